@@ -1,0 +1,258 @@
+#include "connection.h"
+
+#include "odbc_error.h"
+#include "statement.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavelon::odbc {
+
+namespace {
+
+bool containsNoCase(const std::string& text, const std::string& part) {
+    auto lower = [](std::string s) {
+        for (auto& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return lower(text).find(lower(part)) != std::string::npos;
+}
+
+} // namespace
+
+Connection::Connection(std::shared_ptr<Environment> env)
+    : env_(std::move(env)) {
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env_->handle(), &dbc_), SQL_HANDLE_ENV, env_->handle(),
+          "SQLAllocHandle");
+}
+
+Connection::~Connection() {
+    if (connected_) {
+        // Work left open is not committed by closing: roll it back explicitly.
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLDisconnect(dbc_);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+}
+
+void Connection::connect(const std::string& connectionString) {
+    if (connected_)
+        disconnect();
+    std::string in = connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
+                                                                     : connectionString;
+    SQLCHAR out[2048];
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
+                                    out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    // The completed string may hold the password: wipe it at once.
+    std::fill(std::begin(out), std::end(out), SQLCHAR{0});
+    check(rc, SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
+    connected_ = true;
+    schema_.reset();
+}
+
+void Connection::disconnect() {
+    if (!connected_)
+        return;
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    check(SQLDisconnect(dbc_), SQL_HANDLE_DBC, dbc_, "SQLDisconnect");
+    connected_ = false;
+    schema_.reset();
+}
+
+std::string Connection::info(SQLUSMALLINT infoType) const {
+    char buffer[512] = {};
+    SQLSMALLINT length = 0;
+    check(SQLGetInfo(dbc_, infoType, buffer, sizeof buffer, &length), SQL_HANDLE_DBC, dbc_,
+          "SQLGetInfo");
+    return buffer;
+}
+
+void Connection::setAutoCommit(bool on) {
+    check(
+        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                          SQL_IS_UINTEGER),
+        SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+}
+
+bool Connection::autoCommit() const {
+    SQLULEN value = SQL_AUTOCOMMIT_ON;
+    check(SQLGetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr),
+          SQL_HANDLE_DBC, dbc_, "SQLGetConnectAttr");
+    return value == SQL_AUTOCOMMIT_ON;
+}
+
+void Connection::commit() {
+    check(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT), SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+}
+
+void Connection::rollback() {
+    check(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+}
+
+void Connection::setIsolation(Isolation level) {
+    SQLULEN value = SQL_TXN_READ_COMMITTED;
+    switch (level) {
+    case Isolation::ReadUncommitted:
+        value = SQL_TXN_READ_UNCOMMITTED;
+        break;
+    case Isolation::ReadCommitted:
+        value = SQL_TXN_READ_COMMITTED;
+        break;
+    case Isolation::RepeatableRead:
+        value = SQL_TXN_REPEATABLE_READ;
+        break;
+    case Isolation::Serializable:
+        value = SQL_TXN_SERIALIZABLE;
+        break;
+    }
+    check(SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(value),
+                            SQL_IS_UINTEGER),
+          SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+}
+
+std::int64_t Connection::execute(const std::string& sql, const std::vector<Value>& params) {
+    Statement statement(*this);
+    return statement.executeDirect(sql, params);
+}
+
+ResultSet Connection::query(const std::string& sql, const std::vector<Value>& params) {
+    Statement statement(*this);
+    statement.executeDirect(sql, params);
+    return statement.fetchAll();
+}
+
+std::string Connection::escapePattern(const std::string& name) const {
+    std::string escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    if (escape.empty())
+        return name;
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        if (name.compare(i, escape.size(), escape) == 0) {
+            out += escape + escape;
+            i += escape.size();
+            continue;
+        }
+        if (name[i] == '_' || name[i] == '%')
+            out += escape;
+        out += name[i++];
+    }
+    return out;
+}
+
+std::string Connection::currentSchema() {
+    if (schema_)
+        return *schema_;
+    std::string dbms = dbmsName();
+    std::string sql;
+    if (containsNoCase(dbms, "PostgreSQL"))
+        sql = "SELECT current_schema()";
+    else if (containsNoCase(dbms, "SQL Server"))
+        sql = "SELECT SCHEMA_NAME()";
+    else if (containsNoCase(dbms, "Oracle"))
+        sql = "SELECT SYS_CONTEXT('USERENV','CURRENT_SCHEMA') FROM DUAL";
+    std::string schema;
+    if (!sql.empty()) {
+        ResultSet rs = query(sql);
+        if (!rs.empty())
+            schema = rs.at(0, 0).toString();
+    }
+    schema_ = schema;
+    return schema;
+}
+
+std::vector<std::string> Connection::tables(const std::string& types) {
+    std::string schema = currentSchema();
+    std::string schemaPattern = escapePattern(schema);
+    Statement statement(*this);
+    statement.catalogTables(schema.empty() ? nullptr : schemaPattern.c_str(), "%", types.c_str());
+    ResultSet rs = statement.fetchAll();
+    std::vector<std::string> names;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r)
+        names.push_back(rs.at(r, 2).toString());
+    return names;
+}
+
+std::vector<ColumnInfo> Connection::columns(const std::string& table) {
+    std::string schema = currentSchema();
+    std::string schemaPattern = escapePattern(schema);
+    std::string tablePattern = escapePattern(table);
+    Statement statement(*this);
+    statement.catalogColumns(schema.empty() ? nullptr : schemaPattern.c_str(),
+                             tablePattern.c_str());
+    ResultSet rs = statement.fetchAll();
+    std::vector<ColumnInfo> result;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        // A driver that ignores the escape still cannot hand us another table's columns.
+        if (rs.at(r, 2).toString() != table)
+            continue;
+        if (!schema.empty() && rs.at(r, 1).toString() != schema)
+            continue;
+        ColumnInfo c;
+        c.name = rs.at(r, 3).toString();
+        c.sqlType = static_cast<SQLSMALLINT>(std::stoi(rs.at(r, 4).toString()));
+        c.typeName = rs.at(r, 5).toString();
+        c.size = rs.at(r, 6).isNull() ? 0 : std::stoll(rs.at(r, 6).toString());
+        c.decimals = rs.at(r, 8).isNull() ? 0 : std::stoi(rs.at(r, 8).toString());
+        c.nullable = rs.at(r, 10).toString() != "0";
+        c.position = rs.columnCount() > 16 && !rs.at(r, 16).isNull()
+                         ? std::stoi(rs.at(r, 16).toString())
+                         : static_cast<int>(result.size() + 1);
+        result.push_back(std::move(c));
+    }
+    return result;
+}
+
+Transaction::Transaction(Connection& connection)
+    : connection_(connection)
+    , wasAutoCommit_(connection.autoCommit()) {
+    if (wasAutoCommit_)
+        connection_.setAutoCommit(false);
+}
+
+Transaction::~Transaction() {
+    if (open_) {
+        try {
+            finish(false);
+        } catch (...) {
+            // A destructor must not throw; the server rolls back a broken connection anyway.
+        }
+    }
+}
+
+void Transaction::commit() {
+    finish(true);
+}
+void Transaction::rollback() {
+    finish(false);
+}
+
+void Transaction::finish(bool commit) {
+    if (!open_)
+        return;
+    open_ = false;
+    try {
+        if (commit)
+            connection_.commit();
+        else
+            connection_.rollback();
+    } catch (...) {
+        if (commit) {
+            try {
+                connection_.rollback();
+            } catch (...) {
+            }
+        }
+        if (wasAutoCommit_)
+            connection_.setAutoCommit(true);
+        throw;
+    }
+    if (wasAutoCommit_)
+        connection_.setAutoCommit(true);
+}
+
+} // namespace tavelon::odbc

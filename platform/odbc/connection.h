@@ -1,0 +1,105 @@
+#pragma once
+
+#include "environment.h"
+#include "result_set.h"
+#include "value.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavelon::odbc {
+
+enum class Isolation { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
+
+struct ColumnInfo {
+    std::string name;
+    SQLSMALLINT sqlType = 0;
+    std::string typeName; // as the driver names it ("int4", "varchar", …)
+    std::int64_t size = 0;
+    int decimals = 0;
+    bool nullable = true;
+    int position = 0; // 1-based
+};
+
+// One connection to a data source. A connection is used by one thread at a time: threads that
+// work at once each open their own.
+class Connection {
+public:
+    explicit Connection(std::shared_ptr<Environment> env);
+    ~Connection();
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects by connection string; a data source name alone ("TAVELON") is read as
+    // "DSN=TAVELON". The driver's completed string repeats the password and is not kept.
+    void connect(const std::string& connectionString);
+    void disconnect();
+    bool connected() const { return connected_; }
+
+    SQLHDBC handle() const { return dbc_; }
+    const std::shared_ptr<Environment>& environment() const { return env_; }
+
+    std::string info(SQLUSMALLINT infoType) const;
+    std::string dbmsName() const { return info(SQL_DBMS_NAME); }
+    std::string dbmsVersion() const { return info(SQL_DBMS_VER); }
+    std::string driverName() const { return info(SQL_DRIVER_NAME); }
+    std::string driverVersion() const { return info(SQL_DRIVER_VER); }
+
+    void setAutoCommit(bool on);
+    bool autoCommit() const;
+    void commit();
+    void rollback();
+    void setIsolation(Isolation level);
+
+    // Direct execution; the affected-row count of an INSERT, UPDATE or DELETE (0 when nothing
+    // matched), -1 when the driver gives none.
+    std::int64_t execute(const std::string& sql, const std::vector<Value>& params = {});
+    // Runs a statement and fetches its whole first result set.
+    ResultSet query(const std::string& sql, const std::vector<Value>& params = {});
+
+    // Catalogue of the current schema.
+    std::vector<std::string> tables(const std::string& types = "TABLE");
+    // The columns of exactly this table, in the driver's order; pattern characters in the
+    // name are escaped, so "A_B" never lists the columns of "AxB".
+    std::vector<ColumnInfo> columns(const std::string& table);
+    // The schema that unqualified names resolve to; empty for servers without schemas.
+    std::string currentSchema();
+
+    // A name escaped for a catalogue search-pattern argument.
+    std::string escapePattern(const std::string& name) const;
+
+private:
+    std::shared_ptr<Environment> env_;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    bool connected_ = false;
+    std::optional<std::string> schema_;
+};
+
+// Switches auto-commit off for its life; rolls back unless committed, whatever happens.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    void finish(bool commit);
+
+    Connection& connection_;
+    bool wasAutoCommit_;
+    bool open_ = true;
+};
+
+} // namespace tavelon::odbc

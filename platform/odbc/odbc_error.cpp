@@ -1,0 +1,48 @@
+#include "odbc_error.h"
+
+namespace tavelon::odbc {
+
+Error::Error(std::string sqlstate, int nativeCode, std::string driverMessage)
+    : std::runtime_error("[" + sqlstate + "] " + driverMessage)
+    , sqlstate_(std::move(sqlstate))
+    , native_(nativeCode)
+    , message_(std::move(driverMessage)) {}
+
+Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
+    std::string firstState;
+    SQLINTEGER firstNative = 0;
+    std::string messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!succeeded(
+                SQLGetDiagRec(handleType, handle, record, state, &native, nullptr, 0, &length)))
+            break;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        SQLGetDiagRec(handleType, handle, record, state, &native,
+                      reinterpret_cast<SQLCHAR*>(text.data()),
+                      static_cast<SQLSMALLINT>(text.size()), &length);
+        text.resize(static_cast<size_t>(length) < text.size() ? length : text.size() - 1);
+        if (record == 1) {
+            firstState = reinterpret_cast<const char*>(state);
+            firstNative = native;
+        }
+        if (!messages.empty())
+            messages += "\n";
+        messages += text;
+    }
+    if (firstState.empty()) {
+        // A driver may fail without a record; keep the call's name so the error still says where.
+        firstState = "HY000";
+        messages = std::string(what) + " failed without diagnostics";
+    }
+    return Error(firstState, static_cast<int>(firstNative), messages);
+}
+
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
+    if (!succeeded(rc))
+        throw diagnose(handleType, handle, what);
+}
+
+} // namespace tavelon::odbc

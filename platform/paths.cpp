@@ -1,0 +1,60 @@
+#include "paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavelon::platform {
+
+namespace {
+
+// Makes a private folder, or checks that the one already there is ours and private.
+void ensurePrivateFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read " + folder.string() + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        throw std::runtime_error(folder.string() + " is not a folder");
+    if (st.st_uid != ::geteuid())
+        throw std::runtime_error(folder.string() + " belongs to another user");
+    if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        throw std::runtime_error("cannot make " + folder.string() + " private");
+}
+
+} // namespace
+
+std::filesystem::path runtimeFolder() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
+        struct stat st {};
+        if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+            base = xdg;
+    }
+    std::filesystem::path folder =
+        base.empty() ? std::filesystem::path("/tmp") / ("tavelon-" + std::to_string(::geteuid()))
+                     : base / "tavelon";
+    ensurePrivateFolder(folder);
+    return folder;
+}
+
+std::filesystem::path programFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+std::string programFileName() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("tavelon") : exe.filename().string();
+}
+
+} // namespace tavelon::platform

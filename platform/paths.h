@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tavelon::platform {
+
+// The per-user folder for logs, temporary files and the instance lock: $XDG_RUNTIME_DIR/tavelon
+// when the session has one, else /tmp/tavelon-<uid>. Created with mode 0700; a folder that is a
+// link, belongs to someone else or is open to others is refused with std::runtime_error.
+std::filesystem::path runtimeFolder();
+
+// The folder of the running program (the executable, not the working folder).
+std::filesystem::path programFolder();
+
+// The file name of the running program ("tavelon").
+std::string programFileName();
+
+} // namespace tavelon::platform

@@ -1,0 +1,89 @@
+#include "prompter.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace tavelon::platform {
+
+namespace {
+
+std::atomic<Prompter*> installed{nullptr};
+
+const char* kindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Information:
+        return "Informacja";
+    case MessageKind::Warning:
+        return "Ostrzeżenie";
+    case MessageKind::Error:
+        return "Błąd";
+    case MessageKind::Fatal:
+        return "Błąd krytyczny";
+    case MessageKind::Question:
+        return "Pytanie";
+    }
+    return "";
+}
+
+} // namespace
+
+Prompter& Prompter::current() {
+    static ConsolePrompter console;
+    Prompter* p = installed.load();
+    return p ? *p : console;
+}
+
+ScopedPrompter::ScopedPrompter(Prompter& prompter)
+    : previous_(installed.exchange(&prompter)) {}
+
+ScopedPrompter::~ScopedPrompter() {
+    installed.store(previous_);
+}
+
+void ConsolePrompter::message(MessageKind kind, const std::string& caption,
+                              const std::string& text) {
+    std::fprintf(stderr, "[%s] %s: %s\n", kindName(kind), caption.c_str(), text.c_str());
+}
+
+Answer ConsolePrompter::question(MessageKind kind, const std::string& caption,
+                                 const std::string& text, unsigned, Answer defaultAnswer) {
+    message(kind, caption, text);
+    return defaultAnswer;
+}
+
+void RecordingPrompter::message(MessageKind kind, const std::string& caption,
+                                const std::string& text) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back({false, kind, caption, text, ButtonOk, Answer::Ok});
+}
+
+Answer RecordingPrompter::question(MessageKind kind, const std::string& caption,
+                                   const std::string& text, unsigned buttons,
+                                   Answer defaultAnswer) {
+    std::lock_guard lock(mutex_);
+    Answer answer = defaultAnswer;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    calls_.push_back({true, kind, caption, text, buttons, answer});
+    return answer;
+}
+
+void RecordingPrompter::script(std::initializer_list<Answer> answers) {
+    std::lock_guard lock(mutex_);
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+std::vector<RecordingPrompter::Call> RecordingPrompter::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void RecordingPrompter::clear() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+    answers_.clear();
+}
+
+} // namespace tavelon::platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tavelon::platform {
+
+enum class MessageKind { Information, Warning, Error, Fatal, Question };
+
+// Buttons of a question, combined with |.
+enum Buttons : unsigned {
+    ButtonOk = 1u << 0,
+    ButtonCancel = 1u << 1,
+    ButtonYes = 1u << 2,
+    ButtonNo = 1u << 3,
+    ButtonAbort = 1u << 4,
+    ButtonRetry = 1u << 5,
+    ButtonIgnore = 1u << 6,
+};
+
+enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+// How logic talks to the user: a message box in the program, a recording in the tests.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    virtual void message(MessageKind kind, const std::string& caption, const std::string& text) = 0;
+    virtual Answer question(MessageKind kind, const std::string& caption, const std::string& text,
+                            unsigned buttons, Answer defaultAnswer) = 0;
+
+    // The prompter in use: the one installed last, else one that writes to standard error and
+    // takes the default answer.
+    static Prompter& current();
+};
+
+// Installs a prompter for its life and puts the previous one back afterwards.
+class ScopedPrompter {
+public:
+    explicit ScopedPrompter(Prompter& prompter);
+    ~ScopedPrompter();
+
+    ScopedPrompter(const ScopedPrompter&) = delete;
+    ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+
+private:
+    Prompter* previous_;
+};
+
+class ConsolePrompter : public Prompter {
+public:
+    void message(MessageKind kind, const std::string& caption, const std::string& text) override;
+    Answer question(MessageKind kind, const std::string& caption, const std::string& text,
+                    unsigned buttons, Answer defaultAnswer) override;
+};
+
+// Records every call and answers questions from a script (the default answer once it runs out).
+class RecordingPrompter : public Prompter {
+public:
+    struct Call {
+        bool isQuestion = false;
+        MessageKind kind = MessageKind::Information;
+        std::string caption;
+        std::string text;
+        unsigned buttons = 0;
+        Answer answer = Answer::Ok;
+    };
+
+    void message(MessageKind kind, const std::string& caption, const std::string& text) override;
+    Answer question(MessageKind kind, const std::string& caption, const std::string& text,
+                    unsigned buttons, Answer defaultAnswer) override;
+
+    void script(std::initializer_list<Answer> answers);
+    std::vector<Call> calls() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+    std::deque<Answer> answers_;
+};
+
+} // namespace tavelon::platform

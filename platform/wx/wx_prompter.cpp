@@ -1,0 +1,116 @@
+#include "wx_prompter.h"
+
+#include <wx/app.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+namespace tavelon::platform {
+
+namespace {
+
+long iconStyle(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Information:
+        return wxICON_INFORMATION;
+    case MessageKind::Warning:
+        return wxICON_WARNING;
+    case MessageKind::Error:
+    case MessageKind::Fatal:
+        return wxICON_ERROR;
+    case MessageKind::Question:
+        return wxICON_QUESTION;
+    }
+    return 0;
+}
+
+wxWindow* ownerWindow() {
+    if (wxWindow* active = wxGetActiveWindow())
+        return wxGetTopLevelParent(active);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// The box has at most three buttons in the yes, no and cancel places (or ok and cancel);
+// the other buttons are put in those places under their own labels.
+struct Layout {
+    long style = 0;
+    Answer onYes = Answer::Yes;
+    Answer onNo = Answer::No;
+    Answer onCancel = Answer::Cancel;
+    Answer onOk = Answer::Ok;
+    wxString yes = wxString::FromUTF8("Tak");
+    wxString no = wxString::FromUTF8("Nie");
+    wxString cancel = wxString::FromUTF8("Anuluj");
+    wxString ok = wxString::FromUTF8("OK");
+};
+
+Layout layoutFor(unsigned buttons) {
+    Layout l;
+    if (buttons & ButtonAbort) {
+        // Abort, retry, ignore.
+        l.style = wxYES_NO | wxCANCEL;
+        l.onYes = Answer::Abort;
+        l.yes = wxString::FromUTF8("Przerwij");
+        l.onNo = Answer::Retry;
+        l.no = wxString::FromUTF8("Ponów");
+        l.onCancel = Answer::Ignore;
+        l.cancel = wxString::FromUTF8("Ignoruj");
+        return l;
+    }
+    if (buttons & ButtonRetry) {
+        // Retry, cancel.
+        l.style = wxYES_NO;
+        l.onYes = Answer::Retry;
+        l.yes = wxString::FromUTF8("Ponów");
+        l.onNo = Answer::Cancel;
+        l.no = wxString::FromUTF8("Anuluj");
+        return l;
+    }
+    if (buttons & (ButtonYes | ButtonNo)) {
+        l.style = wxYES_NO | ((buttons & ButtonCancel) ? wxCANCEL : 0);
+        return l;
+    }
+    l.style = wxOK | ((buttons & ButtonCancel) ? wxCANCEL : 0);
+    return l;
+}
+
+Answer run(MessageKind kind, const std::string& caption, const std::string& text, unsigned buttons,
+           Answer defaultAnswer) {
+    Layout l = layoutFor(buttons);
+    long style = l.style | iconStyle(kind);
+    if (defaultAnswer == l.onNo && (style & wxYES_NO))
+        style |= wxNO_DEFAULT;
+    else if (defaultAnswer == l.onCancel && (style & wxCANCEL))
+        style |= wxCANCEL_DEFAULT;
+    wxGenericMessageDialog box(ownerWindow(), wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                               style);
+    if (style & wxYES_NO)
+        box.SetYesNoCancelLabels(l.yes, l.no, l.cancel);
+    else
+        box.SetOKCancelLabels(l.ok, l.cancel);
+    switch (box.ShowModal()) {
+    case wxID_YES:
+        return l.onYes;
+    case wxID_NO:
+        return l.onNo;
+    case wxID_OK:
+        return l.onOk;
+    case wxID_CANCEL:
+        return (style & wxCANCEL) ? l.onCancel : defaultAnswer;
+    default:
+        return defaultAnswer;
+    }
+}
+
+} // namespace
+
+void WxPrompter::message(MessageKind kind, const std::string& caption, const std::string& text) {
+    run(kind, caption, text, ButtonOk, Answer::Ok);
+}
+
+Answer WxPrompter::question(MessageKind kind, const std::string& caption, const std::string& text,
+                            unsigned buttons, Answer defaultAnswer) {
+    return run(kind, caption, text, buttons, defaultAnswer);
+}
+
+} // namespace tavelon::platform

@@ -1,0 +1,139 @@
+# Shared by scripts/test and scripts/run: build, private PostgreSQL cluster, ODBC files.
+# shellcheck shell=bash
+
+PG_BIN=/usr/lib/postgresql/15/bin
+PG_SUPERUSER=tavelon
+
+nproc_or_2() { nproc 2>/dev/null || echo 2; }
+
+# configure_and_build <source folder> <build folder>
+configure_and_build() {
+    local src=$1 build=$2
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    if [ ! -f "$build/build.ninja" ]; then
+        cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$build" -j "$(nproc_or_2)"
+}
+
+# PostgreSQL refuses to run as root: as root, the cluster belongs to the postgres user.
+cluster_owner() {
+    if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi
+}
+
+as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u postgres -- "$@"
+    else
+        "$@"
+    fi
+}
+
+port_in_use() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+free_port() {
+    local port
+    for _ in $(seq 1 200); do
+        port=$((20000 + RANDOM % 40000))
+        if ! port_in_use "$port"; then
+            echo "$port"
+            return 0
+        fi
+    done
+    echo "no free loopback port found" >&2
+    return 1
+}
+
+# cluster_init <data folder>
+cluster_init() {
+    local data=$1
+    mkdir -p "$data"
+    chmod 700 "$data"
+    if [ "$(id -u)" -eq 0 ]; then chown postgres: "$data"; fi
+    # Local socket connections are trusted (the socket folder is private); TCP needs a
+    # password, and the superuser has none, so nobody logs in over the network.
+    as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
+        --locale=pl_PL.UTF-8 --lc-messages=C \
+        --auth-local=trust --auth-host=scram-sha-256 >/dev/null
+}
+
+# cluster_start <data folder> <socket folder> <port> <log file>
+cluster_start() {
+    local data=$1 sockets=$2 port=$3 log=$4
+    as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
+        -o "-k $sockets -p $port -c listen_addresses=127.0.0.1" start >/dev/null
+}
+
+cluster_stop() {
+    as_owner "$PG_BIN/pg_ctl" -D "$1" -m fast -w -t 60 stop >/dev/null 2>&1 || true
+}
+
+cluster_running() {
+    as_owner "$PG_BIN/pg_ctl" -D "$1" status >/dev/null 2>&1
+}
+
+# The port a running cluster listens on (fourth line of postmaster.pid).
+cluster_port() {
+    sed -n 4p "$1/postmaster.pid"
+}
+
+# psql_admin <socket folder> <port> <database> [psql arguments…]
+psql_admin() {
+    local sockets=$1 port=$2 db=$3
+    shift 3
+    psql -X -q -v ON_ERROR_STOP=1 -h "$sockets" -p "$port" -U "$PG_SUPERUSER" -d "$db" "$@"
+}
+
+database_exists() {
+    local sockets=$1 port=$2 name=$3
+    [ "$(psql_admin "$sockets" "$port" postgres -tAc \
+        "SELECT 1 FROM pg_database WHERE datname = '$name'")" = 1 ]
+}
+
+# create_database <socket folder> <port> <name> <schema folder>
+create_database() {
+    local sockets=$1 port=$2 name=$3 schema=$4 file
+    psql_admin "$sockets" "$port" postgres -c "CREATE DATABASE \"$name\" ENCODING 'UTF8' TEMPLATE template0"
+    for file in "$schema"/*.sql; do
+        psql_admin "$sockets" "$port" "$name" -f "$file"
+    done
+}
+
+psqlodbc_driver() {
+    local f
+    for f in /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so; do
+        [ -f "$f" ] && { echo "$f"; return 0; }
+    done
+    echo "the PostgreSQL ODBC Unicode driver (psqlodbcw.so) is not installed" >&2
+    return 1
+}
+
+# write_odbc_files <folder> <socket folder> <port> <database>
+# Writes odbcinst.ini and odbc.ini with the data source TAVELON; no password anywhere.
+write_odbc_files() {
+    local dir=$1 sockets=$2 port=$3 db=$4 driver
+    driver=$(psqlodbc_driver)
+    mkdir -p "$dir"
+    chmod 700 "$dir"
+    (
+        umask 077
+        cat >"$dir/odbcinst.ini" <<INI
+[PostgreSQL Unicode]
+Description = PostgreSQL ODBC driver (Unicode)
+Driver = $driver
+# The driver is thread-safe: let each connection work on its own.
+Threading = 0
+INI
+        cat >"$dir/odbc.ini" <<INI
+[TAVELON]
+Description = Tavelon on PostgreSQL
+Driver = PostgreSQL Unicode
+Servername = $sockets
+Port = $port
+Database = $db
+Username = $PG_SUPERUSER
+INI
+    )
+}

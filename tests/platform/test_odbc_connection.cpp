@@ -1,0 +1,255 @@
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/statement.h"
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace tavelon::odbc;
+using tavelon::test::DatabaseTest;
+
+namespace {
+
+class OdbcConnection : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        db().execute("CREATE TABLE \"Cells\" (\"id\" INTEGER PRIMARY KEY, \"i\" INTEGER, "
+                     "\"d\" DOUBLE PRECISION, \"n\" NUMERIC(15,2), \"s\" VARCHAR(4000), "
+                     "\"t\" TEXT, \"dt\" DATE, \"tm\" TIME, \"ts\" TIMESTAMP, \"b\" BYTEA)");
+    }
+    void TearDown() override {
+        db().execute("DROP TABLE IF EXISTS \"Cells\"");
+        DatabaseTest::TearDown();
+    }
+
+    static Bytes allBytes() {
+        Bytes bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(i));
+        return bytes;
+    }
+
+    static std::string longPolishText() {
+        std::string text;
+        while (text.size() < 3000 * 2) // "ą" and friends take two bytes
+            text += "Zażółć gęślą jaźń ";
+        // 3,000 characters: count code points, not bytes.
+        std::string cut;
+        int characters = 0;
+        for (std::size_t i = 0; i < text.size() && characters < 3000; ++characters) {
+            std::size_t len = (static_cast<unsigned char>(text[i]) < 0x80) ? 1 : 2;
+            cut += text.substr(i, len);
+            i += len;
+        }
+        return cut;
+    }
+};
+
+TEST_F(OdbcConnection, EveryCellTypeRoundTripsThroughParameters) {
+    const std::vector<Value> row = {
+        Value(1),
+        Value(std::int64_t{-2147483647}),
+        Value(1234567.89),
+        Value(Decimal{"-98765.43"}),
+        Value("Łódź, ul. Żółta 5 — ĄĆĘŁŃÓŚŹŻ ąćęłńóśźż"),
+        Value(longPolishText()),
+        Value(Date{2026, 2, 28}),
+        Value(Time{23, 59, 1}),
+        Value(Timestamp{{2024, 2, 29}, {12, 30, 45}, 0}),
+        Value(allBytes()),
+    };
+    EXPECT_EQ(db().execute("INSERT INTO \"Cells\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", row), 1);
+
+    ResultSet rs = db().query("SELECT * FROM \"Cells\"");
+    ASSERT_EQ(rs.rowCount(), 1u);
+    ASSERT_EQ(rs.columnCount(), row.size());
+    for (std::size_t c = 0; c < row.size(); ++c)
+        EXPECT_EQ(rs.at(0, c), row[c]) << "column " << rs.columns()[c].name;
+    EXPECT_EQ(rs.at(0, "t").text().size(), longPolishText().size());
+    EXPECT_EQ(rs.columns()[2].cellType, CellType::Double);
+    EXPECT_EQ(rs.columns()[3].cellType, CellType::Decimal);
+}
+
+TEST_F(OdbcConnection, LiteralsReadBackAsTypedCells) {
+    db().execute("INSERT INTO \"Cells\" (\"id\", \"d\", \"n\", \"s\", \"dt\", \"tm\") VALUES "
+                 "(2, 1234567.89, 1234567.89, 'Gęś', '2026-12-12', '08:00:00')");
+    ResultSet rs = db().query("SELECT \"d\", \"n\", \"s\", \"dt\", \"tm\" FROM \"Cells\"");
+    ASSERT_EQ(rs.rowCount(), 1u);
+    // Read as a double, never single precision: every digit of the amount survives.
+    EXPECT_EQ(rs.at(0, 0).real(), 1234567.89);
+    EXPECT_EQ(rs.at(0, 1).decimal().text, "1234567.89");
+    EXPECT_EQ(rs.at(0, 2).text(), "Gęś");
+    EXPECT_EQ(rs.at(0, 3).date(), (Date{2026, 12, 12}));
+    EXPECT_EQ(rs.at(0, 4).time(), (Time{8, 0, 0}));
+}
+
+TEST_F(OdbcConnection, NullAndEmptyTextStayDistinct) {
+    db().execute("INSERT INTO \"Cells\" (\"id\", \"s\", \"t\", \"b\") VALUES (?, ?, ?, ?)",
+                 {Value(1), Value(""), Value(), Value(Bytes{})});
+    db().execute("INSERT INTO \"Cells\" (\"id\", \"s\", \"t\") VALUES (2, NULL, '')");
+    ResultSet rs = db().query("SELECT \"s\", \"t\", \"b\", \"i\", \"dt\" FROM \"Cells\" ORDER BY "
+                              "\"id\"");
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.at(0, 0), Value(""));
+    EXPECT_TRUE(rs.at(0, 1).isNull());
+    EXPECT_EQ(rs.at(0, 2), Value(Bytes{}));
+    EXPECT_TRUE(rs.at(0, 3).isNull());
+    EXPECT_TRUE(rs.at(0, 4).isNull());
+    EXPECT_TRUE(rs.at(1, 0).isNull());
+    EXPECT_EQ(rs.at(1, 1), Value(""));
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\" WHERE \"s\" IS NULL").at(0, 0).integer(),
+              1);
+}
+
+TEST_F(OdbcConnection, PreparedStatementRunsAgainWithNewParameters) {
+    Statement insert(db());
+    insert.prepare("INSERT INTO \"Cells\" (\"id\", \"s\") VALUES (?, ?)");
+    EXPECT_EQ(insert.execute({Value(1), Value("pierwszy")}), 1);
+    EXPECT_EQ(insert.execute({Value(2), Value("drugi")}), 1);
+    ResultSet rs = db().query("SELECT \"s\" FROM \"Cells\" WHERE \"id\" = ?", {Value(2)});
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.at(0, 0).text(), "drugi");
+}
+
+TEST_F(OdbcConnection, UpdateOrDeleteMatchingNoRowIsSuccessWithZeroRows) {
+    db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (1), (2), (3)");
+    EXPECT_EQ(db().execute("UPDATE \"Cells\" SET \"i\" = 5 WHERE \"id\" = 99"), 0);
+    EXPECT_EQ(db().execute("DELETE FROM \"Cells\" WHERE \"id\" = 99"), 0);
+    EXPECT_EQ(db().execute("UPDATE \"Cells\" SET \"i\" = 5 WHERE \"id\" < 3"), 2);
+}
+
+TEST_F(OdbcConnection, ErrorsCarrySqlstateAndDriverMessage) {
+    struct Case {
+        const char* sql;
+        const char* sqlstate;
+    };
+    const Case cases[] = {
+        {"SELEC 1", "42601"},
+        {"SELECT * FROM \"NoSuchTable\"", "42P01"},
+        {"INSERT INTO \"Cells\" (\"id\") VALUES (NULL)", "23502"},
+    };
+    for (const auto& c : cases) {
+        try {
+            db().execute(c.sql);
+            ADD_FAILURE() << c.sql << " did not fail";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.sqlstate(), c.sqlstate) << c.sql << ": " << e.driverMessage();
+            EXPECT_FALSE(e.driverMessage().empty());
+        }
+    }
+}
+
+TEST_F(OdbcConnection, RolledBackTransactionLeavesNothing) {
+    {
+        Transaction transaction(db());
+        db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (1)");
+        db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (2)");
+        // Another connection does not see uncommitted rows.
+        auto other = connect();
+        EXPECT_EQ(other->query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 0);
+        // Leaving the scope without commit rolls back.
+    }
+    EXPECT_TRUE(db().autoCommit());
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 0);
+
+    Transaction transaction(db());
+    db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (3)");
+    transaction.commit();
+    EXPECT_EQ(connect()->query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 1);
+}
+
+TEST_F(OdbcConnection, FailedStatementInsideTransactionRollsBackWhole) {
+    try {
+        Transaction transaction(db());
+        db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (1)");
+        db().execute("INSERT INTO \"Cells\" (\"id\") VALUES (1)"); // duplicate key
+        transaction.commit();
+        FAIL() << "duplicate key accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.sqlstate(), "23505");
+    }
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 0);
+}
+
+TEST_F(OdbcConnection, IsolationLevelReachesTheServer) {
+    db().setIsolation(Isolation::Serializable);
+    Transaction transaction(db());
+    EXPECT_EQ(db().query("SHOW transaction_isolation").at(0, 0).text(), "serializable");
+}
+
+TEST_F(OdbcConnection, TwoThreadsWorkAtOnceOnTheirOwnConnections) {
+    // The first thread holds a lock the second waits for; only when both calls are in flight
+    // at once does the waiter show up in pg_locks. A serialising layer would stall here.
+    auto holder = connect();
+    auto waiter = connect();
+    auto observer = connect();
+    holder->query("SELECT pg_advisory_lock(4711)");
+    waiter->execute("SET lock_timeout = '20s'");
+
+    bool waiterGotLock = false;
+    std::thread second([&] {
+        waiter->query("SELECT pg_advisory_lock(4711)");
+        waiterGotLock = true;
+        waiter->query("SELECT pg_advisory_unlock(4711)");
+    });
+
+    bool sawWaiting = false;
+    for (int i = 0; i < 200 && !sawWaiting; ++i) {
+        sawWaiting = observer
+                         ->query("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                 "AND NOT granted")
+                         .at(0, 0)
+                         .integer() == 1;
+        if (!sawWaiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::thread first([&] { holder->query("SELECT pg_advisory_unlock(4711)"); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(sawWaiting);
+    EXPECT_TRUE(waiterGotLock);
+}
+
+TEST_F(OdbcConnection, ServerAndDriverDescribeThemselves) {
+    EXPECT_EQ(db().dbmsName(), "PostgreSQL");
+    EXPECT_EQ(db().dbmsVersion().substr(0, 3), "15.");
+    EXPECT_FALSE(db().driverName().empty());
+    EXPECT_FALSE(db().driverVersion().empty());
+}
+
+TEST_F(OdbcConnection, DataSourceListHoldsTavelonOnPostgreSQL) {
+    auto sources = environment()->dataSources();
+    auto it = std::find_if(sources.begin(), sources.end(),
+                           [](const DataSource& s) { return s.name == "TAVELON"; });
+    ASSERT_NE(it, sources.end());
+    EXPECT_NE(it->description.find("PostgreSQL"), std::string::npos) << it->description;
+    EXPECT_EQ(environment()->dataSourceDescription("tavelon"), it->description);
+    EXPECT_EQ(environment()->dataSourceDescription("NO_SUCH_SOURCE"), "");
+}
+
+TEST_F(OdbcConnection, DataSourceNameAloneConnects) {
+    // The bare name reaches the data source's own database: the schema tables may be missing
+    // there, but the server answers.
+    Connection bare(environment());
+    bare.connect("TAVELON");
+    EXPECT_TRUE(bare.connected());
+    EXPECT_EQ(bare.query("SELECT 1+1").at(0, 0).integer(), 2);
+    bare.disconnect();
+    EXPECT_FALSE(bare.connected());
+}
+
+TEST_F(OdbcConnection, UnknownDataSourceFailsWithDriverManagerState) {
+    Connection c(environment());
+    try {
+        c.connect("DSN=NO_SUCH_SOURCE_XYZ");
+        FAIL() << "connected to a missing data source";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.sqlstate(), "IM002");
+    }
+    EXPECT_FALSE(c.connected());
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavelon::platform;
+
+namespace {
+
+TEST(Prompter, InstalledPrompterIsUsedAndThePreviousOneComesBack) {
+    Prompter* before = &Prompter::current();
+    RecordingPrompter outer;
+    {
+        ScopedPrompter useOuter(outer);
+        EXPECT_EQ(&Prompter::current(), &outer);
+        {
+            RecordingPrompter inner;
+            ScopedPrompter useInner(inner);
+            Prompter::current().message(MessageKind::Warning, "Uwaga", "wewnątrz");
+            EXPECT_EQ(inner.calls().size(), 1u);
+        }
+        EXPECT_EQ(&Prompter::current(), &outer);
+        EXPECT_TRUE(outer.calls().empty());
+    }
+    EXPECT_EQ(&Prompter::current(), before);
+}
+
+TEST(RecordingPrompter, AnswersFromItsScriptThenTheDefault) {
+    RecordingPrompter p;
+    p.script({Answer::No, Answer::Cancel});
+    EXPECT_EQ(
+        p.question(MessageKind::Question, "Pytanie", "Usunąć?", ButtonYes | ButtonNo, Answer::Yes),
+        Answer::No);
+    EXPECT_EQ(p.question(MessageKind::Question, "Pytanie", "Zapisać?",
+                         ButtonYes | ButtonNo | ButtonCancel, Answer::Yes),
+              Answer::Cancel);
+    EXPECT_EQ(
+        p.question(MessageKind::Question, "Pytanie", "Dalej?", ButtonOk | ButtonCancel, Answer::Ok),
+        Answer::Ok);
+    p.message(MessageKind::Error, "Błąd", "Nie udało się");
+
+    auto calls = p.calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].text, "Usunąć?");
+    EXPECT_EQ(calls[1].buttons, ButtonYes | ButtonNo | ButtonCancel);
+    EXPECT_EQ(calls[2].answer, Answer::Ok);
+    EXPECT_FALSE(calls[3].isQuestion);
+    EXPECT_EQ(calls[3].kind, MessageKind::Error);
+    EXPECT_EQ(calls[3].caption, "Błąd");
+}
+
+TEST(ConsolePrompter, TakesTheDefaultAnswer) {
+    ConsolePrompter p;
+    testing::internal::CaptureStderr();
+    Answer a = p.question(MessageKind::Question, "Pytanie", "Kontynuować?", ButtonYes | ButtonNo,
+                          Answer::No);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a, Answer::No);
+    EXPECT_NE(out.find("Kontynuować?"), std::string::npos);
+}
+
+} // namespace

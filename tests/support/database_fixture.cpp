@@ -1,0 +1,117 @@
+#include "database_fixture.h"
+
+#include "platform/odbc/statement.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tavelon::test {
+
+namespace {
+
+std::string suiteDatabase;
+
+std::string adminConnectionString() {
+    return "DSN=TAVELON;Database=postgres";
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::shared_ptr<odbc::Environment> DatabaseTest::environment() {
+    static std::shared_ptr<odbc::Environment> env = odbc::Environment::create();
+    return env;
+}
+
+const std::string& DatabaseTest::databaseName() {
+    return suiteDatabase;
+}
+
+std::string DatabaseTest::connectionString() {
+    return "DSN=TAVELON;Database=" + suiteDatabase;
+}
+
+void DatabaseTest::runScript(odbc::Connection& connection, const std::string& text) {
+    // Split at ";" ending a line, skipping "--" comment lines: the schema files keep to that form.
+    std::istringstream lines(text);
+    std::string line;
+    std::string statement;
+    auto flush = [&] {
+        if (statement.find_first_not_of(" \t\r\n") != std::string::npos)
+            connection.execute(statement);
+        statement.clear();
+    };
+    while (std::getline(lines, line)) {
+        auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 2, "--") == 0)
+            continue;
+        auto last = line.find_last_not_of(" \t\r");
+        if (last != std::string::npos && line[last] == ';') {
+            statement += line.substr(0, last);
+            flush();
+        } else {
+            statement += line + "\n";
+        }
+    }
+    flush();
+}
+
+void DatabaseTest::SetUpTestSuite() {
+    static int counter = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    std::string suite = info ? info->name() : "suite";
+    std::transform(suite.begin(), suite.end(), suite.begin(), [](unsigned char c) {
+        return static_cast<char>(std::isalnum(c) ? std::tolower(c) : '_');
+    });
+    suiteDatabase = "tvt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
+                    suite.substr(0, 30);
+
+    odbc::Connection admin(environment());
+    admin.connect(adminConnectionString());
+    admin.execute("DROP DATABASE IF EXISTS \"" + suiteDatabase + "\"");
+    admin.execute("CREATE DATABASE \"" + suiteDatabase + "\" ENCODING 'UTF8' TEMPLATE template0");
+
+    odbc::Connection target(environment());
+    target.connect(connectionString());
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SCHEMA_DIR))
+        if (entry.path().extension() == ".sql")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files)
+        runScript(target, readFile(file));
+}
+
+void DatabaseTest::TearDownTestSuite() {
+    if (suiteDatabase.empty())
+        return;
+    odbc::Connection admin(environment());
+    admin.connect(adminConnectionString());
+    admin.execute("DROP DATABASE IF EXISTS \"" + suiteDatabase + "\" WITH (FORCE)");
+    suiteDatabase.clear();
+}
+
+void DatabaseTest::SetUp() {
+    connection_ = connect();
+}
+
+void DatabaseTest::TearDown() {
+    connection_.reset();
+}
+
+std::unique_ptr<odbc::Connection> DatabaseTest::connect() const {
+    auto connection = std::make_unique<odbc::Connection>(environment());
+    connection->connect(connectionString());
+    return connection;
+}
+
+} // namespace tavelon::test

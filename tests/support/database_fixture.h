@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/odbc/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tavelon::test {
+
+// Gives each test suite a database of its own, made from db/ and dropped afterwards, reached
+// through the data source "TAVELON" as the program reaches it. Each test gets a fresh connection.
+class DatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // "DSN=TAVELON;Database=<the suite's database>".
+    static std::string connectionString();
+    static const std::string& databaseName();
+    static std::shared_ptr<odbc::Environment> environment();
+
+    // A further connection to the suite's database, for a second user or thread.
+    std::unique_ptr<odbc::Connection> connect() const;
+    // The test's own connection.
+    odbc::Connection& db() { return *connection_; }
+
+    // Runs a file of statements separated by ";" at line ends.
+    static void runScript(odbc::Connection& connection, const std::string& text);
+
+private:
+    std::unique_ptr<odbc::Connection> connection_;
+};
+
+} // namespace tavelon::test
