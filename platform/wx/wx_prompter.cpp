@@ -1,8 +1,10 @@
 #include "wx_prompter.h"
 
 #include <wx/app.h>
-#include <wx/generic/msgdlgg.h>
+// The generic box needs the base declared first.
 #include <wx/msgdlg.h>
+
+#include <wx/generic/msgdlgg.h>
 #include <wx/window.h>
 
 namespace tavelon::platform {

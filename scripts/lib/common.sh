@@ -55,7 +55,7 @@ cluster_init() {
     # Local socket connections are trusted (the socket folder is private); TCP needs a
     # password, and the superuser has none, so nobody logs in over the network.
     as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
-        --locale=pl_PL.UTF-8 --lc-messages=C \
+        --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=pg_catalog.simple \
         --auth-local=trust --auth-host=scram-sha-256 >/dev/null
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/generic/msgdlgg.h>
+// The generic box needs the base declared first.
 #include <wx/msgdlg.h>
+
+#include <wx/generic/msgdlgg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
