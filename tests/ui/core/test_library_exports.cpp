@@ -1,0 +1,107 @@
+#include "platform/dynamic_library.h"
+#include "ui/core/schema_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using tavelon::platform::DynamicLibrary;
+
+namespace {
+
+std::set<std::string> exportedFunctions() {
+    std::set<std::string> names;
+    std::string command = std::string("nm -D --defined-only '") + TAVELON_UI_LIBRARY + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return names;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        fields >> address >> type >> name;
+        if (type == "T")
+            names.insert(name);
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    return names;
+}
+
+std::set<std::string> namesInExportMap() {
+    std::ifstream in(TAVELON_UI_EXPORT_MAP);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    std::regex entry(R"(^\s*([a-z_0-9]+);)", std::regex::multiline);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+TEST(LibraryExports, ExactlyTheListedFunctionsAreExported) {
+    std::set<std::string> listed = namesInExportMap();
+    ASSERT_TRUE(listed.count("depreciation"));
+    ASSERT_TRUE(listed.count("deprec_args_test"));
+    EXPECT_EQ(exportedFunctions(), listed);
+}
+
+TEST(LibraryExports, FunctionsAreBoundByNameFromTheBuiltLibrary) {
+    DynamicLibrary library(TAVELON_UI_LIBRARY);
+    using Depreciation =
+        int (*)(unsigned, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, double, double*,
+                double, double, double*, double*, double, double, double);
+    auto depreciation = library.function<Depreciation>("depreciation");
+    std::uint16_t lastMonth = 0, lastYear = 0, fullMonth = 0, fullYear = 0;
+    double accumulated = 0, cost = 0, depr = 0;
+    ASSERT_EQ(depreciation(1, 3, 2026, 4, 2026, &lastMonth, &lastYear, &fullMonth, &fullYear,
+                           1234.56, &accumulated, 0, 0, &cost, &depr, 20, 0, 0),
+              0);
+    EXPECT_EQ(depr, 20.58);
+    EXPECT_EQ(lastMonth, 4);
+
+    auto argsTest = library.function<void (*)(char*, const char*)>("deprec_args_test");
+    char message[64];
+    argsTest(message, "tavelon\n49");
+    EXPECT_STREQ(message, "GUS ma za mało znaków");
+}
+
+TEST(LibraryExports, LibraryHoldsEverySharedNameByteForByte) {
+    std::ifstream in(TAVELON_UI_LIBRARY, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(image.empty());
+    int inLibrary = 0;
+    for (const auto& name : tavelon::schema::allNames) {
+        if (!name.inLibrary)
+            continue;
+        ++inLibrary;
+        std::string withZero(name.text);
+        withZero.push_back('\0');
+        EXPECT_NE(image.find(withZero), std::string::npos) << name.text;
+    }
+    EXPECT_EQ(inLibrary, 80);
+}
+
+TEST(SchemaNames, LookAlikesStayDistinctAndMethodsKeepTheirCodes) {
+    using namespace tavelon::schema;
+    EXPECT_NE(loanLent, opLending);
+    EXPECT_EQ(loanLent, "użyczony k.");
+    EXPECT_EQ(opLending, "użyczenie k.");
+    EXPECT_NE(colDegressiveCoefficient, colDegressiveCoefficientBal);
+    EXPECT_EQ(methodNames[5], "30%-degresywna");
+    EXPECT_EQ(allNames[16].text, methodNames[5]);
+    EXPECT_EQ(allNames[83].text, "Czas zakończenia");
+    std::set<std::string_view> unique;
+    for (const auto& n : allNames)
+        unique.insert(n.text);
+    EXPECT_EQ(unique.size(), allNames.size());
+}
+
+} // namespace
