@@ -2,10 +2,9 @@
 
 #include "exports.h"
 #include "platform/prompter.h"
+#include "platform/sql_text.h"
 #include "schema_names.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -28,24 +27,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-// The whole line as a number, in either decimal separator; leading blanks and a "+" are
-// accepted, trailing characters are not. Not-a-number texts ("nan") are not numbers.
+// The whole line as a number, "." or "," as separator; "nan" and the like are not numbers.
 std::optional<double> parseNumber(std::string_view line) {
-    std::string text(line);
-    std::size_t start = text.find_first_not_of(" \t\r\v\f");
-    if (start == std::string::npos)
-        return std::nullopt;
-    text.erase(0, start);
-    if (!text.empty() && text[0] == '+')
-        text.erase(0, 1);
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || std::isnan(value))
-        return std::nullopt;
-    return value;
+    return platform::readNumber(line);
 }
 
 std::size_t characterCount(std::string_view text) {

@@ -1,0 +1,37 @@
+#include "platform/sql_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavelon::platform;
+
+namespace {
+
+TEST(SqlQuoting, QuotesAreDoubledSoNothingEndsEarly) {
+    EXPECT_EQ(quoteIdentifier("Historia"), "\"Historia\"");
+    EXPECT_EQ(quoteIdentifier("a\"; DROP TABLE x; --"), "\"a\"\"; DROP TABLE x; --\"");
+    EXPECT_EQ(quoteText("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(quoteText(""), "''");
+    EXPECT_EQ(quoteText("Łódź"), "'Łódź'");
+}
+
+TEST(NumberText, FixedShortestAndReading) {
+    EXPECT_EQ(fixedNumber(1234.5, 2), "1234.50");
+    EXPECT_EQ(fixedNumber(-0.004, 2), "0.00");
+    EXPECT_EQ(fixedNumber(2.675, 2), "2.67"); // the double below 2.675, as printf
+    EXPECT_EQ(shortestNumber(1234567.5), "1234567.5");
+    EXPECT_EQ(shortestNumber(-0.0), "0");
+    struct Case {
+        const char* text;
+        bool whole;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"12.5", true, 12.5}, {"12,5", true, 12.5}, {" +3", true, 3.0},
+        {"12abc", false, 12}, {"12abc", true, {}},  {"12 ", true, {}},
+        {"", true, {}},       {"nan", true, {}},    {"1e3", true, 1000.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readNumber(c.text, c.whole), c.value) << c.text;
+}
+
+} // namespace

@@ -1,0 +1,450 @@
+#include "text_helpers.h"
+
+#include "platform/sql_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iconv.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+wxString fromUtf8(const std::string& s) {
+    return wxString::FromUTF8(s.data(), s.size());
+}
+
+std::string toUtf8(const wxString& s) {
+    const wxScopedCharBuffer buffer = s.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+wxString& sqlDateFormatSetting() {
+    static wxString format;
+    return format;
+}
+
+// Length of the well-formed UTF-8 character at bytes[i], or 0 when the bytes there are not one.
+std::size_t utf8CharacterAt(std::string_view bytes, std::size_t i, char32_t* codePoint = nullptr) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char first = byte(i);
+    std::size_t length;
+    char32_t cp;
+    if (first < 0x80) {
+        length = 1;
+        cp = first;
+    } else if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        cp = first & 0x1F;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        cp = first & 0x0F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        cp = first & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    if (codePoint)
+        *codePoint = cp;
+    return length;
+}
+
+std::string validUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t length = utf8CharacterAt(bytes, i);
+        if (length == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Converts with iconv, putting "?" for each character (of the source) that cannot be converted.
+std::string convert(std::string_view in, const char* from, const char* to, bool sourceIsUtf8) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(in.size(), '?');
+    std::string out;
+    out.reserve(in.size() * 2);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        std::size_t rc = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc != static_cast<std::size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL: skip one source character and mark it.
+        std::size_t skip = 1;
+        if (sourceIsUtf8) {
+            std::string_view rest(inPtr, inLeft);
+            std::size_t length = utf8CharacterAt(rest, 0);
+            skip = length ? length : 1;
+        }
+        out += '?';
+        inPtr += skip;
+        inLeft -= skip;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    ::iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+wxString sqlLiteral(const wxString& text) {
+    return fromUtf8(platform::quoteText(toUtf8(text)));
+}
+
+wxString Literal(const wxString& name) {
+    return fromUtf8(platform::quoteIdentifier(toUtf8(name)));
+}
+
+wxString sqlLiteralList(const wxArrayString& items) {
+    wxString out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ",";
+        out += sqlLiteral(items[i]);
+    }
+    return out;
+}
+
+wxString sqlNumber(double value) {
+    return fromUtf8(platform::fixedNumber(value, 2));
+}
+
+void setSqlDateFormat(const wxString& format) {
+    sqlDateFormatSetting() = format;
+}
+
+wxString sqlDateFormat() {
+    return sqlDateFormatSetting();
+}
+
+wxString sqlDate(const wxDateTime& date, const wxString& format) {
+    // Only numeric fields are used in SQL date formats: the result is the same in any locale.
+    return date.Format(format);
+}
+
+wxString sqlTime(const wxDateTime& time) {
+    return time.Format("%H:%M:%S");
+}
+
+wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& dateFormat) {
+    if (value.IsNull())
+        return "null";
+    auto number = [&]() -> double {
+        if (value.GetType() == "string")
+            return platform::readNumber(toUtf8(value.GetString()), false).value_or(0.0);
+        double d = 0;
+        if (!value.Convert(&d)) {
+            long l = 0;
+            if (value.Convert(&l))
+                d = static_cast<double>(l);
+        }
+        return d;
+    };
+    auto dateTime = [&]() -> wxDateTime {
+        if (value.GetType() == "datetime")
+            return value.GetDateTime();
+        wxDateTime parsed;
+        parsed.ParseISOCombined(value.GetString(), ' ') || parsed.ParseISODate(value.GetString()) ||
+            parsed.ParseISOTime(value.GetString());
+        return parsed;
+    };
+    switch (type) {
+    case ftShort:
+    case ftInteger:
+    case ftAutoInc:
+    case ftFloat:
+        // Whole numbers without decimals, floats with every digit they have.
+        return fromUtf8(platform::shortestNumber(number()));
+    case ftCurrency:
+        return sqlNumber(number());
+    case ftDate:
+        return sqlLiteral(sqlDate(dateTime(), dateFormat));
+    case ftTime:
+        return sqlLiteral(sqlTime(dateTime()));
+    default:
+        return sqlLiteral(value.GetString());
+    }
+}
+
+std::string escape_string(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        switch (b) {
+        case '\t':
+            out += "\\t";
+            ++i;
+            continue;
+        case '\n':
+            out += "\\n";
+            ++i;
+            continue;
+        case '\r':
+            out += "\\r";
+            ++i;
+            continue;
+        case '\\':
+            out += "\\\\";
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        if (b >= 0x20 && b <= 0x7E) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // Printable letters beyond ASCII (Polish ones among them) stay readable in the file.
+        char32_t cp = 0;
+        std::size_t length = b >= 0x80 ? utf8CharacterAt(bytes, i, &cp) : 0;
+        if (length > 1 && cp >= 0xA0) {
+            out.append(bytes, i, length);
+            i += length;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%.2x", b);
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
+std::string unescape_string(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i++];
+            continue;
+        }
+        switch (text[i + 1]) {
+        case '\\':
+            out += '\\';
+            i += 2;
+            continue;
+        case 'n':
+            out += '\n';
+            i += 2;
+            continue;
+        case 'r':
+            out += '\r';
+            i += 2;
+            continue;
+        case 't':
+            out += '\t';
+            i += 2;
+            continue;
+        case 'x':
+            if (i + 3 < text.size() && hexValue(text[i + 2]) >= 0 && hexValue(text[i + 3]) >= 0) {
+                out += static_cast<char>(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+                i += 4;
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        // Not an escape of ours: keep the backslash; what follows is copied as it comes.
+        out += '\\';
+        ++i;
+    }
+    return out;
+}
+
+wxString escape_string(const wxString& text) {
+    return fromUtf8(escape_string(toUtf8(text)));
+}
+
+wxString unescape_string(const wxString& text) {
+    return fromUtf8(validUtf8(unescape_string(toUtf8(text))));
+}
+
+wxString escape_string_html(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string local_to_utf8(std::string_view bytes) {
+    return validUtf8(bytes);
+}
+
+std::string utf8_to_local(std::string_view bytes) {
+    return validUtf8(bytes);
+}
+
+std::string utf8ToCodePage(std::string_view utf8, const char* codePage) {
+    return convert(utf8, "UTF-8", codePage, true);
+}
+
+std::string codePageToUtf8(std::string_view bytes, const char* codePage) {
+    return convert(bytes, codePage, "UTF-8", false);
+}
+
+wxString doubleToString(double value, int precision) {
+    return fromUtf8(precision >= 0 ? platform::fixedNumber(value, precision)
+                                   : platform::shortestNumber(value));
+}
+
+bool stringToDouble(const wxString& text, double& value) {
+    auto number = platform::readNumber(toUtf8(text), false);
+    if (!number)
+        return false;
+    value = *number;
+    return true;
+}
+
+Version::Version(const wxString& text) {
+    wxString numbers = text.BeforeFirst('-');
+    if (text.Find('-') != wxNOT_FOUND)
+        suffix_ = text.AfterFirst('-');
+    long* fields[] = {&major_, &minor_, &release_};
+    std::size_t field = 0;
+    std::string all = toUtf8(numbers);
+    std::size_t start = 0;
+    while (field < 3) {
+        std::size_t dot = all.find('.', start);
+        std::string token =
+            all.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        *fields[field++] = std::strtol(token.c_str(), nullptr, 10);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+}
+
+wxString Version::toString() const {
+    wxString text = wxString::Format("%ld.%ld.%ld", major_, minor_, release_);
+    if (!suffix_.empty())
+        text += "-" + suffix_;
+    return text;
+}
+
+long Version::compare(const Version& other) const {
+    if (major_ != other.major_)
+        return major_ - other.major_;
+    if (minor_ != other.minor_)
+        return minor_ - other.minor_;
+    return release_ - other.release_;
+}
+
+namespace {
+constexpr char base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(char c) {
+    for (int i = 0; i < 64; ++i)
+        if (base64Alphabet[i] == c)
+            return i;
+    return -1;
+}
+} // namespace
+
+std::string base64Encode(const std::uint8_t* bytes, std::size_t length) {
+    std::string out;
+    std::size_t lineLength = 0;
+    auto put = [&](char c) {
+        out += c;
+        if (++lineLength == 72) {
+            out += "\r\n";
+            lineLength = 0;
+        }
+    };
+    for (std::size_t i = 0; i < length; i += 3) {
+        std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
+        if (i + 1 < length)
+            group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+        if (i + 2 < length)
+            group |= bytes[i + 2];
+        put(base64Alphabet[(group >> 18) & 63]);
+        put(base64Alphabet[(group >> 12) & 63]);
+        put(i + 1 < length ? base64Alphabet[(group >> 6) & 63] : '=');
+        put(i + 2 < length ? base64Alphabet[group & 63] : '=');
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> base64Decode(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            ++i;
+            continue;
+        }
+        int values[4] = {-1, -1, -1, -1};
+        int count = 0;
+        bool end = false;
+        while (count < 4 && i < text.size()) {
+            if (text[i] == '=') {
+                end = true;
+                break;
+            }
+            values[count++] = base64Value(text[i++]);
+        }
+        for (int k = 0; k < count; ++k)
+            if (values[k] < 0)
+                return out;
+        if (count >= 2)
+            out.push_back(static_cast<std::uint8_t>((values[0] << 2) | (values[1] >> 4)));
+        if (count >= 3)
+            out.push_back(static_cast<std::uint8_t>(((values[1] & 15) << 4) | (values[2] >> 2)));
+        if (count == 4)
+            out.push_back(static_cast<std::uint8_t>(((values[2] & 3) << 6) | values[3]));
+        if (end || count < 4)
+            break;
+    }
+    return out;
+}
+
+} // namespace tavelon::ui
