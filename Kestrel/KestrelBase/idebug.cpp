@@ -1,0 +1,187 @@
+#include "idebug.h"
+
+#include "Kestrel/KestrelBase/ifileutils.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+thread_local int threadDepth = 0;
+
+// The program's log while it is open; null before, after its end and when it failed.
+std::atomic<Logger*> openGlobal{nullptr};
+// Set when the program's log has been destroyed at program end: later lines are dropped.
+std::atomic<bool> globalEnded{false};
+
+const char* const kCaption = "Tavelon";
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+Logger& createGlobal() {
+    const std::string name = platform::programFileName() + ".log";
+    std::string file;
+    try {
+        file = tempFilePath(name);
+    } catch (const std::exception&) {
+        // The runtime folder is unusable: the same as a log that cannot be created.
+    }
+    static Logger logger(file);
+    if (!logger.isOpen()) {
+        platform::Prompter::current().message(platform::MessageKind::Error, kCaption,
+                                              "Problem z utworzeniem pliku " + name +
+                                                  "\nBrak uprawnień?");
+        terminateApplication();
+    }
+    openGlobal.store(&logger);
+    return logger;
+}
+
+} // namespace
+
+Logger::Logger(const std::string& file)
+    : path_(file) {
+    if (!path_.empty())
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+Logger::~Logger() {
+    Logger* self = this;
+    if (openGlobal.compare_exchange_strong(self, nullptr))
+        globalEnded.store(true);
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0)
+        return;
+    writeAll(fd_,
+             formatLine(std::chrono::system_clock::now(), sourceFile, line, threadDepth, message));
+}
+
+int Logger::depth() {
+    return threadDepth;
+}
+
+void Logger::indent() {
+    ++threadDepth;
+}
+
+void Logger::unindent() {
+    --threadDepth;
+}
+
+std::string Logger::formatLine(std::chrono::system_clock::time_point time,
+                               std::string_view sourceFile, int line, int depth,
+                               std::string_view message) {
+    using namespace std::chrono;
+    const auto sinceEpoch = time.time_since_epoch();
+    const auto whole = floor<seconds>(sinceEpoch);
+    const auto millis = duration_cast<milliseconds>(sinceEpoch - whole).count();
+    const std::time_t seconds = static_cast<std::time_t>(whole.count());
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+
+    char head[64];
+    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d,%d ", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(millis));
+    std::string out = head;
+    out += sourceFileName(sourceFile);
+    out += '(';
+    out += std::to_string(line);
+    out += "):\t\t\t";
+    for (int i = 0; i < depth; ++i)
+        out += "--- ";
+    out += message;
+    out += '\n';
+    return out;
+}
+
+Logger& Logger::global() {
+    static Logger& logger = createGlobal();
+    return logger;
+}
+
+std::string_view sourceFileName(std::string_view sourceFile) {
+    const auto cut = sourceFile.find_last_of("/\\");
+    return cut == std::string_view::npos ? sourceFile : sourceFile.substr(cut + 1);
+}
+
+void debugLog(std::string_view sourceFile, int line, std::string_view message) {
+    if (globalEnded.load())
+        return;
+    Logger::global().writeLine(sourceFile, line, message);
+}
+
+void debugIndent() {
+    Logger::indent();
+}
+
+void debugUnindent() {
+    Logger::unindent();
+}
+
+void assertionFailed(std::string_view sourceFile, int line, std::string_view expression) {
+    std::string logged = "Assertion failed: ";
+    logged += expression;
+    debugLog(sourceFile, line, logged);
+
+    std::string text = "Naruszony warunek: [";
+    text += expression;
+    text += "], ";
+    text += sourceFileName(sourceFile);
+    text += "(" + std::to_string(line) + ")";
+    showFatalErrorBox(text);
+}
+
+std::string fatalErrorText(const std::string& text) {
+    return "WYSTĄPIŁ NIESPODZIEWANY BŁAD KRYTYCZNY\n\n" + text +
+           "\n\nZ tym problemem aplikacja nie potrafi sobie poradzić\ni zostanie zamknięta w "
+           "celu uniknięcia utraty danych.\nJesli sytuacja sie powtórzy koniecznie powiadom "
+           "dystrybutora.\n\nPRZEPRASZAMY ZA UTRUDNIENIA W PRACY";
+}
+
+void showFatalErrorBox(const std::string& text) {
+    try {
+        platform::Prompter::current().message(platform::MessageKind::Fatal, kCaption,
+                                              fatalErrorText(text));
+    } catch (...) {
+        // The program ends either way.
+    }
+    terminateApplication();
+}
+
+void terminateApplication() {
+    if (Logger* log = openGlobal.load())
+        log->writeLine(__FILE__, __LINE__, "Terminating application.");
+    // The log is already on disk line by line; nothing else may run now.
+    std::_Exit(1);
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,90 @@
+#pragma once
+
+// The main program's debug log and its fatal assertion handler.
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tavelon::kestrel {
+
+// The debug log: one line per call, written whole and handed to the system at once, so that
+// the file is complete up to a crash. Lines of several threads never mix; the nesting depth
+// belongs to the calling thread.
+class Logger {
+public:
+    // Creates or replaces the file (never through a link); isOpen() tells whether it worked.
+    explicit Logger(const std::string& file);
+    ~Logger();
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Writes one line with the current time and the calling thread's depth; nothing when the
+    // file is not open. Write errors are ignored.
+    void writeLine(std::string_view sourceFile, int line, std::string_view message);
+
+    // The nesting depth of the calling thread (0 at the thread's start, no lower bound).
+    static int depth();
+    static void indent();
+    static void unindent();
+
+    // One log line, line end included: "2024-03-05 09:04:03,7 idatabase.cpp(73):" + three
+    // tabs + "--- " per level above 0 + the message.
+    static std::string formatLine(std::chrono::system_clock::time_point time,
+                                  std::string_view sourceFile, int line, int depth,
+                                  std::string_view message);
+
+    // The program's log: <runtime folder>/<executable file name>.log, created at first use.
+    // When it cannot be created the user is told and the program ends.
+    static Logger& global();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::mutex mutex_;
+};
+
+// The file-name part of a source path, folders removed ("/" or "\" before it).
+std::string_view sourceFileName(std::string_view sourceFile);
+
+void debugLog(std::string_view sourceFile, int line, std::string_view message);
+void debugIndent();
+void debugUnindent();
+
+// Raises the calling thread's depth for its life; lowers it again however the scope is left.
+class DebugIndent {
+public:
+    DebugIndent() { debugIndent(); }
+    ~DebugIndent() { debugUnindent(); }
+    DebugIndent(const DebugIndent&) = delete;
+    DebugIndent& operator=(const DebugIndent&) = delete;
+};
+
+// For programming errors only: logs the broken condition, shows the fatal error box and ends
+// the program.
+[[noreturn]] void assertionFailed(std::string_view sourceFile, int line,
+                                  std::string_view expression);
+
+// The main program's fatal error box (shown through the prompter); ends the program when the
+// user closes it.
+[[noreturn]] void showFatalErrorBox(const std::string& text);
+
+// The whole text of the fatal error box around the given one.
+std::string fatalErrorText(const std::string& text);
+
+// Logs "Terminating application." and ends the process with exit code 1 at once: no exit
+// handlers, no static destructors.
+[[noreturn]] void terminateApplication();
+
+} // namespace tavelon::kestrel
+
+#define KESTREL_LOG(message) ::tavelon::kestrel::debugLog(__FILE__, __LINE__, (message))
+
+#define KESTREL_ASSERT(condition)                                                                  \
+    ((condition) ? static_cast<void>(0)                                                            \
+                 : ::tavelon::kestrel::assertionFailed(__FILE__, __LINE__, #condition))

@@ -1,0 +1,194 @@
+// What ends the program, seen from outside: a failed assertion and a log that cannot be
+// created, each in a child process with a runtime folder of its own.
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "log_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using kestrel_test::readFile;
+using kestrel_test::splitLines;
+
+namespace {
+
+const std::string kLogName = "kestrel_base_child.log";
+
+// Runs kestrel_base_child with XDG_RUNTIME_DIR pointing at a fresh folder.
+class ChildProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrel-child-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        base_ = pattern;
+        runtime_ = base_ / "run";
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        records_ = base_ / "records";
+        output_ = base_ / "stdout";
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    // The exit code, or -1 when the child did not exit normally.
+    int run(std::vector<std::string> args) {
+        fs::remove(records_);
+        fs::remove(records_.string() + ".exit");
+        args.insert(args.begin(), {KESTREL_CHILD_PATH, records_.string()});
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                env.emplace_back(*e);
+        env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+            return -1;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path logFile() const { return runtime_ / "tavelon" / kLogName; }
+    std::string log() const { return readFile(logFile()); }
+    std::string records() const { return readFile(records_); }
+    bool exitHandlersRan() const { return fs::exists(records_.string() + ".exit"); }
+    std::string output() const { return readFile(output_); }
+
+    // One message box as the child recorded it.
+    static std::string box(const std::string& kind, const std::string& text) {
+        return "kind=" + kind + "\ncaption=Tavelon\ntext=" + text + "\n\x1e\n";
+    }
+
+    fs::path base_, runtime_, records_, output_;
+};
+
+const char* const kHead = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,(0|[1-9]\d{0,2}) )";
+
+TEST_F(ChildProcess, FailedAssertionLogsShowsTheFatalBoxAndEndsWithCodeOne) {
+    EXPECT_EQ(run({"assert"}), 1);
+
+    const int line = std::stoi(output());
+    auto lines = splitLines(log());
+    ASSERT_EQ(lines.size(), 3u) << log();
+    EXPECT_TRUE(std::regex_match(
+        lines[0],
+        std::regex(std::string(kHead) + R"(kestrel_base_child\.cpp\(\d+\):\t\t\tSprawdzanie)")))
+        << lines[0];
+    // The caller's file and line, at the caller's depth.
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(std::string(kHead) + "kestrel_base_child\\.cpp\\(" +
+                             std::to_string(line) + "\\):\t\t\t--- Assertion failed: q != NULL")))
+        << lines[1];
+    // The handler's own unit writes the last line.
+    EXPECT_TRUE(std::regex_match(
+        lines[2], std::regex(std::string(kHead) +
+                             R"(idebug\.cpp\(\d+\):\t\t\t--- Terminating application\.)")))
+        << lines[2];
+
+    const std::string expected =
+        "WYSTĄPIŁ NIESPODZIEWANY BŁAD KRYTYCZNY\n\nNaruszony warunek: [q != NULL], "
+        "kestrel_base_child.cpp(" +
+        std::to_string(line) +
+        ")\n\nZ tym problemem aplikacja nie potrafi sobie poradzić\ni zostanie zamknięta w celu "
+        "uniknięcia utraty danych.\nJesli sytuacja sie powtórzy koniecznie powiadom "
+        "dystrybutora.\n\nPRZEPRASZAMY ZA UTRUDNIENIA W PRACY";
+    EXPECT_EQ(records(), box("Fatal", expected));
+    // Ended at once: no exit handler, no static destructor.
+    EXPECT_FALSE(exitHandlersRan());
+}
+
+TEST_F(ChildProcess, CheckThatHoldsGoesOn) {
+    EXPECT_EQ(run({"assert", "value"}), 0);
+    auto lines = splitLines(log());
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_EQ(kestrel_test::messageOf(lines[1]), "--- Warunek spełniony");
+    EXPECT_EQ(records(), "");
+    EXPECT_TRUE(exitHandlersRan());
+}
+
+TEST_F(ChildProcess, EveryStartReplacesTheLog) {
+    ASSERT_EQ(run({"log", "pierwsze uruchomienie"}), 0);
+    EXPECT_EQ(splitLines(log()).size(), 2u);
+    ASSERT_EQ(run({"log", "drugie uruchomienie"}), 0);
+
+    auto lines = splitLines(log());
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_EQ(kestrel_test::messageOf(lines[0]), "drugie uruchomienie");
+    EXPECT_EQ(kestrel_test::messageOf(lines[1]), "--- drugie uruchomienie");
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(std::string(kHead) + R"(kestrel_base_child\.cpp\(\d+\):\t.*)")));
+    EXPECT_EQ(fs::status(logFile()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A log that cannot be created: the user is told, the program ends with code 1, and nothing
+// is written through a link.
+TEST_F(ChildProcess, LogThatCannotBeCreatedEndsTheProgram) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& runtime, const fs::path& elsewhere);
+    };
+    const Case cases[] = {
+        {"link in place of the log file",
+         [](const fs::path& runtime, const fs::path& elsewhere) {
+             fs::create_directory(runtime / "tavelon");
+             fs::permissions(runtime / "tavelon", fs::perms::owner_all);
+             fs::create_symlink(elsewhere / "victim", runtime / "tavelon" / kLogName);
+         }},
+        {"link in place of the runtime folder",
+         [](const fs::path& runtime, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, runtime / "tavelon");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(runtime_);
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        const fs::path elsewhere = base_ / "elsewhere";
+        fs::remove_all(elsewhere);
+        fs::create_directory(elsewhere);
+        std::ofstream(elsewhere / "victim") << "nie ruszać\n";
+        c.prepare(runtime_, elsewhere);
+
+        EXPECT_EQ(run({"log", "nie powinno się zapisać"}), 1);
+        EXPECT_EQ(records(),
+                  box("Error", "Problem z utworzeniem pliku " + kLogName + "\nBrak uprawnień?"));
+        EXPECT_EQ(readFile(elsewhere / "victim"), "nie ruszać\n");
+        EXPECT_FALSE(fs::exists(elsewhere / kLogName));
+        EXPECT_FALSE(exitHandlersRan());
+    }
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ifileutils.h"
+#include "log_text.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace tavelon::kestrel;
+using kestrel_test::messageOf;
+using kestrel_test::readFile;
+using kestrel_test::splitLines;
+
+namespace {
+
+// 2024-03-05 09:04:03 local time plus the given milliseconds.
+std::chrono::system_clock::time_point at(int millis) {
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 5;
+    local.tm_hour = 9;
+    local.tm_min = 4;
+    local.tm_sec = 3;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+           std::chrono::milliseconds(millis);
+}
+
+TEST(LogLine, HasTheExactFormat) {
+    struct Case {
+        int millis;
+        const char* sourceFile;
+        int line;
+        int depth;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {7, "/work/tavelon/Kestrel/KestrelBase/idatabase.cpp", 73, 1, "Connecting to Database",
+         "2024-03-05 09:04:03,7 idatabase.cpp(73):\t\t\t--- Connecting to Database\n"},
+        {0, "./Kestrel/KestrelBase/idebug.cpp", 5, 0, "Start",
+         "2024-03-05 09:04:03,0 idebug.cpp(5):\t\t\tStart\n"},
+        {123, ".\\itableupdater.cpp", 1200, 2, "Zapis wiersza: Łódź",
+         "2024-03-05 09:04:03,123 itableupdater.cpp(1200):\t\t\t--- --- Zapis wiersza: Łódź\n"},
+        {999, "ilink.h", 9, -1, "poniżej zera",
+         "2024-03-05 09:04:03,999 ilink.h(9):\t\t\tponiżej zera\n"},
+        {40, "../../main/register/../ASUserManager.cpp", 42, 3, "",
+         "2024-03-05 09:04:03,40 ASUserManager.cpp(42):\t\t\t--- --- --- \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Logger::formatLine(at(c.millis), c.sourceFile, c.line, c.depth, c.message),
+                  c.expected);
+    }
+}
+
+class LogFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kestrel-log-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        file_ = folder_ / "tavelon.log";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_, file_;
+};
+
+TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {
+    std::ofstream(file_) << "linia z poprzedniego uruchomienia\n";
+    Logger log(file_.string());
+    ASSERT_TRUE(log.isOpen());
+    EXPECT_EQ(readFile(file_), "");
+
+    log.writeLine(__FILE__, 10, "pierwsza");
+    // Read while the log is still open: nothing waits in a buffer.
+    auto lines = splitLines(readFile(file_));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{1,3} test_idebug\.cpp\(10\):)"
+                             "\t\t\tpierwsza")))
+        << lines[0];
+    log.writeLine(__FILE__, 11, "druga");
+    EXPECT_EQ(splitLines(readFile(file_)).size(), 2u);
+}
+
+TEST_F(LogFile, IsNotOpenedThroughALink) {
+    std::ofstream(folder_ / "victim") << "cudzy plik\n";
+    fs::create_symlink(folder_ / "victim", file_);
+    Logger log(file_.string());
+    EXPECT_FALSE(log.isOpen());
+    log.writeLine(__FILE__, __LINE__, "nie trafi nigdzie");
+    EXPECT_EQ(readFile(folder_ / "victim"), "cudzy plik\n");
+}
+
+TEST_F(LogFile, DepthBelongsToTheCallingThread) {
+    Logger log(file_.string());
+    Logger::indent();
+    Logger::indent();
+    std::thread other([&] { log.writeLine(__FILE__, 1, "inny wątek"); });
+    other.join();
+    log.writeLine(__FILE__, 2, "główny wątek");
+    Logger::unindent();
+    Logger::unindent();
+    // Unbalanced: below zero writes no indent.
+    Logger::unindent();
+    log.writeLine(__FILE__, 3, "poniżej zera");
+    Logger::indent();
+    EXPECT_EQ(Logger::depth(), 0);
+
+    auto lines = splitLines(readFile(file_));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(messageOf(lines[0]), "inny wątek");
+    EXPECT_EQ(messageOf(lines[1]), "--- --- główny wątek");
+    EXPECT_EQ(messageOf(lines[2]), "poniżej zera");
+}
+
+TEST_F(LogFile, TwoThreadsLeaveWholeLines) {
+    constexpr int kPerThread = 10000;
+    const std::string padding(120, '.');
+    Logger log(file_.string());
+    auto writer = [&](const std::string& name, int depth) {
+        for (int i = 0; i < depth; ++i)
+            Logger::indent();
+        for (int i = 0; i < kPerThread; ++i)
+            log.writeLine(__FILE__, 100 + depth, name + " " + std::to_string(i) + " " + padding);
+    };
+    std::thread a(writer, "A", 1);
+    std::thread b(writer, "B", 3);
+    a.join();
+    b.join();
+
+    const std::string text = readFile(file_);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    auto lines = splitLines(text);
+    ASSERT_EQ(lines.size(), 2u * kPerThread);
+    const std::regex shape(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{1,3} test_idebug\.cpp\((\d+)\):)"
+                           "\t\t\t((?:--- )*)([AB]) (\\d+) (\\.+)");
+    int next[2] = {0, 0};
+    for (const std::string& line : lines) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        const int who = m[3] == "A" ? 0 : 1;
+        const int depth = who == 0 ? 1 : 3;
+        EXPECT_EQ(m[1].str(), std::to_string(100 + depth)) << line;
+        EXPECT_EQ(m[2].length(), 4 * depth) << line;
+        // Every line of a thread, in its order.
+        EXPECT_EQ(std::stoi(m[4]), next[who]) << line;
+        ++next[who];
+        EXPECT_EQ(m[5].str(), padding);
+    }
+    EXPECT_EQ(next[0], kPerThread);
+    EXPECT_EQ(next[1], kPerThread);
+}
+
+// The program's own log, in this process's private runtime folder.
+class GlobalLog : public ::testing::Test {
+protected:
+    void SetUp() override { start_ = readFile(Logger::global().path()).size(); }
+    std::vector<std::string> newLines() const {
+        return splitLines(readFile(Logger::global().path()).substr(start_));
+    }
+    std::size_t start_ = 0;
+};
+
+TEST_F(GlobalLog, IsNamedAfterTheExecutableInTheRuntimeFolder) {
+    const fs::path expected =
+        tavelon::platform::runtimeFolder() / (tavelon::platform::programFileName() + ".log");
+    EXPECT_EQ(Logger::global().path(), expected.string());
+    EXPECT_EQ(Logger::global().path(), tempFilePath("kestrel_base_tests.log"));
+    EXPECT_TRUE(Logger::global().isOpen());
+}
+
+TEST_F(GlobalLog, DebugLogWritesAtTheCurrentDepth) {
+    KESTREL_LOG("poziom zero");
+    debugIndent();
+    KESTREL_LOG("poziom jeden");
+    {
+        DebugIndent nested;
+        KESTREL_LOG("poziom dwa");
+    }
+    debugUnindent();
+    KESTREL_LOG("znów zero");
+
+    auto lines = newLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(messageOf(lines[0]), "poziom zero");
+    EXPECT_EQ(messageOf(lines[1]), "--- poziom jeden");
+    EXPECT_EQ(messageOf(lines[2]), "--- --- poziom dwa");
+    EXPECT_EQ(messageOf(lines[3]), "znów zero");
+    EXPECT_NE(lines[0].find(" test_idebug.cpp("), std::string::npos) << lines[0];
+}
+
+TEST_F(GlobalLog, IndentGuardIsUndoneWhenAnExceptionLeavesTheScope) {
+    const int before = Logger::depth();
+    EXPECT_THROW(
+        {
+            DebugIndent nested;
+            throw std::runtime_error("błąd");
+        },
+        std::runtime_error);
+    EXPECT_EQ(Logger::depth(), before);
+}
+
+} // namespace
