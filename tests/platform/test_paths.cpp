@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "tests/support/session_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,13 @@ using tavelon::platform::runtimeFolder;
 
 namespace {
 
-// Points XDG_RUNTIME_DIR at a fresh folder for one test and puts the old value back.
-class RuntimeFolderTest : public ::testing::Test {
+class RuntimeFolderTest : public tavelon::test::SessionFolderTest {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            saved_ = old;
-        char pattern[] = "/tmp/tavelon-paths-XXXXXX";
-        base_ = ::mkdtemp(pattern);
-        ::setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_.empty())
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        fs::remove_all(base_);
-    }
-
     static unsigned mode(const fs::path& p) {
         struct stat st {};
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
-
-    fs::path base_;
-    std::string saved_;
 };
 
 TEST_F(RuntimeFolderTest, IsCreatedPrivateInsideTheSessionFolder) {

@@ -1,5 +1,6 @@
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "platform/paths.h"
+#include "tests/support/session_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +15,7 @@ using namespace tavelon::kestrel;
 
 namespace {
 
-// A session folder of its own for each test; the process's one comes back afterwards.
-class TempFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            saved_ = old;
-        char pattern[] = "/tmp/kestrel-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved_.empty())
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        fs::remove_all(base_);
-    }
-
-    fs::path base_;
-    std::string saved_;
-};
+using TempFolder = tavelon::test::SessionFolderTest;
 
 TEST_F(TempFolder, IsThePrivateRuntimeFolderWithATrailingSeparator) {
     EXPECT_EQ(tempFolder(), (base_ / "tavelon").string() + "/");
