@@ -26,6 +26,12 @@ wxString fromDriver(const char* text, std::size_t length) {
     return result;
 }
 
+// One entry of the error history, in the form the library has always shown.
+wxString diagnosticEntry(const wxString& state, long nativeCode, const wxString& message) {
+    return wxString::Format("SQL State = %s\nNative Error Code = %ld\nError Message = %s", state,
+                            nativeCode, message);
+}
+
 // A password as a connection-string value: braced, inner "}" doubled, so that ";" in it stays
 // data.
 std::string bracedValue(const wxString& value) {
@@ -74,9 +80,8 @@ long toLong(const wxVariant& value) {
 
 // An error the platform layer raised, whose statement handle is gone already.
 void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
-    session.record(wxString::Format("SQL State = %s\nNative Error Code = %d\nError Message = %s",
-                                    e.sqlstate(), e.nativeCode(),
-                                    wxString::FromUTF8(e.driverMessage())));
+    session.record(diagnosticEntry(wxString::FromUTF8(e.sqlstate()), e.nativeCode(),
+                                   wxString::FromUTF8(e.driverMessage())));
 }
 
 wxDateTime toDateTime(const wxVariant& value) {
@@ -111,9 +116,8 @@ void detail::DatabaseSession::reportDiagnostics(SQLHSTMT statement) {
                                          static_cast<SQLSMALLINT>(message.size()), &length)))
             break;
         this->record(
-            wxString::Format("SQL State = %s\nNative Error Code = %ld\nError Message = %s",
-                             reinterpret_cast<const char*>(state), static_cast<long>(native),
-                             fromDriver(message.data(), strnlen(message.data(), message.size()))));
+            diagnosticEntry(reinterpret_cast<const char*>(state), static_cast<long>(native),
+                            fromDriver(message.data(), strnlen(message.data(), message.size()))));
     }
 }
 
@@ -169,8 +173,7 @@ bool Database::connect(const wxString& user, const wxString& password) {
 
     if (!plainValue(user)) {
         // Such a name would add attributes of its own to the connection string.
-        session.record("SQL State = IM008\nNative Error Code = 0\nError Message = the user name "
-                       "holds \";\", \"{\" or \"}\"");
+        session.record(diagnosticEntry("IM008", 0, "the user name holds \";\", \"{\" or \"}\""));
         session.connection.reset();
         session.environment.reset();
         return false;
@@ -303,10 +306,10 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
             data[i] = param.value.utf8_string();
         } else if (!binaryBytes(param.value, data[i])) {
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
-            session.record(wxString::Format(
-                "SQL State = HY000\nNative Error Code = 0\nError Message = parameter %zu: binary "
-                "data holds a character above U+00FF",
-                i + 1));
+            session.record(diagnosticEntry(
+                "HY000", 0,
+                wxString::Format("parameter %zu: binary data holds a character above U+00FF",
+                                 i + 1)));
             return Query(this, statement, false);
         }
         lengths[i] = static_cast<SQLLEN>(data[i].size());

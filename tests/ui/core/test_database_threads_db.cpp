@@ -7,6 +7,8 @@
 //         -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
 //         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 //   TAVELON_BUILD_DIR=$PWD/build-tsan scripts/test
+// The unit and db labels must pass; a sanitizer report fails its test. The gui label reports
+// races inside GTK and fontconfig, which are not instrumented.
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
@@ -83,6 +85,30 @@ TEST_F(LibraryDatabaseThreads, TwoThreadsQueryOneDatabaseAtOnce) {
     handedOver.release();
 
     EXPECT_EQ(database->countTableRows("Watki"), 2 * rounds);
+
+    // Both threads move and read one result at once: each call sees a whole row, though the
+    // other thread may move the cursor between two calls (so every move keeps a row current).
+    Query shared = database->openQuery(
+        "SELECT \"n\", \"tekst\" FROM \"Watki\" WHERE \"watek\" = 0 ORDER BY \"n\"");
+    auto browse = [&](int thread) {
+        Query mine(shared);
+        for (int i = 0; i < 4 * rounds; ++i) {
+            const unsigned row = static_cast<unsigned>((i * 7 + thread * 13) % rounds);
+            if (!mine.gotoRow(row))
+                ADD_FAILURE() << "move of thread " << thread;
+            const long n = mine[1].GetLong();
+            if (n < 0 || n >= rounds)
+                ADD_FAILURE() << "value " << n << " in thread " << thread;
+            const wxString text = mine[2].GetString();
+            if (!text.StartsWith(wxString::FromUTF8("wątek 0, wiersz ")))
+                ADD_FAILURE() << "text in thread " << thread;
+        }
+    };
+    std::thread third(browse, 0);
+    std::thread fourth(browse, 1);
+    third.join();
+    fourth.join();
+    shared.release();
     EXPECT_TRUE(database->errorHistory().IsEmpty()) << database->lastError();
 }
 

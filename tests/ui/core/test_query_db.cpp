@@ -123,7 +123,8 @@ TEST_F(LibraryQuery, ValuesAreReadByTheirFieldType) {
     Query query = database().openQuery("SELECT * FROM \"Typy\"");
     ASSERT_TRUE(query.next()) << database().lastError();
 
-    // Floating-point columns are read in double precision: 1234567.89, not 1234567.875.
+    // Floating-point columns are read in double precision: 1234567.89, not 1234567.875. The
+    // second read of a column comes from the row's values: the driver hands a value out once.
     EXPECT_EQ(query["f8"].GetType(), "double");
     EXPECT_EQ(query["f8"].GetDouble(), 1234567.89);
     EXPECT_EQ(query["f4"].GetDouble(), 0.1);
@@ -163,10 +164,6 @@ TEST_F(LibraryQuery, LongTextAndBinaryValuesAreReadWhole) {
     ASSERT_TRUE(binaryBytes(query[2].GetString(), back));
     EXPECT_EQ(back, bytes);
     EXPECT_EQ(query[3].GetString(), utf8("krótki"));
-
-    // The values of the current row are read once: the driver has given them already.
-    EXPECT_EQ(query[1].GetString(), text);
-    EXPECT_EQ(query[2].GetString(), binaryString(bytes));
 }
 
 TEST_F(LibraryQuery, OnlySqlNullReadsAsNullSoARowWrittenBackIsUnchanged) {
@@ -222,7 +219,7 @@ TEST_F(LibraryQuery, CopiedHandlesShareOneResult) {
     third = third;
     EXPECT_EQ(third["ID"].GetLong(), 3);
 
-    // refresh() forgets the row's values without moving: the next read asks the driver again.
+    // refresh() re-reads the column count without running the statement again.
     third.refresh();
     EXPECT_EQ(third.columnsCount(), 2u);
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
