@@ -1,0 +1,115 @@
+// Two threads on one library Database at once, as the grid's worker thread and the
+// user-interface thread share the library's one connection.
+//
+// Run once under ThreadSanitizer, in a build folder of its own (scripts/test reuses a folder
+// that is configured already):
+//   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//         -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
+//         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+//   TAVELON_BUILD_DIR=$PWD/build-tsan scripts/test
+// The unit and db labels must pass; a sanitizer report fails its test. The gui label reports
+// races inside GTK and fontconfig, which are not instrumented.
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/database.h"
+#include "ui/core/query.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace tavelon::ui;
+using tavelon::test::LibraryDatabaseTest;
+
+namespace {
+
+class LibraryDatabaseThreads : public LibraryDatabaseTest {};
+
+wxString number(long value) {
+    return wxString::Format("%ld", value);
+}
+
+wxString rowText(int thread, int row) {
+    return wxString::Format(wxString::FromUTF8("wątek %d, wiersz %d: zażółć"), thread, row);
+}
+
+TEST_F(LibraryDatabaseThreads, TwoThreadsQueryOneDatabaseAtOnce) {
+    auto database = openDatabase();
+    ASSERT_TRUE(database->execQuery(
+        "CREATE TABLE \"Watki\" (\"watek\" INTEGER, \"n\" INTEGER, \"tekst\" TEXT)"));
+    constexpr int rounds = 120;
+    // The first thread hands each result over through this handle, as the grid's worker does;
+    // the second takes copies of it and reads them.
+    Query handedOver;
+
+    auto work = [&](int thread) {
+        for (int n = 0; n < rounds; ++n) {
+            if (!database->execQuery("INSERT INTO \"Watki\" VALUES (?, ?, ?)",
+                                     {{number(thread)}, {number(n)}, {rowText(thread, n)}}))
+                ADD_FAILURE() << "insert " << thread << "/" << n << ": " << database->lastError();
+
+            Query own = database->openQuery(
+                "SELECT \"n\", \"tekst\" FROM \"Watki\" WHERE \"watek\" = ? ORDER BY \"n\"",
+                {{number(thread)}});
+            long rows = 0;
+            while (own.next()) {
+                if (own[1].GetLong() != rows || own["tekst"].GetString() != rowText(thread, rows))
+                    ADD_FAILURE() << "row " << rows << " of thread " << thread;
+                ++rows;
+            }
+            if (rows != n + 1)
+                ADD_FAILURE() << "thread " << thread << " saw " << rows << " rows, not " << n + 1;
+            // Past the end, prev() comes back to the last row.
+            if (!own.prev() || own[1].GetLong() != n)
+                ADD_FAILURE() << "prev() of thread " << thread;
+
+            if (thread == 0) {
+                handedOver = own;
+            } else {
+                Query copy(handedOver);
+                if (copy.isValid() && (!copy.gotoRow(0) || copy[1].GetLong() != 0 ||
+                                       copy[2].GetString() != rowText(0, 0)))
+                    ADD_FAILURE() << "the handed-over result";
+            }
+            if (database->countQueryRows("SELECT * FROM \"Watki\" WHERE \"watek\" = " +
+                                         number(thread)) != n + 1)
+                ADD_FAILURE() << "count of thread " << thread;
+            if (!database->serverDate().IsValid())
+                ADD_FAILURE() << "server date";
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    handedOver.release();
+
+    EXPECT_EQ(database->countTableRows("Watki"), 2 * rounds);
+
+    // Both threads move and read one result at once: each call sees a whole row, though the
+    // other thread may move the cursor between two calls (so every move keeps a row current).
+    Query shared = database->openQuery(
+        "SELECT \"n\", \"tekst\" FROM \"Watki\" WHERE \"watek\" = 0 ORDER BY \"n\"");
+    auto browse = [&](int thread) {
+        Query mine(shared);
+        for (int i = 0; i < 4 * rounds; ++i) {
+            const unsigned row = static_cast<unsigned>((i * 7 + thread * 13) % rounds);
+            if (!mine.gotoRow(row))
+                ADD_FAILURE() << "move of thread " << thread;
+            const long n = mine[1].GetLong();
+            if (n < 0 || n >= rounds)
+                ADD_FAILURE() << "value " << n << " in thread " << thread;
+            const wxString text = mine[2].GetString();
+            if (!text.StartsWith(wxString::FromUTF8("wątek 0, wiersz ")))
+                ADD_FAILURE() << "text in thread " << thread;
+        }
+    };
+    std::thread third(browse, 0);
+    std::thread fourth(browse, 1);
+    third.join();
+    fourth.join();
+    shared.release();
+    EXPECT_TRUE(database->errorHistory().IsEmpty()) << database->lastError();
+}
+
+} // namespace

@@ -1,0 +1,505 @@
+#include "ui/core/database.h"
+
+#include "platform/odbc/connection.h"
+#include "platform/odbc/odbc_error.h"
+#include "ui/core/database_session.h"
+#include "ui/core/sql_unifier.h"
+
+#include <wx/log.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+wxString fromDriver(const char* text, std::size_t length) {
+    wxString result = wxString::FromUTF8(text, length);
+    // Never drop a driver's message over its encoding.
+    if (result.empty() && length > 0)
+        result = wxString::From8BitData(text, length);
+    return result;
+}
+
+// One entry of the error history, in the form the library has always shown.
+wxString diagnosticEntry(const wxString& state, long nativeCode, const wxString& message) {
+    return wxString::Format("SQL State = %s\nNative Error Code = %ld\nError Message = %s", state,
+                            nativeCode, message);
+}
+
+// A password as a connection-string value: braced, inner "}" doubled, so that ";" in it stays
+// data.
+std::string bracedValue(const wxString& value) {
+    std::string braced = "{";
+    for (char c : value.utf8_string()) {
+        braced += c;
+        if (c == '}')
+            braced += '}';
+    }
+    return braced + "}";
+}
+
+// Whether a value can stand unbraced in a connection string (the driver takes braces around a
+// user name literally).
+bool plainValue(const wxString& value) {
+    return value.find_first_of(";{}") == wxString::npos;
+}
+
+// The value of one attribute ("DSN") of a connection string, or "".
+wxString attributeValue(const wxString& connectionString, const wxString& key) {
+    for (const wxString& part : wxSplit(connectionString, ';', '\0')) {
+        const wxString name = part.BeforeFirst('=').Strip(wxString::both);
+        if (part.Contains("=") && name.IsSameAs(key, false))
+            return part.AfterFirst('=').Strip(wxString::both);
+    }
+    return wxString();
+}
+
+// A table name in double quotes, inner quotes doubled, so no name can change the statement.
+wxString quotedName(const wxString& name) {
+    wxString quoted = name;
+    quoted.Replace("\"", "\"\"");
+    return "\"" + quoted + "\"";
+}
+
+long toLong(const wxVariant& value) {
+    if (value.IsNull())
+        return 0;
+    if (value.GetType() == "long")
+        return value.GetLong();
+    if (value.GetType() == "double")
+        return static_cast<long>(value.GetDouble());
+    long number = 0;
+    return value.GetString().ToLong(&number) ? number : 0;
+}
+
+// An error the platform layer raised, whose statement handle is gone already.
+void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
+    session.record(diagnosticEntry(wxString::FromUTF8(e.sqlstate()), e.nativeCode(),
+                                   wxString::FromUTF8(e.driverMessage())));
+}
+
+wxDateTime toDateTime(const wxVariant& value) {
+    if (value.IsNull() || value.GetType() != "datetime")
+        return wxDateTime();
+    return value.GetDateTime();
+}
+
+} // namespace
+
+void detail::DatabaseSession::record(const wxString& entry) {
+    errors.push_back(entry);
+    while (errors.size() > historySize)
+        errors.pop_front();
+    wxLogGeneric(wxLOG_Debug, "%s", entry);
+}
+
+void detail::DatabaseSession::reportDiagnostics(SQLHSTMT statement) {
+    if (!connection)
+        return;
+    const SQLSMALLINT type = statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
+    const SQLHANDLE handle = statement ? statement : connection->handle();
+    for (SQLSMALLINT record = 1;; ++record) {
+        // One call with a roomy buffer: asking for the length first makes the PostgreSQL driver
+        // hand out the message again as an empty record of its own.
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        std::vector<char> message(4096);
+        if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, record, state, &native,
+                                         reinterpret_cast<SQLCHAR*>(message.data()),
+                                         static_cast<SQLSMALLINT>(message.size()), &length)))
+            break;
+        this->record(
+            diagnosticEntry(reinterpret_cast<const char*>(state), static_cast<long>(native),
+                            fromDriver(message.data(), strnlen(message.data(), message.size()))));
+    }
+}
+
+struct Database::Implementation {
+    wxString dataSource;
+    std::shared_ptr<detail::DatabaseSession> session = std::make_shared<detail::DatabaseSession>();
+};
+
+Database::Database(const wxString& dataSource) {
+    d_.create();
+    d_->dataSource = dataSource;
+    d_->session->database = this;
+}
+
+std::shared_ptr<detail::DatabaseSession> Database::session() const {
+    return d_->session;
+}
+
+Database::~Database() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    session.unifier.reset();
+    // Closing frees the statements of results still held elsewhere; they see the connection
+    // gone and leave their handles alone.
+    session.connection.reset();
+    session.environment.reset();
+    session.errors.clear();
+    session.database = nullptr;
+}
+
+bool Database::connect(const wxString& user, const wxString& password) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (session.open())
+        return true;
+    session.errors.clear();
+
+    // ODBC 3 behaviour is set on the environment before any connection is made on it.
+    try {
+        session.environment = odbc::Environment::create();
+        session.connection = std::make_unique<odbc::Connection>(session.environment);
+    } catch (const odbc::Error& e) {
+        recordError(session, e);
+        session.connection.reset();
+        session.environment.reset();
+        return false;
+    }
+    SQLHDBC dbc = session.connection->handle();
+    // Never the ODBC cursor library: it breaks scrolling with the real driver, which scrolls
+    // by itself.
+    SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER),
+                      SQL_IS_UINTEGER);
+
+    if (!plainValue(user)) {
+        // Such a name would add attributes of its own to the connection string.
+        session.record(diagnosticEntry("IM008", 0, "the user name holds \";\", \"{\" or \"}\""));
+        session.connection.reset();
+        session.environment.reset();
+        return false;
+    }
+    std::string connectionString = d_->dataSource.Contains("=")
+                                       ? d_->dataSource.utf8_string()
+                                       : "DSN=" + d_->dataSource.utf8_string();
+    if (!user.empty())
+        connectionString += ";UID=" + user.utf8_string();
+    if (!password.empty())
+        connectionString += ";PWD=" + bracedValue(password);
+    try {
+        session.connection->connect(connectionString);
+    } catch (const odbc::Error&) {
+        session.reportDiagnostics(nullptr);
+        session.connection.reset();
+        session.environment.reset();
+        return false;
+    }
+
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
+
+    const wxString description = driverName();
+    wxString dbmsName;
+    if (!SqlUnifier::namesKnownServer(description)) {
+        try {
+            dbmsName = wxString::FromUTF8(session.connection->dbmsName());
+        } catch (const odbc::Error&) {
+            // The description alone decides.
+        }
+    }
+    session.unifier = std::make_unique<SqlUnifier>(description, dbmsName);
+    if (session.unifier->dialect() == SqlUnifier::PostgreSql)
+        SQLSetConnectAttr(dbc, SQL_ATTR_CURSOR_TYPE,
+                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), SQL_IS_UINTEGER);
+    return true;
+}
+
+bool Database::isOpen() const {
+    std::lock_guard guard(d_->session->lock);
+    return d_->session->open();
+}
+
+wxString Database::aliasName() const {
+    return d_->dataSource;
+}
+
+SqlUnifier* Database::sqlUnifier() const {
+    std::lock_guard guard(d_->session->lock);
+    return d_->session->unifier.get();
+}
+
+const odbc::Connection* Database::connection() const {
+    std::lock_guard guard(d_->session->lock);
+    return d_->session->open() ? d_->session->connection.get() : nullptr;
+}
+
+bool Database::beginTransaction() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return false;
+    SQLRETURN rc =
+        SQLSetConnectAttr(session.connection->handle(), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+    if (rc != SQL_SUCCESS)
+        session.reportDiagnostics(nullptr);
+    return rc == SQL_SUCCESS;
+}
+
+namespace {
+
+bool endTransaction(detail::DatabaseSession& session, SQLSMALLINT completion) {
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return false;
+    SQLHDBC dbc = session.connection->handle();
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, completion);
+    if (rc != SQL_SUCCESS)
+        session.reportDiagnostics(nullptr);
+    // Back to auto-commit whatever the outcome, so a failed commit leaves no transaction open.
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                      SQL_IS_UINTEGER);
+    return rc == SQL_SUCCESS;
+}
+
+} // namespace
+
+bool Database::commitTransaction() {
+    return endTransaction(*d_->session, SQL_COMMIT);
+}
+
+bool Database::rollbackTransaction() {
+    return endTransaction(*d_->session, SQL_ROLLBACK);
+}
+
+Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return Query(this, nullptr, false);
+
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, session.connection->handle(), &statement))) {
+        session.reportDiagnostics(nullptr);
+        return Query(this, nullptr, false);
+    }
+
+    if (session.dialect() == SqlUnifier::Firebird) {
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN),
+                                          SQL_IS_UINTEGER)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_SCROLLABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE),
+                                          SQL_IS_UINTEGER))) {
+            session.reportDiagnostics(statement);
+            return Query(this, statement, false);
+        }
+    }
+    SQLSetStmtAttr(statement, SQL_ATTR_RETRIEVE_DATA, reinterpret_cast<SQLPOINTER>(SQL_RD_ON),
+                   SQL_IS_UINTEGER);
+
+    // Buffers stay put until the statement has run: both vectors are sized once.
+    std::vector<std::string> data(params.size());
+    std::vector<SQLLEN> lengths(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const QueryParam& param = params[i];
+        if (!param.binary) {
+            data[i] = param.value.utf8_string();
+        } else if (!binaryBytes(param.value, data[i])) {
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            session.record(diagnosticEntry(
+                "HY000", 0,
+                wxString::Format("parameter %zu: binary data holds a character above U+00FF",
+                                 i + 1)));
+            return Query(this, statement, false);
+        }
+        lengths[i] = static_cast<SQLLEN>(data[i].size());
+        SQLRETURN rc =
+            SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
+                             SQL_C_BINARY, param.binary ? SQL_VARBINARY : SQL_LONGVARCHAR, 0, 0,
+                             data[i].data(), lengths[i], &lengths[i]);
+        if (!SQL_SUCCEEDED(rc)) {
+            session.reportDiagnostics(statement);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            return Query(this, statement, false);
+        }
+    }
+
+    std::string text = sql.utf8_string();
+    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    // A statement that touches no row answers SQL_NO_DATA: that is a success with 0 rows.
+    const bool valid = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    if (!valid)
+        session.reportDiagnostics(statement);
+    // The parameter buffers go with this call.
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    return Query(this, statement, valid);
+}
+
+bool Database::execQuery(const wxString& sql, const std::vector<QueryParam>& params,
+                         long* affectedRows) {
+    Query query = openQuery(sql, params);
+    const bool valid = query.isValid();
+    if (affectedRows)
+        *affectedRows = query.affectedRows();
+    return valid;
+}
+
+wxArrayString Database::tableNames(bool withUnderscored) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    wxArrayString names;
+    if (!session.open())
+        return names;
+    try {
+        // Asking for the type "TABLE" leaves views and system tables out.
+        for (const std::string& name : session.connection->tables("TABLE")) {
+            const wxString table = wxString::FromUTF8(name);
+            if (!withUnderscored && table.StartsWith("_"))
+                continue;
+            names.Add(table);
+        }
+    } catch (const odbc::Error& e) {
+        recordError(session, e);
+        names.Clear();
+    }
+    return names;
+}
+
+void Database::tableColumns(const wxString& table, std::vector<Column>& columns) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return;
+    columns.clear();
+    try {
+        for (const odbc::ColumnInfo& info : session.connection->columns(table.utf8_string()))
+            columns.push_back({wxString::FromUTF8(info.name),
+                               session.unifier->type(wxString::FromUTF8(info.typeName))});
+    } catch (const odbc::Error& e) {
+        recordError(session, e);
+        columns.clear();
+    }
+}
+
+wxString Database::driverName() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return wxString();
+    const wxString name =
+        d_->dataSource.Contains("=") ? attributeValue(d_->dataSource, "DSN") : d_->dataSource;
+    try {
+        for (const odbc::DataSource& source : session.environment->dataSources())
+            if (wxString::FromUTF8(source.name) == name) // case counts
+                return wxString::FromUTF8(source.description);
+    } catch (const odbc::Error&) {
+        // An unreadable list names no driver.
+    }
+    return wxString();
+}
+
+wxString Database::driverVersion() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return wxString();
+    char buffer[64] = {};
+    SQLSMALLINT length = 0;
+    if (SQLGetInfo(session.connection->handle(), SQL_DRIVER_VER, buffer, sizeof buffer, &length) !=
+        SQL_SUCCESS)
+        return wxString();
+    return fromDriver(buffer, strnlen(buffer, sizeof buffer));
+}
+
+wxString versionNumber(const wxString& versionText) {
+    std::size_t start = 0;
+    while (start < versionText.length() && !wxIsdigit(versionText[start]))
+        ++start;
+    if (start == versionText.length())
+        start = 0;
+    const std::size_t end = versionText.find(' ', start);
+    return versionText.substr(start, end == wxString::npos ? wxString::npos : end - start);
+}
+
+wxString Database::serverVersion() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open() || session.unifier->serverVersionQuery().empty())
+        return wxString();
+    Query query = openQuery(session.unifier->serverVersionQuery());
+    const wxVariant value = query[1];
+    if (value.IsNull())
+        return wxString();
+    return versionNumber(value.GetString());
+}
+
+wxDateTime Database::serverDate() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return wxDateTime();
+    const SqlUnifier& u = *session.unifier;
+    return toDateTime(openQuery("SELECT " + u.currDate() + u.noTable())[1]);
+}
+
+wxDateTime Database::serverTime() {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return wxDateTime();
+    const SqlUnifier& u = *session.unifier;
+    return toDateTime(openQuery("SELECT " + u.currTime() + u.noTable())[1]);
+}
+
+long Database::countTableRows(const wxString& table) {
+    return toLong(openQuery("SELECT COUNT(*) FROM " + quotedName(table))[1]);
+}
+
+long Database::countQueryRows(const wxString& sql) {
+    return toLong(openQuery("SELECT COUNT(*) FROM (" + sql + ") t")[1]);
+}
+
+wxString Database::lastError() const {
+    std::lock_guard guard(d_->session->lock);
+    if (!d_->session->open() || d_->session->errors.empty())
+        return wxString();
+    return d_->session->errors.back();
+}
+
+wxArrayString Database::errorHistory() const {
+    std::lock_guard guard(d_->session->lock);
+    wxArrayString history;
+    if (!d_->session->open())
+        return history;
+    for (const wxString& entry : d_->session->errors)
+        history.Add(entry);
+    return history;
+}
+
+bool Database::dispAllErrors(void* statement) {
+    std::lock_guard guard(d_->session->lock);
+    if (d_->session->open())
+        d_->session->reportDiagnostics(static_cast<SQLHSTMT>(statement));
+    return false;
+}
+
+wxString binaryString(const std::string& bytes) {
+    wxString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes)
+        text += wxUniChar(static_cast<int>(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+bool binaryBytes(const wxString& text, std::string& bytes) {
+    bytes.clear();
+    bytes.reserve(text.length());
+    for (wxUniChar c : text) {
+        if (c.GetValue() > 0xFF)
+            return false;
+        bytes += static_cast<char>(c.GetValue());
+    }
+    return true;
+}
+
+} // namespace tavelon::ui

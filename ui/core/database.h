@@ -1,0 +1,133 @@
+#pragma once
+
+#include "ui/core/field_type.h"
+#include "ui/core/global_object.h"
+#include "ui/core/hidden_implementation.h"
+#include "ui/core/query.h"
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavelon::odbc {
+class Connection;
+}
+
+namespace tavelon::ui {
+
+class SqlUnifier;
+
+namespace detail {
+struct DatabaseSession;
+}
+
+// The library's connection to one ODBC data source. The first Database constructed is the
+// library's global one (GlobalObject<Database>::get()).
+//
+// Every call on one Database, and on the Query objects it made, is serialised by the
+// Database's lock, so the grid's worker thread and the user-interface thread may share it.
+// Failures are reported by results, never by exceptions; the ODBC diagnostics of failed calls
+// go into a five-entry error history and into the toolkit's log at debug level (statement
+// texts are never logged).
+class Database : public GlobalObject<Database> {
+public:
+    // One bound statement parameter. Text is sent as its UTF-8 bytes; binary data holds one
+    // character per byte (see binaryString()).
+    struct QueryParam {
+        QueryParam(const wxString& value, bool binary = false)
+            : value(value)
+            , binary(binary) {}
+        wxString value;
+        bool binary;
+    };
+
+    // One column of a table as the ODBC catalogue reports it.
+    struct Column {
+        wxString name;
+        FieldType type = ftNone;
+    };
+
+    // The data source name ("TAVELON"), or a whole ODBC connection string
+    // ("DSN=TAVELON;Database=…") when the text holds "=".
+    explicit Database(const wxString& dataSource);
+    ~Database();
+
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the connection once; true when it is open. Empty user and password leave the data
+    // source's own settings in force.
+    bool connect(const wxString& user, const wxString& password);
+    bool isOpen() const;
+    wxString aliasName() const;
+    // The connection's dialect; null before connect().
+    SqlUnifier* sqlUnifier() const;
+
+    // Auto-commit off.
+    bool beginTransaction();
+    // End the transaction; auto-commit is back on whatever the outcome.
+    bool commitTransaction();
+    bool rollbackTransaction();
+
+    // Runs one statement with its parameters bound to the markers "?" in order. A statement
+    // that fails gives a Query that is not valid; an INSERT, UPDATE or DELETE that touches no
+    // row is a valid Query with affectedRows() 0.
+    Query openQuery(const wxString& sql, const std::vector<QueryParam>& params = {});
+    // Runs a statement whose result is not read; the affected-row count goes to affectedRows
+    // when given (-1 when the driver gives none).
+    bool execQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
+                   long* affectedRows = nullptr);
+
+    // The tables of the current schema in catalogue order, views left out; names beginning
+    // with "_" (the program's service tables) only when asked for.
+    wxArrayString tableNames(bool withUnderscored);
+    // The columns of exactly this table of the current schema. Untouched while not open.
+    void tableColumns(const wxString& table, std::vector<Column>& columns);
+
+    // The driver manager's description of the data source (exact name), which names the
+    // driver; "" when the data source is not listed.
+    wxString driverName();
+    wxString driverVersion();
+    // The number part of the server's version text ("15.4"); "" when unknown.
+    wxString serverVersion();
+    wxDateTime serverDate();
+    wxDateTime serverTime();
+
+    long countTableRows(const wxString& table);
+    // Rows of any SELECT the server accepts as a derived table.
+    long countQueryRows(const wxString& sql);
+
+    // The newest entry of the error history; "" when there is none or while not open.
+    wxString lastError() const;
+    // The error history, oldest first, at most five entries.
+    wxArrayString errorHistory() const;
+    // Collects the pending diagnostics of the statement (an ODBC statement handle) or, for
+    // null, of the connection into the history and the log. Always false.
+    bool dispAllErrors(void* statement);
+
+    // The platform connection under this Database, for reading its attributes; null while not
+    // open. Statements must go through the Database, which serialises them.
+    const odbc::Connection* connection() const;
+
+private:
+    friend class Query;
+    std::shared_ptr<detail::DatabaseSession> session() const;
+
+    struct Implementation;
+    HiddenImplementation<Database, Implementation> d_;
+};
+
+// The number part of a server's version text: from its first decimal digit to the next blank
+// ("PostgreSQL 8.4.2 on i686" gives "8.4.2"); without a digit, the text before its first blank.
+wxString versionNumber(const wxString& versionText);
+
+// Binary data kept in a wxString: one character (U+0000 to U+00FF) per byte.
+wxString binaryString(const std::string& bytes);
+// The bytes of such a string; false when a character is above U+00FF.
+bool binaryBytes(const wxString& text, std::string& bytes);
+
+} // namespace tavelon::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+// Internal to Database and Query.
+
+#include "platform/odbc/connection.h"
+#include "ui/core/sql_unifier.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <sql.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace tavelon::ui {
+
+class Database;
+
+namespace detail {
+
+// What a Database shares with the results it made: the lock that serialises every call on the
+// connection and every change of a result's state, and the connection itself. Results hold it
+// by shared ownership, so a result that outlives its Database finds the connection gone
+// instead of a dangling pointer.
+struct DatabaseSession {
+    static constexpr std::size_t historySize = 5;
+
+    std::recursive_mutex lock;
+    Database* database = nullptr; // cleared when the Database is destroyed
+    std::shared_ptr<odbc::Environment> environment;
+    std::unique_ptr<odbc::Connection> connection;
+    std::unique_ptr<SqlUnifier> unifier;
+    std::deque<wxString> errors; // oldest first
+
+    // Callers hold the lock.
+    bool open() const { return database && connection && connection->connected(); }
+    int dialect() const { return unifier ? unifier->dialect() : -1; }
+
+    // Moves the pending diagnostics of the statement, or of the connection when it is null,
+    // into the history and the log.
+    void reportDiagnostics(SQLHSTMT statement);
+    // One entry of our own, for a failure the driver never saw.
+    void record(const wxString& entry);
+};
+
+} // namespace detail
+} // namespace tavelon::ui

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/core/field_type.h"
+
+#include <wx/string.h>
+#include <wx/variant.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tavelon::ui {
+
+class Database;
+
+// A handle to the shared result of one statement run by Database::openQuery. Handles are
+// copied and assigned freely, also across threads; the statement is freed with the last
+// handle. Rows are read one at a time; values of the current row are converted by their
+// column's FieldType and cached until the row changes.
+//
+// Rows count from 1 for next() and from 0 for gotoRow(); columns count from 1.
+class Query {
+public:
+    Query();
+    Query(const Query& other);
+    // A new result owning the ODBC statement handle (also when not valid).
+    Query(Database* database, void* statement, bool valid);
+    ~Query();
+
+    Query& operator=(const Query& other);
+    // Drops this handle's share of the result.
+    void release();
+
+    // A result is there, its Database is open and the statement ran.
+    bool isValid() const;
+    unsigned columnsCount() const;
+    // Asks the driver, without storing the answer.
+    int countColumns();
+    wxString columnNameByNumber(unsigned column) const;
+    FieldType columnTypeByNumber(unsigned column) const;
+    // Exact, case-sensitive; unsigned(-1) when there is no such column.
+    unsigned columnNumberByName(const wxString& name) const;
+    bool hasColumn(const wxString& name) const;
+
+    bool next();
+    bool gotoRow(unsigned row);
+    bool prev();
+
+    // The value of a column of the current row; null for SQL NULL, a failed read or a column
+    // that is not there. A read before the first move reads row 1.
+    wxVariant operator[](unsigned column) const;
+    wxVariant operator[](const wxString& name) const;
+
+    // Re-reads the column count and forgets the values of the current row.
+    void refresh();
+
+    // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
+    long affectedRows() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> snapshot() const;
+
+    std::shared_ptr<State> state_;
+    // Guards state_ of this handle only; the result itself is guarded by its Database's lock.
+    mutable std::mutex lock_;
+};
+
+} // namespace tavelon::ui
