@@ -1,5 +1,7 @@
 #include "odbc_error.h"
 
+#include <algorithm>
+
 namespace tavelon::odbc {
 
 Error::Error(std::string sqlstate, int nativeCode, std::string driverMessage)
@@ -13,17 +15,19 @@ Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
     SQLINTEGER firstNative = 0;
     std::string messages;
     for (SQLSMALLINT record = 1;; ++record) {
+        // One call per record: asking for the length first makes some drivers hand out an
+        // extra empty record.
         SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        if (!succeeded(
-                SQLGetDiagRec(handleType, handle, record, state, &native, nullptr, 0, &length)))
+        std::string text(4096, '\0');
+        if (!succeeded(SQLGetDiagRec(handleType, handle, record, state, &native,
+                                     reinterpret_cast<SQLCHAR*>(text.data()),
+                                     static_cast<SQLSMALLINT>(text.size()), &length)))
             break;
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        SQLGetDiagRec(handleType, handle, record, state, &native,
-                      reinterpret_cast<SQLCHAR*>(text.data()),
-                      static_cast<SQLSMALLINT>(text.size()), &length);
-        text.resize(static_cast<size_t>(length) < text.size() ? length : text.size() - 1);
+        text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
         if (record == 1) {
             firstState = reinterpret_cast<const char*>(state);
             firstNative = native;

@@ -4,6 +4,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
+#include "ui/core/text_helpers.h"
 
 #include <wx/log.h>
 
@@ -58,13 +59,6 @@ wxString attributeValue(const wxString& connectionString, const wxString& key) {
             return part.AfterFirst('=').Strip(wxString::both);
     }
     return wxString();
-}
-
-// A table name in double quotes, inner quotes doubled, so no name can change the statement.
-wxString quotedName(const wxString& name) {
-    wxString quoted = name;
-    quoted.Replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
 }
 
 long toLong(const wxVariant& value) {
@@ -452,7 +446,7 @@ wxDateTime Database::serverTime() {
 }
 
 long Database::countTableRows(const wxString& table) {
-    return toLong(openQuery("SELECT COUNT(*) FROM " + quotedName(table))[1]);
+    return toLong(openQuery("SELECT COUNT(*) FROM " + Literal(table))[1]);
 }
 
 long Database::countQueryRows(const wxString& sql) {

@@ -1,6 +1,8 @@
 #include "text_helpers.h"
 
 #include "platform/sql_text.h"
+#include "ui/core/database.h"
+#include "ui/core/sql_unifier.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -151,7 +153,20 @@ void setSqlDateFormat(const wxString& format) {
 }
 
 wxString sqlDateFormat() {
-    return sqlDateFormatSetting();
+    if (!sqlDateFormatSetting().empty())
+        return sqlDateFormatSetting();
+    // The dialect's format, asked on each call: the global connection may change its server.
+    const Database* db = Database::get();
+    const SqlUnifier* unifier = db ? db->sqlUnifier() : nullptr;
+    return unifier ? unifier->dateFormat() : wxString("%Y%m%d");
+}
+
+wxString sqlDate(const wxDateTime& date) {
+    return sqlDate(date, sqlDateFormat());
+}
+
+wxString asSqlConst(const wxVariant& value, FieldType type) {
+    return asSqlConst(value, type, sqlDateFormat());
 }
 
 wxString sqlDate(const wxDateTime& date, const wxString& format) {

@@ -28,6 +28,8 @@ wxString sqlNumber(double value);
 
 // The SQL date format used instead of the dialect's when set (empty: the dialect's).
 void setSqlDateFormat(const wxString& format);
+// The format in use: the one set, else the global database's dialect format ("%Y%m%d" when
+// there is no connection yet).
 wxString sqlDateFormat();
 // The date without quotes, in the set format or else the global database's dialect format.
 wxString sqlDate(const wxDateTime& date);

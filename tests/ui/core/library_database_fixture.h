@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql_text.h"
 #include "tests/support/database_fixture.h"
 #include "ui/core/database.h"
 
@@ -63,11 +64,7 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    static std::string quoted(std::string name) {
-        for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2))
-            name.insert(at, 1, '"');
-        return '"' + name + '"';
-    }
+    static std::string quoted(const std::string& name) { return platform::quoteIdentifier(name); }
 
     static std::unique_ptr<ui::Database> openDatabase() {
         auto database = std::make_unique<ui::Database>(wxString::FromUTF8(connectionString()));

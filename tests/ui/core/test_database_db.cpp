@@ -3,6 +3,7 @@
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
+#include "ui/core/text_helpers.h"
 
 #include <gtest/gtest.h>
 #include <wx/regex.h>
@@ -328,6 +329,26 @@ TEST_F(LibraryDatabase, AResultThatOutlivesItsDatabaseIsNoLongerValid) {
     EXPECT_FALSE(query.next());
     EXPECT_TRUE(query[1].IsNull());
     query.release();
+}
+
+TEST_F(LibraryDatabase, SqlDatesFollowTheGlobalDatabasesDialectUnlessAFormatIsSet) {
+    const wxDateTime day(24, wxDateTime::Dec, 2026);
+    auto database = openDatabase();
+    ASSERT_EQ(tavelon::ui::Database::get(), database.get());
+    EXPECT_EQ(tavelon::ui::sqlDate(day), "20261224");
+    EXPECT_EQ(tavelon::ui::asSqlConst(wxVariant(day), tavelon::ui::ftDate), "'20261224'");
+    tavelon::ui::setSqlDateFormat("%m/%d/%Y");
+    EXPECT_EQ(tavelon::ui::sqlDate(day), "12/24/2026");
+    tavelon::ui::setSqlDateFormat("");
+    // The literal is one the server takes for that day.
+    EXPECT_EQ(
+        db().query("SELECT CAST(" +
+                   std::string(
+                       tavelon::ui::asSqlConst(wxVariant(day), tavelon::ui::ftDate).utf8_str()) +
+                   " AS DATE)")
+            .at(0, 0)
+            .date(),
+        (tavelon::odbc::Date{2026, 12, 24}));
 }
 
 } // namespace
