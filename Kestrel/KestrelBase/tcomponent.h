@@ -3,13 +3,13 @@
 // Components owned by other components: an owner deletes the components it owns when it is
 // deleted, and a component deleted first leaves its owner's list.
 
-#include "Kestrel/KestrelBase/tobject.h"
+#include "Kestrel/KestrelBase/tclasses.h"
 
 #include <vector>
 
 namespace tavelon::kestrel {
 
-class TComponent : public TObject {
+class TComponent : public TPersistent {
 public:
     // The owner, when given, deletes this component with itself.
     explicit TComponent(TComponent* owner = nullptr);

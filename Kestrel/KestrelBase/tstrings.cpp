@@ -1,45 +1,8 @@
 #include "tstrings.h"
 
-#include <cwctype>
+#include <algorithm>
 
 namespace tavelon::kestrel {
-
-namespace {
-
-// The next character of a UTF-8 text; a byte that starts no valid sequence stands for itself.
-char32_t nextChar(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char first = byte(i);
-    int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    if (extra == 0 || i + extra >= text.size()) {
-        ++i;
-        return first;
-    }
-    char32_t c = first & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return first;
-        }
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    return c;
-}
-
-char32_t folded(char32_t c) {
-    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-}
-
-} // namespace
-
-bool SameText(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size())
-        if (folded(nextChar(a, i)) != folded(nextChar(b, j)))
-            return false;
-    return i == a.size() && j == b.size();
-}
 
 bool TStringList::same(std::string_view a, std::string_view b) const {
     return caseSensitive_ ? a == b : SameText(a, b);
@@ -106,6 +69,13 @@ void TStringList::SetValue(std::string_view name, const std::string& value) {
         Add(std::move(line));
     else
         lines_[index] = std::move(line);
+}
+
+void TStringList::Sort() {
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [this](const std::string& a, const std::string& b) {
+                         return caseSensitive_ ? a < b : AnsiCompareText(a, b) < 0;
+                     });
 }
 
 std::string TStringList::Text() const {

@@ -3,14 +3,13 @@
 // A list of text lines as the class library keeps it: lines in order, "name=value" lines read
 // by name, names and lines compared without regard to letter case unless asked otherwise.
 
+#include "Kestrel/KestrelBase/tsysutils.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavelon::kestrel {
-
-// Equal texts when letter case is ignored, Polish letters included (UTF-8).
-bool SameText(std::string_view a, std::string_view b);
 
 class TStringList {
 public:
@@ -40,6 +39,10 @@ public:
 
     // The lines, each followed by "\n".
     std::string Text() const;
+
+    // Polish alphabetical order, letter case ignored unless CaseSensitive (then byte order);
+    // equal lines keep their order.
+    void Sort();
 
     bool CaseSensitive() const { return caseSensitive_; }
     void setCaseSensitive(bool on) { caseSensitive_ = on; }
