@@ -1,0 +1,55 @@
+#pragma once
+
+// The main program's connection to the ODBC data source: the first one made is the global
+// connection; its queries log every statement and never raise.
+
+#include "Kestrel/KestrelBase/isqlunifier.h"
+#include "Kestrel/KestrelBase/modbc.h"
+#include "Kestrel/KestrelBase/tdatetime.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavelon::kestrel {
+
+class IDatabase : public TmDataBase {
+public:
+    explicit IDatabase(TComponent* owner = nullptr);
+    ~IDatabase() override;
+
+    // The first IDatabase made, until that one is destroyed; null before and after.
+    static IDatabase* global();
+
+    // The dialect of the last connect; null before the first.
+    ISqlUnifier* sqlUnifier() const { return sqlUnifier_.get(); }
+
+    // Chooses the dialect and the connection settings from the data source, then connects.
+    // Raises ESQLerror when the connection fails.
+    void connect();
+
+    // Opens a result set, in the query handed in when there is one. Returns the open query,
+    // or null when the statement failed: the query, also one handed in, is then destroyed.
+    std::unique_ptr<TmQuery> openQuery(const std::string& sql,
+                                       std::unique_ptr<TmQuery> query = nullptr);
+
+    // Runs a statement that returns no rows. True when it ran, also with a server notice or
+    // without touching any row. rowsAffected, when given, receives the rows it touched (0 for
+    // none, -1 when it failed or the driver does not tell).
+    bool execQuery(const std::string& sql, std::int64_t* rowsAffected = nullptr);
+
+    // The server's current date and time of day; not valid when the server cannot tell.
+    TDateTime serverDate();
+    TDateTime serverTime();
+
+    // The rows a SELECT would return, or -1 when it cannot be counted this way.
+    int countQueryRows(const std::string& sql);
+
+private:
+    TDateTime serverValue(const std::string& expression, const char* what);
+
+    std::unique_ptr<ISqlUnifier> sqlUnifier_;
+    std::unique_ptr<TmQuery> execQuery_;
+};
+
+} // namespace tavelon::kestrel

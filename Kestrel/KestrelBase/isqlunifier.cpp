@@ -1,0 +1,135 @@
+#include "isqlunifier.h"
+
+namespace tavelon::kestrel {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// The tests are case-sensitive: only these spellings name a server.
+int dialectNamedBy(std::string_view text) {
+    if (contains(text, "Firebird") || contains(text, "InterBase"))
+        return ISqlUnifier::Firebird;
+    if (contains(text, "PostgreSQL") || contains(text, "libodbcpsql"))
+        return ISqlUnifier::PostgreSql;
+    return -1;
+}
+
+// Characters, not bytes, of a UTF-8 text.
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+ISqlUnifier::ISqlUnifier(std::string_view driverDescription, std::string_view dbmsName)
+    : dialect_(MsSqlServer)
+    , libraryStyle_(contains(driverDescription, "lib")) {
+    int named = dialectNamedBy(driverDescription);
+    if (named < 0)
+        named = dialectNamedBy(dbmsName);
+    if (named >= 0)
+        dialect_ = static_cast<std::uint8_t>(named);
+}
+
+bool ISqlUnifier::namesKnownServer(std::string_view text) {
+    return dialectNamedBy(text) >= 0;
+}
+
+std::string ISqlUnifier::serverName() const {
+    switch (dialect_) {
+    case PostgreSql:
+        return "PostgreSQL";
+    case Firebird:
+        return "FirebirdSQL";
+    default:
+        return "MS SQLServer";
+    }
+}
+
+std::string ISqlUnifier::typeName(TFieldType type, int length) const {
+    switch (type) {
+    case ftString:
+        return "VARCHAR(" + std::to_string(length) + ")";
+    case ftSmallint:
+        return "SMALLINT";
+    case ftInteger:
+    case ftAutoInc:
+        return "INTEGER";
+    case ftBoolean:
+        return "BOOLEAN";
+    case ftFloat:
+        return "FLOAT";
+    case ftCurrency:
+        return "NUMERIC(11,2)";
+    case ftDate:
+        return dateType();
+    case ftTime:
+        return "TIME";
+    default:
+        return "<incorrect_type>";
+    }
+}
+
+std::string ISqlUnifier::dateType() const {
+    return dialect_ == MsSqlServer ? "DATETIME" : "DATE";
+}
+
+std::string ISqlUnifier::dateFormat() const {
+    return dialect_ == Firebird ? "mm/dd/yyyy" : "yyyymmdd";
+}
+
+std::string ISqlUnifier::currDate() const {
+    return dialect_ == MsSqlServer ? "GETDATE()" : "CURRENT_DATE";
+}
+
+std::string ISqlUnifier::currTime() const {
+    return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
+}
+
+std::string ISqlUnifier::noTable() const {
+    return dialect_ == Firebird ? " FROM rdb$database" : "";
+}
+
+std::string ISqlUnifier::extractYear(const std::string& expression) const {
+    return dialect_ == MsSqlServer ? "YEAR(" + expression + ")"
+                                   : "EXTRACT(YEAR FROM " + expression + ")";
+}
+
+std::string ISqlUnifier::extractMonth(const std::string& expression) const {
+    return dialect_ == MsSqlServer ? "MONTH(" + expression + ")"
+                                   : "EXTRACT(MONTH FROM " + expression + ")";
+}
+
+std::string ISqlUnifier::subString(const std::string& expression, int start, int length) const {
+    const std::string s = std::to_string(start);
+    const std::string n = std::to_string(length);
+    if (dialect_ == MsSqlServer)
+        return "SUBSTRING(CAST(" + expression + " AS VARCHAR)," + s + "," + n + ")";
+    return "CAST((" + ("substring((" + expression + ") from " + s + " for " + n + ")") +
+           ") as varchar(" + n + "))";
+}
+
+std::string ISqlUnifier::mergeStrings(const std::string& first, const std::string& second) const {
+    return first + (dialect_ == MsSqlServer ? " + " : " || ") + second;
+}
+
+std::string ISqlUnifier::groupByCol(int column, const std::string& expression) const {
+    return dialect_ == MsSqlServer ? expression : std::to_string(column);
+}
+
+std::string ISqlUnifier::constString(const std::string& quoted) const {
+    if (dialect_ == MsSqlServer)
+        return quoted;
+    const std::size_t length = characterCount(quoted);
+    const long inner = static_cast<long>(length) - 2;
+    return "CAST(" + quoted + " as varchar(" + std::to_string(inner) + "))";
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,60 @@
+#pragma once
+
+// The SQL dialect of the main program's connection: the pieces of SQL that differ between the
+// servers it works with.
+
+#include "Kestrel/KestrelBase/fieldtype.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavelon::kestrel {
+
+class ISqlUnifier {
+public:
+    // The numbers are stored and compared by callers.
+    enum Dialect : std::uint8_t {
+        MsSqlServer = 0,
+        PostgreSql = 1,
+        Firebird = 2, // also InterBase
+    };
+
+    // From the driver description of the data source (empty when it is not listed). When the
+    // description names no known server (a driver given by its file path), the server's DBMS
+    // name decides, when known; otherwise the server is taken as MS SQL Server. The
+    // library-style flag comes from the description alone.
+    explicit ISqlUnifier(std::string_view driverDescription, std::string_view dbmsName = {});
+
+    // Whether a description or DBMS name names a server this class tells apart.
+    static bool namesKnownServer(std::string_view text);
+
+    Dialect dialect() const { return static_cast<Dialect>(dialect_); }
+    // The driver is known by its library file name ("lib" in the description).
+    bool libraryStyleDriver() const { return libraryStyle_; }
+
+    bool useODBCCursors() const { return !libraryStyle_; }
+    std::string serverName() const;
+    std::string typeName(TFieldType type, int length) const;
+    std::string dateType() const;
+    // In the class library's date-format letters.
+    std::string dateFormat() const;
+    std::string currDate() const;
+    std::string currTime() const;
+    // Appended to a SELECT without a table.
+    std::string noTable() const;
+    std::string extractYear(const std::string& expression) const;
+    std::string extractMonth(const std::string& expression) const;
+    std::string subString(const std::string& expression, int start, int length) const;
+    std::string mergeStrings(const std::string& first, const std::string& second) const;
+    // Column counted from 1 in the select list.
+    std::string groupByCol(int column, const std::string& expression) const;
+    // A constant already quoted as an SQL literal.
+    std::string constString(const std::string& quoted) const;
+
+private:
+    std::uint8_t dialect_;
+    bool libraryStyle_;
+};
+
+} // namespace tavelon::kestrel

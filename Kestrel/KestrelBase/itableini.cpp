@@ -1,0 +1,193 @@
+#include "itableini.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+
+namespace tavelon::kestrel {
+
+namespace {
+
+const char* const kValueNotExist = "___value_not_exist";
+
+// Characters, not bytes, of a UTF-8 text.
+std::size_t characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+ITableIni::ITableIni(IDatabase* database, const std::string& tableName)
+    : TCustomIniFile((database ? database->DataBaseName() : std::string()) + "." + tableName)
+    , database_(database)
+    , tableName_(tableName)
+    // Through Literal like every name in SQL: a quote in the name cannot end it early.
+    , quotedTableName_(Literal(tableName)) {}
+
+ITableIni::~ITableIni() = default;
+
+bool ITableIni::connected() const {
+    return database_ && database_->Connected();
+}
+
+std::string ITableIni::Where(const std::string& section, const std::string& key) const {
+    return "WHERE (\"Section\"=" + sqlLiteral(section) + ") AND (\"Key\"=" + sqlLiteral(key) + ")";
+}
+
+std::string ITableIni::Where(const std::string& section) const {
+    return "WHERE (\"Section\"=" + sqlLiteral(section) + ")";
+}
+
+bool ITableIni::openRead(const std::string& sql) {
+    if (!database_)
+        return false;
+    readQuery_ = database_->openQuery(sql, std::move(readQuery_));
+    return readQuery_ != nullptr;
+}
+
+void ITableIni::run(const std::string& sql, const char* operation) {
+    if (!database_ || !database_->execQuery(sql))
+        throw EIniFileException(std::string("ITableIni::") + operation + ": cannot write to " +
+                                tableName_);
+}
+
+std::string ITableIni::ReadString(const std::string& section, const std::string& key,
+                                  const std::string& defaultValue) {
+    if (cached_) {
+        const auto s = cache_.find(section);
+        if (s != cache_.end()) {
+            const auto k = s->second.find(key);
+            if (k != s->second.end()) {
+                KESTREL_LOG("Returning cached value: " + k->second);
+                return k->second;
+            }
+        }
+        KESTREL_LOG("No results in cache. Returning default value.");
+        return defaultValue;
+    }
+    if (!openRead("SELECT * FROM " + quotedTableName_ + " " + Where(section, key))) {
+        KESTREL_LOG("Returning default value.");
+        return defaultValue;
+    }
+    if (readQuery_->Eof()) {
+        KESTREL_LOG("No results. Returning default value.");
+        return defaultValue;
+    }
+    const TField* field = readQuery_->FindField("Value");
+    const std::string value = field ? field->AsString() : std::string();
+    KESTREL_LOG("Returning value: " + value);
+    return value;
+}
+
+bool ITableIni::keyExists(const std::string& section, const std::string& key) {
+    if (cached_) {
+        // The snapshot may be older than the table: ask the table itself.
+        if (!openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section, key)))
+            throw EIniFileException("ITableIni::WriteString: cannot read " + tableName_);
+        return !readQuery_->Eof();
+    }
+    return ReadString(section, key, kValueNotExist) != kValueNotExist;
+}
+
+void ITableIni::WriteString(const std::string& section, const std::string& key,
+                            const std::string& value) {
+    KESTREL_LOG("Writting string (" + std::to_string(characterCount(value)) + " characters)");
+    const std::string insert = "INSERT INTO " + quotedTableName_ + " VALUES(" +
+                               sqlLiteral(section) + "," + sqlLiteral(key) + "," +
+                               sqlLiteral(value) + ")";
+    if (fastWriting_ || !keyExists(section, key)) {
+        run(insert, "WriteString");
+        return;
+    }
+    std::int64_t rows = -1;
+    if (!database_->execQuery("UPDATE " + quotedTableName_ + " SET \"Value\"=" + sqlLiteral(value) +
+                                  " " + Where(section, key),
+                              &rows))
+        throw EIniFileException("ITableIni::WriteString: cannot write to " + tableName_);
+    // Deleted by someone else since it was found: the value goes in as a new row.
+    if (rows == 0)
+        run(insert, "WriteString");
+}
+
+void ITableIni::DeleteKey(const std::string& section, const std::string& key) {
+    if (!connected())
+        return;
+    if (ReadString(section, key, kValueNotExist) == kValueNotExist)
+        return;
+    run("DELETE FROM " + quotedTableName_ + " " + Where(section, key), "DeleteKey");
+}
+
+void ITableIni::EraseSection(const std::string& section) {
+    if (!connected())
+        return;
+    run("DELETE FROM " + quotedTableName_ + " " + Where(section), "EraseSection");
+}
+
+void ITableIni::ReadSection(const std::string& section, TStringList& strings) {
+    strings.Clear();
+    if (!connected())
+        return;
+    if (openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section)))
+        FillStrings(*readQuery_, strings);
+}
+
+void ITableIni::ReadSectionValues(const std::string& section, TStringList& strings) {
+    strings.Clear();
+    if (!connected())
+        return;
+    if (openRead("SELECT \"Key\",\"Value\" FROM " + quotedTableName_ + " " + Where(section)))
+        FillStrings(*readQuery_, strings);
+}
+
+void ITableIni::ReadSections(TStringList& strings) {
+    if (!connected())
+        return;
+    if (!openRead("SELECT \"Section\" FROM " + quotedTableName_))
+        return;
+    TStringList all;
+    FillStrings(*readQuery_, all);
+    strings.Clear();
+    for (int i = 0; i < all.Count(); ++i)
+        if (strings.IndexOf(all[i]) < 0)
+            strings.Add(all[i]);
+}
+
+void ITableIni::FillStrings(TmQuery& query, TStringList& strings) {
+    while (!query.Eof()) {
+        std::string line;
+        for (int c = 0; c < query.FieldCount(); ++c) {
+            if (!line.empty())
+                line += "=";
+            line += query.Fields(c).AsString();
+        }
+        strings.Add(line);
+        query.Next();
+    }
+}
+
+void ITableIni::setLocalCached(bool on) {
+    cached_ = on;
+    cache_.clear();
+    if (!on)
+        return;
+    KESTREL_LOG("Filling cache with server data");
+    // A table that cannot be read leaves the cache empty: every read gives its default.
+    if (!openRead("SELECT * FROM " + quotedTableName_))
+        return;
+    if (readQuery_->FieldCount() < 3)
+        return;
+    for (; !readQuery_->Eof(); readQuery_->Next())
+        cache_[readQuery_->Fields(0).AsString()][readQuery_->Fields(1).AsString()] =
+            readQuery_->Fields(2).AsString();
+    KESTREL_LOG("Cache filled with data");
+}
+
+void ITableIni::setFastWritting(bool on) {
+    KESTREL_LOG(on ? "Enabling fast writting" : "Disabling fast writting");
+    fastWriting_ = on;
+}
+
+} // namespace tavelon::kestrel

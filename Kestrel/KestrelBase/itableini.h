@@ -1,0 +1,64 @@
+#pragma once
+
+// A settings store over a table of rows ("Section", "Key", "Value"), used like an ini file.
+// With the local cache on, reads come from a snapshot of the whole table; with fast writing
+// on, writes insert without looking for the row first.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/tinifile.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tavelon::kestrel {
+
+class ITableIni : public TCustomIniFile {
+public:
+    ITableIni(IDatabase* database, const std::string& tableName);
+    ~ITableIni() override;
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override;
+    // Raises EIniFileException when the value could not be stored.
+    void WriteString(const std::string& section, const std::string& key,
+                     const std::string& value) override;
+    void ReadSection(const std::string& section, TStringList& strings) override;
+    void ReadSections(TStringList& strings) override;
+    void ReadSectionValues(const std::string& section, TStringList& strings) override;
+    // Both raise EIniFileException when their statement fails.
+    void EraseSection(const std::string& section) override;
+    void DeleteKey(const std::string& section, const std::string& key) override;
+    void UpdateFile() override {}
+
+    void setLocalCached(bool on);
+    bool localCached() const { return cached_; }
+    void setFastWritting(bool on);
+    bool fastWritting() const { return fastWriting_; }
+
+    // The key condition and the section condition, with one blank before "WHERE" left to the
+    // caller.
+    std::string Where(const std::string& section, const std::string& key) const;
+    std::string Where(const std::string& section) const;
+
+    // One line per remaining row of the open query: its columns joined by "=" (a row whose
+    // first column is empty gives the rest without a leading "=").
+    static void FillStrings(TmQuery& query, TStringList& strings);
+
+private:
+    bool connected() const;
+    // Opens a reading statement in the read query; false when it cannot be opened.
+    bool openRead(const std::string& sql);
+    bool keyExists(const std::string& section, const std::string& key);
+    void run(const std::string& sql, const char* operation);
+
+    IDatabase* database_;
+    std::string tableName_;
+    std::string quotedTableName_;
+    std::unique_ptr<TmQuery> readQuery_;
+    bool cached_ = false;
+    std::map<std::string, std::map<std::string, std::string>> cache_;
+    bool fastWriting_ = false;
+};
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,223 @@
+#pragma once
+
+// The data-access components the main program's connection stands on: a session (the ODBC
+// environment), a database (one connection made from "key=value" parameters) and a query (a
+// statement with its whole result, read row by row through its fields). Failures raise
+// ESQLerror.
+
+#include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdatetime.h"
+#include "Kestrel/KestrelBase/texception.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/result_set.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavelon::kestrel {
+
+// The values of the ODBC cursor-library attribute.
+enum TOdbcCursors { ocUSE_IF_NEEDED = 0, ocUSE_ODBC = 1, ocUSE_DRIVER = 2 };
+
+enum TTransIsolation {
+    TxnDefault,
+    TxnDirtyRead,
+    TxnReadCommitted,
+    TxnRepeatableRead,
+    TxnSerializable
+};
+
+enum TDriverCompletion { sdPrompt, sdComplete, sdCompleteReq, sdNoPrompt };
+
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A failed ODBC call, or a statement that ran but reports a warning the caller has to judge.
+class ESQLerror : public EDatabaseError {
+public:
+    // returnCode: SQL_ERROR for a failure; SQL_SUCCESS_WITH_INFO or SQL_NO_DATA when the
+    // statement ran.
+    explicit ESQLerror(const std::string& message, std::string sqlState = {},
+                       int returnCode = SQL_ERROR);
+
+    const std::string& SqlState() const { return sqlState_; }
+    int ReturnCode() const { return returnCode_; }
+    // The statement ran; the exception only carries what the driver had to say about it.
+    bool statementRan() const { return returnCode_ != SQL_ERROR; }
+
+private:
+    std::string sqlState_;
+    int returnCode_;
+};
+
+// One ODBC environment. Each thread that works with the database at the same time as another
+// uses a session of its own.
+class TmSession : public TComponent {
+public:
+    explicit TmSession(TComponent* owner = nullptr);
+
+    // Made at first use.
+    const std::shared_ptr<odbc::Environment>& environment();
+    // The description that the driver manager lists for the data source of exactly this name
+    // (letter case counts), or "" when it lists none.
+    std::string dataSourceDescription(const std::string& name);
+
+    // The session of every database that is given none.
+    static TmSession& defaultSession();
+
+private:
+    std::shared_ptr<odbc::Environment> environment_;
+};
+
+class TmDataBase : public TComponent {
+public:
+    explicit TmDataBase(TComponent* owner = nullptr);
+    ~TmDataBase() override;
+
+    // The data source name, kept as the "DSN" line of Params.
+    std::string DataBaseName() const { return params_.Values("DSN"); }
+    void setDataBaseName(const std::string& name) { params_.SetValue("DSN", name); }
+    // "key=value" lines, joined with ";" into the connection string.
+    TStringList& Params() { return params_; }
+    const TStringList& Params() const { return params_; }
+
+    // Kept and copied, but no cursor library is ever switched on: it breaks scrolling with
+    // the real drivers, and every result is fetched whole anyway.
+    TOdbcCursors OdbcCursors() const { return odbcCursors_; }
+    void setOdbcCursors(TOdbcCursors cursors) { odbcCursors_ = cursors; }
+    // Set on the connection after it is made; nothing for TxnDefault.
+    TTransIsolation TransIsolation() const { return transIsolation_; }
+    void setTransIsolation(TTransIsolation isolation) { transIsolation_ = isolation; }
+    // Kept only: there is no window to prompt in, so the driver is never asked to prompt.
+    TDriverCompletion DriverCompletion() const { return driverCompletion_; }
+    void setDriverCompletion(TDriverCompletion completion) { driverCompletion_ = completion; }
+
+    // The default session unless one was given.
+    TmSession* Session() const;
+    void setSession(TmSession* session) { session_ = session; }
+
+    // Nothing when already connected; raises ESQLerror when the connection fails.
+    void Open();
+    void Close();
+    bool Connected() const { return connection_ != nullptr; }
+
+    // Automatic commit is off from the start to the commit or the rollback, which switch it
+    // on again whatever their outcome.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    // The open connection; raises ESQLerror when there is none.
+    odbc::Connection& connection();
+
+private:
+    std::string connectionString() const;
+    void endTransaction(bool commit);
+
+    TStringList params_;
+    TOdbcCursors odbcCursors_ = ocUSE_DRIVER;
+    TTransIsolation transIsolation_ = TxnDefault;
+    TDriverCompletion driverCompletion_ = sdCompleteReq;
+    TmSession* session_ = nullptr;
+    std::unique_ptr<odbc::Connection> connection_;
+    bool inTransaction_ = false;
+};
+
+class TmQuery;
+
+// A column of a query's result, read in the query's current row.
+class TField {
+public:
+    const std::string& FieldName() const { return name_; }
+    // Null also when the query has no current row.
+    bool IsNull() const { return value().isNull(); }
+    const odbc::Value& value() const;
+
+    // "" for null; numbers with "." and dates as yyyy-mm-dd, whatever the locale.
+    std::string AsString() const;
+    // 0 for null; raises EConvertError for a value that is no whole number in range.
+    int AsInteger() const;
+    std::int64_t AsLargeInt() const;
+    // 0 for null; dates and times as their serial number.
+    double AsFloat() const;
+    // Not valid for null; raises EConvertError for a value that is no date or time.
+    TDateTime AsDateTime() const;
+
+private:
+    friend class TmQuery;
+    TField(const TmQuery& query, int index, std::string name)
+        : query_(&query)
+        , index_(index)
+        , name_(std::move(name)) {}
+
+    const TmQuery* query_;
+    int index_;
+    std::string name_;
+};
+
+class TmQuery : public TComponent {
+public:
+    explicit TmQuery(TComponent* owner = nullptr);
+
+    TmDataBase* DataBase() const { return database_; }
+    void setDataBase(TmDataBase* database) { database_ = database; }
+    const std::string& SQL() const { return sql_; }
+    void setSQL(std::string sql) { sql_ = std::move(sql); }
+    // Kept only: statements are always sent as written, so a colon is never a parameter.
+    bool ParamCheck() const { return paramCheck_; }
+    void setParamCheck(bool on) { paramCheck_ = on; }
+
+    // Runs the statement and fetches its rows; raises ESQLerror when it fails or gives no
+    // result set. The first row becomes current.
+    void Open();
+    void Close();
+    bool Active() const { return active_; }
+
+    // Runs a statement that returns no rows. Raises ESQLerror when it fails, and also when it
+    // ran with a warning: "SQL_NO_DATA" (it touched no row), the server's notice, or
+    // "SQL_SUCCESS_WITH_INFO"; RowsAffected is set in both of the latter cases.
+    void ExecSQL();
+    // Rows of the last ExecSQL; -1 when unknown or failed.
+    std::int64_t RowsAffected() const { return rowsAffected_; }
+
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool IsEmpty() const { return result_.rowCount() == 0; }
+    int RecordCount() const { return static_cast<int>(result_.rowCount()); }
+    // 0-based; -1 without rows.
+    int RecNo() const { return IsEmpty() ? -1 : row_; }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const TField& Fields(int index) const { return fields_.at(index); }
+    // Letter case ignored; null when there is no such field.
+    const TField* FindField(const std::string& name) const;
+    // Raises EDatabaseError when there is no such field.
+    const TField& FieldByName(const std::string& name) const;
+
+private:
+    friend class TField;
+    odbc::Connection& openConnection();
+
+    TmDataBase* database_ = nullptr;
+    std::string sql_;
+    bool paramCheck_ = true;
+    bool active_ = false;
+    odbc::ResultSet result_;
+    std::vector<TField> fields_;
+    int row_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    std::int64_t rowsAffected_ = -1;
+};
+
+} // namespace tavelon::kestrel

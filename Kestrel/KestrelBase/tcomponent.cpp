@@ -1,0 +1,27 @@
+#include "tcomponent.h"
+
+#include <algorithm>
+
+namespace tavelon::kestrel {
+
+TComponent::TComponent(TComponent* owner)
+    : owner_(owner) {
+    if (owner_)
+        owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+    // The last one made goes first; each leaves the list while it is deleted.
+    while (!components_.empty()) {
+        TComponent* child = components_.back();
+        components_.pop_back();
+        child->owner_ = nullptr;
+        delete child;
+    }
+    if (owner_) {
+        auto& siblings = owner_->components_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,143 @@
+// The small class-library layer under the connection: dates, string lists, owned components.
+
+#include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdatetime.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+
+namespace {
+
+TEST(TDateTimeValue, SerialNumbersOfKnownDays) {
+    struct Case {
+        int year, month, day;
+        double serial;
+    };
+    const Case cases[] = {
+        {1899, 12, 30, 0},   {1899, 12, 31, 1},    {1900, 1, 1, 2},     {1899, 12, 29, -1},
+        {2000, 1, 1, 36526}, {2024, 2, 29, 45351}, {1970, 1, 1, 25569},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        const TDateTime d = TDateTime::fromDate(c.year, c.month, c.day);
+        ASSERT_TRUE(d.isValid());
+        EXPECT_EQ(d.serial(), c.serial);
+        int y = 0, m = 0, dd = 0;
+        d.decodeDate(y, m, dd);
+        EXPECT_EQ(y, c.year);
+        EXPECT_EQ(m, c.month);
+        EXPECT_EQ(dd, c.day);
+    }
+}
+
+TEST(TDateTimeValue, PartsThatNameNoDayOrTimeGiveNoValue) {
+    EXPECT_FALSE(TDateTime().isValid());
+    EXPECT_FALSE(TDateTime::fromDate(2023, 2, 29).isValid());
+    EXPECT_FALSE(TDateTime::fromDate(2024, 13, 1).isValid());
+    EXPECT_FALSE(TDateTime::fromDate(2024, 4, 31).isValid());
+    EXPECT_FALSE(TDateTime::fromDate(0, 1, 1).isValid());
+    EXPECT_FALSE(TDateTime::fromTime(24, 0, 0).isValid());
+    EXPECT_FALSE(TDateTime::fromTime(12, 60, 0).isValid());
+    EXPECT_FALSE(TDateTime::fromDateAndTime(2023, 2, 29, 12, 0, 0).isValid());
+    EXPECT_TRUE(TDateTime::fromDate(2000, 2, 29).isValid());
+    EXPECT_FALSE(TDateTime::fromDate(1900, 2, 29).isValid());
+    // A value that is not valid is never equal to a valid one, not even to day 0.
+    EXPECT_NE(TDateTime(), TDateTime::fromDate(1899, 12, 30));
+    EXPECT_EQ(TDateTime(), TDateTime());
+}
+
+TEST(TDateTimeValue, TimeOfDayRoundTripsToTheMillisecond) {
+    struct Case {
+        int h, m, s, ms;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {9, 4, 3, 7}, {12, 0, 0, 0}, {23, 59, 59, 999}, {17, 30, 1, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s) +
+                     "." + std::to_string(c.ms));
+        const TDateTime t = TDateTime::fromDateAndTime(2024, 3, 5, c.h, c.m, c.s, c.ms);
+        ASSERT_TRUE(t.isValid());
+        int h = -1, m = -1, s = -1, ms = -1, y = 0, mo = 0, d = 0;
+        t.decodeTime(h, m, s, ms);
+        t.decodeDate(y, mo, d);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(m, c.m);
+        EXPECT_EQ(s, c.s);
+        EXPECT_EQ(ms, c.ms);
+        EXPECT_EQ(y, 2024);
+        EXPECT_EQ(mo, 3);
+        EXPECT_EQ(d, 5);
+        EXPECT_EQ(t.datePart(), TDateTime::fromDate(2024, 3, 5));
+        EXPECT_EQ(t.timePart(), TDateTime::fromTime(c.h, c.m, c.s, c.ms));
+    }
+    EXPECT_EQ(TDateTime::fromTime(12, 0, 0).serial(), 0.5);
+}
+
+TEST(TStringListLines, NameValueLines) {
+    TStringList params;
+    params.SetValue("DSN", "TAVELON");
+    params.Add("Database=tvt_1");
+    EXPECT_EQ(params.Values("dsn"), "TAVELON");
+    params.SetValue("Dsn", "INNY");
+    EXPECT_EQ(params.Text(), "Dsn=INNY\nDatabase=tvt_1\n");
+    EXPECT_EQ(params.Names(1), "Database");
+    EXPECT_EQ(params.ValueFromIndex(1), "tvt_1");
+    EXPECT_EQ(params.Values("Missing"), "");
+    params.SetValue("DSN", "");
+    EXPECT_EQ(params.Text(), "Database=tvt_1\n");
+    // The first "=" ends the name; the rest is the value.
+    params.Add("Opt=a=b");
+    EXPECT_EQ(params.Values("Opt"), "a=b");
+}
+
+TEST(TStringListLines, IndexOfIgnoresLetterCaseOfPolishLetters) {
+    TStringList list;
+    list.Add("Zażółć");
+    list.Add("ŁÓDŹ");
+    EXPECT_EQ(list.IndexOf("zAŻÓŁĆ"), 0);
+    EXPECT_EQ(list.IndexOf("łódź"), 1);
+    EXPECT_EQ(list.IndexOf("Lodz"), -1);
+    EXPECT_EQ(list.IndexOf("Łódź "), -1);
+    list.setCaseSensitive(true);
+    EXPECT_EQ(list.IndexOf("łódź"), -1);
+    EXPECT_EQ(list.IndexOf("ŁÓDŹ"), 1);
+    EXPECT_TRUE(SameText("ĄĘ", "ąę"));
+    EXPECT_FALSE(SameText("ĄĘ", "ąęx"));
+    EXPECT_FALSE(SameText("a", ""));
+}
+
+class Tracked : public TComponent {
+public:
+    Tracked(TComponent* owner, std::vector<std::string>& journal, std::string name)
+        : TComponent(owner)
+        , journal_(journal)
+        , name_(std::move(name)) {}
+    ~Tracked() override { journal_.push_back(name_); }
+
+private:
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+TEST(TComponentOwnership, OwnerDeletesWhatItStillOwns) {
+    std::vector<std::string> journal;
+    {
+        TComponent owner;
+        new Tracked(&owner, journal, "first");
+        auto* second = new Tracked(&owner, journal, "second");
+        new Tracked(&owner, journal, "third");
+        EXPECT_EQ(owner.ComponentCount(), 3);
+        delete second; // leaves the owner's list
+        EXPECT_EQ(owner.ComponentCount(), 2);
+        EXPECT_EQ(journal, std::vector<std::string>{"second"});
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"second", "third", "first"}));
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// The settings table against the real server through the data source "TAVELON".
+
+#include "Kestrel/KestrelBase/ASUnitDef.h"
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itableini.h"
+#include "log_text.h"
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+using kestrel_test::messageOf;
+using kestrel_test::readFile;
+using kestrel_test::splitLines;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LogMark {
+public:
+    LogMark() { reset(); }
+    void reset() { start_ = readFile(Logger::global().path()).size(); }
+    Lines messages() const {
+        Lines out;
+        for (const auto& line : splitLines(readFile(Logger::global().path()).substr(start_)))
+            out.push_back(messageOf(line));
+        return out;
+    }
+    bool saw(const std::string& message) const {
+        for (const auto& m : messages())
+            if (m == message)
+                return true;
+        return false;
+    }
+
+private:
+    std::size_t start_ = 0;
+};
+
+Lines linesOf(const TStringList& list) {
+    Lines out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+class ITableIniTest : public tavelon::test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        database_ = std::make_unique<IDatabase>();
+        database_->setDataBaseName("TAVELON");
+        database_->Params().Add("Database=" + databaseName());
+        database_->connect();
+        db().execute("CREATE TABLE IF NOT EXISTS \"_TESTINI\" (\"Section\" VARCHAR(64) NOT NULL, "
+                     "\"Key\" VARCHAR(64) NOT NULL, \"Value\" VARCHAR(4000), "
+                     "PRIMARY KEY (\"Section\", \"Key\"))");
+        db().execute("DELETE FROM \"_TESTINI\"");
+    }
+    void TearDown() override {
+        database_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // The stored value of a row, "<none>" without a row, "<null>" for a null value.
+    std::string stored(const std::string& section, const std::string& key,
+                       const std::string& table = "_TESTINI") {
+        auto rs = db().query("SELECT \"Value\" FROM " + Literal(table) +
+                                 " WHERE \"Section\"=? AND \"Key\"=?",
+                             {section, key});
+        if (rs.empty())
+            return "<none>";
+        return rs.at(0, 0).isNull() ? "<null>" : rs.at(0, 0).toString();
+    }
+    void insertRow(const std::string& section, const std::string& key, const std::string& value) {
+        db().execute("INSERT INTO \"_TESTINI\" VALUES (?, ?, ?)", {section, key, value});
+    }
+
+    std::unique_ptr<IDatabase> database_;
+};
+
+TEST_F(ITableIniTest, WritesInsertThenUpdateWithTheirStatementsAndLog) {
+    ITableIni ini(database_.get(), "_TESTINI");
+    EXPECT_EQ(ini.FileName(), "TAVELON._TESTINI");
+    LogMark log;
+    ini.WriteString("Other", "Kolor", "żółty");
+    EXPECT_EQ(log.messages(),
+              (Lines{"Writting string (5 characters)", "Open query requested",
+                     "Creating new query object",
+                     "Opening query SELECT * FROM \"_TESTINI\" WHERE (\"Section\"='Other') AND "
+                     "(\"Key\"='Kolor')",
+                     "Query successful.", "No results. Returning default value.",
+                     "Creating exec query object",
+                     "Executing query INSERT INTO \"_TESTINI\" VALUES('Other','Kolor','żółty')",
+                     "Query successful."}));
+    EXPECT_EQ(stored("Other", "Kolor"), "żółty");
+
+    log.reset();
+    ini.WriteString("Other", "Kolor", "zielony");
+    EXPECT_EQ(log.messages(),
+              (Lines{"Writting string (7 characters)", "Open query requested",
+                     "Opening query SELECT * FROM \"_TESTINI\" WHERE (\"Section\"='Other') AND "
+                     "(\"Key\"='Kolor')",
+                     "Query successful.", "Returning value: żółty",
+                     "Executing query UPDATE \"_TESTINI\" SET \"Value\"='zielony' WHERE "
+                     "(\"Section\"='Other') AND (\"Key\"='Kolor')",
+                     "Query successful."}));
+    EXPECT_EQ(stored("Other", "Kolor"), "zielony");
+    EXPECT_EQ(ini.ReadString("Other", "Kolor", "brak"), "zielony");
+    EXPECT_EQ(ini.ReadString("Other", "Inny", "brak"), "brak");
+    EXPECT_EQ(ini.Where("A'B"), "WHERE (\"Section\"='A''B')");
+}
+
+TEST_F(ITableIniTest, QuotesInSectionKeyValueAndTableName) {
+    ITableIni ini(database_.get(), "_TESTINI");
+    const std::string section = "Raport 'A'";
+    const std::string key = "O'Brien\"; DROP TABLE \"_TESTINI\"; --";
+    const std::string value = "it's \"quoted\"";
+    ini.WriteString(section, key, value);
+    EXPECT_EQ(stored(section, key), value);
+    EXPECT_EQ(ini.ReadString(section, key, ""), value);
+    ini.WriteString(section, key, value + "'");
+    EXPECT_EQ(stored(section, key), value + "'");
+    TStringList keys;
+    ini.ReadSection(section, keys);
+    EXPECT_EQ(linesOf(keys), Lines{key});
+    ini.DeleteKey(section, key);
+    EXPECT_EQ(stored(section, key), "<none>");
+
+    // A table whose name holds a double quote is still only that table.
+    db().execute("CREATE TABLE \"Dziwna\"\"Nazwa\" (\"Section\" VARCHAR(64), \"Key\" VARCHAR(64), "
+                 "\"Value\" VARCHAR(200))");
+    ITableIni odd(database_.get(), "Dziwna\"Nazwa");
+    odd.WriteString("S", "K", "V");
+    EXPECT_EQ(odd.ReadString("S", "K", ""), "V");
+    EXPECT_EQ(stored("S", "K", "Dziwna\"Nazwa"), "V");
+}
+
+TEST_F(ITableIniTest, CacheIsASnapshotOfTheTable) {
+    insertRow("Widok", "Pole", "1");
+    insertRow("Widok", "pole", "2");
+    ITableIni ini(database_.get(), "_TESTINI");
+    LogMark log;
+    ini.setLocalCached(true);
+    EXPECT_EQ(log.messages(),
+              (Lines{"Filling cache with server data", "Open query requested",
+                     "Creating new query object", "Opening query SELECT * FROM \"_TESTINI\"",
+                     "Query successful.", "Cache filled with data"}));
+    log.reset();
+    EXPECT_EQ(ini.ReadString("Widok", "Pole", "d"), "1");
+    EXPECT_EQ(ini.ReadString("Widok", "pole", "d"), "2");
+    EXPECT_EQ(ini.ReadString("Widok", "POLE", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Brak", "Pole", "d"), "d");
+    EXPECT_EQ(log.messages(), (Lines{"Returning cached value: 1", "Returning cached value: 2",
+                                     "No results in cache. Returning default value.",
+                                     "No results in cache. Returning default value."}));
+
+    // Rows written after the snapshot, by another connection or by this object, are not in it.
+    insertRow("Widok", "Nowe", "x");
+    ini.WriteString("Widok", "Moje", "y");
+    ini.WriteString("Widok", "Pole", "zmienione");
+    EXPECT_EQ(stored("Widok", "Moje"), "y");
+    EXPECT_EQ(stored("Widok", "Pole"), "zmienione");
+    EXPECT_EQ(ini.ReadString("Widok", "Nowe", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Widok", "Moje", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Widok", "Pole", "d"), "1");
+    // A key the snapshot still holds but someone deleted is written again, not lost.
+    db().execute("DELETE FROM \"_TESTINI\" WHERE \"Key\"='pole'");
+    ini.WriteString("Widok", "pole", "3");
+    EXPECT_EQ(stored("Widok", "pole"), "3");
+
+    // A new snapshot sees them; off, the table is asked again.
+    ini.setLocalCached(true);
+    EXPECT_EQ(ini.ReadString("Widok", "Nowe", "d"), "x");
+    EXPECT_EQ(ini.ReadString("Widok", "Pole", "d"), "zmienione");
+    ini.setLocalCached(false);
+    insertRow("Widok", "Później", "z");
+    EXPECT_EQ(ini.ReadString("Widok", "Później", "d"), "z");
+}
+
+TEST_F(ITableIniTest, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
+    // Another user deletes the row between the look-up and the UPDATE.
+    db().execute("CREATE FUNCTION vanish() RETURNS trigger AS $$ BEGIN "
+                 "DELETE FROM \"_TESTINI\" WHERE \"Section\"=OLD.\"Section\" AND "
+                 "\"Key\"=OLD.\"Key\"; RETURN NULL; END $$ LANGUAGE plpgsql");
+    db().execute("CREATE TRIGGER vanish BEFORE UPDATE ON \"_TESTINI\" FOR EACH ROW "
+                 "EXECUTE FUNCTION vanish()");
+    insertRow("S", "K", "stara");
+    ITableIni ini(database_.get(), "_TESTINI");
+    LogMark log;
+    ini.WriteString("S", "K", "nowa");
+    EXPECT_TRUE(log.saw("Query notice: SQL_NO_DATA"));
+    EXPECT_EQ(stored("S", "K"), "nowa");
+    db().execute("DROP TRIGGER vanish ON \"_TESTINI\"");
+}
+
+TEST_F(ITableIniTest, FastWritingInsertsWithoutLooking) {
+    ITableIni ini(database_.get(), "_TESTINI");
+    LogMark log;
+    ini.setFastWritting(true);
+    EXPECT_TRUE(ini.fastWritting());
+    ini.WriteString("Widok1", "Field0Name", "Nazwa");
+    EXPECT_EQ(log.messages(), (Lines{"Enabling fast writting", "Writting string (5 characters)",
+                                     "Creating exec query object",
+                                     "Executing query INSERT INTO \"_TESTINI\" "
+                                     "VALUES('Widok1','Field0Name','Nazwa')",
+                                     "Query successful."}));
+    // Rewriting a key without erasing its section first is the caller's mistake: it fails loudly.
+    EXPECT_THROW(ini.WriteString("Widok1", "Field0Name", "Inna"), EIniFileException);
+    EXPECT_EQ(stored("Widok1", "Field0Name"), "Nazwa");
+    ini.EraseSection("Widok1");
+    ini.WriteString("Widok1", "Field0Name", "Inna");
+    EXPECT_EQ(stored("Widok1", "Field0Name"), "Inna");
+    log.reset();
+    ini.setFastWritting(false);
+    EXPECT_EQ(log.messages(), Lines{"Disabling fast writting"});
+}
+
+TEST_F(ITableIniTest, ListingsAndDuplicateSections) {
+    insertRow("B", "k1", "v1");
+    insertRow("A", "k1", "1");
+    insertRow("B", "k2", "v2");
+    insertRow("a", "k9", "9");
+    insertRow("C", "", "bez klucza");
+    insertRow("C", "pusta", "");
+    insertRow("A", "k2", "2");
+    ITableIni ini(database_.get(), "_TESTINI");
+    TStringList sections;
+    sections.Add("stale");
+    ini.ReadSections(sections);
+    // Each once, at its first row; names that differ only in case count as one.
+    EXPECT_EQ(linesOf(sections), (Lines{"B", "A", "C"}));
+
+    TStringList keys;
+    keys.Add("stale");
+    ini.ReadSection("B", keys);
+    EXPECT_EQ(linesOf(keys), (Lines{"k1", "k2"}));
+    TStringList values;
+    ini.ReadSectionValues("C", values);
+    EXPECT_EQ(linesOf(values), (Lines{"bez klucza", "pusta="}));
+    EXPECT_EQ(ini.ReadString("C", "", "d"), "bez klucza");
+    EXPECT_EQ(ini.ReadString("C", "pusta", "d"), "");
+    ini.ReadSection("Brak", keys);
+    EXPECT_EQ(keys.Count(), 0);
+}
+
+TEST_F(ITableIniTest, TypedValuesInTheSharedForm) {
+    ITableIni ini(database_.get(), "_TESTINI");
+    insertRow("T", "hex", "0x1F");
+    insertRow("T", "HEX", "0X10");
+    insertRow("T", "short", "0x");
+    insertRow("T", "two", "2");
+    insertRow("T", "word", "true");
+    EXPECT_EQ(ini.ReadInteger("T", "hex", -1), 31);
+    EXPECT_EQ(ini.ReadInteger("T", "HEX", -1), 16);
+    EXPECT_EQ(ini.ReadInteger("T", "short", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("T", "brak", -1), -1);
+    EXPECT_TRUE(ini.ReadBool("T", "two", false));
+    EXPECT_TRUE(ini.ReadBool("T", "hex", false));
+    EXPECT_FALSE(ini.ReadBool("T", "word", false));
+    EXPECT_TRUE(ini.ReadBool("T", "word", true));
+
+    ini.WriteBool("T", "on", true);
+    ini.WriteBool("T", "off", false);
+    ini.WriteInteger("T", "int", -42);
+    EXPECT_EQ(stored("T", "on"), "1");
+    EXPECT_EQ(stored("T", "off"), "0");
+    EXPECT_EQ(stored("T", "int"), "-42");
+    EXPECT_TRUE(ini.ReadBool("T", "on", false));
+    EXPECT_FALSE(ini.ReadBool("T", "off", true));
+
+    // A float reads back unchanged, here and through plain SQL.
+    ini.WriteFloat("T", "float", 1234567.891);
+    EXPECT_EQ(stored("T", "float"), "1234567.891");
+    EXPECT_EQ(ini.ReadFloat("T", "float", 0), 1234567.891);
+    auto rs = db().query("SELECT CAST(\"Value\" AS DOUBLE PRECISION) FROM \"_TESTINI\" "
+                         "WHERE \"Key\"='float'");
+    EXPECT_EQ(rs.at(0, 0).real(), 1234567.891);
+    ini.WriteFloat("T", "third", 1.0 / 3.0);
+    rs = db().query("SELECT CAST(\"Value\" AS DOUBLE PRECISION) FROM \"_TESTINI\" "
+                    "WHERE \"Key\"='third'");
+    EXPECT_EQ(rs.at(0, 0).real(), 1.0 / 3.0);
+    insertRow("T", "comma", "2,75");
+    EXPECT_EQ(ini.ReadFloat("T", "comma", 0), 2.75);
+
+    const TDateTime date = TDateTime::fromDate(2024, 2, 29);
+    ini.WriteDate("T", "date", date);
+    ini.WriteTime("T", "time", TDateTime::fromTime(9, 4, 3));
+    EXPECT_EQ(stored("T", "date"), "2024-02-29");
+    EXPECT_EQ(stored("T", "time"), "09:04:03");
+    EXPECT_EQ(ini.ReadDate("T", "date", TDateTime()), date);
+    EXPECT_EQ(ini.ReadTime("T", "time", TDateTime()), TDateTime::fromTime(9, 4, 3));
+    rs = db().query("SELECT CAST(\"Value\" AS DATE) FROM \"_TESTINI\" WHERE \"Key\"='date'");
+    EXPECT_EQ(rs.at(0, 0).date(), (tavelon::odbc::Date{2024, 2, 29}));
+}
+
+TEST_F(ITableIniTest, FailuresAndAClosedConnection) {
+    ITableIni missing(database_.get(), "Brak tabeli");
+    LogMark log;
+    EXPECT_EQ(missing.ReadString("S", "K", "domyślna"), "domyślna");
+    EXPECT_EQ(log.messages().back(), "Returning default value.");
+    log.reset();
+    EXPECT_EQ(missing.ReadString("S", "K", "d"), "d");
+    // The failed statement took the read query with it: the next one makes a new one.
+    EXPECT_TRUE(log.saw("Creating new query object"));
+    EXPECT_THROW(missing.WriteString("S", "K", "V"), EIniFileException);
+    EXPECT_THROW(missing.EraseSection("S"), EIniFileException);
+    missing.setLocalCached(true);
+    EXPECT_EQ(missing.ReadString("S", "K", "d"), "d");
+
+    ITableIni ini(database_.get(), "_TESTINI");
+    insertRow("S", "K", "V");
+    // A missing key runs no DELETE; a missing section runs its DELETE and succeeds.
+    log.reset();
+    ini.DeleteKey("S", "Brak");
+    for (const auto& m : log.messages())
+        EXPECT_EQ(m.find("DELETE"), std::string::npos) << m;
+    log.reset();
+    ini.EraseSection("Brak");
+    EXPECT_TRUE(log.saw("Executing query DELETE FROM \"_TESTINI\" WHERE (\"Section\"='Brak')"));
+    EXPECT_TRUE(log.saw("Query notice: SQL_NO_DATA"));
+
+    database_->Close();
+    TStringList list;
+    list.Add("zostaje");
+    ini.ReadSections(list);
+    EXPECT_EQ(linesOf(list), Lines{"zostaje"});
+    ini.ReadSection("S", list);
+    EXPECT_EQ(list.Count(), 0);
+    list.Add("x");
+    ini.ReadSectionValues("S", list);
+    EXPECT_EQ(list.Count(), 0);
+    ini.DeleteKey("S", "K");
+    ini.EraseSection("S");
+    EXPECT_EQ(stored("S", "K"), "V");
+    EXPECT_EQ(ini.ReadString("S", "K", "d"), "d");
+}
+
+// Values written into SQL by their own SQL text, and read back through the server.
+TEST_F(ITableIniTest, ValuesGoIntoSqlAsTheirTypes) {
+    db().execute("CREATE TABLE \"Wartosci\" (\"Tekst\" VARCHAR(40), \"Calk\" INTEGER, "
+                 "\"Kwota\" NUMERIC(15,2), \"Liczba\" DOUBLE PRECISION, \"Dzien\" DATE, "
+                 "\"Czas\" TIME, \"Pusta\" DATE)");
+    TASValue text, whole, amount, number, day, time, none;
+    text.setString("O'Brien");
+    whole.setInteger(5);
+    amount.setVariant(Variant::Currency(1234.5));
+    number.setFloat(1234567.891);
+    day.setDate(TDateTime::fromDate(2024, 2, 29));
+    time.setTime(TDateTime::fromTime(9, 4, 3));
+    none.setDate(TDateTime());
+    // The connected dialect's date form.
+    EXPECT_EQ(day.asSqlString(), "'20240229'");
+    ASSERT_TRUE(database_->execQuery("INSERT INTO \"Wartosci\" VALUES (" + text.asSqlString() +
+                                     "," + whole.asSqlString() + "," + amount.asSqlString() + "," +
+                                     number.asSqlString() + "," + day.asSqlString() + "," +
+                                     time.asSqlString() + "," + none.asSqlString() + ")"));
+    auto rs = db().query("SELECT * FROM \"Wartosci\"");
+    EXPECT_EQ(rs.at(0, 0).text(), "O'Brien");
+    EXPECT_EQ(rs.at(0, 1).integer(), 5);
+    EXPECT_EQ(rs.at(0, 2).toString(), "1234.50");
+    EXPECT_EQ(rs.at(0, 3).real(), 1234567.891);
+    EXPECT_EQ(rs.at(0, 4).date(), (tavelon::odbc::Date{2024, 2, 29}));
+    EXPECT_EQ(rs.at(0, 5).time(), (tavelon::odbc::Time{9, 4, 3}));
+    EXPECT_TRUE(rs.at(0, 6).isNull());
+
+    // Firebird's month/day/year would be a division without its quotes.
+    setSqlDateFormat("mm/dd/yyyy");
+    EXPECT_EQ(day.asSqlString(), "'02/29/2024'");
+    setSqlDateFormat("");
+}
+
+} // namespace
