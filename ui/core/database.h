@@ -97,6 +97,14 @@ public:
     wxDateTime serverDate();
     wxDateTime serverTime();
 
+    // The version of the application the database structure was prepared for, as stored in
+    // _SYSTEM ("" when the table or the row is missing).
+    wxString appVersion();
+    // True when the application may work on the database: the stored version equals the
+    // running one, or it was older but not older than oldestUpgradable and the user let it be
+    // raised to the running one.
+    bool checkAppVersionAndUpdate(const wxString& runningVersion, const wxString& oldestUpgradable);
+
     long countTableRows(const wxString& table);
     // Rows of any SELECT the server accepts as a derived table.
     long countQueryRows(const wxString& sql);

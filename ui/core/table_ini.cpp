@@ -1,0 +1,213 @@
+#include "ui/core/table_ini.h"
+
+#include "ui/core/database.h"
+#include "ui/core/query.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+const wxString absent = "___value_not_exist";
+
+wxString textOf(const wxVariant& value) {
+    return value.IsNull() ? wxString() : value.GetString();
+}
+
+} // namespace
+
+TableIni::TableIni(Database& database, const wxString& table)
+    : wxConfigBase(wxString(), wxString(), wxString(), wxString(), 0)
+    , database_(database)
+    , table_(table)
+    , quotedTable_(Literal(table)) {
+    // Stored texts are data: "$HOME" stays "$HOME".
+    SetExpandEnvVars(false);
+}
+
+TableIni::~TableIni() {
+    cache_.clear();
+}
+
+void TableIni::setLocalCached(bool on) {
+    cached_ = on;
+    cache_.clear();
+    if (!on)
+        return;
+    Query query = database_.openQuery("SELECT * FROM " + quotedTable_);
+    if (!query.isValid())
+        return;
+    while (query.next())
+        cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
+}
+
+void TableIni::setFastWritting(bool on) {
+    fastWriting_ = on;
+}
+
+bool TableIni::beginBatch() {
+    if (!database_.beginTransaction())
+        return false;
+    inBatch_ = true;
+    batchFailed_ = false;
+    return true;
+}
+
+bool TableIni::endBatch() {
+    const bool failed = batchFailed_;
+    inBatch_ = false;
+    batchFailed_ = false;
+    if (failed) {
+        // Half a saved view is worse than the old one: take nothing of the batch.
+        database_.rollbackTransaction();
+        wxLogError(_("Saving to the table %s failed; no change was kept."), table_);
+        return false;
+    }
+    return database_.commitTransaction();
+}
+
+bool TableIni::splitPath(const wxString& path, wxString& section, wxString& key) const {
+    if (!path.StartsWith("/") || path.Freq('/') != 2)
+        return false;
+    const wxString rest = path.Mid(1);
+    section = rest.BeforeFirst('/');
+    key = rest.AfterFirst('/');
+    return true;
+}
+
+wxString TableIni::where(const wxString& section) const {
+    return "WHERE (\"Section\"=" + sqlLiteral(section) + ")";
+}
+
+wxString TableIni::where(const wxString& section, const wxString& key) const {
+    return "WHERE (\"Section\"=" + sqlLiteral(section) + ") AND (\"Key\"=" + sqlLiteral(key) + ")";
+}
+
+void TableIni::fillStrings(Query& query, wxArrayString& lines) {
+    while (query.next()) {
+        wxString line;
+        for (unsigned column = 1; column <= query.columnsCount(); ++column) {
+            if (!line.empty())
+                line += "=";
+            line += textOf(query[column]);
+        }
+        lines.Add(line);
+    }
+}
+
+bool TableIni::readSection(const wxString& section, wxArrayString& keys) {
+    keys.Clear();
+    Query query = database_.openQuery("SELECT \"Key\" FROM " + quotedTable_ + " " + where(section));
+    if (!query.isValid())
+        return false;
+    fillStrings(query, keys);
+    return true;
+}
+
+bool TableIni::readSectionValues(const wxString& section, wxArrayString& lines) {
+    lines.Clear();
+    Query query =
+        database_.openQuery("SELECT \"Key\",\"Value\" FROM " + quotedTable_ + " " + where(section));
+    if (!query.isValid())
+        return false;
+    fillStrings(query, lines);
+    return true;
+}
+
+bool TableIni::readSections(wxArrayString& sections) {
+    wxArrayString all;
+    Query query = database_.openQuery("SELECT \"Section\" FROM " + quotedTable_);
+    if (query.isValid())
+        fillStrings(query, all);
+    sections.Clear();
+    for (const wxString& name : all)
+        if (sections.Index(name, true) == wxNOT_FOUND)
+            sections.Add(name);
+    return query.isValid();
+}
+
+bool TableIni::DoReadString(const wxString& path, wxString* value) const {
+    wxString section;
+    wxString key;
+    if (!splitPath(path, section, key))
+        return false;
+    if (cached_) {
+        auto s = cache_.find(section);
+        if (s == cache_.end())
+            return false;
+        auto k = s->second.find(key);
+        if (k == s->second.end())
+            return false;
+        *value = k->second;
+        return true;
+    }
+    Query query = database_.openQuery("SELECT * FROM " + quotedTable_ + " " + where(section, key));
+    if (!query.isValid() || !query.next())
+        return false;
+    *value = textOf(query["Value"]);
+    return true;
+}
+
+bool TableIni::DoReadLong(const wxString& path, long* value) const {
+    wxString text;
+    if (!DoReadString(path, &text))
+        return false;
+    return text.ToLong(value, 10);
+}
+
+bool TableIni::DoReadDouble(const wxString& path, double* value) const {
+    wxString text;
+    if (!DoReadString(path, &text))
+        return false;
+    return stringToDouble(text, *value);
+}
+
+bool TableIni::keyExists(const wxString& path) const {
+    wxString text;
+    return DoReadString(path, &text);
+}
+
+bool TableIni::run(const wxString& sql) {
+    const bool ok = database_.execQuery(sql);
+    if (!ok && inBatch_)
+        batchFailed_ = true;
+    return ok;
+}
+
+bool TableIni::DoWriteString(const wxString& path, const wxString& value) {
+    wxString section;
+    wxString key;
+    if (!splitPath(path, section, key))
+        return false;
+    if (!fastWriting_ && keyExists(path))
+        return run("UPDATE " + quotedTable_ + " SET \"Value\"=" + sqlLiteral(value) + " " +
+                   where(section, key));
+    return run("INSERT INTO " + quotedTable_ + " VALUES(" + sqlLiteral(section) + "," +
+               sqlLiteral(key) + "," + sqlLiteral(value) + ")");
+}
+
+bool TableIni::DoWriteLong(const wxString& path, long value) {
+    return DoWriteString(path, wxString::Format("%ld", value));
+}
+
+bool TableIni::DoWriteDouble(const wxString& path, double value) {
+    // Every digit the number has, with "." whatever the locale: 1234567.5 stays 1234567.5.
+    return DoWriteString(path, doubleToString(value, -1));
+}
+
+bool TableIni::DeleteEntry(const wxString& path, bool) {
+    wxString section;
+    wxString key;
+    if (!splitPath(path, section, key) || !keyExists(path))
+        return false;
+    return run("DELETE FROM " + quotedTable_ + " " + where(section, key));
+}
+
+bool TableIni::DeleteGroup(const wxString& section) {
+    return run("DELETE FROM " + quotedTable_ + " " + where(section));
+}
+
+} // namespace tavelon::ui
