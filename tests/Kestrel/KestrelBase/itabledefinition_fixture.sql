@@ -60,6 +60,7 @@ INSERT INTO "_SrodkiD" VALUES
     ('Ilosc', 'Precision', '3'),
     ('Stawka', 'Type', 'float'),
     ('Stawka', 'Max', '99,5'),
+    ('Stawka', 'Calculated', '1'),
     ('Kod', 'Type', 'string'),
     ('Kod', 'Max', '0x0A'),
     ('Kod', 'CharRestr', 'digit'),
