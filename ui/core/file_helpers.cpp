@@ -74,16 +74,16 @@ bool readFile(const wxString& path, wxString& text) {
         if (opened) {
             const wxFileOffset length = file.Length();
             complete = length >= 0;
-            // In pieces: a length the system makes up (a folder's) costs no memory.
+            // In chunks: a length the system makes up (a folder's) costs no memory.
             while (complete && static_cast<wxFileOffset>(bytes.size()) < length) {
-                char piece[65536];
+                char chunk[65536];
                 const auto want = static_cast<std::size_t>(std::min<wxFileOffset>(
-                    sizeof piece, length - static_cast<wxFileOffset>(bytes.size())));
-                const ssize_t got = file.Read(piece, want);
+                    sizeof chunk, length - static_cast<wxFileOffset>(bytes.size())));
+                const ssize_t got = file.Read(chunk, want);
                 if (got <= 0)
                     complete = false;
                 else
-                    bytes.append(piece, static_cast<std::size_t>(got));
+                    bytes.append(chunk, static_cast<std::size_t>(got));
             }
         }
     }

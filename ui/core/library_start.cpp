@@ -104,11 +104,12 @@ bool startToolkit(LibraryState& s) {
         return false;
     }
     s.toolkitStarted = true;
-    // Messages are shown through the prompter, as everywhere in the library.
+    // Messages are shown through the prompter, as everywhere in the library. The toolkit owns
+    // its log target and deletes it when it stops.
     delete wxLog::SetActiveTarget(new PrompterLog);
     s.locale = std::make_unique<wxLocale>();
     {
-        // A language the system has no locale for still gets the library's texts.
+        // Quietly: a system without the user's locale starts all the same.
         wxLogNull quiet;
         s.locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
     }
@@ -121,6 +122,7 @@ bool startToolkit(LibraryState& s) {
 
 wxAppConsole* App::create() {
     wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "tavelon_ui");
+    // The toolkit owns its application object and deletes it when it stops.
     return new App;
 }
 

@@ -15,8 +15,7 @@ void ProgressRun::create(const wxString& title, const wxString& message, int max
         finish();
     host_.emplace();
     host_->disable();
-    // The toolkit asserts on a maximum below 1.
-    maximum_ = std::max(maximum, 1);
+    maximum_ = std::max(maximum, 0); // values are kept between 0 and this
     dialog_ = std::make_unique<wxProgressDialog>(title, message, maximum_, nullptr,
                                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     dialog_->SetFocus();
@@ -30,6 +29,7 @@ void ProgressRun::setSize(int width, int height) {
 bool ProgressRun::update(int value, const wxString& message) {
     if (!dialog_)
         return true;
+    // The toolkit asserts on a value past the maximum.
     return dialog_->Update(std::clamp(value, 0, maximum_), message);
 }
 

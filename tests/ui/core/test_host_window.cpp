@@ -226,6 +226,18 @@ TEST(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
     EXPECT_TRUE(host->IsEnabled());
 }
 
+TEST(ProgressExports, AnEmptyRunShowsAndEndsWithoutComplaint) {
+    // Nothing to do (no items).
+    HostFrame host;
+    FlushRecorder log;
+    create_progress_dialog("Amortyzacja", "", 0);
+    ASSERT_NE(shownProgressDialog(), nullptr);
+    EXPECT_EQ(update_progress_dialog(0, ""), 1);
+    delete_progress_dialog();
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.shown.empty());
+}
+
 TEST(WindowHelpers, FontAndCentringKeepWhatTheyDoNotChange) {
     HostFrame host;
     auto* label = new wxStaticText(host.get(), wxID_ANY, "Etykieta");
