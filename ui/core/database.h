@@ -9,6 +9,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <cfloat>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,51 @@ public:
     struct Column {
         wxString name;
         FieldType type = ftNone;
+    };
+
+    // One column of a table to create, with what its column-description table says of it.
+    // min and max at their defaults mean "no limit" and are not written.
+    struct ColumnDef {
+        ColumnDef(const wxString& name, FieldType type, int size)
+            : name(name)
+            , type(type)
+            , size(size) {}
+
+        wxString name;
+        FieldType type;
+        int size;
+        wxString typeText;
+        bool primaryKeyFlag = false;
+        wxString alias;
+        wxString charRestr;
+        bool required = false;
+        wxString attributes;
+        float min = FLT_MIN;
+        float max = FLT_MAX;
+        int precision = 2;
+        wxString defaultValue;
+        wxString lookupTable;
+        wxString lookupTableSuffixField;
+        wxString lookupFallbackTable;
+        bool calculated = false;
+        wxString chooseDllFile;
+        wxString chooseDllFunc;
+        wxString verifyDllFile;
+        wxString verifyDllFunc;
+        wxString condEnblField;
+        wxString condEnblVal;
+        wxString condReqField;
+        wxString condReqVal;
+    };
+
+    // A table to create. primaryKey is SQL text naming the key columns, each quoted
+    // ("\"Section\", \"Key\""); empty for a table without a primary key.
+    struct TableDef {
+        wxString name;
+        wxString primaryKey;
+        wxString historyTable;
+        bool editable = true;
+        std::list<ColumnDef> columns;
     };
 
     // The data source name ("TAVELON"), or a whole ODBC connection string
@@ -104,6 +151,13 @@ public:
     // running one, or it was older but not older than oldestUpgradable and the user let it be
     // raised to the running one.
     bool checkAppVersionAndUpdate(const wxString& runningVersion, const wxString& oldestUpgradable);
+
+    // Creates _SYSTEM and _VIEWS and stores the version as the application version.
+    bool createRequiredTables(const wxString& version);
+    // Creates the table and its column-description table "_<name>D" with the described
+    // members. A table that exists already fails before anything is written; nothing made
+    // before a later failure is undone.
+    bool createTable(const TableDef* def);
 
     long countTableRows(const wxString& table);
     // Rows of any SELECT the server accepts as a derived table.

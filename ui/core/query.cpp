@@ -68,6 +68,21 @@ wxString fromUtf8(const std::string& bytes) {
     return text;
 }
 
+// wxVariant shares its data under a count that is not thread-safe: a value handed out of the
+// lock gets data of its own, so that its copies never touch the cached one's count.
+wxVariant detached(const wxVariant& value) {
+    if (value.IsNull())
+        return wxVariant();
+    const wxString type = value.GetType();
+    if (type == "long")
+        return wxVariant(value.GetLong());
+    if (type == "double")
+        return wxVariant(value.GetDouble());
+    if (type == "datetime")
+        return wxVariant(value.GetDateTime());
+    return wxVariant(value.GetString());
+}
+
 } // namespace
 
 void Query::State::refresh() {
@@ -412,7 +427,7 @@ wxVariant Query::operator[](unsigned column) const {
     if (!state)
         return wxVariant();
     std::lock_guard guard(state->session->lock);
-    return state->value(column);
+    return detached(state->value(column));
 }
 
 wxVariant Query::operator[](const wxString& name) const {
@@ -423,7 +438,7 @@ wxVariant Query::operator[](const wxString& name) const {
     const unsigned column = state->columnNumber(name);
     if (column == static_cast<unsigned>(-1))
         return wxVariant();
-    return state->value(column);
+    return detached(state->value(column));
 }
 
 void Query::refresh() {
@@ -440,6 +455,22 @@ long Query::affectedRows() const {
         return -1;
     std::lock_guard guard(state->session->lock);
     return state->isValid() ? state->affectedRows : -1;
+}
+
+bool Query::fetchPending() const {
+    auto state = snapshot();
+    if (!state)
+        return false;
+    std::lock_guard guard(state->session->lock);
+    return state->fetchPending;
+}
+
+Database* Query::database() const {
+    auto state = snapshot();
+    if (!state)
+        return nullptr;
+    std::lock_guard guard(state->session->lock);
+    return state->session->database;
 }
 
 } // namespace tavelon::ui

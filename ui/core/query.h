@@ -11,6 +11,7 @@
 namespace tavelon::ui {
 
 class Database;
+class TableDefinition;
 
 // A handle to the shared result of one statement run by Database::openQuery. Handles are
 // copied and assigned freely, also across threads; the statement is freed with the last
@@ -55,6 +56,15 @@ public:
 
     // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
     long affectedRows() const;
+
+    // True until the first successful move; the first value read moves to row 1 itself.
+    bool fetchPending() const;
+    // The Database that ran the statement; null for an empty Query or once it is gone.
+    Database* database() const;
+
+    // The whole record of the table whose key columns hold the values of the current row;
+    // an empty Query, with the reason logged as an error, when the row cannot name it.
+    Query completeRow(TableDefinition& table) const;
 
     struct State;
 
