@@ -67,4 +67,12 @@ std::optional<double> readNumber(std::string_view text, bool whole) {
     return value;
 }
 
+std::size_t characterCount(std::string_view utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 } // namespace tavelon::platform

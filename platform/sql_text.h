@@ -1,6 +1,7 @@
 #pragma once
 
-// SQL quoting and locale-free number texts shared by the program and the dialog library.
+// SQL quoting, locale-free number texts and UTF-8 lengths shared by the program and the dialog
+// library.
 
 #include <optional>
 #include <string>
@@ -24,5 +25,8 @@ std::string shortestNumber(double value);
 // Reads a number written with "." or "," as decimal separator, after optional leading blanks
 // and "+". With whole set, nothing may follow the number; otherwise what follows is ignored.
 std::optional<double> readNumber(std::string_view text, bool whole = true);
+
+// Characters, not bytes, of a UTF-8 text: Polish letters count one each.
+std::size_t characterCount(std::string_view utf8);
 
 } // namespace tavelon::platform

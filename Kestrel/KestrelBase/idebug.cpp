@@ -177,6 +177,10 @@ void showFatalErrorBox(const std::string& text) {
     terminateApplication();
 }
 
+void showInfoBox(const std::string& text) {
+    platform::Prompter::current().message(platform::MessageKind::Information, kCaption, text);
+}
+
 void terminateApplication() {
     if (Logger* log = openGlobal.load())
         log->writeLine(__FILE__, __LINE__, "Terminating application.");

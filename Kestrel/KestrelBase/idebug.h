@@ -74,6 +74,10 @@ public:
 // user closes it.
 [[noreturn]] void showFatalErrorBox(const std::string& text);
 
+// The framework's information box with one OK button (through the prompter); returns when the
+// user closes it.
+void showInfoBox(const std::string& text);
+
 // The whole text of the fatal error box around the given one.
 std::string fatalErrorText(const std::string& text);
 

@@ -1,5 +1,7 @@
 #include "isqlunifier.h"
 
+#include "platform/sql_text.h"
+
 namespace tavelon::kestrel {
 
 namespace {
@@ -15,15 +17,6 @@ int dialectNamedBy(std::string_view text) {
     if (contains(text, "PostgreSQL") || contains(text, "libodbcpsql"))
         return ISqlUnifier::PostgreSql;
     return -1;
-}
-
-// Characters, not bytes, of a UTF-8 text.
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
 }
 
 } // namespace
@@ -127,7 +120,7 @@ std::string ISqlUnifier::groupByCol(int column, const std::string& expression) c
 std::string ISqlUnifier::constString(const std::string& quoted) const {
     if (dialect_ == MsSqlServer)
         return quoted;
-    const std::size_t length = characterCount(quoted);
+    const std::size_t length = platform::characterCount(quoted);
     const long inner = static_cast<long>(length) - 2;
     return "CAST(" + quoted + " as varchar(" + std::to_string(inner) + "))";
 }

@@ -27,6 +27,10 @@ std::string sqlLiteral(const std::string& text);
 // The literals of the lines (upper-cased first when asked) joined by "," without blanks.
 std::string sqlLiteralList(const TStringList& lines, bool upper);
 
+// A name that may become part of a table or file name: not empty, no quote of either kind, no
+// path separator, no "..", no control character.
+bool isSafeName(const std::string& name);
+
 // Money and other two-decimal amounts: fixed notation with two decimals and "." (1234.5 gives
 // 1234.50), whatever the locale.
 std::string sqlNumber(double value);

@@ -2,21 +2,13 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/sql_text.h"
 
 namespace tavelon::kestrel {
 
 namespace {
 
 const char* const kValueNotExist = "___value_not_exist";
-
-// Characters, not bytes, of a UTF-8 text.
-std::size_t characterCount(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
 
 } // namespace
 
@@ -94,7 +86,8 @@ bool ITableIni::keyExists(const std::string& section, const std::string& key) {
 
 void ITableIni::WriteString(const std::string& section, const std::string& key,
                             const std::string& value) {
-    KESTREL_LOG("Writting string (" + std::to_string(characterCount(value)) + " characters)");
+    KESTREL_LOG("Writting string (" + std::to_string(platform::characterCount(value)) +
+                " characters)");
     const std::string insert = "INSERT INTO " + quotedTableName_ + " VALUES(" +
                                sqlLiteral(section) + "," + sqlLiteral(key) + "," +
                                sqlLiteral(value) + ")";

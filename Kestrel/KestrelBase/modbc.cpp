@@ -2,11 +2,7 @@
 
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
-#include "platform/sql_text.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace tavelon::kestrel {
@@ -25,30 +21,6 @@ std::string oneLine(const std::string& text) {
 
 ESQLerror sqlError(const odbc::Error& error) {
     return ESQLerror(oneLine(error.what()), error.sqlstate(), SQL_ERROR);
-}
-
-TDateTime fromDate(const odbc::Date& d) {
-    return TDateTime::fromDate(d.year, d.month, d.day);
-}
-
-TDateTime fromTime(const odbc::Time& t, int millisecond = 0) {
-    return TDateTime::fromTime(t.hour, t.minute, t.second, millisecond);
-}
-
-std::int64_t wholeNumber(const std::string& text) {
-    std::size_t start = text.find_first_not_of(' ');
-    std::size_t end = text.find_last_not_of(' ');
-    std::int64_t value = 0;
-    if (start != std::string::npos) {
-        const char* first = text.data() + start;
-        if (*first == '+')
-            ++first;
-        const char* last = text.data() + end + 1;
-        auto [ptr, error] = std::from_chars(first, last, value);
-        if (error == std::errc() && ptr == last)
-            return value;
-    }
-    throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
 } // namespace
@@ -208,87 +180,10 @@ void TmDataBase::endTransaction(bool commit) {
         throw *failure;
 }
 
-// --- TField ---
-
-const odbc::Value& TField::value() const {
-    static const odbc::Value null;
-    const odbc::ResultSet& rs = query_->result_;
-    if (!query_->active_ || rs.rowCount() == 0)
-        return null;
-    return rs.at(static_cast<std::size_t>(query_->row_), static_cast<std::size_t>(index_));
-}
-
-std::string TField::AsString() const {
-    return value().toString();
-}
-
-std::int64_t TField::AsLargeInt() const {
-    const odbc::Value& v = value();
-    switch (v.type()) {
-    case odbc::CellType::Null:
-        return 0;
-    case odbc::CellType::Integer:
-        return v.integer();
-    case odbc::CellType::Text:
-    case odbc::CellType::Decimal:
-        return wholeNumber(v.toString());
-    default:
-        throw EConvertError("'" + v.toString() + "' is not a valid integer value");
-    }
-}
-
-int TField::AsInteger() const {
-    const std::int64_t v = AsLargeInt();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EConvertError(std::to_string(v) + " is not a valid integer value");
-    return static_cast<int>(v);
-}
-
-double TField::AsFloat() const {
-    const odbc::Value& v = value();
-    switch (v.type()) {
-    case odbc::CellType::Null:
-        return 0.0;
-    case odbc::CellType::Integer:
-        return static_cast<double>(v.integer());
-    case odbc::CellType::Double:
-        return v.real();
-    case odbc::CellType::Date:
-    case odbc::CellType::Time:
-    case odbc::CellType::Timestamp:
-        return AsDateTime().serial();
-    default:
-        if (auto number = platform::readNumber(v.toString()))
-            return *number;
-        throw EConvertError("'" + v.toString() + "' is not a valid floating point value");
-    }
-}
-
-TDateTime TField::AsDateTime() const {
-    const odbc::Value& v = value();
-    switch (v.type()) {
-    case odbc::CellType::Null:
-        return {};
-    case odbc::CellType::Date:
-        return fromDate(v.date());
-    case odbc::CellType::Time:
-        return fromTime(v.time());
-    case odbc::CellType::Timestamp: {
-        const odbc::Timestamp& ts = v.timestamp();
-        const TDateTime date = fromDate(ts.date);
-        const TDateTime time = fromTime(ts.time, static_cast<int>(ts.nanoseconds / 1000000));
-        return date.isValid() && time.isValid() ? TDateTime(date.serial() + time.serial())
-                                                : TDateTime();
-    }
-    default:
-        throw EConvertError("'" + v.toString() + "' is not a valid date and time");
-    }
-}
-
 // --- TmQuery ---
 
 TmQuery::TmQuery(TComponent* owner)
-    : TComponent(owner) {}
+    : TDataSet(owner) {}
 
 odbc::Connection& TmQuery::openConnection() {
     if (!database_)
@@ -304,23 +199,14 @@ void TmQuery::Open() {
         statement.executeDirect(sql_);
         if (!statement.hasResultSet())
             throw ESQLerror("TmQuery: the statement returned no result set");
-        result_ = statement.fetchAll();
+        setResult(statement.fetchAll());
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
-    fields_.clear();
-    for (std::size_t c = 0; c < result_.columnCount(); ++c)
-        fields_.push_back(TField(*this, static_cast<int>(c), result_.columns()[c].name));
-    active_ = true;
-    First();
 }
 
 void TmQuery::Close() {
-    active_ = false;
-    fields_.clear();
-    result_ = odbc::ResultSet();
-    row_ = 0;
-    eof_ = bof_ = true;
+    clearResult();
 }
 
 void TmQuery::ExecSQL() {
@@ -355,49 +241,6 @@ void TmQuery::ExecSQL() {
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
-}
-
-void TmQuery::First() {
-    row_ = 0;
-    bof_ = true;
-    eof_ = IsEmpty();
-}
-
-void TmQuery::Next() {
-    if (row_ + 1 < RecordCount()) {
-        ++row_;
-        bof_ = false;
-    } else {
-        eof_ = true;
-    }
-}
-
-void TmQuery::Prior() {
-    if (row_ > 0) {
-        --row_;
-        eof_ = false;
-    } else {
-        bof_ = true;
-    }
-}
-
-void TmQuery::Last() {
-    row_ = IsEmpty() ? 0 : RecordCount() - 1;
-    eof_ = true;
-    bof_ = IsEmpty();
-}
-
-const TField* TmQuery::FindField(const std::string& name) const {
-    for (const TField& field : fields_)
-        if (SameText(field.FieldName(), name))
-            return &field;
-    return nullptr;
-}
-
-const TField& TmQuery::FieldByName(const std::string& name) const {
-    if (const TField* field = FindField(name))
-        return *field;
-    throw EDatabaseError("Field '" + name + "' not found");
 }
 
 } // namespace tavelon::kestrel

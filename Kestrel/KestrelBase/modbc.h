@@ -2,10 +2,11 @@
 
 // The data-access components the main program's connection stands on: a session (the ODBC
 // environment), a database (one connection made from "key=value" parameters) and a query (a
-// statement with its whole result, read row by row through its fields). Failures raise
+// statement with its whole result, a data set read row by row through its fields). Failures raise
 // ESQLerror.
 
 #include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdataset.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "Kestrel/KestrelBase/tstrings.h"
@@ -31,11 +32,6 @@ enum TTransIsolation {
 };
 
 enum TDriverCompletion { sdPrompt, sdComplete, sdCompleteReq, sdNoPrompt };
-
-class EDatabaseError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // A failed ODBC call, or a statement that ran but reports a warning the caller has to judge.
 class ESQLerror : public EDatabaseError {
@@ -129,39 +125,7 @@ private:
     bool inTransaction_ = false;
 };
 
-class TmQuery;
-
-// A column of a query's result, read in the query's current row.
-class TField {
-public:
-    const std::string& FieldName() const { return name_; }
-    // Null also when the query has no current row.
-    bool IsNull() const { return value().isNull(); }
-    const odbc::Value& value() const;
-
-    // "" for null; numbers with "." and dates as yyyy-mm-dd, whatever the locale.
-    std::string AsString() const;
-    // 0 for null; raises EConvertError for a value that is no whole number in range.
-    int AsInteger() const;
-    std::int64_t AsLargeInt() const;
-    // 0 for null; dates and times as their serial number.
-    double AsFloat() const;
-    // Not valid for null; raises EConvertError for a value that is no date or time.
-    TDateTime AsDateTime() const;
-
-private:
-    friend class TmQuery;
-    TField(const TmQuery& query, int index, std::string name)
-        : query_(&query)
-        , index_(index)
-        , name_(std::move(name)) {}
-
-    const TmQuery* query_;
-    int index_;
-    std::string name_;
-};
-
-class TmQuery : public TComponent {
+class TmQuery : public TDataSet {
 public:
     explicit TmQuery(TComponent* owner = nullptr);
 
@@ -177,7 +141,6 @@ public:
     // result set. The first row becomes current.
     void Open();
     void Close();
-    bool Active() const { return active_; }
 
     // Runs a statement that returns no rows. Raises ESQLerror when it fails, and also when it
     // ran with a warning: "SQL_NO_DATA" (it touched no row), the server's notice, or
@@ -186,37 +149,12 @@ public:
     // Rows of the last ExecSQL; -1 when unknown or failed.
     std::int64_t RowsAffected() const { return rowsAffected_; }
 
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
-    void First();
-    void Next();
-    void Prior();
-    void Last();
-    bool IsEmpty() const { return result_.rowCount() == 0; }
-    int RecordCount() const { return static_cast<int>(result_.rowCount()); }
-    // 0-based; -1 without rows.
-    int RecNo() const { return IsEmpty() ? -1 : row_; }
-
-    int FieldCount() const { return static_cast<int>(fields_.size()); }
-    const TField& Fields(int index) const { return fields_.at(index); }
-    // Letter case ignored; null when there is no such field.
-    const TField* FindField(const std::string& name) const;
-    // Raises EDatabaseError when there is no such field.
-    const TField& FieldByName(const std::string& name) const;
-
 private:
-    friend class TField;
     odbc::Connection& openConnection();
 
     TmDataBase* database_ = nullptr;
     std::string sql_;
     bool paramCheck_ = true;
-    bool active_ = false;
-    odbc::ResultSet result_;
-    std::vector<TField> fields_;
-    int row_ = 0;
-    bool eof_ = true;
-    bool bof_ = true;
     std::int64_t rowsAffected_ = -1;
 };
 

@@ -51,6 +51,19 @@ TCollection::~TCollection() {
     Clear();
 }
 
+void TCollection::Assign(const TPersistent& source) {
+    const auto* other = dynamic_cast<const TCollection*>(&source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (other == this)
+        return;
+    Clear();
+    for (TCollectionItem* item : other->items_)
+        Add()->Assign(*item);
+}
+
 void TCollection::Clear() {
     while (!items_.empty()) {
         TCollectionItem* item = items_.back();

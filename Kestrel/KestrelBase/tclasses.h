@@ -57,6 +57,10 @@ public:
     explicit TCollection(ItemFactory factory);
     ~TCollection() override;
 
+    // From another collection: cleared, then one new item per item of the source, each
+    // assigned from it (so the source's items must be assignable to this collection's class).
+    void Assign(const TPersistent& source) override;
+
     TCollectionItem* Add() { return factory_(this); }
     int Count() const { return static_cast<int>(items_.size()); }
     TCollectionItem* Items(int index) const { return items_.at(index); }

@@ -32,14 +32,6 @@ std::optional<double> parseNumber(std::string_view line) {
     return platform::readNumber(line);
 }
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 } // namespace
 
 std::string checkDepreciationArguments(std::string_view args) {
@@ -55,7 +47,7 @@ std::string checkDepreciationArguments(std::string_view args) {
 
     if (category != catTavelon && category != catIntangible)
         return {};
-    if (lines.size() >= 2 && characterCount(symbol) < 3)
+    if (lines.size() >= 2 && platform::characterCount(symbol) < 3)
         return "GUS ma za mało znaków";
     if (method == methodNone)
         return {};

@@ -2,6 +2,8 @@
 
 // Reading the debug log back in tests.
 
+#include "Kestrel/KestrelBase/idebug.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,5 +40,36 @@ inline std::string messageOf(const std::string& line) {
     const auto cut = line.find("):\t\t\t");
     return cut == std::string::npos ? std::string("<no head> " + line) : line.substr(cut + 5);
 }
+
+// The messages the program's log got since the mark was set.
+class LogMark {
+public:
+    LogMark() { reset(); }
+    void reset() { start_ = readFile(tavelon::kestrel::Logger::global().path()).size(); }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& line :
+             splitLines(readFile(tavelon::kestrel::Logger::global().path()).substr(start_)))
+            out.push_back(messageOf(line));
+        return out;
+    }
+    bool saw(const std::string& message) const {
+        for (const auto& m : messages())
+            if (m == message)
+                return true;
+        return false;
+    }
+    // How many messages begin with the text.
+    int countStarting(const std::string& text) const {
+        int n = 0;
+        for (const auto& m : messages())
+            if (m.rfind(text, 0) == 0)
+                ++n;
+        return n;
+    }
+
+private:
+    std::size_t start_ = 0;
+};
 
 } // namespace kestrel_test

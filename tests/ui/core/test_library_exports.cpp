@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -49,6 +50,7 @@ TEST(LibraryExports, ExactlyTheListedFunctionsAreExported) {
     std::set<std::string> listed = namesInExportMap();
     ASSERT_TRUE(listed.count("depreciation"));
     ASSERT_TRUE(listed.count("deprec_args_test"));
+    EXPECT_EQ(listed.size(), 33u);
     EXPECT_EQ(exportedFunctions(), listed);
 }
 
@@ -71,6 +73,44 @@ TEST(LibraryExports, FunctionsAreBoundByNameFromTheBuiltLibrary) {
     char message[64];
     argsTest(message, "tavelon\n49");
     EXPECT_STREQ(message, "GUS ma za mało znaków");
+}
+
+TEST(LibraryExports, ExportsThatNeedNoWindowAnswerThroughTheBuiltLibrary) {
+    DynamicLibrary library(TAVELON_UI_LIBRARY);
+
+    auto convert = library.function<void (*)(char*, const char*)>("convert_utf8_to_local");
+    char out[32];
+    std::memset(out, 'X', sizeof out);
+    convert(out, "Zażółć\xff!");
+    EXPECT_STREQ(out, "Zażółć?!");
+    // Exactly the text's length and its zero: nothing beyond.
+    EXPECT_EQ(out[std::strlen("Zażółć\xff!") + 1], 'X');
+    convert(out, nullptr);
+    EXPECT_STREQ(out, "");
+
+    // Without a user manager nobody is logged in: the buffers are filled all the same, and
+    // rights fail closed.
+    auto login = library.function<int (*)(char*, char*)>("login_dialog");
+    char user[1024] = "poprzedni";
+    char password[1024] = "hasło";
+    EXPECT_EQ(login(user, password), 0);
+    EXPECT_STREQ(user, "");
+    EXPECT_STREQ(password, "");
+    auto access = library.function<int (*)(const char*)>("check_object_access");
+    EXPECT_EQ(access("Ustawienia"), 0);
+    EXPECT_EQ(access(nullptr), 0);
+
+    // No choice made: the caller's rate and symbol stay as they were.
+    auto gus = library.function<int (*)(double*, char*)>("gus_dialog");
+    double rate = 4.5;
+    char symbol[4] = "491";
+    EXPECT_EQ(gus(&rate, symbol), 0);
+    EXPECT_EQ(rate, 4.5);
+    EXPECT_STREQ(symbol, "491");
+
+    // Progress without a dialog: the caller's work goes on.
+    auto update = library.function<int (*)(int, const char*)>("update_progress_dialog");
+    EXPECT_EQ(update(5, "Pozycja 5"), 1);
 }
 
 TEST(LibraryExports, LibraryHoldsEverySharedNameByteForByte) {

@@ -1,0 +1,186 @@
+#include "tdataset.h"
+
+#include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/sql_text.h"
+
+#include <charconv>
+#include <limits>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+TDateTime fromDate(const odbc::Date& d) {
+    return TDateTime::fromDate(d.year, d.month, d.day);
+}
+
+TDateTime fromTime(const odbc::Time& t, int millisecond = 0) {
+    return TDateTime::fromTime(t.hour, t.minute, t.second, millisecond);
+}
+
+std::int64_t wholeNumber(const std::string& text) {
+    std::size_t start = text.find_first_not_of(' ');
+    std::size_t end = text.find_last_not_of(' ');
+    std::int64_t value = 0;
+    if (start != std::string::npos) {
+        const char* first = text.data() + start;
+        if (*first == '+')
+            ++first;
+        const char* last = text.data() + end + 1;
+        auto [ptr, error] = std::from_chars(first, last, value);
+        if (error == std::errc() && ptr == last)
+            return value;
+    }
+    throw EConvertError("'" + text + "' is not a valid integer value");
+}
+
+} // namespace
+
+// --- TField ---
+
+const odbc::Value& TField::value() const {
+    static const odbc::Value null;
+    const odbc::ResultSet& rs = dataSet_->result_;
+    if (!dataSet_->active_ || rs.rowCount() == 0)
+        return null;
+    return rs.at(static_cast<std::size_t>(dataSet_->row_), static_cast<std::size_t>(index_));
+}
+
+std::string TField::AsString() const {
+    return value().toString();
+}
+
+std::int64_t TField::AsLargeInt() const {
+    const odbc::Value& v = value();
+    switch (v.type()) {
+    case odbc::CellType::Null:
+        return 0;
+    case odbc::CellType::Integer:
+        return v.integer();
+    case odbc::CellType::Text:
+    case odbc::CellType::Decimal:
+        return wholeNumber(v.toString());
+    default:
+        throw EConvertError("'" + v.toString() + "' is not a valid integer value");
+    }
+}
+
+int TField::AsInteger() const {
+    const std::int64_t v = AsLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw EConvertError(std::to_string(v) + " is not a valid integer value");
+    return static_cast<int>(v);
+}
+
+double TField::AsFloat() const {
+    const odbc::Value& v = value();
+    switch (v.type()) {
+    case odbc::CellType::Null:
+        return 0.0;
+    case odbc::CellType::Integer:
+        return static_cast<double>(v.integer());
+    case odbc::CellType::Double:
+        return v.real();
+    case odbc::CellType::Date:
+    case odbc::CellType::Time:
+    case odbc::CellType::Timestamp:
+        return AsDateTime().serial();
+    default:
+        if (auto number = platform::readNumber(v.toString()))
+            return *number;
+        throw EConvertError("'" + v.toString() + "' is not a valid floating point value");
+    }
+}
+
+TDateTime TField::AsDateTime() const {
+    const odbc::Value& v = value();
+    switch (v.type()) {
+    case odbc::CellType::Null:
+        return {};
+    case odbc::CellType::Date:
+        return fromDate(v.date());
+    case odbc::CellType::Time:
+        return fromTime(v.time());
+    case odbc::CellType::Timestamp: {
+        const odbc::Timestamp& ts = v.timestamp();
+        const TDateTime date = fromDate(ts.date);
+        const TDateTime time = fromTime(ts.time, static_cast<int>(ts.nanoseconds / 1000000));
+        return date.isValid() && time.isValid() ? TDateTime(date.serial() + time.serial())
+                                                : TDateTime();
+    }
+    default:
+        throw EConvertError("'" + v.toString() + "' is not a valid date and time");
+    }
+}
+
+// --- TDataSet ---
+
+TDataSet::TDataSet(TComponent* owner)
+    : TComponent(owner) {}
+
+void TDataSet::setResult(odbc::ResultSet result) {
+    clearResult();
+    result_ = std::move(result);
+    for (std::size_t c = 0; c < result_.columnCount(); ++c)
+        fields_.push_back(TField(*this, static_cast<int>(c), result_.columns()[c].name));
+    active_ = true;
+    First();
+}
+
+void TDataSet::clearResult() {
+    active_ = false;
+    fields_.clear();
+    result_ = odbc::ResultSet();
+    row_ = 0;
+    eof_ = bof_ = true;
+}
+
+void TDataSet::First() {
+    row_ = 0;
+    bof_ = true;
+    eof_ = IsEmpty();
+}
+
+void TDataSet::Next() {
+    if (row_ + 1 < RecordCount()) {
+        ++row_;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TDataSet::Prior() {
+    if (row_ > 0) {
+        --row_;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void TDataSet::Last() {
+    row_ = IsEmpty() ? 0 : RecordCount() - 1;
+    eof_ = true;
+    bof_ = IsEmpty();
+}
+
+const TField* TDataSet::FindField(const std::string& name) const {
+    for (const TField& field : fields_)
+        if (SameText(field.FieldName(), name))
+            return &field;
+    return nullptr;
+}
+
+const TField& TDataSet::FieldByName(const std::string& name) const {
+    if (const TField* field = FindField(name))
+        return *field;
+    throw EDatabaseError("Field '" + name + "' not found");
+}
+
+void TDataSet::EnableControls() {
+    if (disabledControls_ > 0)
+        --disabledControls_;
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,117 @@
+#pragma once
+
+// A data set as the framework's views and row operations use it: a whole result held in
+// memory, one current row, fields read by name in that row, moves, and a count of the views
+// that stopped following the moves (DisableControls).
+
+#include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdatetime.h"
+#include "Kestrel/KestrelBase/texception.h"
+#include "platform/odbc/result_set.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavelon::kestrel {
+
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TDataSet;
+
+// A column of a data set, read in the data set's current row.
+class TField {
+public:
+    const std::string& FieldName() const { return name_; }
+    // Null also when the data set has no current row.
+    bool IsNull() const { return value().isNull(); }
+    const odbc::Value& value() const;
+
+    // "" for null; numbers with "." and dates as yyyy-mm-dd, whatever the locale.
+    std::string AsString() const;
+    // 0 for null; raises EConvertError for a value that is no whole number in range.
+    int AsInteger() const;
+    std::int64_t AsLargeInt() const;
+    // 0 for null; dates and times as their serial number.
+    double AsFloat() const;
+    // Not valid for null; raises EConvertError for a value that is no date or time.
+    TDateTime AsDateTime() const;
+
+private:
+    friend class TDataSet;
+    TField(const TDataSet& dataSet, int index, std::string name)
+        : dataSet_(&dataSet)
+        , index_(index)
+        , name_(std::move(name)) {}
+
+    const TDataSet* dataSet_;
+    int index_;
+    std::string name_;
+};
+
+class TDataSet : public TComponent {
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+
+    bool Active() const { return active_; }
+
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool IsEmpty() const { return result_.rowCount() == 0; }
+    int RecordCount() const { return static_cast<int>(result_.rowCount()); }
+    // 0-based; -1 without rows.
+    int RecNo() const { return IsEmpty() ? -1 : row_; }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const TField& Fields(int index) const { return fields_.at(index); }
+    // Letter case ignored; null when there is no such field.
+    const TField* FindField(const std::string& name) const;
+    // Raises EDatabaseError when there is no such field.
+    const TField& FieldByName(const std::string& name) const;
+
+    // Counted: controls follow the data set again after as many EnableControls.
+    void DisableControls() { ++disabledControls_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return disabledControls_ > 0; }
+
+protected:
+    // Takes the rows; the data set becomes active on its first row.
+    void setResult(odbc::ResultSet result);
+    // Drops the rows; the data set becomes inactive.
+    void clearResult();
+
+private:
+    friend class TField;
+
+    bool active_ = false;
+    odbc::ResultSet result_;
+    std::vector<TField> fields_;
+    int row_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    int disabledControls_ = 0;
+};
+
+// Disables a data set's controls for its life and enables them however the scope is left.
+class TDisabledControls {
+public:
+    explicit TDisabledControls(TDataSet& dataSet)
+        : dataSet_(dataSet) {
+        dataSet_.DisableControls();
+    }
+    ~TDisabledControls() { dataSet_.EnableControls(); }
+    TDisabledControls(const TDisabledControls&) = delete;
+    TDisabledControls& operator=(const TDisabledControls&) = delete;
+
+private:
+    TDataSet& dataSet_;
+};
+
+} // namespace tavelon::kestrel

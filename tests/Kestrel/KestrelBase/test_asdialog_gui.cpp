@@ -1,0 +1,146 @@
+// User buttons on a real dialog form's toolbar.
+
+#include "Kestrel/KestrelBase/ASDialogWx.h"
+#include "Kestrel/KestrelBase/iaccessmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+
+namespace {
+
+std::vector<TASWxToolbarButton*> toolbarButtons(TASWxDialogForm& form) {
+    std::vector<TASWxToolbarButton*> out;
+    for (wxWindow* child : form.buttonBar().GetChildren())
+        if (auto* button = dynamic_cast<TASWxToolbarButton*>(child))
+            out.push_back(button);
+    return out;
+}
+
+void press(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+// Runs the steps one per tick once the form is shown modally.
+class Driver : public wxTimer {
+public:
+    Driver(wxDialog& form, std::vector<std::function<void()>> steps)
+        : form_(form)
+        , steps_(std::move(steps)) {
+        Start(50);
+    }
+    void Notify() override {
+        if (!form_.IsShown() || !form_.IsModal())
+            return;
+        if (next_ >= steps_.size()) {
+            Stop();
+            form_.EndModal(wxID_ABORT);
+            return;
+        }
+        steps_[next_++]();
+    }
+
+private:
+    wxDialog& form_;
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+};
+
+TEST(ASDialogWindow, UserButtonsAppearOnTheToolbarAndFollowTheirModel) {
+    TASDialog dialog(nullptr);
+    std::vector<std::string> clicked;
+    std::vector<TObject*> senders;
+    auto note = [&](const char* what) {
+        return [&, what](TObject* sender) {
+            clicked.push_back(what);
+            senders.push_back(sender);
+        };
+    };
+    TUserButton* add = dialog.UserButtons().Add();
+    add->setDisplayName("&Dodaj Przedmiot");
+    add->Hint = "Dodaje nowy przedmiot";
+    add->OnClick = note("dodaj");
+    TUserButton* edit = dialog.UserButtons().Add();
+    edit->setDisplayName("&Edytuj");
+    edit->SetEnabled(false);
+    TUserButton* ok = dialog.UserButtons().Add();
+    ok->setDisplayName("Zatwierdź");
+    ok->ModalResult = mrOk;
+    ok->OnClick = note("ok");
+    ok->SetGlyph(bitmapFromWx(wxBitmap(16, 16)));
+
+    auto* form = new TASWxDialogForm(nullptr, "Przedmioty");
+    dialog.CreateUserButtons(*form);
+    const auto buttons = toolbarButtons(*form);
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->GetLabel(), wxString::FromUTF8("&Dodaj Przedmiot"));
+    EXPECT_EQ(buttons[1]->GetLabel(), wxString::FromUTF8("&Edytuj"));
+    EXPECT_EQ(buttons[2]->GetLabel(), wxString::FromUTF8("Zatwierdź"));
+    // Each placed below the one before.
+    form->Fit();
+    form->Layout();
+    EXPECT_LT(buttons[0]->GetPosition().y, buttons[1]->GetPosition().y);
+    EXPECT_LT(buttons[1]->GetPosition().y, buttons[2]->GetPosition().y);
+    EXPECT_TRUE(buttons[0]->IsEnabled());
+    EXPECT_FALSE(buttons[1]->IsEnabled());
+    EXPECT_EQ(buttons[0]->GetToolTipText(), wxString::FromUTF8("Dodaje nowy przedmiot"));
+    EXPECT_TRUE(buttons[1]->GetToolTipText().empty());
+    EXPECT_TRUE(buttons[2]->GetBitmap().IsOk());
+    EXPECT_FALSE(buttons[0]->GetBitmap().IsOk());
+
+    // Switched while the form is up: at once.
+    add->SetEnabled(false);
+    EXPECT_FALSE(buttons[0]->IsEnabled());
+    add->SetEnabled(true);
+    EXPECT_TRUE(buttons[0]->IsEnabled());
+
+    // A button without modal result leaves the form open; one with a result closes it after
+    // its handler ran, with that result.
+    Driver driver(*form, {[&] { press(buttons[0]); },
+                          [&] {
+                              EXPECT_TRUE(form->IsModal());
+                              press(buttons[2]);
+                          }});
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"dodaj", "ok"}));
+    EXPECT_EQ(senders, (std::vector<TObject*>{static_cast<IToolbarButton*>(buttons[0]),
+                                              static_cast<IToolbarButton*>(buttons[2])}));
+
+    // The form goes: the user buttons forget their toolbar buttons.
+    delete form;
+    EXPECT_EQ(add->toolbarButton(), nullptr);
+    EXPECT_EQ(ok->toolbarButton(), nullptr);
+    add->SetEnabled(false);
+    EXPECT_FALSE(add->Enabled());
+}
+
+const wxBitmap* registeredBitmap = nullptr;
+void recordRegistration(const char*, const char* name, const wxBitmap* bitmap, const char*) {
+    if (std::string(name) == "Okno_Drukuj")
+        registeredBitmap = bitmap;
+}
+
+TEST(ASDialogWindow, AButtonPictureCrossesToTheLibraryAsTheToolkitsBitmap) {
+    TASDialog dialog(nullptr);
+    TUserButton* print = dialog.UserButtons().Add();
+    print->setDisplayName("&Drukuj");
+    print->SetGlyph(bitmapFromWx(wxBitmap(16, 16)));
+    ASSERT_NE(print->Glyph().Handle(), nullptr);
+    EXPECT_TRUE(print->Glyph().Handle()->IsOk());
+    IAccessManager access(nullptr, recordRegistration, nullptr, nullptr);
+    access.registerUserButtons("Dialogs", "Okno", dialog);
+    EXPECT_EQ(registeredBitmap, print->Glyph().Handle());
+    // An invalid bitmap is no picture.
+    EXPECT_TRUE(bitmapFromWx(wxNullBitmap).Empty());
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// A host program without the toolkit, as the dialog library's start-up branch expects one:
+// loads the built library by its absolute path, binds its functions by name in the program's
+// order and runs start and stop. It reports what it sees, one "key: value" line each, on
+// standard output; the library's messages arrive on standard error.
+//
+// library_host <library> <cycles> [<backend pid to leave out of the count>]
+//
+// The toolkit's application object is read through the loaded library's own dependencies: the
+// host itself knows nothing of the toolkit.
+
+#include "platform/dynamic_library.h"
+#include "platform/odbc/connection.h"
+
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The program's table of bound functions, in its binding order.
+struct DialogLibraryFunctions {
+    int (*init_wx)();
+    void (*close_wx)();
+    void (*check_updates)();
+    void (*show_about_dialog)();
+    int (*show_add_item_dialog)();
+    int (*show_edit_item_dialog)();
+    int (*depreciation)(unsigned, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                        std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, double,
+                        double*, double, double, double*, double*, double, double, double);
+    void (*create_user_manager)();
+    void (*set_user_manager_parent)();
+    void (*delete_user_manager)();
+    int (*login_dialog)(char*, char*);
+    void (*user_manager_dialog)();
+    void (*access_manager_dialog)();
+    void (*register_access_manager_object)(const char*, const char*, const void*, const char*);
+    void (*unregister_access_manager_object)(const char*);
+    int (*check_object_access)(const char*);
+    void (*communication_dialog)(const char*, const char*, const char*, int, const char*,
+                                 void (*)(), void (*)(const char*));
+    int (*settings_dialog)(void (*)());
+    void (*export_import_dialog)(const char*, const char*);
+    void (*report_dialog_html)(const char*, int);
+    void (*print_documents)(const char*, int);
+    void (*document_dialog)(const char*, const char*);
+    void (*report_dialog_sql)(const char*, const char*, const char*, const void*, const void*,
+                              const char*, const char*, int);
+    void (*convert_utf8_to_local)(char*, const char*);
+    void (*label_dialog)(const char*, int);
+    void (*create_progress_dialog)(const char*, const char*, int);
+    void (*set_progress_dialog_size)(int, int);
+    int (*update_progress_dialog)(int, const char*);
+    void (*delete_progress_dialog)();
+    void (*inventory_report_dialog)(const char*, const char*, const char*, int);
+    void (*differences_report_dialog)(const char*, const char*, int);
+};
+
+const char* const boundNames[] = {
+    "init_wx",
+    "close_wx",
+    "check_updates",
+    "show_about_dialog",
+    "show_add_item_dialog",
+    "show_edit_item_dialog",
+    "depreciation",
+    "create_user_manager",
+    "set_user_manager_parent",
+    "delete_user_manager",
+    "login_dialog",
+    "user_manager_dialog",
+    "access_manager_dialog",
+    "register_access_manager_object",
+    "unregister_access_manager_object",
+    "check_object_access",
+    "communication_dialog",
+    "settings_dialog",
+    "export_import_dialog",
+    "report_dialog_html",
+    "print_documents",
+    "document_dialog",
+    "report_dialog_sql",
+    "convert_utf8_to_local",
+    "label_dialog",
+    "create_progress_dialog",
+    "set_progress_dialog_size",
+    "update_progress_dialog",
+    "delete_progress_dialog",
+    "inventory_report_dialog",
+    "differences_report_dialog",
+};
+constexpr int boundCount = sizeof boundNames / sizeof boundNames[0];
+static_assert(boundCount * sizeof(void*) == sizeof(DialogLibraryFunctions));
+
+void report(const std::string& key, const std::string& value) {
+    std::printf("%s: %s\n", key.c_str(), value.c_str());
+    std::fflush(stdout);
+}
+
+// The toolkit's application object, as the library's toolkit holds it.
+bool toolkitRunning(const tavelon::platform::DynamicLibrary& library) {
+    auto** instance =
+        static_cast<void**>(library.findSymbol("_ZN16wxAppConsoleBase14ms_appInstanceE"));
+    return instance && *instance;
+}
+
+// Connections to this database other than this host's own and the one left out.
+long otherConnections(const std::string& leftOut) {
+    tavelon::odbc::Connection connection(tavelon::odbc::Environment::create());
+    connection.connect("TAVELON");
+    const auto result = connection.query(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+        "backend_type = 'client backend' AND pid <> pg_backend_pid() AND pid <> " +
+        leftOut);
+    return static_cast<long>(result.at(0, 0).integer());
+}
+
+// A closed connection's server process ends a moment later.
+long connectionsSettled(const std::string& leftOut, long expected) {
+    long count = otherConnections(leftOut);
+    for (int i = 0; i < 50 && count != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        count = otherConnections(leftOut);
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: library_host <library> <cycles> [<pid>]\n");
+        return 2;
+    }
+    const std::string leftOut = argc > 3 ? argv[3] : "";
+    try {
+        tavelon::platform::DynamicLibrary library(argv[1]);
+        DialogLibraryFunctions functions{};
+        void** slot = reinterpret_cast<void**>(&functions);
+        for (int i = 0; i < boundCount; ++i) {
+            slot[i] = library.findSymbol(boundNames[i]);
+            if (!slot[i]) {
+                report("missing", boundNames[i]);
+                return 3;
+            }
+        }
+        report("bound", std::to_string(boundCount));
+        const bool further =
+            library.findSymbol("gus_dialog") && library.findSymbol("deprec_args_test");
+        report("resolved", std::to_string(boundCount + (further ? 2 : 0)));
+
+        for (int cycle = 1; cycle <= std::atoi(argv[2]); ++cycle) {
+            const std::string n = std::to_string(cycle);
+            report("toolkit before " + n, toolkitRunning(library) ? "yes" : "no");
+            const int ready = functions.init_wx();
+            report("init_wx " + n, std::to_string(ready));
+            report("toolkit " + n, toolkitRunning(library) ? "yes" : "no");
+            report("numeric " + n, std::setlocale(LC_NUMERIC, nullptr));
+            if (ready && !leftOut.empty())
+                report("connections " + n, std::to_string(connectionsSettled(leftOut, 1)));
+            if (ready) {
+                functions.check_updates();
+                report("check_updates " + n, "returned");
+            }
+            functions.close_wx();
+            report("toolkit after close " + n, toolkitRunning(library) ? "yes" : "no");
+            if (!leftOut.empty())
+                report("connections after close " + n,
+                       std::to_string(connectionsSettled(leftOut, 0)));
+        }
+    } catch (const std::exception& e) {
+        report("failed", e.what());
+        return 4;
+    }
+    return 0;
+}

@@ -1,0 +1,205 @@
+// Whole files, lines, and the folders of the program, its resources and its temporary files.
+#include "platform/paths.h"
+#include "tests/support/session_folder.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/mstream.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavelon::ui;
+using tavelon::test::LogCapture;
+using tavelon::test::utf8;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/tavelon-files-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    wxString operator/(const std::string& name) const {
+        return wxString::FromUTF8((path_ / name).string());
+    }
+
+private:
+    fs::path path_;
+};
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const wxString& file) {
+    std::ifstream in(file.utf8_string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ReadLine, EndsLinesAtLineFeedCarriageReturnOrBoth) {
+    struct Case {
+        std::string bytes;
+        bool keep;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb", false, {"a", "b"}},
+        {"a\r\nb", true, {"a\r\n", "b"}},
+        {"a\nb\n", true, {"a\n", "b\n"}},
+        {"a\n\nb", false, {"a", "", "b"}},
+        // A carriage return alone ends the line; what follows it stays for the next one.
+        {"a\rb", false, {"a", "b"}},
+        {"a\rb", true, {"a\r", "b"}},
+        {"a\r\r\n", true, {"a\r", "\r\n"}},
+        // A lone carriage return at the very end.
+        {"a\r", false, {"a"}},
+        {"a\r", true, {"a\r"}},
+        {"zażółć gęślą\r\njaźń", false, {"zażółć gęślą", "jaźń"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes) + (c.keep ? " keep" : ""));
+        wxMemoryInputStream stream(c.bytes.data(), c.bytes.size());
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(readLine(stream, c.keep), utf8(line.c_str()));
+        // At the end: an empty text, and the stream says so.
+        EXPECT_EQ(readLine(stream, c.keep), "");
+        EXPECT_TRUE(stream.Eof());
+    }
+}
+
+TEST(ReadLine, KeepsEveryByteOfALineThatIsNotUtf8) {
+    const std::string bytes = "Za\xbf\xf3\xb3\xe6\nx"; // Windows-1250
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    std::string back;
+    ASSERT_TRUE(binaryBytes(readLine(stream, false), back));
+    EXPECT_EQ(back, "Za\xbf\xf3\xb3\xe6");
+    EXPECT_EQ(readLine(stream, false), "x");
+}
+
+TEST(ReadWriteFile, WholeFilesGoThereAndBackExactly) {
+    TempFolder folder;
+    const wxString file = folder / "dokument.txt";
+    const wxString text = utf8("Zażółć\r\ngęślą") + wxUniChar(0) + "koniec";
+    ASSERT_TRUE(writeFile(file, text));
+    wxString back;
+    ASSERT_TRUE(readFile(file, back));
+    EXPECT_EQ(back, text);
+    EXPECT_EQ(back.length(), text.length());
+
+    // A shorter text replaces the file, not just its beginning.
+    ASSERT_TRUE(writeFile(file, "ab"));
+    EXPECT_EQ(readBytes(file), "ab");
+
+    writeBytes(folder.path() / "pusty.txt", "");
+    back = "stare";
+    EXPECT_TRUE(readFile(folder / "pusty.txt", back));
+    EXPECT_EQ(back, "");
+}
+
+TEST(ReadWriteFile, FailuresAreLoggedWithThePathAndLeaveTheTextAlone) {
+    TempFolder folder;
+    const wxString missing = folder / "brak.txt";
+    const wxString noFolder = folder / "brak/plik.txt";
+    const wxString aFolder = wxString::FromUTF8(folder.path().string());
+    struct Case {
+        const char* what;
+        bool read;
+        wxString path;
+        wxString message;
+    };
+    std::vector<Case> cases = {
+        {"missing file", true, missing, "Error opening file \"" + missing + "\"."},
+        {"a folder", true, aFolder, "Error reading file \"" + aFolder + "\"."},
+        {"missing folder", false, noFolder, "Error opening file \"" + noFolder + "\"."},
+    };
+    if (fs::exists("/dev/full"))
+        cases.push_back({"full device", false, "/dev/full", "Error writting file \"/dev/full\"."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        wxString text = "bez zmian";
+        EXPECT_FALSE(c.read ? readFile(c.path, text) : writeFile(c.path, "tekst"));
+        EXPECT_EQ(text, "bez zmian");
+        const auto records = log.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].first, wxLOG_Error);
+        EXPECT_EQ(records[0].second, c.message);
+    }
+}
+
+class TempFileName : public tavelon::test::SessionFolderTest {};
+
+TEST_F(TempFileName, IsInTheUsersPrivateFolderAndNotCreated) {
+    const wxString name = tempFileName(utf8("raport_bilansowy.html"));
+    const fs::path folder = base_ / "tavelon";
+    EXPECT_EQ(name.utf8_string(), (folder / "raport_bilansowy.html").string());
+    EXPECT_FALSE(fs::exists(name.utf8_string()));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(TempFileName, AFolderThatIsNotSafeGivesNoNameAndSaysWhy) {
+    fs::create_directory(base_ / "elsewhere");
+    fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon");
+    LogCapture log;
+    EXPECT_EQ(tempFileName("x.txt"), "");
+    EXPECT_EQ(log.records().size(), 1u);
+    EXPECT_TRUE(log.anyContains("is not a folder"));
+}
+
+TEST(ApplicationDir, FollowsTheProgramPathAsStarted) {
+    TempFolder folder;
+    writeBytes(folder.path() / "bin/tavelon-start", "");
+    fs::permissions(folder.path() / "bin/tavelon-start", fs::perms::owner_all);
+    const wxString bin = folder / "bin";
+
+    EXPECT_EQ(applicationDirFor("/opt/tavelon/bin/tavelon"), "/opt/tavelon/bin");
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path());
+    EXPECT_EQ(applicationDirFor("bin/tavelon-start"), bin);
+    fs::current_path(previous);
+
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ("/nonexistent:" + bin.utf8_string()).c_str(), 1);
+    EXPECT_EQ(applicationDirFor("tavelon-start"), bin);
+    EXPECT_EQ(applicationDirFor("nie-ma-takiego-programu"), "");
+    ::setenv("PATH", path.c_str(), 1);
+}
+
+TEST(ApplicationDir, WithoutProgramArgumentsIsTheExecutablesFolder) {
+    // No application object here: as when the library started the toolkit itself.
+    EXPECT_EQ(applicationDir().utf8_string(), tavelon::platform::programFolder().string());
+}
+
+TEST(ResourcePath, TriesTheFolderThenOneAndTwoLevelsUp) {
+    TempFolder folder;
+    const wxString dir = folder / "a/b";
+    fs::create_directories(folder.path() / "a/b");
+    writeBytes(folder.path() / "images/dwa.png", "");
+    writeBytes(folder.path() / "a/images/jeden.png", "");
+    writeBytes(folder.path() / "a/images/oba.png", "");
+    writeBytes(folder.path() / "a/b/images/oba.png", "");
+    EXPECT_EQ(resourcePathIn(dir, "images/dwa.png"), dir + "/../../images/dwa.png");
+    EXPECT_EQ(resourcePathIn(dir, "images/jeden.png"), dir + "/../images/jeden.png");
+    EXPECT_EQ(resourcePathIn(dir, "images/oba.png"), dir + "/images/oba.png");
+    EXPECT_EQ(resourcePathIn(dir, "images/brak.png"), "images/brak.png");
+    EXPECT_EQ(imagePath("nie_ma_takiego_16.png"), "images/nie_ma_takiego_16.png");
+}
+
+} // namespace

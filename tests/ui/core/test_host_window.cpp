@@ -1,0 +1,287 @@
+// The library's dialogs over a host built on the toolkit: the wrapper patterns, the progress
+// dialog, the window helpers and the object pictures.
+#include "ui/core/access_picture.h"
+#include "ui/core/exports.h"
+#include "ui/core/host_window.h"
+#include "ui/core/window_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/progdlg.h>
+
+#include <wx/generic/progdlgg.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+#include <stdexcept>
+#include <vector>
+
+using namespace tavelon::ui;
+
+namespace {
+
+wxString utf8(const char* text) {
+    return wxString::FromUTF8(text);
+}
+
+// The host program's main window: shown, and its top window.
+class HostFrame {
+public:
+    HostFrame()
+        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon")) {
+        frame_->Show();
+        wxTheApp->SetTopWindow(frame_.get());
+    }
+    ~HostFrame() {
+        // At once, not at the next idle time: the next test finds no window of this one.
+        delete frame_.get();
+    }
+    wxFrame* operator->() const { return frame_.get(); }
+    wxFrame* get() const { return frame_.get(); }
+
+private:
+    wxWeakRef<wxFrame> frame_;
+};
+
+// A log target that shows its messages only when flushed, as the host's does.
+class FlushRecorder : public wxLog {
+public:
+    FlushRecorder()
+        : previous_(wxLog::SetActiveTarget(this)) {}
+    ~FlushRecorder() override { wxLog::SetActiveTarget(previous_); }
+
+    void Flush() override {
+        shown.insert(shown.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+    }
+    bool wasShown(const wxString& text) const {
+        for (const wxString& message : shown)
+            if (message == text)
+                return true;
+        return false;
+    }
+    std::vector<wxString> shown;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+        pending_.push_back(message);
+    }
+
+private:
+    wxLog* previous_;
+    std::vector<wxString> pending_;
+};
+
+// Runs a modal dialog that closes itself once its loop runs.
+int runModal(wxWindow* parent) {
+    wxDialog dialog(parent, wxID_ANY, "Dialog");
+    dialog.CallAfter([&dialog] { dialog.EndModal(wxID_OK); });
+    return dialog.ShowModal();
+}
+
+TEST(DialogPattern, DisablesTheHostWhileTheDialogRunsThenShowsTheLogAndGivesItBack) {
+    HostFrame host;
+    FlushRecorder log;
+    wxWindow* parent = nullptr;
+    bool disabledDuring = false;
+    runDialog([&](wxWindow* p) {
+        parent = p;
+        disabledDuring = !host->IsEnabled();
+        EXPECT_EQ(runModal(p), wxID_OK);
+        wxLogError(utf8("Zapis nie powiódł się."));
+        EXPECT_FALSE(log.wasShown(utf8("Zapis nie powiódł się.")));
+    });
+    EXPECT_EQ(parent, host.get());
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.wasShown(utf8("Zapis nie powiódł się.")));
+    // The wrapper is gone, the host's window is not.
+    EXPECT_FALSE(host->IsBeingDeleted());
+    EXPECT_TRUE(host->IsShown());
+}
+
+TEST(DialogPattern, AFailingDialogStillGivesTheHostBack) {
+    HostFrame host;
+    FlushRecorder log;
+    EXPECT_THROW(runDialog([&](wxWindow*) {
+                     wxLogError("przed błędem");
+                     throw std::runtime_error("dialog failed");
+                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.wasShown("przed błędem"));
+}
+
+TEST(DialogPattern, WithoutAHostWindowTheDialogHasNoParent) {
+    ASSERT_EQ(hostForegroundWindow(), nullptr);
+    FlushRecorder log;
+    bool shown = false;
+    wxWindow* parent = nullptr;
+    runDialog([&](wxWindow* p) {
+        shown = true;
+        parent = p;
+        EXPECT_EQ(runModal(p), wxID_OK);
+        wxLogMessage("bez okna");
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_TRUE(log.wasShown("bez okna"));
+}
+
+TEST(KeptWrapper, StaysOverTheSameWindowAcrossDialogsAndOutlivesIt) {
+    auto host = std::make_unique<HostFrame>();
+    HostWindow kept;
+    ASSERT_EQ(kept.window(), host->get());
+    // Another window comes to the front: the kept wrapper stays with the first.
+    HostFrame other;
+    for (int run = 0; run < 2; ++run) {
+        FlushRecorder log;
+        bool disabledDuring = false;
+        runWithKeptWrapper(kept, [&] {
+            disabledDuring = !(*host)->IsEnabled();
+            runModal(kept.window());
+            wxLogWarning("raz");
+        });
+        EXPECT_TRUE(disabledDuring);
+        EXPECT_TRUE((*host)->IsEnabled());
+        EXPECT_TRUE(log.wasShown("raz"));
+    }
+    EXPECT_EQ(kept.window(), host->get());
+    // The host destroys its window first: the wrapper leaves it alone.
+    delete host->get();
+    EXPECT_EQ(kept.window(), nullptr);
+    runWithKeptWrapper(kept, [] {});
+}
+
+wxGenericProgressDialog* shownProgressDialog() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
+            dialog && dialog->IsShown())
+            return dialog;
+    return nullptr;
+}
+
+TEST(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLaterUpdate) {
+    HostFrame host;
+    FlushRecorder log;
+    create_progress_dialog("Amortyzacja", utf8("Naliczanie odpisów…").utf8_str(), 10);
+    EXPECT_FALSE(host->IsEnabled());
+    wxGenericProgressDialog* dialog = shownProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), "Amortyzacja");
+    EXPECT_EQ(dialog->GetMessage(), utf8("Naliczanie odpisów…"));
+
+    const wxPoint position = dialog->GetPosition();
+    set_progress_dialog_size(420, 180);
+    EXPECT_EQ(dialog->GetSize(), wxSize(420, 180));
+    EXPECT_EQ(dialog->GetPosition(), position);
+
+    EXPECT_EQ(update_progress_dialog(1, "Pozycja 1"), 1);
+    EXPECT_EQ(dialog->GetValue(), 1);
+    EXPECT_EQ(dialog->GetMessage(), "Pozycja 1");
+    // An empty message keeps the shown one.
+    EXPECT_EQ(update_progress_dialog(2, nullptr), 1);
+    EXPECT_EQ(dialog->GetMessage(), "Pozycja 1");
+
+    auto* abort = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+    ASSERT_NE(abort, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(abort);
+    abort->GetEventHandler()->ProcessEvent(click);
+
+    EXPECT_EQ(update_progress_dialog(3, "Pozycja 3"), 0);
+    EXPECT_EQ(update_progress_dialog(4, "Pozycja 4"), 0);
+    EXPECT_EQ(update_progress_dialog(12, nullptr), 0);
+    EXPECT_FALSE(host->IsEnabled());
+
+    wxLogError("Przerwano naliczanie.");
+    delete_progress_dialog();
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.wasShown("Przerwano naliczanie."));
+}
+
+TEST(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
+    HostFrame host;
+    create_progress_dialog("Pierwszy", "", 5);
+    create_progress_dialog("Drugi", "", 3);
+    int shown = 0;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<wxGenericProgressDialog*>(window))
+            ++shown;
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(shownProgressDialog(), nullptr);
+    EXPECT_EQ(shownProgressDialog()->GetTitle(), "Drugi");
+    // A value past the maximum counts as the maximum, which hides the dialog.
+    EXPECT_EQ(update_progress_dialog(7, "koniec"), 1);
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    // The host waits for delete_progress_dialog, not for the dialog to hide.
+    EXPECT_FALSE(host->IsEnabled());
+    delete_progress_dialog();
+    EXPECT_TRUE(host->IsEnabled());
+}
+
+TEST(ProgressExports, AnEmptyRunShowsAndEndsWithoutComplaint) {
+    // Nothing to do (no items).
+    HostFrame host;
+    FlushRecorder log;
+    create_progress_dialog("Amortyzacja", "", 0);
+    ASSERT_NE(shownProgressDialog(), nullptr);
+    EXPECT_EQ(update_progress_dialog(0, ""), 1);
+    delete_progress_dialog();
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.shown.empty());
+}
+
+TEST(WindowHelpers, FontAndCentringKeepWhatTheyDoNotChange) {
+    HostFrame host;
+    auto* label = new wxStaticText(host.get(), wxID_ANY, "Etykieta");
+    setFontSize(label, 14);
+    setFontWeight(label, wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(label->GetFont().GetPointSize(), 14);
+    EXPECT_EQ(label->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    setFontSize(label, 7);
+    EXPECT_EQ(label->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+
+    const wxSize display = wxGetDisplaySize();
+    for (const wxSize size : {wxSize(301, 201), wxSize(display.x + 101, display.y + 51)}) {
+        wxDialog dialog(host.get(), wxID_ANY, "Dialog", wxDefaultPosition, size);
+        dialog.SetSize(size);
+        centreOnDisplay(&dialog);
+        EXPECT_EQ(dialog.GetSize(), size);
+        EXPECT_EQ(dialog.GetPosition(),
+                  wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
+    }
+}
+
+wxBitmap filledBitmap(int width, int height) {
+    wxBitmap bitmap(width, height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxRED_BRUSH);
+    dc.Clear();
+    return bitmap;
+}
+
+TEST(AccessObjectPicture, TheCallersBitmapIsCopiedAt16PixelsWide) {
+    const wxBitmap large = filledBitmap(32, 32);
+    const wxBitmap scaled = accessObjectPicture(&large, "System", "Raporty");
+    ASSERT_TRUE(scaled.IsOk());
+    EXPECT_EQ(scaled.GetSize(), wxSize(16, 16));
+    EXPECT_EQ(large.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(scaled.ConvertToImage().GetRed(8, 8), 255);
+
+    const wxBitmap tall = filledBitmap(16, 24);
+    EXPECT_EQ(accessObjectPicture(&tall, "System", "Raporty").GetSize(), wxSize(16, 24));
+
+    // Without a usable bitmap the picture file decides; a missing file leaves it blank.
+    const wxBitmap none;
+    EXPECT_FALSE(accessObjectPicture(&none, "Dialogs", "Raporty").IsOk());
+    EXPECT_FALSE(accessObjectPicture(nullptr, "System", "view_x").IsOk());
+}
+
+} // namespace

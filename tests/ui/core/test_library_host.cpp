@@ -1,0 +1,240 @@
+// The library started by a host without the toolkit: the test host loads the built library,
+// binds its functions and runs init_wx and close_wx against the suite's database, reached as
+// the data source TAVELON through ODBC files of the test's own.
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+struct HostRun {
+    int status = -1;
+    std::map<std::string, std::string> values; // "key: value" lines of its output
+    std::string errors;                        // what the library showed (its prompter)
+};
+
+class LibraryHost : public tavelon::test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        char pattern[] = "/tmp/tavelon-host-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        const char* systemFolder = std::getenv("ODBCSYSINI");
+        const char* userFile = std::getenv("ODBCINI");
+        ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
+        fs::copy_file(fs::path(systemFolder) / "odbcinst.ini", folder_ / "odbcinst.ini");
+        sourceIni_ = fileText(userFile);
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        DatabaseTest::TearDown();
+    }
+
+    // The data sources of the run, with TAVELON on the suite's database, or renamed away.
+    void writeDataSources(bool withTavelon) {
+        std::istringstream lines(sourceIni_);
+        std::ofstream out(folder_ / "odbc.ini");
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Database", 0) == 0)
+                line = "Database = " + databaseName();
+            else if (line == "[TAVELON]" && !withTavelon)
+                line = "[INNE]";
+            out << line << "\n";
+        }
+    }
+
+    long ownBackend() {
+        return static_cast<long>(db().query("SELECT pg_backend_pid()").at(0, 0).integer());
+    }
+
+    // Runs the host with the test's ODBC files; variables set here replace the process's own,
+    // and those named in unset are left out.
+    HostRun runHost(int cycles, bool countConnections,
+                    const std::map<std::string, std::string>& set = {},
+                    const std::vector<std::string>& unset = {}) {
+        std::map<std::string, std::string> variables = set;
+        variables["ODBCSYSINI"] = folder_.string();
+        variables["ODBCINI"] = (folder_ / "odbc.ini").string();
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool dropped = variables.count(name) > 0;
+            for (const auto& u : unset)
+                dropped = dropped || u == name;
+            if (!dropped)
+                environment.push_back(entry);
+        }
+        for (const auto& [name, value] : variables)
+            environment.push_back(name + "=" + value);
+        std::vector<std::string> arguments = {TAVELON_UI_TEST_HOST, TAVELON_UI_LIBRARY,
+                                              std::to_string(cycles)};
+        if (countConnections)
+            arguments.push_back(std::to_string(ownBackend()));
+
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path output = folder_ / "out.txt";
+        const fs::path errors = folder_ / "err.txt";
+
+        HostRun run;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(fileText(output));
+        for (std::string line; std::getline(lines, line);) {
+            const auto colon = line.find(": ");
+            if (colon != std::string::npos)
+                run.values[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+        run.errors = fileText(errors);
+        return run;
+    }
+
+    std::string storedVersion() {
+        return db()
+            .query("SELECT \"Value\" FROM \"_SYSTEM\" WHERE \"Section\" = 'Application' AND "
+                   "\"Key\" = 'Version'")
+            .at(0, 0)
+            .text();
+    }
+    void storeVersion(const std::string& version) {
+        db().execute("UPDATE \"_SYSTEM\" SET \"Value\" = ? WHERE \"Section\" = 'Application' AND "
+                     "\"Key\" = 'Version'",
+                     {tavelon::odbc::Value(version)});
+    }
+
+    fs::path folder_;
+    std::string sourceIni_;
+};
+
+TEST_F(LibraryHost, BindsInOrderStartsTheToolkitConnectsAndCleansUpForANewStart) {
+    writeDataSources(true);
+    // A Polish desktop: the toolkit's locale must not turn numbers to decimal commas.
+    const HostRun run = runHost(2, true, {{"LANG", "pl_PL.UTF-8"}}, {"LC_ALL", "LC_NUMERIC"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.values.at("bound"), "31");
+    EXPECT_EQ(run.values.at("resolved"), "33");
+    for (const std::string n : {"1", "2"}) {
+        SCOPED_TRACE("start " + n);
+        EXPECT_EQ(run.values.at("toolkit before " + n), "no");
+        EXPECT_EQ(run.values.at("init_wx " + n), "1");
+        EXPECT_EQ(run.values.at("toolkit " + n), "yes");
+        EXPECT_EQ(run.values.at("numeric " + n), "C");
+        EXPECT_EQ(run.values.at("connections " + n), "1");
+        EXPECT_EQ(run.values.at("check_updates " + n), "returned");
+        EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
+        EXPECT_EQ(run.values.at("connections after close " + n), "0");
+    }
+    // The tested driver and server are the recommended ones: no advice, nothing else shown.
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST_F(LibraryHost, AMissingDataSourceIsShownOnceAndTheStopStillCleansUp) {
+    writeDataSources(false);
+    const HostRun run = runHost(2, false);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const std::string n : {"1", "2"}) {
+        SCOPED_TRACE("start " + n);
+        EXPECT_EQ(run.values.at("init_wx " + n), "0");
+        EXPECT_EQ(run.values.at("toolkit " + n), "yes");
+        EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
+    }
+    EXPECT_EQ(occurrences(run.errors, "Problem z połączeniem z bazą danych."), 2) << run.errors;
+    // The later steps do not run.
+    EXPECT_EQ(occurrences(run.errors, "version"), 0) << run.errors;
+}
+
+TEST_F(LibraryHost, TheStoredVersionIsCheckedAgainstTheRunningAndTheOldestUpgradable) {
+    writeDataSources(true);
+    struct Case {
+        const char* stored;
+        const char* ready;
+        const char* shown;
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        {"1.9.30", "1", "", "1.9.30"},
+        {"1.9.30-beta", "1", "", "1.9.30-beta"},
+        // The console prompter of a host without the toolkit takes the default answer, OK.
+        {"1.9.25", "1",
+         "The database structure (prepared for version 1.9.25 of application) will be upgraded "
+         "to version 1.9.30.",
+         "1.9.30"},
+        {"1.9.24", "0", "is incompatible with version 1.9.30 of application", "1.9.24"},
+        {"1.10.0", "0", "has been already upgraded to version 1.10.0 of application", "1.10.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeVersion(c.stored);
+        const HostRun run = runHost(1, false);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.values.at("init_wx 1"), c.ready);
+        if (*c.shown)
+            EXPECT_EQ(occurrences(run.errors, c.shown), 1) << run.errors;
+        else
+            EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.values.at("toolkit after close 1"), "no");
+        EXPECT_EQ(storedVersion(), c.storedAfter);
+    }
+    storeVersion("1.9.30");
+}
+
+TEST_F(LibraryHost, WithoutADisplayTheStartFailsAndCanBeTriedAgain) {
+    writeDataSources(true);
+    const HostRun run = runHost(2, false, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const std::string n : {"1", "2"}) {
+        SCOPED_TRACE("start " + n);
+        EXPECT_EQ(run.values.at("init_wx " + n), "0");
+        EXPECT_EQ(run.values.at("toolkit " + n), "no");
+        EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
+    }
+    EXPECT_EQ(occurrences(run.errors, "Nie można uruchomić biblioteki okien"), 2) << run.errors;
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#include "ui/core/access_picture.h"
+
+#include "ui/core/file_helpers.h"
+
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace tavelon::ui {
+
+wxString accessObjectPictureFile(const wxString& group, const wxString& name) {
+    if (group == "Dialogs" || group == "Widoki")
+        return "table_16.png";
+    if (name == "Widoki" || name == wxString::FromUTF8("Zapis widoków") ||
+        name == wxString::FromUTF8("Usuwanie widoków") || name.Left(5) == "view_")
+        return "view_16.png";
+    return "sett_16.png";
+}
+
+wxBitmap accessObjectPicture(const wxBitmap* bitmap, const wxString& group, const wxString& name) {
+    if (bitmap && bitmap->IsOk()) {
+        if (bitmap->GetWidth() == 16)
+            return bitmap->GetSubBitmap(wxRect(0, 0, 16, bitmap->GetHeight()));
+        wxImage image = bitmap->ConvertToImage();
+        image.Rescale(16, 16, wxIMAGE_QUALITY_NORMAL);
+        return wxBitmap(image);
+    }
+    const wxString path = imagePath(accessObjectPictureFile(group, name));
+    if (!wxFileExists(path)) {
+        // A missing picture leaves its place blank.
+        wxLogDebug("picture %s not found", path);
+        return wxBitmap();
+    }
+    wxImage image;
+    bool loaded = false;
+    {
+        wxLogNull quiet;
+        loaded = image.LoadFile(path, wxBITMAP_TYPE_PNG);
+    }
+    if (!loaded) {
+        wxLogDebug("picture %s not readable", path);
+        return wxBitmap();
+    }
+    return wxBitmap(image);
+}
+
+} // namespace tavelon::ui

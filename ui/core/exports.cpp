@@ -1,0 +1,174 @@
+// The exported functions of the library (depreciation and deprec_args_test have files of their
+// own). Exports whose dialogs are not part of the library yet answer as their dialog does when
+// cancelled: they are wired to their dialogs as those are added.
+
+#include "ui/core/exports.h"
+
+#include "ui/core/host_window.h"
+#include "ui/core/library_start.h"
+#include "ui/core/progress.h"
+#include "ui/core/text_copy.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/log.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+using namespace tavelon::ui;
+
+namespace {
+
+// The kept user-manager wrapper: the host's window that set_user_manager_parent found.
+std::optional<HostWindow>& userManagerParent() {
+    static std::optional<HostWindow> wrapper;
+    return wrapper;
+}
+
+ProgressRun& progress() {
+    static ProgressRun run;
+    return run;
+}
+
+wxString text(const char* utf8) {
+    return utf8 ? wxString::FromUTF8(utf8) : wxString();
+}
+
+// No exception may cross into the host: it is shown, and the export gives its "nothing done"
+// answer.
+template <typename Result, typename Body>
+Result guarded(Result fallback, Body body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        wxLogError("%s", wxString::FromUTF8(e.what()));
+    } catch (...) {
+        wxLogError("%s", wxString::FromUTF8("Nieoczekiwany błąd biblioteki."));
+    }
+    flushLog();
+    return fallback;
+}
+
+template <typename Body>
+void guarded(Body body) {
+    guarded(0, [&] {
+        body();
+        return 0;
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+int init_wx(void) {
+    return guarded(0, [] { return startLibrary(); });
+}
+
+void close_wx(void) {
+    guarded([] {
+        if (progress().dialog())
+            progress().finish();
+        userManagerParent().reset();
+        stopLibrary();
+    });
+}
+
+void check_updates(void) {
+    // Runs the update check once that check is part of the library; returns at once until then.
+}
+
+void show_about_dialog(void) {}
+
+int show_add_item_dialog(void) {
+    return -1;
+}
+
+int show_edit_item_dialog(void) {
+    return -1;
+}
+
+void create_user_manager(void) {}
+
+void set_user_manager_parent(void) {
+    guarded([] { userManagerParent().emplace(); });
+}
+
+void delete_user_manager(void) {
+    guarded([] { userManagerParent().reset(); });
+}
+
+int login_dialog(char* userName, char* password) {
+    // Nobody can log in without the user manager; the host reads both buffers all the same.
+    copyText(userName, loginBufferSize, std::string_view());
+    copyText(password, loginBufferSize, std::string_view());
+    return 0;
+}
+
+void user_manager_dialog(void) {}
+
+void access_manager_dialog(void) {}
+
+void register_access_manager_object(const char*, const char*, const wxBitmap*, const char*) {}
+
+void unregister_access_manager_object(const char*) {}
+
+int check_object_access(const char*) {
+    // Rights fail closed: without a logged-in user nothing is allowed.
+    return 0;
+}
+
+void communication_dialog(const char*, const char*, const char*, int, const char*,
+                          tavelon_refresh_function, tavelon_differences_function) {}
+
+int settings_dialog(tavelon_refresh_function) {
+    return 0;
+}
+
+void export_import_dialog(const char*, const char*) {}
+
+void report_dialog_html(const char*, int) {}
+
+void print_documents(const char*, int) {}
+
+void document_dialog(const char*, const char*) {}
+
+void report_dialog_sql(const char*, const char*, const char*, const tavelon_report_constant*,
+                       const tavelon_report_array_constant*, const char*, const char*, int) {}
+
+void convert_utf8_to_local(char* out, const char* text) {
+    const std::string_view source = text ? std::string_view(text) : std::string_view();
+    const std::string local = utf8_to_local(source);
+    // The converted text is as long as the source, so this is the buffer the header asks for.
+    copyText(out, source.size() + 1, local);
+}
+
+void label_dialog(const char*, int) {}
+
+void create_progress_dialog(const char* title, const char* message, int maximum) {
+    guarded([&] { progress().create(text(title), text(message), maximum); });
+}
+
+void set_progress_dialog_size(int width, int height) {
+    guarded([&] { progress().setSize(width, height); });
+}
+
+int update_progress_dialog(int value, const char* message) {
+    return guarded(0, [&] { return progress().update(value, text(message)) ? 1 : 0; });
+}
+
+void delete_progress_dialog(void) {
+    guarded([] { progress().finish(); });
+}
+
+void inventory_report_dialog(const char*, const char*, const char*, int) {}
+
+void differences_report_dialog(const char*, const char*, int) {}
+
+int gus_dialog(double*, char*) {
+    return 0;
+}
+
+} // extern "C"

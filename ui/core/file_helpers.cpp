@@ -1,0 +1,169 @@
+#include "ui/core/file_helpers.h"
+
+#include "platform/paths.h"
+#include "ui/core/database.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/app.h>
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace tavelon::ui {
+
+namespace {
+
+// UTF-8 when the bytes are; otherwise one character per byte, so that no byte is lost.
+wxString fromBytes(const std::string& bytes) {
+    if (local_to_utf8(bytes) == bytes)
+        return wxString::FromUTF8(bytes.data(), bytes.size());
+    return binaryString(bytes);
+}
+
+wxString directoryOf(const wxString& path) {
+    return wxFileName(path).GetPath();
+}
+
+} // namespace
+
+wxString readLine(wxInputStream& stream, bool keepLineEnd) {
+    std::string line;
+    for (;;) {
+        const int c = stream.GetC();
+        if (stream.LastRead() != 1)
+            break;
+        if (c == '\n') {
+            if (keepLineEnd)
+                line += '\n';
+            break;
+        }
+        if (c == '\r') {
+            const int next = stream.Peek();
+            // Peek gives 0 at the end of the stream too: only a byte it delivered counts.
+            if (stream.LastRead() == 1 && next == '\n') {
+                stream.GetC();
+                if (keepLineEnd)
+                    line += "\r\n";
+            } else if (keepLineEnd) {
+                line += '\r';
+            }
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    return fromBytes(line);
+}
+
+bool readFile(const wxString& path, wxString& text) {
+    wxFile file;
+    std::string bytes;
+    bool opened = false;
+    bool complete = false;
+    {
+        // The toolkit's own system-error messages would come on top of ours.
+        wxLogNull quiet;
+        opened = file.Open(path, wxFile::read);
+        if (opened) {
+            const wxFileOffset length = file.Length();
+            complete = length >= 0;
+            // In chunks: a length the system makes up (a folder's) costs no memory.
+            while (complete && static_cast<wxFileOffset>(bytes.size()) < length) {
+                char chunk[65536];
+                const auto want = static_cast<std::size_t>(std::min<wxFileOffset>(
+                    sizeof chunk, length - static_cast<wxFileOffset>(bytes.size())));
+                const ssize_t got = file.Read(chunk, want);
+                if (got <= 0)
+                    complete = false;
+                else
+                    bytes.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+    }
+    if (!opened) {
+        wxLogError(_("Error opening file \"%s\"."), path);
+        return false;
+    }
+    if (!complete) {
+        wxLogError(_("Error reading file \"%s\"."), path);
+        return false;
+    }
+    text = fromBytes(bytes);
+    return true;
+}
+
+bool writeFile(const wxString& path, const wxString& text) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    wxFile file;
+    bool opened = false;
+    bool complete = false;
+    {
+        wxLogNull quiet;
+        opened = file.Create(path, true);
+        if (opened)
+            complete = file.Write(bytes.data(), bytes.length()) == bytes.length() && file.Close();
+    }
+    if (!opened) {
+        wxLogError(_("Error opening file \"%s\"."), path);
+        return false;
+    }
+    if (!complete) {
+        wxLogError(_("Error writting file \"%s\"."), path);
+        return false;
+    }
+    return true;
+}
+
+wxString tempFileName(const wxString& name) {
+    try {
+        return wxString::FromUTF8((platform::runtimeFolder() / name.utf8_string()).string());
+    } catch (const std::exception& e) {
+        wxLogError("%s", wxString::FromUTF8(e.what()));
+        return wxString();
+    }
+}
+
+wxString applicationDirFor(const wxString& argv0) {
+    if (wxIsAbsolutePath(argv0))
+        return directoryOf(argv0);
+    const wxString inCurrent = wxGetCwd() + "/" + argv0;
+    if (wxFileExists(inCurrent))
+        return directoryOf(inCurrent);
+    wxPathList path;
+    path.AddEnvList("PATH");
+    const wxString found = path.FindAbsoluteValidPath(argv0);
+    return found.empty() ? wxString() : directoryOf(found);
+}
+
+wxString applicationDir() {
+    // Without arguments (the library started the toolkit itself) the executable decides.
+    if (!wxTheApp || wxTheApp->argc < 1)
+        return wxString::FromUTF8(platform::programFolder().string());
+    return applicationDirFor(wxTheApp->argv[0]);
+}
+
+wxString resourcePathIn(const wxString& dir, const wxString& name) {
+    for (const char* up : {"/", "/../", "/../../"}) {
+        const wxString candidate = dir + up + name;
+        if (wxFileExists(candidate))
+            return candidate;
+    }
+    return name;
+}
+
+wxString resourcePath(const wxString& name) {
+    return resourcePathIn(applicationDir(), name);
+}
+
+wxString imagePath(const wxString& name) {
+    return resourcePath("images/" + name);
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+// Whole-file reading and writing, line reading, and the folders of the running program, its
+// resources and its temporary files.
+
+#include <wx/string.h>
+
+class wxInputStream;
+
+namespace tavelon::ui {
+
+// The next line of the stream: its bytes up to a line feed, a carriage return, or a carriage
+// return and line feed, which end the line and are kept only when keepLineEnd is set. At the
+// end of the stream, the bytes read so far (empty when none): ask the stream whether it ended.
+// The bytes are read as UTF-8; a line that is not valid UTF-8 keeps one character per byte.
+wxString readLine(wxInputStream& stream, bool keepLineEnd);
+
+// Reads the whole file into text (the bytes as UTF-8, or one character per byte when they are
+// not valid UTF-8). On failure logs the error and leaves text unchanged.
+bool readFile(const wxString& path, wxString& text);
+// Writes text as UTF-8, replacing the file. On failure logs the error.
+bool writeFile(const wxString& path, const wxString& text);
+
+// A file of this name in the user's private temporary folder; the file is not created. Empty,
+// with the reason logged, when that folder cannot be made safely.
+wxString tempFileName(const wxString& name);
+
+// The folder of the running program, without a trailing "/".
+wxString applicationDir();
+// The folder of a program started as argv0: its own folder when the path is absolute, else the
+// folder of the current directory's file of that name, else of the first one found on PATH
+// (empty when none).
+wxString applicationDirFor(const wxString& argv0);
+
+// The first existing file of dir/name, dir/../name and dir/../../name, for dir the program's
+// folder; the name unchanged when none exists.
+wxString resourcePath(const wxString& name);
+wxString resourcePathIn(const wxString& dir, const wxString& name);
+// resourcePath of "images/" followed by the name.
+wxString imagePath(const wxString& name);
+
+} // namespace tavelon::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+// The host's foreground window as the temporary parent of the library's dialogs: disabled while
+// a dialog runs, enabled and focused again afterwards, never destroyed by the library.
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <functional>
+
+namespace tavelon::ui {
+
+// The host's foreground window: the active top-level window, else the application's top window;
+// null when the host shows no window.
+wxWindow* hostForegroundWindow();
+
+// A wrapper over the host's foreground window at the time it is made. It owns nothing: dropping
+// it leaves the window alone, and a window the host has destroyed meanwhile is not touched.
+class HostWindow {
+public:
+    HostWindow();
+
+    wxWindow* window() const { return window_.get(); }
+    void disable();
+    // Enables the window and gives it the focus.
+    void enableAndFocus();
+
+private:
+    wxWeakRef<wxWindow> window_;
+};
+
+// Shows what the toolkit's active log target holds.
+void flushLog();
+
+// The dialog pattern: a wrapper over the host's foreground window is disabled, show() runs the
+// dialog with the host window as its parent (null when there is none), then the log is flushed
+// and the host window enabled and focused, also when show() throws.
+void runDialog(const std::function<void(wxWindow* parent)>& show);
+
+// The kept-wrapper pattern: as runDialog over a wrapper made earlier, which stays.
+void runWithKeptWrapper(HostWindow& kept, const std::function<void()>& show);
+
+} // namespace tavelon::ui

@@ -1,0 +1,219 @@
+#include "ui/core/library_start.h"
+
+#include "platform/prompter.h"
+#include "platform/wx/wx_prompter.h"
+#include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
+#include "ui/core/sql_unifier.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+using platform::MessageKind;
+using platform::Prompter;
+
+const char* const libraryCaption = "Tavelon";
+
+std::string utf8(const wxString& text) {
+    return std::string(text.utf8_str());
+}
+
+// Shows the logged errors, warnings and messages through the prompter when the log is flushed:
+// the log target of a toolkit that the library started itself.
+class PrompterLog : public wxLog {
+public:
+    void Flush() override {
+        wxLog::Flush();
+        if (messages_.empty())
+            return;
+        wxString text;
+        for (const wxString& message : messages_)
+            text += (text.empty() ? "" : "\n") + message;
+        const MessageKind kind = worst_ <= wxLOG_Error     ? MessageKind::Error
+                                 : worst_ == wxLOG_Warning ? MessageKind::Warning
+                                                           : MessageKind::Information;
+        messages_.clear();
+        worst_ = wxLOG_Message;
+        Prompter::current().message(kind, libraryCaption, utf8(text));
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+        if (level > wxLOG_Message)
+            return;
+        messages_.push_back(message);
+        if (level < worst_)
+            worst_ = level;
+    }
+
+private:
+    std::vector<wxString> messages_;
+    wxLogLevel worst_ = wxLOG_Message;
+};
+
+// What startLibrary made; stopLibrary undoes it.
+struct LibraryState {
+    bool toolkitStarted = false;
+    std::unique_ptr<wxLocale> locale;
+    std::unique_ptr<Database> database;
+    std::unique_ptr<platform::WxPrompter> prompter;
+    std::unique_ptr<platform::ScopedPrompter> prompterInstalled;
+};
+
+LibraryState& state() {
+    static LibraryState s;
+    return s;
+}
+
+wxString adviceCaption() {
+    return wxGetTranslation(wxMessageBoxCaptionStr);
+}
+
+void showAdvice(const wxString& text) {
+    Prompter::current().message(MessageKind::Information, utf8(adviceCaption()), utf8(text));
+}
+
+// The release series of a PostgreSQL version: 8.4 before 10, 15 from 10 on.
+std::pair<long, long> postgresSeries(const Version& version) {
+    if (version.majorNumber() >= 10)
+        return {version.majorNumber(), 0};
+    return {version.majorNumber(), version.minorNumber()};
+}
+
+// The toolkit, started by the library in a host that has none; false when it cannot start.
+bool startToolkit(LibraryState& s) {
+    wxApp::SetInitializerFunction(&App::create);
+    if (!wxInitialize()) {
+        // The toolkit counts the failed start as a start: balance it, so a later one can try.
+        wxUninitialize();
+        Prompter::current().message(MessageKind::Error, libraryCaption,
+                                    "Nie można uruchomić biblioteki okien (brak ekranu?).");
+        return false;
+    }
+    s.toolkitStarted = true;
+    // Messages are shown through the prompter, as everywhere in the library. The toolkit owns
+    // its log target and deletes it when it stops.
+    delete wxLog::SetActiveTarget(new PrompterLog);
+    s.locale = std::make_unique<wxLocale>();
+    {
+        // Quietly: a system without the user's locale starts all the same.
+        wxLogNull quiet;
+        s.locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    // Numbers keep the C form: SQL texts and stored values are written with ".".
+    std::setlocale(LC_NUMERIC, "C");
+    return true;
+}
+
+} // namespace
+
+wxAppConsole* App::create() {
+    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "tavelon_ui");
+    // The toolkit owns its application object and deletes it when it stops.
+    return new App;
+}
+
+wxString driverAdvice(int dialect, int adviceDialect, const wxString& recommended,
+                      const wxString& driverName, const wxString& driverVersion) {
+    if (dialect != adviceDialect || driverVersion == recommended)
+        return wxString();
+    return wxString::Format(
+        wxGetTranslation("ODBC driver: %s\nCurrent version: %s\nRecommended version: %s"),
+        driverName, driverVersion, recommended);
+}
+
+wxString serverAdvice(int dialect, const wxString& serverName, const wxString& serverVersion,
+                      const wxString& recommended) {
+    if (dialect != SqlUnifier::PostgreSql)
+        return wxString();
+    if (postgresSeries(Version(serverVersion)) == postgresSeries(Version(recommended)))
+        return wxString();
+    return wxString::Format(
+        wxGetTranslation("SQL server: %s\nCurrent version: %s\nRecommended version: %s"),
+        serverName, serverVersion, recommended + ".x");
+}
+
+void checkDriverVersion(int dialect, const wxString& recommended) {
+    Database* database = Database::get();
+    if (!database || !database->sqlUnifier())
+        return;
+    const wxString advice = driverAdvice(database->sqlUnifier()->dialect(), dialect, recommended,
+                                         database->driverName(), database->driverVersion());
+    if (!advice.empty())
+        showAdvice(advice);
+}
+
+void addCatalogues(const wxString& folder) {
+    wxLocale* locale = wxGetLocale();
+    if (!locale)
+        return;
+    wxLocale::AddCatalogLookupPathPrefix(folder);
+    locale->AddCatalog("fixed_assets");
+    locale->AddCatalog("wxextensions");
+}
+
+int startLibrary() {
+    LibraryState& s = state();
+    if (!s.toolkitStarted) {
+        if (!wxApp::GetInstance()) {
+            if (!startToolkit(s))
+                return 0;
+        } else if (!s.prompter) {
+            // Inside a host built on the toolkit: the library's boxes are the toolkit's.
+            s.prompter = std::make_unique<platform::WxPrompter>();
+            s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
+        }
+    }
+    // Beside the program, not in whatever folder it was started from.
+    addCatalogues(applicationDir() + "/translations");
+    wxInitAllImageHandlers();
+
+    s.database.reset();
+    s.database = std::make_unique<Database>(dataSourceName);
+    if (!s.database->connect(wxString(), wxString())) {
+        wxLogError("%s", wxString::FromUTF8("Problem z połączeniem z bazą danych."));
+        wxLog::FlushActive();
+        return 0;
+    }
+
+    checkDriverVersion(SqlUnifier::Firebird, recommendedFirebirdDriver);
+    checkDriverVersion(SqlUnifier::PostgreSql, recommendedPostgresDriver);
+    const SqlUnifier* unifier = s.database->sqlUnifier();
+    const wxString advice = serverAdvice(unifier->dialect(), unifier->serverName(),
+                                         s.database->serverVersion(), recommendedPostgresServer);
+    if (!advice.empty())
+        showAdvice(advice);
+
+    if (!s.database->checkAppVersionAndUpdate(runningAppVersion, oldestUpgradableVersion)) {
+        wxLog::FlushActive();
+        return 0;
+    }
+    return 1;
+}
+
+void stopLibrary() {
+    LibraryState& s = state();
+    s.database.reset();
+    if (s.toolkitStarted) {
+        s.locale.reset();
+        wxUninitialize();
+        s.toolkitStarted = false;
+    }
+    s.prompterInstalled.reset();
+    s.prompter.reset();
+}
+
+} // namespace tavelon::ui
