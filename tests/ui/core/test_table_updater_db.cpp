@@ -1,0 +1,653 @@
+// The library's table updater against the real server, with a scripted properties dialog.
+#include "platform/prompter.h"
+#include "tests/ui/core/description_fixture.h"
+#include "tests/ui/core/fake_properties_dialog.h"
+#include "ui/core/database.h"
+#include "ui/core/table_definition.h"
+#include "ui/core/table_updater.h"
+#include "ui/core/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tavelon::ui;
+using tavelon::platform::Answer;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
+using tavelon::test::DescriptionTest;
+using tavelon::test::FakeDialogFactory;
+using tavelon::test::FakePropertiesDialog;
+using tavelon::test::LogCapture;
+using tavelon::test::utf8;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LibraryTableUpdater : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        for (const char* table : {"T", "H"})
+            db().execute("CREATE TABLE " + quoted(table) +
+                         " (\"ID\" INTEGER, \"A\" VARCHAR(20), \"B\" TEXT, \"C\" BYTEA, "
+                         "\"D\" DATE, \"N\" NUMERIC(11,2))");
+        describe("T", "#", "HistoryTable", "H");
+        const std::vector<Strings> rows = {
+            {"ID", "Type", "integer"}, {"ID", "PrimaryKey", "1"}, {"A", "Type", "string"},
+            {"B", "Type", "text"},     {"C", "Type", "blob"},     {"D", "Type", "date"},
+            {"N", "Type", "currency"},
+        };
+        for (const Strings& row : rows)
+            describe("T", row[0], row[1], row[2]);
+
+        // Every statement on the two tables as the server received it.
+        db().execute("CREATE TABLE \"Dziennik\" (\"n\" SERIAL, \"q\" TEXT)");
+        db().execute("CREATE FUNCTION \"zapisz\"() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                     "BEGIN INSERT INTO \"Dziennik\"(\"q\") VALUES (current_query()); "
+                     "RETURN NULL; END $$");
+        for (const char* table : {"T", "H"})
+            db().execute("CREATE TRIGGER \"zapisz\" AFTER INSERT OR UPDATE OR DELETE ON " +
+                         quoted(table) + " FOR EACH STATEMENT EXECUTE FUNCTION \"zapisz\"()");
+        def_ = std::make_unique<TableDefinition>(database(), "T");
+    }
+    void TearDown() override {
+        def_.reset();
+        DescriptionTest::TearDown();
+    }
+
+    // The statements the server ran, bound parameters shown as "?" (the driver marks binary
+    // ones with a cast), without the transaction and savepoint commands the driver puts
+    // before them.
+    Strings statements() {
+        static const std::regex driverPrefix("^((BEGIN|SAVEPOINT \\w+|RELEASE \\w+);)*");
+        static const std::regex marker("\\$[0-9]+(::bytea)?");
+        Strings result;
+        auto rs = db().query("SELECT \"q\" FROM \"Dziennik\" ORDER BY \"n\"");
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            result.push_back(std::regex_replace(
+                std::regex_replace(rs.at(r, 0).toString(), driverPrefix, ""), marker, "?"));
+        db().execute("DELETE FROM \"Dziennik\"");
+        return result;
+    }
+    // "ID A" per row of a table, in ID order.
+    Strings rows(const std::string& table) {
+        Strings result;
+        auto rs =
+            db().query("SELECT \"ID\", \"A\" FROM " + quoted(table) + " ORDER BY \"ID\", \"A\"");
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            result.push_back(rs.at(r, 0).toString() + " " +
+                             (rs.at(r, 1).isNull() ? "null" : rs.at(r, 1).toString()));
+        return result;
+    }
+    void insertRows(const std::string& table, int count) {
+        for (int id = 1; id <= count; ++id)
+            db().execute("INSERT INTO " + quoted(table) +
+                             " (\"ID\", \"A\", \"N\") VALUES (?, ?, 10)",
+                         {id, "a" + std::to_string(id)});
+        statements();
+    }
+    TableUpdaterUnit& unit(TableUpdater& updater, const char* name) {
+        return *findByAlias(*updater.columns(), name);
+    }
+    // All columns given directly, as the import does.
+    void direct(TableUpdater& updater) {
+        for (TableUpdaterUnit& u : *updater.columns())
+            u.setModifyType(mtDirectValue);
+    }
+
+    std::unique_ptr<TableDefinition> def_;
+    RecordingPrompter prompter_;
+    ScopedPrompter installed_{prompter_};
+    FakeDialogFactory dialogs_;
+};
+
+TEST_F(LibraryTableUpdater, TheStatementsOfInsertModifyDeleteAndHistory) {
+    TableUpdater updater(def_.get());
+    direct(updater);
+    updater.setColumnModifyType("C", mtNone);
+    updater.setColumnModifyType("D", mtNone);
+    updater.setColumnModifyType("N", mtNone);
+    updater.setColumnValue("ID", 8);
+    updater.setColumnValue("A", wxString("x"));
+    updater.setColumnValue("B", utf8("wiersz 'pierwszy'\ndrugi \"ż\" \\ ?"));
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(statements(), (Strings{"INSERT INTO \"T\"(\"ID\",\"A\",\"B\") VALUES (8,'x',?)",
+                                     "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=8"}));
+    // Without a dialog nothing is asked.
+    EXPECT_EQ(dialogs_.record.made, 0);
+
+    updater.setUpdateKind(ukModify);
+    updater.setColumnModifyType("ID", mtNone);
+    unit(updater, "ID").setKeyValue(wxVariant(8L));
+    updater.setColumnValue("A", wxString("y"));
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(statements(), (Strings{"UPDATE \"T\" SET \"A\"='y',\"B\"=? WHERE \"ID\"=8",
+                                     "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=8"}));
+    EXPECT_EQ(rows("T"), (Strings{"8 y"}));
+    EXPECT_EQ(rows("H"), (Strings{"8 x", "8 y"}));
+    auto text = db().query("SELECT \"B\" FROM \"T\"");
+    EXPECT_EQ(text.at(0, 0).toString(), "wiersz 'pierwszy'\ndrugi \"ż\" \\ ?");
+
+    prompter_.script({Answer::Yes});
+    updater.setUpdateKind(ukDelete);
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(statements(),
+              (Strings{"DELETE FROM \"T\" WHERE \"ID\"=8", "DELETE FROM \"H\" WHERE \"ID\"=8"}));
+    EXPECT_TRUE(rows("T").empty());
+    // Every stored version goes with the record.
+    EXPECT_TRUE(rows("H").empty());
+}
+
+TEST_F(LibraryTableUpdater, TextAndLargeObjectsTravelAsParameters) {
+    TableUpdater updater(def_.get());
+    direct(updater);
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
+    updater.setColumnValue("ID", 1);
+    updater.setColumnValue("A", wxString("a"));
+    updater.setColumnValue("B", utf8("'); DROP TABLE \"H\"; --"));
+    unit(updater, "C").setValue(wxVariant(binaryString(bytes), wxString()));
+    updater.setColumnValue("D", wxDateTime(15, wxDateTime::Jun, 2024));
+    updater.setColumnValue("N", 1234567.89);
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    const Strings done = statements();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0], "INSERT INTO \"T\"(\"ID\",\"A\",\"B\",\"C\",\"D\",\"N\") VALUES "
+                       "(1,'a',?,?,'20240615',1234567.89)");
+
+    auto rs = db().query("SELECT \"B\", \"C\", \"N\" FROM \"T\"");
+    EXPECT_EQ(rs.at(0, 0).toString(), "'); DROP TABLE \"H\"; --");
+    const auto stored = rs.at(0, 1).bytes();
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), bytes);
+    EXPECT_EQ(rs.at(0, 2).toString(), "1234567.89");
+    EXPECT_EQ(rows("H"), (Strings{"1 a"}));
+}
+
+TEST_F(LibraryTableUpdater, AMultiRowModificationAsksOnceAndWritesTheChangedFieldsOnly) {
+    insertRows("T", 5);
+    TableUpdater updater(def_.get());
+    updater.setUpdateKind(ukModify);
+    updater.setColumnModifyType("D", mtCurrDate);
+    updater.setColumnModifyType("N", mtDirectValue);
+    updater.setColumnValue("N", 99.5);
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    // Visited in ascending order whatever the order given.
+    updater.setTargetRows({3, 0, 1});
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("A", wxVariant(wxString("zmienione")));
+        return true;
+    });
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+
+    ASSERT_EQ(dialogs_.record.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.record.shown[0].title, "Edit 3 selected records");
+    // The first record's row, as the dialog opened.
+    EXPECT_EQ(dialogs_.record.shown[0].fields, (Strings{"ID=1", "A=a1", "B=", "C="}));
+    EXPECT_EQ(dialogs_.record.destroyed, 1);
+
+    const wxString today = asSqlConst(wxVariant(database().serverDate()), ftDate);
+    Strings expected;
+    for (const char* id : {"1", "2", "4"}) {
+        expected.push_back("UPDATE \"T\" SET \"A\"='zmienione',\"D\"=" + today.utf8_string() +
+                           ",\"N\"=99.50 WHERE \"ID\"=" + id);
+        expected.push_back(std::string("INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=") + id);
+    }
+    EXPECT_EQ(statements(), expected);
+    EXPECT_EQ(rows("T"), (Strings{"1 zmienione", "2 zmienione", "3 a3", "4 zmienione", "5 a5"}));
+    // Each record's own new version, though the key field shows the first record's value.
+    EXPECT_EQ(rows("H"), (Strings{"1 zmienione", "2 zmienione", "4 zmienione"}));
+}
+
+TEST_F(LibraryTableUpdater, AKeyChangedInTheDialogIsFollowedIntoTheHistory) {
+    insertRows("T", 2);
+    TableUpdater updater(def_.get());
+    updater.setUpdateKind(ukModify);
+    for (const char* name : {"B", "C", "D", "N"})
+        updater.setColumnModifyType(name, mtNone);
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    updater.setTargetRow(1);
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("ID", wxVariant(20L));
+        return true;
+    });
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(statements(), (Strings{"UPDATE \"T\" SET \"ID\"=20 WHERE \"ID\"=2",
+                                     "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=20"}));
+    EXPECT_EQ(rows("H"), (Strings{"20 a2"}));
+}
+
+TEST_F(LibraryTableUpdater, DeletingSeveralRecordsAsksWithTheCountAndTakesTheirHistory) {
+    insertRows("T", 5);
+    // Only record 1 has stored versions: the others delete cleanly all the same.
+    db().execute("INSERT INTO \"H\" (\"ID\", \"A\") VALUES (1, 'v1'), (1, 'v2'), (2, 'inny')");
+    statements();
+    TableUpdater updater(def_.get());
+    updater.setUpdateKind(ukDelete);
+    updater.setKeyQuery(database().openQuery("SELECT \"A\", \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    updater.setTargetRows({4, 0, 2});
+
+    prompter_.script({Answer::No});
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_TRUE(statements().empty());
+    ASSERT_EQ(prompter_.calls().size(), 1u);
+    const RecordingPrompter::Call question = prompter_.calls()[0];
+    EXPECT_TRUE(question.isQuestion);
+    EXPECT_EQ(question.caption, "");
+    EXPECT_EQ(question.text, "Delete 3 selected records?");
+    EXPECT_EQ(question.buttons,
+              unsigned(tavelon::platform::ButtonYes | tavelon::platform::ButtonNo));
+
+    prompter_.script({Answer::Yes});
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(prompter_.calls().size(), 2u);
+    EXPECT_EQ(statements(),
+              (Strings{"DELETE FROM \"T\" WHERE \"ID\"=1", "DELETE FROM \"H\" WHERE \"ID\"=1",
+                       "DELETE FROM \"T\" WHERE \"ID\"=3", "DELETE FROM \"H\" WHERE \"ID\"=3",
+                       "DELETE FROM \"T\" WHERE \"ID\"=5", "DELETE FROM \"H\" WHERE \"ID\"=5"}));
+    EXPECT_EQ(rows("T"), (Strings{"2 a2", "4 a4"}));
+    EXPECT_EQ(rows("H"), (Strings{"2 inny"}));
+    EXPECT_EQ(dialogs_.record.made, 0);
+}
+
+// Counts what the updater's signals say, in order.
+struct SignalLog {
+    Strings events;
+    int vetoAt = 0; // the beforeModify call that answers with vetoResult
+    int vetoResult = 0;
+    int beforeModifyCalls = 0;
+    std::function<void()> onCompleted;
+
+    void keyValuesFilled(int& result) {
+        events.push_back("keyValuesFilled");
+        (void)result;
+    }
+    void fieldValuesFilled() { events.push_back("fieldValuesFilled"); }
+    void beforeModify(int& result) {
+        events.push_back("beforeModify");
+        if (++beforeModifyCalls == vetoAt)
+            result = vetoResult;
+    }
+    void dialogUnitValueChanged(PropertiesDialog* dialog) {
+        events.push_back(dialog && dialog->created() ? "dialogUnitValueChanged"
+                                                     : "dialogUnitValueChanged without dialog");
+    }
+    void updateCompleted() {
+        events.push_back("updateCompleted");
+        if (onCompleted)
+            onCompleted();
+    }
+    void connect(TableUpdater& updater) {
+        updater.keyValuesFilled.connect(this, &SignalLog::keyValuesFilled);
+        updater.fieldValuesFilled.connect(this, &SignalLog::fieldValuesFilled);
+        updater.beforeModify.connect(this, &SignalLog::beforeModify);
+        updater.dialogUnitValueChanged.connect(this, &SignalLog::dialogUnitValueChanged);
+        updater.updateCompleted.connect(this, &SignalLog::updateCompleted);
+    }
+};
+
+TEST_F(LibraryTableUpdater, TheFiveSignalsComeInTheirOrderAndCompletionPrecedesTheCommit) {
+    insertRows("T", 3);
+    TableUpdater updater(def_.get());
+    updater.setUpdateKind(ukModify);
+    for (const char* name : {"B", "C", "D", "N"})
+        updater.setColumnModifyType(name, mtNone);
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    updater.setTargetRows({0, 2});
+    SignalLog log;
+    log.connect(updater);
+    // Another user does not see the change before the commit.
+    auto other = connect();
+    Strings seenByOther;
+    log.onCompleted = [&] {
+        auto rs = other->query("SELECT \"A\" FROM \"T\" WHERE \"ID\" = 1");
+        seenByOther.push_back(rs.at(0, 0).toString());
+    };
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("A", wxVariant(wxString("nowe")));
+        return true;
+    });
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(log.events, (Strings{"keyValuesFilled", "fieldValuesFilled",
+                                   // once per field as the dialog is built, then the user's change
+                                   "dialogUnitValueChanged", "dialogUnitValueChanged",
+                                   "dialogUnitValueChanged", "beforeModify", "keyValuesFilled",
+                                   "fieldValuesFilled", "beforeModify", "updateCompleted"}));
+    EXPECT_EQ(seenByOther, (Strings{"a1"}));
+    EXPECT_EQ(rows("T"), (Strings{"1 nowe", "2 a2", "3 nowe"}));
+}
+
+TEST_F(LibraryTableUpdater, AVetoOrAFailureRollsBackTheRecordsWrittenBefore) {
+    insertRows("T", 3);
+    struct Case {
+        const char* what;
+        int vetoAt;
+        int vetoResult;
+        std::set<int> targets;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"veto on the third record", 3, 1, {0, 1, 2}, 1},
+        {"error from a handler", 2, 2, {0, 1, 2}, 2},
+        {"a target row past the end", 0, 0, {0, 1, 7}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableUpdater updater(def_.get());
+        updater.setUpdateKind(ukModify);
+        direct(updater);
+        updater.setColumnModifyType("ID", mtNone);
+        updater.setColumnModifyType("C", mtNone);
+        updater.setColumnValue("A", wxString("zmiana"));
+        updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+        updater.setTargetRows(c.targets);
+        SignalLog log;
+        log.vetoAt = c.vetoAt;
+        log.vetoResult = c.vetoResult;
+        log.connect(updater);
+        EXPECT_EQ(updater.execute(), c.expected);
+        EXPECT_EQ(rows("T"), (Strings{"1 a1", "2 a2", "3 a3"}));
+        EXPECT_TRUE(rows("H").empty());
+        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "updateCompleted"), 0);
+    }
+    // The connection is back in auto-commit: a later write stays.
+    TableUpdater updater(def_.get());
+    direct(updater);
+    updater.setUseHistory(false);
+    updater.setColumnValue("ID", 4);
+    EXPECT_EQ(updater.execute(), 0);
+    EXPECT_EQ(rows("T").size(), 4u);
+}
+
+TEST_F(LibraryTableUpdater, AFailedHistoryCopyFailsTheOperationAndLeavesNothingWritten) {
+    insertRows("T", 1);
+    // A history table that no longer has the table's columns.
+    db().execute("ALTER TABLE \"H\" DROP COLUMN \"N\"");
+    TableUpdater insert(def_.get());
+    direct(insert);
+    insert.setColumnValue("ID", 2);
+    insert.setColumnValue("A", wxString("nowy"));
+    EXPECT_EQ(insert.execute(), 2);
+    EXPECT_EQ(rows("T"), (Strings{"1 a1"}));
+
+    TableUpdater modify(def_.get());
+    modify.setUpdateKind(ukModify);
+    direct(modify);
+    modify.setColumnModifyType("ID", mtNone);
+    modify.setColumnValue("A", wxString("zmieniony"));
+    unit(modify, "ID").setKeyValue(wxVariant(1L));
+    EXPECT_EQ(modify.execute(), 2);
+    EXPECT_EQ(rows("T"), (Strings{"1 a1"}));
+
+    // With the history switched off the same change is written.
+    modify.setUseHistory(false);
+    EXPECT_EQ(modify.execute(), 0);
+    EXPECT_EQ(rows("T"), (Strings{"1 zmieniony"}));
+}
+
+TEST_F(LibraryTableUpdater, ACallersTransactionIsJoinedNotEnded) {
+    TableUpdater updater(def_.get());
+    direct(updater);
+    updater.setUseTransaction(true);
+    updater.setColumnValue("ID", 1);
+    ASSERT_TRUE(database().beginTransaction());
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    updater.setColumnValue("ID", 2);
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    ASSERT_TRUE(database().rollbackTransaction());
+    EXPECT_TRUE(rows("T").empty());
+    EXPECT_TRUE(rows("H").empty());
+}
+
+TEST_F(LibraryTableUpdater, TheCaptionsOfTheDialogAndOfTheDeleteQuestion) {
+    insertRows("T", 3);
+    struct Case {
+        UpdateKind kind;
+        std::set<int> targets;
+        const char* single;
+        const char* multi;
+        const char* caption;
+    };
+    const std::vector<Case> cases = {
+        {ukInsert, {}, "", "", "Add record"},
+        {ukInsert, {0, 1}, "Nowy środek", "%u nowych", "Nowy środek"},
+        {ukModify, {1}, "", "", "Edit selected record"},
+        {ukModify, {0, 1, 2}, "", "", "Edit 3 selected records"},
+        {ukModify, {1}, "Zmiana środka", "Zmiana %u środków", "Zmiana środka"},
+        {ukModify, {0, 2}, "Zmiana środka", "Zmiana %u środków", "Zmiana 2 środków"},
+        {ukDelete, {2}, "", "", "Delete selected record?"},
+        {ukDelete, {0, 1, 2}, "", "", "Delete 3 selected records?"},
+        {ukDelete, {0, 1}, "Usunąć?", "Usunąć %u środki?", "Usunąć 2 środki?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TableUpdater updater(def_.get());
+        updater.setUpdateKind(c.kind);
+        updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+        updater.setTargetRows(c.targets);
+        updater.setDialogText(utf8(c.single), utf8(c.multi));
+        prompter_.clear();
+        prompter_.script({Answer::No});
+        dialogs_.record.shown.clear();
+        dialogs_.thenCancel();
+        EXPECT_EQ(updater.execute(), 1);
+        if (c.kind == ukDelete) {
+            ASSERT_EQ(prompter_.calls().size(), 1u);
+            EXPECT_EQ(prompter_.calls()[0].text, c.caption);
+        } else {
+            ASSERT_EQ(dialogs_.record.shown.size(), 1u);
+            EXPECT_EQ(dialogs_.record.shown[0].title, c.caption);
+        }
+    }
+    EXPECT_EQ(rows("T").size(), 3u);
+    EXPECT_TRUE(rows("H").empty());
+}
+
+TEST_F(LibraryTableUpdater, NothingToChangeOrNoRecordFound) {
+    insertRows("T", 2);
+    LogCapture log;
+
+    // A modification whose dialog fields were left alone writes nothing, and that is fine.
+    TableUpdater untouched(def_.get());
+    untouched.setUpdateKind(ukModify);
+    untouched.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    untouched.setTargetRow(0);
+    dialogs_.thenOk();
+    EXPECT_EQ(untouched.execute(), 0);
+    EXPECT_TRUE(statements().empty());
+
+    // A valid key query without target rows writes nothing and still completes.
+    SignalLog signals;
+    signals.connect(untouched);
+    untouched.setTargetRows({});
+    EXPECT_EQ(untouched.execute(), 0);
+    EXPECT_EQ(signals.events, (Strings{"updateCompleted"}));
+
+    // The record named by the key values is not there: no row written is a failure.
+    for (UpdateKind kind : {ukModify, ukDelete}) {
+        TableUpdater missing(def_.get());
+        missing.setUpdateKind(kind);
+        direct(missing);
+        missing.setColumnModifyType("ID", mtNone);
+        missing.setColumnValue("A", wxString("duch"));
+        unit(missing, "ID").setKeyValue(wxVariant(99L));
+        SignalLog missingSignals;
+        missingSignals.connect(missing);
+        prompter_.script({Answer::Yes});
+        EXPECT_EQ(missing.execute(), 2);
+        // Without a key query no key values are read.
+        EXPECT_EQ(std::count(missingSignals.events.begin(), missingSignals.events.end(),
+                             "keyValuesFilled"),
+                  0);
+    }
+    EXPECT_TRUE(log.contains(wxLOG_Error, "The record to change was not found in the table \"T\""));
+    EXPECT_EQ(rows("T"), (Strings{"1 a1", "2 a2"}));
+    EXPECT_TRUE(rows("H").empty());
+}
+
+TEST_F(LibraryTableUpdater, ATableWithoutAKeyIsRefusedBeforeAnythingIsDone) {
+    db().execute("CREATE TABLE \"BezKlucza\" (\"X\" INTEGER)");
+    db().execute("INSERT INTO \"BezKlucza\" VALUES (1), (2)");
+    TableDefinition keyless(database(), "BezKlucza");
+    LogCapture log;
+    for (UpdateKind kind : {ukModify, ukDelete}) {
+        TableUpdater updater(&keyless);
+        updater.setUpdateKind(kind);
+        updater.setColumnModifyType("X", mtDirectValue);
+        updater.setColumnValue("X", 5);
+        updater.setKeyQuery(database().openQuery("SELECT * FROM \"BezKlucza\""));
+        updater.setTargetRow(0);
+        EXPECT_EQ(updater.execute(), 2);
+    }
+    EXPECT_TRUE(prompter_.calls().empty());
+    EXPECT_EQ(dialogs_.record.made, 0);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "\"BezKlucza\" has no primary key"));
+    auto rs = db().query("SELECT SUM(\"X\") FROM \"BezKlucza\"");
+    EXPECT_EQ(rs.at(0, 0).toString(), "3");
+}
+
+TEST_F(LibraryTableUpdater, AnInsertDialogCancelledWritesNothing) {
+    TableUpdater updater(def_.get());
+    updater.setDialogParent(reinterpret_cast<wxWindow*>(&updater));
+    dialogs_.thenCancel();
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_EQ(dialogs_.record.parents, (std::vector<wxWindow*>{updater.dialogParent()}));
+    EXPECT_EQ(dialogs_.record.destroyed, 1);
+    EXPECT_TRUE(rows("T").empty());
+
+    // OK writes what was typed; the next insertion starts from those values.
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("ID", wxVariant(7L));
+        dialog.type("A", wxVariant(wxString("siedem")));
+        return true;
+    });
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(rows("T"), (Strings{"7 siedem"}));
+    EXPECT_EQ(rows("H"), (Strings{"7 siedem"}));
+    dialogs_.thenCancel();
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_EQ(dialogs_.record.shown.back().fields,
+              (Strings{"ID=7", "A=siedem", "B=", "C=", "D=", "N="}));
+}
+
+TEST_F(LibraryTableUpdater, ChecksThatCannotRunWriteNothing) {
+    describe("T", "A", "VerifyDllFile", "sprawdz.so");
+    describe("T", "A", "VerifyDllFunc", "sprawdz");
+    def_->update();
+    TableUpdater updater(def_.get());
+    updater.setVerifyWithDynLibs(true);
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("ID", wxVariant(1L));
+        return true;
+    });
+    LogCapture log;
+    EXPECT_EQ(updater.execute(), 2);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "cannot be checked"));
+    EXPECT_TRUE(rows("T").empty());
+}
+
+TEST_F(LibraryTableUpdater, UnitsFollowTheColumnsAndAreFoundByAliasThenName) {
+    describe("T", "A", "Alias", "Nazwa");
+    describe("T", "N", "Calculated", "1");
+    describe("T", "ID", "Alias", "A");
+    def_->update();
+    TableUpdater updater(def_.get());
+    EXPECT_EQ(updater.tableDef(), def_.get());
+    EXPECT_EQ(updater.updateKind(), ukInsert);
+    Strings units;
+    for (const TableUpdaterUnit& u : *updater.columns())
+        units.push_back(u.displayName().utf8_string() + "/" + u.alias().utf8_string() + "/" +
+                        u.nativeColumn().utf8_string() + "/" + std::to_string(u.modifyType()));
+    EXPECT_EQ(units, (Strings{"ID/A/ID/3", "A/Nazwa/A/3", "B//B/3", "C//C/3", "D//D/3", "N//N/0"}));
+
+    // "A" is the alias of ID, found before the column named A.
+    updater.setColumnValue("A", 5);
+    EXPECT_EQ(unit(updater, "ID").value().GetLong(), 5);
+    EXPECT_TRUE(updater.columnValueAssigned("A"));
+    EXPECT_FALSE(updater.columnValueAssigned("Nazwa"));
+    EXPECT_FALSE(updater.columnValueAssigned("brak"));
+    updater.setColumnValue("Nazwa", wxString("tekst"));
+    EXPECT_EQ(updater.columnValueAsString("Nazwa"), "tekst");
+    updater.setColumnValue("N", 12.25);
+    EXPECT_EQ(updater.columnValueAsDouble("N"), 12.25);
+    EXPECT_EQ(updater.columnValueAsDouble("brak"), 0);
+    const wxDateTime day(1, wxDateTime::Mar, 2024);
+    updater.setColumnValue("D", day);
+    EXPECT_EQ(updater.columnValueAsDate("D"), day);
+    EXPECT_FALSE(updater.columnValueAsDate("brak").IsValid());
+    updater.clearColumnValue("N");
+    EXPECT_FALSE(updater.columnValueAssigned("N"));
+    updater.setColumnModifyType("brak", mtNone);
+    updater.setColumnValue("brak", 1);
+    unit(updater, "ID").setKeyValue(wxVariant(8L));
+    EXPECT_EQ(updater.keyValueAsString("ID"), "8");
+    EXPECT_EQ(updater.keyValueAsString("brak"), "");
+
+    // Units can be replaced by a copy of another set.
+    std::vector<TableUpdaterUnit> replaced = *updater.columns();
+    replaced[0].setModifyType(mtDirectValue);
+    updater.setColumns(&replaced);
+    EXPECT_EQ((*updater.columns())[0].modifyType(), mtDirectValue);
+    EXPECT_EQ((*updater.columns())[0].value().GetLong(), 5);
+}
+
+class LibraryAutoNumbers : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        db().execute("CREATE TABLE \"Numery\" (\"Nr\" INTEGER, \"Kto\" VARCHAR(10))");
+        describe("Numery", "Nr", "Type", "autoinc");
+        describe("Numery", "Nr", "PrimaryKey", "1");
+        describe("Numery", "Kto", "Type", "string");
+    }
+};
+
+TEST_F(LibraryAutoNumbers, NumbersStartAtOneAndFollowTheLargest) {
+    TableDefinition def(database(), "Numery");
+    TableUpdater updater(&def);
+    updater.setColumnModifyType("Kto", mtDirectValue);
+    updater.setColumnValue("Kto", wxString("ja"));
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(updater.columnValueAsString("Nr"), "1");
+    db().execute("INSERT INTO \"Numery\" VALUES (41, 'ktoś')");
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(updater.columnValueAsString("Nr"), "42");
+}
+
+TEST_F(LibraryAutoNumbers, TwoConnectionsInsertingAtOnceNeverTakeOneNumberTwice) {
+    constexpr int perConnection = 50;
+    std::atomic<int> failures{0};
+    auto work = [&](const char* who) {
+        auto connection = openDatabase();
+        TableDefinition def(*connection, "Numery");
+        TableUpdater updater(&def);
+        updater.setColumnModifyType("Kto", mtDirectValue);
+        updater.setColumnValue("Kto", wxString(who));
+        for (int i = 0; i < perConnection; ++i)
+            if (updater.execute() != 0)
+                ++failures;
+    };
+    std::thread first(work, "pierwszy");
+    std::thread second(work, "drugi");
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    auto rs = db().query("SELECT COUNT(*), COUNT(DISTINCT \"Nr\"), MIN(\"Nr\"), MAX(\"Nr\"), "
+                         "COUNT(DISTINCT \"Kto\") FROM \"Numery\"");
+    EXPECT_EQ(rs.at(0, 0).integer(), 2 * perConnection);
+    EXPECT_EQ(rs.at(0, 1).integer(), 2 * perConnection);
+    EXPECT_EQ(rs.at(0, 2).integer(), 1);
+    EXPECT_EQ(rs.at(0, 3).integer(), 2 * perConnection);
+    EXPECT_EQ(rs.at(0, 4).integer(), 2);
+}
+
+} // namespace

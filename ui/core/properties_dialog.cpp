@@ -1,0 +1,74 @@
+#include "ui/core/properties_dialog.h"
+
+#include <atomic>
+
+namespace tavelon::ui {
+
+struct PropertiesDialogUnit::Implementation {
+    bool list = false;
+    wxArrayString values;
+    wxArrayString labels;
+    wxVariant value;
+    bool modified = false;
+};
+
+PropertiesDialogUnit::PropertiesDialogUnit(const wxString& name, FieldType type,
+                                           const wxVariant& value)
+    : UnitDef(name, type) {
+    d_.create().value = value;
+}
+
+PropertiesDialogUnit::PropertiesDialogUnit(const PropertiesDialogUnit& other) = default;
+PropertiesDialogUnit& PropertiesDialogUnit::operator=(const PropertiesDialogUnit& other) = default;
+PropertiesDialogUnit::~PropertiesDialogUnit() = default;
+
+bool PropertiesDialogUnit::isList() const {
+    return d_->list;
+}
+void PropertiesDialogUnit::setList(bool list) {
+    d_->list = list;
+}
+const wxArrayString& PropertiesDialogUnit::values() const {
+    return d_->values;
+}
+void PropertiesDialogUnit::setValues(const wxArrayString& values) {
+    d_->values = values;
+}
+const wxArrayString& PropertiesDialogUnit::labels() const {
+    return d_->labels;
+}
+void PropertiesDialogUnit::setLabels(const wxArrayString& labels) {
+    d_->labels = labels;
+}
+wxVariant PropertiesDialogUnit::value() const {
+    return d_->value;
+}
+void PropertiesDialogUnit::setValue(const wxVariant& value) {
+    d_->value = value;
+}
+bool PropertiesDialogUnit::modified() const {
+    return d_->modified;
+}
+void PropertiesDialogUnit::reportChange() {
+    d_->modified = true;
+    valueChanged.emit(displayName());
+}
+
+namespace {
+std::atomic<PropertiesDialog::Factory*> installedFactory{nullptr};
+}
+
+PropertiesDialog::~PropertiesDialog() = default;
+
+PropertiesDialog::Factory* PropertiesDialog::factory() {
+    return installedFactory.load();
+}
+
+PropertiesDialog::ScopedFactory::ScopedFactory(Factory& factory)
+    : previous_(installedFactory.exchange(&factory)) {}
+
+PropertiesDialog::ScopedFactory::~ScopedFactory() {
+    installedFactory.store(previous_);
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,615 @@
+#include "ui/core/table_updater.h"
+
+#include "platform/odbc/connection.h"
+#include "platform/prompter.h"
+#include "ui/core/database.h"
+#include "ui/core/sql_unifier.h"
+#include "ui/core/table_definition.h"
+#include "ui/core/table_updater_wip.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace tavelon::ui {
+
+struct TableUpdaterUnit::Implementation {
+    wxString nativeColumn;
+    UpdaterModifyType modifyType = mtFromTable;
+    wxVariant value;
+    wxVariant keyValue;
+    bool useKeyDataSource = true;
+};
+
+TableUpdaterUnit::TableUpdaterUnit() {
+    d_.create();
+}
+
+TableUpdaterUnit::TableUpdaterUnit(const TableColumnDef& column)
+    : CollectionItem(column.displayName(), column.alias()) {
+    d_.create().nativeColumn = column.displayName();
+    if (column.calculated())
+        d_->modifyType = mtNone;
+    else if (column.type() == ftAutoInc)
+        d_->modifyType = mtAutoInc;
+}
+
+TableUpdaterUnit::~TableUpdaterUnit() = default;
+
+wxString TableUpdaterUnit::nativeColumn() const {
+    return d_->nativeColumn;
+}
+void TableUpdaterUnit::setNativeColumn(const wxString& column) {
+    d_->nativeColumn = column;
+}
+UpdaterModifyType TableUpdaterUnit::modifyType() const {
+    return d_->modifyType;
+}
+void TableUpdaterUnit::setModifyType(UpdaterModifyType type) {
+    d_->modifyType = type;
+}
+wxVariant TableUpdaterUnit::value() const {
+    return d_->value;
+}
+void TableUpdaterUnit::setValue(const wxVariant& value) {
+    d_->value = value;
+}
+wxVariant TableUpdaterUnit::keyValue() const {
+    return d_->keyValue;
+}
+void TableUpdaterUnit::setKeyValue(const wxVariant& value) {
+    d_->keyValue = value;
+}
+bool TableUpdaterUnit::useKeyDataSource() const {
+    return d_->useKeyDataSource;
+}
+void TableUpdaterUnit::setUseKeyDataSource(bool use) {
+    d_->useKeyDataSource = use;
+}
+
+namespace {
+
+// The statement that takes the table's lock for numbering until the transaction ends; empty
+// where the dialect takes it inside the MAX query itself or has no such statement.
+wxString numberingLock(int dialect, const wxString& table) {
+    switch (dialect) {
+    case SqlUnifier::PostgreSql:
+        // Conflicts with itself and with every writer; readers go on.
+        return "LOCK TABLE " + Literal(table) + " IN SHARE ROW EXCLUSIVE MODE";
+    case SqlUnifier::Oracle:
+        return "LOCK TABLE " + Literal(table) + " IN EXCLUSIVE MODE";
+    default:
+        return wxString();
+    }
+}
+
+wxString largestNumberQuery(int dialect, const wxString& column, const wxString& table) {
+    wxString sql = "SELECT MAX(" + Literal(column) + ") FROM " + Literal(table);
+    if (dialect == SqlUnifier::MsSqlServer)
+        sql += " WITH (TABLOCKX, HOLDLOCK)";
+    return sql;
+}
+
+} // namespace
+
+TableUpdater::ImplementationWIP::ImplementationWIP(TableUpdater* owner, TableDefinition* tableDef)
+    : owner(owner)
+    , tableDef(tableDef) {
+    const std::vector<TableColumnDef>& definitions = tableDef->columns();
+    columns.reserve(definitions.size());
+    for (const TableColumnDef& column : definitions)
+        columns.emplace_back(column);
+}
+
+TableUpdater::ImplementationWIP::~ImplementationWIP() = default;
+
+const TableColumnDef*
+TableUpdater::ImplementationWIP::columnDef(const TableUpdaterUnit& unit) const {
+    return findByAlias(tableDef->columns(), unit.nativeColumn());
+}
+
+FieldType TableUpdater::ImplementationWIP::typeOf(const TableUpdaterUnit& unit) const {
+    const TableColumnDef* column = columnDef(unit);
+    return column ? column->type() : ftNone;
+}
+
+bool TableUpdater::ImplementationWIP::isKey(const TableUpdaterUnit& unit) const {
+    const TableColumnDef* column = columnDef(unit);
+    return column && column->key();
+}
+
+wxString TableUpdater::ImplementationWIP::dialogCaption() const {
+    const unsigned n = static_cast<unsigned>(targetRows.size());
+    switch (kind) {
+    case ukInsert:
+        return singleText.empty() ? wxString(_("Add record")) : singleText;
+    case ukModify:
+        if (n < 2)
+            return singleText.empty() ? wxString(_("Edit selected record")) : singleText;
+        return wxString::Format(
+            multiText.empty() ? wxString(_("Edit %u selected records")) : multiText, n);
+    case ukDelete:
+        if (n < 2)
+            return singleText.empty() ? wxString(_("Delete selected record?")) : singleText;
+        return wxString::Format(
+            multiText.empty() ? wxString(_("Delete %u selected records?")) : multiText, n);
+    }
+    return wxString();
+}
+
+bool TableUpdater::ImplementationWIP::hasDialogUnits() const {
+    for (const TableUpdaterUnit& unit : columns)
+        if (unit.modifyType() == mtWithDialog || unit.modifyType() == mtFromTable)
+            return true;
+    return false;
+}
+
+bool TableUpdater::ImplementationWIP::needsTransaction() const {
+    if (useTransaction)
+        return true;
+    if (useHistory && tableDef->historyTableDef())
+        return true;
+    if (kind != ukInsert && keyQuery.isValid() && targetRows.size() > 1)
+        return true;
+    if (kind == ukInsert)
+        for (const TableUpdaterUnit& unit : columns)
+            if (unit.modifyType() == mtAutoInc)
+                return true;
+    return false;
+}
+
+int TableUpdater::ImplementationWIP::execute() {
+    Database& database = tableDef->database();
+    if (kind != ukInsert && !tableDef->keyExists()) {
+        // Without a key every row of the table would match.
+        wxLogError(_("The table \"%s\" has no primary key: its records cannot be changed or "
+                     "deleted."),
+                   tableDef->tableName());
+        return 2;
+    }
+    if (kind == ukDelete) {
+        const platform::Answer answer = platform::Prompter::current().question(
+            platform::MessageKind::Question, std::string(), dialogCaption().utf8_string(),
+            platform::ButtonYes | platform::ButtonNo, platform::Answer::No);
+        if (answer != platform::Answer::Yes)
+            return 1;
+    }
+
+    // A transaction the caller holds already is the caller's to end.
+    const odbc::Connection* connection = database.connection();
+    const bool callersTransaction = connection && !connection->autoCommit();
+    const bool ownTransaction = !callersTransaction && needsTransaction();
+    if (ownTransaction && !database.beginTransaction())
+        return 2;
+
+    int result = 0;
+    if (kind != ukInsert && keyQuery.isValid()) {
+        for (int row : targetRows) {
+            if (row < 0 || !keyQuery.gotoRow(static_cast<unsigned>(row))) {
+                result = 2;
+                break;
+            }
+            result = updateRecord();
+            if (result != 0)
+                break;
+        }
+    } else {
+        result = updateRecord();
+    }
+
+    dialog.reset();
+    if (result == 0) {
+        owner->updateCompleted.emit();
+        if (ownTransaction && !database.commitTransaction()) {
+            database.rollbackTransaction();
+            return 2;
+        }
+        return 0;
+    }
+    if (ownTransaction)
+        database.rollbackTransaction();
+    return result;
+}
+
+int TableUpdater::ImplementationWIP::updateRecord() {
+    if (const int prepared = prepareRecord(); prepared != 0)
+        return prepared;
+
+    wxString sql;
+    std::vector<Database::QueryParam> params;
+    buildStatement(sql, params);
+    // Nothing changed: nothing to write, and no new version for the history.
+    if (sql.empty())
+        return 0;
+
+    Database& database = tableDef->database();
+    long affected = -1;
+    if (!database.execQuery(sql, params, &affected))
+        return 2;
+    if (kind != ukInsert && affected == 0) {
+        wxLogError(_("The record to change was not found in the table \"%s\": it may have been "
+                     "changed or deleted meanwhile."),
+                   tableDef->tableName());
+        return 2;
+    }
+
+    TableDefinition* history = tableDef->historyTableDef();
+    if (!history || !useHistory) {
+        tableDef->updateLastModificationTime();
+    } else if (kind != ukDelete) {
+        if (!copyToHistory())
+            return 2;
+        tableDef->updateLastModificationTime();
+    } else {
+        wxString historySql = sql;
+        historySql.Replace("DELETE FROM " + Literal(tableDef->tableName()),
+                           "DELETE FROM " + Literal(history->tableName()));
+        // A record may have no stored versions: deleting none is fine.
+        if (!database.execQuery(historySql, params))
+            return 2;
+        history->updateLastModificationTime();
+        tableDef->updateLastModificationTime();
+    }
+    return 0;
+}
+
+int TableUpdater::ImplementationWIP::prepareRecord() {
+    if (kind != ukInsert && keyQuery.isValid()) {
+        if (!fillKeyValues())
+            return 2;
+        int result = 0;
+        owner->keyValuesFilled.emit(result);
+        if (result != 0)
+            return result;
+    }
+    if (kind == ukModify) {
+        fillFieldValues();
+        owner->fieldValuesFilled.emit();
+    }
+    if (kind == ukDelete)
+        return 0;
+
+    const bool withDialog = hasDialogUnits();
+    for (;;) {
+        if (withDialog) {
+            if (!dialog) {
+                dialog = createPropDialog(dialogParent);
+                if (!dialog)
+                    return 2;
+                if (!dialog->execute()) {
+                    dialog.reset();
+                    return 1;
+                }
+            }
+            takeDialogValues(*dialog);
+        }
+        insertCurrDates();
+        if (kind == ukInsert && !fillAutoIncValues())
+            return 2;
+        int result = 0;
+        owner->beforeModify.emit(result);
+        if (result != 0)
+            return result;
+        if (!withDialog)
+            return 0;
+        const int verified = verifyValues();
+        if (verified != 1)
+            return verified == 0 ? 0 : 2;
+        // Rejected: the user corrects the values as they left them.
+        if (!dialog->execute()) {
+            dialog.reset();
+            return 1;
+        }
+    }
+}
+
+bool TableUpdater::ImplementationWIP::written(const TableUpdaterUnit& unit) const {
+    const UpdaterModifyType type = unit.modifyType();
+    if (type == mtNone)
+        return false;
+    if (kind != ukModify)
+        return true;
+    if (type == mtAutoInc)
+        return false;
+    return (type != mtWithDialog && type != mtFromTable) || changedInDialog(unit);
+}
+
+wxString TableUpdater::ImplementationWIP::keyWhere(bool useValues) const {
+    wxString where = "WHERE ";
+    bool first = true;
+    for (const TableUpdaterUnit& unit : columns) {
+        if (!isKey(unit))
+            continue;
+        // Only a value the statement wrote finds the row as written: a key field left alone
+        // in the dialog of several records holds the first record's value, not this one's.
+        const bool fromValue = useValues && written(unit) && !unit.value().IsNull();
+        if (!first)
+            where += " AND ";
+        first = false;
+        where += Literal(unit.displayName()) + "=" +
+                 asSqlConst(fromValue ? unit.value() : unit.keyValue(), typeOf(unit));
+    }
+    return where;
+}
+
+bool TableUpdater::ImplementationWIP::fillKeyValues() {
+    for (TableUpdaterUnit& unit : columns) {
+        if (!unit.useKeyDataSource() || !isKey(unit))
+            continue;
+        const wxString name = columnDef(unit)->displayName();
+        if (!keyQuery.hasColumn(name))
+            return false;
+        unit.setKeyValue(keyQuery[name]);
+    }
+    return true;
+}
+
+void TableUpdater::ImplementationWIP::fillFieldValues() {
+    Query row;
+    bool opened = false;
+    for (TableUpdaterUnit& unit : columns) {
+        if (unit.modifyType() != mtFromTable && unit.modifyType() != mtDirectFromTable)
+            continue;
+        if (!opened) {
+            row = tableDef->database().openQuery("SELECT * FROM " + Literal(tableDef->tableName()) +
+                                                 " " + keyWhere(false));
+            opened = true;
+        }
+        unit.setValue(row[unit.displayName()]);
+    }
+}
+
+void TableUpdater::ImplementationWIP::insertCurrDates() {
+    for (TableUpdaterUnit& unit : columns) {
+        if (unit.modifyType() != mtCurrDate)
+            continue;
+        const FieldType type = typeOf(unit);
+        if (type == ftDate)
+            unit.setValue(wxVariant(tableDef->database().serverDate(), wxString()));
+        else if (type == ftTime)
+            unit.setValue(wxVariant(tableDef->database().serverTime(), wxString()));
+    }
+}
+
+bool TableUpdater::ImplementationWIP::fillAutoIncValues() {
+    Database& database = tableDef->database();
+    const int dialect = database.sqlUnifier() ? database.sqlUnifier()->dialect() : -1;
+    bool locked = false;
+    for (TableUpdaterUnit& unit : columns) {
+        if (unit.modifyType() != mtAutoInc)
+            continue;
+        // Held until the transaction ends, so that two users never take the same number.
+        if (!locked) {
+            const wxString lock = numberingLock(dialect, tableDef->tableName());
+            if (!lock.empty() && !database.execQuery(lock))
+                return false;
+            locked = true;
+        }
+        Query largest = database.openQuery(
+            largestNumberQuery(dialect, unit.displayName(), tableDef->tableName()));
+        // A failed query is no empty table: number 1 could be taken already.
+        if (!largest.isValid() || !largest.next())
+            return false;
+        const wxVariant stored = largest[1u];
+        long next = 1;
+        if (!stored.IsNull()) {
+            double number = 0;
+            if (!stored.Convert(&number)) {
+                long whole = 0;
+                if (!stored.Convert(&whole))
+                    return false;
+                number = static_cast<double>(whole);
+            }
+            next = static_cast<long>(number) + 1;
+        }
+        unit.setValue(wxVariant(next, wxString()));
+    }
+    return true;
+}
+
+void TableUpdater::ImplementationWIP::buildStatement(wxString& sql,
+                                                     std::vector<Database::QueryParam>& params) {
+    sql.clear();
+    params.clear();
+    const wxString table = Literal(tableDef->tableName());
+    auto valueText = [&](const TableUpdaterUnit& unit) -> wxString {
+        const FieldType type = typeOf(unit);
+        if (type == ftText || type == ftBlob) {
+            params.emplace_back(unit.value().MakeString(), type == ftBlob);
+            return "?";
+        }
+        return asSqlConst(unit.value(), type);
+    };
+
+    switch (kind) {
+    case ukInsert: {
+        wxString names;
+        wxString values;
+        for (const TableUpdaterUnit& unit : columns) {
+            if (!written(unit))
+                continue;
+            if (!names.empty()) {
+                names += ",";
+                values += ",";
+            }
+            names += Literal(unit.displayName());
+            values += valueText(unit);
+        }
+        sql = "INSERT INTO " + table + "(" + names + ") VALUES (" + values + ")";
+        return;
+    }
+    case ukModify: {
+        wxString assignments;
+        for (const TableUpdaterUnit& unit : columns) {
+            if (!written(unit))
+                continue;
+            if (!assignments.empty())
+                assignments += ",";
+            assignments += Literal(unit.displayName()) + "=" + valueText(unit);
+        }
+        if (!assignments.empty())
+            sql = "UPDATE " + table + " SET " + assignments + " " + keyWhere(false);
+        return;
+    }
+    case ukDelete:
+        sql = "DELETE FROM " + table + " " + keyWhere(false);
+        return;
+    }
+}
+
+bool TableUpdater::ImplementationWIP::changedInDialog(const TableUpdaterUnit& unit) const {
+    if (!dialog)
+        return false;
+    const PropertiesDialogUnit* field = findByAlias(dialog->units(), unit.displayName());
+    return field && field->modified();
+}
+
+bool TableUpdater::ImplementationWIP::copyToHistory() {
+    TableDefinition* history = tableDef->historyTableDef();
+    long copied = -1;
+    const bool done = tableDef->database().execQuery(
+        "INSERT INTO " + Literal(history->tableName()) + " SELECT * FROM " +
+            Literal(tableDef->tableName()) + " " + keyWhere(true),
+        {}, &copied);
+    if (done && copied == 0)
+        wxLogError(_("The new version of the record could not be copied into the history table "
+                     "\"%s\": the record was not found."),
+                   history->tableName());
+    history->updateLastModificationTime();
+    return done && copied != 0;
+}
+
+TableUpdater::TableUpdater(TableDefinition* tableDef) {
+    d_.create(this, tableDef);
+}
+
+TableUpdater::~TableUpdater() = default;
+
+TableDefinition* TableUpdater::tableDef() const {
+    return d_->tableDef;
+}
+
+std::vector<TableUpdaterUnit>* TableUpdater::columns() {
+    return &d_->columns;
+}
+
+void TableUpdater::setColumns(const std::vector<TableUpdaterUnit>* columns) {
+    if (columns)
+        d_->columns = *columns;
+}
+
+void TableUpdater::setUpdateKind(UpdateKind kind) {
+    d_->kind = kind;
+}
+
+UpdateKind TableUpdater::updateKind() const {
+    return d_->kind;
+}
+
+void TableUpdater::setKeyQuery(const Query& query) {
+    d_->keyQuery = query;
+}
+
+Query* TableUpdater::keyQuery() {
+    return &d_->keyQuery;
+}
+
+void TableUpdater::setTargetRow(int row) {
+    d_->targetRows = {row};
+}
+
+void TableUpdater::setTargetRows(const std::set<int>& rows) {
+    d_->targetRows = rows;
+}
+
+void TableUpdater::setUseHistory(bool use) {
+    d_->useHistory = use;
+}
+
+void TableUpdater::setVerifyWithDynLibs(bool verify) {
+    d_->verifyWithDynLibs = verify;
+}
+
+void TableUpdater::setUseTransaction(bool use) {
+    d_->useTransaction = use;
+}
+
+void TableUpdater::setDialogParent(wxWindow* parent) {
+    d_->dialogParent = parent;
+}
+
+wxWindow* TableUpdater::dialogParent() const {
+    return d_->dialogParent;
+}
+
+void TableUpdater::setDialogText(const wxString& single, const wxString& multi) {
+    d_->singleText = single;
+    d_->multiText = multi;
+}
+
+void TableUpdater::setColumnModifyType(const wxString& column, UpdaterModifyType type) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setModifyType(type);
+}
+
+void TableUpdater::setColumnValue(const wxString& column, const wxString& value) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setValue(wxVariant(value, wxString()));
+}
+
+void TableUpdater::setColumnValue(const wxString& column, int value) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setValue(wxVariant(static_cast<long>(value), wxString()));
+}
+
+void TableUpdater::setColumnValue(const wxString& column, double value) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setValue(wxVariant(value, wxString()));
+}
+
+void TableUpdater::setColumnValue(const wxString& column, const wxDateTime& value) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setValue(wxVariant(value, wxString()));
+}
+
+void TableUpdater::clearColumnValue(const wxString& column) {
+    if (TableUpdaterUnit* unit = findByAlias(d_->columns, column))
+        unit->setValue(wxVariant());
+}
+
+bool TableUpdater::columnValueAssigned(const wxString& column) const {
+    const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
+    return unit && !unit->value().IsNull();
+}
+
+wxString TableUpdater::columnValueAsString(const wxString& column) const {
+    const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
+    return unit ? unit->value().MakeString() : wxString();
+}
+
+double TableUpdater::columnValueAsDouble(const wxString& column) const {
+    const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
+    double number = 0;
+    if (!unit || !unit->value().Convert(&number))
+        return 0;
+    return number;
+}
+
+wxDateTime TableUpdater::columnValueAsDate(const wxString& column) const {
+    const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
+    wxDateTime date;
+    if (!unit || !unit->value().Convert(&date))
+        return wxDateTime();
+    return date;
+}
+
+wxString TableUpdater::keyValueAsString(const wxString& column) const {
+    const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
+    return unit ? unit->keyValue().MakeString() : wxString();
+}
+
+int TableUpdater::execute() {
+    return d_->execute();
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,72 @@
+#pragma once
+
+// Internal to the table updater: its hidden state, shared by the updater's source files.
+
+#include "ui/core/database.h"
+#include "ui/core/properties_dialog.h"
+#include "ui/core/query.h"
+#include "ui/core/table_updater.h"
+
+#include <wx/object.h>
+#include <wx/string.h>
+
+#include <set>
+#include <vector>
+
+namespace tavelon::ui {
+
+class TableColumnDef;
+class TableDefinition;
+
+class TableUpdater::ImplementationWIP : public wxObject {
+public:
+    ImplementationWIP(TableUpdater* owner, TableDefinition* tableDef);
+    ~ImplementationWIP() override;
+
+    int execute();
+    int updateRecord();
+    int prepareRecord();
+    // An empty text when a modification has nothing to write.
+    void buildStatement(wxString& sql, std::vector<Database::QueryParam>& params);
+    wxString keyWhere(bool useValues) const;
+    bool fillKeyValues();
+    void fillFieldValues();
+    void insertCurrDates();
+    bool fillAutoIncValues();
+    bool copyToHistory();
+    wxString dialogCaption() const;
+    bool hasDialogUnits() const;
+
+    // The properties dialog: built from the units, values taken back (table_updater_dialog).
+    PropertiesDialog::Owner createPropDialog(wxWindow* parent);
+    void takeDialogValues(PropertiesDialog& dialog);
+    void onDialogCreated();
+    void onDialogUnitValueChanged(const wxString& name);
+    // 0 accepted, 1 rejected (the user corrects the values), 2 the check could not run.
+    int verifyValues();
+
+    const TableColumnDef* columnDef(const TableUpdaterUnit& unit) const;
+    FieldType typeOf(const TableUpdaterUnit& unit) const;
+    bool isKey(const TableUpdaterUnit& unit) const;
+    bool changedInDialog(const TableUpdaterUnit& unit) const;
+    // Whether the record's statement writes the unit's value.
+    bool written(const TableUpdaterUnit& unit) const;
+    // Whether execute() writes more than one statement or takes a lock that needs one.
+    bool needsTransaction() const;
+
+    TableUpdater* owner;
+    UpdateKind kind = ukInsert;
+    TableDefinition* tableDef;
+    std::vector<TableUpdaterUnit> columns;
+    wxString singleText;
+    wxString multiText;
+    wxWindow* dialogParent = nullptr;
+    Query keyQuery;
+    PropertiesDialog::Owner dialog;
+    bool useHistory = true;
+    bool verifyWithDynLibs = false;
+    bool useTransaction = false;
+    std::set<int> targetRows;
+};
+
+} // namespace tavelon::ui
