@@ -292,10 +292,9 @@ int TableUpdater::ImplementationWIP::prepareRecord() {
             return result;
         if (!withDialog)
             return 0;
-        const int verified = verifyValues();
-        if (verified != 1)
-            return verified == 0 ? 0 : 2;
-        // Rejected: the user corrects the values as they left them.
+        if (verifyValues())
+            return 0;
+        // Rejected or not checked: the user corrects the values as they left them.
         if (!dialog->execute()) {
             dialog.reset();
             return 1;

@@ -1,11 +1,14 @@
-// The table updater's properties dialog: built from the units that need input, values taken
-// back after OK.
+// The table updater's properties dialog: built from the units that need input, fields that
+// depend on another kept up to date while the user types, values taken back after OK.
 #include "ui/core/properties_dialog.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater_wip.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -31,6 +34,9 @@ PropertiesDialog::Owner TableUpdater::ImplementationWIP::createPropDialog(wxWind
             field.setStringRestrictions(column->stringRestrictions());
         }
         field.valueChanged.connect(this, &ImplementationWIP::onDialogUnitValueChanged);
+        // The dialog shows the "..." button of a field only when it has a handler.
+        if (column && !column->chooseDynLibFile().empty() && !column->chooseDynLibFunc().empty())
+            field.chooseClicked.connect(this, &ImplementationWIP::onChooseClicked);
         if (column && column->HasLookup()) {
             field.setList();
             wxString suffix;
@@ -62,30 +68,54 @@ void TableUpdater::ImplementationWIP::takeDialogValues(PropertiesDialog& shown) 
 void TableUpdater::ImplementationWIP::onDialogCreated() {
     if (!dialog)
         return;
+    std::vector<wxString> names;
     for (const PropertiesDialogUnit& field : dialog->units())
-        onDialogUnitValueChanged(field.displayName());
+        names.push_back(field.displayName());
+    for (const wxString& name : names)
+        onDialogUnitValueChanged(name);
 }
 
-void TableUpdater::ImplementationWIP::onDialogUnitValueChanged(const wxString&) {
+void TableUpdater::ImplementationWIP::onDialogUnitValueChanged(const wxString& name) {
     if (!dialog || !dialog->created())
         return;
-    owner->dialogUnitValueChanged.emit(dialog.get());
-}
+    // A rule that puts a text or a list into a field can make that field's panel report a
+    // change, which runs the rules again: a field whose change is being handled is not handled
+    // a second time inside it, so fields that depend on each other cannot loop.
+    if (std::find(changingFields.begin(), changingFields.end(), name) != changingFields.end())
+        return;
+    changingFields.push_back(name);
+    struct Leave {
+        std::vector<wxString>& fields;
+        ~Leave() { fields.pop_back(); }
+    } leave{changingFields};
 
-int TableUpdater::ImplementationWIP::verifyValues() {
-    if (!verifyWithDynLibs)
-        return 0;
+    PropertiesDialog& shown = *dialog;
+    const wxString value = shown.getValue(name);
     for (const TableUpdaterUnit& unit : columns) {
+        if (unit.modifyType() != mtWithDialog && unit.modifyType() != mtFromTable)
+            continue;
         const TableColumnDef* column = columnDef(unit);
-        if (column && !column->verifyDynLibFile().empty() && !column->verifyDynLibFunc().empty()) {
-            // Nothing unchecked is written.
-            wxLogError(_("The values of \"%s\" cannot be checked: checks through outside "
-                         "libraries are not available."),
-                       unit.displayName());
-            return 2;
+        if (!column)
+            continue;
+        const wxString field = column->displayName();
+        if (column->condEnblField() == name) {
+            const bool enabled = column->condEnblVal().Index(value, true) != wxNOT_FOUND;
+            shown.setEnabled(field, enabled);
+            if (!enabled)
+                shown.setValue(field, wxString());
+        }
+        if (column->condReqField() == name)
+            shown.setRequired(field, column->condReqVal().Index(value, true) != wxNOT_FOUND);
+        if (!column->lookupTable().empty() && column->lookupTableSuffixField() == name) {
+            wxArrayString values;
+            wxArrayString labels;
+            column->GetLookupList(values, labels, value);
+            const wxString shownText = shown.getValue(field);
+            shown.SetValues(field, values, labels);
+            shown.setValue(field, shownText);
         }
     }
-    return 0;
+    owner->dialogUnitValueChanged.emit(dialog.get());
 }
 
 } // namespace tavelon::ui

@@ -42,8 +42,11 @@ public:
     void takeDialogValues(PropertiesDialog& dialog);
     void onDialogCreated();
     void onDialogUnitValueChanged(const wxString& name);
-    // 0 accepted, 1 rejected (the user corrects the values), 2 the check could not run.
-    int verifyValues();
+
+    // Outside check and choice functions (table_updater_outside). false: rejected, or the
+    // check could not run; the user corrects the values or cancels.
+    bool verifyValues();
+    void onChooseClicked(const wxString& name);
 
     const TableColumnDef* columnDef(const TableUpdaterUnit& unit) const;
     FieldType typeOf(const TableUpdaterUnit& unit) const;
@@ -67,6 +70,8 @@ public:
     bool verifyWithDynLibs = false;
     bool useTransaction = false;
     std::set<int> targetRows;
+    // The dialog fields whose change is being handled, innermost last.
+    std::vector<wxString> changingFields;
 };
 
 } // namespace tavelon::ui

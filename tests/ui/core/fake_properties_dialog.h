@@ -67,13 +67,31 @@ public:
         }
     }
 
+    // The user presses the field's "..." button; false when the field shows none.
+    bool press(const wxString& name) {
+        ui::PropertiesDialogUnit* unit = ui::findByAlias(units(), name);
+        if (!unit || unit->chooseClicked.empty())
+            return false;
+        unit->chooseClicked.emit(unit->displayName());
+        return true;
+    }
+    bool hasChooseButton(const wxString& name) const {
+        const ui::PropertiesDialogUnit* unit = ui::findByAlias(units(), name);
+        return unit && !unit->chooseClicked.empty();
+    }
+    // As a combo box does, a list field reports a text put into it as a change.
+    bool listsReportSetValue = false;
+
     wxString getValue(const wxString& name) const override {
         const ui::PropertiesDialogUnit* unit = ui::findByAlias(units(), name);
         return unit ? unit->value().MakeString() : wxString();
     }
     void setValue(const wxString& name, const wxString& text) override {
-        if (ui::PropertiesDialogUnit* unit = ui::findByAlias(units(), name))
+        if (ui::PropertiesDialogUnit* unit = ui::findByAlias(units(), name)) {
             unit->setValue(wxVariant(text, wxString()));
+            if (listsReportSetValue && unit->isList())
+                unit->reportChange();
+        }
     }
     bool isEnabled(const wxString& name) const override {
         auto it = enabled_.find(name);
@@ -113,7 +131,9 @@ public:
     ui::PropertiesDialog* create(wxWindow* parent) override {
         ++record.made;
         record.parents.push_back(parent);
-        return new FakePropertiesDialog(record, script);
+        auto* made = new FakePropertiesDialog(record, script);
+        made->listsReportSetValue = listsReportSetValue;
+        return made;
     }
 
     // Appends steps to the script.
@@ -127,6 +147,8 @@ public:
 
     FakeDialogRecord record;
     std::deque<FakePropertiesDialog::Step> script;
+    // Given to every dialog made from now on.
+    bool listsReportSetValue = false;
 
 private:
     ui::PropertiesDialog::ScopedFactory installed_;

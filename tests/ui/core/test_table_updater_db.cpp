@@ -550,8 +550,11 @@ TEST_F(LibraryTableUpdater, ChecksThatCannotRunWriteNothing) {
         return true;
     });
     LogCapture log;
-    EXPECT_EQ(updater.execute(), 2);
-    EXPECT_TRUE(log.contains(wxLOG_Error, "cannot be checked"));
+    // Shown again after the failed check; the user can only cancel.
+    dialogs_.thenCancel();
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_EQ(dialogs_.record.shown.size(), 2u);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "There was an error while loading library sprawdz.so"));
     EXPECT_TRUE(rows("T").empty());
 }
 

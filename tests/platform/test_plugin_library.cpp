@@ -1,0 +1,63 @@
+#include "platform/paths.h"
+#include "platform/plugin_library.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace tavelon::platform;
+
+namespace {
+
+constexpr const char* outside = "libtavelon_test_outside.so";
+
+TEST(PluginLibrary, LoadsAFileOfTheProgramFolderByItsName) {
+    EXPECT_EQ(pluginFolder(), programFolder());
+    DynamicLibrary library = loadPlugin(outside);
+    ASSERT_TRUE(library.loaded());
+    EXPECT_EQ(library.path(), programFolder() / outside);
+    auto check = library.function<void (*)(char*, const char*)>("tavelon_test_check");
+    char answer[1024] = "?";
+    check(answer, "dobry");
+    EXPECT_STREQ(answer, "");
+}
+
+TEST(PluginLibrary, NamesWithAFolderPartAreRefusedEvenWhenTheFileExists) {
+    const std::string real = (programFolder() / outside).string();
+    const std::string cases[] = {
+        "",
+        real,
+        "../bin/" + std::string(outside),
+        "./" + std::string(outside),
+        "podfolder/lib.so",
+        "C:\\Biblioteki\\sprawdz.dll",
+        "..",
+        "lib..so",
+        "lib'x.so",
+        std::string("libtavelon_test_outside.so\0.txt", 31),
+    };
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(isPluginFileName(name));
+        EXPECT_THROW(loadPlugin(name), PluginNameRefused);
+    }
+    EXPECT_TRUE(isPluginFileName(outside));
+    EXPECT_TRUE(isPluginFileName("sprawdz.dll"));
+}
+
+TEST(PluginLibrary, AMissingFileIsALoadErrorAndTheSearchPathIsNotUsed) {
+    for (const char* name : {"libbrak_tavelon.so", "libc.so.6"}) {
+        SCOPED_TRACE(name);
+        try {
+            loadPlugin(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const PluginNameRefused&) {
+            ADD_FAILURE() << "a plain name was refused";
+        } catch (const DynamicLibraryError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace

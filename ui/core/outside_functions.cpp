@@ -1,0 +1,121 @@
+#include "ui/core/outside_functions.h"
+
+#include "platform/plugin_library.h"
+#include "ui/core/text_helpers.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+// A text buffer of bufferSize bytes with a guarded margin behind it: a function that writes
+// past its buffer lands in the margin, which is checked afterwards, and not in other memory.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(const std::string& text = std::string())
+        : bytes_(OutsideFunction::bufferSize + margin, guardByte) {
+        std::memset(bytes_.data(), 0, OutsideFunction::bufferSize);
+        std::memcpy(bytes_.data(), text.data(), text.size());
+    }
+
+    char* data() { return bytes_.data(); }
+
+    // Whether the function kept to its buffer: a terminator inside it, the margin untouched.
+    bool kept() const {
+        if (!std::memchr(bytes_.data(), 0, OutsideFunction::bufferSize))
+            return false;
+        for (std::size_t i = OutsideFunction::bufferSize; i < bytes_.size(); ++i)
+            if (bytes_[i] != guardByte)
+                return false;
+        return true;
+    }
+
+    // The text written, as UTF-8; bytes that are not (an older library's code page) become
+    // "?", so a message never turns into an empty answer.
+    wxString text() const { return wxString::FromUTF8(local_to_utf8(bytes_.data())); }
+
+private:
+    static constexpr std::size_t margin = 63 * 1024;
+    static constexpr char guardByte = '\x5a';
+    std::vector<char> bytes_;
+};
+
+using CheckFunction = void (*)(char*, const char*);
+using ChoiceFunction = int (*)(double*, char*);
+
+} // namespace
+
+OutsideFunction::OutsideFunction(const wxString& file, const wxString& function)
+    : file_(file)
+    , function_(function) {
+    try {
+        library_ = platform::loadPlugin(file.utf8_string());
+    } catch (const platform::PluginNameRefused&) {
+        wxLogError(_("Outside libraries are loaded only from the program folder, by file name: "
+                     "%s is not one."),
+                   file);
+        wxLogError(_("There was an error while loading library %s"), file);
+        return;
+    } catch (const platform::DynamicLibraryError&) {
+        wxLogError(_("There was an error while loading library %s"), file);
+        return;
+    }
+    address_ = library_.findSymbol(function.utf8_string());
+    if (!address_) {
+        wxLogError(_("The library %s does not contain required function."), file);
+        library_.unload();
+    }
+}
+
+OutsideFunction::~OutsideFunction() = default;
+
+bool OutsideFunction::check(const wxString& values, wxString& answer) {
+    if (!ready())
+        return false;
+    GuardedBuffer buffer;
+    const std::string text = values.utf8_string();
+    reinterpret_cast<CheckFunction>(address_)(buffer.data(), text.c_str());
+    if (!buffer.kept()) {
+        wxLogError(_("The function %s of the library %s wrote an answer longer than %u bytes."),
+                   function_, file_, static_cast<unsigned>(bufferSize));
+        return false;
+    }
+    answer = buffer.text();
+    return true;
+}
+
+bool OutsideFunction::choose(double& number, wxString& text) {
+    if (!ready())
+        return false;
+    const std::string given = text.utf8_string();
+    if (given.size() >= bufferSize) {
+        // Not cut: a shortened text would come back into the field.
+        wxLogError(_("The text %s is too long for the function %s of the library %s."), text,
+                   function_, file_);
+        return false;
+    }
+    GuardedBuffer buffer(given);
+    double chosen = number;
+    if (reinterpret_cast<ChoiceFunction>(address_)(&chosen, buffer.data()) == 0)
+        return false;
+    if (!buffer.kept()) {
+        wxLogError(_("The function %s of the library %s wrote an answer longer than %u bytes."),
+                   function_, file_, static_cast<unsigned>(bufferSize));
+        return false;
+    }
+    if (!std::isfinite(chosen)) {
+        wxLogError(_("The function %s of the library %s chose no valid number."), function_, file_);
+        return false;
+    }
+    number = chosen;
+    text = buffer.text();
+    return true;
+}
+
+} // namespace tavelon::ui
