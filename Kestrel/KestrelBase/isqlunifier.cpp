@@ -86,6 +86,19 @@ std::string ISqlUnifier::currTime() const {
     return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
 }
 
+std::string ISqlUnifier::lockTable(const std::string& table) const {
+    const std::string name = platform::quoteIdentifier(table);
+    switch (dialect_) {
+    case PostgreSql:
+        return "LOCK TABLE " + name + " IN EXCLUSIVE MODE";
+    case MsSqlServer:
+        // The hints hold an exclusive table lock to the end of the transaction.
+        return "SELECT COUNT(*) FROM " + name + " WITH (TABLOCKX, HOLDLOCK)";
+    default:
+        return {};
+    }
+}
+
 std::string ISqlUnifier::noTable() const {
     return dialect_ == Firebird ? " FROM rdb$database" : "";
 }

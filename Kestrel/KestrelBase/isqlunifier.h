@@ -51,6 +51,10 @@ public:
     std::string groupByCol(int column, const std::string& expression) const;
     // A constant already quoted as an SQL literal.
     std::string constString(const std::string& quoted) const;
+    // A statement that, run inside a transaction, keeps every other writer of the table
+    // waiting until that transaction ends, while readers go on; "" when the server has none
+    // (Firebird reserves tables only when a transaction starts).
+    std::string lockTable(const std::string& table) const;
 
 private:
     std::uint8_t dialect_;

@@ -1,9 +1,52 @@
 #include "itableupdater.h"
 
 #include "Kestrel/KestrelBase/iaccessmanager.h"
+#include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/texception.h"
+
+#include <cstdint>
+#include <exception>
 
 namespace tavelon::kestrel {
+
+namespace {
+
+bool inDialog(TUpdaterModifyType type) {
+    return type == mtWithDialog || type == mtFromTable;
+}
+
+// A field of a stored row into a value. Dates and times keep their kind, so that a time is
+// written back as a time.
+void assignFromField(TASValue& target, const TField& field, TFieldType type) {
+    const odbc::CellType cell = field.value().type();
+    const bool temporal = cell == odbc::CellType::Date || cell == odbc::CellType::Time ||
+                          cell == odbc::CellType::Timestamp;
+    if (temporal && type == ftTime)
+        target.setTime(field.AsDateTime());
+    else if (temporal && type == ftDate)
+        target.setDate(field.AsDateTime());
+    else
+        target.setVariant(field.AsVariant());
+}
+
+// Clears the updater's dialog reference however Dialog is left.
+class DialogReference {
+public:
+    DialogReference(IPropertiesDialog*& reference, IPropertiesDialog* dialog)
+        : reference_(reference) {
+        reference_ = dialog;
+    }
+    ~DialogReference() { reference_ = nullptr; }
+    DialogReference(const DialogReference&) = delete;
+    DialogReference& operator=(const DialogReference&) = delete;
+
+private:
+    IPropertiesDialog*& reference_;
+};
+
+} // namespace
 
 // --- TTableUpdaterUnit ---
 
@@ -122,6 +165,442 @@ TDateTime ITableUpdater::columnValueAsDate(const std::string& name) const {
 std::string ITableUpdater::keyValueAsString(const std::string& name) const {
     const TTableUpdaterUnit* unit = column(name);
     return unit ? unit->KeyValue().asString() : std::string();
+}
+
+// --- Execute and its steps ---
+
+TASTableColumnDef* ITableUpdater::definitionOf(const TTableUpdaterUnit& unit) const {
+    return tableDef_ ? findByAlias(tableDef_->columns(), unit.NativeColumn) : nullptr;
+}
+
+bool ITableUpdater::hasKeyColumns() const {
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TASTableColumnDef* definition = definitionOf(*columns_->Items(i));
+        if (definition && definition->PrimaryKey)
+            return true;
+    }
+    return false;
+}
+
+const TTableUpdaterUnit* ITableUpdater::unsetKeyColumn(bool useCurrentValues) {
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (!definition || !definition->PrimaryKey)
+            continue;
+        const bool set = (useCurrentValues && unit->Value().isSet()) || unit->KeyValue().isSet();
+        if (!set)
+            return unit;
+    }
+    return nullptr;
+}
+
+bool ITableUpdater::keyUsable(bool useCurrentValues) {
+    const std::string& table = tableDef_->tableName();
+    if (!hasKeyColumns()) {
+        KESTREL_LOG("Table " + table + " has no primary key: the row cannot be named");
+        showInfoBox("Tabela " + table +
+                    " nie ma klucza głównego: nie można w niej zmienić, usunąć ani zapisać w "
+                    "historii żadnego rekordu.");
+        return false;
+    }
+    if (const TTableUpdaterUnit* unit = unsetKeyColumn(useCurrentValues)) {
+        KESTREL_LOG("Key column " + unit->DisplayName() + " of table " + table + " has no value");
+        showInfoBox("Nie można zapisać rekordu tabeli " + table +
+                    ": brak wartości klucza głównego w kolumnie " + unit->DisplayName() + ".");
+        return false;
+    }
+    return true;
+}
+
+int ITableUpdater::Execute(bool run) {
+    if (!tableDef_)
+        throw Exception("ITableUpdater::Insert: TableDef is NULL");
+    if (tableDef_->tableName().empty())
+        throw Exception("ITableUpdater::Insert: TableDef->TableName is empty");
+
+    const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
+    const bool copiesHistory =
+        UpdateKind != ukDelete && useHistory_ && tableDef_->historyTableDef() != nullptr;
+    // Without a key neither the stored row nor the history copy can be found: refuse before
+    // anything is written.
+    if ((changesStoredRow || copiesHistory) && !hasKeyColumns()) {
+        keyUsable(false);
+        return 2;
+    }
+
+    if (changesStoredRow && KeyDataSource) {
+        if (!FillKeyValues()) {
+            KESTREL_LOG("Error filling key values");
+            return 2;
+        }
+    }
+    if (changesStoredRow && !keyUsable(false))
+        return 2;
+    if (UpdateKind == ukModify) {
+        if (!FillFieldValues()) {
+            KESTREL_LOG("Error filling field values");
+            return 2;
+        }
+        KESTREL_EMIT(fieldValuesFilled);
+    }
+
+    const bool withDialog = UpdateKind != ukDelete && HasDialogUnits();
+    for (;;) {
+        if (UpdateKind != ukDelete) {
+            if (withDialog && !Dialog())
+                return 1;
+            InsertCurrDates();
+            if (UpdateKind == ukInsert && !InsertAutoIncValues())
+                return 2;
+            if (!CalculateAll()) {
+                KESTREL_LOG("Error calculating all");
+                return 2;
+            }
+        }
+        TUpdaterResult result = 0;
+        KESTREL_EMIT_1(beforeModify, result);
+        if (result != 0)
+            return result;
+        if (withDialog && !VerifyValues())
+            continue;
+        break;
+    }
+    if (!run)
+        return 0;
+
+    // A handler may have changed the key values since they were checked; and the history copy
+    // of a new row needs its key before the row is written.
+    if (changesStoredRow && !keyUsable(false))
+        return 2;
+    if (copiesHistory && !keyUsable(true))
+        return 2;
+    IDatabase* database = IDatabase::global();
+    if (!database) {
+        KESTREL_LOG("ITableUpdater::Execute: no database");
+        return 2;
+    }
+    std::int64_t rows = -1;
+    if (!database->execQuery(statement(), &rows))
+        return 2;
+    if (changesStoredRow && rows == 0) {
+        // Someone else deleted the row, or changed its key, since it was read.
+        KESTREL_LOG("The statement touched no row of " + tableDef_->tableName());
+        showInfoBox(
+            std::string(UpdateKind == ukModify ? "Nie zmieniono rekordu" : "Nie usunięto rekordu") +
+            " tabeli " + tableDef_->tableName() +
+            ": nie ma go już w tabeli (mógł go zmienić lub usunąć inny użytkownik).");
+        return 2;
+    }
+    if (copiesHistory && !CopyToHistory())
+        return 2;
+    KESTREL_EMIT(updateCompleted);
+    return 0;
+}
+
+std::string ITableUpdater::statement() {
+    const std::string table = Literal(tableDef_->tableName());
+    std::string names;
+    std::string values;
+    std::string assignments;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        if (unit->ModifyType == mtNone || (UpdateKind == ukModify && unit->ModifyType == mtAutoInc))
+            continue;
+        const std::string name = Literal(unit->DisplayName());
+        const std::string value = unit->Value().asSqlString();
+        if (!names.empty()) {
+            names += ",";
+            values += ",";
+            assignments += ",";
+        }
+        names += name;
+        values += value;
+        assignments += name + "=" + value;
+    }
+    switch (UpdateKind) {
+    case ukModify:
+        return "UPDATE " + table + " SET " + assignments + " " + KeyWhereClause(false);
+    case ukInsert:
+        return "INSERT INTO " + table + "(" + names + ") VALUES (" + values + ")";
+    case ukDelete:
+        return "DELETE FROM " + table + " " + KeyWhereClause(false);
+    }
+    return {};
+}
+
+std::string ITableUpdater::KeyWhereClause(bool useCurrentValues) {
+    std::string clause = "WHERE ";
+    bool first = true;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (!definition)
+            throw Exception("ITableUpdater::CreatePropDialog: Cannot find native column" +
+                            unit->NativeColumn);
+        if (!definition->PrimaryKey)
+            continue;
+        const TASValue& value =
+            useCurrentValues && unit->Value().isSet() ? unit->Value() : unit->KeyValue();
+        if (!first)
+            clause += " AND ";
+        first = false;
+        clause += Literal(unit->DisplayName()) + "=" + value.asSqlString();
+    }
+    return clause;
+}
+
+bool ITableUpdater::FillKeyValues() {
+    TDataSet* data = KeyDataSource ? KeyDataSource->DataSet() : nullptr;
+    if (!data || data->IsEmpty())
+        return false;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (!unit->UseKeyDataSource)
+            continue;
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (!definition)
+            throw Exception("ITableUpdater::FillKeyValues(): Cannot find native column" +
+                            unit->NativeColumn);
+        if (!definition->PrimaryKey)
+            continue;
+        const TField* field = data->FindField(definition->DisplayName());
+        if (!field) {
+            KESTREL_LOG("Key field " + definition->DisplayName() +
+                        " is missing from the key data set");
+            return false;
+        }
+        assignFromField(unit->KeyValue(), *field, definition->type);
+    }
+    return true;
+}
+
+bool ITableUpdater::FillFieldValues() {
+    IDatabase* database = IDatabase::global();
+    std::unique_ptr<TmQuery> query;
+    bool opened = false;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (unit->ModifyType != mtFromTable && unit->ModifyType != mtDirectFromTable)
+            continue;
+        if (!opened) {
+            opened = true;
+            if (!database) {
+                KESTREL_LOG("ITableUpdater::FillFieldValues: no database");
+                return false;
+            }
+            query = database->openQuery("SELECT * FROM " + Literal(tableDef_->tableName()) + " " +
+                                        KeyWhereClause(false));
+            // Without the stored row the values to keep are unknown.
+            if (!query)
+                return false;
+        }
+        if (query->Eof()) {
+            unit->Value().setVariant(Variant());
+            continue;
+        }
+        const TField* field = query->FindField(unit->DisplayName());
+        if (!field) {
+            KESTREL_LOG("Column " + unit->DisplayName() + " is missing from the stored row");
+            return false;
+        }
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        assignFromField(unit->Value(), *field, definition ? definition->type : ftUnknown);
+    }
+    return true;
+}
+
+void ITableUpdater::InsertCurrDates() {
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (unit->ModifyType != mtCurrDate)
+            continue;
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (!definition)
+            throw Exception("ITableUpdater::CreatePropDialog: Cannot find native column" +
+                            unit->NativeColumn);
+        if (definition->type != ftDate && definition->type != ftTime)
+            throw Exception("ITableUpdater::InsertCurrDates: Unit type must be Date or Time for "
+                            "mtCurrDate modify type");
+        IDatabase* database = IDatabase::global();
+        if (!database) {
+            KESTREL_LOG("ITableUpdater::InsertCurrDates: no database");
+            unit->Value().clear();
+            continue;
+        }
+        if (definition->type == ftDate)
+            unit->Value().setDate(database->serverDate());
+        else
+            unit->Value().setTime(database->serverTime());
+    }
+}
+
+bool ITableUpdater::InsertAutoIncValues() {
+    const std::string& table = tableDef_->tableName();
+    bool locked = false;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (unit->ModifyType != mtAutoInc)
+            continue;
+        IDatabase* database = IDatabase::global();
+        if (!database) {
+            KESTREL_LOG("ITableUpdater::InsertAutoIncValues: no database");
+            return false;
+        }
+        const std::string failure = "Nie udało się nadać kolejnego numeru w kolumnie " +
+                                    unit->DisplayName() + " tabeli " + table + ".";
+        if (!locked) {
+            // Two users must never get the same number: the table stays locked for other
+            // writers until the caller's transaction ends.
+            if (!database->InTransaction())
+                throw Exception("ITableUpdater::InsertAutoIncValues: automatic numbers of " +
+                                table + " need the caller's transaction");
+            const ISqlUnifier* dialect = database->sqlUnifier();
+            const std::string lock = dialect ? dialect->lockTable(table) : std::string();
+            if (lock.empty()) {
+                KESTREL_LOG("No table lock statement for this server: numbers of " + table +
+                            " are taken without one");
+            } else if (!database->execQuery(lock)) {
+                showInfoBox(failure);
+                return false;
+            }
+            locked = true;
+        }
+        std::unique_ptr<TmQuery> query = database->openQuery(
+            "SELECT MAX(" + Literal(unit->DisplayName()) + ") FROM " + Literal(table));
+        if (!query || query->FieldCount() == 0) {
+            showInfoBox(failure);
+            return false;
+        }
+        int largest = 0;
+        try {
+            largest = query->Eof() ? 0 : query->Fields(0).AsInteger();
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("The largest number is no whole number: ") + e.what());
+            showInfoBox(failure);
+            return false;
+        }
+        query.reset();
+        unit->Value().setInteger(largest + 1);
+    }
+    return true;
+}
+
+bool ITableUpdater::CalculateAll() {
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (unit->OnCalculate && !unit->OnCalculate(unit))
+            return false;
+    }
+    return true;
+}
+
+bool ITableUpdater::HasDialogUnits() {
+    for (int i = 0; i < columns_->Count(); ++i)
+        if (inDialog(columns_->Items(i)->ModifyType))
+            return true;
+    return false;
+}
+
+bool ITableUpdater::CopyToHistory() {
+    if (UpdateKind != ukInsert && UpdateKind != ukModify)
+        assertionFailed(__FILE__, __LINE__, "FUpdateKind==ukInsert||FUpdateKind==ukModify");
+    if (!tableDef_)
+        assertionFailed(__FILE__, __LINE__, "FTableDef!=NULL");
+    if (!tableDef_->historyTableDef())
+        assertionFailed(__FILE__, __LINE__, "FTableDef->historyTableDef()!=NULL");
+    // The history is the register of documents: a copy that cannot be made fails the whole
+    // operation, and the caller rolls it back.
+    const std::string history = tableDef_->historyTableDef()->tableName();
+    const std::string failure = "Nie udało się zapisać rekordu tabeli " + tableDef_->tableName() +
+                                " w tabeli historii " + history + ".";
+    if (!keyUsable(true))
+        return false;
+    IDatabase* database = IDatabase::global();
+    std::int64_t rows = -1;
+    if (!database ||
+        !database->execQuery("INSERT INTO " + Literal(history) + " SELECT * FROM " +
+                                 Literal(tableDef_->tableName()) + " " + KeyWhereClause(true),
+                             &rows)) {
+        showInfoBox(failure);
+        return false;
+    }
+    if (rows == 0) {
+        KESTREL_LOG("The history copy found no row in " + tableDef_->tableName());
+        showInfoBox(failure);
+        return false;
+    }
+    return true;
+}
+
+bool ITableUpdater::VerifyValues() {
+    // The outside verification libraries are not called yet: every record passes.
+    return true;
+}
+
+// --- The properties dialog ---
+
+bool ITableUpdater::Dialog() {
+    if (!tableDef_)
+        throw Exception("ITableUpdater::Dialog: TableDef is NULL");
+    std::unique_ptr<IPropertiesDialog> built = CreatePropDialog(true);
+    if (!built)
+        return false;
+    DialogReference reference(dialog_, built.get());
+    const bool confirmed = built->Execute();
+    if (confirmed)
+        GetDialogValues(built.get());
+    return confirmed;
+}
+
+std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurrentValues) {
+    IPropertiesDialogFactory* factory = IPropertiesDialogFactory::current();
+    std::unique_ptr<IPropertiesDialog> built = factory ? factory->create() : nullptr;
+    if (!built) {
+        KESTREL_LOG("No properties dialog can be made");
+        return nullptr;
+    }
+    dialog_ = built.get();
+    built->Caption = caption_;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* column = columns_->Items(i);
+        if (!inDialog(column->ModifyType))
+            continue;
+        TASTableColumnDef* du = definitionOf(*column);
+        if (!du)
+            assertionFailed(__FILE__, __LINE__, "du!=NULL");
+        IPropertiesDialogUnit* unit = built->Units().Add();
+        unit->setDisplayName(column->DisplayName());
+        unit->type = du->type;
+        unit->required = du->required;
+        unit->setNumberRestrictions(du->numberRestrictions());
+        unit->setStringRestrictions(du->stringRestrictions());
+        if (!du->LookupTable.empty()) {
+            unit->setList(true);
+            std::string suffix;
+            if (!du->lookupTableSuffixField().empty()) {
+                const TTableUpdaterUnit* suffixColumn =
+                    findByAlias(*columns_, du->lookupTableSuffixField());
+                if (suffixColumn)
+                    suffix = suffixColumn->Value().asString();
+                else
+                    KESTREL_LOG("Lookup suffix field " + du->lookupTableSuffixField() +
+                                " is no column of the updater");
+            }
+            du->GetLookupList(&unit->Items, suffix);
+        }
+        unit->SetVal(useCurrentValues && column->Value().isSet() ? column->Value()
+                                                                 : du->DefaultValue);
+    }
+    return built;
+}
+
+void ITableUpdater::GetDialogValues(IPropertiesDialog* dialog) {
+    for (int i = 0; i < dialog->Units().Count(); ++i) {
+        const IPropertiesDialogUnit* unit = dialog->Units().Items(i);
+        if (TTableUpdaterUnit* column = findByAlias(*columns_, unit->DisplayName()))
+            column->SetValue(unit->Val());
+    }
 }
 
 } // namespace tavelon::kestrel

@@ -1,16 +1,22 @@
 #pragma once
 
-// The one-row table updater: its columns (one TTableUpdaterUnit per column of the table, each
-// with the way its value is obtained, the value to write and the key value of the stored row)
-// and the operations that reach a column by name.
+// The one-row table updater: the insert, modification or deletion of one row of a described
+// table, with its columns (one TTableUpdaterUnit per column of the table, each with the way its
+// value is obtained, the value to write and the key value of the stored row), the properties
+// dialog for the columns that need input, the history copy and the signals around the write.
+// It starts no transaction: its callers own one.
 
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/ASUnitDef.h"
+#include "Kestrel/KestrelBase/ilink.h"
+#include "Kestrel/KestrelBase/ipropertiesdialog.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdataset.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tavelon::kestrel {
@@ -27,6 +33,9 @@ enum TUpdaterModifyType : std::uint8_t {
     mtDirectFromTable = 5, // read from the stored row, not shown
     mtAutoInc = 6,         // stored maximum plus 1, in an insert
 };
+
+// What Execute and the beforeModify handlers give: 0 go on or done, 1 cancelled, 2 error.
+using TUpdaterResult = int;
 
 class TTableUpdaterUnit;
 
@@ -68,6 +77,40 @@ public:
     ~ITableUpdater() override;
 
     TUpdateKind UpdateKind = ukInsert;
+    // Its data set's current row gives the key values of a modification or deletion; without
+    // one the key values set by code are used. Not owned.
+    TDataSource* KeyDataSource = nullptr;
+
+    // Performs what UpdateKind says: 0 written (with run false: would be written), 1 cancelled
+    // by the user or a beforeModify handler, 2 failed. Raises Exception for programming
+    // errors (no table definition, a column without definition, automatic numbers outside a
+    // transaction).
+    virtual int Execute(bool run);
+
+    // The steps of Execute.
+    virtual bool HasDialogUnits();
+    virtual bool CalculateAll();
+    // "WHERE " and one condition per key column, in column order: the key as read, or with
+    // useCurrentValues the value just written when it is set.
+    virtual std::string KeyWhereClause(bool useCurrentValues);
+    virtual bool FillKeyValues();
+    virtual bool FillFieldValues();
+    // False when nothing was copied.
+    virtual bool CopyToHistory();
+    virtual void InsertCurrDates();
+    // Takes the numbers under a table lock held to the end of the caller's transaction; false
+    // when a number cannot be taken (the user is told).
+    bool InsertAutoIncValues();
+    bool VerifyValues();
+
+    // The properties dialog: built from the dialog columns, shown, its values taken back.
+    // The dialog exists only inside Dialog.
+    virtual bool Dialog();
+    // Null when no dialog can be made. The caller owns the dialog.
+    virtual std::unique_ptr<IPropertiesDialog> CreatePropDialog(bool useCurrentValues);
+    virtual void GetDialogValues(IPropertiesDialog* dialog);
+    // The dialog while Dialog runs, else null.
+    IPropertiesDialog* dialog() const { return dialog_; }
 
     ITableDefinition* TableDef() const { return tableDef_; }
     // Stores the definition (not owned); on an updater without columns also makes one
@@ -102,14 +145,34 @@ public:
     TDateTime columnValueAsDate(const std::string& name) const;
     std::string keyValueAsString(const std::string& name) const;
 
+    // Emitted after the stored row was read for a modification.
+    signal fieldValuesFilled;
+    // Emitted with 0 before the statement is built; a handler sets 1 to cancel, 2 for an error.
+    signal_1<TUpdaterResult&> beforeModify;
+    // Emitted after each value change in the properties dialog.
+    signal_1<IPropertiesDialog*> dialogUnitValueChanged;
+    // Emitted after a successful write (and history copy).
+    signal updateCompleted;
+
 private:
     TTableUpdaterUnit* column(const std::string& name) const;
+    // The column's definition in TableDef, by its native column; null when there is none.
+    TASTableColumnDef* definitionOf(const TTableUpdaterUnit& unit) const;
+    // Whether any column is a key column of the table.
+    bool hasKeyColumns() const;
+    // The first key column whose key value (or, with useCurrentValues, value or key value) is
+    // not set; null when every one is.
+    const TTableUpdaterUnit* unsetKeyColumn(bool useCurrentValues);
+    // False, with the user told, when the row to change cannot be named by its key.
+    bool keyUsable(bool useCurrentValues);
+    std::string statement();
 
     ITableDefinition* tableDef_ = nullptr;
     std::unique_ptr<TtASCollection<TTableUpdaterUnit>> columns_;
     std::string caption_ = "Rekordy";
     bool useHistory_ = true;
     bool verifyWithDynLibs_ = true;
+    IPropertiesDialog* dialog_ = nullptr;
 };
 
 } // namespace tavelon::kestrel

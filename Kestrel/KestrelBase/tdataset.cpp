@@ -113,6 +113,36 @@ TDateTime TField::AsDateTime() const {
     }
 }
 
+Variant TField::AsVariant() const {
+    const odbc::Value& v = value();
+    switch (v.type()) {
+    case odbc::CellType::Null:
+        return Variant::Null();
+    case odbc::CellType::Integer: {
+        const std::int64_t n = v.integer();
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return Variant(static_cast<int>(n));
+        return Variant(static_cast<double>(n));
+    }
+    case odbc::CellType::Double:
+        return Variant(v.real());
+    case odbc::CellType::Decimal: {
+        const std::string& text = v.decimal().text;
+        const auto point = text.find('.');
+        const std::size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
+        const double number = AsFloat();
+        // An amount is written back with two places: more would be lost.
+        return places <= 2 ? Variant::Currency(number) : Variant(number);
+    }
+    case odbc::CellType::Date:
+    case odbc::CellType::Time:
+    case odbc::CellType::Timestamp:
+        return Variant(AsDateTime());
+    default:
+        return Variant(v.toString());
+    }
+}
+
 // --- TDataSet ---
 
 TDataSet::TDataSet(TComponent* owner)

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "Kestrel/KestrelBase/tvariant.h"
 #include "platform/odbc/result_set.h"
 
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     double AsFloat() const;
     // Not valid for null; raises EConvertError for a value that is no date or time.
     TDateTime AsDateTime() const;
+    // The value as the column holds it: null, a whole number (a double beyond int), a double,
+    // an exact decimal of at most two places as a currency amount (more places as a double),
+    // a text, or a date, time or date-time.
+    Variant AsVariant() const;
 
 private:
     friend class TDataSet;
@@ -112,6 +117,19 @@ public:
 
 private:
     TDataSet& dataSet_;
+};
+
+// Where a view or an operation takes its rows from: a data set that belongs to someone else.
+class TDataSource : public TComponent {
+public:
+    explicit TDataSource(TComponent* owner = nullptr)
+        : TComponent(owner) {}
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void setDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+
+private:
+    TDataSet* dataSet_ = nullptr;
 };
 
 } // namespace tavelon::kestrel

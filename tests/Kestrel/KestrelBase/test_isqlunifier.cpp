@@ -123,6 +123,11 @@ TEST(ISqlUnifierOutput, EveryOperationInEveryDialect) {
         {"constString empty",
          [](const ISqlUnifier& u) { return u.constString("''"); },
          {"''", "CAST('' as varchar(0))", "CAST('' as varchar(0))"}},
+        // Held to the end of the transaction; Firebird has no statement for it.
+        {"lockTable",
+         [](const ISqlUnifier& u) { return u.lockTable("Tab\"ela"); },
+         {"SELECT COUNT(*) FROM \"Tab\"\"ela\" WITH (TABLOCKX, HOLDLOCK)",
+          "LOCK TABLE \"Tab\"\"ela\" IN EXCLUSIVE MODE", ""}},
         // Length in characters, a doubled quote counted as written.
         {"constString Polish",
          [](const ISqlUnifier& u) { return u.constString("'Łódź ''A'''"); },

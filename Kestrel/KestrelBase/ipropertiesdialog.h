@@ -1,0 +1,117 @@
+#pragma once
+
+// What the framework asks of the properties dialog: a modal dialog of typed, named input fields
+// (units). The window itself belongs to the views layer, which installs a factory for it; the
+// logic here sees only this interface, so it runs without a display.
+
+#include "Kestrel/KestrelBase/ASDialog.h"
+#include "Kestrel/KestrelBase/ASUnitDef.h"
+#include "Kestrel/KestrelBase/ilink.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+
+#include <memory>
+#include <string>
+
+namespace tavelon::kestrel {
+
+// One field of the dialog: its name, type, required flag and restrictions (TASUnitDef), the
+// proposed entries of a list field and the value shown and, after OK, entered.
+class IPropertiesDialogUnit : public TASUnitDef {
+public:
+    explicit IPropertiesDialogUnit(TCollection* collection);
+
+    TStringList Items;
+
+    TASValue& Val() { return val_; }
+    const TASValue& Val() const { return val_; }
+    // Copies the value and its is-time flag.
+    virtual void SetVal(const TASValue& value) { val_.Assign(value); }
+
+    // A list field shows Items in a drop-down list, whatever its type.
+    void setList(bool list) { list_ = list; }
+    bool isList() const { return list_; }
+
+    // Each with the unit's name. valueChanged: the field's content changed. chooseClicked: the
+    // choose button was pressed (the button exists only when this signal has a handler when
+    // the form is built). newValueClicked: the entry "<nowa wartość>" was picked (offered only
+    // when this signal has a handler); valueChanged follows it.
+    signal_1<std::string> valueChanged;
+    signal_1<std::string> chooseClicked;
+    signal_1<std::string> newValueClicked;
+
+private:
+    TASValue val_;
+    bool list_ = false;
+};
+
+// The text of the last entry of a list field whose unit offers adding a value.
+extern const char* const kNewValueEntry;
+
+class IPropertiesDialog : public TASDialog {
+public:
+    explicit IPropertiesDialog(TComponent* owner);
+    ~IPropertiesDialog() override;
+
+    // The window title; "Właściwości" unless set.
+    std::string Caption;
+
+    TtASCollection<IPropertiesDialogUnit>& Units() { return *units_; }
+    const TtASCollection<IPropertiesDialogUnit>& Units() const { return *units_; }
+
+    // Builds the form (one field per unit, in order), emits dialogCreated and shows it
+    // modally. False on Cancel. Otherwise a required, enabled unit left empty gets "Musisz
+    // wypełnić pole <name>" and the form again; when none is, every field's content goes into
+    // its unit's Val (an empty number field leaves it unset) and the result is true.
+    virtual bool Execute() = 0;
+    // True from the building of the form until Execute returns.
+    bool executing() const { return executing_; }
+
+    // By unit name, only while executing. getValue: the text the field shows (a list field's
+    // selected entry, "" when none). setValue: puts the text in; in a list field "" clears the
+    // selection and another text selects the entry equal to it, letter case ignored (no such
+    // entry: the selection stays). setItems: a copy of the list becomes the entries, followed
+    // by "<nowa wartość>" when the unit's newValueClicked has a handler; nothing is selected.
+    virtual std::string getValue(const std::string& name) = 0;
+    virtual void setValue(const std::string& name, const std::string& text) = 0;
+    virtual void setItems(const std::string& name, const TStringList& items) = 0;
+    virtual bool isEnabled(const std::string& name) = 0;
+    // A disabled field is grey; an enabled one aqua when required.
+    virtual void setEnabled(const std::string& name, bool enabled) = 0;
+    // Sets the unit's required flag and colours its field.
+    virtual void setRequired(const std::string& name, bool required) = 0;
+
+    signal dialogCreated;
+
+protected:
+    void setExecuting(bool on) { executing_ = on; }
+
+private:
+    std::unique_ptr<TtASCollection<IPropertiesDialogUnit>> units_;
+    bool executing_ = false;
+};
+
+// Makes the program's properties dialogs. The views layer installs the window one at start-up;
+// tests install scripted ones.
+class IPropertiesDialogFactory {
+public:
+    virtual ~IPropertiesDialogFactory() = default;
+    virtual std::unique_ptr<IPropertiesDialog> create() = 0;
+
+    // The factory installed last, or null when none is.
+    static IPropertiesDialogFactory* current();
+};
+
+// Installs a factory for its life and puts the previous one back afterwards.
+class ScopedPropertiesDialogFactory {
+public:
+    explicit ScopedPropertiesDialogFactory(IPropertiesDialogFactory& factory);
+    ~ScopedPropertiesDialogFactory();
+
+    ScopedPropertiesDialogFactory(const ScopedPropertiesDialogFactory&) = delete;
+    ScopedPropertiesDialogFactory& operator=(const ScopedPropertiesDialogFactory&) = delete;
+
+private:
+    IPropertiesDialogFactory* previous_;
+};
+
+} // namespace tavelon::kestrel

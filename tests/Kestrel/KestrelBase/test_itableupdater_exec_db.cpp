@@ -1,0 +1,763 @@
+// The updater's insert, modification and deletion against the real server, on the tables of
+// itableupdater_fixture.sql. Each test runs inside a transaction of its own that is rolled back,
+// as the program's callers own theirs.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "Kestrel/KestrelBase/tsysutils.h"
+#include "fake_properties_dialog.h"
+#include "log_text.h"
+#include "platform/prompter.h"
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace tavelon::kestrel;
+using kestrel_test::FakeDialogFactory;
+using kestrel_test::FakePropertiesDialog;
+using kestrel_test::LogMark;
+using kestrel_test::Press;
+using kestrel_test::readFile;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Rows = std::vector<Lines>;
+
+// Records the updater's signals in the order they come.
+struct SignalRecord {
+    Lines seen;
+    void filled() { seen.push_back("fieldValuesFilled"); }
+    void before(TUpdaterResult& result) {
+        seen.push_back("beforeModify " + std::to_string(result));
+    }
+    void completed() { seen.push_back("updateCompleted"); }
+
+    void watch(ITableUpdater& updater) {
+        updater.fieldValuesFilled.connect(this, &SignalRecord::filled);
+        updater.beforeModify.connect(this, &SignalRecord::before);
+        updater.updateCompleted.connect(this, &SignalRecord::completed);
+    }
+};
+
+// A beforeModify handler that answers as it is told.
+struct Veto {
+    int answer = 0;
+    void handle(TUpdaterResult& result) { result = answer; }
+};
+
+// The server's date in the form the statements carry (the dialect's yyyymmdd).
+std::string compactDate(const TDateTime& date) {
+    std::string text = storedDate(date);
+    std::erase(text, '-');
+    return text;
+}
+
+class UpdaterExecuteTest : public tavelon::test::DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        tavelon::odbc::Connection connection(environment());
+        connection.connect(connectionString());
+        runScript(connection, readFile(KESTREL_UPDATER_FIXTURE));
+    }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        database_ = std::make_unique<IDatabase>();
+        database_->setDataBaseName("TAVELON");
+        database_->Params().Add("Database=" + databaseName());
+        database_->connect();
+        ASSERT_EQ(IDatabase::global(), database_.get());
+        prompts_ = std::make_unique<ScopedPrompter>(prompter_);
+        dialogFactory_ = std::make_unique<ScopedPropertiesDialogFactory>(dialogs_);
+        database_->StartTransaction();
+    }
+    void TearDown() override {
+        if (database_->InTransaction())
+            database_->Rollback();
+        dialogFactory_.reset();
+        prompts_.reset();
+        database_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // What the program's own connection sees, uncommitted changes included.
+    Rows rows(const std::string& sql) {
+        Rows out;
+        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
+        EXPECT_NE(query, nullptr) << sql;
+        if (!query)
+            return out;
+        for (; !query->Eof(); query->Next()) {
+            Lines row;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    // Statements that ran or were opened since the mark, in order.
+    static Lines statements(const LogMark& mark) {
+        Lines out;
+        for (std::string message : mark.messages()) {
+            while (message.rfind("--- ", 0) == 0)
+                message.erase(0, 4);
+            for (const char* head : {"Executing query ", "Opening query "})
+                if (message.rfind(head, 0) == 0)
+                    out.push_back(message.substr(std::strlen(head)));
+        }
+        return out;
+    }
+    static bool ran(const LogMark& mark, const std::string& start) {
+        for (const std::string& s : statements(mark))
+            if (s.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    Lines shownTexts() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+
+    std::unique_ptr<ITableDefinition> definition(const std::string& table) {
+        auto d = std::make_unique<ITableDefinition>(nullptr);
+        d->setTableName(table);
+        return d;
+    }
+
+    std::unique_ptr<IDatabase> database_;
+    RecordingPrompter prompter_;
+    std::unique_ptr<ScopedPrompter> prompts_;
+    FakeDialogFactory dialogs_;
+    std::unique_ptr<ScopedPropertiesDialogFactory> dialogFactory_;
+};
+
+TEST_F(UpdaterExecuteTest, InsertWritesTheStatementPieceByPieceAndCopiesTheRowIntoTheHistory) {
+    auto table = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setCaption("Nowa rzecz");
+    updater.setColumnModifyType("Kat", mtDirectValue);
+    updater.setColumnValue("Kat", "C");
+    updater.setColumnModifyType("ID", mtDirectValue);
+    updater.setColumnValue("ID", 7);
+    updater.setColumnModifyType("Dodano", mtCurrDate);
+    updater.setColumnModifyType("Godz", mtDirectValue);
+    updater.Columns().Items(6)->Value().setTime(TDateTime::fromTime(8, 5, 0));
+    updater.setColumnModifyType("Uwagi", mtNone);
+    SignalRecord record;
+    record.watch(updater);
+
+    // Only Nazwa and Wartosc are left for the dialog.
+    Lines fields;
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        for (const char* name : {"Kat", "Nazwa", "ID", "Nr", "Wartosc", "Dodano", "Godz"})
+            if (d.hasField(name))
+                fields.push_back(name);
+        d.type("Nazwa", "Szafa 'duża'");
+        d.type("Wartosc", "1234,5");
+        return Press::Ok;
+    }});
+
+    const std::string today = compactDate(database_->serverDate());
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+
+    EXPECT_EQ(fields, (Lines{"Nazwa", "Wartosc"}));
+    EXPECT_EQ(dialogs_.shown, Lines{"Nowa rzecz"});
+    const Lines written = statements(mark);
+    const std::string insert =
+        "INSERT INTO \"Rzeczy\"(\"Kat\",\"Nazwa\",\"ID\",\"Nr\",\"Wartosc\",\"Dodano\",\"Godz\") "
+        "VALUES ('C','Szafa ''duża''','7','4',1234.5,'" +
+        today + "','08:05:00')";
+    const std::string history =
+        "INSERT INTO \"RzeczyH\" SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='C' AND \"ID\"='7'";
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written[written.size() - 2], insert);
+    EXPECT_EQ(written.back(), history);
+    EXPECT_EQ(record.seen, (Lines{"beforeModify 0", "updateCompleted"}));
+    EXPECT_TRUE(mark.saw("Emitting signal ITableUpdater::updateCompleted"));
+    EXPECT_TRUE(mark.saw("Finished emitting signal ITableUpdater::beforeModify"));
+
+    const Lines stored = {"C",        "Szafa 'duża'", "7",
+                          "4",        "1234.50",      storedDate(database_->serverDate()),
+                          "08:05:00", "<null>",       "<null>"};
+    EXPECT_EQ(rows("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='C'"), Rows{stored});
+    EXPECT_EQ(rows("SELECT * FROM \"RzeczyH\""), Rows{stored});
+    EXPECT_TRUE(prompter_.calls().empty());
+}
+
+TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnButTheNumber) {
+    auto table = definition("Rzeczy");
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT \"ID\", \"Nazwa\", \"Kat\" FROM \"Rzeczy\" ORDER BY \"Kat\"");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.UpdateKind = ukModify;
+    updater.KeyDataSource = &source;
+    SignalRecord record;
+    record.watch(updater);
+
+    Lines shownValues;
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        for (const char* name : {"Kat", "Nazwa", "ID", "Wartosc", "Dodano", "Godz", "Uwagi"})
+            shownValues.push_back(d.getValue(name));
+        EXPECT_FALSE(d.hasField("Nr"));
+        EXPECT_FALSE(d.hasField("Suma"));
+        d.type("Nazwa", "Stół dębowy");
+        return Press::Ok;
+    }});
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+
+    EXPECT_EQ(shownValues, (Lines{"A", "Stół", "1", "100,5", "2024-01-02", "08:30:00", ""}));
+    EXPECT_EQ(statements(mark),
+              (Lines{"SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1'",
+                     "UPDATE \"Rzeczy\" SET \"Kat\"='A',\"Nazwa\"='Stół dębowy',\"ID\"=1,"
+                     "\"Wartosc\"=100.5,\"Dodano\"='20240102',\"Godz\"='08:30:00',\"Uwagi\"='' "
+                     "WHERE \"Kat\"='A' AND \"ID\"='1'",
+                     "INSERT INTO \"RzeczyH\" SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND "
+                     "\"ID\"=1"}));
+    EXPECT_EQ(record.seen, (Lines{"fieldValuesFilled", "beforeModify 0", "updateCompleted"}));
+    EXPECT_EQ(rows("SELECT \"Nazwa\", \"Nr\", \"Uwagi\" FROM \"RzeczyH\""),
+              (Rows{{"Stół dębowy", "1", ""}}));
+}
+
+TEST_F(UpdaterExecuteTest, ModifyWithoutDialogWritesDatesAndTimesBackAsTheyWereRead) {
+    // A time read from the stored row stays a time: written as a date it would be 1899-12-30.
+    auto table = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.UpdateKind = ukModify;
+    for (int i = 0; i < updater.Columns().Count(); ++i)
+        if (updater.Columns().Items(i)->ModifyType == mtFromTable)
+            updater.Columns().Items(i)->ModifyType = mtDirectFromTable;
+    updater.Columns().Items(0)->KeyValue().setString("B");
+    updater.Columns().Items(2)->KeyValue().setInteger(1);
+    updater.setColumnModifyType("Uwagi", mtDirectValue);
+    updater.setColumnValue("Uwagi", "zmienione");
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+    EXPECT_EQ(dialogs_.created, 0);
+    EXPECT_TRUE(ran(mark, "UPDATE \"Rzeczy\" SET \"Kat\"='B',\"Nazwa\"='Krzesło',\"ID\"='1',"
+                          "\"Wartosc\"=20.00,\"Dodano\"='20240229',\"Godz\"='23:59:59',"
+                          "\"Uwagi\"='zmienione' WHERE \"Kat\"='B' AND \"ID\"='1'"))
+        << ::testing::PrintToString(statements(mark));
+    EXPECT_EQ(rows("SELECT \"Dodano\", \"Godz\", \"Wartosc\" FROM \"Rzeczy\" WHERE \"Kat\"='B'"),
+              (Rows{{"2024-02-29", "23:59:59", "20.00"}}));
+}
+
+// An operation of the program: its own class name goes into the log of its signals.
+class TUsuwanieTestowe : public ITableUpdater {
+public:
+    using ITableUpdater::ITableUpdater;
+};
+
+TEST_F(UpdaterExecuteTest, DeleteShowsNoDialogCopiesNothingAndEmitsBeforeAndAfter) {
+    auto table = definition("Rzeczy");
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='B'");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    TUsuwanieTestowe updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.UpdateKind = ukDelete;
+    updater.KeyDataSource = &source;
+    SignalRecord record;
+    record.watch(updater);
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+    EXPECT_TRUE(mark.saw("Emitting signal TUsuwanieTestowe::updateCompleted"));
+    EXPECT_EQ(dialogs_.created, 0);
+    EXPECT_EQ(statements(mark), Lines{"DELETE FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"='1'"});
+    EXPECT_EQ(record.seen, (Lines{"beforeModify 0", "updateCompleted"}));
+    EXPECT_TRUE(rows("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='B'").empty());
+    EXPECT_TRUE(rows("SELECT * FROM \"RzeczyH\"").empty());
+}
+
+TEST_F(UpdaterExecuteTest, NumbersOfAnEmptyTableStartAtOneUnderATableLock) {
+    auto table = definition("Puste");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setColumnModifyType("Nazwa", mtDirectValue);
+    updater.setColumnValue("Nazwa", "pierwszy");
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+    EXPECT_EQ(statements(mark),
+              (Lines{"LOCK TABLE \"Puste\" IN EXCLUSIVE MODE", "SELECT MAX(\"ID\") FROM \"Puste\"",
+                     "INSERT INTO \"Puste\"(\"ID\",\"Nazwa\") VALUES "
+                     "('1','pierwszy')"}));
+    // The same updater again: the number is taken anew, the other values stay.
+    EXPECT_EQ(updater.Execute(true), 0);
+    EXPECT_EQ(rows("SELECT \"ID\", \"Nazwa\" FROM \"Puste\" ORDER BY \"ID\""),
+              (Rows{{"1", "pierwszy"}, {"2", "pierwszy"}}));
+}
+
+TEST_F(UpdaterExecuteTest, CurrentDateAndTimeComeFromTheServer) {
+    // A session fourteen hours ahead: the server's clock, not this machine's, gives the values.
+    ASSERT_TRUE(database_->execQuery("SET TIME ZONE 'Etc/GMT-14'"));
+    auto things = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(things.get());
+    for (int i = 0; i < updater.Columns().Count(); ++i)
+        updater.Columns().Items(i)->ModifyType = mtDirectValue;
+    updater.setColumnValue("Kat", "T");
+    updater.setColumnValue("Nazwa", "z zegarem");
+    updater.setColumnValue("ID", 5);
+    updater.setColumnModifyType("Dodano", mtCurrDate);
+    updater.setColumnModifyType("Godz", mtCurrDate);
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 0);
+
+    EXPECT_TRUE(ran(mark, "SELECT CURRENT_DATE"));
+    EXPECT_TRUE(ran(mark, "SELECT CAST (CURRENT_TIME AS TIME)"));
+    EXPECT_TRUE(updater.Columns().Items(6)->Value().isTime());
+    // Within one transaction the server's clock stands still.
+    const Rows server =
+        rows("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD'), to_char(LOCALTIMESTAMP, 'HH24:MI:SS')");
+    EXPECT_EQ(rows("SELECT \"Dodano\", \"Godz\" FROM \"Rzeczy\" WHERE \"Kat\"='T'"), server);
+}
+
+TEST_F(UpdaterExecuteTest, BeforeModifyHandlersVetoWithTheirResult) {
+    for (int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        auto table = definition("Rzeczy");
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(table.get());
+        updater.setColumnValue("Kat", "V");
+        updater.setColumnValue("ID", answer);
+        SignalRecord record;
+        record.watch(updater);
+        Veto veto{answer};
+        updater.beforeModify.connect(&veto, &Veto::handle);
+        // The user confirms the dialog; the handler still decides.
+        dialogs_.script({[](FakePropertiesDialog& d) {
+            d.type("Nazwa", "odrzucona");
+            return Press::Ok;
+        }});
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), answer);
+        EXPECT_FALSE(ran(mark, "INSERT"));
+        EXPECT_EQ(record.seen, Lines{"beforeModify 0"});
+        EXPECT_TRUE(rows("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='V'").empty());
+    }
+}
+
+TEST_F(UpdaterExecuteTest, CancelledDialogIsResultOneWithNothingWritten) {
+    auto table = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    SignalRecord record;
+    record.watch(updater);
+    dialogs_.script({[](FakePropertiesDialog&) { return Press::Cancel; }});
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 1);
+    EXPECT_TRUE(record.seen.empty());
+    EXPECT_FALSE(ran(mark, "INSERT"));
+}
+
+TEST_F(UpdaterExecuteTest, ExecuteFalseRunsEveryStepButTheWrite) {
+    auto table = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setColumnValue("Kat", "F");
+    updater.setColumnValue("ID", 3);
+    updater.setColumnModifyType("Dodano", mtCurrDate);
+    int calculated = 0;
+    updater.Columns().Items(8)->ModifyType = mtDirectValue;
+    updater.Columns().Items(8)->OnCalculate = [&](TTableUpdaterUnit* unit) {
+        ++calculated;
+        unit->Value().setFloat(2.5);
+        return true;
+    };
+    SignalRecord record;
+    record.watch(updater);
+    dialogs_.script({[](FakePropertiesDialog& d) {
+        d.type("Nazwa", "na próbę");
+        return Press::Ok;
+    }});
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(false), 0);
+    EXPECT_EQ(dialogs_.created, 1);
+    EXPECT_EQ(calculated, 1);
+    EXPECT_EQ(record.seen, Lines{"beforeModify 0"});
+    EXPECT_EQ(updater.columnValueAsString("Nazwa"), "na próbę");
+    EXPECT_EQ(updater.columnValueAsString("Nr"), "4");
+    EXPECT_TRUE(updater.columnValueAssigned("Dodano"));
+    EXPECT_FALSE(ran(mark, "INSERT"));
+    EXPECT_TRUE(rows("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='F'").empty());
+}
+
+TEST_F(UpdaterExecuteTest, AFailingCalculationStopsBeforeLaterOnesAndWritesNothing) {
+    auto table = definition("Puste");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setColumnModifyType("Nazwa", mtDirectValue);
+    int later = 0;
+    updater.Columns().Items(0)->OnCalculate = [](TTableUpdaterUnit*) { return false; };
+    updater.Columns().Items(1)->OnCalculate = [&](TTableUpdaterUnit*) {
+        ++later;
+        return true;
+    };
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 2);
+    EXPECT_EQ(later, 0);
+    EXPECT_TRUE(mark.saw("Error calculating all"));
+    EXPECT_FALSE(ran(mark, "INSERT"));
+}
+
+TEST_F(UpdaterExecuteTest, ProgrammingErrorsRaiseTheirTexts) {
+    auto things = definition("Rzeczy");
+    auto unnamed = std::make_unique<ITableDefinition>(nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(ITableUpdater&)> prepare;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no definition", [](ITableUpdater&) {}, "ITableUpdater::Insert: TableDef is NULL"},
+        {"no table name", [&](ITableUpdater& u) { u.SetTableDef(unnamed.get()); },
+         "ITableUpdater::Insert: TableDef->TableName is empty"},
+        {"current date of a text column",
+         [&](ITableUpdater& u) {
+             u.SetTableDef(things.get());
+             for (int i = 0; i < u.Columns().Count(); ++i)
+                 u.Columns().Items(i)->ModifyType = mtNone;
+             u.setColumnModifyType("Uwagi", mtCurrDate);
+         },
+         "ITableUpdater::InsertCurrDates: Unit type must be Date or Time for mtCurrDate modify "
+         "type"},
+        {"key clause over a column without definition",
+         [&](ITableUpdater& u) {
+             u.SetTableDef(things.get());
+             u.UpdateKind = ukDelete;
+             u.Columns().Items(0)->KeyValue().setString("A");
+             u.Columns().Items(2)->KeyValue().setInteger(1);
+             u.Columns().Items(4)->NativeColumn = "Brak";
+         },
+         "ITableUpdater::CreatePropDialog: Cannot find native columnBrak"},
+        {"key data source over a column without definition",
+         [&](ITableUpdater& u) {
+             u.SetTableDef(things.get());
+             u.UpdateKind = ukDelete;
+             u.Columns().Items(4)->NativeColumn = "Brak";
+         },
+         "ITableUpdater::FillKeyValues(): Cannot find native columnBrak"},
+    };
+    std::unique_ptr<TmQuery> view = database_->openQuery("SELECT * FROM \"Rzeczy\"");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ITableUpdater updater(nullptr);
+        c.prepare(updater);
+        if (std::string(c.what).find("data source") != std::string::npos)
+            updater.KeyDataSource = &source;
+        LogMark mark;
+        try {
+            updater.Execute(true);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_FALSE(ran(mark, "DELETE"));
+        EXPECT_FALSE(ran(mark, "INSERT"));
+    }
+    ITableUpdater updater(nullptr);
+    try {
+        updater.Dialog();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ITableUpdater::Dialog: TableDef is NULL");
+    }
+}
+
+TEST_F(UpdaterExecuteTest, AnEmptyKeyDataSetIsResultTwoWithoutAnyStatement) {
+    auto table = definition("Rzeczy");
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='nikt'");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    for (TUpdateKind kind : {ukModify, ukDelete}) {
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(table.get());
+        updater.UpdateKind = kind;
+        updater.KeyDataSource = &source;
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), 2);
+        EXPECT_TRUE(mark.saw("Error filling key values"));
+        EXPECT_TRUE(statements(mark).empty());
+    }
+}
+
+// --- What the updater no longer lets through ---
+
+TEST_F(UpdaterExecuteTest, AFailedHistoryCopyFailsTheOperation) {
+    auto table = definition("Zle");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setColumnModifyType("ID", mtDirectValue);
+    updater.setColumnValue("ID", 1);
+    updater.setColumnModifyType("Nazwa", mtDirectValue);
+    updater.setColumnValue("Nazwa", "bez historii");
+    SignalRecord record;
+    record.watch(updater);
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 2);
+    EXPECT_TRUE(ran(mark, "INSERT INTO \"ZleH\" SELECT * FROM \"Zle\" WHERE \"ID\"='1'"));
+    EXPECT_EQ(record.seen, Lines{"beforeModify 0"});
+    EXPECT_EQ(shownTexts(), Lines{"Nie udało się zapisać rekordu tabeli Zle w tabeli historii "
+                                  "ZleH."});
+    // The caller rolls back: the row goes with its missing history.
+    database_->Rollback();
+    EXPECT_TRUE(rows("SELECT * FROM \"Zle\"").empty());
+}
+
+TEST_F(UpdaterExecuteTest, AStatementThatTouchesNoRowIsAnError) {
+    auto table = definition("Rzeczy");
+    // The row the user picked, then deleted by someone else before the deletion runs.
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='X'");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    db().execute("DELETE FROM \"Rzeczy\" WHERE \"Kat\"='X'");
+
+    struct Case {
+        TUpdateKind kind;
+        const char* statement;
+        const char* message;
+        Lines signals;
+    };
+    const Case cases[] = {
+        {ukDelete,
+         "DELETE FROM \"Rzeczy\" WHERE \"Kat\"='X' AND \"ID\"='9'",
+         "Nie usunięto rekordu tabeli Rzeczy: nie ma go już w tabeli (mógł go zmienić lub "
+         "usunąć inny użytkownik).",
+         {"beforeModify 0"}},
+        {ukModify,
+         "UPDATE \"Rzeczy\" SET \"Nazwa\"='nowa' WHERE \"Kat\"='X' AND \"ID\"='9'",
+         "Nie zmieniono rekordu tabeli Rzeczy: nie ma go już w tabeli (mógł go zmienić lub "
+         "usunąć inny użytkownik).",
+         {"fieldValuesFilled", "beforeModify 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        prompter_.clear();
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(table.get());
+        updater.UpdateKind = c.kind;
+        updater.KeyDataSource = &source;
+        for (int i = 0; i < updater.Columns().Count(); ++i)
+            updater.Columns().Items(i)->ModifyType = mtNone;
+        updater.setColumnModifyType("Nazwa", mtDirectValue);
+        updater.setColumnValue("Nazwa", "nowa");
+        SignalRecord record;
+        record.watch(updater);
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), 2);
+        EXPECT_TRUE(ran(mark, c.statement)) << ::testing::PrintToString(statements(mark));
+        EXPECT_FALSE(ran(mark, "INSERT INTO \"RzeczyH\""));
+        EXPECT_EQ(record.seen, c.signals);
+        EXPECT_EQ(shownTexts(), Lines{c.message});
+    }
+    // Put back for the tests that run after this one in the same database.
+    db().execute("INSERT INTO \"Rzeczy\" VALUES ('X', 'Do usunięcia', 9, 3, 1.00, '2023-12-31', "
+                 "'12:00:00', NULL, NULL)");
+}
+
+TEST_F(UpdaterExecuteTest, AnUnsetKeyValueIsRefusedBeforeAnyStatement) {
+    auto table = definition("Rzeczy");
+    struct Case {
+        const char* what;
+        TUpdateKind kind;
+        bool kategoria;
+    };
+    const Case cases[] = {
+        {"modification, no key value", ukModify, false},
+        {"deletion, no key value", ukDelete, false},
+        {"deletion, the second key value missing", ukDelete, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter_.clear();
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(table.get());
+        updater.UpdateKind = c.kind;
+        if (c.kategoria)
+            updater.Columns().Items(0)->KeyValue().setString("A");
+        SignalRecord record;
+        record.watch(updater);
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), 2);
+        EXPECT_TRUE(statements(mark).empty()) << ::testing::PrintToString(statements(mark));
+        EXPECT_EQ(dialogs_.created, 0);
+        EXPECT_TRUE(record.seen.empty());
+        EXPECT_EQ(shownTexts(),
+                  Lines{std::string("Nie można zapisać rekordu tabeli Rzeczy: brak wartości "
+                                    "klucza głównego w kolumnie ") +
+                        (c.kategoria ? "ID" : "Kat") + "."});
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Rzeczy\""), Rows{{"3"}});
+}
+
+TEST_F(UpdaterExecuteTest, ANewRowWithoutKeyValueIsNotWrittenWhenItsHistoryNeedsTheKey) {
+    auto table = definition("Rzeczy");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    for (int i = 0; i < updater.Columns().Count(); ++i)
+        if (updater.Columns().Items(i)->ModifyType == mtFromTable)
+            updater.Columns().Items(i)->ModifyType = mtDirectValue;
+    updater.setColumnValue("ID", 12);
+    updater.setColumnValue("Nazwa", "bez kategorii");
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 2);
+    EXPECT_FALSE(ran(mark, "INSERT"));
+    EXPECT_EQ(shownTexts(), Lines{"Nie można zapisać rekordu tabeli Rzeczy: brak wartości klucza "
+                                  "głównego w kolumnie Kat."});
+}
+
+TEST_F(UpdaterExecuteTest, ATableWithoutKeyIsRefusedWhereTheRowMustBeFound) {
+    auto keyless = definition("BezKlucza");
+    auto loose = definition("Luzne");
+    struct Case {
+        const char* what;
+        ITableDefinition* table;
+        TUpdateKind kind;
+        int result;
+    };
+    const Case cases[] = {
+        {"modification", keyless.get(), ukModify, 2},
+        {"deletion", keyless.get(), ukDelete, 2},
+        {"insert with a history copy", keyless.get(), ukInsert, 2},
+        {"insert without history", loose.get(), ukInsert, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter_.clear();
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(c.table);
+        updater.UpdateKind = c.kind;
+        updater.setColumnModifyType("Nazwa", mtDirectValue);
+        updater.setColumnValue("Nazwa", "jeden");
+        updater.setColumnModifyType("Ile", mtDirectValue);
+        updater.setColumnValue("Ile", 1);
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), c.result);
+        if (c.result == 2) {
+            EXPECT_TRUE(statements(mark).empty());
+            EXPECT_EQ(shownTexts(),
+                      Lines{"Tabela BezKlucza nie ma klucza głównego: nie można w niej zmienić, "
+                            "usunąć ani zapisać w historii żadnego rekordu."});
+        } else {
+            EXPECT_EQ(statements(mark),
+                      Lines{"INSERT INTO \"Luzne\"(\"Nazwa\",\"Ile\") VALUES ('jeden','1')"});
+        }
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"BezKlucza\""), Rows{{"1"}});
+}
+
+TEST_F(UpdaterExecuteTest, NumbersAreTakenOnlyInsideTheCallersTransaction) {
+    database_->Rollback();
+    auto table = definition("Puste");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setColumnModifyType("Nazwa", mtDirectValue);
+    LogMark mark;
+    try {
+        updater.Execute(true);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ITableUpdater::InsertAutoIncValues: automatic numbers of Puste "
+                               "need the caller's transaction");
+    }
+    EXPECT_FALSE(ran(mark, "INSERT"));
+}
+
+// Two programs insert into one table at once, each row in a transaction of its own.
+TEST_F(UpdaterExecuteTest, TwoConnectionsInsertingAtOnceNeverShareANumber) {
+    database_->Rollback();
+    namespace fs = std::filesystem;
+    const int perProgram = 50;
+    std::vector<pid_t> children;
+    std::vector<fs::path> folders;
+    for (const char* who : {"pierwszy", "drugi"}) {
+        char pattern[] = "/tmp/updater-child-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folders.emplace_back(pattern);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                env.emplace_back(*e);
+        env.push_back("XDG_RUNTIME_DIR=" + folders.back().string());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = KESTREL_UPDATER_CHILD_PATH;
+        std::string database = databaseName();
+        std::string count = std::to_string(perProgram);
+        std::string name = who;
+        char* argv[] = {program.data(), database.data(), count.data(), name.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (const fs::path& folder : folders)
+        fs::remove_all(folder);
+
+    const Rows numbers = rows("SELECT \"Nr\", \"Kto\" FROM \"Numery\"");
+    std::set<int> distinct;
+    int first = 0;
+    for (const Lines& row : numbers) {
+        distinct.insert(std::stoi(row[0]));
+        if (row[1] == "pierwszy")
+            ++first;
+    }
+    EXPECT_EQ(numbers.size(), 100u);
+    EXPECT_EQ(distinct.size(), 100u);
+    EXPECT_EQ(first, perProgram);
+    ASSERT_FALSE(distinct.empty());
+    EXPECT_EQ(*distinct.begin(), 1);
+    EXPECT_EQ(*distinct.rbegin(), 100);
+}
+
+} // namespace
