@@ -21,29 +21,12 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::messageOf;
+using kestrel_test::LogMark;
 using kestrel_test::readFile;
-using kestrel_test::splitLines;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The messages the program's log received since the mark was set.
-class LogMark {
-public:
-    LogMark() { reset(); }
-    void reset() { start_ = readFile(Logger::global().path()).size(); }
-    Lines messages() const {
-        Lines out;
-        for (const auto& line : splitLines(readFile(Logger::global().path()).substr(start_)))
-            out.push_back(messageOf(line));
-        return out;
-    }
-
-private:
-    std::size_t start_ = 0;
-};
 
 SQLULEN connectionAttribute(TmDataBase& database, SQLINTEGER attribute) {
     SQLULEN value = 0;

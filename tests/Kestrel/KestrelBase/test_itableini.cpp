@@ -15,34 +15,11 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::messageOf;
-using kestrel_test::readFile;
-using kestrel_test::splitLines;
+using kestrel_test::LogMark;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class LogMark {
-public:
-    LogMark() { reset(); }
-    void reset() { start_ = readFile(Logger::global().path()).size(); }
-    Lines messages() const {
-        Lines out;
-        for (const auto& line : splitLines(readFile(Logger::global().path()).substr(start_)))
-            out.push_back(messageOf(line));
-        return out;
-    }
-    bool saw(const std::string& message) const {
-        for (const auto& m : messages())
-            if (m == message)
-                return true;
-        return false;
-    }
-
-private:
-    std::size_t start_ = 0;
-};
 
 Lines linesOf(const TStringList& list) {
     Lines out;
