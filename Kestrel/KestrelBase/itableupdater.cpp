@@ -4,10 +4,18 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/dynamic_library.h"
+#include "platform/paths.h"
+#include "platform/sql_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -46,7 +54,144 @@ private:
     IPropertiesDialog*& reference_;
 };
 
+// Marks a unit as being worked on for the life of the object, unless it was already.
+class Applying {
+public:
+    Applying(std::set<std::string>& units, const std::string& name)
+        : units_(units)
+        , name_(name)
+        , inserted_(units.insert(name).second) {}
+    ~Applying() {
+        if (inserted_)
+            units_.erase(name_);
+    }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+
+private:
+    std::set<std::string>& units_;
+    std::string name_;
+    bool inserted_;
+};
+
+const char* const kLookupRight = "Uzupełnianie tabel pomocnicznych";
+
+// The first bytes of a UTF-8 text, at most limit of them, without a character cut in two.
+std::string cutToBytes(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    // Step back over the continuation bytes of a cut character, then over its lead byte.
+    std::size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 &&
+           end - start < 3)
+        --start;
+    if (start > 0) {
+        const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (length > 1 && end - (start - 1) < length)
+            end = start - 1;
+    }
+    return text.substr(0, end);
+}
+
+// A buffer for an outside function: the size of the contract, then a guard zone that takes
+// what a careless function writes past it. What comes back is read within the contract only.
+class GuardedBuffer {
+public:
+    static constexpr std::size_t guard = 16384;
+    static constexpr char pattern = static_cast<char>(0xA5);
+
+    explicit GuardedBuffer(std::size_t contract)
+        : contract_(contract)
+        , bytes_(contract + guard, '\0') {
+        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(contract), bytes_.end(), pattern);
+    }
+
+    char* data() { return bytes_.data(); }
+    // The zero-terminated text at the start; one without a terminator inside the contract is
+    // cut to the contract, terminator included.
+    std::string text(bool* tooLong = nullptr) const {
+        const std::size_t length = ::strnlen(bytes_.data(), contract_);
+        if (tooLong)
+            *tooLong = length == contract_;
+        return cutToBytes(std::string(bytes_.data(), length), contract_ - 1);
+    }
+    bool overrun() const {
+        return std::any_of(bytes_.begin() + static_cast<std::ptrdiff_t>(contract_), bytes_.end(),
+                           [](char c) { return c != pattern; });
+    }
+
+private:
+    std::size_t contract_;
+    std::vector<char> bytes_;
+};
+
+// Tells the log what an outside function did to its buffer beyond the contract.
+void logContainment(const GuardedBuffer& buffer, bool tooLong, const std::string& library,
+                    const std::string& function) {
+    if (tooLong)
+        KESTREL_LOG("Function " + function + " of library " + library +
+                    " gave a text without end inside its buffer: the text is cut");
+    if (buffer.overrun())
+        KESTREL_LOG("Function " + function + " of library " + library +
+                    " wrote past the end of its buffer");
+}
+
+// Loads a library named in a column description from the plugin folder; the user is told
+// when it cannot be.
+std::unique_ptr<platform::DynamicLibrary> loadOutsideLibrary(const std::string& name) {
+    const std::optional<std::filesystem::path> file = pluginFile(name);
+    if (!file) {
+        KESTREL_LOG("Library name refused: " + name);
+        showInfoBox("Problem z załadowaniem biblioteki " + name +
+                    ": biblioteki są wczytywane tylko z folderu plugins programu, po samej "
+                    "nazwie pliku.");
+        return nullptr;
+    }
+    try {
+        return std::make_unique<platform::DynamicLibrary>(*file);
+    } catch (const platform::DynamicLibraryError& e) {
+        KESTREL_LOG(e.what());
+        showInfoBox("Problem z załadowaniem biblioteki " + name);
+        return nullptr;
+    }
+}
+
+// The function of a loaded library, or null when it has none (the user is told).
+void* outsideFunction(const platform::DynamicLibrary& library, const std::string& libraryName,
+                      const std::string& function) {
+    void* address = library.findSymbol(function);
+    if (!address) {
+        KESTREL_LOG("Library " + libraryName + " has no function " + function);
+        showInfoBox("Biblioteka " + libraryName + " nie zawiera wymaganej funkcji");
+    }
+    return address;
+}
+
 } // namespace
+
+std::optional<std::filesystem::path> pluginFile(const std::string& libraryName) {
+    if (!isSafeName(libraryName))
+        return std::nullopt;
+    std::string base = libraryName;
+    const auto endsWith = [&](const char* ending) {
+        const std::size_t n = std::strlen(ending);
+        return base.size() > n && SameText(std::string_view(base).substr(base.size() - n), ending);
+    };
+    if (endsWith(".dll"))
+        base.resize(base.size() - 4);
+    else if (endsWith(".so"))
+        base.resize(base.size() - 3);
+    return platform::programFolder() / "plugins" / (base + ".so");
+}
+
+bool tableExists(const std::string& table) {
+    IDatabase* database = IDatabase::global();
+    if (!database || !isSafeName(table))
+        return false;
+    return database->openQuery("SELECT * FROM " + Literal(table)) != nullptr;
+}
 
 // --- TTableUpdaterUnit ---
 
@@ -534,8 +679,119 @@ bool ITableUpdater::CopyToHistory() {
 }
 
 bool ITableUpdater::VerifyValues() {
-    // The outside verification libraries are not called yet: every record passes.
-    return true;
+    if (!verifyWithDynLibs_)
+        return true;
+    std::string file;
+    std::string function;
+    std::string values;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (!definition || definition->verifyDllFile().empty())
+            continue;
+        file = definition->verifyDllFile();
+        function = definition->verifyDllFunc();
+        if (!values.empty())
+            values += "\n";
+        values += untranslate(unit->Value().asString());
+    }
+    if (file.empty() || function.empty())
+        return true;
+    std::string shown = values;
+    replaceAll(shown, "\n", ";");
+    KESTREL_LOG("Verify function: file=" + file + ",func=" + function + ",args=" + shown);
+
+    std::unique_ptr<platform::DynamicLibrary> library = loadOutsideLibrary(file);
+    if (!library)
+        return false;
+    const auto verify =
+        reinterpret_cast<TVerifyFunction>(outsideFunction(*library, file, function));
+    if (!verify)
+        return false;
+    GuardedBuffer answer(verifyBufferSize);
+    verify(answer.data(), values.c_str());
+    bool tooLong = false;
+    const std::string result = answer.text(&tooLong);
+    logContainment(answer, tooLong, file, function);
+    KESTREL_LOG("Verify function: result=" + result);
+    library.reset();
+    if (result.empty())
+        return true;
+    showInfoBox(result);
+    return false;
+}
+
+void ITableUpdater::ChooseDialog(const std::string& name) {
+    if (!dialog_ || !dialog_->executing() || !tableDef_)
+        return;
+    const TASTableColumnDef* pressed = findByAlias(tableDef_->columns(), name);
+    if (!pressed)
+        return;
+    const std::string file = pressed->chooseDllFile();
+    const std::string function = pressed->chooseDllFunc();
+
+    // The columns that share the function: the first is the text, the second the amount.
+    std::vector<const TTableUpdaterUnit*> pair;
+    std::vector<const TASTableColumnDef*> definitions;
+    for (int i = 0; i < columns_->Count() && pair.size() < 2; ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        if (definition && definition->chooseDllFile() == file &&
+            definition->chooseDllFunc() == function) {
+            pair.push_back(unit);
+            definitions.push_back(definition);
+        }
+    }
+    if (pair.size() < 2 || definitions[0]->type != ftString || definitions[1]->type != ftCurrency)
+        return;
+    const std::string textField = definitions[0]->DisplayName();
+    const std::string amountField = definitions[1]->DisplayName();
+    if (!isDialogUnit(textField) || !isDialogUnit(amountField)) {
+        KESTREL_LOG("Choice pair " + textField + ", " + amountField +
+                    " is not in the dialog: nothing to choose");
+        return;
+    }
+
+    const std::string current = dialog_->getValue(textField);
+    const std::string fits = cutToBytes(current, chooseBufferSize - 1);
+    if (fits.size() < current.size())
+        KESTREL_LOG("Text of " + textField + " is cut to the choice buffer");
+    double amount = 0.0;
+    const std::string amountText = dialog_->getValue(amountField);
+    if (!amountText.empty()) {
+        const std::optional<double> number = platform::readNumber(amountText);
+        if (!number) {
+            showInfoBox("'" + amountText + "' is not a valid floating point value");
+            return;
+        }
+        amount = *number;
+    }
+
+    std::unique_ptr<platform::DynamicLibrary> library = loadOutsideLibrary(file);
+    if (!library)
+        return;
+    const auto choose =
+        reinterpret_cast<TChooseFunction>(outsideFunction(*library, file, function));
+    if (!choose)
+        return;
+    GuardedBuffer buffer(chooseBufferSize);
+    std::memcpy(buffer.data(), fits.data(), fits.size());
+    const int result = choose(&amount, buffer.data());
+    bool tooLong = false;
+    const std::string chosen = buffer.text(&tooLong);
+    logContainment(buffer, tooLong, file, function);
+    KESTREL_LOG("ChooseDialog: result: " + std::to_string(result) + "," + textField + ": " +
+                chosen + "," + amountField + ": " + FloatToStr(amount));
+    if (result == 0)
+        return;
+    if (dialog_->isEnabled(textField))
+        dialog_->setValue(textField, chosen);
+    if (dialog_->isEnabled(amountField)) {
+        if (std::isfinite(amount))
+            dialog_->setValue(amountField, FloatToStr(amount));
+        else
+            KESTREL_LOG("The chosen amount is no number: the field stays");
+    }
 }
 
 // --- The properties dialog ---
@@ -562,6 +818,9 @@ std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurre
     }
     dialog_ = built.get();
     built->Caption = caption_;
+    built->dialogCreated.connect(this, &ITableUpdater::RefreshDialogUnits);
+    // Rights fail closed: without an access manager nobody may add lookup values.
+    const bool mayAddValues = IAccessManager::allowed(kLookupRight);
     for (int i = 0; i < columns_->Count(); ++i) {
         TTableUpdaterUnit* column = columns_->Items(i);
         if (!inDialog(column->ModifyType))
@@ -575,6 +834,9 @@ std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurre
         unit->required = du->required;
         unit->setNumberRestrictions(du->numberRestrictions());
         unit->setStringRestrictions(du->stringRestrictions());
+        unit->valueChanged.connect(this, &ITableUpdater::DialogValueChanged);
+        if (!du->chooseDllFile().empty() && !du->chooseDllFunc().empty())
+            unit->chooseClicked.connect(this, &ITableUpdater::ChooseDialog);
         if (!du->LookupTable.empty()) {
             unit->setList(true);
             std::string suffix;
@@ -588,6 +850,8 @@ std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurre
                                 " is no column of the updater");
             }
             du->GetLookupList(&unit->Items, suffix);
+            if (mayAddValues)
+                unit->newValueClicked.connect(this, &ITableUpdater::AddLookupValue);
         }
         unit->SetVal(useCurrentValues && column->Value().isSet() ? column->Value()
                                                                  : du->DefaultValue);
@@ -601,6 +865,143 @@ void ITableUpdater::GetDialogValues(IPropertiesDialog* dialog) {
         if (TTableUpdaterUnit* column = findByAlias(*columns_, unit->DisplayName()))
             column->SetValue(unit->Val());
     }
+}
+
+bool ITableUpdater::isDialogUnit(const std::string& name) const {
+    if (!dialog_)
+        return false;
+    for (int i = 0; i < dialog_->Units().Count(); ++i)
+        if (dialog_->Units().Items(i)->DisplayName() == name)
+            return true;
+    return false;
+}
+
+void ITableUpdater::RefreshDialogUnits() {
+    if (!dialog_ || !dialog_->executing())
+        return;
+    std::vector<std::string> names;
+    for (int i = 0; i < dialog_->Units().Count(); ++i)
+        names.push_back(dialog_->Units().Items(i)->DisplayName());
+    for (const std::string& name : names)
+        DialogValueChanged(name);
+}
+
+void ITableUpdater::DialogValueChanged(const std::string& name) {
+    if (!dialog_ || !dialog_->executing())
+        return;
+    if (applying_.count(name)) {
+        // A list that one of its own rules refilled, or fields that depend on each other.
+        KESTREL_LOG("Rules of property " + name + " are running already");
+        return;
+    }
+    Applying applying(applying_, name);
+    KESTREL_LOG("Properties dialog value changed: " + name);
+    const std::string value = dialog_->getValue(name);
+    KESTREL_LOG("New property value: " + value);
+
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* column = columns_->Items(i);
+        if (!inDialog(column->ModifyType))
+            continue;
+        TASTableColumnDef* definition = definitionOf(*column);
+        if (!definition)
+            continue;
+        const std::string target = definition->DisplayName();
+        if (definition->condEnblField() == name) {
+            const bool enabled = definition->condEnblVal().IndexOf(value) >= 0;
+            dialog_->setEnabled(target, enabled);
+            if (!enabled)
+                dialog_->setValue(target, "");
+        }
+        if (definition->condReqField() == name)
+            dialog_->setRequired(target, definition->condReqVal().IndexOf(value) >= 0);
+        if (!definition->LookupTable.empty() && definition->lookupTableSuffixField() == name) {
+            KESTREL_LOG("Property " + target +
+                        " has conditional lookup list depending on changed field");
+            TStringList list;
+            definition->GetLookupList(&list, value);
+            relist(target, list);
+        }
+    }
+    KESTREL_EMIT_1(dialogUnitValueChanged, dialog_);
+}
+
+void ITableUpdater::relist(const std::string& name, const TStringList& items) {
+    const std::string kept = dialog_->getValue(name);
+    const bool quiet = applying_.count(name) == 0;
+    {
+        // The refilled list reports its own changes; its rules wait for the outcome.
+        Applying applying(applying_, name);
+        dialog_->setItems(name, items);
+        dialog_->setValue(name, kept);
+    }
+    if (quiet && dialog_->getValue(name) != kept)
+        DialogValueChanged(name);
+}
+
+void ITableUpdater::AddLookupValue(const std::string& name) {
+    if (!dialog_ || !dialog_->executing() || !tableDef_)
+        return;
+    TASTableColumnDef* definition = findByAlias(tableDef_->columns(), name);
+    if (!definition || definition->LookupTable.empty())
+        return;
+
+    std::string table = definition->LookupTable;
+    std::string suffix;
+    const std::string& suffixField = definition->lookupTableSuffixField();
+    if (!suffixField.empty()) {
+        if (!isDialogUnit(suffixField)) {
+            KESTREL_LOG("Lookup suffix field " + suffixField + " is no field of the dialog");
+            dialog_->setValue(name, "");
+            return;
+        }
+        suffix = dialog_->getValue(suffixField);
+        std::string changed = suffix;
+        replaceAll(changed, " ", "_");
+        replaceAll(changed, ".", "_");
+        table = definition->LookupTable + "_" + changed;
+        if (!tableExists(table)) {
+            if (definition->lookupFallbackTable().empty()) {
+                dialog_->setValue(name, "");
+                return;
+            }
+            table = definition->lookupFallbackTable();
+        }
+    }
+
+    // The nested updater refers to the definition: it goes first.
+    auto lookup = std::make_unique<ITableDefinition>(nullptr);
+    lookup->setTableName(table);
+    if (!lookup->editable()) {
+        lookup.reset();
+        dialog_->setValue(name, "");
+        showInfoBox("Powiązana tabela z wartościami nie może być modyfikowana przez użytkownika.");
+        return;
+    }
+    auto nested = std::make_unique<ITableUpdater>(nullptr);
+    nested->SetTableDef(lookup.get());
+    nested->UpdateKind = ukInsert;
+    nested->setCaption(name + " - nowa wartość");
+    int result = 2;
+    try {
+        result = nested->Execute(true);
+    } catch (const std::exception& e) {
+        // Raised inside a dialog's event: it ends here, with the value not added.
+        KESTREL_LOG(std::string("Adding a lookup value failed: ") + e.what());
+        showInfoBox(e.what());
+    }
+    if (result != 0) {
+        dialog_->setValue(name, "");
+        return;
+    }
+    TStringList list;
+    definition->GetLookupList(&list, suffixField.empty() ? std::string() : suffix);
+    dialog_->setItems(name, list);
+    const int index = definition->lookupIndex();
+    const std::string added = index >= 0 && index < nested->Columns().Count()
+                                  ? nested->Columns().Items(index)->Value().asString()
+                                  : std::string();
+    dialog_->setValue(name, added);
 }
 
 } // namespace tavelon::kestrel

@@ -15,8 +15,11 @@
 #include "Kestrel/KestrelBase/tdataset.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace tavelon::kestrel {
@@ -101,6 +104,8 @@ public:
     // Takes the numbers under a table lock held to the end of the caller's transaction; false
     // when a number cannot be taken (the user is told).
     bool InsertAutoIncValues();
+    // Hands the values of the verified columns to the verification function that the last of
+    // them names; false (the user told why) sends the user back to the dialog.
     bool VerifyValues();
 
     // The properties dialog: built from the dialog columns, shown, its values taken back.
@@ -111,6 +116,18 @@ public:
     virtual void GetDialogValues(IPropertiesDialog* dialog);
     // The dialog while Dialog runs, else null.
     IPropertiesDialog* dialog() const { return dialog_; }
+
+    // Handlers of the dialog's signals; each acts only while the dialog is executing.
+    // The dependent-field rules for every unit, as the dialog opens.
+    virtual void RefreshDialogUnits();
+    // The rules that depend on the unit: enabled (and emptied when not), required, the entries
+    // of a lookup list whose table depends on it. A unit's rules never run again while they are
+    // running, so fields that depend on each other cannot loop.
+    virtual void DialogValueChanged(const std::string& name);
+    // Calls the choice function of the unit's column for its text and amount pair.
+    virtual void ChooseDialog(const std::string& name);
+    // Inserts a new row into the unit's lookup table with a nested updater and selects it.
+    virtual void AddLookupValue(const std::string& name);
 
     ITableDefinition* TableDef() const { return tableDef_; }
     // Stores the definition (not owned); on an updater without columns also makes one
@@ -166,6 +183,10 @@ private:
     // False, with the user told, when the row to change cannot be named by its key.
     bool keyUsable(bool useCurrentValues);
     std::string statement();
+    bool isDialogUnit(const std::string& name) const;
+    // New entries for a list unit, its text kept when the new list has it. Its own rules stay
+    // quiet meanwhile; they run once afterwards when the text could not be kept.
+    void relist(const std::string& name, const TStringList& items);
 
     ITableDefinition* tableDef_ = nullptr;
     std::unique_ptr<TtASCollection<TTableUpdaterUnit>> columns_;
@@ -173,6 +194,25 @@ private:
     bool useHistory_ = true;
     bool verifyWithDynLibs_ = true;
     IPropertiesDialog* dialog_ = nullptr;
+    // Units whose rules are being applied (or whose list is being replaced).
+    std::set<std::string> applying_;
 };
+
+// Whether "SELECT * FROM" the table can be opened on the global connection. A name that is no
+// plain table name (a quote, a path) is taken as missing.
+bool tableExists(const std::string& table);
+
+// The library file that a name from a column description stands for: "<base>.so" in the
+// "plugins" folder beside the program, a ".dll" or ".so" ending replaced. Empty for a name with
+// a folder, "..", a quote or a control character: outside libraries load from there only.
+std::optional<std::filesystem::path> pluginFile(const std::string& libraryName);
+
+// The call contracts of the outside functions (C calling convention): the amount and a text
+// buffer of chooseBufferSize bytes, non-zero when something was chosen; an answer buffer of
+// verifyBufferSize bytes, left empty when the values are accepted, and the values.
+using TChooseFunction = int (*)(double* amount, char* text);
+using TVerifyFunction = void (*)(char* answer, const char* values);
+constexpr std::size_t chooseBufferSize = 1000;
+constexpr std::size_t verifyBufferSize = 1024;
 
 } // namespace tavelon::kestrel

@@ -169,8 +169,10 @@ bool FakePropertiesDialog::collect() {
 }
 
 bool FakePropertiesDialog::Execute() {
-    Running running([this](bool on) { setExecuting(on); });
+    // The fields report their first values while they are built, before the dialog counts as
+    // executing.
     build();
+    Running running([this](bool on) { setExecuting(on); });
     emitSignal(__FILE__, __LINE__, this, "dialogCreated", dialogCreated);
     for (;;) {
         factory_.shown.push_back(Caption);

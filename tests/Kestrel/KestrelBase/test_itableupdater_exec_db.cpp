@@ -5,10 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
-#include "fake_properties_dialog.h"
-#include "log_text.h"
-#include "platform/prompter.h"
-#include "tests/support/database_fixture.h"
+#include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +23,14 @@
 extern char** environ;
 
 using namespace tavelon::kestrel;
-using kestrel_test::FakeDialogFactory;
 using kestrel_test::FakePropertiesDialog;
 using kestrel_test::LogMark;
 using kestrel_test::Press;
-using kestrel_test::readFile;
-using tavelon::platform::RecordingPrompter;
-using tavelon::platform::ScopedPrompter;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using Rows = std::vector<Lines>;
+using kestrel_test::Lines;
+using kestrel_test::Rows;
 
 // Records the updater's signals in the order they come.
 struct SignalRecord {
@@ -68,88 +61,12 @@ std::string compactDate(const TDateTime& date) {
     return text;
 }
 
-class UpdaterExecuteTest : public tavelon::test::DatabaseTest {
+class UpdaterExecuteTest : public kestrel_test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        tavelon::odbc::Connection connection(environment());
-        connection.connect(connectionString());
-        runScript(connection, readFile(KESTREL_UPDATER_FIXTURE));
+        loadFixture(KESTREL_UPDATER_FIXTURE);
     }
-
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
-        ASSERT_EQ(IDatabase::global(), database_.get());
-        prompts_ = std::make_unique<ScopedPrompter>(prompter_);
-        dialogFactory_ = std::make_unique<ScopedPropertiesDialogFactory>(dialogs_);
-        database_->StartTransaction();
-    }
-    void TearDown() override {
-        if (database_->InTransaction())
-            database_->Rollback();
-        dialogFactory_.reset();
-        prompts_.reset();
-        database_.reset();
-        DatabaseTest::TearDown();
-    }
-
-    // What the program's own connection sees, uncommitted changes included.
-    Rows rows(const std::string& sql) {
-        Rows out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        if (!query)
-            return out;
-        for (; !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
-
-    // Statements that ran or were opened since the mark, in order.
-    static Lines statements(const LogMark& mark) {
-        Lines out;
-        for (std::string message : mark.messages()) {
-            while (message.rfind("--- ", 0) == 0)
-                message.erase(0, 4);
-            for (const char* head : {"Executing query ", "Opening query "})
-                if (message.rfind(head, 0) == 0)
-                    out.push_back(message.substr(std::strlen(head)));
-        }
-        return out;
-    }
-    static bool ran(const LogMark& mark, const std::string& start) {
-        for (const std::string& s : statements(mark))
-            if (s.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
-
-    Lines shownTexts() const {
-        Lines out;
-        for (const auto& call : prompter_.calls())
-            out.push_back(call.text);
-        return out;
-    }
-
-    std::unique_ptr<ITableDefinition> definition(const std::string& table) {
-        auto d = std::make_unique<ITableDefinition>(nullptr);
-        d->setTableName(table);
-        return d;
-    }
-
-    std::unique_ptr<IDatabase> database_;
-    RecordingPrompter prompter_;
-    std::unique_ptr<ScopedPrompter> prompts_;
-    FakeDialogFactory dialogs_;
-    std::unique_ptr<ScopedPropertiesDialogFactory> dialogFactory_;
 };
 
 TEST_F(UpdaterExecuteTest, InsertWritesTheStatementPieceByPieceAndCopiesTheRowIntoTheHistory) {

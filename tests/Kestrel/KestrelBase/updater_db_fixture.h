@@ -1,0 +1,130 @@
+#pragma once
+
+// The ground of the updater tests against the real server: the program's connection inside a
+// transaction that is rolled back after each test (the updater's callers own theirs), a
+// recording prompter, the scripted properties dialog and a reading of the statements it ran.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
+#include "fake_properties_dialog.h"
+#include "log_text.h"
+#include "platform/prompter.h"
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel_test {
+
+using Lines = std::vector<std::string>;
+using Rows = std::vector<Lines>;
+
+class UpdaterDbTest : public tavelon::test::DatabaseTest {
+protected:
+    // For SetUpTestSuite of a suite: the tables of the file.
+    static void loadFixture(const char* file) {
+        tavelon::odbc::Connection connection(environment());
+        connection.connect(connectionString());
+        runScript(connection, readFile(file));
+    }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        database_ = std::make_unique<tavelon::kestrel::IDatabase>();
+        database_->setDataBaseName("TAVELON");
+        database_->Params().Add("Database=" + databaseName());
+        database_->connect();
+        ASSERT_EQ(tavelon::kestrel::IDatabase::global(), database_.get());
+        prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
+        dialogFactory_ =
+            std::make_unique<tavelon::kestrel::ScopedPropertiesDialogFactory>(dialogs_);
+        database_->StartTransaction();
+    }
+    void TearDown() override {
+        if (database_->InTransaction())
+            database_->Rollback();
+        dialogFactory_.reset();
+        prompts_.reset();
+        database_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // What the program's own connection sees, uncommitted changes included.
+    Rows rows(const std::string& sql) {
+        Rows out;
+        std::unique_ptr<tavelon::kestrel::TmQuery> query = database_->openQuery(sql);
+        EXPECT_NE(query, nullptr) << sql;
+        if (!query)
+            return out;
+        for (; !query->Eof(); query->Next()) {
+            Lines row;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    // Statements that ran or were opened since the mark, in order.
+    static Lines statements(const LogMark& mark) {
+        Lines out;
+        for (std::string message : mark.messages()) {
+            while (message.rfind("--- ", 0) == 0)
+                message.erase(0, 4);
+            for (const char* head : {"Executing query ", "Opening query "})
+                if (message.rfind(head, 0) == 0)
+                    out.push_back(message.substr(std::strlen(head)));
+        }
+        return out;
+    }
+    static bool ran(const LogMark& mark, const std::string& start) {
+        for (const std::string& s : statements(mark))
+            if (s.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+    // Log messages since the mark that begin with the text, the indent taken off.
+    static Lines logged(const LogMark& mark, const std::string& start) {
+        Lines out;
+        for (std::string message : mark.messages()) {
+            while (message.rfind("--- ", 0) == 0)
+                message.erase(0, 4);
+            if (message.rfind(start, 0) == 0)
+                out.push_back(message);
+        }
+        return out;
+    }
+
+    // Whether the log got the message since the mark, at any indent.
+    static bool saw(const LogMark& mark, const std::string& message) {
+        for (const std::string& m : logged(mark, message))
+            if (m == message)
+                return true;
+        return false;
+    }
+
+    Lines shownTexts() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+
+    std::unique_ptr<tavelon::kestrel::ITableDefinition> definition(const std::string& table) {
+        auto d = std::make_unique<tavelon::kestrel::ITableDefinition>(nullptr);
+        d->setTableName(table);
+        return d;
+    }
+
+    std::unique_ptr<tavelon::kestrel::IDatabase> database_;
+    tavelon::platform::RecordingPrompter prompter_;
+    std::unique_ptr<tavelon::platform::ScopedPrompter> prompts_;
+    FakeDialogFactory dialogs_;
+    std::unique_ptr<tavelon::kestrel::ScopedPropertiesDialogFactory> dialogFactory_;
+};
+
+} // namespace kestrel_test
