@@ -1,12 +1,13 @@
 #pragma once
 
 // Outside libraries that the database names (check and choice functions of table columns):
-// loaded only from the program's own folder, by file name. A stored name cannot point anywhere
-// else.
+// loaded only from the "plugins" folder beside the program, by base name. A stored name cannot
+// point anywhere else.
 
 #include "platform/dynamic_library.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace tavelon::platform {
@@ -17,15 +18,23 @@ public:
     using DynamicLibraryError::DynamicLibraryError;
 };
 
-// The folder the outside libraries are loaded from: the running program's own folder.
+// The folder the outside libraries are loaded from: "plugins" beside the running program.
 std::filesystem::path pluginFolder();
 
-// A plain file name: not empty, no folder separator ("/" or "\"), no "..", no quote, no NUL.
+// A plain file name: not empty, no folder separator ("/" or "\"), no "..", no quote, no
+// control character.
 bool isPluginFileName(std::string_view name);
 
-// Loads the library of that file name from the folder (the plugin folder unless a test gives
-// another). Throws PluginNameRefused for a name that is not a plain file name and
-// DynamicLibraryError when the file cannot be loaded; the search path is never used.
+// The file a stored name stands for: "<base>.so" in the folder, a ".dll" or ".so" ending
+// (any letter case) replaced, so names written for the Windows system keep working. Empty for
+// a name that is not a plain file name.
+std::optional<std::filesystem::path> pluginPath(std::string_view name);
+std::optional<std::filesystem::path> pluginPath(std::string_view name,
+                                                const std::filesystem::path& folder);
+
+// Loads the library a stored name stands for. Throws PluginNameRefused for a name that is not
+// a plain file name and DynamicLibraryError when the file cannot be loaded; the search path is
+// never used.
 DynamicLibrary loadPlugin(std::string_view name);
 DynamicLibrary loadPlugin(std::string_view name, const std::filesystem::path& folder);
 

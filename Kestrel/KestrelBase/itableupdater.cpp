@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/texception.h"
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
+#include "platform/plugin_library.h"
 #include "platform/sql_text.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ void logContainment(const GuardedBuffer& buffer, bool tooLong, const std::string
 // Loads a library named in a column description from the plugin folder; the user is told
 // when it cannot be.
 std::unique_ptr<platform::DynamicLibrary> loadOutsideLibrary(const std::string& name) {
-    const std::optional<std::filesystem::path> file = pluginFile(name);
+    const std::optional<std::filesystem::path> file = platform::pluginPath(name);
     if (!file) {
         KESTREL_LOG("Library name refused: " + name);
         showInfoBox("Problem z załadowaniem biblioteki " + name +
@@ -170,21 +171,6 @@ void* outsideFunction(const platform::DynamicLibrary& library, const std::string
 }
 
 } // namespace
-
-std::optional<std::filesystem::path> pluginFile(const std::string& libraryName) {
-    if (!isSafeName(libraryName))
-        return std::nullopt;
-    std::string base = libraryName;
-    const auto endsWith = [&](const char* ending) {
-        const std::size_t n = std::strlen(ending);
-        return base.size() > n && SameText(std::string_view(base).substr(base.size() - n), ending);
-    };
-    if (endsWith(".dll"))
-        base.resize(base.size() - 4);
-    else if (endsWith(".so"))
-        base.resize(base.size() - 3);
-    return platform::programFolder() / "plugins" / (base + ".so");
-}
 
 bool tableExists(const std::string& table) {
     IDatabase* database = IDatabase::global();

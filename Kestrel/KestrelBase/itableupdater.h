@@ -202,11 +202,6 @@ private:
 // plain table name (a quote, a path) is taken as missing.
 bool tableExists(const std::string& table);
 
-// The library file that a name from a column description stands for: "<base>.so" in the
-// "plugins" folder beside the program, a ".dll" or ".so" ending replaced. Empty for a name with
-// a folder, "..", a quote or a control character: outside libraries load from there only.
-std::optional<std::filesystem::path> pluginFile(const std::string& libraryName);
-
 // The call contracts of the outside functions (C calling convention): the amount and a text
 // buffer of chooseBufferSize bytes, non-zero when something was chosen; an answer buffer of
 // verifyBufferSize bytes, left empty when the values are accepted, and the values.

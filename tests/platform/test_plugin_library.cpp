@@ -12,11 +12,10 @@ namespace {
 
 constexpr const char* outside = "libtavelon_test_outside.so";
 
-TEST(PluginLibrary, LoadsAFileOfTheProgramFolderByItsName) {
-    EXPECT_EQ(pluginFolder(), programFolder());
+TEST(PluginLibrary, LoadsAFileOfThePluginFolderByItsName) {
     DynamicLibrary library = loadPlugin(outside);
     ASSERT_TRUE(library.loaded());
-    EXPECT_EQ(library.path(), programFolder() / outside);
+    EXPECT_EQ(library.path(), pluginFolder() / outside);
     auto check = library.function<void (*)(char*, const char*)>("tavelon_test_check");
     char answer[1024] = "?";
     check(answer, "dobry");
@@ -24,11 +23,11 @@ TEST(PluginLibrary, LoadsAFileOfTheProgramFolderByItsName) {
 }
 
 TEST(PluginLibrary, NamesWithAFolderPartAreRefusedEvenWhenTheFileExists) {
-    const std::string real = (programFolder() / outside).string();
+    const std::string real = (pluginFolder() / outside).string();
     const std::string cases[] = {
         "",
         real,
-        "../bin/" + std::string(outside),
+        "../plugins/" + std::string(outside),
         "./" + std::string(outside),
         "podfolder/lib.so",
         "C:\\Biblioteki\\sprawdz.dll",
@@ -57,6 +56,31 @@ TEST(PluginLibrary, AMissingFileIsALoadErrorAndTheSearchPathIsNotUsed) {
         } catch (const DynamicLibraryError& e) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
+    }
+}
+
+// Outside libraries named in descriptions load from the plugin folder, by base name only.
+TEST(PluginLibrary, NamesMapToThePluginFolderOrAreRefused) {
+    const auto plugins = programFolder() / "plugins";
+    EXPECT_EQ(pluginFolder(), plugins);
+    const struct {
+        const char* name;
+        const char* file;
+    } mapped[] = {
+        {"wybor.dll", "wybor.so"}, {"Wybor.DLL", "Wybor.so"},     {"wybor.so", "wybor.so"},
+        {"wybor", "wybor.so"},     {"wybór 2.dll", "wybór 2.so"},
+    };
+    for (const auto& m : mapped) {
+        SCOPED_TRACE(m.name);
+        const auto file = pluginPath(m.name);
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(*file, plugins / m.file);
+    }
+    for (const char* refused :
+         {"", "a/wybor.dll", "a\\wybor.dll", "..", "../wybor.dll", "/usr/lib/wybor.so",
+          "C:\\Program Files\\wybor.dll", "wy'bor.dll", "wy\"bor.dll", "wybor\n.dll"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(pluginPath(refused).has_value());
     }
 }
 

@@ -57,7 +57,8 @@ OutsideFunction::OutsideFunction(const wxString& file, const wxString& function)
     try {
         library_ = platform::loadPlugin(file.utf8_string());
     } catch (const platform::PluginNameRefused&) {
-        wxLogError(_("Outside libraries are loaded only from the program folder, by file name: "
+        wxLogError(_("Outside libraries are loaded only from the plugins folder of the program, by "
+                     "file name: "
                      "%s is not one."),
                    file);
         wxLogError(_("There was an error while loading library %s"), file);

@@ -251,28 +251,4 @@ TEST(UpdaterColumns, EveryUpdaterRegistersTheLookupRightWhenRightsAreManaged) {
     registrations = nullptr;
 }
 
-// Outside libraries named in descriptions load from the plugin folder, by base name only.
-TEST(OutsideLibraries, NamesMapToThePluginFolderOrAreRefused) {
-    const auto plugins = tavelon::platform::programFolder() / "plugins";
-    const struct {
-        const char* name;
-        const char* file;
-    } mapped[] = {
-        {"wybor.dll", "wybor.so"}, {"Wybor.DLL", "Wybor.so"},     {"wybor.so", "wybor.so"},
-        {"wybor", "wybor.so"},     {"wybór 2.dll", "wybór 2.so"},
-    };
-    for (const auto& m : mapped) {
-        SCOPED_TRACE(m.name);
-        const auto file = pluginFile(m.name);
-        ASSERT_TRUE(file.has_value());
-        EXPECT_EQ(*file, plugins / m.file);
-    }
-    for (const char* refused :
-         {"", "a/wybor.dll", "a\\wybor.dll", "..", "../wybor.dll", "/usr/lib/wybor.so",
-          "C:\\Program Files\\wybor.dll", "wy'bor.dll", "wy\"bor.dll", "wybor\n.dll"}) {
-        SCOPED_TRACE(refused);
-        EXPECT_FALSE(pluginFile(refused).has_value());
-    }
-}
-
 } // namespace

@@ -2,6 +2,7 @@
 // change marks) and its outside check and choice functions, against the real server with a
 // scripted dialog and the test library of outside functions.
 #include "platform/paths.h"
+#include "platform/plugin_library.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
 #include "ui/core/database.h"
@@ -441,7 +442,7 @@ TEST_F(OutsideCheck, TheLastCheckedColumnNamesTheFunctionThatGetsAllTheValuesOnc
 }
 
 TEST_F(OutsideCheck, ACheckThatCannotRunOrMisbehavesRejectsTheRecord) {
-    const std::string real = (tavelon::platform::programFolder() / outside).string();
+    const std::string real = (tavelon::platform::pluginFolder() / outside).string();
     struct Case {
         std::string file;
         const char* function;
@@ -458,12 +459,13 @@ TEST_F(OutsideCheck, ACheckThatCannotRunOrMisbehavesRejectsTheRecord) {
         // The test library itself, named with a folder: refused, not loaded.
         {real,
          "tavelon_test_check_accept",
-         {"Outside libraries are loaded only from the program folder, by file name: " + real +
-              " is not one.",
+         {"Outside libraries are loaded only from the plugins folder of the program, by file "
+          "name: " +
+              real + " is not one.",
           "There was an error while loading library " + real}},
         {"../bin/libtavelon_test_outside.so",
          "tavelon_test_check_accept",
-         {"Outside libraries are loaded only from the program folder, by file name: "
+         {"Outside libraries are loaded only from the plugins folder of the program, by file name: "
           "../bin/libtavelon_test_outside.so is not one.",
           "There was an error while loading library ../bin/libtavelon_test_outside.so"}},
         // 3000 bytes written into 1024: contained and refused.
@@ -603,7 +605,7 @@ TEST_F(OutsideChoice, NothingChangesWhenTheChoiceAnswersNothingOrFails) {
         {"tavelon_test_choose",
          "/usr/lib/libtavelon_test_outside.so",
          "491",
-         {"Outside libraries are loaded only from the program folder, by file name: "
+         {"Outside libraries are loaded only from the plugins folder of the program, by file name: "
           "/usr/lib/libtavelon_test_outside.so is not one.",
           "There was an error while loading library /usr/lib/libtavelon_test_outside.so"}},
         // A text that does not fit the buffer with its terminator is not cut.
