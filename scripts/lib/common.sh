@@ -10,6 +10,10 @@ nproc_or_2() { nproc 2>/dev/null || echo 2; }
 configure_and_build() {
     local src=$1 build=$2
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # ccache needs a cache folder even where HOME is not set (some CI runners).
+    if [ -z "${CCACHE_DIR:-}" ] && [ -z "${HOME:-}" ]; then
+        export CCACHE_DIR=/tmp/tavelon-ccache-$(id -u)
+    fi
     if [ ! -f "$build/build.ninja" ]; then
         cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
