@@ -60,7 +60,8 @@ std::optional<double> readNumber(std::string_view text, bool whole) {
             c = '.';
     double value = 0;
     auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc() || std::isnan(value))
+    // "inf" and "nan" are words, not numbers: written back they would be SQL names.
+    if (error != std::errc() || !std::isfinite(value))
         return std::nullopt;
     if (whole && end != s.data() + s.size())
         return std::nullopt;

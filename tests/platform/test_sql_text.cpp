@@ -26,9 +26,9 @@ TEST(NumberText, FixedShortestAndReading) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"12.5", true, 12.5}, {"12,5", true, 12.5}, {" +3", true, 3.0},
-        {"12abc", false, 12}, {"12abc", true, {}},  {"12 ", true, {}},
-        {"", true, {}},       {"nan", true, {}},    {"1e3", true, 1000.0},
+        {"12.5", true, 12.5},  {"12,5", true, 12.5}, {" +3", true, 3.0},       {"12abc", false, 12},
+        {"12abc", true, {}},   {"12 ", true, {}},    {"", true, {}},           {"nan", true, {}},
+        {"1e3", true, 1000.0}, {"inf", true, {}},    {"-Infinity", false, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readNumber(c.text, c.whole), c.value) << c.text;

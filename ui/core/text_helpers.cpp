@@ -210,9 +210,13 @@ wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& date
     case ftCurrency:
         return sqlNumber(number());
     case ftDate:
-        return sqlLiteral(sqlDate(dateTime(), dateFormat));
-    case ftTime:
-        return sqlLiteral(sqlTime(dateTime()));
+    case ftTime: {
+        // An empty or unreadable text holds no date: formatting it would invent one.
+        const wxDateTime at = dateTime();
+        if (!at.IsValid())
+            return "null";
+        return sqlLiteral(type == ftDate ? sqlDate(at, dateFormat) : sqlTime(at));
+    }
     default:
         return sqlLiteral(value.GetString());
     }

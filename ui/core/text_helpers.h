@@ -39,7 +39,8 @@ wxString sqlTime(const wxDateTime& time);
 
 // The value as an SQL constant for a column of this type: "null" for a null value; numbers
 // in the C form (currency with two decimals, floats in full, whole numbers without decimals);
-// dates and times quoted; everything else as a quoted text.
+// dates and times quoted ("null" for a text that is no date or time); everything else as a
+// quoted text.
 wxString asSqlConst(const wxVariant& value, FieldType type);
 wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& dateFormat);
 

@@ -130,6 +130,29 @@ TEST(SqlText, ConstantsByFieldType) {
         EXPECT_EQ(asSqlConst(c.value, c.type, "%Y%m%d"), c.sql) << c.sql;
 }
 
+// A text that is no date, time or number never becomes an invented value or a bare word.
+TEST(SqlText, ConstantsOfTextsThatAreNoDateTimeOrNumber) {
+    struct Case {
+        wxVariant value;
+        FieldType type;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {wxVariant(""), ftDate, "null"},
+        {wxVariant("abc"), ftDate, "null"},
+        {wxVariant(wxDateTime()), ftDate, "null"},
+        {wxVariant(""), ftTime, "null"},
+        {wxVariant("abc"), ftTime, "null"},
+        {wxVariant("2026-02-01"), ftDate, "'20260201'"},
+        {wxVariant("2026-02-01 13:05:00"), ftTime, "'13:05:00'"},
+        {wxVariant("inf"), ftCurrency, "0.00"},
+        {wxVariant("-Infinity"), ftInteger, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(asSqlConst(c.value, c.type, "%Y%m%d"), c.sql)
+            << c.value.MakeString() << " as " << c.type;
+}
+
 TEST(SqlText, DoubleToText) {
     EXPECT_EQ(doubleToString(0.5, 3), "0.500");
     EXPECT_EQ(doubleToString(0.5, -1), "0.5");
