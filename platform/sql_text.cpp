@@ -43,7 +43,13 @@ std::string fixedNumber(double value, int decimals) {
 
 std::string shortestNumber(double value) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain digits where people write them so (1000000, not 1e+06), the exponent form only
+    // for very large or very small magnitudes; both read back as the same double.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
+    auto result =
+        plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+              : std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
     return text == "-0" ? "0" : text;
 }

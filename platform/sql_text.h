@@ -19,7 +19,8 @@ std::string quoteText(std::string_view text);
 // locale: fixedNumber(1234.5, 2) is "1234.50".
 std::string fixedNumber(double value, int decimals);
 
-// The shortest text that reads back as the same double ("0.1", "1234567.5", "1e-07").
+// The shortest text that reads back as the same double, in plain digits from 0.0001 up to
+// 1e16 ("0.1", "1234567.5", "1000000") and with an exponent beyond ("1e-07", "1e+20").
 std::string shortestNumber(double value);
 
 // Reads a number written with "." or "," as decimal separator, after optional leading blanks

@@ -20,6 +20,12 @@ TEST(NumberText, FixedShortestAndReading) {
     EXPECT_EQ(fixedNumber(2.675, 2), "2.67"); // the double below 2.675, as printf
     EXPECT_EQ(shortestNumber(1234567.5), "1234567.5");
     EXPECT_EQ(shortestNumber(-0.0), "0");
+    EXPECT_EQ(shortestNumber(1e6), "1000000");
+    EXPECT_EQ(shortestNumber(-250), "-250");
+    EXPECT_EQ(shortestNumber(0.0001), "0.0001");
+    EXPECT_EQ(shortestNumber(1e-7), "1e-07");
+    EXPECT_EQ(shortestNumber(1e20), "1e+20");
+    EXPECT_EQ(shortestNumber(0.1 + 0.2), "0.30000000000000004");
     struct Case {
         const char* text;
         bool whole;
