@@ -78,6 +78,9 @@ DepreciationResult computeDepreciation(const DepreciationInput& in, Depreciation
                         in.value > 0 ? grosze(in.accumulated * in.costLimit / in.value) : limit;
                     cost = std::max(0.0, std::min(cost, limit - booked));
                 }
+                // The cost is a share of the month's depreciation: a limit above the value
+                // does not bind, and a fully depreciated asset books no more cost.
+                cost = std::min(cost, depr);
             }
         }
         break;

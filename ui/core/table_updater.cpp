@@ -242,8 +242,9 @@ int TableUpdater::ImplementationWIP::updateRecord() {
         tableDef->updateLastModificationTime();
     } else {
         wxString historySql = sql;
+        // Only the statement's own table name: a key value may hold the same words.
         historySql.Replace("DELETE FROM " + Literal(tableDef->tableName()),
-                           "DELETE FROM " + Literal(history->tableName()));
+                           "DELETE FROM " + Literal(history->tableName()), false);
         // A record may have no stored versions: deleting none is fine.
         if (!database.execQuery(historySql, params))
             return 2;

@@ -340,3 +340,34 @@ TEST(Depreciation, CostPastTheLimitIsNeverNegative) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Depreciation, CostLimitAboveTheValueBooksNoMoreThanTheDepreciation) {
+    // Value 80000.00 under a cost limit of 150000.00, rate 20: the limit does not bind, so the
+    // month's cost is its depreciation, and a fully depreciated asset books no more cost.
+    struct LimitCase {
+        double accumulated;
+        double depr;
+        double cost;
+    };
+    const LimitCase cases[] = {
+        {0.00, 1333.33, 1333.33},
+        {79000.00, 1000.00, 1000.00}, // the last month, capped at the value
+        {80000.00, 0.00, 0.00},       // fully depreciated
+    };
+    for (const auto& l : cases) {
+        SCOPED_TRACE(l.accumulated);
+        Call c;
+        c.value = 80000;
+        c.costLimit = 150000;
+        c.rate = 20;
+        c.accumulated = l.accumulated;
+        c.run();
+        ASSERT_EQ(c.result, 0);
+        EXPECT_EQ(grosze(c.depr), grosze(l.depr));
+        EXPECT_EQ(grosze(c.cost), grosze(l.cost));
+    }
+}
+
+} // namespace

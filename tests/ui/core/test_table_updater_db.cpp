@@ -259,6 +259,29 @@ TEST_F(LibraryTableUpdater, DeletingSeveralRecordsAsksWithTheCountAndTakesTheirH
     EXPECT_EQ(dialogs_.record.made, 0);
 }
 
+TEST_F(LibraryTableUpdater, DeletingARecordWhoseKeyQuotesTheDeleteTakesItsOwnHistory) {
+    // The history deletion is the table's deletion aimed at the history table: only the table
+    // name changes, never a key value that happens to hold the same words.
+    for (const char* table : {"K", "KH"})
+        db().execute("CREATE TABLE " + quoted(table) + " (\"Name\" VARCHAR(40))");
+    describe("K", "#", "HistoryTable", "KH");
+    describe("K", "Name", "Type", "string");
+    describe("K", "Name", "PrimaryKey", "1");
+    const std::string name = "x DELETE FROM \"K\" y";
+    db().execute("INSERT INTO \"K\" VALUES (?)", {name});
+    db().execute("INSERT INTO \"KH\" VALUES (?), (?), ('inny')", {name, name});
+    TableDefinition definition(database(), "K");
+    TableUpdater updater(&definition);
+    updater.setUpdateKind(ukDelete);
+    unit(updater, "Name").setKeyValue(wxVariant(wxString::FromUTF8(name), wxString()));
+    prompter_.script({Answer::Yes});
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"K\"").at(0, 0).toString(), "0");
+    auto left = db().query("SELECT \"Name\" FROM \"KH\"");
+    ASSERT_EQ(left.rowCount(), 1u);
+    EXPECT_EQ(left.at(0, 0).toString(), "inny");
+}
+
 // Counts what the updater's signals say, in order.
 struct SignalLog {
     Strings events;
