@@ -60,7 +60,8 @@ cluster_init() {
     # password, and the superuser has none, so nobody logs in over the network.
     as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
         --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=pg_catalog.simple \
-        --auth-local=trust --auth-host=scram-sha-256 >/dev/null
+        --auth-local=trust --auth-host=scram-sha-256 >/dev/null \
+        2> >(grep -v 'text search configuration' >&2)
 }
 
 # cluster_start <data folder> <socket folder> <port> <log file>
