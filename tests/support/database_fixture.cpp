@@ -65,6 +65,12 @@ void DatabaseTest::runScript(odbc::Connection& connection, const std::string& te
     flush();
 }
 
+void DatabaseTest::loadScript(const std::string& file) {
+    odbc::Connection connection(environment());
+    connection.connect(connectionString());
+    runScript(connection, readFile(file));
+}
+
 void DatabaseTest::SetUpTestSuite() {
     static int counter = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();

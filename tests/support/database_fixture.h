@@ -31,6 +31,8 @@ protected:
 
     // Runs a file of statements separated by ";" at line ends.
     static void runScript(odbc::Connection& connection, const std::string& text);
+    // Runs a file of statements on the suite's database (for SetUpTestSuite of a suite).
+    static void loadScript(const std::string& file);
 
 private:
     std::unique_ptr<odbc::Connection> connection_;

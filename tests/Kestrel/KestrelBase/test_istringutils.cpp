@@ -1,6 +1,7 @@
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "program_database_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 using namespace tavelon::kestrel;
 
+using kestrel_test::linesOf;
+
 namespace {
 
 TStringList listOf(const std::vector<std::string>& lines) {
@@ -17,13 +20,6 @@ TStringList listOf(const std::vector<std::string>& lines) {
     for (const auto& line : lines)
         list.Add(line);
     return list;
-}
-
-std::vector<std::string> linesOf(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
 }
 
 // Runs a case under the Polish locale for numbers and times, which writes a decimal comma.

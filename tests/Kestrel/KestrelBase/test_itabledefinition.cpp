@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "log_text.h"
 #include "platform/prompter.h"
+#include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,11 @@ using kestrel_test::readFile;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 
+using kestrel_test::linesOf;
+
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines linesOf(const TStringList& list) {
-    Lines out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
 
 TStringList listOf(const Lines& lines) {
     TStringList list;
@@ -52,27 +48,14 @@ struct DestroyCounter {
     void destroyed() { ++count; }
 };
 
-class TableDefinitionTest : public tavelon::test::DatabaseTest {
+class TableDefinitionTest : public kestrel_test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        tavelon::odbc::Connection connection(environment());
-        connection.connect(connectionString());
-        runScript(connection, readFile(KESTREL_TABLEDEF_FIXTURE));
+        loadScript(KESTREL_TABLEDEF_FIXTURE);
     }
 
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
-        ASSERT_EQ(IDatabase::global(), database_.get());
-    }
-    void TearDown() override {
-        database_.reset();
-        DatabaseTest::TearDown();
-    }
+    void SetUp() override { ProgramDatabaseTest::SetUp(); }
 
     TASTableColumnDef& column(ITableDefinition& definition, const std::string& name) {
         TASTableColumnDef* found = findByAlias(definition.columns(), name);
@@ -85,8 +68,6 @@ protected:
         EXPECT_NE(query, nullptr) << sql;
         return query;
     }
-
-    std::unique_ptr<IDatabase> database_;
 };
 
 // --- Reading the description ---

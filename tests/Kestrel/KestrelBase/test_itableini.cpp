@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "log_text.h"
+#include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,20 @@
 using namespace tavelon::kestrel;
 using kestrel_test::LogMark;
 
+using kestrel_test::linesOf;
+
 namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines linesOf(const TStringList& list) {
-    Lines out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
-
-class ITableIniTest : public tavelon::test::DatabaseTest {
+class ITableIniTest : public kestrel_test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
+        ProgramDatabaseTest::SetUp();
         db().execute("CREATE TABLE IF NOT EXISTS \"_TESTINI\" (\"Section\" VARCHAR(64) NOT NULL, "
                      "\"Key\" VARCHAR(64) NOT NULL, \"Value\" VARCHAR(4000), "
                      "PRIMARY KEY (\"Section\", \"Key\"))");
         db().execute("DELETE FROM \"_TESTINI\"");
-    }
-    void TearDown() override {
-        database_.reset();
-        DatabaseTest::TearDown();
     }
 
     // The stored value of a row, "<none>" without a row, "<null>" for a null value.
@@ -59,8 +47,6 @@ protected:
     void insertRow(const std::string& section, const std::string& key, const std::string& value) {
         db().execute("INSERT INTO \"_TESTINI\" VALUES (?, ?, ?)", {section, key, value});
     }
-
-    std::unique_ptr<IDatabase> database_;
 };
 
 TEST_F(ITableIniTest, WritesInsertThenUpdateWithTheirStatementsAndLog) {

@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "log_text.h"
+#include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,13 @@ using kestrel_test::readFile;
 
 namespace {
 
-class UpdaterColumnsDbTest : public tavelon::test::DatabaseTest {
+class UpdaterColumnsDbTest : public kestrel_test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        tavelon::odbc::Connection connection(environment());
-        connection.connect(connectionString());
-        runScript(connection, readFile(KESTREL_TABLEDEF_FIXTURE));
+        loadScript(KESTREL_TABLEDEF_FIXTURE);
     }
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
-    }
-    void TearDown() override {
-        database_.reset();
-        DatabaseTest::TearDown();
-    }
-
-    std::unique_ptr<IDatabase> database_;
+    void SetUp() override { ProgramDatabaseTest::SetUp(); }
 };
 
 TEST_F(UpdaterColumnsDbTest, ColumnsFollowTheDescribedKindsAndStayWhenSetAgain) {

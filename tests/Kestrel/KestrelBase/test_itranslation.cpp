@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "log_text.h"
+#include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +20,13 @@ using kestrel_test::splitLines;
 
 namespace {
 
-class TranslationTest : public tavelon::test::DatabaseTest {
+class TranslationTest : public kestrel_test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
-        ASSERT_EQ(IDatabase::global(), database_.get());
+        ProgramDatabaseTest::SetUp();
         // Null texts appear in older tables; this one is made to hold them.
         db().execute("ALTER TABLE \"_TRANSLATIONS\" ALTER COLUMN \"Displayed\" DROP NOT NULL");
         db().execute("DELETE FROM \"_TRANSLATIONS\"");
-    }
-    void TearDown() override {
-        database_.reset();
-        DatabaseTest::TearDown();
     }
     void addRow(const char* stored, const char* shown) {
         db().execute("INSERT INTO \"_TRANSLATIONS\" VALUES (?, ?)",
@@ -47,8 +39,6 @@ protected:
             out.push_back(messageOf(line));
         return out;
     }
-
-    std::unique_ptr<IDatabase> database_;
 };
 
 TEST_F(TranslationTest, DuplicatesNullsAndLetterCase) {

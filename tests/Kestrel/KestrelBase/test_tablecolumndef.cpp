@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "log_text.h"
+#include "program_database_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,11 @@
 using namespace tavelon::kestrel;
 using kestrel_test::LogMark;
 
+using kestrel_test::linesOf;
+
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines linesOf(const TStringList& list) {
-    Lines out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i]);
-    return out;
-}
 
 TEST(TableColumnDef, TypeWordsAreExactAndOnlyTheProgramsOwn) {
     const struct {

@@ -9,6 +9,7 @@
 #include "fake_properties_dialog.h"
 #include "log_text.h"
 #include "platform/prompter.h"
+#include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,13 @@ namespace kestrel_test {
 using Lines = std::vector<std::string>;
 using Rows = std::vector<Lines>;
 
-class UpdaterDbTest : public tavelon::test::DatabaseTest {
+class UpdaterDbTest : public ProgramDatabaseTest {
 protected:
     // For SetUpTestSuite of a suite: the tables of the file.
-    static void loadFixture(const char* file) {
-        tavelon::odbc::Connection connection(environment());
-        connection.connect(connectionString());
-        runScript(connection, readFile(file));
-    }
+    static void loadFixture(const char* file) { loadScript(file); }
 
     void SetUp() override {
-        DatabaseTest::SetUp();
-        database_ = std::make_unique<tavelon::kestrel::IDatabase>();
-        database_->setDataBaseName("TAVELON");
-        database_->Params().Add("Database=" + databaseName());
-        database_->connect();
-        ASSERT_EQ(tavelon::kestrel::IDatabase::global(), database_.get());
+        ProgramDatabaseTest::SetUp();
         prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
         dialogFactory_ =
             std::make_unique<tavelon::kestrel::ScopedPropertiesDialogFactory>(dialogs_);
@@ -49,8 +41,7 @@ protected:
             database_->Rollback();
         dialogFactory_.reset();
         prompts_.reset();
-        database_.reset();
-        DatabaseTest::TearDown();
+        ProgramDatabaseTest::TearDown();
     }
 
     // What the program's own connection sees, uncommitted changes included.
@@ -120,7 +111,6 @@ protected:
         return d;
     }
 
-    std::unique_ptr<tavelon::kestrel::IDatabase> database_;
     tavelon::platform::RecordingPrompter prompter_;
     std::unique_ptr<tavelon::platform::ScopedPrompter> prompts_;
     FakeDialogFactory dialogs_;

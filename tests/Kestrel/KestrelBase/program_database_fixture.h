@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's own connection (IDatabase) to the suite's database, made as start-up makes
+// it: the data source "TAVELON", pointed at the suite's database.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+#include "tests/support/database_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel_test {
+
+inline std::unique_ptr<tavelon::kestrel::IDatabase> connectProgram(const std::string& database) {
+    auto connection = std::make_unique<tavelon::kestrel::IDatabase>();
+    connection->setDataBaseName("TAVELON");
+    connection->Params().Add("Database=" + database);
+    connection->connect();
+    return connection;
+}
+
+// The lines of a string list, for comparing with a table of expected lines.
+inline std::vector<std::string> linesOf(const tavelon::kestrel::TStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+class ProgramDatabaseTest : public tavelon::test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        database_ = connectProgram(databaseName());
+        ASSERT_EQ(tavelon::kestrel::IDatabase::global(), database_.get());
+    }
+    void TearDown() override {
+        database_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    std::unique_ptr<tavelon::kestrel::IDatabase> database_;
+};
+
+} // namespace kestrel_test
