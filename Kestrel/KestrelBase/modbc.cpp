@@ -20,7 +20,7 @@ std::string oneLine(const std::string& text) {
 }
 
 ESQLerror sqlError(const odbc::Error& error) {
-    return ESQLerror(oneLine(error.what()), error.sqlstate(), SQL_ERROR);
+    return ESQLerror(oneLine(error.what()), error.sqlstate(), kSqlError);
 }
 
 } // namespace
@@ -215,28 +215,19 @@ void TmQuery::ExecSQL() {
     odbc::Connection& connection = openConnection();
     try {
         odbc::Statement statement(connection);
-        const SQLRETURN rc =
-            SQLExecDirect(statement.handle(),
-                          reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql_.c_str())), SQL_NTS);
-        if (rc == SQL_NO_DATA) {
+        const std::int64_t count = statement.executeDirect(sql_);
+        if (statement.outcome() == odbc::Outcome::NoData) {
             rowsAffected_ = 0;
-            throw ESQLerror("SQL_NO_DATA", "", SQL_NO_DATA);
+            throw ESQLerror("SQL_NO_DATA", "", kSqlNoData);
         }
-        // Read the diagnostics before anything else is asked of the handle: any call clears them.
-        if (!odbc::succeeded(rc))
-            throw sqlError(odbc::diagnose(SQL_HANDLE_STMT, statement.handle(), "SQLExecDirect"));
-        std::optional<odbc::Error> info;
-        if (rc == SQL_SUCCESS_WITH_INFO)
-            info = odbc::diagnose(SQL_HANDLE_STMT, statement.handle(), "SQLExecDirect");
-        SQLLEN count = -1;
-        if (odbc::succeeded(SQLRowCount(statement.handle(), &count)))
-            rowsAffected_ = count;
-        if (info) {
+        rowsAffected_ = count;
+        if (statement.outcome() == odbc::Outcome::SuccessWithInfo) {
             // A server notice is passed on as the server wrote it; other warnings by the code.
-            const std::string text = oneLine(info->driverMessage());
+            const odbc::Error info(statement.warnings());
+            const std::string text = oneLine(info.driverMessage());
             throw ESQLerror(text.find("NOTICE:") != std::string::npos ? text
                                                                       : "SQL_SUCCESS_WITH_INFO",
-                            info->sqlstate(), SQL_SUCCESS_WITH_INFO);
+                            info.sqlstate(), kSqlSuccessWithInfo);
         }
     } catch (const odbc::Error& e) {
         throw sqlError(e);

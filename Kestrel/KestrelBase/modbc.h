@@ -33,18 +33,23 @@ enum TTransIsolation {
 
 enum TDriverCompletion { sdPrompt, sdComplete, sdCompleteReq, sdNoPrompt };
 
+// The ODBC return codes an ESQLerror carries.
+constexpr int kSqlError = -1;
+constexpr int kSqlSuccessWithInfo = 1;
+constexpr int kSqlNoData = 100;
+
 // A failed ODBC call, or a statement that ran but reports a warning the caller has to judge.
 class ESQLerror : public EDatabaseError {
 public:
-    // returnCode: SQL_ERROR for a failure; SQL_SUCCESS_WITH_INFO or SQL_NO_DATA when the
+    // returnCode: kSqlError for a failure; kSqlSuccessWithInfo or kSqlNoData when the
     // statement ran.
     explicit ESQLerror(const std::string& message, std::string sqlState = {},
-                       int returnCode = SQL_ERROR);
+                       int returnCode = kSqlError);
 
     const std::string& SqlState() const { return sqlState_; }
     int ReturnCode() const { return returnCode_; }
     // The statement ran; the exception only carries what the driver had to say about it.
-    bool statementRan() const { return returnCode_ != SQL_ERROR; }
+    bool statementRan() const { return returnCode_ != kSqlError; }
 
 private:
     std::string sqlState_;

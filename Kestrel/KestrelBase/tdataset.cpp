@@ -38,20 +38,26 @@ std::int64_t wholeNumber(const std::string& text) {
 
 // --- TField ---
 
-const odbc::Value& TField::value() const {
-    static const odbc::Value null;
+odbc::Value TField::value() const {
+    return cell().toValue();
+}
+
+odbc::CellView TField::cell() const {
     const odbc::ResultSet& rs = dataSet_->result_;
     if (!dataSet_->active_ || rs.rowCount() == 0)
-        return null;
-    return rs.at(static_cast<std::size_t>(dataSet_->row_), static_cast<std::size_t>(index_));
+        return {};
+    return rs.cell(static_cast<std::size_t>(dataSet_->row_), static_cast<std::size_t>(index_));
 }
 
 std::string TField::AsString() const {
-    return value().toString();
+    const odbc::CellView c = cell();
+    if (c.type == odbc::CellType::Text || c.type == odbc::CellType::Decimal)
+        return std::string(c.text);
+    return c.toValue().toString();
 }
 
 std::int64_t TField::AsLargeInt() const {
-    const odbc::Value& v = value();
+    const odbc::Value v = value();
     switch (v.type()) {
     case odbc::CellType::Null:
         return 0;
@@ -73,7 +79,7 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    const odbc::Value& v = value();
+    const odbc::Value v = value();
     switch (v.type()) {
     case odbc::CellType::Null:
         return 0.0;
@@ -93,7 +99,7 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-    const odbc::Value& v = value();
+    const odbc::Value v = value();
     switch (v.type()) {
     case odbc::CellType::Null:
         return {};
@@ -114,33 +120,38 @@ TDateTime TField::AsDateTime() const {
 }
 
 Variant TField::AsVariant() const {
-    const odbc::Value& v = value();
-    switch (v.type()) {
+    const odbc::CellView v = cell();
+    switch (v.type) {
     case odbc::CellType::Null:
         return Variant::Null();
     case odbc::CellType::Integer: {
-        const std::int64_t n = v.integer();
+        const std::int64_t n = v.integer;
         if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
             return Variant(static_cast<int>(n));
         return Variant(static_cast<double>(n));
     }
     case odbc::CellType::Double:
-        return Variant(v.real());
+        return Variant(v.real);
     case odbc::CellType::Decimal: {
-        const std::string& text = v.decimal().text;
+        const std::string_view text = v.text;
         const auto point = text.find('.');
-        const std::size_t places = point == std::string::npos ? 0 : text.size() - point - 1;
-        const double number = AsFloat();
+        const std::size_t places = point == std::string_view::npos ? 0 : text.size() - point - 1;
+        const auto number = platform::readNumber(text);
+        if (!number)
+            throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
         // An amount is written back with two places: more would be lost.
-        return places <= 2 ? Variant::Currency(number) : Variant(number);
+        return places <= 2 ? Variant::Currency(*number) : Variant(*number);
     }
     case odbc::CellType::Date:
     case odbc::CellType::Time:
     case odbc::CellType::Timestamp:
         return Variant(AsDateTime());
-    default:
-        return Variant(v.toString());
+    case odbc::CellType::Text:
+        return Variant(std::string(v.text));
+    case odbc::CellType::Binary:
+        break;
     }
+    return Variant(v.toValue().toString());
 }
 
 // --- TDataSet ---

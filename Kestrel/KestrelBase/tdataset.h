@@ -29,7 +29,9 @@ public:
     const std::string& FieldName() const { return name_; }
     // Null also when the data set has no current row.
     bool IsNull() const { return value().isNull(); }
-    const odbc::Value& value() const;
+    odbc::Value value() const;
+    // The value in place, valid while the data set keeps its rows.
+    odbc::CellView cell() const;
 
     // "" for null; numbers with "." and dates as yyyy-mm-dd, whatever the locale.
     std::string AsString() const;

@@ -1,14 +1,15 @@
-#include "connection.h"
+#include "platform/odbc/connection.h"
 
-#include "odbc_error.h"
-#include "statement.h"
-
-#include <sqlext.h>
+#include "platform/odbc/handles.h"
+#include "platform/odbc/statement.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace tavelon::odbc {
+
+using detail::check;
+using detail::succeeded;
 
 namespace {
 
@@ -24,74 +25,117 @@ bool containsNoCase(const std::string& text, const std::string& part) {
 } // namespace
 
 Connection::Connection(std::shared_ptr<Environment> env)
-    : env_(std::move(env)) {
-    check(SQLAllocHandle(SQL_HANDLE_DBC, env_->handle(), &dbc_), SQL_HANDLE_ENV, env_->handle(),
+    : env_(std::move(env))
+    , link_(std::make_shared<detail::ConnectionLink>()) {
+    const SQLHENV henv = static_cast<SQLHENV>(env_->env_);
+    check(SQLAllocHandle(SQL_HANDLE_DBC, henv, &link_->dbc), SQL_HANDLE_ENV, henv,
           "SQLAllocHandle");
+    // Never the ODBC cursor library: it breaks scrolling with the real drivers, which scroll
+    // by themselves.
+    SQLSetConnectAttr(link_->dbc, SQL_ATTR_ODBC_CURSORS,
+                      reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER), SQL_IS_UINTEGER);
 }
 
 Connection::~Connection() {
-    if (connected_) {
+    if (link_->open) {
         // Work left open is not committed by closing: roll it back explicitly.
-        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-        SQLDisconnect(dbc_);
+        SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK);
+        std::lock_guard guard(link_->lock);
+        link_->open = false;
+        SQLDisconnect(link_->dbc);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, link_->dbc);
+    link_->dbc = SQL_NULL_HDBC;
 }
 
 void Connection::connect(const std::string& connectionString) {
-    if (connected_)
+    if (link_->open)
         disconnect();
     std::string in = connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
                                                                      : connectionString;
     SQLCHAR out[2048];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
-                                    out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
-    // The completed string may hold the password: wipe it at once.
+    SQLRETURN rc = SQLDriverConnect(link_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                                    SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    // The completed string may hold the password: wipe it at once, and the one we built.
     std::fill(std::begin(out), std::end(out), SQLCHAR{0});
-    check(rc, SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
-    connected_ = true;
+    std::fill(in.begin(), in.end(), '\0');
+    check(rc, SQL_HANDLE_DBC, link_->dbc, "SQLDriverConnect");
+    std::lock_guard guard(link_->lock);
+    link_->open = true;
+    ++link_->session;
     schema_.reset();
 }
 
 void Connection::disconnect() {
-    if (!connected_)
+    if (!link_->open)
         return;
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    check(SQLDisconnect(dbc_), SQL_HANDLE_DBC, dbc_, "SQLDisconnect");
-    connected_ = false;
+    SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK);
+    std::lock_guard guard(link_->lock);
+    link_->open = false;
     schema_.reset();
+    // The driver manager frees the statements with the connection.
+    check(SQLDisconnect(link_->dbc), SQL_HANDLE_DBC, link_->dbc, "SQLDisconnect");
 }
 
-std::string Connection::info(SQLUSMALLINT infoType) const {
+bool Connection::connected() const {
+    return link_->open;
+}
+
+std::string Connection::info(unsigned short infoType) const {
     char buffer[512] = {};
     SQLSMALLINT length = 0;
-    check(SQLGetInfo(dbc_, infoType, buffer, sizeof buffer, &length), SQL_HANDLE_DBC, dbc_,
-          "SQLGetInfo");
+    check(SQLGetInfo(link_->dbc, infoType, buffer, sizeof buffer, &length), SQL_HANDLE_DBC,
+          link_->dbc, "SQLGetInfo");
     return buffer;
+}
+
+std::string Connection::dbmsName() const {
+    return info(SQL_DBMS_NAME);
+}
+std::string Connection::dbmsVersion() const {
+    return info(SQL_DBMS_VER);
+}
+std::string Connection::driverName() const {
+    return info(SQL_DRIVER_NAME);
+}
+std::string Connection::driverVersion() const {
+    return info(SQL_DRIVER_VER);
+}
+std::string Connection::searchPatternEscape() const {
+    return info(SQL_SEARCH_PATTERN_ESCAPE);
+}
+
+bool Connection::usesCursorLibrary() const {
+    SQLULEN value = SQL_CUR_USE_DRIVER;
+    check(SQLGetConnectAttr(link_->dbc, SQL_ATTR_ODBC_CURSORS, &value, SQL_IS_UINTEGER, nullptr),
+          SQL_HANDLE_DBC, link_->dbc, "SQLGetConnectAttr");
+    return value != SQL_CUR_USE_DRIVER;
 }
 
 void Connection::setAutoCommit(bool on) {
     check(
-        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+        SQLSetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
                           SQL_IS_UINTEGER),
-        SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+        SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr");
 }
 
 bool Connection::autoCommit() const {
     SQLULEN value = SQL_AUTOCOMMIT_ON;
-    check(SQLGetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr),
-          SQL_HANDLE_DBC, dbc_, "SQLGetConnectAttr");
+    check(SQLGetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr),
+          SQL_HANDLE_DBC, link_->dbc, "SQLGetConnectAttr");
     return value == SQL_AUTOCOMMIT_ON;
 }
 
 void Connection::commit() {
-    check(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT), SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_COMMIT), SQL_HANDLE_DBC, link_->dbc,
+          "SQLEndTran");
 }
 
 void Connection::rollback() {
-    check(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_, "SQLEndTran");
+    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, link_->dbc,
+          "SQLEndTran");
 }
 
 void Connection::setIsolation(Isolation level) {
@@ -110,9 +154,29 @@ void Connection::setIsolation(Isolation level) {
         value = SQL_TXN_SERIALIZABLE;
         break;
     }
-    check(SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(value),
+    check(SQLSetConnectAttr(link_->dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(value),
                             SQL_IS_UINTEGER),
-          SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr");
+          SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr");
+}
+
+Isolation Connection::isolation() const {
+    SQLULEN value = SQL_TXN_READ_COMMITTED;
+    check(SQLGetConnectAttr(link_->dbc, SQL_ATTR_TXN_ISOLATION, &value, SQL_IS_UINTEGER, nullptr),
+          SQL_HANDLE_DBC, link_->dbc, "SQLGetConnectAttr");
+    switch (value) {
+    case SQL_TXN_READ_UNCOMMITTED:
+        return Isolation::ReadUncommitted;
+    case SQL_TXN_REPEATABLE_READ:
+        return Isolation::RepeatableRead;
+    case SQL_TXN_SERIALIZABLE:
+        return Isolation::Serializable;
+    default:
+        return Isolation::ReadCommitted;
+    }
+}
+
+std::vector<Diagnostic> Connection::lastDiagnostics() const {
+    return detail::diagnostics(SQL_HANDLE_DBC, link_->dbc);
 }
 
 std::int64_t Connection::execute(const std::string& sql, const std::vector<Value>& params) {
@@ -126,8 +190,16 @@ ResultSet Connection::query(const std::string& sql, const std::vector<Value>& pa
     return statement.fetchAll();
 }
 
+Cursor Connection::openCursor(const std::string& sql, const std::vector<Value>& params,
+                              CursorOptions options) {
+    Statement statement(*this);
+    statement.setScrollable(options.scrollable);
+    statement.executeDirect(sql, params);
+    return statement.cursor(options.blockRows);
+}
+
 std::string Connection::escapePattern(const std::string& name) const {
-    std::string escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    std::string escape = searchPatternEscape();
     if (escape.empty())
         return name;
     std::string out;
@@ -194,12 +266,12 @@ std::vector<ColumnInfo> Connection::columns(const std::string& table) {
             continue;
         ColumnInfo c;
         c.name = rs.at(r, 3).toString();
-        c.sqlType = static_cast<SQLSMALLINT>(std::stoi(rs.at(r, 4).toString()));
+        c.sqlType = std::stoi(rs.at(r, 4).toString());
         c.typeName = rs.at(r, 5).toString();
         c.size = rs.at(r, 6).isNull() ? 0 : std::stoll(rs.at(r, 6).toString());
         c.decimals = rs.at(r, 8).isNull() ? 0 : std::stoi(rs.at(r, 8).toString());
         c.nullable = rs.at(r, 10).toString() != "0";
-        c.position = rs.columnCount() > 16 && !rs.at(r, 16).isNull()
+        c.position = rs.columnCount() > 16 && !rs.isNull(r, 16)
                          ? std::stoi(rs.at(r, 16).toString())
                          : static_cast<int>(result.size() + 1);
         result.push_back(std::move(c));

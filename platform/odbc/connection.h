@@ -1,11 +1,10 @@
 #pragma once
 
-#include "environment.h"
-#include "result_set.h"
-#include "value.h"
-
-#include <sql.h>
-#include <sqlext.h>
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/environment.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/result_set.h"
+#include "platform/odbc/value.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,11 +14,15 @@
 
 namespace tavelon::odbc {
 
+namespace detail {
+struct ConnectionLink;
+}
+
 enum class Isolation { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
 struct ColumnInfo {
     std::string name;
-    SQLSMALLINT sqlType = 0;
+    int sqlType = 0;      // the ODBC SQL type code
     std::string typeName; // as the driver names it ("int4", "varchar", …)
     std::int64_t size = 0;
     int decimals = 0;
@@ -28,7 +31,8 @@ struct ColumnInfo {
 };
 
 // One connection to a data source. A connection is used by one thread at a time: threads that
-// work at once each open their own.
+// work at once each open their own. Only cancelling a statement may come from another thread
+// (Statement::canceller). The ODBC cursor library is never used.
 class Connection {
 public:
     explicit Connection(std::shared_ptr<Environment> env);
@@ -40,29 +44,39 @@ public:
     // Connects by connection string; a data source name alone ("TAVELON") is read as
     // "DSN=TAVELON". The driver's completed string repeats the password and is not kept.
     void connect(const std::string& connectionString);
+    // Statements and cursors made on the connection find it gone from now on.
     void disconnect();
-    bool connected() const { return connected_; }
+    bool connected() const;
 
-    SQLHDBC handle() const { return dbc_; }
     const std::shared_ptr<Environment>& environment() const { return env_; }
 
-    std::string info(SQLUSMALLINT infoType) const;
-    std::string dbmsName() const { return info(SQL_DBMS_NAME); }
-    std::string dbmsVersion() const { return info(SQL_DBMS_VER); }
-    std::string driverName() const { return info(SQL_DRIVER_NAME); }
-    std::string driverVersion() const { return info(SQL_DRIVER_VER); }
+    std::string dbmsName() const;
+    std::string dbmsVersion() const;
+    std::string driverName() const;
+    std::string driverVersion() const;
+    // The escape character of catalogue search patterns; empty when the driver has none.
+    std::string searchPatternEscape() const;
+    bool usesCursorLibrary() const;
 
     void setAutoCommit(bool on);
     bool autoCommit() const;
     void commit();
     void rollback();
     void setIsolation(Isolation level);
+    Isolation isolation() const;
 
     // Direct execution; the affected-row count of an INSERT, UPDATE or DELETE (0 when nothing
     // matched), -1 when the driver gives none.
     std::int64_t execute(const std::string& sql, const std::vector<Value>& params = {});
     // Runs a statement and fetches its whole first result set.
     ResultSet query(const std::string& sql, const std::vector<Value>& params = {});
+    // Runs a statement and opens its result for reading in blocks.
+    Cursor openCursor(const std::string& sql, const std::vector<Value>& params = {},
+                      CursorOptions options = {});
+
+    // The diagnostics of the connection's last call (a connect, commit, …); the next call on
+    // the connection replaces them.
+    std::vector<Diagnostic> lastDiagnostics() const;
 
     // Catalogue of the current schema.
     std::vector<std::string> tables(const std::string& types = "TABLE");
@@ -76,9 +90,11 @@ public:
     std::string escapePattern(const std::string& name) const;
 
 private:
+    friend class Statement;
+    std::string info(unsigned short infoType) const;
+
     std::shared_ptr<Environment> env_;
-    SQLHDBC dbc_ = SQL_NULL_HDBC;
-    bool connected_ = false;
+    std::shared_ptr<detail::ConnectionLink> link_;
     std::optional<std::string> schema_;
 };
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sql.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +21,8 @@ public:
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 
-    SQLHENV handle() const { return env_; }
+    // 3 for ODBC 3 behaviour.
+    int odbcVersion() const;
 
     // User and system data sources as the driver manager lists them.
     std::vector<DataSource> dataSources() const;
@@ -31,8 +30,9 @@ public:
     std::string dataSourceDescription(const std::string& name) const;
 
 private:
+    friend class Connection;
     Environment();
-    SQLHENV env_ = SQL_NULL_HENV;
+    void* env_ = nullptr;
 };
 
 } // namespace tavelon::odbc

@@ -1,22 +1,59 @@
-#include "odbc_error.h"
+#include "platform/odbc/odbc_error.h"
+
+#include "platform/odbc/handles.h"
 
 #include <algorithm>
 
 namespace tavelon::odbc {
 
-Error::Error(std::string sqlstate, int nativeCode, std::string driverMessage)
-    : std::runtime_error("[" + sqlstate + "] " + driverMessage)
-    , sqlstate_(std::move(sqlstate))
-    , native_(nativeCode)
-    , message_(std::move(driverMessage)) {}
+namespace {
 
-Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
-    std::string firstState;
-    SQLINTEGER firstNative = 0;
+std::string joinedMessages(const std::vector<Diagnostic>& records) {
     std::string messages;
+    for (const Diagnostic& record : records) {
+        if (!messages.empty())
+            messages += "\n";
+        messages += record.message;
+    }
+    return messages;
+}
+
+} // namespace
+
+Error::Error(std::string sqlstate, int nativeCode, std::string driverMessage)
+    : Error(std::vector<Diagnostic>{{std::move(sqlstate), nativeCode, std::move(driverMessage)}}) {}
+
+Error::Error(std::vector<Diagnostic> records)
+    : std::runtime_error("[" + (records.empty() ? std::string("HY000") : records[0].sqlstate) +
+                         "] " + joinedMessages(records))
+    , sqlstate_(records.empty() ? "HY000" : records[0].sqlstate)
+    , native_(records.empty() ? 0 : records[0].nativeCode)
+    , message_(joinedMessages(records))
+    , records_(std::move(records)) {}
+
+BatchError::BatchError(const Error& cause, std::size_t row)
+    : Error([&] {
+        std::vector<Diagnostic> records = cause.records();
+        if (records.empty())
+            records.push_back({"HY000", 0, "the batch failed"});
+        records[0].message = "parameter row " + std::to_string(row) + ": " + records[0].message;
+        return records;
+    }())
+    , row_(row) {}
+
+Error connectionGone() {
+    return Error("08003", 0, "the connection is closed");
+}
+
+namespace detail {
+
+std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    std::vector<Diagnostic> records;
+    if (handle == SQL_NULL_HANDLE)
+        return records;
     for (SQLSMALLINT record = 1;; ++record) {
-        // One call per record: asking for the length first makes some drivers hand out an
-        // extra empty record.
+        // One call per record with a roomy buffer: asking for the length first makes some
+        // drivers hand out the message again as an empty record of its own.
         SQLCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
@@ -25,23 +62,22 @@ Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
                                      reinterpret_cast<SQLCHAR*>(text.data()),
                                      static_cast<SQLSMALLINT>(text.size()), &length)))
             break;
-        text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        text.resize(std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), text.size() - 1));
+        text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
-        if (record == 1) {
-            firstState = reinterpret_cast<const char*>(state);
-            firstNative = native;
-        }
-        if (!messages.empty())
-            messages += "\n";
-        messages += text;
+        records.push_back({reinterpret_cast<const char*>(state), static_cast<int>(native), text});
     }
-    if (firstState.empty()) {
-        // A driver may fail without a record; keep the call's name so the error still says where.
-        firstState = "HY000";
-        messages = std::string(what) + " failed without diagnostics";
-    }
-    return Error(firstState, static_cast<int>(firstNative), messages);
+    return records;
+}
+
+Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
+    std::vector<Diagnostic> records = diagnostics(handleType, handle);
+    // A driver may fail without a record; keep the call's name so the error still says where.
+    if (records.empty())
+        records.push_back({"HY000", 0, std::string(what) + " failed without diagnostics"});
+    return Error(std::move(records));
 }
 
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
@@ -49,4 +85,32 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* w
         throw diagnose(handleType, handle, what);
 }
 
+StatementHandle::StatementHandle(std::shared_ptr<ConnectionLink> connection)
+    : link(std::move(connection)) {
+    std::lock_guard guard(link->lock);
+    if (!link->open)
+        throw connectionGone();
+    check(SQLAllocHandle(SQL_HANDLE_STMT, link->dbc, &stmt), SQL_HANDLE_DBC, link->dbc,
+          "SQLAllocHandle");
+    session = link->session;
+}
+
+StatementHandle::~StatementHandle() {
+    std::lock_guard guard(link->lock);
+    // Without the connection the driver manager has freed the statement with it.
+    if (usable())
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+bool StatementHandle::usable() const {
+    return link->open && link->session == session && stmt != SQL_NULL_HSTMT;
+}
+
+SQLHSTMT StatementHandle::get() const {
+    if (!usable())
+        throw connectionGone();
+    return stmt;
+}
+
+} // namespace detail
 } // namespace tavelon::odbc

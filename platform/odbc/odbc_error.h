@@ -1,37 +1,51 @@
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tavelon::odbc {
+
+// One diagnostic record of the driver or the driver manager.
+struct Diagnostic {
+    std::string sqlstate;
+    int nativeCode = 0;
+    std::string message;
+};
 
 // A failed ODBC call: the first diagnostic record's SQLSTATE and native code, and the
 // driver's messages of every record.
 class Error : public std::runtime_error {
 public:
     Error(std::string sqlstate, int nativeCode, std::string driverMessage);
+    explicit Error(std::vector<Diagnostic> records);
 
     const std::string& sqlstate() const { return sqlstate_; }
     int nativeCode() const { return native_; }
     const std::string& driverMessage() const { return message_; }
+    // Every record, in the driver's order; one record for errors of our own.
+    const std::vector<Diagnostic>& records() const { return records_; }
 
 private:
     std::string sqlstate_;
     int native_;
     std::string message_;
+    std::vector<Diagnostic> records_;
 };
 
-// Builds the error of a failed call from the handle's diagnostic records.
-Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+// A batch of parameter rows that failed: which row (0-based) the driver refused first.
+class BatchError : public Error {
+public:
+    BatchError(const Error& cause, std::size_t row);
 
-// Throws the handle's diagnostics unless the result is a success.
-void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+    std::size_t row() const { return row_; }
 
-inline bool succeeded(SQLRETURN rc) {
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
+private:
+    std::size_t row_;
+};
+
+// Raised by a statement or cursor whose connection was closed or destroyed.
+Error connectionGone();
 
 } // namespace tavelon::odbc

@@ -1,8 +1,91 @@
-#include "result_set.h"
+#include "platform/odbc/result_set.h"
+
+#include "platform/odbc/odbc_error.h"
 
 #include <stdexcept>
 
 namespace tavelon::odbc {
+
+namespace {
+
+// Dates and times packed into one whole number, so a column of them is one array.
+std::int64_t packDate(const Date& d) {
+    return (static_cast<std::int64_t>(d.year + 65536) * 16 + d.month) * 32 + d.day;
+}
+Date unpackDate(std::int64_t v) {
+    return {static_cast<int>(v / 512) - 65536, static_cast<int>(v / 32 % 16),
+            static_cast<int>(v % 32)};
+}
+std::int64_t packTime(const Time& t) {
+    return (static_cast<std::int64_t>(t.hour) * 64 + t.minute) * 64 + t.second;
+}
+Time unpackTime(std::int64_t v) {
+    return {static_cast<int>(v / 4096), static_cast<int>(v / 64 % 64), static_cast<int>(v % 64)};
+}
+constexpr std::int64_t kTimeSpan = std::int64_t{1} << 17; // more than any packed time
+
+bool bit(const std::vector<std::uint64_t>& bits, std::size_t r) {
+    return (bits[r / 64] >> (r % 64)) & 1U;
+}
+
+} // namespace
+
+ResultSet ResultSet::readAll(Cursor& cursor) {
+    ResultSet result;
+    result.columns_ = cursor.columns();
+    result.stores_.resize(result.columns_.size());
+    const std::size_t columns = result.columns_.size();
+    while (cursor.next()) {
+        for (std::size_t c = 0; c < columns; ++c)
+            result.append(c, cursor.cell(c));
+        ++result.rows_;
+    }
+    for (Store& store : result.stores_) {
+        store.nulls.shrink_to_fit();
+        store.numbers.shrink_to_fit();
+        store.reals.shrink_to_fit();
+        store.nanos.shrink_to_fit();
+        store.bytes.shrink_to_fit();
+        store.offsets.shrink_to_fit();
+    }
+    return result;
+}
+
+void ResultSet::append(std::size_t c, const CellView& cell) {
+    Store& store = stores_[c];
+    const std::size_t r = rows_;
+    if (r % 64 == 0)
+        store.nulls.push_back(0);
+    const bool null = cell.isNull();
+    if (null)
+        store.nulls.back() |= std::uint64_t{1} << (r % 64);
+    switch (columns_[c].cellType) {
+    case CellType::Integer:
+        store.numbers.push_back(null ? 0 : cell.integer);
+        break;
+    case CellType::Double:
+        store.reals.push_back(null ? 0 : cell.real);
+        break;
+    case CellType::Date:
+        store.numbers.push_back(null ? 0 : packDate(cell.date));
+        break;
+    case CellType::Time:
+        store.numbers.push_back(null ? 0 : packTime(cell.time));
+        break;
+    case CellType::Timestamp:
+        store.numbers.push_back(
+            null ? 0 : packDate(cell.timestamp.date) * kTimeSpan + packTime(cell.timestamp.time));
+        store.nanos.push_back(null ? 0 : cell.timestamp.nanoseconds);
+        break;
+    case CellType::Null:
+    case CellType::Decimal:
+    case CellType::Text:
+    case CellType::Binary:
+        store.bytes.append(cell.text);
+        store.offsets.push_back(store.bytes.size());
+        break;
+    }
+}
 
 int ResultSet::columnIndex(std::string_view name) const {
     for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -11,11 +94,81 @@ int ResultSet::columnIndex(std::string_view name) const {
     return -1;
 }
 
-const Value& ResultSet::at(std::size_t r, std::string_view column) const {
+void ResultSet::check(std::size_t r, std::size_t c) const {
+    if (r >= rows_ || c >= columns_.size())
+        throw std::out_of_range("no cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+}
+
+bool ResultSet::isNull(std::size_t r, std::size_t c) const {
+    check(r, c);
+    return bit(stores_[c].nulls, r);
+}
+
+CellView ResultSet::cell(std::size_t r, std::size_t c) const {
+    CellView cell;
+    if (isNull(r, c))
+        return cell;
+    const Store& store = stores_[c];
+    cell.type = columns_[c].cellType;
+    switch (cell.type) {
+    case CellType::Integer:
+        cell.integer = store.numbers[r];
+        break;
+    case CellType::Double:
+        cell.real = store.reals[r];
+        break;
+    case CellType::Date:
+        cell.date = unpackDate(store.numbers[r]);
+        break;
+    case CellType::Time:
+        cell.time = unpackTime(store.numbers[r]);
+        break;
+    case CellType::Timestamp:
+        cell.timestamp = {unpackDate(store.numbers[r] / kTimeSpan),
+                          unpackTime(store.numbers[r] % kTimeSpan), store.nanos[r]};
+        break;
+    case CellType::Null:
+    case CellType::Decimal:
+    case CellType::Text:
+    case CellType::Binary: {
+        const std::size_t begin = r == 0 ? 0 : store.offsets[r - 1];
+        cell.text = std::string_view(store.bytes).substr(begin, store.offsets[r] - begin);
+        if (cell.type == CellType::Null)
+            cell.type = CellType::Text;
+        break;
+    }
+    }
+    return cell;
+}
+
+Value ResultSet::at(std::size_t r, std::size_t c) const {
+    return cell(r, c).toValue();
+}
+
+Value ResultSet::at(std::size_t r, std::string_view column) const {
     int c = columnIndex(column);
     if (c < 0)
         throw std::out_of_range("no column " + std::string(column));
     return at(r, static_cast<std::size_t>(c));
+}
+
+std::vector<Value> ResultSet::row(std::size_t r) const {
+    std::vector<Value> values;
+    values.reserve(columns_.size());
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        values.push_back(at(r, c));
+    return values;
+}
+
+std::size_t ResultSet::memoryBytes() const {
+    std::size_t bytes = 0;
+    for (const Store& store : stores_)
+        bytes += store.nulls.capacity() * sizeof(std::uint64_t) +
+                 store.numbers.capacity() * sizeof(std::int64_t) +
+                 store.reals.capacity() * sizeof(double) +
+                 store.nanos.capacity() * sizeof(std::uint32_t) + store.bytes.capacity() +
+                 store.offsets.capacity() * sizeof(std::uint64_t);
+    return bytes;
 }
 
 } // namespace tavelon::odbc

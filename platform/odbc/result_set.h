@@ -1,45 +1,60 @@
 #pragma once
 
-#include "value.h"
-
-#include <sql.h>
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavelon::odbc {
 
-struct ResultColumn {
-    std::string name;
-    SQLSMALLINT sqlType = 0;
-    std::string typeName;
-    std::int64_t size = 0;
-    int decimals = 0;
-    bool nullable = true;
-    CellType cellType = CellType::Text; // how the cells of the column are read
-};
-
-// A result set fetched whole: column descriptions and typed cells.
+// A result set fetched whole: column descriptions and typed cells, kept per column (whole
+// numbers, doubles and dates unboxed, the bytes of texts in one buffer, a null bitmap), so that
+// a large result costs little more than its data.
 class ResultSet {
 public:
+    ResultSet() = default;
+
+    // Reads the rest of the cursor's rows.
+    static ResultSet readAll(Cursor& cursor);
+
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }
-    std::size_t rowCount() const { return rows_.size(); }
-    bool empty() const { return rows_.empty(); }
+    std::size_t rowCount() const { return rows_; }
+    bool empty() const { return rows_ == 0; }
 
     // Index of the first column of this name (exact), or -1.
     int columnIndex(std::string_view name) const;
 
-    const std::vector<Value>& row(std::size_t r) const { return rows_.at(r); }
-    const Value& at(std::size_t r, std::size_t c) const { return rows_.at(r).at(c); }
-    const Value& at(std::size_t r, std::string_view column) const;
+    bool isNull(std::size_t r, std::size_t c) const;
+    // The cell in place; its text stays valid as long as the result set is not changed.
+    CellView cell(std::size_t r, std::size_t c) const;
+    Value at(std::size_t r, std::size_t c) const;
+    Value at(std::size_t r, std::string_view column) const;
+    std::vector<Value> row(std::size_t r) const;
+
+    // Bytes held for the cells.
+    std::size_t memoryBytes() const;
 
 private:
-    friend class Statement;
+    struct Store {
+        std::vector<std::uint64_t> nulls;   // one bit per row
+        std::vector<std::int64_t> numbers;  // Integer; packed Date, Time and Timestamp
+        std::vector<double> reals;          // Double
+        std::vector<std::uint32_t> nanos;   // Timestamp fractions
+        std::string bytes;                  // Text, Decimal, Binary
+        std::vector<std::uint64_t> offsets; // ends of each row's bytes
+    };
+
+    void append(std::size_t c, const CellView& cell);
+    void check(std::size_t r, std::size_t c) const;
+
     std::vector<ResultColumn> columns_;
-    std::vector<std::vector<Value>> rows_;
+    std::vector<Store> stores_;
+    std::size_t rows_ = 0;
 };
 
 } // namespace tavelon::odbc

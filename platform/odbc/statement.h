@@ -1,11 +1,13 @@
 #pragma once
 
-#include "result_set.h"
-#include "value.h"
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/result_set.h"
+#include "platform/odbc/value.h"
 
-#include <sql.h>
-
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,20 @@ namespace tavelon::odbc {
 
 class Connection;
 
-// One statement handle on a connection; it must not outlive the connection.
+namespace detail {
+struct StatementHandle;
+struct ParameterBuffers;
+} // namespace detail
+
+// How an execution ended when it did not fail.
+enum class Outcome {
+    Success,
+    SuccessWithInfo, // ran; the driver had something to say (warnings())
+    NoData,          // ran; an UPDATE or DELETE touched no row
+};
+
+// One statement on a connection. It may outlive the connection: it then raises an Error
+// saying the connection is gone.
 class Statement {
 public:
     explicit Statement(Connection& connection);
@@ -22,15 +37,33 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    // Before an execution: whether its result may be read with absolute and backward moves.
+    void setScrollable(bool scrollable);
+
     void prepare(const std::string& sql);
     // Runs the prepared statement with these parameters ("?" in order).
     std::int64_t execute(const std::vector<Value>& params = {});
     std::int64_t executeDirect(const std::string& sql, const std::vector<Value>& params = {});
 
+    // Runs the prepared statement once for every row of parameters, many rows in one call to
+    // the driver (at most chunkRows). The non-null values of one parameter share one type.
+    // Returns the number of rows run. A row the server refuses raises a BatchError naming it
+    // (0-based); the rows before it may have been applied, so run a batch in a transaction and
+    // roll it back on failure.
+    std::size_t executeBatch(const std::vector<std::vector<Value>>& rows,
+                             std::size_t chunkRows = 1000);
+
+    // How the last execution ended, and what the driver said when it ran with information.
+    Outcome outcome() const { return outcome_; }
+    const std::vector<Diagnostic>& warnings() const { return warnings_; }
+
     // Whether the last execution produced a result set.
     bool hasResultSet() const;
     // Fetches the current result set whole and closes its cursor.
     ResultSet fetchAll();
+    // The current result set, read in blocks. The statement must not run again while the
+    // cursor is read.
+    Cursor cursor(std::size_t blockRows = 64);
     // Moves to the next result of a batch; false when there is none.
     bool nextResult();
     // Rows affected by the last execution (0 when an UPDATE or DELETE matched none).
@@ -40,28 +73,20 @@ public:
     void catalogTables(const char* schemaPattern, const char* tablePattern, const char* types);
     void catalogColumns(const char* schemaPattern, const char* tablePattern);
 
-    SQLHSTMT handle() const { return stmt_; }
+    Canceller canceller() const;
 
 private:
-    struct Parameter {
-        std::string text;
-        Bytes bytes;
-        std::int64_t integer = 0;
-        double real = 0;
-        SQL_DATE_STRUCT date{};
-        SQL_TIME_STRUCT time{};
-        SQL_TIMESTAMP_STRUCT timestamp{};
-        SQLLEN indicator = 0;
-    };
-
     void reset();
-    void bindParameters(const std::vector<Value>& params);
-    std::int64_t finishExecution(SQLRETURN rc, const char* what);
-    Value readCell(SQLUSMALLINT column, CellType type);
+    std::int64_t finishExecution(short rc, const char* what);
+    std::size_t runChunk(const std::vector<std::vector<Value>>& rows, std::size_t first,
+                         std::size_t count);
 
-    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-    std::vector<Parameter> parameters_;
+    std::shared_ptr<detail::StatementHandle> handle_;
+    std::unique_ptr<detail::ParameterBuffers> parameters_;
+    bool scrollable_ = false;
     std::int64_t affected_ = -1;
+    Outcome outcome_ = Outcome::Success;
+    std::vector<Diagnostic> warnings_;
 };
 
 } // namespace tavelon::odbc

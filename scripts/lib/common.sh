@@ -59,7 +59,7 @@ cluster_init() {
     # Local socket connections are trusted (the socket folder is private); TCP needs a
     # password, and the superuser has none, so nobody logs in over the network.
     as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
-        --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=pg_catalog.simple \
+        --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=simple \
         --auth-local=trust --auth-host=scram-sha-256 >/dev/null \
         2> >(grep -v 'text search configuration' >&2)
 }
@@ -139,6 +139,10 @@ Servername = $sockets
 Port = $port
 Database = $db
 Username = $PG_SUPERUSER
+# Large results are read through a server cursor, a thousand rows at a time, so the driver
+# never holds a whole result in memory beside the program's copy.
+UseDeclareFetch = 1
+Fetch = 1000
 INI
     )
 }

@@ -2,16 +2,15 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/statement.h"
+#include "platform/odbc/value.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 
 #include <wx/log.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,11 @@ namespace tavelon::ui {
 
 namespace {
 
-wxString fromDriver(const char* text, std::size_t length) {
-    wxString result = wxString::FromUTF8(text, length);
+wxString fromDriver(const std::string& text) {
+    wxString result = wxString::FromUTF8(text.data(), text.size());
     // Never drop a driver's message over its encoding.
-    if (result.empty() && length > 0)
-        result = wxString::From8BitData(text, length);
+    if (result.empty() && !text.empty())
+        result = wxString::From8BitData(text.data(), text.size());
     return result;
 }
 
@@ -93,26 +92,11 @@ void detail::DatabaseSession::record(const wxString& entry) {
     wxLogGeneric(wxLOG_Debug, "%s", entry);
 }
 
-void detail::DatabaseSession::reportDiagnostics(SQLHSTMT statement) {
-    if (!connection)
-        return;
-    const SQLSMALLINT type = statement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
-    const SQLHANDLE handle = statement ? statement : connection->handle();
-    for (SQLSMALLINT record = 1;; ++record) {
-        // One call with a roomy buffer: asking for the length first makes the PostgreSQL driver
-        // hand out the message again as an empty record of its own.
-        SQLCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        std::vector<char> message(4096);
-        if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, record, state, &native,
-                                         reinterpret_cast<SQLCHAR*>(message.data()),
-                                         static_cast<SQLSMALLINT>(message.size()), &length)))
-            break;
-        this->record(
-            diagnosticEntry(reinterpret_cast<const char*>(state), static_cast<long>(native),
-                            fromDriver(message.data(), strnlen(message.data(), message.size()))));
-    }
+void detail::DatabaseSession::reportDiagnostics(const std::vector<odbc::Diagnostic>& records) {
+    for (const odbc::Diagnostic& diagnostic : records)
+        record(diagnosticEntry(wxString::FromUTF8(diagnostic.sqlstate),
+                               static_cast<long>(diagnostic.nativeCode),
+                               fromDriver(diagnostic.message)));
 }
 
 struct Database::Implementation {
@@ -152,6 +136,7 @@ bool Database::connect(const wxString& user, const wxString& password) {
     // ODBC 3 behaviour is set on the environment before any connection is made on it.
     try {
         session.environment = odbc::Environment::create();
+        // The connection never uses the ODBC cursor library: the driver scrolls by itself.
         session.connection = std::make_unique<odbc::Connection>(session.environment);
     } catch (const odbc::Error& e) {
         recordError(session, e);
@@ -159,11 +144,6 @@ bool Database::connect(const wxString& user, const wxString& password) {
         session.environment.reset();
         return false;
     }
-    SQLHDBC dbc = session.connection->handle();
-    // Never the ODBC cursor library: it breaks scrolling with the real driver, which scrolls
-    // by itself.
-    SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_DRIVER),
-                      SQL_IS_UINTEGER);
 
     if (!plainValue(user)) {
         // Such a name would add attributes of its own to the connection string.
@@ -181,15 +161,18 @@ bool Database::connect(const wxString& user, const wxString& password) {
         connectionString += ";PWD=" + bracedValue(password);
     try {
         session.connection->connect(connectionString);
-    } catch (const odbc::Error&) {
-        session.reportDiagnostics(nullptr);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
         session.connection.reset();
         session.environment.reset();
         return false;
     }
 
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                      SQL_IS_UINTEGER);
+    try {
+        session.connection->setAutoCommit(true);
+    } catch (const odbc::Error&) {
+        // The driver's default is auto-commit already.
+    }
 
     const wxString description = driverName();
     wxString dbmsName;
@@ -200,10 +183,8 @@ bool Database::connect(const wxString& user, const wxString& password) {
             // The description alone decides.
         }
     }
+    // Each result scrolls by a cursor of its own (openQuery): the connection sets no cursor type.
     session.unifier = std::make_unique<SqlUnifier>(description, dbmsName);
-    if (session.unifier->dialect() == SqlUnifier::PostgreSql)
-        SQLSetConnectAttr(dbc, SQL_ATTR_CURSOR_TYPE,
-                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), SQL_IS_UINTEGER);
     return true;
 }
 
@@ -226,43 +207,53 @@ const odbc::Connection* Database::connection() const {
     return d_->session->open() ? d_->session->connection.get() : nullptr;
 }
 
+namespace {
+
+// Runs one change of the connection's transaction state. A change that succeeded with
+// information (left on the connection as its diagnostics) counts as failed, as it always has
+// here, and the information is reported.
+bool changeTransaction(detail::DatabaseSession& session, void (*change)(odbc::Connection&)) {
+    try {
+        change(*session.connection);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        return false;
+    }
+    const std::vector<odbc::Diagnostic> said = session.connection->lastDiagnostics();
+    session.reportDiagnostics(said);
+    return said.empty();
+}
+
+bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::Connection&)) {
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return false;
+    const bool ended = changeTransaction(session, completion);
+    // Back to auto-commit whatever the outcome, so a failed commit leaves no transaction open.
+    try {
+        session.connection->setAutoCommit(true);
+    } catch (const odbc::Error&) {
+        // Nothing more to be done about it; the end of the transaction was reported already.
+    }
+    return ended;
+}
+
+} // namespace
+
 bool Database::beginTransaction() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     if (!session.open())
         return false;
-    SQLRETURN rc =
-        SQLSetConnectAttr(session.connection->handle(), SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (rc != SQL_SUCCESS)
-        session.reportDiagnostics(nullptr);
-    return rc == SQL_SUCCESS;
+    return changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); });
 }
-
-namespace {
-
-bool endTransaction(detail::DatabaseSession& session, SQLSMALLINT completion) {
-    std::lock_guard guard(session.lock);
-    if (!session.open())
-        return false;
-    SQLHDBC dbc = session.connection->handle();
-    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc, completion);
-    if (rc != SQL_SUCCESS)
-        session.reportDiagnostics(nullptr);
-    // Back to auto-commit whatever the outcome, so a failed commit leaves no transaction open.
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                      SQL_IS_UINTEGER);
-    return rc == SQL_SUCCESS;
-}
-
-} // namespace
 
 bool Database::commitTransaction() {
-    return endTransaction(*d_->session, SQL_COMMIT);
+    return endTransaction(*d_->session, [](odbc::Connection& c) { c.commit(); });
 }
 
 bool Database::rollbackTransaction() {
-    return endTransaction(*d_->session, SQL_ROLLBACK);
+    return endTransaction(*d_->session, [](odbc::Connection& c) { c.rollback(); });
 }
 
 Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
@@ -271,62 +262,44 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
     if (!session.open())
         return Query(this, nullptr, false);
 
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, session.connection->handle(), &statement))) {
-        session.reportDiagnostics(nullptr);
-        return Query(this, nullptr, false);
+    std::unique_ptr<odbc::Statement> statement;
+    try {
+        statement = std::make_unique<odbc::Statement>(*session.connection);
+        // Results move to absolute rows and back (Query::gotoRow, Query::prev).
+        statement->setScrollable(true);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        return Query(this, std::move(statement), false);
     }
 
-    if (session.dialect() == SqlUnifier::Firebird) {
-        if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE,
-                                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN),
-                                          SQL_IS_UINTEGER)) ||
-            !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_SCROLLABLE,
-                                          reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE),
-                                          SQL_IS_UINTEGER))) {
-            session.reportDiagnostics(statement);
-            return Query(this, statement, false);
-        }
-    }
-    SQLSetStmtAttr(statement, SQL_ATTR_RETRIEVE_DATA, reinterpret_cast<SQLPOINTER>(SQL_RD_ON),
-                   SQL_IS_UINTEGER);
-
-    // Buffers stay put until the statement has run: both vectors are sized once.
-    std::vector<std::string> data(params.size());
-    std::vector<SQLLEN> lengths(params.size());
+    std::vector<odbc::Value> values;
+    values.reserve(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const QueryParam& param = params[i];
         if (!param.binary) {
-            data[i] = param.value.utf8_string();
-        } else if (!binaryBytes(param.value, data[i])) {
-            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            values.emplace_back(param.value.utf8_string());
+            continue;
+        }
+        std::string bytes;
+        if (!binaryBytes(param.value, bytes)) {
             session.record(diagnosticEntry(
                 "HY000", 0,
                 wxString::Format("parameter %zu: binary data holds a character above U+00FF",
                                  i + 1)));
-            return Query(this, statement, false);
+            return Query(this, std::move(statement), false);
         }
-        lengths[i] = static_cast<SQLLEN>(data[i].size());
-        SQLRETURN rc =
-            SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                             SQL_C_BINARY, param.binary ? SQL_VARBINARY : SQL_LONGVARCHAR, 0, 0,
-                             data[i].data(), lengths[i], &lengths[i]);
-        if (!SQL_SUCCEEDED(rc)) {
-            session.reportDiagnostics(statement);
-            SQLFreeStmt(statement, SQL_RESET_PARAMS);
-            return Query(this, statement, false);
-        }
+        values.emplace_back(odbc::Bytes(bytes.begin(), bytes.end()));
     }
 
-    std::string text = sql.utf8_string();
-    SQLRETURN rc = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    // A statement that touches no row answers SQL_NO_DATA: that is a success with 0 rows.
-    const bool valid = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-    if (!valid)
-        session.reportDiagnostics(statement);
-    // The parameter buffers go with this call.
-    SQLFreeStmt(statement, SQL_RESET_PARAMS);
-    return Query(this, statement, valid);
+    bool valid = true;
+    try {
+        // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
+        statement->executeDirect(sql.utf8_string(), values);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        valid = false;
+    }
+    return Query(this, std::move(statement), valid);
 }
 
 bool Database::execQuery(const wxString& sql, const std::vector<QueryParam>& params,
@@ -397,12 +370,11 @@ wxString Database::driverVersion() {
     std::lock_guard guard(session.lock);
     if (!session.open())
         return wxString();
-    char buffer[64] = {};
-    SQLSMALLINT length = 0;
-    if (SQLGetInfo(session.connection->handle(), SQL_DRIVER_VER, buffer, sizeof buffer, &length) !=
-        SQL_SUCCESS)
+    try {
+        return fromDriver(session.connection->driverVersion());
+    } catch (const odbc::Error&) {
         return wxString();
-    return fromDriver(buffer, strnlen(buffer, sizeof buffer));
+    }
 }
 
 wxString versionNumber(const wxString& versionText) {
@@ -470,14 +442,14 @@ wxArrayString Database::errorHistory() const {
     return history;
 }
 
-bool Database::dispAllErrors(void* statement) {
+bool Database::dispAllErrors(void* /*statement*/) {
     std::lock_guard guard(d_->session->lock);
     if (d_->session->open())
-        d_->session->reportDiagnostics(static_cast<SQLHSTMT>(statement));
+        d_->session->reportDiagnostics(d_->session->connection->lastDiagnostics());
     return false;
 }
 
-wxString binaryString(const std::string& bytes) {
+wxString binaryString(std::string_view bytes) {
     wxString text;
     text.reserve(bytes.size());
     for (char byte : bytes)

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelon::odbc {
@@ -167,8 +168,9 @@ public:
     wxString lastError() const;
     // The error history, oldest first, at most five entries.
     wxArrayString errorHistory() const;
-    // Collects the pending diagnostics of the statement (an ODBC statement handle) or, for
-    // null, of the connection into the history and the log. Always false.
+    // Collects the pending diagnostics of the connection into the history and the log. The
+    // argument once named a statement whose diagnostics were collected instead; statements are
+    // no longer handed out, so it adds nothing. Always false.
     bool dispAllErrors(void* statement);
 
     // The platform connection under this Database, for reading its attributes; null while not
@@ -188,7 +190,7 @@ private:
 wxString versionNumber(const wxString& versionText);
 
 // Binary data kept in a wxString: one character (U+0000 to U+00FF) per byte.
-wxString binaryString(const std::string& bytes);
+wxString binaryString(std::string_view bytes);
 // The bytes of such a string; false when a character is above U+00FF.
 bool binaryBytes(const wxString& text, std::string& bytes);
 

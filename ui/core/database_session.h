@@ -3,16 +3,16 @@
 // Internal to Database and Query.
 
 #include "platform/odbc/connection.h"
+#include "platform/odbc/odbc_error.h"
 #include "ui/core/sql_unifier.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include <sql.h>
-
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -38,9 +38,8 @@ struct DatabaseSession {
     bool open() const { return database && connection && connection->connected(); }
     int dialect() const { return unifier ? unifier->dialect() : -1; }
 
-    // Moves the pending diagnostics of the statement, or of the connection when it is null,
-    // into the history and the log.
-    void reportDiagnostics(SQLHSTMT statement);
+    // Each diagnostic record becomes one entry of the history and of the log.
+    void reportDiagnostics(const std::vector<odbc::Diagnostic>& records);
     // One entry of our own, for a failure the driver never saw.
     void record(const wxString& entry);
 };

@@ -1,66 +1,27 @@
 #include "ui/core/query.h"
 
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/statement.h"
 #include "ui/core/database.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include <wx/datetime.h>
 
 #include <cstdint>
-#include <cstring>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavelon::ui {
 
-// The result shared by all handles of one statement. Every member is guarded by the session's
-// lock, which also serialises the ODBC calls on the statement.
-struct Query::State {
-    State(std::shared_ptr<detail::DatabaseSession> session, SQLHSTMT statement, bool valid)
-        : session(std::move(session))
-        , statement(statement)
-        , valid(valid) {}
-
-    ~State() {
-        std::lock_guard guard(session->lock);
-        // Without the connection the driver has freed the statement with it.
-        if (statement && session->open() &&
-            !SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, statement)))
-            session->reportDiagnostics(nullptr);
-    }
-
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-
-    // The members below are used with the session's lock held.
-    bool isValid() const { return valid && statement && session->open(); }
-    void report() { session->reportDiagnostics(statement); }
-
-    void refresh();
-    wxString columnName(unsigned column) const;
-    FieldType columnType(unsigned column);
-    unsigned columnNumber(const wxString& name) const;
-    bool next();
-    bool gotoRow(unsigned row);
-    bool prev();
-    wxVariant value(unsigned column);
-    wxVariant readLong(unsigned column, FieldType type);
-
-    const std::shared_ptr<detail::DatabaseSession> session;
-    const SQLHSTMT statement;
-    const bool valid;
-    bool fetchPending = true;
-    unsigned columnCount = 0;
-    long nextRow = 1;
-    long affectedRows = -1;
-    std::vector<FieldType> columnTypes;
-    std::map<unsigned, wxVariant> rowValues;
-};
-
 namespace {
 
-wxString fromUtf8(const std::string& bytes) {
+// Rows the cursor fetches from the driver in one call.
+constexpr std::size_t blockRows = 64;
+
+wxString fromUtf8(std::string_view bytes) {
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     // Nothing is dropped over its encoding: bytes that are not UTF-8 are kept one per character.
     if (text.empty() && !bytes.empty())
@@ -68,42 +29,121 @@ wxString fromUtf8(const std::string& bytes) {
     return text;
 }
 
-// wxVariant shares its data under a count that is not thread-safe: a value handed out of the
-// lock gets data of its own, so that its copies never touch the cached one's count.
-wxVariant detached(const wxVariant& value) {
-    if (value.IsNull())
-        return wxVariant();
-    const wxString type = value.GetType();
-    if (type == "long")
-        return wxVariant(value.GetLong());
-    if (type == "double")
-        return wxVariant(value.GetDouble());
-    if (type == "datetime")
-        return wxVariant(value.GetDateTime());
-    return wxVariant(value.GetString());
+// How the driver hands out the cells of a column of this type.
+odbc::CellType cellTypeOf(FieldType type) {
+    switch (type) {
+    case ftShort:
+    case ftInteger:
+        return odbc::CellType::Integer;
+    case ftFloat:
+    case ftCurrency:
+        // Always double precision: a single-precision read turns 1234567.89 into 1234567.875.
+        return odbc::CellType::Double;
+    case ftDate:
+        return odbc::CellType::Timestamp;
+    case ftTime:
+        return odbc::CellType::Time;
+    case ftBlob:
+        return odbc::CellType::Binary;
+    case ftNone:
+    case ftString:
+    case ftFileName:
+    case ftText:
+    case ftAutoInc:
+        break;
+    }
+    return odbc::CellType::Text;
 }
 
 } // namespace
 
+// The result shared by all handles of one statement. Every member is guarded by the session's
+// lock, which also serialises the calls on the statement.
+struct Query::State {
+    State(std::shared_ptr<detail::DatabaseSession> session,
+          std::unique_ptr<odbc::Statement> statement, bool valid)
+        : session(std::move(session))
+        , statement(std::move(statement))
+        , valid(valid && this->statement) {}
+
+    ~State() {
+        std::lock_guard guard(session->lock);
+        // Closed under the lock: the connection may be in use by another thread. Without the
+        // connection the driver has freed the statement with it, and the layer leaves it alone.
+        cursor = odbc::Cursor();
+        statement.reset();
+    }
+
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // The members below are used with the session's lock held.
+    bool isValid() const { return valid && session->open(); }
+    void report(const odbc::Error& e) { session->reportDiagnostics(e.records()); }
+
+    void open();
+    void refresh();
+    wxString columnName(unsigned column) const;
+    FieldType columnType(unsigned column);
+    unsigned columnNumber(const wxString& name) const;
+    enum class Moved { Yes, Outside, Failed };
+    Moved move(std::int64_t row);
+    bool moveToLast(std::int64_t beyond);
+    bool next();
+    bool gotoRow(unsigned row);
+    bool prev();
+    wxVariant value(unsigned column);
+    wxDateTime dateTime(const odbc::Timestamp& stamp);
+
+    const std::shared_ptr<detail::DatabaseSession> session;
+    std::unique_ptr<odbc::Statement> statement;
+    // Open while the statement's result set is read; closed for a statement without one.
+    odbc::Cursor cursor;
+    const bool valid;
+    bool fetchPending = true;
+    unsigned columnCount = 0;
+    long nextRow = 1;
+    long affectedRows = -1;
+    std::vector<wxString> columnNames;
+    std::vector<FieldType> columnTypes;
+    // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
+    // for the time zone, which costs more than the rest of reading the cell.
+    std::unordered_map<std::int64_t, wxLongLong> midnights;
+};
+
+void Query::State::open() {
+    if (!isValid())
+        return;
+    affectedRows = static_cast<long>(statement->affectedRows());
+    if (!statement->hasResultSet()) {
+        refresh();
+        return;
+    }
+    try {
+        cursor = statement->cursor(blockRows);
+        refresh();
+        // The driver converts each column as its FieldType reads it.
+        for (unsigned c = 1; c <= columnCount; ++c)
+            cursor.setCellType(c - 1, cellTypeOf(columnType(c)));
+    } catch (const odbc::Error& e) {
+        report(e);
+        cursor = odbc::Cursor();
+        refresh();
+    }
+}
+
 void Query::State::refresh() {
-    SQLSMALLINT count = 0;
-    if (!isValid() || !SQL_SUCCEEDED(SQLNumResultCols(statement, &count)) || count < 0)
-        count = 0;
-    columnCount = static_cast<unsigned>(count);
+    columnCount = isValid() && cursor.isOpen() ? static_cast<unsigned>(cursor.columnCount()) : 0;
+    columnNames.clear();
+    for (unsigned c = 0; c < columnCount; ++c)
+        columnNames.push_back(fromUtf8(cursor.columns()[c].name));
     columnTypes.resize(columnCount, ftNone);
-    rowValues.clear();
 }
 
 wxString Query::State::columnName(unsigned column) const {
-    if (!isValid())
+    if (!isValid() || column < 1 || column > columnNames.size())
         return wxString();
-    char buffer[256] = {};
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLColAttribute(statement, static_cast<SQLUSMALLINT>(column), SQL_DESC_NAME,
-                                   buffer, sizeof buffer - 1, &length, nullptr);
-    if (!SQL_SUCCEEDED(rc))
-        return wxString();
-    return fromUtf8(std::string(buffer, strnlen(buffer, sizeof buffer)));
+    return columnNames[column - 1];
 }
 
 FieldType Query::State::columnType(unsigned column) {
@@ -111,15 +151,11 @@ FieldType Query::State::columnType(unsigned column) {
         return ftNone;
     if (columnTypes[column - 1] != ftNone)
         return columnTypes[column - 1];
-    char buffer[256] = {};
-    SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLColAttribute(statement, static_cast<SQLUSMALLINT>(column), SQL_DESC_TYPE_NAME,
-                                   buffer, sizeof buffer - 1, &length, nullptr);
-    if (!SQL_SUCCEEDED(rc) || !session->unifier)
+    if (!session->unifier)
         return ftNone;
     // A name the dialect does not know stays ftNone and is asked again next time.
     columnTypes[column - 1] =
-        session->unifier->type(fromUtf8(std::string(buffer, strnlen(buffer, sizeof buffer))));
+        session->unifier->type(fromUtf8(cursor.columns()[column - 1].typeName));
     return columnTypes[column - 1];
 }
 
@@ -130,52 +166,101 @@ unsigned Query::State::columnNumber(const wxString& name) const {
     return static_cast<unsigned>(-1);
 }
 
+// To a row counted from 0; outside the result the cursor stands on no row. Failures are
+// recorded.
+Query::State::Moved Query::State::move(std::int64_t row) {
+    if (!cursor.isOpen()) {
+        // As the driver manager answered a fetch from a statement without a result set.
+        session->record(
+            "SQL State = HY010\nNative Error Code = 0\nError Message = the statement gave no "
+            "result set");
+        return Moved::Failed;
+    }
+    try {
+        return cursor.moveTo(row) ? Moved::Yes : Moved::Outside;
+    } catch (const odbc::Error& e) {
+        report(e);
+        return Moved::Failed;
+    }
+}
+
+// To the last row, given a row past the end (both counted from 0), as one step back from past
+// the end goes. Like that step, it reports no failure.
+bool Query::State::moveToLast(std::int64_t beyond) {
+    try {
+        std::int64_t there = -1;
+        while (beyond - there > 1) {
+            const std::int64_t middle = there + (beyond - there) / 2;
+            if (cursor.moveTo(middle))
+                there = middle;
+            else
+                beyond = middle;
+        }
+        return there >= 0 && cursor.moveTo(there);
+    } catch (const odbc::Error&) {
+        return false;
+    }
+}
+
 bool Query::State::next() {
-    rowValues.clear();
     if (!isValid())
         return false;
+    // Advanced whatever the outcome: the next call asks for the row after this one.
     const long row = nextRow++;
-    SQLRETURN rc = SQLFetchScroll(statement, SQL_FETCH_ABSOLUTE, row);
-    if (rc == SQL_SUCCESS) {
-        fetchPending = false;
-        return true;
-    }
-    if (rc != SQL_NO_DATA)
-        report();
-    return false;
+    if (move(row - 1) != Moved::Yes)
+        return false;
+    fetchPending = false;
+    return true;
 }
 
 bool Query::State::gotoRow(unsigned row) {
-    rowValues.clear();
     if (!isValid())
         return false;
-    SQLRETURN rc = SQLFetchScroll(statement, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(row) + 1);
-    if (rc == SQL_SUCCESS) {
-        fetchPending = false;
-        return true;
-    }
-    report();
-    return false;
+    if (move(row) != Moved::Yes)
+        return false;
+    fetchPending = false;
+    return true;
 }
 
 bool Query::State::prev() {
-    rowValues.clear();
     if (!isValid())
         return false;
-    // The current row is nextRow - 1: step onto it, then one back.
+    // The current row is nextRow - 1 (from 1): step onto the one before it.
     const long row = --nextRow;
-    SQLRETURN first = SQLFetchScroll(statement, SQL_FETCH_ABSOLUTE, row);
-    SQLRETURN second = SQLFetchScroll(statement, SQL_FETCH_PRIOR, 0);
-    if (second == SQL_SUCCESS)
+    if (row <= 1) {
+        // Nothing before the first row; the cursor is left on none.
+        move(-1);
+        return false;
+    }
+    switch (move(row - 2)) {
+    case Moved::Yes:
         return true;
-    if (first != SQL_NO_DATA)
-        report();
-    return false;
+    case Moved::Failed:
+        return false;
+    case Moved::Outside:
+        break;
+    }
+    // The current row lies past the end: one step back from there is the last row.
+    return moveToLast(row - 2);
+}
+
+wxDateTime Query::State::dateTime(const odbc::Timestamp& stamp) {
+    const odbc::Date& d = stamp.date;
+    const odbc::Time& t = stamp.time;
+    const auto day = static_cast<wxDateTime::wxDateTime_t>(d.day);
+    const auto month = static_cast<wxDateTime::Month>(d.month - 1);
+    if (t.hour != 0 || t.minute != 0 || t.second != 0)
+        return wxDateTime(day, month, d.year, static_cast<wxDateTime::wxDateTime_t>(t.hour),
+                          static_cast<wxDateTime::wxDateTime_t>(t.minute),
+                          static_cast<wxDateTime::wxDateTime_t>(t.second), 0);
+    const std::int64_t key = std::int64_t{d.year} * 10000 + d.month * 100 + d.day;
+    auto [midnight, made] = midnights.try_emplace(key);
+    if (made)
+        midnight->second = wxDateTime(day, month, d.year, 0, 0, 0, 0).GetValue();
+    return wxDateTime(midnight->second);
 }
 
 wxVariant Query::State::value(unsigned column) {
-    if (auto cached = rowValues.find(column); cached != rowValues.end())
-        return cached->second;
     if (column < 1 || column > columnCount || !isValid())
         return wxVariant();
     const FieldType type = columnType(column);
@@ -183,116 +268,42 @@ wxVariant Query::State::value(unsigned column) {
         next();
         fetchPending = false;
     }
-
-    wxVariant result;
-    const auto column16 = static_cast<SQLUSMALLINT>(column);
-    SQLLEN indicator = 0;
-    auto read = [&](SQLSMALLINT cType, SQLPOINTER target, SQLLEN size) {
-        SQLRETURN rc = SQLGetData(statement, column16, cType, target, size, &indicator);
-        if (!SQL_SUCCEEDED(rc)) {
-            report();
-            return false;
-        }
-        return indicator != SQL_NULL_DATA;
-    };
-    switch (type) {
-    case ftNone:
-    case ftString:
-    case ftFileName:
-    case ftText:
-    case ftBlob:
-        result = readLong(column, type);
-        break;
-    case ftShort: {
-        SQLSMALLINT v = 0;
-        if (read(SQL_C_SSHORT, &v, sizeof v))
-            result = wxVariant(static_cast<long>(v));
-        break;
+    // The library has never read a value of its own auto-increment type.
+    if (type == ftAutoInc)
+        return wxVariant();
+    odbc::CellView cell;
+    try {
+        cell = cursor.cell(column - 1);
+    } catch (const odbc::Error& e) {
+        report(e);
+        return wxVariant();
     }
-    case ftInteger: {
+    // Every value is made afresh: wxVariant shares its data under a count that is not
+    // thread-safe, so a value handed out of the lock must share it with nothing.
+    switch (cell.type) {
+    case odbc::CellType::Null:
+        return wxVariant();
+    case odbc::CellType::Integer:
         // A long holds 64 bits here: BIGINT values fit whole.
-        std::int64_t v = 0;
-        if (read(SQL_C_SBIGINT, &v, sizeof v))
-            result = wxVariant(static_cast<long>(v));
-        break;
-    }
-    case ftFloat:
-    case ftCurrency: {
-        // Always double precision: a single-precision read turns 1234567.89 into 1234567.875.
-        double v = 0;
-        if (read(SQL_C_DOUBLE, &v, sizeof v))
-            result = wxVariant(v);
-        break;
-    }
-    case ftDate: {
-        SQL_TIMESTAMP_STRUCT v{};
-        if (read(SQL_C_TYPE_TIMESTAMP, &v, sizeof v))
-            result = wxVariant(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(v.day),
-                                          static_cast<wxDateTime::Month>(v.month - 1), v.year,
-                                          static_cast<wxDateTime::wxDateTime_t>(v.hour),
-                                          static_cast<wxDateTime::wxDateTime_t>(v.minute),
-                                          static_cast<wxDateTime::wxDateTime_t>(v.second), 0));
-        break;
-    }
-    case ftTime: {
-        SQL_TIME_STRUCT v{};
+        return wxVariant(static_cast<long>(cell.integer));
+    case odbc::CellType::Double:
+        return wxVariant(cell.real);
+    case odbc::CellType::Date:
+        return wxVariant(dateTime(odbc::Timestamp{cell.date, {}, 0}));
+    case odbc::CellType::Timestamp:
+        return wxVariant(dateTime(cell.timestamp));
+    case odbc::CellType::Time:
         // Today at that time of day.
-        if (read(SQL_C_TYPE_TIME, &v, sizeof v))
-            result = wxVariant(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(v.hour),
-                                          static_cast<wxDateTime::wxDateTime_t>(v.minute),
-                                          static_cast<wxDateTime::wxDateTime_t>(v.second)));
-        break;
+        return wxVariant(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(cell.time.hour),
+                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.minute),
+                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.second)));
+    case odbc::CellType::Binary:
+        return wxVariant(binaryString(cell.text));
+    case odbc::CellType::Decimal:
+    case odbc::CellType::Text:
+        return wxVariant(fromUtf8(cell.text));
     }
-    case ftAutoInc:
-        break;
-    }
-    rowValues[column] = result;
-    return result;
-}
-
-// Text and binary data, read in pieces: 1024 bytes first, then the rest at once in a buffer of
-// the size the driver reports. Only SQL NULL gives a null value; an empty value stays empty.
-wxVariant Query::State::readLong(unsigned column, FieldType type) {
-    const bool binary = type == ftBlob;
-    const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
-    // Character pieces end in a zero the driver adds.
-    const SQLLEN terminator = binary ? 0 : 1;
-    std::vector<char> buffer(1024);
-    std::string data;
-    for (;;) {
-        SQLLEN indicator = 0;
-        SQLRETURN rc = SQLGetData(statement, static_cast<SQLUSMALLINT>(column), cType,
-                                  buffer.data(), static_cast<SQLLEN>(buffer.size()), &indicator);
-        if (rc == SQL_NO_DATA)
-            break; // every piece was read already
-        if (!SQL_SUCCEEDED(rc)) {
-            report();
-            return wxVariant();
-        }
-        if (indicator == SQL_NULL_DATA)
-            return wxVariant();
-        const SQLLEN room = static_cast<SQLLEN>(buffer.size()) - terminator;
-        const bool last = rc == SQL_SUCCESS;
-        std::size_t piece = indicator == SQL_NO_TOTAL || indicator > room
-                                ? static_cast<std::size_t>(room)
-                                : static_cast<std::size_t>(indicator);
-        if (!binary)
-            piece = strnlen(buffer.data(), piece);
-        data.append(buffer.data(), piece);
-        if (last)
-            break;
-        if (indicator == SQL_NO_TOTAL)
-            continue;
-        if (type == ftText && session->dialect() == SqlUnifier::Firebird) {
-            // That driver cannot continue a text value: read the row again, whole.
-            data.clear();
-            SQLFetchScroll(statement, SQL_FETCH_RELATIVE, 0);
-            buffer.assign(static_cast<std::size_t>(indicator) + 1024, '\0');
-        } else {
-            buffer.assign(static_cast<std::size_t>(indicator) + terminator, '\0');
-        }
-    }
-    return wxVariant(binary ? binaryString(data) : fromUtf8(data));
+    return wxVariant();
 }
 
 Query::Query() = default;
@@ -300,17 +311,12 @@ Query::Query() = default;
 Query::Query(const Query& other)
     : state_(other.snapshot()) {}
 
-Query::Query(Database* database, void* statement, bool valid) {
+Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid) {
     auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
     std::lock_guard guard(session->lock);
-    auto state = std::make_shared<State>(session, static_cast<SQLHSTMT>(statement),
-                                         valid && database != nullptr);
-    state->refresh();
-    if (state->isValid()) {
-        SQLLEN rows = -1;
-        if (SQL_SUCCEEDED(SQLRowCount(state->statement, &rows)))
-            state->affectedRows = static_cast<long>(rows);
-    }
+    auto state =
+        std::make_shared<State>(session, std::move(statement), valid && database != nullptr);
+    state->open();
     state_ = std::move(state);
 }
 
@@ -364,10 +370,9 @@ int Query::countColumns() {
     if (!state)
         return 0;
     std::lock_guard guard(state->session->lock);
-    SQLSMALLINT count = 0;
-    if (!state->isValid() || !SQL_SUCCEEDED(SQLNumResultCols(state->statement, &count)))
+    if (!state->isValid() || !state->cursor.isOpen())
         return 0;
-    return count;
+    return static_cast<int>(state->cursor.columnCount());
 }
 
 wxString Query::columnNameByNumber(unsigned column) const {
@@ -427,7 +432,7 @@ wxVariant Query::operator[](unsigned column) const {
     if (!state)
         return wxVariant();
     std::lock_guard guard(state->session->lock);
-    return detached(state->value(column));
+    return state->value(column);
 }
 
 wxVariant Query::operator[](const wxString& name) const {
@@ -438,7 +443,7 @@ wxVariant Query::operator[](const wxString& name) const {
     const unsigned column = state->columnNumber(name);
     if (column == static_cast<unsigned>(-1))
         return wxVariant();
-    return detached(state->value(column));
+    return state->value(column);
 }
 
 void Query::refresh() {

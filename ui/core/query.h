@@ -8,6 +8,10 @@
 #include <memory>
 #include <mutex>
 
+namespace tavelon::odbc {
+class Statement;
+}
+
 namespace tavelon::ui {
 
 class Database;
@@ -15,16 +19,14 @@ class TableDefinition;
 
 // A handle to the shared result of one statement run by Database::openQuery. Handles are
 // copied and assigned freely, also across threads; the statement is freed with the last
-// handle. Rows are read one at a time; values of the current row are converted by their
-// column's FieldType and cached until the row changes.
+// handle. Rows are read one at a time; a value of the current row is converted by its column's
+// FieldType each time it is read, into a wxVariant of its own.
 //
 // Rows count from 1 for next() and from 0 for gotoRow(); columns count from 1.
 class Query {
 public:
     Query();
     Query(const Query& other);
-    // A new result owning the ODBC statement handle (also when not valid).
-    Query(Database* database, void* statement, bool valid);
     ~Query();
 
     Query& operator=(const Query& other);
@@ -34,7 +36,7 @@ public:
     // A result is there, its Database is open and the statement ran.
     bool isValid() const;
     unsigned columnsCount() const;
-    // Asks the driver, without storing the answer.
+    // The columns the driver described for the result, without storing the answer.
     int countColumns();
     wxString columnNameByNumber(unsigned column) const;
     FieldType columnTypeByNumber(unsigned column) const;
@@ -51,7 +53,7 @@ public:
     wxVariant operator[](unsigned column) const;
     wxVariant operator[](const wxString& name) const;
 
-    // Re-reads the column count and forgets the values of the current row.
+    // Re-reads the column count and names.
     void refresh();
 
     // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
@@ -69,6 +71,11 @@ public:
     struct State;
 
 private:
+    friend class Database;
+    // A new result owning the statement (also when not valid); a statement with a result set
+    // is opened for reading here.
+    Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid);
+
     std::shared_ptr<State> snapshot() const;
 
     std::shared_ptr<State> state_;

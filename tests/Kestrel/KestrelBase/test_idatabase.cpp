@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,12 +24,6 @@ using kestrel_test::readFile;
 namespace {
 
 using Lines = std::vector<std::string>;
-
-SQLULEN connectionAttribute(TmDataBase& database, SQLINTEGER attribute) {
-    SQLULEN value = 0;
-    SQLGetConnectAttr(database.connection().handle(), attribute, &value, SQL_IS_UINTEGER, nullptr);
-    return value;
-}
 
 class IDatabaseTest : public tavelon::test::DatabaseTest {
 protected:
@@ -73,10 +64,9 @@ TEST_F(IDatabaseTest, ConnectLogsItsStepsAndChoosesFromTheDriver) {
     // "PostgreSQL Unicode" is no library-style name: the ODBC cursors are asked for, and the
     // value is kept, but no cursor library is switched on.
     EXPECT_EQ(database->OdbcCursors(), ocUSE_ODBC);
-    EXPECT_EQ(connectionAttribute(*database, SQL_ATTR_ODBC_CURSORS), SQLULEN{SQL_CUR_USE_DRIVER});
+    EXPECT_FALSE(database->connection().usesCursorLibrary());
     EXPECT_EQ(database->TransIsolation(), TxnReadCommitted);
-    EXPECT_EQ(connectionAttribute(*database, SQL_ATTR_TXN_ISOLATION),
-              SQLULEN{SQL_TXN_READ_COMMITTED});
+    EXPECT_EQ(database->connection().isolation(), tavelon::odbc::Isolation::ReadCommitted);
     // The connection reaches the suite's database.
     auto query = database->openQuery("SELECT current_database()");
     ASSERT_NE(query, nullptr);
@@ -184,7 +174,7 @@ TEST_F(DriverByPathTest, DialectComesFromTheServerAndCursorsStayAsSet) {
     EXPECT_TRUE(database->sqlUnifier()->libraryStyleDriver());
     EXPECT_FALSE(database->sqlUnifier()->useODBCCursors());
     EXPECT_EQ(database->OdbcCursors(), ocUSE_IF_NEEDED);
-    EXPECT_EQ(connectionAttribute(*database, SQL_ATTR_ODBC_CURSORS), SQLULEN{SQL_CUR_USE_DRIVER});
+    EXPECT_FALSE(database->connection().usesCursorLibrary());
 }
 
 TEST_F(IDatabaseTest, TheFirstDatabaseStaysGlobal) {

@@ -11,20 +11,14 @@ namespace tavelon::test {
 
 // A library Database on the suite's database, with helpers that write column-description
 // tables ("_<table>D") row by row, as an administrator would.
-class DescriptionTest : public LibraryDatabaseTest {
+class DescriptionTest : public OpenLibraryDatabaseTest {
 protected:
-    void SetUp() override {
-        LibraryDatabaseTest::SetUp();
-        database_ = openDatabase();
-    }
     void TearDown() override {
-        database_.reset();
+        closeDatabase();
         for (const std::string& table : described_)
             db().execute("DROP TABLE IF EXISTS " + quoted("_" + table + "D"));
-        LibraryDatabaseTest::TearDown();
+        OpenLibraryDatabaseTest::TearDown();
     }
-
-    ui::Database& database() { return *database_; }
 
     // Makes the description table of the table when it is not there yet.
     void describeTable(const std::string& table) {
@@ -53,7 +47,6 @@ protected:
     }
 
 private:
-    std::unique_ptr<ui::Database> database_;
     std::vector<std::string> described_;
 };
 

@@ -73,6 +73,26 @@ protected:
     }
 };
 
+// The same, with a library Database opened for each test.
+class OpenLibraryDatabaseTest : public LibraryDatabaseTest {
+protected:
+    void SetUp() override {
+        LibraryDatabaseTest::SetUp();
+        database_ = openDatabase();
+    }
+    void TearDown() override {
+        closeDatabase();
+        LibraryDatabaseTest::TearDown();
+    }
+
+    ui::Database& database() { return *database_; }
+    // Ends the library's connection before the test's own drops what the test made.
+    void closeDatabase() { database_.reset(); }
+
+private:
+    std::unique_ptr<ui::Database> database_;
+};
+
 inline wxString utf8(const char* text) {
     return wxString::FromUTF8(text);
 }

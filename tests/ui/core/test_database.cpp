@@ -108,9 +108,16 @@ TEST(Query, AnEmptyHandleIsNotValidAndReadsNothing) {
         EXPECT_FALSE(q->hasColumn("ID"));
         EXPECT_EQ(q->affectedRows(), -1);
     }
-    // A result made without a Database is not valid either.
-    Query orphan(nullptr, nullptr, true);
+    // A result whose Database is gone is not valid either.
+    Query orphan;
+    {
+        Database database("TAVELON");
+        orphan = database.openQuery("SELECT 1");
+        EXPECT_EQ(orphan.database(), &database);
+    }
     EXPECT_FALSE(orphan.isValid());
+    EXPECT_EQ(orphan.database(), nullptr);
+    EXPECT_TRUE(orphan[1].IsNull());
 }
 
 TEST(Database, VersionNumberIsCutFromTheServersVersionText) {

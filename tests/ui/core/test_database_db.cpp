@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 #include <wx/regex.h>
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -31,12 +28,6 @@ std::vector<wxString> sorted(const wxArrayString& names) {
 
 class LibraryDatabase : public LibraryDatabaseTest {
 protected:
-    SQLULEN connectAttribute(const Database& database, SQLINTEGER attribute) {
-        SQLULEN value = 0;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetConnectAttr(database.connection()->handle(), attribute,
-                                                    &value, SQL_IS_UINTEGER, nullptr)));
-        return value;
-    }
     std::string currentDatabase(Database& database) {
         return database.openQuery("SELECT current_database()")[1].GetString().utf8_string();
     }
@@ -48,20 +39,10 @@ TEST_F(LibraryDatabase, ConnectsWithOdbc3AutoCommitAndWithoutTheCursorLibrary) {
     const tavelon::odbc::Connection* connection = database->connection();
     ASSERT_NE(connection, nullptr);
 
-    SQLINTEGER version = 0;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetEnvAttr(connection->environment()->handle(),
-                                            SQL_ATTR_ODBC_VERSION, &version, 0, nullptr)));
-    EXPECT_EQ(version, SQL_OV_ODBC3);
-    EXPECT_EQ(connectAttribute(*database, SQL_ATTR_ODBC_CURSORS), SQL_CUR_USE_DRIVER);
-    EXPECT_EQ(connectAttribute(*database, SQL_ATTR_AUTOCOMMIT), SQL_AUTOCOMMIT_ON);
-    // The connection's default for its statements on PostgreSQL: a fresh statement has it.
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection->handle(), &statement)));
-    SQLULEN cursorType = 0;
-    EXPECT_TRUE(SQL_SUCCEEDED(
-        SQLGetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, &cursorType, SQL_IS_UINTEGER, nullptr)));
-    EXPECT_EQ(cursorType, SQL_CURSOR_KEYSET_DRIVEN);
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    EXPECT_EQ(connection->environment()->odbcVersion(), 3);
+    EXPECT_FALSE(connection->usesCursorLibrary());
+    EXPECT_TRUE(connection->autoCommit());
+    // Results go to absolute rows and back: LibraryQuery.NextGotoRowAndPrevMoveAsATable.
 
     ASSERT_NE(database->sqlUnifier(), nullptr);
     EXPECT_EQ(database->sqlUnifier()->dialect(), SqlUnifier::PostgreSql);
@@ -307,12 +288,12 @@ TEST_F(LibraryDatabase, AFailedCommitStillRestoresAutoCommit) {
     db().execute("CREATE TABLE \"Klucz\" (\"id\" INTEGER, "
                  "CONSTRAINT \"jeden\" UNIQUE (\"id\") DEFERRABLE INITIALLY DEFERRED)");
     ASSERT_TRUE(database->beginTransaction());
-    EXPECT_EQ(connectAttribute(*database, SQL_ATTR_AUTOCOMMIT), SQL_AUTOCOMMIT_OFF);
+    EXPECT_FALSE(database->connection()->autoCommit());
     ASSERT_TRUE(database->execQuery("INSERT INTO \"Klucz\" VALUES (1), (1)"));
     EXPECT_FALSE(database->commitTransaction());
     EXPECT_TRUE(database->lastError().Contains("23505")) << database->lastError();
 
-    EXPECT_EQ(connectAttribute(*database, SQL_ATTR_AUTOCOMMIT), SQL_AUTOCOMMIT_ON);
+    EXPECT_TRUE(database->connection()->autoCommit());
     EXPECT_EQ(database->countTableRows("Klucz"), 0) << "the failed transaction left nothing";
     ASSERT_TRUE(database->execQuery("INSERT INTO \"Klucz\" VALUES (5)"));
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Klucz\"").at(0, 0).integer(), 1)

@@ -9,30 +9,20 @@
 #include <vector>
 
 using namespace tavelon::ui;
-using tavelon::test::LibraryDatabaseTest;
+using tavelon::test::OpenLibraryDatabaseTest;
 using tavelon::test::utf8;
 
 namespace {
 
-class LibraryQuery : public LibraryDatabaseTest {
+class LibraryQuery : public OpenLibraryDatabaseTest {
 protected:
     void SetUp() override {
-        LibraryDatabaseTest::SetUp();
-        database_ = openDatabase();
+        OpenLibraryDatabaseTest::SetUp();
         db().execute("CREATE TABLE \"Wiersze\" (\"ID\" INTEGER, \"Nazwa\" VARCHAR(20))");
         db().execute("INSERT INTO \"Wiersze\" VALUES (1, 'jeden'), (2, 'dwa'), (3, 'trzy'), "
                      "(4, 'cztery'), (5, NULL)");
     }
-    void TearDown() override {
-        database_.reset();
-        LibraryDatabaseTest::TearDown();
-    }
-
-    Query rows() { return database_->openQuery("SELECT * FROM \"Wiersze\" ORDER BY \"ID\""); }
-    Database& database() { return *database_; }
-
-private:
-    std::unique_ptr<Database> database_;
+    Query rows() { return database().openQuery("SELECT * FROM \"Wiersze\" ORDER BY \"ID\""); }
 };
 
 // One move and where it leaves the cursor: the ID of the current row, or 0 when the move fails.

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/odbc/value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavelon::odbc {
+
+namespace detail {
+struct StatementHandle;
+}
+
+struct ResultColumn {
+    std::string name;
+    int sqlType = 0; // the ODBC SQL type code
+    std::string typeName;
+    std::int64_t size = 0;
+    int decimals = 0;
+    bool nullable = true;
+    CellType cellType = CellType::Text; // how the cells of the column are read
+};
+
+// One cell seen in place: valid until the cursor moves or the result set changes. type is
+// Null for SQL NULL; text holds the bytes of Text, Decimal and Binary cells.
+struct CellView {
+    CellType type = CellType::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view text;
+    Date date;
+    Time time;
+    Timestamp timestamp;
+
+    bool isNull() const { return type == CellType::Null; }
+    Value toValue() const;
+};
+
+struct CursorOptions {
+    // Rows fetched from the driver in one call.
+    std::size_t blockRows = 64;
+    // Absolute and backward moves; a forward-only cursor moves with next() only.
+    bool scrollable = false;
+};
+
+// Cancels the statement of a running query from another thread. Harmless once the statement
+// or its connection is gone.
+class Canceller {
+public:
+    Canceller() = default;
+    // True when the driver took the request.
+    bool cancel() const;
+
+private:
+    friend class Statement;
+    friend class Cursor;
+    explicit Canceller(std::weak_ptr<detail::StatementHandle> handle)
+        : handle_(std::move(handle)) {}
+    std::weak_ptr<detail::StatementHandle> handle_;
+};
+
+// An open result read in blocks of rows (row-array binding, one buffer per column). Values
+// longer than a column's buffer are read whole, in pieces, when asked for. Rows count from 0.
+// A cursor whose connection was closed raises an Error saying so instead of touching it.
+class Cursor {
+public:
+    Cursor();
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) noexcept;
+    ~Cursor();
+
+    bool isOpen() const;
+    const std::vector<ResultColumn>& columns() const;
+    std::size_t columnCount() const;
+    const CursorOptions& options() const;
+
+    // Before the first move only: the type the driver converts the column's cells to.
+    void setCellType(std::size_t column, CellType type);
+
+    // The next row; false past the last one, where the cursor then stands on no row.
+    bool next();
+    // Scrollable cursors: to row (0-based); false outside the result, standing on no row.
+    bool moveTo(std::int64_t row);
+    // Scrollable cursors: the row before the current one; false before the first.
+    bool previous();
+    // The current row, -1 when the cursor stands on none.
+    std::int64_t row() const { return row_; }
+
+    // Cells of the current row; a cursor on no row raises an Error ("24000").
+    bool isNull(std::size_t column) const;
+    CellView cell(std::size_t column) const;
+    Value value(std::size_t column) const;
+
+    // Frees the driver's side of the result; the cursor is closed afterwards.
+    void close();
+    Canceller canceller() const;
+
+private:
+    friend class Statement;
+    struct Impl;
+    Cursor(std::shared_ptr<detail::StatementHandle> handle, CursorOptions options);
+
+    std::unique_ptr<Impl> d_;
+    std::int64_t row_ = -1;
+};
+
+} // namespace tavelon::odbc

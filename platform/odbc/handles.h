@@ -1,0 +1,58 @@
+#pragma once
+
+// Internal to the ODBC layer: the only header that includes the ODBC API.
+
+#include "platform/odbc/odbc_error.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tavelon::odbc::detail {
+
+inline bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// Every diagnostic record of the handle, in the driver's order.
+std::vector<Diagnostic> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// The error of a failed call, from the handle's diagnostic records.
+Error diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+
+// Throws the handle's diagnostics unless the result is a success.
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+
+// What a connection shares with the statements made on it. Disconnecting frees the
+// statements with the connection; they see `open` false and leave their handles alone. The
+// lock is held while a handle is freed and while a statement is cancelled from another
+// thread, so a cancel never reaches a freed handle.
+struct ConnectionLink {
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool open = false;
+    // Counts connects, so that a statement of an earlier session stays dead after a reconnect.
+    unsigned session = 0;
+    std::mutex lock;
+};
+
+// One statement handle, shared by the statement, its cursor and its cancellers.
+struct StatementHandle {
+    explicit StatementHandle(std::shared_ptr<ConnectionLink> link);
+    ~StatementHandle();
+
+    StatementHandle(const StatementHandle&) = delete;
+    StatementHandle& operator=(const StatementHandle&) = delete;
+
+    // The handle for a call; raises the "connection gone" error when it is not usable.
+    SQLHSTMT get() const;
+    bool usable() const;
+
+    const std::shared_ptr<ConnectionLink> link;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    unsigned session = 0;
+};
+
+} // namespace tavelon::odbc::detail
