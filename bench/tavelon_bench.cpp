@@ -1,0 +1,310 @@
+// The program scripts/bench times. Each run does one benchmark once on the data source TAVELON
+// and prints one line of "key=value" figures; the script runs it afresh for every measurement,
+// so that peak memory is the run's own. Connecting is never timed.
+#include "Kestrel/KestrelBase/modbc.h"
+#include "Kestrel/KestrelBase/tvariant.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/environment.h"
+#include "platform/odbc/result_set.h"
+#include "platform/odbc/statement.h"
+#include "platform/odbc/value.h"
+#include "ui/core/database.h"
+#include "ui/core/query.h"
+
+#include <wx/string.h>
+#include <wx/variant.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace odbc = tavelon::odbc;
+
+constexpr const char* kDataSource = "TAVELON";
+constexpr const char* kSelectAll = "SELECT * FROM bench_assets";
+constexpr const char* kUpdateRow =
+    "UPDATE bench_assets SET tax_depr = ?, balance_depr = ? WHERE id = ?";
+constexpr const char* kUpdateSet = "UPDATE bench_assets SET tax_depr = round(current_value * 0.1, "
+                                   "2), balance_depr = round(current_value * 0.2, 2)";
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The process's peak resident set so far (VmHWM), in bytes.
+long long peakRssBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+// The figures of one run, printed in the order they were added.
+class Figures {
+public:
+    void add(const std::string& key, long long value) {
+        items_.emplace_back(key, std::to_string(value));
+    }
+    void addSeconds(const std::string& key, double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", seconds);
+        items_.emplace_back(key, text);
+    }
+    void print() const {
+        std::string line;
+        for (const auto& [key, value] : items_)
+            line += (line.empty() ? "" : " ") + key + "=" + value;
+        std::cout << line << '\n';
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+std::unique_ptr<odbc::Connection> connectLayer() {
+    auto connection = std::make_unique<odbc::Connection>(odbc::Environment::create());
+    connection->connect(kDataSource);
+    return connection;
+}
+
+// The platform layer: the whole result into one ResultSet.
+Figures fetchResultSet() {
+    auto connection = connectLayer();
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    const odbc::ResultSet result = connection->query(kSelectAll);
+    const double seconds = secondsSince(start);
+    const long long rssAfter = peakRssBytes();
+
+    long long nonNull = 0;
+    for (std::size_t r = 0; r < result.rowCount(); ++r)
+        for (std::size_t c = 0; c < result.columnCount(); ++c)
+            nonNull += result.isNull(r, c) ? 0 : 1;
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", static_cast<long long>(result.rowCount()));
+    figures.add("cells_non_null", nonNull);
+    figures.add("memory_bytes", static_cast<long long>(result.memoryBytes()));
+    figures.add("rss_growth_bytes", rssAfter - rssBefore);
+    return figures;
+}
+
+// The figures of a read done by one edition's query class.
+Figures readFigures(double seconds, long long rows, long long nonNull, long long rssGrowth) {
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", rows);
+    figures.add("cells_non_null", nonNull);
+    figures.add("rss_growth_bytes", rssGrowth);
+    return figures;
+}
+
+// The dialog library: a Query read row by row, every column of every row as a wxVariant.
+Figures fetchLibrary() {
+    tavelon::ui::Database database(kDataSource);
+    if (!database.connect("", ""))
+        throw std::runtime_error("the library did not connect: " +
+                                 database.lastError().utf8_string());
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    tavelon::ui::Query query = database.openQuery(kSelectAll);
+    if (!query.isValid())
+        throw std::runtime_error("the library's query failed: " +
+                                 database.lastError().utf8_string());
+    const unsigned columns = query.columnsCount();
+    long long rows = 0;
+    long long nonNull = 0;
+    while (query.next()) {
+        ++rows;
+        for (unsigned c = 1; c <= columns; ++c) {
+            const wxVariant value = query[c];
+            nonNull += value.IsNull() ? 0 : 1;
+        }
+    }
+    return readFigures(secondsSince(start), rows, nonNull, peakRssBytes() - rssBefore);
+}
+
+// The program's framework: a TmQuery walked from First to Eof, every field as a Variant.
+Figures fetchProgram() {
+    using namespace tavelon::kestrel;
+    TmDataBase database;
+    database.setDataBaseName(kDataSource);
+    database.Open();
+    TmQuery query;
+    query.setDataBase(&database);
+    query.setSQL(kSelectAll);
+
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    query.Open();
+    const int fields = query.FieldCount();
+    long long rows = 0;
+    long long nonNull = 0;
+    for (query.First(); !query.Eof(); query.Next()) {
+        ++rows;
+        for (int i = 0; i < fields; ++i) {
+            const Variant value = query.Fields(i).AsVariant();
+            nonNull += value.isNull() ? 0 : 1;
+        }
+    }
+    return readFigures(secondsSince(start), rows, nonNull, peakRssBytes() - rssBefore);
+}
+
+// New amounts made from the id and a number drawn for the run, in cents: every run writes
+// values the table did not hold, and the check can recompute them.
+struct Amounts {
+    std::int64_t salt = std::random_device{}() % 1000;
+    std::int64_t tax(std::int64_t id) const { return (id * 37 + salt) % 1000000; }
+    std::int64_t balance(std::int64_t id) const { return (id * 53 + salt) % 2000000 + 1; }
+};
+
+odbc::Decimal amount(std::int64_t cents) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return {text};
+}
+
+std::vector<std::int64_t> loadIds(odbc::Connection& connection) {
+    const odbc::ResultSet result = connection.query("SELECT id FROM bench_assets ORDER BY id");
+    std::vector<std::int64_t> ids;
+    ids.reserve(result.rowCount());
+    for (std::size_t r = 0; r < result.rowCount(); ++r)
+        ids.push_back(result.at(r, 0).integer());
+    return ids;
+}
+
+// Fails the run unless every row holds the amounts made for its id.
+void checkAmounts(odbc::Connection& connection, const std::vector<std::int64_t>& ids,
+                  const Amounts& amounts) {
+    std::int64_t tax = 0;
+    std::int64_t balance = 0;
+    for (const std::int64_t id : ids) {
+        tax += amounts.tax(id);
+        balance += amounts.balance(id);
+    }
+    const odbc::ResultSet sums =
+        connection.query("SELECT (sum(tax_depr) * 100)::bigint, (sum(balance_depr) * 100)::bigint "
+                         "FROM bench_assets");
+    if (sums.at(0, 0).toString() != std::to_string(tax) ||
+        sums.at(0, 1).toString() != std::to_string(balance))
+        throw std::runtime_error("the updated amounts are not the ones sent");
+}
+
+// One prepared UPDATE run for every row in batches, in one transaction. The parameters are
+// made inside the timed part: the program has to make them too.
+Figures updateBatch() {
+    auto connection = connectLayer();
+    const std::vector<std::int64_t> ids = loadIds(*connection);
+    const Amounts amounts;
+    odbc::Statement statement(*connection);
+
+    const auto start = Clock::now();
+    std::vector<std::vector<odbc::Value>> rows;
+    rows.reserve(ids.size());
+    for (const std::int64_t id : ids)
+        rows.push_back({amount(amounts.tax(id)), amount(amounts.balance(id)), odbc::Value(id)});
+    const double paramsSeconds = secondsSince(start);
+    odbc::Transaction transaction(*connection);
+    statement.prepare(kUpdateRow);
+    const std::size_t ran = statement.executeBatch(rows);
+    transaction.commit();
+    const double seconds = secondsSince(start);
+
+    checkAmounts(*connection, ids, amounts);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.addSeconds("params_seconds", paramsSeconds);
+    figures.add("rows", static_cast<long long>(ran));
+    return figures;
+}
+
+// The same prepared UPDATE, one execution per row, in one transaction.
+Figures updatePerRow() {
+    auto connection = connectLayer();
+    const std::vector<std::int64_t> ids = loadIds(*connection);
+    const Amounts amounts;
+    odbc::Statement statement(*connection);
+
+    const auto start = Clock::now();
+    odbc::Transaction transaction(*connection);
+    statement.prepare(kUpdateRow);
+    long long affected = 0;
+    for (const std::int64_t id : ids)
+        affected += statement.execute({amount(amounts.tax(id)), amount(amounts.balance(id)), id});
+    transaction.commit();
+    const double seconds = secondsSince(start);
+
+    checkAmounts(*connection, ids, amounts);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", affected);
+    return figures;
+}
+
+// The baseline: the server computes the amounts itself in one set-based UPDATE.
+Figures updateSet() {
+    auto connection = connectLayer();
+    const auto start = Clock::now();
+    odbc::Transaction transaction(*connection);
+    const std::int64_t affected = connection->execute(kUpdateSet);
+    transaction.commit();
+    const double seconds = secondsSince(start);
+
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", affected);
+    return figures;
+}
+
+struct Mode {
+    const char* name;
+    Figures (*run)();
+};
+
+const Mode kModes[] = {
+    {"fetch.resultset", fetchResultSet}, {"fetch.library", fetchLibrary},
+    {"fetch.program", fetchProgram},     {"update.batch", updateBatch},
+    {"update.per_row", updatePerRow},    {"update.set", updateSet},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // UTF-8 text conversions, "C" numbers: as in the program.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string wanted = argc == 2 ? argv[1] : "";
+    for (const Mode& mode : kModes) {
+        if (wanted != mode.name)
+            continue;
+        try {
+            mode.run().print();
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "tavelon_bench " << mode.name << ": " << e.what() << '\n';
+            return 1;
+        }
+    }
+    std::cerr << "usage: tavelon_bench <mode>; modes:";
+    for (const Mode& mode : kModes)
+        std::cerr << ' ' << mode.name;
+    std::cerr << '\n';
+    return 2;
+}
