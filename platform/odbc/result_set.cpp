@@ -24,7 +24,7 @@ Time unpackTime(std::int64_t v) {
 }
 constexpr std::int64_t kTimeSpan = std::int64_t{1} << 17; // more than any packed time
 
-bool bit(const std::vector<std::uint64_t>& bits, std::size_t r) {
+bool bit(const PodArray<std::uint64_t>& bits, std::size_t r) {
     return (bits[r / 64] >> (r % 64)) & 1U;
 }
 
@@ -41,12 +41,12 @@ ResultSet ResultSet::readAll(Cursor& cursor) {
         ++result.rows_;
     }
     for (Store& store : result.stores_) {
-        store.nulls.shrink_to_fit();
-        store.numbers.shrink_to_fit();
-        store.reals.shrink_to_fit();
-        store.nanos.shrink_to_fit();
-        store.bytes.shrink_to_fit();
-        store.offsets.shrink_to_fit();
+        store.nulls.shrinkToFit();
+        store.numbers.shrinkToFit();
+        store.reals.shrinkToFit();
+        store.nanos.shrinkToFit();
+        store.bytes.shrinkToFit();
+        store.offsets.shrinkToFit();
     }
     return result;
 }
@@ -81,7 +81,7 @@ void ResultSet::append(std::size_t c, const CellView& cell) {
     case CellType::Decimal:
     case CellType::Text:
     case CellType::Binary:
-        store.bytes.append(cell.text);
+        store.bytes.append(cell.text.data(), cell.text.size());
         store.offsets.push_back(store.bytes.size());
         break;
     }
@@ -132,7 +132,7 @@ CellView ResultSet::cell(std::size_t r, std::size_t c) const {
     case CellType::Text:
     case CellType::Binary: {
         const std::size_t begin = r == 0 ? 0 : store.offsets[r - 1];
-        cell.text = std::string_view(store.bytes).substr(begin, store.offsets[r] - begin);
+        cell.text = std::string_view(store.bytes.data() + begin, store.offsets[r] - begin);
         if (cell.type == CellType::Null)
             cell.type = CellType::Text;
         break;

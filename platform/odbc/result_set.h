@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/pod_array.h"
 #include "platform/odbc/value.h"
 
 #include <cstddef>
@@ -41,12 +42,12 @@ public:
 
 private:
     struct Store {
-        std::vector<std::uint64_t> nulls;   // one bit per row
-        std::vector<std::int64_t> numbers;  // Integer; packed Date, Time and Timestamp
-        std::vector<double> reals;          // Double
-        std::vector<std::uint32_t> nanos;   // Timestamp fractions
-        std::string bytes;                  // Text, Decimal, Binary
-        std::vector<std::uint64_t> offsets; // ends of each row's bytes
+        PodArray<std::uint64_t> nulls;   // one bit per row
+        PodArray<std::int64_t> numbers;  // Integer; packed Date, Time and Timestamp
+        PodArray<double> reals;          // Double
+        PodArray<std::uint32_t> nanos;   // Timestamp fractions
+        PodArray<char> bytes;            // Text, Decimal, Binary
+        PodArray<std::uint64_t> offsets; // ends of each row's bytes
     };
 
     void append(std::size_t c, const CellView& cell);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +189,15 @@ TEST_F(OdbcCursor, ResultSetKeepsLargeResultsCompact) {
     EXPECT_EQ(rs.at(19999, 1).decimal().text, "200.00");
     EXPECT_EQ(rs.at(0, 2).date(), (Date{2000, 1, 2}));
     EXPECT_EQ(rs.at(19999, 3).text(), "0000020000");
+
+    // A copy owns its cells: it reads the same after the original is gone.
+    auto original = std::make_unique<ResultSet>(std::move(rs));
+    const ResultSet copy = *original;
+    original.reset();
+    ASSERT_EQ(copy.rowCount(), 20000u);
+    EXPECT_EQ(copy.at(19999, 1).decimal().text, "200.00");
+    EXPECT_EQ(copy.at(123, 3).text(), "0000000124");
+    EXPECT_EQ(copy.at(5, 2).date(), (Date{2000, 1, 7}));
 }
 
 TEST_F(OdbcCursor, CursorOfAClosedConnectionSaysSo) {

@@ -10,6 +10,7 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -105,7 +106,8 @@ struct Query::State {
     long nextRow = 1;
     long affectedRows = -1;
     std::vector<wxString> columnNames;
-    std::vector<FieldType> columnTypes;
+    // Each column's type once the dialect has named it; unknown names read as ftNone.
+    std::vector<std::optional<FieldType>> columnTypes;
     // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
     // for the time zone, which costs more than the rest of reading the cell.
     std::unordered_map<std::int64_t, wxLongLong> midnights;
@@ -137,7 +139,7 @@ void Query::State::refresh() {
     columnNames.clear();
     for (unsigned c = 0; c < columnCount; ++c)
         columnNames.push_back(fromUtf8(cursor.columns()[c].name));
-    columnTypes.resize(columnCount, ftNone);
+    columnTypes.assign(columnCount, std::nullopt);
 }
 
 wxString Query::State::columnName(unsigned column) const {
@@ -149,14 +151,14 @@ wxString Query::State::columnName(unsigned column) const {
 FieldType Query::State::columnType(unsigned column) {
     if (column < 1 || column > columnCount || !isValid())
         return ftNone;
-    if (columnTypes[column - 1] != ftNone)
-        return columnTypes[column - 1];
+    std::optional<FieldType>& known = columnTypes[column - 1];
+    if (known)
+        return *known;
+    // Without a dialect yet the type is asked again next time.
     if (!session->unifier)
         return ftNone;
-    // A name the dialect does not know stays ftNone and is asked again next time.
-    columnTypes[column - 1] =
-        session->unifier->type(fromUtf8(cursor.columns()[column - 1].typeName));
-    return columnTypes[column - 1];
+    known = session->unifier->type(fromUtf8(cursor.columns()[column - 1].typeName));
+    return *known;
 }
 
 unsigned Query::State::columnNumber(const wxString& name) const {
