@@ -416,7 +416,8 @@ void TableUpdater::ImplementationWIP::buildStatement(wxString& sql,
     auto valueText = [&](const TableUpdaterUnit& unit) -> wxString {
         const FieldType type = typeOf(unit);
         if (type == ftText || type == ftBlob) {
-            params.emplace_back(unit.value().MakeString(), type == ftBlob);
+            // A null value is NULL, not an empty text or zero bytes.
+            params.push_back(Database::QueryParam::fromVariant(unit.value(), type == ftBlob));
             return "?";
         }
         return asSqlConst(unit.value(), type);
