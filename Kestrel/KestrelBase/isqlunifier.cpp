@@ -99,6 +99,11 @@ std::string ISqlUnifier::lockTable(const std::string& table) const {
     }
 }
 
+std::string ISqlUnifier::skipDuplicateKey() const {
+    // Without a conflict target, so that it also serves a table that has no unique key.
+    return dialect_ == PostgreSql ? " ON CONFLICT DO NOTHING" : "";
+}
+
 std::string ISqlUnifier::noTable() const {
     return dialect_ == Firebird ? " FROM rdb$database" : "";
 }

@@ -55,6 +55,9 @@ public:
     // waiting until that transaction ends, while readers go on; "" when the server has none
     // (Firebird reserves tables only when a transaction starts).
     std::string lockTable(const std::string& table) const;
+    // Appended to an INSERT: a row whose key is taken already is left out (the statement
+    // touches no row) instead of failing the statement; "" where the server has no such clause.
+    std::string skipDuplicateKey() const;
 
 private:
     std::uint8_t dialect_;

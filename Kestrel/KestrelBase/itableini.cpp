@@ -91,18 +91,40 @@ void ITableIni::WriteString(const std::string& section, const std::string& key,
     const std::string insert = "INSERT INTO " + quotedTableName_ + " VALUES(" +
                                sqlLiteral(section) + "," + sqlLiteral(key) + "," +
                                sqlLiteral(value) + ")";
-    if (fastWriting_ || !keyExists(section, key)) {
+    if (fastWriting_) {
         run(insert, "WriteString");
         return;
     }
-    std::int64_t rows = -1;
-    if (!database_->execQuery("UPDATE " + quotedTableName_ + " SET \"Value\"=" + sqlLiteral(value) +
-                                  " " + Where(section, key),
-                              &rows))
+    const std::string update = "UPDATE " + quotedTableName_ +
+                               " SET \"Value\"=" + sqlLiteral(value) + " " + Where(section, key);
+    if (keyExists(section, key)) {
+        std::int64_t rows = -1;
+        if (!database_->execQuery(update, &rows))
+            throw EIniFileException("ITableIni::WriteString: cannot write to " + tableName_);
+        // Deleted by someone else since it was found: the value goes in as a new row.
+        if (rows != 0)
+            return;
+    }
+    insertOrUpdate(insert, update);
+}
+
+void ITableIni::insertOrUpdate(const std::string& insert, const std::string& update) {
+    const ISqlUnifier* dialect = database_ ? database_->sqlUnifier() : nullptr;
+    const std::string skip = dialect ? dialect->skipDuplicateKey() : std::string();
+    std::int64_t inserted = -1;
+    if (!skip.empty()) {
+        if (!database_->execQuery(insert + skip, &inserted))
+            throw EIniFileException("ITableIni::WriteString: cannot write to " + tableName_);
+    } else if (!database_ || !database_->execQuery(insert, &inserted)) {
+        // Where the server cannot skip a taken key, the failed insert is retried as an update.
+        inserted = 0;
+    }
+    if (inserted != 0)
+        return;
+    // Another user stored the key since it was looked for: this later write replaces theirs.
+    std::int64_t updated = -1;
+    if (!database_ || !database_->execQuery(update, &updated) || updated == 0)
         throw EIniFileException("ITableIni::WriteString: cannot write to " + tableName_);
-    // Deleted by someone else since it was found: the value goes in as a new row.
-    if (rows == 0)
-        run(insert, "WriteString");
 }
 
 void ITableIni::DeleteKey(const std::string& section, const std::string& key) {

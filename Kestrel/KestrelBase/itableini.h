@@ -51,6 +51,8 @@ private:
     bool openRead(const std::string& sql);
     bool keyExists(const std::string& section, const std::string& key);
     void run(const std::string& sql, const char* operation);
+    // Stores a key that was not found: inserted, or updated when another user stored it since.
+    void insertOrUpdate(const std::string& insert, const std::string& update);
 
     IDatabase* database_;
     std::string tableName_;

@@ -382,8 +382,6 @@ int ITableUpdater::Execute(bool run) {
             if (withDialog && !Dialog())
                 return 1;
             InsertCurrDates();
-            if (UpdateKind == ukInsert && !InsertAutoIncValues())
-                return 2;
             if (!CalculateAll()) {
                 KESTREL_LOG("Error calculating all");
                 return 2;
@@ -397,6 +395,10 @@ int ITableUpdater::Execute(bool run) {
             continue;
         break;
     }
+    // The numbers' lock holds every other writer of the table until the transaction ends:
+    // taken only for a record that passed its check, never while its dialog is open again.
+    if (UpdateKind == ukInsert && !InsertAutoIncValues())
+        return 2;
     if (!run)
         return 0;
 

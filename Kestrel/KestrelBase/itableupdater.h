@@ -101,8 +101,9 @@ public:
     // False when nothing was copied.
     virtual bool CopyToHistory();
     virtual void InsertCurrDates();
-    // Takes the numbers under a table lock held to the end of the caller's transaction; false
-    // when a number cannot be taken (the user is told).
+    // Takes the numbers under a table lock held to the end of the caller's transaction, after
+    // the record's values passed their verification; false when a number cannot be taken (the
+    // user is told).
     bool InsertAutoIncValues();
     // Hands the values of the verified columns to the verification function that the last of
     // them names; false (the user told why) sends the user back to the dialog.
@@ -164,7 +165,8 @@ public:
 
     // Emitted after the stored row was read for a modification.
     signal fieldValuesFilled;
-    // Emitted with 0 before the statement is built; a handler sets 1 to cancel, 2 for an error.
+    // Emitted with 0 before the verification and the statement; a handler sets 1 to cancel, 2
+    // for an error. Automatic numbers are taken after it, once the verification has passed.
     signal_1<TUpdaterResult&> beforeModify;
     // Emitted after each value change in the properties dialog.
     signal_1<IPropertiesDialog*> dialogUnitValueChanged;

@@ -104,6 +104,33 @@ TEST_F(OdbcConnection, NullAndEmptyTextStayDistinct) {
               1);
 }
 
+// NULL and empty long values through parameters, alone and in a batch where the other rows
+// hold values: a parameter that is NULL in every row has no type of its own.
+TEST_F(OdbcConnection, NullLongTextAndBinaryStayNullAndEmptyStaysEmpty) {
+    db().execute("INSERT INTO \"Cells\" (\"id\", \"t\", \"b\") VALUES (?, ?, ?)",
+                 {Value(1), Value(), Value()});
+    db().execute("INSERT INTO \"Cells\" (\"id\", \"t\", \"b\") VALUES (?, ?, ?)",
+                 {Value(2), Value(""), Value(Bytes{})});
+    Statement insert(db());
+    insert.prepare("INSERT INTO \"Cells\" (\"id\", \"t\", \"b\") VALUES (?, ?, ?)");
+    EXPECT_EQ(insert.executeBatch({{Value(3), Value(), Value(Bytes{1, 2})},
+                                   {Value(4), Value("x"), Value()},
+                                   {Value(5), Value(""), Value(Bytes{})}}),
+              3u);
+    db().execute("UPDATE \"Cells\" SET \"t\" = ?, \"b\" = ? WHERE \"id\" = ?",
+                 {Value(), Value(), Value(3)});
+    ResultSet rs = db().query("SELECT \"id\", \"t\" IS NULL, \"b\" IS NULL, "
+                              "COALESCE(\"t\", '-'), COALESCE(length(\"b\"), -1) FROM \"Cells\" "
+                              "ORDER BY \"id\"");
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r)
+        rows.push_back(rs.at(r, 0).toString() + " " + rs.at(r, 1).toString() + " " +
+                       rs.at(r, 2).toString() + " " + rs.at(r, 3).toString() + " " +
+                       rs.at(r, 4).toString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 1 1 - -1", "2 0 0  0", "3 1 1 - -1", "4 0 1 x -1",
+                                              "5 0 0  0"}));
+}
+
 TEST_F(OdbcConnection, PreparedStatementRunsAgainWithNewParameters) {
     Statement insert(db());
     insert.prepare("INSERT INTO \"Cells\" (\"id\", \"s\") VALUES (?, ?)");

@@ -276,6 +276,10 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
     values.reserve(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const QueryParam& param = params[i];
+        if (param.null) {
+            values.emplace_back();
+            continue;
+        }
         if (!param.binary) {
             values.emplace_back(param.value.utf8_string());
             continue;

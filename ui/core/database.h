@@ -8,6 +8,7 @@
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
+#include <wx/variant.h>
 
 #include <cfloat>
 #include <list>
@@ -39,13 +40,21 @@ struct DatabaseSession;
 class Database : public GlobalObject<Database> {
 public:
     // One bound statement parameter. Text is sent as its UTF-8 bytes; binary data holds one
-    // character per byte (see binaryString()).
+    // character per byte (see binaryString()). An empty text or binary value is sent as such,
+    // never as NULL.
     struct QueryParam {
         QueryParam(const wxString& value, bool binary = false)
             : value(value)
             , binary(binary) {}
+        // A value as a Query reads it: a null variant is sent as NULL, any other as its text.
+        static QueryParam fromVariant(const wxVariant& value, bool binary = false) {
+            QueryParam param(value.IsNull() ? wxString() : value.MakeString(), binary);
+            param.null = value.IsNull();
+            return param;
+        }
         wxString value;
         bool binary;
+        bool null = false;
     };
 
     // One column of a table as the ODBC catalogue reports it.

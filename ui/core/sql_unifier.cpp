@@ -231,4 +231,9 @@ wxString SqlUnifier::constString(const wxString& quoted) const {
     return quoted;
 }
 
+wxString SqlUnifier::skipDuplicateKey() const {
+    // Without a conflict target, so that it also serves a table that has no unique key.
+    return dialect_ == PostgreSql ? " ON CONFLICT DO NOTHING" : "";
+}
+
 } // namespace tavelon::ui

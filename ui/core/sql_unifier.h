@@ -62,6 +62,9 @@ public:
     wxString groupByCol(int column, const wxString& expression) const;
     // A constant already quoted as an SQL literal, usable as a typed column of a select list.
     wxString constString(const wxString& quoted) const;
+    // Appended to an INSERT: a row whose key is taken already is left out (the statement
+    // touches no row) instead of failing the statement. "" where the server has no such clause.
+    wxString skipDuplicateKey() const;
 
 private:
     Dialect dialect_;

@@ -2,6 +2,7 @@
 
 #include "ui/core/database.h"
 #include "ui/core/query.h"
+#include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 
 #include <wx/intl.h>
@@ -170,11 +171,32 @@ bool TableIni::keyExists(const wxString& path) const {
     return DoReadString(path, &text);
 }
 
-bool TableIni::run(const wxString& sql) {
-    const bool ok = database_.execQuery(sql);
-    if (!ok && inBatch_)
+bool TableIni::run(const wxString& sql, long* affectedRows) {
+    return database_.execQuery(sql, {}, affectedRows) || failed();
+}
+
+bool TableIni::failed() {
+    if (inBatch_)
         batchFailed_ = true;
-    return ok;
+    return false;
+}
+
+bool TableIni::insertOrUpdate(const wxString& insert, const wxString& update) {
+    const SqlUnifier* unifier = database_.sqlUnifier();
+    const wxString skip = unifier ? unifier->skipDuplicateKey() : wxString();
+    long inserted = -1;
+    if (!skip.empty()) {
+        if (!run(insert + skip, &inserted))
+            return false;
+    } else if (!database_.execQuery(insert, {}, &inserted)) {
+        // Where the server cannot skip a taken key, the failed insert is retried as an update.
+        inserted = 0;
+    }
+    if (inserted != 0)
+        return true;
+    // Another user stored the key since it was looked for: this later write replaces theirs.
+    long updated = -1;
+    return (run(update, &updated) && updated != 0) || failed();
 }
 
 bool TableIni::DoWriteString(const wxString& path, const wxString& value) {
@@ -182,11 +204,21 @@ bool TableIni::DoWriteString(const wxString& path, const wxString& value) {
     wxString key;
     if (!splitPath(path, section, key))
         return false;
-    if (!fastWriting_ && keyExists(path))
-        return run("UPDATE " + quotedTable_ + " SET \"Value\"=" + sqlLiteral(value) + " " +
-                   where(section, key));
-    return run("INSERT INTO " + quotedTable_ + " VALUES(" + sqlLiteral(section) + "," +
-               sqlLiteral(key) + "," + sqlLiteral(value) + ")");
+    const wxString insert = "INSERT INTO " + quotedTable_ + " VALUES(" + sqlLiteral(section) + "," +
+                            sqlLiteral(key) + "," + sqlLiteral(value) + ")";
+    if (fastWriting_)
+        return run(insert);
+    const wxString update = "UPDATE " + quotedTable_ + " SET \"Value\"=" + sqlLiteral(value) + " " +
+                            where(section, key);
+    if (keyExists(path)) {
+        long updated = -1;
+        if (!run(update, &updated))
+            return false;
+        // Deleted by another user since it was found: the value goes in as a new row.
+        if (updated != 0)
+            return true;
+    }
+    return insertOrUpdate(insert, update);
 }
 
 bool TableIni::DoWriteLong(const wxString& path, long value) {

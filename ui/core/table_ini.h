@@ -72,7 +72,11 @@ protected:
 
 private:
     // Runs a writing statement; inside a batch a failure marks the batch.
-    bool run(const wxString& sql);
+    bool run(const wxString& sql, long* affectedRows = nullptr);
+    // Marks the batch, if any, as failed; false.
+    bool failed();
+    // Stores a key that was not found: inserted, or updated when another user stored it since.
+    bool insertOrUpdate(const wxString& insert, const wxString& update);
     bool keyExists(const wxString& path) const;
 
     Database& database_;

@@ -285,22 +285,23 @@ int TableUpdater::ImplementationWIP::prepareRecord() {
             takeDialogValues(*dialog);
         }
         insertCurrDates();
-        if (kind == ukInsert && !fillAutoIncValues())
-            return 2;
         int result = 0;
         owner->beforeModify.emit(result);
         if (result != 0)
             return result;
-        if (!withDialog)
-            return 0;
-        if (verifyValues())
-            return 0;
+        if (!withDialog || verifyValues())
+            break;
         // Rejected or not checked: the user corrects the values as they left them.
         if (!dialog->execute()) {
             dialog.reset();
             return 1;
         }
     }
+    // The numbers' lock holds every other writer of the table until the transaction ends:
+    // taken only for a record that passed its check, never while its dialog is open again.
+    if (kind == ukInsert && !fillAutoIncValues())
+        return 2;
+    return 0;
 }
 
 bool TableUpdater::ImplementationWIP::written(const TableUpdaterUnit& unit) const {
@@ -415,7 +416,8 @@ void TableUpdater::ImplementationWIP::buildStatement(wxString& sql,
     auto valueText = [&](const TableUpdaterUnit& unit) -> wxString {
         const FieldType type = typeOf(unit);
         if (type == ftText || type == ftBlob) {
-            params.emplace_back(unit.value().MakeString(), type == ftBlob);
+            // A null value is NULL, not an empty text or zero bytes.
+            params.push_back(Database::QueryParam::fromVariant(unit.value(), type == ftBlob));
             return "?";
         }
         return asSqlConst(unit.value(), type);

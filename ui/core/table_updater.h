@@ -136,7 +136,8 @@ public:
     signal_1<int&> keyValuesFilled;
     // Per record of a modification, after the current row was read.
     signal fieldValuesFilled;
-    // Per record of an insertion or modification, before the statement.
+    // Per record of an insertion or modification, before the outside check and the statement;
+    // automatic numbers are taken after it, once the check has passed.
     signal_1<int&> beforeModify;
     // After a field of the properties dialog changed.
     signal_1<PropertiesDialog*> dialogUnitValueChanged;

@@ -128,6 +128,10 @@ TEST(ISqlUnifierOutput, EveryOperationInEveryDialect) {
          [](const ISqlUnifier& u) { return u.lockTable("Tab\"ela"); },
          {"SELECT COUNT(*) FROM \"Tab\"\"ela\" WITH (TABLOCKX, HOLDLOCK)",
           "LOCK TABLE \"Tab\"\"ela\" IN EXCLUSIVE MODE", ""}},
+        // Only PostgreSQL can leave out a row whose key is taken instead of failing.
+        {"skipDuplicateKey",
+         [](const ISqlUnifier& u) { return u.skipDuplicateKey(); },
+         {"", " ON CONFLICT DO NOTHING", ""}},
         // Length in characters, a doubled quote counted as written.
         {"constString Polish",
          [](const ISqlUnifier& u) { return u.constString("'Łódź ''A'''"); },

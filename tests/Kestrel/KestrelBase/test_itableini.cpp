@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -61,7 +64,8 @@ TEST_F(ITableIniTest, WritesInsertThenUpdateWithTheirStatementsAndLog) {
                      "(\"Key\"='Kolor')",
                      "Query successful.", "No results. Returning default value.",
                      "Creating exec query object",
-                     "Executing query INSERT INTO \"_TESTINI\" VALUES('Other','Kolor','żółty')",
+                     "Executing query INSERT INTO \"_TESTINI\" VALUES('Other','Kolor','żółty') "
+                     "ON CONFLICT DO NOTHING",
                      "Query successful."}));
     EXPECT_EQ(stored("Other", "Kolor"), "żółty");
 
@@ -162,6 +166,36 @@ TEST_F(ITableIniTest, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
     EXPECT_TRUE(log.saw("Query notice: SQL_NO_DATA"));
     EXPECT_EQ(stored("S", "K"), "nowa");
     db().execute("DROP TRIGGER vanish ON \"_TESTINI\"");
+}
+
+// Two programs write the same new keys at the same moment: both miss, both insert. Every write
+// succeeds and every key holds its value once.
+TEST_F(ITableIniTest, TwoConnectionsWritingTheSameNewKeysAtOnceLoseNothing) {
+    constexpr int keys = 40;
+    auto keyOf = [](int key) { return "Klucz" + std::to_string(key); };
+    auto valueOf = [](int key) { return "wartość " + std::to_string(key); };
+    std::barrier together(2);
+    std::atomic<int> failures{0};
+    auto work = [&](IDatabase* connection) {
+        ITableIni ini(connection, "_TESTINI");
+        for (int key = 0; key < keys; ++key) {
+            together.arrive_and_wait();
+            try {
+                ini.WriteString("Oba", keyOf(key), valueOf(key));
+            } catch (const EIniFileException&) {
+                ++failures;
+            }
+        }
+    };
+    auto second = kestrel_test::connectProgram(databaseName());
+    std::thread first(work, database_.get());
+    std::thread other(work, second.get());
+    first.join();
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"_TESTINI\"").at(0, 0).integer(), keys);
+    for (int key = 0; key < keys; ++key)
+        EXPECT_EQ(stored("Oba", keyOf(key)), valueOf(key));
 }
 
 TEST_F(ITableIniTest, FastWritingInsertsWithoutLooking) {

@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/iaccessmanager.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "platform/odbc/odbc_error.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +506,40 @@ TEST_F(OutsideLibraryTest, ARefusalShowsItsTextAndOpensTheDialogAgain) {
     // The whole value pass ran twice.
     EXPECT_EQ(calculated, 2);
     EXPECT_EQ(rows("SELECT \"Numer\" FROM \"Faktury\""), Rows{{"FV/2"}});
+}
+
+TEST_F(OutsideLibraryTest, ARefusedRecordTakesNoNumberSoOtherUsersWriteWhileItIsCorrected) {
+    column("ID").type = ftAutoInc;
+    auto updater = invoice();
+    updater->setColumnModifyType("ID", mtAutoInc);
+    // Another user, who waits a second at most for a lock on the table.
+    auto other = connect();
+    other->execute("SET lock_timeout = '1s'");
+    std::string otherWrite = "not tried";
+    dialogs_.script({[](FakePropertiesDialog& d) {
+                         d.type("Numer", "zły numer");
+                         return Press::Ok;
+                     },
+                     [&](FakePropertiesDialog& d) {
+                         // Shown again after the refusal: nothing of the table is held meanwhile.
+                         try {
+                             other->execute("INSERT INTO \"Faktury\" (\"ID\", \"Numer\") "
+                                            "VALUES (1, 'inny')");
+                             otherWrite = "written";
+                         } catch (const tavelon::odbc::Error& e) {
+                             otherWrite = e.sqlstate() + " " + e.driverMessage();
+                         }
+                         d.type("Numer", "FV/2");
+                         return Press::Ok;
+                     }});
+    EXPECT_EQ(updater->Execute(true), 0);
+    EXPECT_EQ(otherWrite, "written");
+    EXPECT_EQ(shownTexts(), Lines{"Odrzucone: zły numer|uzywany"});
+    // The number is taken once the check has passed: after the other user's row.
+    EXPECT_EQ(rows("SELECT \"ID\", \"Numer\" FROM \"Faktury\" ORDER BY \"ID\""),
+              (Rows{{"1", "inny"}, {"2", "FV/2"}}));
+    database_->Rollback();
+    db().execute("DELETE FROM \"Faktury\"");
 }
 
 TEST_F(OutsideLibraryTest, TheLastVerifiedColumnNamesTheFunction) {

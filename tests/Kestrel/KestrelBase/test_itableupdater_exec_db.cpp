@@ -189,6 +189,47 @@ TEST_F(UpdaterExecuteTest, ModifyWithoutDialogWritesDatesAndTimesBackAsTheyWereR
               (Rows{{"2024-02-29", "23:59:59", "20.00"}}));
 }
 
+// Long texts and bytes: an unset value is written as NULL, an empty one as empty, also when a
+// modification writes the stored row back as it was read.
+TEST_F(UpdaterExecuteTest, NullTextAndBytesStayNullAndEmptyOnesStayEmpty) {
+    for (const char* sql :
+         {"CREATE TABLE \"Notatki\" (\"ID\" INTEGER PRIMARY KEY, \"Tekst\" TEXT, \"Dane\" BYTEA)",
+          "CREATE TABLE \"_NotatkiD\" (\"Section\" VARCHAR(64), \"Key\" VARCHAR(64), "
+          "\"Value\" VARCHAR(4000))",
+          "INSERT INTO \"_NotatkiD\" VALUES ('ID', 'Type', 'integer'), ('ID', 'PrimaryKey', '1'), "
+          "('Tekst', 'Type', 'text')",
+          "INSERT INTO \"Notatki\" VALUES (10, NULL, NULL), (11, '', '')"})
+        ASSERT_TRUE(database_->execQuery(sql)) << sql;
+    auto table = definition("Notatki");
+    for (const char* text : {"<unset>", ""}) {
+        ITableUpdater insert(nullptr);
+        insert.SetTableDef(table.get());
+        insert.setColumnModifyType("ID", mtDirectValue);
+        insert.setColumnValue("ID", text[0] ? 1 : 2);
+        insert.setColumnModifyType("Tekst", mtDirectValue);
+        if (!text[0])
+            insert.setColumnValue("Tekst", text);
+        insert.setColumnModifyType("Dane", mtDirectValue);
+        EXPECT_EQ(insert.Execute(true), 0) << text;
+    }
+    for (int id : {10, 11}) {
+        ITableUpdater modify(nullptr);
+        modify.SetTableDef(table.get());
+        modify.UpdateKind = ukModify;
+        modify.setColumnModifyType("Tekst", mtDirectFromTable);
+        modify.setColumnModifyType("Dane", mtDirectFromTable);
+        modify.setColumnModifyType("ID", mtNone);
+        modify.Columns().Items(0)->KeyValue().setInteger(id);
+        EXPECT_EQ(modify.Execute(true), 0) << id;
+    }
+    EXPECT_EQ(rows("SELECT \"ID\", \"Tekst\", encode(\"Dane\", 'hex') FROM \"Notatki\" "
+                   "ORDER BY \"ID\""),
+              (Rows{{"1", "<null>", "<null>"},
+                    {"2", "", "<null>"},
+                    {"10", "<null>", "<null>"},
+                    {"11", "", ""}}));
+}
+
 // An operation of the program: its own class name goes into the log of its signals.
 class TUsuwanieTestowe : public ITableUpdater {
 public:

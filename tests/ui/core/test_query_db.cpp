@@ -186,6 +186,35 @@ TEST_F(LibraryQuery, OnlySqlNullReadsAsNullSoARowWrittenBackIsUnchanged) {
     EXPECT_EQ(stored.at(0, 3).text(), "");
 }
 
+TEST_F(LibraryQuery, ANullValueReadIsWrittenBackAsNull) {
+    db().execute("CREATE TABLE \"Puste\" (\"id\" INTEGER, \"s\" VARCHAR(10), \"t\" TEXT, "
+                 "\"b\" BYTEA)");
+    db().execute("INSERT INTO \"Puste\" VALUES (1, NULL, NULL, NULL), (2, '', '', ''), "
+                 "(3, 'x', 'y', 'z'), (4, 'x', 'y', 'z')");
+    Query query = database().openQuery("SELECT \"s\", \"t\", \"b\" FROM \"Puste\" ORDER BY \"id\"");
+    // Rows 1 and 2 as read go into rows 3 and 4.
+    for (unsigned row : {0u, 1u}) {
+        ASSERT_TRUE(query.gotoRow(row));
+        std::vector<Database::QueryParam> params;
+        for (unsigned c = 1; c <= 3; ++c)
+            params.push_back(Database::QueryParam::fromVariant(query[c], c == 3));
+        params.emplace_back(wxString::Format("%u", row + 3));
+        ASSERT_TRUE(database().execQuery("UPDATE \"Puste\" SET \"s\" = ?, \"t\" = ?, \"b\" = ? "
+                                         "WHERE \"id\" = CAST(? AS INTEGER)",
+                                         params))
+            << database().lastError();
+    }
+    const auto stored = db().query("SELECT \"id\", \"s\" IS NULL, \"t\" IS NULL, \"b\" IS NULL, "
+                                   "COALESCE(\"s\" || \"t\" || encode(\"b\", 'hex'), '-') "
+                                   "FROM \"Puste\" WHERE \"id\" > 2 ORDER BY \"id\"");
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < stored.rowCount(); ++r)
+        rows.push_back(stored.at(r, 0).toString() + " " + stored.at(r, 1).toString() +
+                       stored.at(r, 2).toString() + stored.at(r, 3).toString() + " " +
+                       stored.at(r, 4).toString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"3 111 -", "4 000 "}));
+}
+
 TEST_F(LibraryQuery, CopiedHandlesShareOneResult) {
     Query first = rows();
     Query second(first);

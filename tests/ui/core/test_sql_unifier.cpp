@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -114,6 +115,16 @@ TEST(SqlUnifier, EveryFragmentOfEveryDialect) {
         EXPECT_EQ(u.constString("'abc'"), c.constString);
         EXPECT_EQ(u.constString("'it''s'"), c.constEmbedded);
     }
+}
+
+TEST(SqlUnifier, OnlyPostgreSqlSkipsADuplicateKeyInsideTheInsert) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Firebird", ""},
+        {"SQL Server", ""},
+        {"Oracle", ""},
+        {"PostgreSQL", " ON CONFLICT DO NOTHING"}};
+    for (const auto& [description, clause] : cases)
+        EXPECT_EQ(SqlUnifier(description).skipDuplicateKey(), clause) << description;
 }
 
 TEST(SqlUnifier, ConstStringCountsCharactersNotBytes) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 using tavelon::test::LibraryDatabaseTest;
 using tavelon::test::LogCapture;
 using tavelon::ui::Database;
@@ -140,6 +144,48 @@ TEST_F(LibraryTableIni, FastWritingInsertsWithoutLooking) {
     EXPECT_TRUE(ini.DeleteGroup("Tavelon#Main"));
     EXPECT_TRUE(ini.Write("/Tavelon#Main/Sql0", wxString("SELECT 2")));
     EXPECT_EQ(stored("Tavelon#Main", "Sql0", "_VIEWS"), "SELECT 2");
+}
+
+// Two users write the same new keys at the same moment: both misses, both inserts. Every write
+// succeeds and every key holds its value once.
+TEST_F(LibraryTableIni, TwoConnectionsWritingTheSameNewKeysAtOnceLoseNothing) {
+    constexpr int keys = 40;
+    auto valueOf = [](int key) { return wxString::Format(wxString::FromUTF8("wartość %d"), key); };
+    std::barrier together(2);
+    std::atomic<int> failures{0};
+    auto work = [&](Database* connection) {
+        TableIni ini(*connection, "_SETTINGS");
+        for (int key = 0; key < keys; ++key) {
+            together.arrive_and_wait();
+            if (!ini.Write(wxString::Format("/Both/Key%02d", key), valueOf(key)))
+                ++failures;
+        }
+    };
+    auto second = openDatabase();
+    std::thread first(work, database_.get());
+    std::thread other(work, second.get());
+    first.join();
+    other.join();
+    EXPECT_EQ(failures.load(), 0) << database_->lastError() << " / " << second->lastError();
+    EXPECT_EQ(rows(), keys);
+    for (int key = 0; key < keys; ++key)
+        EXPECT_EQ(stored("Both", wxString::Format("Key%02d", key).utf8_string()),
+                  valueOf(key).utf8_string());
+}
+
+TEST_F(LibraryTableIni, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
+    // Another user deletes the row between the look-up and the UPDATE.
+    db().execute("CREATE FUNCTION vanish() RETURNS trigger AS $$ BEGIN "
+                 "DELETE FROM \"_SETTINGS\" WHERE \"Section\"=OLD.\"Section\" AND "
+                 "\"Key\"=OLD.\"Key\"; RETURN NULL; END $$ LANGUAGE plpgsql");
+    db().execute("CREATE TRIGGER vanish BEFORE UPDATE ON \"_SETTINGS\" FOR EACH ROW "
+                 "EXECUTE FUNCTION vanish()");
+    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('S','K','stara')");
+    TableIni ini(*database_, "_SETTINGS");
+    EXPECT_TRUE(ini.Write("/S/K", wxString("nowa")));
+    db().execute("DROP TRIGGER vanish ON \"_SETTINGS\"");
+    db().execute("DROP FUNCTION vanish()");
+    EXPECT_EQ(stored("S", "K"), "nowa");
 }
 
 TEST_F(LibraryTableIni, BatchWithAFailedWriteKeepsNothing) {

@@ -173,6 +173,54 @@ TEST_F(LibraryTableUpdater, TextAndLargeObjectsTravelAsParameters) {
     EXPECT_EQ(rows("H"), (Strings{"1 a"}));
 }
 
+TEST_F(LibraryTableUpdater, NullTextAndLargeObjectsStayNullAndEmptyOnesStayEmpty) {
+    db().execute("INSERT INTO \"T\" (\"ID\", \"B\", \"C\") VALUES (10, 'stary', '\\xab'), "
+                 "(11, 'stary', '\\xab'), (12, 'stary', '\\xab')");
+    struct Case {
+        const char* what;
+        wxVariant text;
+        wxVariant bytes;
+        std::string stored; // [text] [bytes in hex]
+    };
+    const std::vector<Case> cases = {
+        {"null", wxVariant(), wxVariant(), "[<null>] [<null>]"},
+        {"empty", wxVariant(wxString()), wxVariant(binaryString("")), "[] []"},
+        {"values", wxVariant(utf8("żółw")), wxVariant(binaryString(std::string("\0\xff", 2))),
+         "[żółw] [00ff]"},
+    };
+    auto stored = [&](int id) {
+        auto rs = db().query("SELECT COALESCE(\"B\", '<null>'), COALESCE(encode(\"C\", 'hex'), "
+                             "'<null>') FROM \"T\" WHERE \"ID\" = ?",
+                             {id});
+        return "[" + rs.at(0, 0).toString() + "] [" + rs.at(0, 1).toString() + "]";
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int id = static_cast<int>(i) + 1;
+        TableUpdater insert(def_.get());
+        direct(insert);
+        for (const char* name : {"A", "D", "N"})
+            insert.setColumnModifyType(name, mtNone);
+        insert.setColumnValue("ID", id);
+        unit(insert, "B").setValue(c.text);
+        unit(insert, "C").setValue(c.bytes);
+        ASSERT_EQ(insert.execute(), 0) << database().lastError();
+        EXPECT_EQ(stored(id), c.stored) << "inserted";
+
+        TableUpdater modify(def_.get());
+        modify.setUpdateKind(ukModify);
+        direct(modify);
+        for (const char* name : {"ID", "A", "D", "N"})
+            modify.setColumnModifyType(name, mtNone);
+        unit(modify, "ID").setKeyValue(wxVariant(static_cast<long>(id + 9)));
+        unit(modify, "B").setValue(c.text);
+        unit(modify, "C").setValue(c.bytes);
+        ASSERT_EQ(modify.execute(), 0) << database().lastError();
+        EXPECT_EQ(stored(id + 9), c.stored) << "modified";
+    }
+}
+
 TEST_F(LibraryTableUpdater, AMultiRowModificationAsksOnceAndWritesTheChangedFieldsOnly) {
     insertRows("T", 5);
     TableUpdater updater(def_.get());

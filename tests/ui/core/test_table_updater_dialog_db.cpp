@@ -1,6 +1,7 @@
 // The library updater's properties dialog (built from the units, dependent fields, values and
 // change marks) and its outside check and choice functions, against the real server with a
 // scripted dialog and the test library of outside functions.
+#include "platform/odbc/odbc_error.h"
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
 #include "tests/ui/core/description_fixture.h"
@@ -497,6 +498,44 @@ TEST_F(OutsideCheck, ACheckThatCannotRunOrMisbehavesRejectsTheRecord) {
         EXPECT_EQ(errors(log), expected);
     }
     EXPECT_EQ(rowCount(), 0u);
+}
+
+TEST_F(OutsideCheck, ARejectedRecordTakesNoNumberSoOtherUsersWriteWhileItIsCorrected) {
+    db().execute("UPDATE \"_SD\" SET \"Value\" = 'autoinc' WHERE \"Section\" = 'ID' AND "
+                 "\"Key\" = 'Type'");
+    check("Opis", outside, "tavelon_test_check");
+    TableUpdater updater(&def());
+    onlyFields(updater, {"Opis"});
+    updater.setColumnModifyType("ID", mtAutoInc);
+    updater.setVerifyWithDynLibs(true);
+    // Another user, who waits a second at most for a lock on the table.
+    auto other = connect();
+    other->execute("SET lock_timeout = '1s'");
+    std::string otherWrite = "not tried";
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("Opis", wxVariant(wxString("zły!")));
+        return true;
+    });
+    dialogs_.then([&](FakePropertiesDialog& dialog) {
+        // Shown again after the rejection: nothing of the table is held meanwhile.
+        try {
+            other->execute("INSERT INTO \"S\" (\"ID\", \"Opis\") VALUES (1, 'inny')");
+            otherWrite = "written";
+        } catch (const tavelon::odbc::Error& e) {
+            otherWrite = e.sqlstate() + " " + e.driverMessage();
+        }
+        dialog.type("Opis", wxVariant(wxString("dobry")));
+        return true;
+    });
+    LogCapture log;
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(otherWrite, "written");
+    EXPECT_EQ(errors(log), (Strings{"Odrzucono: zły!"}));
+    // The number is taken once the check has passed: after the other user's row.
+    auto rs = db().query("SELECT \"ID\", \"Opis\" FROM \"S\" ORDER BY \"ID\"");
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.at(0, 0).toString() + " " + rs.at(0, 1).toString(), "1 inny");
+    EXPECT_EQ(rs.at(1, 0).toString() + " " + rs.at(1, 1).toString(), "2 dobry");
 }
 
 // A choice function shared by a text and an amount field.
