@@ -97,12 +97,28 @@ database_exists() {
         "SELECT 1 FROM pg_database WHERE datname = '$name'")" = 1 ]
 }
 
-# create_database <socket folder> <port> <name> <schema folder>
+# table_exists <socket folder> <port> <database> <table>
+table_exists() {
+    local sockets=$1 port=$2 db=$3 table=$4
+    [ "$(psql_admin "$sockets" "$port" "$db" -tAc \
+        "SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = '$table'")" = 1 ]
+}
+
+# create_database <socket folder> <port> <name> <folder>…
+# Creates the database and runs the .sql files of each folder in turn, each folder in file order.
+# A file that fails drops the database again, so that no half-made one is taken for done.
 create_database() {
-    local sockets=$1 port=$2 name=$3 schema=$4 file
+    local sockets=$1 port=$2 name=$3 folder file
+    shift 3
     psql_admin "$sockets" "$port" postgres -c "CREATE DATABASE \"$name\" ENCODING 'UTF8' TEMPLATE template0"
-    for file in "$schema"/*.sql; do
-        psql_admin "$sockets" "$port" "$name" -f "$file"
+    for folder in "$@"; do
+        for file in "$folder"/*.sql; do
+            if ! psql_admin "$sockets" "$port" "$name" -f "$file"; then
+                echo "could not apply $file to database \"$name\"" >&2
+                psql_admin "$sockets" "$port" postgres -c "DROP DATABASE \"$name\"" || true
+                return 1
+            fi
+        done
     done
 }
 

@@ -38,13 +38,14 @@ TEST_F(OdbcCatalogue, PatternCharactersInTableNamesMatchOnlyThemselves) {
     db().execute("CREATE TABLE \"A_B\" (\"only_in_underscore\" INTEGER)");
     db().execute("CREATE TABLE \"AxB\" (\"only_in_x\" VARCHAR(10))");
     db().execute("CREATE TABLE \"A%B\" (\"only_in_percent\" DATE)");
-    db().execute("CREATE TABLE \"_TavelonD\" (\"Section\" VARCHAR(32))");
+    // "_TavelonD" is the asset table's description (db/).
     db().execute("CREATE TABLE \"xTavelonD\" (\"wrong\" INTEGER)");
 
     EXPECT_EQ(names(db().columns("A_B")), std::vector<std::string>{"only_in_underscore"});
     EXPECT_EQ(names(db().columns("AxB")), std::vector<std::string>{"only_in_x"});
     EXPECT_EQ(names(db().columns("A%B")), std::vector<std::string>{"only_in_percent"});
-    EXPECT_EQ(names(db().columns("_TavelonD")), std::vector<std::string>{"Section"});
+    EXPECT_EQ(names(db().columns("_TavelonD")),
+              (std::vector<std::string>{"Section", "Key", "Value"}));
     EXPECT_TRUE(db().columns("A__B").empty());
 }
 

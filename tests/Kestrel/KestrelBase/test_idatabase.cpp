@@ -289,7 +289,9 @@ TEST_F(IDatabaseTest, ExecQueryLogsAndCountsRows) {
     EXPECT_TRUE(database->execQuery(update, &rows));
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(log.messages(), (Lines{"Executing query " + update, "Query successful."}));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"_SETTINGS\" WHERE \"Value\"='3'"), "2");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"_SETTINGS\" WHERE \"Section\"='Exec' AND "
+                     "\"Value\"='3'"),
+              "2");
     // Without the count asked for.
     EXPECT_TRUE(database->execQuery("DELETE FROM \"_SETTINGS\" WHERE \"Key\"='B'"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"_SETTINGS\" WHERE \"Section\"='Exec'"), "1");

@@ -143,16 +143,27 @@ TEST_F(LibraryDatabase, AFailedStatementGivesAnInvalidQueryAndAnEntryInTheErrorH
 
 TEST_F(LibraryDatabase, TableNamesLeaveOutViewsAndUnderscoredTables) {
     auto database = openDatabase();
-    db().execute("CREATE TABLE \"Historia\" (\"id\" INTEGER)");
-    db().execute("CREATE VIEW \"Widok\" AS SELECT * FROM \"Historia\"");
+    db().execute("CREATE TABLE \"Rejestr\" (\"id\" INTEGER)");
+    db().execute("CREATE VIEW \"Widok\" AS SELECT * FROM \"Rejestr\"");
     db().execute("CREATE SCHEMA \"inny\"");
     db().execute("CREATE TABLE \"inny\".\"Obca\" (\"id\" INTEGER)");
 
-    EXPECT_EQ(sorted(database->tableNames(false)), std::vector<wxString>({"Historia"}));
-    // The schema's own service tables (db/) begin with "_".
-    EXPECT_EQ(
-        sorted(database->tableNames(true)),
-        std::vector<wxString>({"Historia", "_SETTINGS", "_SYSTEM", "_TRANSLATIONS", "_VIEWS"}));
+    // The tables of the current schema as the server lists them; the schema's own service
+    // and description tables (db/) begin with "_".
+    std::vector<wxString> data;
+    std::vector<wxString> all;
+    for (const std::string& table : db().tables("TABLE")) {
+        all.push_back(utf8(table.c_str()));
+        if (table.front() != '_')
+            data.push_back(utf8(table.c_str()));
+    }
+    std::sort(data.begin(), data.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_NE(std::find(data.begin(), data.end(), "Rejestr"), data.end());
+    ASSERT_NE(std::find(all.begin(), all.end(), "_SETTINGS"), all.end());
+
+    EXPECT_EQ(sorted(database->tableNames(false)), data);
+    EXPECT_EQ(sorted(database->tableNames(true)), all);
 }
 
 TEST_F(LibraryDatabase, TableColumnsOfExactlyThatTableInDriverOrder) {
