@@ -14,6 +14,15 @@ std::string& dateFormatSetting() {
     return format;
 }
 
+// In the global connection's dialect, which decides what a value that is not a finite number
+// becomes; before any connection no server is known to read one.
+std::string numberConstant(double value, int decimals) {
+    const IDatabase* database = IDatabase::global();
+    if (const ISqlUnifier* dialect = database ? database->sqlUnifier() : nullptr)
+        return dialect->numberConst(value, decimals);
+    return platform::numberConstant(value, decimals, platform::NonFiniteNumbers::Refused, {});
+}
+
 } // namespace
 
 bool replaceFirst(std::string& text, const std::string& searched, const std::string& replacement) {
@@ -87,11 +96,11 @@ bool isSafeName(const std::string& name) {
 }
 
 std::string sqlNumber(double value) {
-    return platform::fixedNumber(value, 2);
+    return numberConstant(value, 2);
 }
 
 std::string sqlFloat(double value) {
-    return platform::shortestNumber(value);
+    return numberConstant(value, -1);
 }
 
 void setSqlDateFormat(const std::string& format) {

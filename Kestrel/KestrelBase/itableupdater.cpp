@@ -336,7 +336,20 @@ int ITableUpdater::Execute(bool run) {
         throw Exception("ITableUpdater::Insert: TableDef is NULL");
     if (tableDef_->tableName().empty())
         throw Exception("ITableUpdater::Insert: TableDef->TableName is empty");
+    try {
+        return executeSteps(run);
+    } catch (const platform::NumberNotWritable& e) {
+        // Refused while its statement was built: that statement never ran, and what ran before
+        // it is the caller's transaction to roll back.
+        KESTREL_LOG("ITableUpdater::Execute: " + std::string(e.what()));
+        showInfoBox("Nie można zapisać rekordu tabeli " + tableDef_->tableName() +
+                    ": serwer bazy danych nie przyjmuje wartości, która nie jest liczbą "
+                    "skończoną (NaN, nieskończoność).");
+        return 2;
+    }
+}
 
+int ITableUpdater::executeSteps(bool run) {
     const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
     const bool copiesHistory =
         UpdateKind != ukDelete && useHistory_ && tableDef_->historyTableDef() != nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/sql_text.h"
 
 #include <initializer_list>
 
@@ -229,6 +230,14 @@ wxString SqlUnifier::constString(const wxString& quoted) const {
     if (dialect_ == Firebird || dialect_ == PostgreSql)
         return "CAST(" + quoted + " as " + stringType(static_cast<int>(quoted.length()) - 2) + ")";
     return quoted;
+}
+
+wxString SqlUnifier::numberConst(double value, int decimals) const {
+    return wxString::FromUTF8(platform::numberConstant(value, decimals,
+                                                       dialect_ == PostgreSql
+                                                           ? platform::NonFiniteNumbers::QuotedWords
+                                                           : platform::NonFiniteNumbers::Refused,
+                                                       serverName().utf8_string()));
 }
 
 } // namespace tavelon::ui

@@ -62,6 +62,10 @@ public:
     wxString groupByCol(int column, const wxString& expression) const;
     // A constant already quoted as an SQL literal, usable as a typed column of a select list.
     wxString constString(const wxString& quoted) const;
+    // The number as an SQL constant, with that many decimals or, when decimals is negative,
+    // every digit it has. One that is not finite is written in PostgreSQL's quoted form; other
+    // servers store no such values, and platform::NumberNotWritable is thrown.
+    wxString numberConst(double value, int decimals) const;
 
 private:
     Dialect dialect_;

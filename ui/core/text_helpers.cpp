@@ -32,6 +32,16 @@ wxString& sqlDateFormatSetting() {
     return format;
 }
 
+// In the global connection's dialect, which decides what a value that is not a finite number
+// becomes; without a connection no server is known to read one.
+wxString numberConstant(double value, int decimals) {
+    const Database* db = Database::get();
+    if (const SqlUnifier* unifier = db ? db->sqlUnifier() : nullptr)
+        return unifier->numberConst(value, decimals);
+    return fromUtf8(platform::numberConstant(value, decimals, platform::NonFiniteNumbers::Refused,
+                                             std::string_view()));
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -63,7 +73,7 @@ wxString sqlLiteralList(const wxArrayString& items) {
 }
 
 wxString sqlNumber(double value) {
-    return fromUtf8(platform::fixedNumber(value, 2));
+    return numberConstant(value, 2);
 }
 
 void setSqlDateFormat(const wxString& format) {
@@ -124,7 +134,7 @@ wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& date
     case ftAutoInc:
     case ftFloat:
         // Whole numbers without decimals, floats with every digit they have.
-        return fromUtf8(platform::shortestNumber(number()));
+        return numberConstant(number(), -1);
     case ftCurrency:
         return sqlNumber(number());
     case ftDate:

@@ -23,7 +23,10 @@ wxString sqlLiteral(const wxString& text);
 wxString Literal(const wxString& name);
 // The literals of all items joined by ","; empty for an empty array.
 wxString sqlLiteralList(const wxArrayString& items);
-// Two decimals, "." as separator, whatever the locale: 1234.5 gives "1234.50".
+// Two decimals, "." as separator, whatever the locale: 1234.5 gives "1234.50". A value that is
+// not a finite number is written as the global connection's server reads it ('NaN', 'Infinity',
+// '-Infinity' on PostgreSQL); where it has no form for it, or there is no connection,
+// platform::NumberNotWritable is thrown.
 wxString sqlNumber(double value);
 
 // The SQL date format used instead of the dialect's when set (empty: the dialect's).
@@ -40,7 +43,7 @@ wxString sqlTime(const wxDateTime& time);
 // The value as an SQL constant for a column of this type: "null" for a null value; numbers
 // in the C form (currency with two decimals, floats in full, whole numbers without decimals);
 // dates and times quoted ("null" for a text that is no date or time); everything else as a
-// quoted text.
+// quoted text. Numbers that are not finite as sqlNumber says (it may throw).
 wxString asSqlConst(const wxVariant& value, FieldType type);
 wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& dateFormat);
 

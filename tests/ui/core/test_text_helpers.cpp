@@ -1,8 +1,11 @@
 #include "ui/core/text_helpers.h"
 
+#include "platform/sql_text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 using namespace tavelon::ui;
@@ -171,6 +174,19 @@ TEST(SqlText, OnlyWhatUtf8CannotCarryIsReplaced) {
     for (const Case& c : cases)
         EXPECT_EQ(sqlLiteral(wxString(c.text)).utf8_string(), c.literal) << c.literal;
     EXPECT_EQ(Literal(wxString(cases[0].text)), "\"abc?def\"");
+}
+
+// No server is known here, so none reads 'NaN': such a value is refused, never written as the
+// bare word "nan", which SQL reads as a column name.
+TEST(SqlText, NumbersThatAreNotFiniteAreRefusedWithoutAServerThatReadsThem) {
+    for (double number : {NAN, INFINITY, -INFINITY}) {
+        for (FieldType type : {ftFloat, ftCurrency})
+            EXPECT_THROW(asSqlConst(wxVariant(number), type, "%Y%m%d"),
+                         tavelon::platform::NumberNotWritable)
+                << number << " as " << type;
+        EXPECT_THROW(sqlNumber(number), tavelon::platform::NumberNotWritable) << number;
+    }
+    EXPECT_EQ(asSqlConst(wxVariant(-1e300), ftFloat, "%Y%m%d"), "-1e+300");
 }
 
 TEST(SqlText, DoubleToText) {
