@@ -54,6 +54,19 @@ std::string shortestNumber(double value) {
     return text == "-0" ? "0" : text;
 }
 
+std::string numberConstant(double value, int decimals, NonFiniteNumbers form,
+                           std::string_view server) {
+    if (std::isfinite(value))
+        return decimals < 0 ? shortestNumber(value) : fixedNumber(value, decimals);
+    // Bare, "nan" and "inf" would be read as names of columns.
+    const char* word = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+    if (form == NonFiniteNumbers::QuotedWords)
+        return quoteText(word);
+    throw NumberNotWritable("the value " + std::string(word) + " cannot be written for " +
+                            std::string(server.empty() ? "an unknown server" : server) +
+                            ": its SQL has no form for a number that is not finite");
+}
+
 std::optional<double> readNumber(std::string_view text, bool whole) {
     std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos)

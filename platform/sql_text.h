@@ -4,6 +4,7 @@
 // library.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,23 @@ std::string fixedNumber(double value, int decimals);
 // The shortest text that reads back as the same double, in plain digits from 0.0001 up to
 // 1e16 ("0.1", "1234567.5", "1000000") and with an exponent beyond ("1e-07", "1e+20").
 std::string shortestNumber(double value);
+
+// A number that the server's SQL has no form for: one that is not finite, for a server that
+// stores no such values. Nothing is written with it.
+class NumberNotWritable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether a server reads a float that is not a finite number, and in which form.
+enum class NonFiniteNumbers { Refused, QuotedWords };
+
+// The number as an SQL constant: fixedNumber with that many decimals, or shortestNumber when
+// decimals is negative. A value that is not finite is written as the quoted words 'NaN',
+// 'Infinity' and '-Infinity' where the server reads them (PostgreSQL); otherwise
+// NumberNotWritable is thrown, its message naming the server.
+std::string numberConstant(double value, int decimals, NonFiniteNumbers form,
+                           std::string_view server);
 
 // Reads a number written with "." or "," as decimal separator, after optional leading blanks
 // and "+". With whole set, nothing may follow the number; otherwise what follows is ignored.

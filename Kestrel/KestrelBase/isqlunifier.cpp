@@ -143,4 +143,11 @@ std::string ISqlUnifier::constString(const std::string& quoted) const {
     return "CAST(" + quoted + " as varchar(" + std::to_string(inner) + "))";
 }
 
+std::string ISqlUnifier::numberConst(double value, int decimals) const {
+    return platform::numberConstant(value, decimals,
+                                    dialect_ == PostgreSql ? platform::NonFiniteNumbers::QuotedWords
+                                                           : platform::NonFiniteNumbers::Refused,
+                                    serverName());
+}
+
 } // namespace tavelon::kestrel

@@ -51,6 +51,10 @@ public:
     std::string groupByCol(int column, const std::string& expression) const;
     // A constant already quoted as an SQL literal.
     std::string constString(const std::string& quoted) const;
+    // The number as an SQL constant, with that many decimals or, when decimals is negative,
+    // every digit it has. One that is not finite is written in PostgreSQL's quoted form; other
+    // servers store no such values, and platform::NumberNotWritable is thrown.
+    std::string numberConst(double value, int decimals) const;
     // A statement that, run inside a transaction, keeps every other writer of the table
     // waiting until that transaction ends, while readers go on; "" when the server has none
     // (Firebird reserves tables only when a transaction starts).

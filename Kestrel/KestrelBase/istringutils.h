@@ -31,6 +31,9 @@ std::string sqlLiteralList(const TStringList& lines, bool upper);
 // path separator, no "..", no control character.
 bool isSafeName(const std::string& name);
 
+// Numbers for SQL. A value that is not a finite number is written as the global connection's
+// server reads it ('NaN', 'Infinity', '-Infinity' on PostgreSQL); where the server has no form
+// for it, or before any connection, platform::NumberNotWritable is thrown.
 // Money and other two-decimal amounts: fixed notation with two decimals and "." (1234.5 gives
 // 1234.50), whatever the locale.
 std::string sqlNumber(double value);

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
 #include "platform/sql_text.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,21 +80,7 @@ const char* const kLookupRight = "Uzupełnianie tabel pomocnicznych";
 
 // The first bytes of a UTF-8 text, at most limit of them, without a character cut in two.
 std::string cutToBytes(const std::string& text, std::size_t limit) {
-    if (text.size() <= limit)
-        return text;
-    std::size_t end = limit;
-    // Step back over the continuation bytes of a cut character, then over its lead byte.
-    std::size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 &&
-           end - start < 3)
-        --start;
-    if (start > 0) {
-        const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (length > 1 && end - (start - 1) < length)
-            end = start - 1;
-    }
-    return text.substr(0, end);
+    return text.substr(0, platform::utf8PrefixLength(text, limit));
 }
 
 // A buffer for an outside function: the size of the contract, then a guard zone that takes
@@ -349,7 +336,20 @@ int ITableUpdater::Execute(bool run) {
         throw Exception("ITableUpdater::Insert: TableDef is NULL");
     if (tableDef_->tableName().empty())
         throw Exception("ITableUpdater::Insert: TableDef->TableName is empty");
+    try {
+        return executeSteps(run);
+    } catch (const platform::NumberNotWritable& e) {
+        // Refused while its statement was built: that statement never ran, and what ran before
+        // it is the caller's transaction to roll back.
+        KESTREL_LOG("ITableUpdater::Execute: " + std::string(e.what()));
+        showInfoBox("Nie można zapisać rekordu tabeli " + tableDef_->tableName() +
+                    ": serwer bazy danych nie przyjmuje wartości, która nie jest liczbą "
+                    "skończoną (NaN, nieskończoność).");
+        return 2;
+    }
+}
 
+int ITableUpdater::executeSteps(bool run) {
     const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
     const bool copiesHistory =
         UpdateKind != ukDelete && useHistory_ && tableDef_->historyTableDef() != nullptr;

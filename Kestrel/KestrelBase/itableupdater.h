@@ -85,9 +85,10 @@ public:
     TDataSource* KeyDataSource = nullptr;
 
     // Performs what UpdateKind says: 0 written (with run false: would be written), 1 cancelled
-    // by the user or a beforeModify handler, 2 failed. Raises Exception for programming
-    // errors (no table definition, a column without definition, automatic numbers outside a
-    // transaction).
+    // by the user or a beforeModify handler, 2 failed (also for a value the server cannot
+    // store, such as NaN on a server without it: the user is told). Raises Exception for
+    // programming errors (no table definition, a column without definition, automatic numbers
+    // outside a transaction).
     virtual int Execute(bool run);
 
     // The steps of Execute.
@@ -184,6 +185,9 @@ private:
     const TTableUpdaterUnit* unsetKeyColumn(bool useCurrentValues);
     // False, with the user told, when the row to change cannot be named by its key.
     bool keyUsable(bool useCurrentValues);
+    // Execute after its checks for programming errors.
+    int executeSteps(bool run);
+    // Raises platform::NumberNotWritable for a value the server cannot store.
     std::string statement();
     bool isDialogUnit(const std::string& name) const;
     // New entries for a list unit, its text kept when the new list has it. Its own rules stay

@@ -9,7 +9,7 @@ namespace {
 constexpr double kMillisPerDay = 86400000.0;
 
 // Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -31,7 +31,7 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const long long kEpoch = daysFromCivil(1899, 12, 30);
+constexpr long long kEpoch = daysFromCivil(1899, 12, 30);
 
 bool leapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -42,11 +42,25 @@ int daysInMonth(int year, int month) {
     return month == 2 && leapYear(year) ? 29 : days[month - 1];
 }
 
+// A serial names a day from 0001-01-01 to 9999-12-31; the time of day is counted in whole
+// milliseconds, so one that rounds into the day after the last is outside too. Serials further
+// out would overflow the day count.
+bool inCalendar(double serial) {
+    constexpr double first = static_cast<double>(daysFromCivil(1, 1, 1) - kEpoch);
+    constexpr double afterLast = static_cast<double>(daysFromCivil(9999, 12, 31) - kEpoch) + 1;
+    static_assert(first == -693593 && afterLast == 2958466);
+    // NaN fails both comparisons; infinities and huge values fail one before any rounding.
+    if (!(serial >= first - 1 && serial < afterLast + 1))
+        return false;
+    const double millis = std::round(serial * kMillisPerDay);
+    return millis >= first * kMillisPerDay && millis < afterLast * kMillisPerDay;
+}
+
 } // namespace
 
 TDateTime::TDateTime(double serial)
     : serial_(serial)
-    , valid_(std::isfinite(serial)) {}
+    , valid_(inCalendar(serial)) {}
 
 TDateTime TDateTime::fromDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tavelon::platform;
 
 namespace {
@@ -38,6 +40,27 @@ TEST(NumberText, FixedShortestAndReading) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(readNumber(c.text, c.whole), c.value) << c.text;
+}
+
+// Bare, "nan" and "inf" would be names of columns: a value that is not finite is either the
+// server's quoted word or nothing at all.
+TEST(NumberText, ConstantsOfNumbersThatAreNotFinite) {
+    EXPECT_EQ(numberConstant(NAN, 2, NonFiniteNumbers::QuotedWords, "PostgreSQL"), "'NaN'");
+    EXPECT_EQ(numberConstant(-NAN, -1, NonFiniteNumbers::QuotedWords, "PostgreSQL"), "'NaN'");
+    EXPECT_EQ(numberConstant(INFINITY, -1, NonFiniteNumbers::QuotedWords, "PostgreSQL"),
+              "'Infinity'");
+    EXPECT_EQ(numberConstant(-INFINITY, 2, NonFiniteNumbers::QuotedWords, "PostgreSQL"),
+              "'-Infinity'");
+    EXPECT_EQ(numberConstant(-0.001, 2, NonFiniteNumbers::Refused, "x"), "0.00");
+    EXPECT_EQ(numberConstant(1e20, -1, NonFiniteNumbers::Refused, "x"), "1e+20");
+    try {
+        numberConstant(-INFINITY, 2, NonFiniteNumbers::Refused, "FirebirdSQL");
+        ADD_FAILURE() << "written";
+    } catch (const NumberNotWritable& e) {
+        EXPECT_STREQ(e.what(), "the value -Infinity cannot be written for FirebirdSQL: its SQL "
+                               "has no form for a number that is not finite");
+    }
+    EXPECT_THROW(numberConstant(NAN, -1, NonFiniteNumbers::Refused, ""), NumberNotWritable);
 }
 
 } // namespace

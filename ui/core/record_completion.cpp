@@ -1,4 +1,5 @@
 // The whole record behind the current row of a browsing view.
+#include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
@@ -38,7 +39,12 @@ Query Query::completeRow(TableDefinition& table) const {
         }
         if (!condition.empty())
             condition += " AND ";
-        condition += Literal(name) + "=" + asSqlConst(value, column.type());
+        try {
+            condition += Literal(name) + "=" + asSqlConst(value, column.type());
+        } catch (const platform::NumberNotWritable& e) {
+            wxLogError(_("The record cannot be read: %s"), wxString::FromUTF8(e.what()));
+            return Query();
+        }
     }
     wxString sql = "SELECT * FROM " + Literal(table.tableName());
     if (!condition.empty())

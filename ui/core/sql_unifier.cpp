@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/sql_text.h"
 
 #include <initializer_list>
 
@@ -234,6 +235,14 @@ wxString SqlUnifier::constString(const wxString& quoted) const {
 wxString SqlUnifier::skipDuplicateKey() const {
     // Without a conflict target, so that it also serves a table that has no unique key.
     return dialect_ == PostgreSql ? " ON CONFLICT DO NOTHING" : "";
+}
+
+wxString SqlUnifier::numberConst(double value, int decimals) const {
+    return wxString::FromUTF8(platform::numberConstant(value, decimals,
+                                                       dialect_ == PostgreSql
+                                                           ? platform::NonFiniteNumbers::QuotedWords
+                                                           : platform::NonFiniteNumbers::Refused,
+                                                       serverName().utf8_string()));
 }
 
 } // namespace tavelon::ui

@@ -66,6 +66,11 @@ public:
     // touches no row) instead of failing the statement. "" where the server has no such clause.
     wxString skipDuplicateKey() const;
 
+    // The number as an SQL constant, with that many decimals or, when decimals is negative,
+    // every digit it has. One that is not finite is written in PostgreSQL's quoted form; other
+    // servers store no such values, and platform::NumberNotWritable is thrown.
+    wxString numberConst(double value, int decimals) const;
+
 private:
     Dialect dialect_;
     bool driverKnownByLibraryFile_;

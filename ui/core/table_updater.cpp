@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/prompter.h"
+#include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"
@@ -183,18 +184,26 @@ int TableUpdater::ImplementationWIP::execute() {
         return 2;
 
     int result = 0;
-    if (kind != ukInsert && keyQuery.isValid()) {
-        for (int row : targetRows) {
-            if (row < 0 || !keyQuery.gotoRow(static_cast<unsigned>(row))) {
-                result = 2;
-                break;
+    try {
+        if (kind != ukInsert && keyQuery.isValid()) {
+            for (int row : targetRows) {
+                if (row < 0 || !keyQuery.gotoRow(static_cast<unsigned>(row))) {
+                    result = 2;
+                    break;
+                }
+                result = updateRecord();
+                if (result != 0)
+                    break;
             }
+        } else {
             result = updateRecord();
-            if (result != 0)
-                break;
         }
-    } else {
-        result = updateRecord();
+    } catch (const platform::NumberNotWritable& e) {
+        // Refused before its statement ran; records written before it go back with the
+        // transaction (the caller's, when it holds one).
+        wxLogError(_("A record of the table \"%s\" cannot be written: %s"), tableDef->tableName(),
+                   wxString::FromUTF8(e.what()));
+        result = 2;
     }
 
     dialog.reset();

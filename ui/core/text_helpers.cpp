@@ -1,13 +1,12 @@
 #include "text_helpers.h"
 
 #include "platform/sql_text.h"
+#include "platform/utf8_text.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iconv.h>
 
 namespace tavelon::ui {
 
@@ -17,9 +16,15 @@ wxString fromUtf8(const std::string& s) {
     return wxString::FromUTF8(s.data(), s.size());
 }
 
+// Character by character: wxString may hold code points that UTF-8 cannot carry (above
+// U+10FFFF, lone surrogates), and each of those alone becomes "?", where the toolkit's own
+// conversion would give up on the whole text.
 std::string toUtf8(const wxString& s) {
-    const wxScopedCharBuffer buffer = s.utf8_str();
-    return std::string(buffer.data(), buffer.length());
+    std::string out;
+    out.reserve(s.length());
+    for (wxUniChar c : s)
+        platform::appendUtf8(out, static_cast<char32_t>(c.GetValue()));
+    return out;
 }
 
 wxString& sqlDateFormatSetting() {
@@ -27,56 +32,14 @@ wxString& sqlDateFormatSetting() {
     return format;
 }
 
-// Length of the well-formed UTF-8 character at bytes[i], or 0 when the bytes there are not one.
-std::size_t utf8CharacterAt(std::string_view bytes, std::size_t i, char32_t* codePoint = nullptr) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char first = byte(i);
-    std::size_t length;
-    char32_t cp;
-    if (first < 0x80) {
-        length = 1;
-        cp = first;
-    } else if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        cp = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        cp = first & 0x0F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        cp = first & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return 0;
-    if (codePoint)
-        *codePoint = cp;
-    return length;
-}
-
-std::string validUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t length = utf8CharacterAt(bytes, i);
-        if (length == 0) {
-            out += '?';
-            ++i;
-        } else {
-            out.append(bytes.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
+// In the global connection's dialect, which decides what a value that is not a finite number
+// becomes; without a connection no server is known to read one.
+wxString numberConstant(double value, int decimals) {
+    const Database* db = Database::get();
+    if (const SqlUnifier* unifier = db ? db->sqlUnifier() : nullptr)
+        return unifier->numberConst(value, decimals);
+    return fromUtf8(platform::numberConstant(value, decimals, platform::NonFiniteNumbers::Refused,
+                                             std::string_view()));
 }
 
 int hexValue(char c) {
@@ -87,41 +50,6 @@ int hexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Converts with iconv, putting "?" for each character (of the source) that cannot be converted.
-std::string convert(std::string_view in, const char* from, const char* to, bool sourceIsUtf8) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(in.size(), '?');
-    std::string out;
-    out.reserve(in.size() * 2);
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char buffer[256];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        std::size_t rc = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-            continue;
-        // EILSEQ or EINVAL: skip one source character and mark it.
-        std::size_t skip = 1;
-        if (sourceIsUtf8) {
-            std::string_view rest(inPtr, inLeft);
-            std::size_t length = utf8CharacterAt(rest, 0);
-            skip = length ? length : 1;
-        }
-        out += '?';
-        inPtr += skip;
-        inLeft -= skip;
-        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    ::iconv_close(cd);
-    return out;
 }
 
 } // namespace
@@ -145,7 +73,7 @@ wxString sqlLiteralList(const wxArrayString& items) {
 }
 
 wxString sqlNumber(double value) {
-    return fromUtf8(platform::fixedNumber(value, 2));
+    return numberConstant(value, 2);
 }
 
 void setSqlDateFormat(const wxString& format) {
@@ -206,7 +134,7 @@ wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& date
     case ftAutoInc:
     case ftFloat:
         // Whole numbers without decimals, floats with every digit they have.
-        return fromUtf8(platform::shortestNumber(number()));
+        return numberConstant(number(), -1);
     case ftCurrency:
         return sqlNumber(number());
     case ftDate:
@@ -254,7 +182,7 @@ std::string escape_string(const std::string& bytes) {
         }
         // Printable letters beyond ASCII (Polish ones among them) stay readable in the file.
         char32_t cp = 0;
-        std::size_t length = b >= 0x80 ? utf8CharacterAt(bytes, i, &cp) : 0;
+        std::size_t length = b >= 0x80 ? platform::utf8CharacterLength(bytes, i, &cp) : 0;
         if (length > 1 && cp >= 0xA0) {
             out.append(bytes, i, length);
             i += length;
@@ -315,7 +243,7 @@ wxString escape_string(const wxString& text) {
 }
 
 wxString unescape_string(const wxString& text) {
-    return fromUtf8(validUtf8(unescape_string(toUtf8(text))));
+    return fromUtf8(platform::repairedUtf8(unescape_string(toUtf8(text))));
 }
 
 wxString escape_string_html(const wxString& text) {
@@ -335,19 +263,19 @@ wxString escape_string_html(const wxString& text) {
 }
 
 std::string local_to_utf8(std::string_view bytes) {
-    return validUtf8(bytes);
+    return platform::repairedUtf8(bytes);
 }
 
 std::string utf8_to_local(std::string_view bytes) {
-    return validUtf8(bytes);
+    return platform::repairedUtf8(bytes);
 }
 
 std::string utf8ToCodePage(std::string_view utf8, const char* codePage) {
-    return convert(utf8, "UTF-8", codePage, true);
+    return platform::utf8ToCodePage(utf8, codePage);
 }
 
 std::string codePageToUtf8(std::string_view bytes, const char* codePage) {
-    return convert(bytes, codePage, "UTF-8", false);
+    return platform::codePageToUtf8(bytes, codePage);
 }
 
 wxString doubleToString(double value, int precision) {

@@ -23,7 +23,10 @@ wxString sqlLiteral(const wxString& text);
 wxString Literal(const wxString& name);
 // The literals of all items joined by ","; empty for an empty array.
 wxString sqlLiteralList(const wxArrayString& items);
-// Two decimals, "." as separator, whatever the locale: 1234.5 gives "1234.50".
+// Two decimals, "." as separator, whatever the locale: 1234.5 gives "1234.50". A value that is
+// not a finite number is written as the global connection's server reads it ('NaN', 'Infinity',
+// '-Infinity' on PostgreSQL); where it has no form for it, or there is no connection,
+// platform::NumberNotWritable is thrown.
 wxString sqlNumber(double value);
 
 // The SQL date format used instead of the dialect's when set (empty: the dialect's).
@@ -40,7 +43,7 @@ wxString sqlTime(const wxDateTime& time);
 // The value as an SQL constant for a column of this type: "null" for a null value; numbers
 // in the C form (currency with two decimals, floats in full, whole numbers without decimals);
 // dates and times quoted ("null" for a text that is no date or time); everything else as a
-// quoted text.
+// quoted text. Numbers that are not finite as sqlNumber says (it may throw).
 wxString asSqlConst(const wxVariant& value, FieldType type);
 wxString asSqlConst(const wxVariant& value, FieldType type, const wxString& dateFormat);
 
@@ -57,11 +60,12 @@ wxString unescape_string(const wxString& text);
 wxString escape_string_html(const wxString& text);
 
 // The local code is UTF-8: both directions check the bytes and put "?" in place of every byte
-// that is not part of a valid UTF-8 character.
+// that is not part of a valid UTF-8 character (platform::repairedUtf8).
 std::string local_to_utf8(std::string_view bytes);
 std::string utf8_to_local(std::string_view bytes);
 // UTF-8 to an 8-bit code page of a file or device (an iconv name such as "CP1250") and back;
-// a character the code page cannot hold becomes "?".
+// a character the code page cannot hold becomes "?" (platform::utf8ToCodePage). An unknown
+// code page throws platform::UnknownCodePage.
 std::string utf8ToCodePage(std::string_view utf8, const char* codePage);
 std::string codePageToUtf8(std::string_view bytes, const char* codePage);
 

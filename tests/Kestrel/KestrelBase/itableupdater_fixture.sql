@@ -96,3 +96,14 @@ INSERT INTO "_NumeryD" VALUES
     ('Nr', 'Type', 'autoinc'),
     ('Nr', 'PrimaryKey', '1'),
     ('Kto', 'Type', 'string');
+
+-- Readings that are no finite numbers, as the server stores them in a float column.
+CREATE TABLE "Odczyty" ("ID" INTEGER NOT NULL PRIMARY KEY, "Wynik" DOUBLE PRECISION,
+                        "Uwagi" VARCHAR(20));
+INSERT INTO "Odczyty" VALUES (1, 'NaN', NULL), (2, 'Infinity', NULL), (3, '-Infinity', NULL);
+CREATE TABLE "_OdczytyD" ("Section" VARCHAR(64), "Key" VARCHAR(64), "Value" VARCHAR(4000));
+INSERT INTO "_OdczytyD" VALUES
+    ('ID', 'Type', 'integer'),
+    ('ID', 'PrimaryKey', '1'),
+    ('Wynik', 'Type', 'float'),
+    ('Uwagi', 'Type', 'string');

@@ -2,9 +2,11 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "log_text.h"
+#include "platform/sql_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,22 @@ TEST(Values, TextAndSqlForms) {
         EXPECT_EQ(c.value.asString(), c.text);
         EXPECT_EQ(c.value.isSet(), c.set);
     }
+}
+
+// No connection is made in this program, so no server is known that reads 'NaN': a value that
+// is not a finite number is refused, never written as a bare word that SQL reads as a name.
+TEST(Values, NumbersThatAreNotFiniteHaveNoSqlTextWithoutAServerThatReadsThem) {
+    for (double number : {NAN, INFINITY, -INFINITY}) {
+        TASValue floating;
+        floating.setFloat(number);
+        EXPECT_THROW(floating.asSqlString(), tavelon::platform::NumberNotWritable) << number;
+        TASValue amount;
+        amount.setVariant(Variant::Currency(number));
+        EXPECT_THROW(amount.asSqlString(), tavelon::platform::NumberNotWritable) << number;
+    }
+    TASValue largest;
+    largest.setFloat(1.7976931348623157e308);
+    EXPECT_EQ(largest.asSqlString(), "1.7976931348623157e+308");
 }
 
 TEST(Values, TimeFlagConversionsAndAssignment) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,49 @@ TEST(TDateTimeValue, PartsThatNameNoDayOrTimeGiveNoValue) {
     // A value that is not valid is never equal to a valid one, not even to day 0.
     EXPECT_NE(TDateTime(), TDateTime::fromDate(1899, 12, 30));
     EXPECT_EQ(TDateTime(), TDateTime());
+}
+
+// Serials name days from 0001-01-01 (-693593) to 9999-12-31 (2958465, up to 23:59:59.999); a
+// time of day that rounds to the next millisecond belongs to the day it rounds into.
+TEST(TDateTimeValue, SerialsOutsideTheFirstAndTheLastDayAreNoDates) {
+    constexpr double ms = 1.0 / 86400000;
+    struct Case {
+        const char* what;
+        double serial;
+        int year, month, day; // year 0: not valid
+    };
+    const Case cases[] = {
+        {"first day", -693593.0, 1, 1, 1},
+        {"noon of the first day", -693592.5, 1, 1, 1},
+        {"a millisecond before the first day", -693593.0 - ms, 0, 0, 0},
+        {"the day before the first", -693594.0, 0, 0, 0},
+        {"last day", 2958465.0, 9999, 12, 31},
+        {"last millisecond of the last day", 2958465.0 + 86399999 * ms, 9999, 12, 31},
+        {"rounds into the day after the last", 2958465.0 + 86399999.6 * ms, 0, 0, 0},
+        {"the day after the last", 2958466.0, 0, 0, 0},
+        {"day 0", 0.0, 1899, 12, 30},
+        {"1e20", 1e20, 0, 0, 0},
+        {"-1e20", -1e20, 0, 0, 0},
+        {"largest double", DBL_MAX, 0, 0, 0},
+        {"lowest double", -DBL_MAX, 0, 0, 0},
+        {"not a number", NAN, 0, 0, 0},
+        {"infinity", INFINITY, 0, 0, 0},
+        {"minus infinity", -INFINITY, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TDateTime value(c.serial);
+        EXPECT_EQ(value.isValid(), c.year != 0);
+        int year = 0, month = 0, day = 0;
+        value.decodeDate(year, month, day);
+        EXPECT_EQ(year, c.year);
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(day, c.day);
+        if (c.year == 0) {
+            EXPECT_EQ(value.serial(), 0.0);
+            EXPECT_EQ(value, TDateTime());
+        }
+    }
 }
 
 TEST(TDateTimeValue, TimeOfDayRoundTripsToTheMillisecond) {

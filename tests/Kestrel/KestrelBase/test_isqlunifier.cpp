@@ -1,7 +1,9 @@
 #include "Kestrel/KestrelBase/isqlunifier.h"
+#include "platform/sql_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace tavelon::kestrel;
@@ -142,6 +144,34 @@ TEST(ISqlUnifierOutput, EveryOperationInEveryDialect) {
         for (int d = 0; d < 3; ++d) {
             SCOPED_TRACE(std::string(c.operation) + " in dialect " + std::to_string(d));
             EXPECT_EQ(c.run(dialects[d]), c.expected[d]);
+        }
+    }
+}
+
+// PostgreSQL stores floats that are no finite numbers and reads them as quoted words; the other
+// servers store none, and such a value is refused rather than written as a bare word.
+TEST(ISqlUnifierOutput, NumbersThatAreNotFiniteInEveryDialect) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* postgres; // the same in every dialect when the number is finite
+    };
+    const Case cases[] = {
+        {NAN, -1, "'NaN'"},           {NAN, 2, "'NaN'"},
+        {INFINITY, -1, "'Infinity'"}, {-INFINITY, 2, "'-Infinity'"},
+        {20.0, 2, "20.00"},           {1234567.891, -1, "1234567.891"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.postgres);
+        EXPECT_EQ(ISqlUnifier("PostgreSQL Unicode").numberConst(c.value, c.decimals), c.postgres);
+        for (const char* other : {"Firebird", "SQL Server"}) {
+            const ISqlUnifier dialect(other);
+            if (std::isfinite(c.value))
+                EXPECT_EQ(dialect.numberConst(c.value, c.decimals), c.postgres) << other;
+            else
+                EXPECT_THROW(dialect.numberConst(c.value, c.decimals),
+                             tavelon::platform::NumberNotWritable)
+                    << other;
         }
     }
 }

@@ -192,6 +192,31 @@ TEST(TextRepair, IsoTextsBecomeUtf8) {
     EXPECT_NE(isoToWin1250(isoToWin1250("\xB1")), "\xB1");
 }
 
+// Bytes that only look like UTF-8 (a surrogate, an overlong form, a code point above U+10FFFF)
+// are no UTF-8 text: they are read as ISO-8859-2 like any other, and never passed on.
+TEST(TextRepair, SequencesThatAreNoUtf8AreReadAsIso) {
+    struct Case {
+        const char* bytes;
+        bool utf8;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xC2\x80"},             // surrogate U+D800
+        {"\xE0\x80\x80", false, "\xC5\x95\xC2\x80\xC2\x80"},             // overlong U+0000
+        {"\xC0\xAF", false, "\xC5\x94\xC5\xBB"},                         // overlong "/"
+        {"\xF4\x90\x80\x80", false, "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"}, // U+110000
+        {"a\xC5", false, "a\xC4\xB9"},                                   // cut short
+        {"\xED\x9F\xBF", true, "\xED\x9F\xBF"},                          // U+D7FF
+        {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},                  // U+10FFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repaired);
+        EXPECT_EQ(isValidUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(isoToWin1250(c.bytes), c.repaired);
+        EXPECT_TRUE(isValidUtf8(isoToWin1250(c.bytes)));
+    }
+}
+
 TEST(TextSorting, PolishAlphabeticalOrderIgnoringCase) {
     TStringList lines =
         listOf({"żaba", "Zebra", "ąb", "ab", "Łódź", "lody", "b", "źdźbło", "zz", "Ab", "10", "2"});

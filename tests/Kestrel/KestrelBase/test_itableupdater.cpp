@@ -1,13 +1,16 @@
 // The updater's columns: made from a table definition, reached by name or alias.
 
 #include "Kestrel/KestrelBase/iaccessmanager.h"
+#include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "log_text.h"
 #include "platform/paths.h"
+#include "platform/prompter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,41 @@ TEST(UpdaterColumns, DestructionLogsEveryColumn) {
                      "TTableUpdaterUnit::~TTableUpdaterUnit()"}));
     // The definition is not the updater's.
     EXPECT_EQ(definition.columns().Count(), 2);
+}
+
+// No connection names a server here, so none is known to store 'NaN': the statement is never
+// built, nothing is run, and the user is told why.
+TEST(UpdaterColumns, AValueTheServerCannotStoreIsRefusedBeforeAnyStatement) {
+    ITableDefinition definition(nullptr);
+    definition.setTableName("Odczyty");
+    fill(definition, {{"ID", "", ftInteger, false}, {"Wynik", "", ftFloat, false}});
+    IDatabase unconnected;
+    ASSERT_EQ(IDatabase::global(), &unconnected);
+    tavelon::platform::RecordingPrompter prompter;
+    tavelon::platform::ScopedPrompter shown(prompter);
+    for (double value : {NAN, INFINITY, -INFINITY}) {
+        prompter.clear();
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(&definition);
+        for (int i = 0; i < updater.Columns().Count(); ++i)
+            updater.Columns().Items(i)->ModifyType = mtDirectValue;
+        updater.setColumnValue("ID", 1);
+        updater.setColumnValue("Wynik", value);
+        LogMark log;
+        EXPECT_EQ(updater.Execute(true), 2) << value;
+        auto logged = [&](const std::string& part) {
+            int n = 0;
+            for (const std::string& message : log.messages())
+                n += message.find(part) != std::string::npos;
+            return n;
+        };
+        EXPECT_EQ(logged("Executing query"), 0) << value;
+        EXPECT_EQ(logged("ITableUpdater::Execute: the value "), 1) << value;
+        ASSERT_EQ(prompter.calls().size(), 1u) << value;
+        EXPECT_EQ(prompter.calls()[0].text,
+                  "Nie można zapisać rekordu tabeli Odczyty: serwer bazy danych nie przyjmuje "
+                  "wartości, która nie jest liczbą skończoną (NaN, nieskończoność).");
+    }
 }
 
 std::vector<std::string>* registrations = nullptr;

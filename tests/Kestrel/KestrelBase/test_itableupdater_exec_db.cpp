@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <spawn.h>
@@ -228,6 +229,51 @@ TEST_F(UpdaterExecuteTest, NullTextAndBytesStayNullAndEmptyOnesStayEmpty) {
                     {"2", "", "<null>"},
                     {"10", "<null>", "<null>"},
                     {"11", "", ""}}));
+}
+
+// A float column may hold values that are no finite numbers; they travel in the server's quoted
+// form, so such a row can be changed and such a value written.
+TEST_F(UpdaterExecuteTest, FloatsThatAreNoFiniteNumbersAreWrittenInTheServersQuotedForm) {
+    auto table = definition("Odczyty");
+    struct Case {
+        int id;
+        const char* stored;
+    };
+    const Case cases[] = {{1, "NaN"}, {2, "Infinity"}, {3, "-Infinity"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ITableUpdater updater(nullptr);
+        updater.SetTableDef(table.get());
+        updater.UpdateKind = ukModify;
+        for (int i = 0; i < updater.Columns().Count(); ++i)
+            updater.Columns().Items(i)->ModifyType = mtDirectFromTable;
+        updater.Columns().Items(0)->KeyValue().setInteger(c.id);
+        updater.setColumnModifyType("Uwagi", mtDirectValue);
+        updater.setColumnValue("Uwagi", "zmienione");
+        LogMark mark;
+        EXPECT_EQ(updater.Execute(true), 0);
+        const Lines written = statements(mark);
+        ASSERT_FALSE(written.empty());
+        EXPECT_NE(written.back().find(",\"Wynik\"='" + std::string(c.stored) + "',"),
+                  std::string::npos)
+            << written.back();
+        EXPECT_EQ(rows("SELECT CAST(\"Wynik\" AS VARCHAR), \"Uwagi\" FROM \"Odczyty\" WHERE "
+                       "\"ID\"=" +
+                       std::to_string(c.id)),
+                  (Rows{{c.stored, "zmienione"}}));
+    }
+
+    ITableUpdater insert(nullptr);
+    insert.SetTableDef(table.get());
+    for (int i = 0; i < insert.Columns().Count(); ++i)
+        insert.Columns().Items(i)->ModifyType = mtDirectValue;
+    insert.setColumnValue("ID", 4);
+    insert.setColumnValue("Wynik", -std::numeric_limits<double>::infinity());
+    insert.setColumnValue("Uwagi", "nowy");
+    EXPECT_EQ(insert.Execute(true), 0);
+    EXPECT_EQ(rows("SELECT CAST(\"Wynik\" AS VARCHAR) FROM \"Odczyty\" WHERE \"ID\"=4"),
+              (Rows{{"-Infinity"}}));
+    EXPECT_TRUE(prompter_.calls().empty());
 }
 
 // An operation of the program: its own class name goes into the log of its signals.

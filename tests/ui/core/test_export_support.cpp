@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace tavelon::ui;
 
@@ -41,6 +42,18 @@ TEST(CopyText, NeverPassesTheBufferNorCutsACharacter) {
     EXPECT_EQ(copyText(&untouched, 0, "abc"), 0u);
     EXPECT_EQ(untouched, 'X');
     EXPECT_EQ(copyText(nullptr, 10, "abc"), 0u);
+}
+
+// An empty text may come without any bytes behind it (a view with no data): nothing is read
+// from it, and the buffer still gets its terminator.
+TEST(CopyText, AnEmptyTextWithoutDataGivesAnEmptyBuffer) {
+    char buffer[4] = {'X', 'X', 'X', 'X'};
+    EXPECT_EQ(copyText(buffer, sizeof buffer, std::string_view{}), 0u);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[1], 'X');
+    char single = 'X';
+    EXPECT_EQ(copyText(&single, 1, std::string_view{}), 0u);
+    EXPECT_EQ(single, '\0');
 }
 
 TEST(ReportConstants, EndAtTheFirstEntryWithoutANameAndReadNullAsEmpty) {

@@ -1,7 +1,10 @@
 #include "ui/core/sql_unifier.h"
 
+#include "platform/sql_text.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -132,6 +135,43 @@ TEST(SqlUnifier, ConstStringCountsCharactersNotBytes) {
     EXPECT_EQ(SqlUnifier("PostgreSQL").constString(quoted),
               wxString::FromUTF8("CAST('Łódź' as VARCHAR(4))"));
     EXPECT_EQ(SqlUnifier("Oracle").constString(quoted), quoted);
+}
+
+// PostgreSQL stores floats that are no finite numbers and reads them as quoted words; the other
+// servers store none, and such a value is refused rather than written as a bare word.
+TEST(SqlUnifier, NumbersThatAreNotFiniteInEveryDialect) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* postgres; // the same in every dialect when the number is finite
+    };
+    const Case cases[] = {
+        {NAN, -1, "'NaN'"},
+        {-NAN, 2, "'NaN'"},
+        {INFINITY, -1, "'Infinity'"},
+        {-INFINITY, 2, "'-Infinity'"},
+        {1234.5, 2, "1234.50"},
+        {1234.5, -1, "1234.5"},
+        {-0.0, -1, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.postgres);
+        EXPECT_EQ(SqlUnifier("PostgreSQL").numberConst(c.value, c.decimals), c.postgres);
+        for (const char* other : {"Firebird", "SQL Server", "Oracle"}) {
+            if (std::isfinite(c.value)) {
+                EXPECT_EQ(SqlUnifier(other).numberConst(c.value, c.decimals), c.postgres);
+                continue;
+            }
+            try {
+                SqlUnifier(other).numberConst(c.value, c.decimals);
+                ADD_FAILURE() << other << " wrote it";
+            } catch (const tavelon::platform::NumberNotWritable& e) {
+                EXPECT_NE(std::string(e.what()).find(SqlUnifier(other).serverName().utf8_string()),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
 }
 
 TEST(SqlUnifier, FragmentsKeepTheirArguments) {

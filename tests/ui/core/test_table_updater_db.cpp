@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <string>
@@ -561,6 +563,76 @@ TEST_F(LibraryTableUpdater, NothingToChangeOrNoRecordFound) {
                   0);
     }
     EXPECT_TRUE(log.contains(wxLOG_Error, "The record to change was not found in the table \"T\""));
+    EXPECT_EQ(rows("T"), (Strings{"1 a1", "2 a2"}));
+    EXPECT_TRUE(rows("H").empty());
+}
+
+// A float column may hold values that are no finite numbers; they travel in the server's quoted
+// form, so such rows can be changed and such a value written.
+TEST_F(LibraryTableUpdater, FloatsThatAreNoFiniteNumbersAreWrittenInTheServersQuotedForm) {
+    db().execute("CREATE TABLE \"P\" (\"ID\" INTEGER PRIMARY KEY, \"W\" DOUBLE PRECISION, "
+                 "\"A\" VARCHAR(20))");
+    db().execute("INSERT INTO \"P\" VALUES (1, 'NaN', 'a'), (2, 'Infinity', 'b'), "
+                 "(3, '-Infinity', 'c')");
+    describe("P", "ID", "Type", "integer");
+    describe("P", "ID", "PrimaryKey", "1");
+    describe("P", "W", "Type", "float");
+    describe("P", "A", "Type", "string");
+    TableDefinition readings(database(), "P");
+    LogCapture log;
+
+    TableUpdater updater(&readings);
+    updater.setUpdateKind(ukModify);
+    updater.setColumnModifyType("ID", mtNone);
+    updater.setColumnModifyType("W", mtDirectFromTable);
+    updater.setColumnModifyType("A", mtDirectValue);
+    updater.setColumnValue("A", wxString("zmienione"));
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"P\" ORDER BY \"ID\""));
+    updater.setTargetRows({0, 1, 2});
+    EXPECT_EQ(updater.execute(), 0) << database().lastError();
+
+    TableUpdater insert(&readings);
+    direct(insert);
+    insert.setColumnValue("ID", 4);
+    insert.setColumnValue("W", -std::numeric_limits<double>::infinity());
+    insert.setColumnValue("A", wxString("nowy"));
+    EXPECT_EQ(insert.execute(), 0) << database().lastError();
+
+    Strings stored;
+    auto rs = db().query("SELECT \"ID\", CAST(\"W\" AS VARCHAR), \"A\" FROM \"P\" ORDER BY \"ID\"");
+    for (std::size_t r = 0; r < rs.rowCount(); ++r)
+        stored.push_back(rs.at(r, 0).toString() + " " + rs.at(r, 1).toString() + " " +
+                         rs.at(r, 2).toString());
+    EXPECT_EQ(stored, (Strings{"1 NaN zmienione", "2 Infinity zmienione", "3 -Infinity zmienione",
+                               "4 -Infinity nowy"}));
+    EXPECT_FALSE(log.contains(wxLOG_Error, "")); // no error of any kind
+}
+
+// Where the library's global connection names no server that stores 'NaN' (here it is not
+// open), such a value is refused with its reason, and no statement is run.
+TEST_F(LibraryTableUpdater, AnAmountThatIsNoFiniteNumberIsRefusedWhereNoServerReadsIt) {
+    insertRows("T", 2);
+    def_.reset();
+    closeDatabase();
+    Database unopened("TAVELON");
+    ASSERT_EQ(Database::get(), &unopened);
+    const std::unique_ptr<Database> writer = openDatabase();
+    TableDefinition table(*writer, "T");
+    LogCapture log;
+
+    TableUpdater updater(&table);
+    updater.setUpdateKind(ukModify);
+    direct(updater);
+    for (const char* name : {"ID", "B", "C", "D"})
+        updater.setColumnModifyType(name, mtNone);
+    updater.setColumnValue("A", wxString("zmienione"));
+    updater.setColumnValue("N", std::nan(""));
+    updater.setKeyQuery(writer->openQuery("SELECT \"ID\" FROM \"T\" ORDER BY \"ID\""));
+    updater.setTargetRows({0, 1});
+    EXPECT_EQ(updater.execute(), 2);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "A record of the table \"T\" cannot be written: the "
+                                          "value NaN cannot be written for an unknown server"));
+    EXPECT_TRUE(statements().empty());
     EXPECT_EQ(rows("T"), (Strings{"1 a1", "2 a2"}));
     EXPECT_TRUE(rows("H").empty());
 }

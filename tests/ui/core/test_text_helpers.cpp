@@ -1,8 +1,12 @@
 #include "ui/core/text_helpers.h"
 
+#include "platform/sql_text.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <string>
 
 using namespace tavelon::ui;
 
@@ -151,6 +155,38 @@ TEST(SqlText, ConstantsOfTextsThatAreNoDateTimeOrNumber) {
     for (const auto& c : cases)
         EXPECT_EQ(asSqlConst(c.value, c.type, "%Y%m%d"), c.sql)
             << c.value.MakeString() << " as " << c.type;
+}
+
+// A character that UTF-8 cannot carry (a code point above U+10FFFF, a lone surrogate) costs
+// itself only: the rest of the value reaches the SQL.
+TEST(SqlText, OnlyWhatUtf8CannotCarryIsReplaced) {
+    struct Case {
+        std::wstring text;
+        const char* literal;
+    };
+    const Case cases[] = {
+        {std::wstring(L"abc") + wchar_t(0x11B6DB) + L"def", "'abc?def'"},
+        {std::wstring(L"a") + wchar_t(0xD800) + L"b" + wchar_t(0xDFFF), "'a?b?'"},
+        {std::wstring(L"\u0141\u00f3d\u017a") + wchar_t(0x110000), "'Łódź?'"},
+        {std::wstring(L"o'") + wchar_t(0x10FFFF) + wchar_t(0x1D11E),
+         "'o''\xf4\x8f\xbf\xbf\xf0\x9d\x84\x9e'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sqlLiteral(wxString(c.text)).utf8_string(), c.literal) << c.literal;
+    EXPECT_EQ(Literal(wxString(cases[0].text)), "\"abc?def\"");
+}
+
+// No server is known here, so none reads 'NaN': such a value is refused, never written as the
+// bare word "nan", which SQL reads as a column name.
+TEST(SqlText, NumbersThatAreNotFiniteAreRefusedWithoutAServerThatReadsThem) {
+    for (double number : {NAN, INFINITY, -INFINITY}) {
+        for (FieldType type : {ftFloat, ftCurrency})
+            EXPECT_THROW(asSqlConst(wxVariant(number), type, "%Y%m%d"),
+                         tavelon::platform::NumberNotWritable)
+                << number << " as " << type;
+        EXPECT_THROW(sqlNumber(number), tavelon::platform::NumberNotWritable) << number;
+    }
+    EXPECT_EQ(asSqlConst(wxVariant(-1e300), ftFloat, "%Y%m%d"), "-1e+300");
 }
 
 TEST(SqlText, DoubleToText) {
