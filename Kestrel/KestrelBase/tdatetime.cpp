@@ -9,7 +9,7 @@ namespace {
 constexpr double kMillisPerDay = 86400000.0;
 
 // Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -31,7 +31,8 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
-const long long kEpoch = daysFromCivil(1899, 12, 30);
+// Known at compile time, so that dates made while other files' statics start are right.
+constexpr long long kEpoch = daysFromCivil(1899, 12, 30);
 
 bool leapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
