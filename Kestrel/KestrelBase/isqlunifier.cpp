@@ -74,6 +74,21 @@ std::string ISqlUnifier::dateType() const {
     return dialect_ == MsSqlServer ? "DATETIME" : "DATE";
 }
 
+std::string ISqlUnifier::timestampType() const {
+    return dialect_ == MsSqlServer ? "DATETIME" : "TIMESTAMP";
+}
+
+std::string ISqlUnifier::unlimitedTextType() const {
+    switch (dialect_) {
+    case PostgreSql:
+        return "TEXT";
+    case Firebird:
+        return "VARCHAR(8191)";
+    default:
+        return "VARCHAR(MAX)";
+    }
+}
+
 std::string ISqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "mm/dd/yyyy" : "yyyymmdd";
 }

@@ -37,6 +37,11 @@ public:
     std::string serverName() const;
     std::string typeName(TFieldType type, int length) const;
     std::string dateType() const;
+    // A date with its time of day: DATETIME on MS SQL Server, TIMESTAMP on the others.
+    std::string timestampType() const;
+    // Text without a length limit that CAST accepts: VARCHAR(MAX) on MS SQL Server, TEXT on
+    // PostgreSQL, and on Firebird the longest VARCHAR that four-byte UTF-8 characters allow.
+    std::string unlimitedTextType() const;
     // In the class library's date-format letters.
     std::string dateFormat() const;
     std::string currDate() const;

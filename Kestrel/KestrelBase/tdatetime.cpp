@@ -31,6 +31,7 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
     year = static_cast<int>(y + (month <= 2));
 }
 
+// Known at compile time, so that dates made while other files' statics start are right.
 constexpr long long kEpoch = daysFromCivil(1899, 12, 30);
 
 bool leapYear(int year) {

@@ -38,6 +38,13 @@ TEST(TDateTimeValue, SerialNumbersOfKnownDays) {
     }
 }
 
+// Made while the program's statics start, before main.
+const TDateTime madeAtStart = TDateTime::fromDate(2024, 2, 29);
+
+TEST(TDateTimeValue, DatesMadeBeforeMainAreRight) {
+    EXPECT_EQ(madeAtStart.serial(), 45351);
+}
+
 TEST(TDateTimeValue, PartsThatNameNoDayOrTimeGiveNoValue) {
     EXPECT_FALSE(TDateTime().isValid());
     EXPECT_FALSE(TDateTime::fromDate(2023, 2, 29).isValid());
