@@ -61,10 +61,43 @@ void Connection::connect(const std::string& connectionString) {
     std::fill(std::begin(out), std::end(out), SQLCHAR{0});
     std::fill(in.begin(), in.end(), '\0');
     check(rc, SQL_HANDLE_DBC, link_->dbc, "SQLDriverConnect");
-    std::lock_guard guard(link_->lock);
-    link_->open = true;
-    ++link_->session;
+    {
+        std::lock_guard guard(link_->lock);
+        link_->open = true;
+        ++link_->session;
+    }
     schema_.reset();
+    try {
+        keepBackslashesLiteral();
+    } catch (...) {
+        try {
+            disconnect();
+        } catch (const Error&) {
+            // Refused either way; the reason below is the one that counts.
+        }
+        throw;
+    }
+}
+
+void Connection::keepBackslashesLiteral() {
+    if (!containsNoCase(dbmsName(), "PostgreSQL"))
+        return;
+    // Texts are quoted by doubling "'" only: with standard_conforming_strings off, a
+    // backslash would end a literal early. A database or role setting may turn it off, so
+    // every session turns it on, and one where it stays off is not used.
+    std::vector<Diagnostic> why;
+    try {
+        const ResultSet rs =
+            query("SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on")
+            return;
+    } catch (const Error& e) {
+        why = e.records();
+    }
+    why.insert(why.begin(), {"08004", 0,
+                             "the server did not accept standard_conforming_strings = on, "
+                             "without which quoted texts are not safe"});
+    throw Error(std::move(why));
 }
 
 void Connection::disconnect() {
