@@ -64,6 +64,7 @@ void Connection::connect(const std::string& connectionString) {
     {
         std::lock_guard guard(link_->lock);
         link_->open = true;
+        link_->lost = false;
         ++link_->session;
     }
     schema_.reset();
@@ -105,14 +106,19 @@ void Connection::disconnect() {
         return;
     SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK);
     std::lock_guard guard(link_->lock);
+    const bool lost = link_->lost;
     link_->open = false;
+    link_->lost = false;
     schema_.reset();
-    // The driver manager frees the statements with the connection.
-    check(SQLDisconnect(link_->dbc), SQL_HANDLE_DBC, link_->dbc, "SQLDisconnect");
+    // The driver manager frees the statements with the connection. Leaving a lost session
+    // cannot fail in any way that matters.
+    const SQLRETURN rc = SQLDisconnect(link_->dbc);
+    if (!lost)
+        check(rc, SQL_HANDLE_DBC, link_->dbc, "SQLDisconnect");
 }
 
 bool Connection::connected() const {
-    return link_->open;
+    return link_->open && !link_->lost;
 }
 
 std::string Connection::info(unsigned short infoType) const {
@@ -147,11 +153,12 @@ bool Connection::usesCursorLibrary() const {
 }
 
 void Connection::setAutoCommit(bool on) {
-    check(
+    // Switching it on commits an open transaction: the server may be asked.
+    link_->check(
         SQLSetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
                           SQL_IS_UINTEGER),
-        SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr");
+        "SQLSetConnectAttr");
 }
 
 bool Connection::autoCommit() const {
@@ -162,13 +169,18 @@ bool Connection::autoCommit() const {
 }
 
 void Connection::commit() {
-    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_COMMIT), SQL_HANDLE_DBC, link_->dbc,
-          "SQLEndTran");
+    // The driver answers a commit on a lost session with success, as if the transaction had
+    // been kept.
+    if (link_->lost)
+        throw Error("08S01", 0,
+                    "the connection to the server was lost; the transaction cannot be committed");
+    link_->check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_COMMIT), "SQLEndTran");
 }
 
 void Connection::rollback() {
-    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, link_->dbc,
-          "SQLEndTran");
+    if (link_->lost)
+        throw connectionLost();
+    link_->check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), "SQLEndTran");
 }
 
 void Connection::setIsolation(Isolation level) {

@@ -49,6 +49,9 @@ public:
     void connect(const std::string& connectionString);
     // Statements and cursors made on the connection find it gone from now on.
     void disconnect();
+    // False also once a call found the session with the server over (Error::connectionEnded):
+    // the connection is then lost, and refuses new statements, commits and rollbacks
+    // (connectionLost()) until connect() makes a new session.
     bool connected() const;
 
     const std::shared_ptr<Environment>& environment() const { return env_; }

@@ -120,21 +120,20 @@ protected:
     void SetUp() override {
         LibraryDatabaseTest::SetUp();
         db().execute("CREATE TABLE \"Teksty\" (\"Nr\" INTEGER PRIMARY KEY, \"Tekst\" TEXT)");
-    }
-    void TearDown() override {
-        edition_.reset();
-        db().execute("ALTER DATABASE " + quoted(databaseName()) + " RESET ALL");
-        LibraryDatabaseTest::TearDown();
-    }
-
-    // The edition under test, made afresh: it opens its connection in connect().
-    Edition& edition() {
         if (GetParam() == "library")
             edition_ = std::make_unique<LibraryEdition>(connectionString());
         else
             edition_ = std::make_unique<ProgramEdition>(databaseName());
-        return *edition_;
     }
+    void TearDown() override {
+        edition_.reset();
+        db().execute("ALTER DATABASE " + quoted(databaseName()) +
+                     " RESET standard_conforming_strings");
+        LibraryDatabaseTest::TearDown();
+    }
+
+    // The edition under test; it opens its connection in connect().
+    Edition& edition() { return *edition_; }
 
     // The server session of the edition's connection.
     std::string backendOf(Edition& edition) {
@@ -149,6 +148,16 @@ protected:
         ASSERT_EQ(
             db().query("SELECT pg_terminate_backend(" + pid + ", 10000)::int").at(0, 0).integer(),
             1);
+    }
+
+    // A transaction with a row written, whose session the server then ends: the next
+    // statement finds the connection lost.
+    void loseTransaction(Edition& edition) {
+        ASSERT_TRUE(edition.connect());
+        ASSERT_TRUE(edition.begin());
+        ASSERT_TRUE(edition.exec("INSERT INTO \"Teksty\" VALUES (1, 'przed')"));
+        terminate(backendOf(edition));
+        EXPECT_FALSE(edition.exec("INSERT INTO \"Teksty\" VALUES (2, 'w trakcie')"));
     }
 
     Rows stored() {
@@ -195,6 +204,56 @@ TEST_P(ConnectionEditions, HostileTextsStayTextsWhenTheDatabaseTurnsStandardStri
                   Rows{texts[i]});
     }
     EXPECT_EQ(stored(), texts);
+}
+
+TEST_P(ConnectionEditions, ConnectMakesALostConnectionAgain) {
+    Edition& edition = this->edition();
+    ASSERT_TRUE(edition.connect());
+    const std::string before = backendOf(edition);
+    terminate(before);
+
+    EXPECT_EQ(edition.rows("SELECT 1"), std::nullopt);
+    EXPECT_FALSE(edition.isOpen());
+    ASSERT_TRUE(edition.connect());
+    EXPECT_TRUE(edition.isOpen());
+    const std::string after = backendOf(edition);
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(edition.exec("INSERT INTO \"Teksty\" VALUES (1, 'po')"));
+    EXPECT_EQ(stored(), Rows{"po"});
+}
+
+TEST_P(ConnectionEditions, ATransactionCutShortByALostConnectionNeverCommits) {
+    Edition& edition = this->edition();
+    ASSERT_NO_FATAL_FAILURE(loseTransaction(edition));
+
+    // The driver alone would answer this commit with success.
+    EXPECT_FALSE(edition.commit());
+    EXPECT_EQ(stored(), Rows{});
+    // The transaction is over: the next connect gives a connection that works as usual.
+    ASSERT_TRUE(edition.connect());
+    EXPECT_TRUE(edition.exec("INSERT INTO \"Teksty\" VALUES (3, 'po')"));
+    EXPECT_EQ(stored(), Rows{"po"});
+}
+
+TEST_P(ConnectionEditions, WorkAfterReconnectingInsideATransactionWaitsForItsEnd) {
+    Edition& edition = this->edition();
+    ASSERT_NO_FATAL_FAILURE(loseTransaction(edition));
+
+    ASSERT_TRUE(edition.connect());
+    // Never carried on outside the transaction the caller believes open.
+    EXPECT_FALSE(edition.exec("INSERT INTO \"Teksty\" VALUES (3, 'bez transakcji')"));
+    EXPECT_EQ(edition.rows("SELECT 1"), std::nullopt);
+    EXPECT_FALSE(edition.begin());
+    // Ending it, whatever the answer, lets work go on.
+    edition.rollback();
+    EXPECT_EQ(stored(), Rows{});
+
+    EXPECT_TRUE(edition.exec("INSERT INTO \"Teksty\" VALUES (4, 'po')"));
+    ASSERT_TRUE(edition.begin());
+    EXPECT_TRUE(edition.exec("INSERT INTO \"Teksty\" VALUES (5, 'w nowej')"));
+    EXPECT_TRUE(edition.commit());
+    EXPECT_EQ(stored(), (Rows{"po", "w nowej"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ConnectionEditions, ::testing::Values("library", "program"),
