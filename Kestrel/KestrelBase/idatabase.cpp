@@ -116,6 +116,8 @@ void IDatabase::connect() {
             sqlUnifier_ = std::make_unique<ISqlUnifier>(description, connection().dbmsName());
         } catch (const odbc::Error&) {
             // Without the name the description's dialect stays.
+        } catch (const ESQLerror&) {
+            // A transaction lost with the connection is still to be ended: the same.
         }
     }
 }

@@ -94,6 +94,13 @@ std::string TmDataBase::connectionString() const {
 void TmDataBase::Open() {
     if (Connected())
         return;
+    if (connection_) {
+        // The server ended the session, and a transaction open in it with it: the caller
+        // hears of that before any further work.
+        if (inTransaction_)
+            transactionLost_ = true;
+        connection_.reset();
+    }
     try {
         auto connection = std::make_unique<odbc::Connection>(Session()->environment());
         // The cursor setting is not applied (see OdbcCursors), and the driver never prompts.
@@ -115,7 +122,7 @@ void TmDataBase::Open() {
             break;
         }
         connection_ = std::move(connection);
-        inTransaction_ = false;
+        inTransaction_ = transactionLost_;
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
@@ -125,6 +132,7 @@ void TmDataBase::Close() {
     if (!connection_)
         return;
     inTransaction_ = false;
+    transactionLost_ = false;
     // Freed even when the driver complains about the disconnection.
     std::unique_ptr<odbc::Connection> connection = std::move(connection_);
     try {
@@ -137,7 +145,15 @@ void TmDataBase::Close() {
 odbc::Connection& TmDataBase::connection() {
     if (!connection_)
         throw ESQLerror("TmDataBase: database " + DataBaseName() + " is not connected");
+    if (transactionLost_)
+        throw lostTransaction();
     return *connection_;
+}
+
+ESQLerror TmDataBase::lostTransaction() const {
+    return ESQLerror("TmDataBase: the connection to database " + DataBaseName() +
+                         " was lost during a transaction, which the server rolled back",
+                     "08S01");
 }
 
 void TmDataBase::StartTransaction() {
@@ -159,6 +175,12 @@ void TmDataBase::Rollback() {
 }
 
 void TmDataBase::endTransaction(bool commit) {
+    if (transactionLost_) {
+        // Neither a commit nor a rollback can reach it: the transaction just ends, reported.
+        transactionLost_ = false;
+        inTransaction_ = false;
+        throw lostTransaction();
+    }
     odbc::Connection& c = connection();
     inTransaction_ = false;
     std::optional<ESQLerror> failure;

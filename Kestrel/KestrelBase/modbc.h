@@ -102,24 +102,31 @@ public:
     TmSession* Session() const;
     void setSession(TmSession* session) { session_ = session; }
 
-    // Nothing when already connected; raises ESQLerror when the connection fails.
+    // Nothing when already connected; raises ESQLerror when the connection fails. A
+    // connection whose session the server ended (a failure of SQLSTATE class 08 or the like)
+    // is not connected any more, and Open makes a new one.
     void Open();
     void Close();
-    bool Connected() const { return connection_ != nullptr; }
+    bool Connected() const { return connection_ && connection_->connected(); }
 
     // Automatic commit is off from the start to the commit or the rollback, which switch it
     // on again whatever their outcome.
     void StartTransaction();
     void Commit();
     void Rollback();
+    // A transaction open when the connection was lost was rolled back by the server: Commit
+    // and Rollback raise ESQLerror (08S01) for it, and until one of them ends it, it stays
+    // InTransaction and every statement raises the same, also on a new connection.
     bool InTransaction() const { return inTransaction_; }
 
-    // The open connection; raises ESQLerror when there is none.
+    // The open connection; raises ESQLerror when there is none or while a transaction lost
+    // with an earlier connection is not ended.
     odbc::Connection& connection();
 
 private:
     std::string connectionString() const;
     void endTransaction(bool commit);
+    ESQLerror lostTransaction() const;
 
     TStringList params_;
     TOdbcCursors odbcCursors_ = ocUSE_DRIVER;
@@ -128,6 +135,7 @@ private:
     TmSession* session_ = nullptr;
     std::unique_ptr<odbc::Connection> connection_;
     bool inTransaction_ = false;
+    bool transactionLost_ = false;
 };
 
 class TmQuery : public TDataSet {

@@ -61,10 +61,44 @@ void Connection::connect(const std::string& connectionString) {
     std::fill(std::begin(out), std::end(out), SQLCHAR{0});
     std::fill(in.begin(), in.end(), '\0');
     check(rc, SQL_HANDLE_DBC, link_->dbc, "SQLDriverConnect");
-    std::lock_guard guard(link_->lock);
-    link_->open = true;
-    ++link_->session;
+    {
+        std::lock_guard guard(link_->lock);
+        link_->open = true;
+        link_->lost = false;
+        ++link_->session;
+    }
     schema_.reset();
+    try {
+        keepBackslashesLiteral();
+    } catch (...) {
+        try {
+            disconnect();
+        } catch (const Error&) {
+            // Refused either way; the reason below is the one that counts.
+        }
+        throw;
+    }
+}
+
+void Connection::keepBackslashesLiteral() {
+    if (!containsNoCase(dbmsName(), "PostgreSQL"))
+        return;
+    // Texts are quoted by doubling "'" only: with standard_conforming_strings off, a
+    // backslash would end a literal early. A database or role setting may turn it off, so
+    // every session turns it on, and one where it stays off is not used.
+    std::vector<Diagnostic> why;
+    try {
+        const ResultSet rs =
+            query("SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on")
+            return;
+    } catch (const Error& e) {
+        why = e.records();
+    }
+    why.insert(why.begin(), {"08004", 0,
+                             "the server did not accept standard_conforming_strings = on, "
+                             "without which quoted texts are not safe"});
+    throw Error(std::move(why));
 }
 
 void Connection::disconnect() {
@@ -72,14 +106,19 @@ void Connection::disconnect() {
         return;
     SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK);
     std::lock_guard guard(link_->lock);
+    const bool lost = link_->lost;
     link_->open = false;
+    link_->lost = false;
     schema_.reset();
-    // The driver manager frees the statements with the connection.
-    check(SQLDisconnect(link_->dbc), SQL_HANDLE_DBC, link_->dbc, "SQLDisconnect");
+    // The driver manager frees the statements with the connection. Leaving a lost session
+    // cannot fail in any way that matters.
+    const SQLRETURN rc = SQLDisconnect(link_->dbc);
+    if (!lost)
+        check(rc, SQL_HANDLE_DBC, link_->dbc, "SQLDisconnect");
 }
 
 bool Connection::connected() const {
-    return link_->open;
+    return link_->open && !link_->lost;
 }
 
 std::string Connection::info(unsigned short infoType) const {
@@ -114,11 +153,12 @@ bool Connection::usesCursorLibrary() const {
 }
 
 void Connection::setAutoCommit(bool on) {
-    check(
+    // Switching it on commits an open transaction: the server may be asked.
+    link_->check(
         SQLSetConnectAttr(link_->dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
                           SQL_IS_UINTEGER),
-        SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr");
+        "SQLSetConnectAttr");
 }
 
 bool Connection::autoCommit() const {
@@ -129,13 +169,18 @@ bool Connection::autoCommit() const {
 }
 
 void Connection::commit() {
-    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_COMMIT), SQL_HANDLE_DBC, link_->dbc,
-          "SQLEndTran");
+    // The driver answers a commit on a lost session with success, as if the transaction had
+    // been kept.
+    if (link_->lost)
+        throw Error("08S01", 0,
+                    "the connection to the server was lost; the transaction cannot be committed");
+    link_->check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_COMMIT), "SQLEndTran");
 }
 
 void Connection::rollback() {
-    check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), SQL_HANDLE_DBC, link_->dbc,
-          "SQLEndTran");
+    if (link_->lost)
+        throw connectionLost();
+    link_->check(SQLEndTran(SQL_HANDLE_DBC, link_->dbc, SQL_ROLLBACK), "SQLEndTran");
 }
 
 void Connection::setIsolation(Isolation level) {

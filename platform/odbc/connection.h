@@ -43,9 +43,15 @@ public:
 
     // Connects by connection string; a data source name alone ("TAVELON") is read as
     // "DSN=TAVELON". The driver's completed string repeats the password and is not kept.
+    // A PostgreSQL session gets standard_conforming_strings on (a backslash in a literal is an
+    // ordinary character) or the connection is refused with SQLSTATE 08004. A statement that
+    // turns it off again later is not watched for.
     void connect(const std::string& connectionString);
     // Statements and cursors made on the connection find it gone from now on.
     void disconnect();
+    // False also once a call found the session with the server over (Error::connectionEnded):
+    // the connection is then lost, and refuses new statements, commits and rollbacks
+    // (connectionLost()) until connect() makes a new session.
     bool connected() const;
 
     const std::shared_ptr<Environment>& environment() const { return env_; }
@@ -92,6 +98,7 @@ public:
 private:
     friend class Statement;
     std::string info(unsigned short infoType) const;
+    void keepBackslashesLiteral();
 
     std::shared_ptr<Environment> env_;
     std::shared_ptr<detail::ConnectionLink> link_;

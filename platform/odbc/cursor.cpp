@@ -206,7 +206,7 @@ struct Cursor::Impl {
 void Cursor::Impl::describe() {
     SQLHSTMT s = stmt();
     SQLSMALLINT count = 0;
-    check(SQLNumResultCols(s, &count), SQL_HANDLE_STMT, s, "SQLNumResultCols");
+    handle->check(SQLNumResultCols(s, &count), "SQLNumResultCols");
     if (count <= 0)
         throw Error("24000", 0, "the statement gave no result set");
     for (SQLUSMALLINT c = 1; c <= count; ++c) {
@@ -216,9 +216,9 @@ void Cursor::Impl::describe() {
         SQLULEN size = 0;
         SQLSMALLINT decimals = 0;
         SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-        check(SQLDescribeCol(s, c, name, sizeof name, &nameLength, &type, &size, &decimals,
-                             &nullable),
-              SQL_HANDLE_STMT, s, "SQLDescribeCol");
+        handle->check(SQLDescribeCol(s, c, name, sizeof name, &nameLength, &type, &size, &decimals,
+                                     &nullable),
+                      "SQLDescribeCol");
         SQLCHAR typeName[128] = {};
         SQLSMALLINT typeNameLength = 0;
         SQLColAttribute(s, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLength,
@@ -281,7 +281,7 @@ bool Cursor::Impl::fetchAt(std::int64_t start) {
         fetched = 0;
         return false;
     }
-    check(rc, SQL_HANDLE_STMT, s, "SQLFetchScroll");
+    handle->check(rc, "SQLFetchScroll");
     keepWarnings(rc);
     blockStart = start;
     return fetched > 0;
@@ -300,7 +300,7 @@ bool Cursor::Impl::fetchNext() {
         exhausted = true;
         return false;
     }
-    check(rc, SQL_HANDLE_STMT, s, "SQLFetch");
+    handle->check(rc, "SQLFetch");
     keepWarnings(rc);
     blockStart = nextBlock;
     nextBlock += static_cast<std::int64_t>(fetched);
@@ -344,7 +344,7 @@ const std::string& Cursor::Impl::readLong(std::size_t column, std::size_t indexI
                        piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
         if (rc == SQL_NO_DATA)
             break; // every piece was read already
-        check(rc, SQL_HANDLE_STMT, s, "SQLGetData");
+        handle->check(rc, "SQLGetData");
         if (indicator == SQL_NULL_DATA)
             break;
         const SQLLEN room = static_cast<SQLLEN>(piece.size()) - terminator;

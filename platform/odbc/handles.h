@@ -33,9 +33,17 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* w
 struct ConnectionLink {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool open = false;
+    // The server ended the session: still open (its handles are valid) but of no more use.
+    bool lost = false;
     // Counts connects, so that a statement of an earlier session stays dead after a reconnect.
     unsigned session = 0;
     std::mutex lock;
+
+    // Marks the session lost when the failure of a call in that session says it is over.
+    // Callers do not hold the lock.
+    void noteFailure(const Error& error, unsigned failedSession);
+    // check() on the connection handle, noting the failure.
+    void check(SQLRETURN rc, const char* what);
 };
 
 // One statement handle, shared by the statement, its cursor and its cancellers.
@@ -49,6 +57,10 @@ struct StatementHandle {
     // The handle for a call; raises the "connection gone" error when it is not usable.
     SQLHSTMT get() const;
     bool usable() const;
+    // The statement's diagnostics as an error, and check() on it; a failure that ends the
+    // session marks the connection lost.
+    Error diagnose(const char* what) const;
+    void check(SQLRETURN rc, const char* what) const;
 
     const std::shared_ptr<ConnectionLink> link;
     SQLHSTMT stmt = SQL_NULL_HSTMT;

@@ -31,6 +31,15 @@ Error::Error(std::vector<Diagnostic> records)
     , message_(joinedMessages(records))
     , records_(std::move(records)) {}
 
+bool Error::connectionEnded() const {
+    for (const Diagnostic& record : records_) {
+        const std::string& state = record.sqlstate;
+        if (state.starts_with("08") || state.starts_with("57P") || state == "25P03")
+            return true;
+    }
+    return false;
+}
+
 BatchError::BatchError(const Error& cause, std::size_t row)
     : Error([&] {
         std::vector<Diagnostic> records = cause.records();
@@ -43,6 +52,10 @@ BatchError::BatchError(const Error& cause, std::size_t row)
 
 Error connectionGone() {
     return Error("08003", 0, "the connection is closed");
+}
+
+Error connectionLost() {
+    return Error("08S01", 0, "the connection to the server was lost");
 }
 
 namespace detail {
@@ -85,13 +98,32 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* w
         throw diagnose(handleType, handle, what);
 }
 
+void ConnectionLink::noteFailure(const Error& error, unsigned failedSession) {
+    if (!error.connectionEnded())
+        return;
+    std::lock_guard guard(lock);
+    // A statement of an earlier session says nothing about the current one.
+    if (open && session == failedSession)
+        lost = true;
+}
+
+void ConnectionLink::check(SQLRETURN rc, const char* what) {
+    if (succeeded(rc))
+        return;
+    Error error = diagnose(SQL_HANDLE_DBC, dbc, what);
+    noteFailure(error, session);
+    throw error;
+}
+
 StatementHandle::StatementHandle(std::shared_ptr<ConnectionLink> connection)
     : link(std::move(connection)) {
     std::lock_guard guard(link->lock);
     if (!link->open)
         throw connectionGone();
-    check(SQLAllocHandle(SQL_HANDLE_STMT, link->dbc, &stmt), SQL_HANDLE_DBC, link->dbc,
-          "SQLAllocHandle");
+    if (link->lost)
+        throw connectionLost();
+    detail::check(SQLAllocHandle(SQL_HANDLE_STMT, link->dbc, &stmt), SQL_HANDLE_DBC, link->dbc,
+                  "SQLAllocHandle");
     session = link->session;
 }
 
@@ -110,6 +142,17 @@ SQLHSTMT StatementHandle::get() const {
     if (!usable())
         throw connectionGone();
     return stmt;
+}
+
+Error StatementHandle::diagnose(const char* what) const {
+    Error error = detail::diagnose(SQL_HANDLE_STMT, stmt, what);
+    link->noteFailure(error, session);
+    return error;
+}
+
+void StatementHandle::check(SQLRETURN rc, const char* what) const {
+    if (!succeeded(rc))
+        throw diagnose(what);
 }
 
 } // namespace detail

@@ -26,6 +26,10 @@ public:
     const std::string& driverMessage() const { return message_; }
     // Every record, in the driver's order; one record for errors of our own.
     const std::vector<Diagnostic>& records() const { return records_; }
+    // Whether a record says the session with the server is over: SQLSTATE class 08, the
+    // server shutting down or ending the session (57P01 to 57P05), or an idle transaction
+    // timed out (25P03).
+    bool connectionEnded() const;
 
 private:
     std::string sqlstate_;
@@ -47,5 +51,7 @@ private:
 
 // Raised by a statement or cursor whose connection was closed or destroyed.
 Error connectionGone();
+// Raised by a call on a connection whose session with the server was lost.
+Error connectionLost();
 
 } // namespace tavelon::odbc

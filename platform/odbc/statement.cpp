@@ -74,7 +74,7 @@ void Statement::setScrollable(bool scrollable) {
 void Statement::prepare(const std::string& sql) {
     reset();
     SQLHSTMT stmt = handle_->get();
-    check(SQLPrepare(stmt, text(sql), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
+    handle_->check(SQLPrepare(stmt, text(sql), SQL_NTS), "SQLPrepare");
 }
 
 std::int64_t Statement::execute(const std::vector<Value>& params) {
@@ -102,7 +102,7 @@ std::int64_t Statement::finishExecution(short rc, const char* what) {
         affected_ = 0;
         return 0;
     }
-    check(rc, SQL_HANDLE_STMT, stmt, what);
+    handle_->check(rc, what);
     // Read the driver's words before anything else is asked of the handle: any call clears them.
     if (rc == SQL_SUCCESS_WITH_INFO)
         warnings_ = detail::diagnostics(SQL_HANDLE_STMT, stmt);
@@ -156,7 +156,7 @@ std::size_t Statement::runChunk(const std::vector<std::vector<Value>>& rows, std
         affected_ = -1;
         return count;
     }
-    const Error cause = detail::diagnose(SQL_HANDLE_STMT, stmt, "SQLExecute");
+    const Error cause = handle_->diagnose("SQLExecute");
     // The driver may send rows in groups and mark a whole group failed: the failing row is in
     // the first failed group.
     std::size_t groupStart = count;
@@ -189,7 +189,7 @@ std::size_t Statement::runChunk(const std::vector<std::vector<Value>>& rows, std
             const SQLRETURN one = SQLExecute(stmt);
             if (one == SQL_NO_DATA || succeeded(one))
                 continue;
-            const Error refused = detail::diagnose(SQL_HANDLE_STMT, stmt, "SQLExecute");
+            const Error refused = handle_->diagnose("SQLExecute");
             // A server that aborted the whole transaction refuses every later row alike.
             if (refused.sqlstate() == "25P02")
                 break;
@@ -209,7 +209,7 @@ bool Statement::nextResult() {
     SQLRETURN rc = SQLMoreResults(stmt);
     if (rc == SQL_NO_DATA)
         return false;
-    check(rc, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
+    handle_->check(rc, "SQLMoreResults");
     SQLLEN count = -1;
     if (!succeeded(SQLRowCount(stmt, &count)))
         count = -1;
@@ -235,18 +235,19 @@ void Statement::catalogTables(const char* schemaPattern, const char* tablePatter
     reset();
     SQLHSTMT stmt = handle_->get();
     auto arg = [](const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); };
-    check(SQLTables(stmt, nullptr, 0, arg(schemaPattern), schemaPattern ? SQL_NTS : 0,
-                    arg(tablePattern), tablePattern ? SQL_NTS : 0, arg(types), types ? SQL_NTS : 0),
-          SQL_HANDLE_STMT, stmt, "SQLTables");
+    handle_->check(SQLTables(stmt, nullptr, 0, arg(schemaPattern), schemaPattern ? SQL_NTS : 0,
+                             arg(tablePattern), tablePattern ? SQL_NTS : 0, arg(types),
+                             types ? SQL_NTS : 0),
+                   "SQLTables");
 }
 
 void Statement::catalogColumns(const char* schemaPattern, const char* tablePattern) {
     reset();
     SQLHSTMT stmt = handle_->get();
     auto arg = [](const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); };
-    check(SQLColumns(stmt, nullptr, 0, arg(schemaPattern), schemaPattern ? SQL_NTS : 0,
-                     arg(tablePattern), tablePattern ? SQL_NTS : 0, nullptr, 0),
-          SQL_HANDLE_STMT, stmt, "SQLColumns");
+    handle_->check(SQLColumns(stmt, nullptr, 0, arg(schemaPattern), schemaPattern ? SQL_NTS : 0,
+                              arg(tablePattern), tablePattern ? SQL_NTS : 0, nullptr, 0),
+                   "SQLColumns");
 }
 
 } // namespace tavelon::odbc

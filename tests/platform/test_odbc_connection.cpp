@@ -201,6 +201,50 @@ TEST_F(OdbcConnection, FailedStatementInsideTransactionRollsBackWhole) {
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 0);
 }
 
+TEST_F(OdbcConnection, ASessionTheServerEndsIsLostAndItsTransactionNeverCommits) {
+    auto c = connect();
+    const std::int64_t pid = c->query("SELECT pg_backend_pid()").at(0, 0).integer();
+    Transaction transaction(*c);
+    c->execute("INSERT INTO \"Cells\" (\"id\") VALUES (1)");
+    Statement before(*c);
+    ASSERT_EQ(
+        db().query("SELECT pg_terminate_backend(?, 10000)::int", {Value(pid)}).at(0, 0).integer(),
+        1);
+
+    // The first call hears the server's last word (57P01), later ones the driver's (08S01).
+    try {
+        c->execute("INSERT INTO \"Cells\" (\"id\") VALUES (2)");
+        FAIL() << "ran on an ended session";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.connectionEnded()) << e.what();
+    }
+    EXPECT_FALSE(c->connected());
+    // The driver would answer this commit with success.
+    try {
+        transaction.commit();
+        FAIL() << "committed on a lost connection";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.sqlstate(), "08S01");
+    }
+    EXPECT_THROW(c->query("SELECT 1"), Error);
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 0);
+
+    c->connect(connectionString());
+    EXPECT_TRUE(c->connected());
+    EXPECT_TRUE(c->autoCommit());
+    EXPECT_NE(c->query("SELECT pg_backend_pid()").at(0, 0).integer(), pid);
+    c->execute("INSERT INTO \"Cells\" (\"id\") VALUES (3)");
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Cells\"").at(0, 0).integer(), 1);
+    // A statement of the lost session stays dead on the new one.
+    try {
+        before.executeDirect("SELECT 1");
+        FAIL() << "a statement of the lost session ran";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.sqlstate(), "08003");
+    }
+    EXPECT_TRUE(c->connected());
+}
+
 TEST_F(OdbcConnection, IsolationLevelReachesTheServer) {
     db().setIsolation(Isolation::Serializable);
     Transaction transaction(db());

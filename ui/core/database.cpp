@@ -77,6 +77,12 @@ void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
                                    wxString::FromUTF8(e.driverMessage())));
 }
 
+void recordLostTransaction(detail::DatabaseSession& session) {
+    session.record(diagnosticEntry("08S01", 0,
+                                   "the connection was lost during a transaction, which the "
+                                   "server rolled back; end the transaction before going on"));
+}
+
 wxDateTime toDateTime(const wxVariant& value) {
     if (value.IsNull() || value.GetType() != "datetime")
         return wxDateTime();
@@ -131,6 +137,9 @@ bool Database::connect(const wxString& user, const wxString& password) {
     std::lock_guard guard(session.lock);
     if (session.open())
         return true;
+    // A connection made before and lost since: a transaction open in it went with it.
+    if (session.made() && session.transaction)
+        session.transactionLost = true;
     session.errors.clear();
 
     // ODBC 3 behaviour is set on the environment before any connection is made on it.
@@ -185,6 +194,8 @@ bool Database::connect(const wxString& user, const wxString& password) {
     }
     // Each result scrolls by a cursor of its own (openQuery): the connection sets no cursor type.
     session.unifier = std::make_unique<SqlUnifier>(description, dbmsName);
+    if (session.transactionLost)
+        recordLostTransaction(session);
     return true;
 }
 
@@ -226,6 +237,14 @@ bool changeTransaction(detail::DatabaseSession& session, void (*change)(odbc::Co
 
 bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::Connection&)) {
     std::lock_guard guard(session.lock);
+    const bool begun = session.transaction;
+    session.transaction = false;
+    if (session.transactionLost || (begun && !session.open())) {
+        // Neither a commit nor a rollback can reach a transaction whose session has ended.
+        session.transactionLost = false;
+        recordLostTransaction(session);
+        return false;
+    }
     if (!session.open())
         return false;
     const bool ended = changeTransaction(session, completion);
@@ -245,7 +264,14 @@ bool Database::beginTransaction() {
     std::lock_guard guard(session.lock);
     if (!session.open())
         return false;
-    return changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); });
+    if (session.transactionLost) {
+        recordLostTransaction(session);
+        return false;
+    }
+    if (!changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); }))
+        return false;
+    session.transaction = true;
+    return true;
 }
 
 bool Database::commitTransaction() {
@@ -261,6 +287,11 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
     std::lock_guard guard(session.lock);
     if (!session.open())
         return Query(this, nullptr, false);
+    if (session.transactionLost) {
+        // Never run outside the transaction the caller believes open.
+        recordLostTransaction(session);
+        return Query(this, nullptr, false);
+    }
 
     std::unique_ptr<odbc::Statement> statement;
     try {
@@ -431,7 +462,7 @@ long Database::countQueryRows(const wxString& sql) {
 
 wxString Database::lastError() const {
     std::lock_guard guard(d_->session->lock);
-    if (!d_->session->open() || d_->session->errors.empty())
+    if (!d_->session->made() || d_->session->errors.empty())
         return wxString();
     return d_->session->errors.back();
 }
@@ -439,7 +470,7 @@ wxString Database::lastError() const {
 wxArrayString Database::errorHistory() const {
     std::lock_guard guard(d_->session->lock);
     wxArrayString history;
-    if (!d_->session->open())
+    if (!d_->session->made())
         return history;
     for (const wxString& entry : d_->session->errors)
         history.Add(entry);

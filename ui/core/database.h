@@ -117,7 +117,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the connection once; true when it is open. Empty user and password leave the data
-    // source's own settings in force.
+    // source's own settings in force. A connection whose session the server ended (a failure
+    // of SQLSTATE class 08 or the like) is no longer open, and connect() makes a new one.
     bool connect(const wxString& user, const wxString& password);
     bool isOpen() const;
     wxString aliasName() const;
@@ -129,6 +130,9 @@ public:
     // End the transaction; auto-commit is back on whatever the outcome.
     bool commitTransaction();
     bool rollbackTransaction();
+    // A transaction open when the connection was lost was rolled back by the server: both
+    // answer false, and until one of them ends it, beginTransaction and every statement fail,
+    // also on a new connection.
 
     // Runs one statement with its parameters bound to the markers "?" in order. A statement
     // that fails gives a Query that is not valid; an INSERT, UPDATE or DELETE that touches no
@@ -173,7 +177,8 @@ public:
     // Rows of any SELECT the server accepts as a derived table.
     long countQueryRows(const wxString& sql);
 
-    // The newest entry of the error history; "" when there is none or while not open.
+    // The newest entry of the error history; "" when there is none or before a connection was
+    // made (one lost since still keeps its history).
     wxString lastError() const;
     // The error history, oldest first, at most five entries.
     wxArrayString errorHistory() const;

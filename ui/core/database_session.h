@@ -33,9 +33,16 @@ struct DatabaseSession {
     std::unique_ptr<odbc::Connection> connection;
     std::unique_ptr<SqlUnifier> unifier;
     std::deque<wxString> errors; // oldest first
+    // Begun by beginTransaction and not yet ended by a commit or a rollback.
+    bool transaction = false;
+    // The connection was lost while that transaction was open: the server rolled it back, and
+    // no work is done until the caller ends it.
+    bool transactionLost = false;
 
     // Callers hold the lock.
     bool open() const { return database && connection && connection->connected(); }
+    // Made by connect(), also when the server has ended its session since.
+    bool made() const { return database && connection; }
     int dialect() const { return unifier ? unifier->dialect() : -1; }
 
     // Each diagnostic record becomes one entry of the history and of the log.
