@@ -127,23 +127,23 @@ std::int64_t integerArgument(lua_State* L, int index) {
     return whole;
 }
 
-std::string realConversion(lua_State* L, int index, const FormatSpec& spec) {
+std::string realConversion(lua_State* L, int index, const Conversion& conv) {
     std::string out;
     if (lua_isinteger(L, index) &&
-        formatDecimal(spec, std::to_string(static_cast<long long>(lua_tointeger(L, index))), out))
+        formatDecimal(conv, std::to_string(static_cast<long long>(lua_tointeger(L, index))), out))
         return out;
     if (lua_type(L, index) == LUA_TNUMBER)
-        return formatReal(spec, lua_tonumber(L, index));
+        return formatReal(conv, lua_tonumber(L, index));
     if (lua_type(L, index) == LUA_TSTRING) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
         std::string_view view(text, length);
         // Decimals from the database are exact text: round them as written.
-        if (formatDecimal(spec, view, out))
+        if (formatDecimal(conv, view, out))
             return out;
         ParsedNumber parsed;
         if (parseNumber(view, parsed))
-            return formatReal(spec, parsed.real);
+            return formatReal(conv, parsed.real);
         throw std::invalid_argument(argumentError(index, "number expected, got string"));
     }
     throw std::invalid_argument(
@@ -174,18 +174,18 @@ int format(lua_State* L) {
                 ++pos;
                 continue;
             }
-            FormatSpec spec;
-            pos = parseFormatSpec(f, pos, spec);
+            Conversion conv;
+            pos = parseConversion(f, pos, conv);
             if (++index > count)
                 throw std::invalid_argument(argumentError(index, "no value"));
-            if (spec.conversion == 's') {
+            if (conv.letter == 's') {
                 std::size_t length = 0;
                 const char* text = lua_tolstring(L, count + index - 1, &length);
-                out += formatText(spec, std::string_view(text, length));
-            } else if (takesInteger(spec.conversion)) {
-                out += formatInteger(spec, integerArgument(L, index));
+                out += formatText(conv, std::string_view(text, length));
+            } else if (takesInteger(conv.letter)) {
+                out += formatInteger(conv, integerArgument(L, index));
             } else {
-                out += realConversion(L, index, spec);
+                out += realConversion(L, index, conv);
             }
         }
         lua_pushlstring(L, out.data(), out.size());

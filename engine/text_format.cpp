@@ -45,25 +45,25 @@ std::string cFormat(const std::string& format, Args... args) {
     return std::string(buffer.data(), static_cast<std::size_t>(length));
 }
 
-// The C conversion of the spec; without the width and the padding flags when `bare`.
-std::string cSpec(const FormatSpec& spec, bool bare, const char* lengthModifier = "") {
+// The same conversion for snprintf; without the width and the padding flags when `bare`.
+std::string cConversion(const Conversion& conv, bool bare, const char* lengthModifier = "") {
     std::string s = "%";
-    if (!bare && spec.left)
+    if (!bare && conv.left)
         s += '-';
-    if (spec.plus)
+    if (conv.plus)
         s += '+';
-    if (spec.space)
+    if (conv.space)
         s += ' ';
-    if (spec.alt)
+    if (conv.alt)
         s += '#';
-    if (!bare && spec.zero)
+    if (!bare && conv.zero)
         s += '0';
-    if (!bare && spec.width > 0)
-        s += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        s += "." + std::to_string(spec.precision);
+    if (!bare && conv.width > 0)
+        s += std::to_string(conv.width);
+    if (conv.precision >= 0)
+        s += "." + std::to_string(conv.precision);
     s += lengthModifier;
-    s += spec.conversion;
+    s += conv.letter;
     return s;
 }
 
@@ -73,14 +73,14 @@ bool isSign(char c) {
 
 // Pads to the width in characters: spaces on the left (right with '-'), or zeros after the
 // sign with '0'.
-std::string pad(const FormatSpec& spec, std::string body, bool zerosAllowed) {
+std::string pad(const Conversion& conv, std::string body, bool zerosAllowed) {
     std::size_t count = characterCount(body);
-    if (spec.width <= 0 || count >= static_cast<std::size_t>(spec.width))
+    if (conv.width <= 0 || count >= static_cast<std::size_t>(conv.width))
         return body;
-    std::size_t fill = static_cast<std::size_t>(spec.width) - count;
-    if (spec.left)
+    std::size_t fill = static_cast<std::size_t>(conv.width) - count;
+    if (conv.left)
         return body + std::string(fill, ' ');
-    if (spec.zero && zerosAllowed) {
+    if (conv.zero && zerosAllowed) {
         std::size_t at = !body.empty() && isSign(body[0]) ? 1 : 0;
         return body.insert(at, fill, '0');
     }
@@ -88,15 +88,15 @@ std::string pad(const FormatSpec& spec, std::string body, bool zerosAllowed) {
 }
 
 // Sign, the fixed digits ("1234.50"), the '#' point, grouping and padding.
-std::string assembleFixed(const FormatSpec& spec, bool negative, std::string digits) {
+std::string assembleFixed(const Conversion& conv, bool negative, std::string digits) {
     if (digits.find_first_not_of("0.") == std::string::npos)
         negative = false; // no "-0.00"
-    if (spec.alt && spec.precision == 0)
+    if (conv.alt && conv.precision == 0)
         digits += '.';
-    if (spec.group)
+    if (conv.group)
         digits = polishNumber(digits);
-    std::string sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    return pad(spec, sign + digits, true);
+    std::string sign = negative ? "-" : conv.plus ? "+" : conv.space ? " " : "";
+    return pad(conv, sign + digits, true);
 }
 
 // Adds one to a string of decimal digits.
@@ -149,7 +149,7 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
-std::size_t parseFormatSpec(std::string_view format, std::size_t pos, FormatSpec& spec) {
+std::size_t parseConversion(std::string_view format, std::size_t pos, Conversion& conv) {
     std::size_t start = pos;
     auto invalid = [&] {
         std::size_t end = pos < format.size() ? pos + 1 : pos;
@@ -160,17 +160,17 @@ std::size_t parseFormatSpec(std::string_view format, std::size_t pos, FormatSpec
     for (; pos < format.size(); ++pos) {
         char c = format[pos];
         if (c == '-')
-            spec.left = true;
+            conv.left = true;
         else if (c == '+')
-            spec.plus = true;
+            conv.plus = true;
         else if (c == ' ')
-            spec.space = true;
+            conv.space = true;
         else if (c == '#')
-            spec.alt = true;
+            conv.alt = true;
         else if (c == '0')
-            spec.zero = true;
+            conv.zero = true;
         else if (c == '\'')
-            spec.group = true;
+            conv.group = true;
         else
             break;
     }
@@ -183,17 +183,17 @@ std::size_t parseFormatSpec(std::string_view format, std::size_t pos, FormatSpec
             target = target * 10 + (format[pos++] - '0');
         }
     };
-    number(spec.width);
+    number(conv.width);
     if (pos < format.size() && format[pos] == '.') {
         ++pos;
-        number(spec.precision);
+        number(conv.precision);
     }
     if (pos >= format.size())
         throw invalid();
     char c = format[pos];
     if (!takesInteger(c) && !takesReal(c) && c != 's')
         throw invalid();
-    spec.conversion = c;
+    conv.letter = c;
     return pos + 1;
 }
 
@@ -206,32 +206,32 @@ bool takesReal(char c) {
            c == 'A';
 }
 
-std::string formatInteger(const FormatSpec& spec, std::int64_t value) {
-    if (spec.conversion == 'c')
-        return pad(spec, std::string(1, static_cast<char>(value)), false);
+std::string formatInteger(const Conversion& conv, std::int64_t value) {
+    if (conv.letter == 'c')
+        return pad(conv, std::string(1, static_cast<char>(value)), false);
     long long v = value;
-    bool decimal = spec.conversion == 'd' || spec.conversion == 'i';
-    if (!spec.group || !decimal)
-        return cFormat(cSpec(spec, false, "ll"), v);
+    bool decimal = conv.letter == 'd' || conv.letter == 'i';
+    if (!conv.group || !decimal)
+        return cFormat(cConversion(conv, false, "ll"), v);
     // C pads zeros only without a precision.
-    return pad(spec, polishNumber(cFormat(cSpec(spec, true, "ll"), v)), spec.precision < 0);
+    return pad(conv, polishNumber(cFormat(cConversion(conv, true, "ll"), v)), conv.precision < 0);
 }
 
-std::string formatReal(const FormatSpec& spec, double value) {
-    bool fixed = spec.conversion == 'f' || spec.conversion == 'F';
+std::string formatReal(const Conversion& conv, double value) {
+    bool fixed = conv.letter == 'f' || conv.letter == 'F';
     if (fixed && std::isfinite(value)) {
-        int precision = spec.precision < 0 ? 6 : spec.precision;
+        int precision = conv.precision < 0 ? 6 : conv.precision;
         std::string digits = cFormat(std::string("%.*f"), precision, std::fabs(value));
-        return assembleFixed(spec, std::signbit(value), digits);
+        return assembleFixed(conv, std::signbit(value), digits);
     }
-    bool groupable = spec.conversion != 'a' && spec.conversion != 'A';
-    if (!spec.group || !groupable || !std::isfinite(value))
-        return cFormat(cSpec(spec, false), value);
-    return pad(spec, polishNumber(cFormat(cSpec(spec, true), value)), true);
+    bool groupable = conv.letter != 'a' && conv.letter != 'A';
+    if (!conv.group || !groupable || !std::isfinite(value))
+        return cFormat(cConversion(conv, false), value);
+    return pad(conv, polishNumber(cFormat(cConversion(conv, true), value)), true);
 }
 
-bool formatDecimal(const FormatSpec& spec, std::string_view text, std::string& out) {
-    if (spec.conversion != 'f' && spec.conversion != 'F')
+bool formatDecimal(const Conversion& conv, std::string_view text, std::string& out) {
+    if (conv.letter != 'f' && conv.letter != 'F')
         return false;
     std::size_t first = text.find_first_not_of(" \t");
     std::size_t last = text.find_last_not_of(" \t");
@@ -255,7 +255,7 @@ bool formatDecimal(const FormatSpec& spec, std::string_view text, std::string& o
     std::size_t nonZero = whole.find_first_not_of('0');
     whole = nonZero == std::string::npos ? "0" : whole.substr(nonZero);
 
-    std::size_t precision = spec.precision < 0 ? 6 : static_cast<std::size_t>(spec.precision);
+    std::size_t precision = conv.precision < 0 ? 6 : static_cast<std::size_t>(conv.precision);
     if (fraction.size() > precision) {
         bool up = fraction[precision] >= '5';
         fraction.resize(precision);
@@ -268,22 +268,22 @@ bool formatDecimal(const FormatSpec& spec, std::string_view text, std::string& o
     } else {
         fraction.append(precision - fraction.size(), '0');
     }
-    out = assembleFixed(spec, negative, precision > 0 ? whole + "." + fraction : whole);
+    out = assembleFixed(conv, negative, precision > 0 ? whole + "." + fraction : whole);
     return true;
 }
 
-std::string formatText(const FormatSpec& spec, std::string_view text) {
-    if (spec.precision >= 0) {
+std::string formatText(const Conversion& conv, std::string_view text) {
+    if (conv.precision >= 0) {
         std::size_t count = 0;
         std::size_t i = 0;
         for (; i < text.size(); ++i) {
             if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
-                count++ == static_cast<std::size_t>(spec.precision))
+                count++ == static_cast<std::size_t>(conv.precision))
                 break;
         }
         text = text.substr(0, i);
     }
-    return pad(spec, std::string(text), false);
+    return pad(conv, std::string(text), false);
 }
 
 std::string polishNumber(std::string_view text) {

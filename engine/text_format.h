@@ -10,7 +10,7 @@
 
 namespace zerva {
 
-struct FormatSpec {
+struct Conversion {
     bool left = false;  // '-'
     bool plus = false;  // '+'
     bool space = false; // ' '
@@ -19,24 +19,24 @@ struct FormatSpec {
     bool group = false; // '\''
     int width = 0;
     int precision = -1; // none given
-    char conversion = 0;
+    char letter = 0;
 };
 
 // Reads the conversion that starts after a '%' at `pos`; returns the position after it.
 // Throws std::invalid_argument naming the conversion when it is not one format() knows.
-std::size_t parseFormatSpec(std::string_view format, std::size_t pos, FormatSpec& spec);
+std::size_t parseConversion(std::string_view format, std::size_t pos, Conversion& conv);
 
 // Whether the conversion takes a whole number (d i x X o c), a real (e E f F g G a A) or text.
 bool takesInteger(char conversion);
 bool takesReal(char conversion);
 
-std::string formatInteger(const FormatSpec& spec, std::int64_t value);
-std::string formatReal(const FormatSpec& spec, double value);
+std::string formatInteger(const Conversion& conv, std::int64_t value);
+std::string formatReal(const Conversion& conv, double value);
 // f and F of an exact decimal ("-1234.505", "," read as "."), rounded half away from zero
 // without passing through a double. False when the text is not a plain decimal number.
-bool formatDecimal(const FormatSpec& spec, std::string_view text, std::string& out);
+bool formatDecimal(const Conversion& conv, std::string_view text, std::string& out);
 // s: width and precision count characters, not bytes.
-std::string formatText(const FormatSpec& spec, std::string_view text);
+std::string formatText(const Conversion& conv, std::string_view text);
 
 // The number in Polish display form: the digits before the decimal point grouped by threes
 // with U+00A0, the first '.' made a decimal comma.
