@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -151,6 +153,10 @@ TEST_F(ZervaSql, CloseEndsTheConnectionAndTakesSqlAway) {
     ASSERT_EQ(render("{sql('SELECT 1')[0][0]}").text, "1");
     EXPECT_EQ(sessions(), before + 1);
     api.ext_sql_close(context_->get());
+    // The server ends a session's process a moment after the client has said goodbye.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sessions() != before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sessions(), before);
     EXPECT_EQ(render("{type(sql)}").text, "nil");
 }
