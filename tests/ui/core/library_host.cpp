@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -207,6 +208,13 @@ int main(int argc, char** argv) {
             boxes.function<void (*)(const char*)>("tavelon_test_answer_boxes")(answers);
         }
         tavelon::platform::DynamicLibrary library(argv[first]);
+        // Both stay mapped, with the toolkit they brought, until the process ends: the leak
+        // check of the sanitizer build runs after their unloading and could not name their
+        // frames otherwise.
+        const char* const pinned[] = {answerer, argv[first]};
+        for (const char* path : pinned)
+            if (path)
+                ::dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         DialogLibraryFunctions functions{};
         void** slot = reinterpret_cast<void**>(&functions);
         for (int i = 0; i < boundCount; ++i) {
