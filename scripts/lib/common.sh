@@ -6,18 +6,29 @@ PG_SUPERUSER=tavelon
 
 nproc_or_2() { nproc 2>/dev/null || echo 2; }
 
-# configure_and_build <source folder> <build folder>
+# configure_and_build <source folder> <build folder> [<cmake option>…]
+# With options the build folder is configured again, so they hold for an existing one too.
 configure_and_build() {
     local src=$1 build=$2
+    shift 2
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     # ccache needs a cache folder even where HOME is not set (some CI runners).
     if [ -z "${CCACHE_DIR:-}" ] && [ -z "${HOME:-}" ]; then
         export CCACHE_DIR=/tmp/tavelon-ccache-$(id -u)
     fi
-    if [ ! -f "$build/build.ninja" ]; then
-        cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
+        cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$build" -j "$(nproc_or_2)"
+    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc_or_2)}"
+}
+
+# sanitizer_environment <source folder>
+# How the sanitizer build's programs report: every finding ends the program with a failure and
+# a stack; leaks inside the system's libraries are suppressed (scripts/lib/lsan.supp).
+sanitizer_environment() {
+    export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$1/scripts/lib/lsan.supp:print_suppressions=0
 }
 
 # PostgreSQL refuses to run as root: as root, the cluster belongs to the postgres user.

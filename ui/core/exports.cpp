@@ -59,6 +59,28 @@ void guarded(Body body) {
     });
 }
 
+// A window needs a started library: before init_wx, after a failed one and after close_wx the
+// toolkit may not run at all. Otherwise the export's "nothing done" answer, with the refusal
+// logged and shown like any other message.
+template <typename Result, typename Body>
+Result withWindows(const char* function, Result fallback, Body body) {
+    if (!libraryStarted()) {
+        wxLogError("%s", wxString::FromUTF8("Biblioteka nie jest uruchomiona: pominięto ") +
+                             function + ".");
+        flushLog();
+        return fallback;
+    }
+    return guarded(fallback, body);
+}
+
+template <typename Body>
+void withWindows(const char* function, Body body) {
+    withWindows(function, 0, [&] {
+        body();
+        return 0;
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -78,22 +100,25 @@ void close_wx(void) {
 
 void check_updates(void) {
     // Runs the update check once that check is part of the library; returns at once until then.
+    withWindows("check_updates", [] {});
 }
 
-void show_about_dialog(void) {}
+void show_about_dialog(void) {
+    withWindows("show_about_dialog", [] {});
+}
 
 int show_add_item_dialog(void) {
-    return -1;
+    return withWindows("show_add_item_dialog", -1, [] { return -1; });
 }
 
 int show_edit_item_dialog(void) {
-    return -1;
+    return withWindows("show_edit_item_dialog", -1, [] { return -1; });
 }
 
 void create_user_manager(void) {}
 
 void set_user_manager_parent(void) {
-    guarded([] { userManagerParent().emplace(); });
+    withWindows("set_user_manager_parent", [] { userManagerParent().emplace(); });
 }
 
 void delete_user_manager(void) {
@@ -104,12 +129,16 @@ int login_dialog(char* userName, char* password) {
     // Nobody can log in without the user manager; the host reads both buffers all the same.
     copyText(userName, loginBufferSize, std::string_view());
     copyText(password, loginBufferSize, std::string_view());
-    return 0;
+    return withWindows("login_dialog", 0, [] { return 0; });
 }
 
-void user_manager_dialog(void) {}
+void user_manager_dialog(void) {
+    withWindows("user_manager_dialog", [] {});
+}
 
-void access_manager_dialog(void) {}
+void access_manager_dialog(void) {
+    withWindows("access_manager_dialog", [] {});
+}
 
 void register_access_manager_object(const char*, const char*, const wxBitmap*, const char*) {}
 
@@ -121,22 +150,34 @@ int check_object_access(const char*) {
 }
 
 void communication_dialog(const char*, const char*, const char*, int, const char*,
-                          tavelon_refresh_function, tavelon_differences_function) {}
-
-int settings_dialog(tavelon_refresh_function) {
-    return 0;
+                          tavelon_refresh_function, tavelon_differences_function) {
+    withWindows("communication_dialog", [] {});
 }
 
-void export_import_dialog(const char*, const char*) {}
+int settings_dialog(tavelon_refresh_function) {
+    return withWindows("settings_dialog", 0, [] { return 0; });
+}
 
-void report_dialog_html(const char*, int) {}
+void export_import_dialog(const char*, const char*) {
+    withWindows("export_import_dialog", [] {});
+}
 
-void print_documents(const char*, int) {}
+void report_dialog_html(const char*, int) {
+    withWindows("report_dialog_html", [] {});
+}
 
-void document_dialog(const char*, const char*) {}
+void print_documents(const char*, int) {
+    withWindows("print_documents", [] {});
+}
+
+void document_dialog(const char*, const char*) {
+    withWindows("document_dialog", [] {});
+}
 
 void report_dialog_sql(const char*, const char*, const char*, const tavelon_report_constant*,
-                       const tavelon_report_array_constant*, const char*, const char*, int) {}
+                       const tavelon_report_array_constant*, const char*, const char*, int) {
+    withWindows("report_dialog_sql", [] {});
+}
 
 void convert_utf8_to_local(char* out, const char* text) {
     const std::string_view source = text ? std::string_view(text) : std::string_view();
@@ -145,10 +186,13 @@ void convert_utf8_to_local(char* out, const char* text) {
     copyText(out, source.size() + 1, local);
 }
 
-void label_dialog(const char*, int) {}
+void label_dialog(const char*, int) {
+    withWindows("label_dialog", [] {});
+}
 
 void create_progress_dialog(const char* title, const char* message, int maximum) {
-    guarded([&] { progress().create(text(title), text(message), maximum); });
+    withWindows("create_progress_dialog",
+                [&] { progress().create(text(title), text(message), maximum); });
 }
 
 void set_progress_dialog_size(int width, int height) {
@@ -163,12 +207,16 @@ void delete_progress_dialog(void) {
     guarded([] { progress().finish(); });
 }
 
-void inventory_report_dialog(const char*, const char*, const char*, int) {}
+void inventory_report_dialog(const char*, const char*, const char*, int) {
+    withWindows("inventory_report_dialog", [] {});
+}
 
-void differences_report_dialog(const char*, const char*, int) {}
+void differences_report_dialog(const char*, const char*, int) {
+    withWindows("differences_report_dialog", [] {});
+}
 
 int gus_dialog(double*, char*) {
-    return 0;
+    return withWindows("gus_dialog", 0, [] { return 0; });
 }
 
 } // extern "C"

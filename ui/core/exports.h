@@ -7,7 +7,9 @@
 // Texts are zero-terminated UTF-8; a null text pointer reads as the empty text. Booleans come
 // back as 1 or 0. Every function runs on the host's user-interface thread. A function that
 // shows a dialog disables the host's foreground window while the dialog runs, shows what was
-// logged before it returns, and enables and focuses the host's window again.
+// logged before it returns, and enables and focuses the host's window again. Unless init_wx
+// has answered 1 (and close_wx has not run since), a function that shows a window (or takes
+// the host's) does nothing: it logs that it was skipped and gives its "cancelled" answer.
 
 #include <cstdint>
 

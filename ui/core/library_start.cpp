@@ -67,6 +67,7 @@ private:
 // What startLibrary made; stopLibrary undoes it.
 struct LibraryState {
     bool toolkitStarted = false;
+    bool started = false;
     std::unique_ptr<wxLocale> locale;
     std::unique_ptr<Database> database;
     std::unique_ptr<platform::WxPrompter> prompter;
@@ -167,15 +168,14 @@ void addCatalogues(const wxString& folder) {
 
 int startLibrary() {
     LibraryState& s = state();
-    if (!s.toolkitStarted) {
-        if (!wxApp::GetInstance()) {
-            if (!startToolkit(s))
-                return 0;
-        } else if (!s.prompter) {
-            // Inside a host built on the toolkit: the library's boxes are the toolkit's.
-            s.prompter = std::make_unique<platform::WxPrompter>();
-            s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
-        }
+    s.started = false;
+    if (!s.toolkitStarted && !wxApp::GetInstance() && !startToolkit(s))
+        return 0;
+    if (!s.prompter) {
+        // The toolkit runs (the host's or the library's own): the library's boxes are the
+        // toolkit's, never the console's default answers.
+        s.prompter = std::make_unique<platform::WxPrompter>();
+        s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
     }
     // Beside the program, not in whatever folder it was started from.
     addCatalogues(applicationDir() + "/translations");
@@ -201,19 +201,29 @@ int startLibrary() {
         wxLog::FlushActive();
         return 0;
     }
+    s.started = true;
     return 1;
 }
 
 void stopLibrary() {
     LibraryState& s = state();
+    s.started = false;
     s.database.reset();
+    if (s.toolkitStarted) {
+        // What is still to be shown is shown in the toolkit's box while the toolkit runs.
+        wxLog::FlushActive();
+    }
+    s.prompterInstalled.reset();
+    s.prompter.reset();
     if (s.toolkitStarted) {
         s.locale.reset();
         wxUninitialize();
         s.toolkitStarted = false;
     }
-    s.prompterInstalled.reset();
-    s.prompter.reset();
+}
+
+bool libraryStarted() {
+    return state().started;
 }
 
 } // namespace tavelon::ui

@@ -43,9 +43,13 @@ void checkDriverVersion(int dialect, const wxString& recommended);
 // folder, to the current locale; nothing without one.
 void addCatalogues(const wxString& folder);
 
-// init_wx: 1 when the library is ready, 0 when not.
+// init_wx: 1 when the library is ready, 0 when not. Once the toolkit runs (the host's or its
+// own), the library's messages and questions are the toolkit's boxes.
 int startLibrary();
 // close_wx: deletes the global database and stops what startLibrary started.
 void stopLibrary();
+// Whether the last startLibrary succeeded and stopLibrary has not run since: only then may the
+// library show windows.
+bool libraryStarted();
 
 } // namespace tavelon::ui

@@ -390,8 +390,9 @@ TEST_F(IDatabaseTest, ServerDateAndTimeAreTheServers) {
 
     int y = 0, m = 0, d = 0;
     date.decodeDate(y, m, d);
-    const auto& serverDay = before.at(0, 0).date();
-    const auto& laterDay = after.at(0, 0).date();
+    // Copies: at() gives a cell by value, and date() refers into it.
+    const auto serverDay = before.at(0, 0).date();
+    const auto laterDay = after.at(0, 0).date();
     EXPECT_TRUE((y == serverDay.year && m == serverDay.month && d == serverDay.day) ||
                 (y == laterDay.year && m == laterDay.month && d == laterDay.day));
     EXPECT_EQ(date, date.datePart());

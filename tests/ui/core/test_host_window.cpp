@@ -166,7 +166,36 @@ wxGenericProgressDialog* shownProgressDialog() {
     return nullptr;
 }
 
-TEST(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLaterUpdate) {
+// The library started in the host (as the program starts it), stopped again afterwards.
+class ProgressExports : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(init_wx(), 1); }
+    void TearDown() override { close_wx(); }
+};
+
+TEST(ProgressExportsUnstarted, BeforeTheStartAndAfterTheStopNoDialogIsShownButTheRefusalIsLogged) {
+    HostFrame host;
+    FlushRecorder log;
+    const wxString refusal =
+        utf8("Biblioteka nie jest uruchomiona: pominięto create_progress_dialog.");
+    create_progress_dialog("Amortyzacja", "", 10);
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_TRUE(log.wasShown(refusal));
+    EXPECT_EQ(update_progress_dialog(1, "Pozycja 1"), 1);
+    delete_progress_dialog();
+
+    ASSERT_EQ(init_wx(), 1);
+    close_wx();
+    log.shown.clear();
+    create_progress_dialog("Amortyzacja", "", 10);
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    EXPECT_TRUE(host->IsEnabled());
+    EXPECT_EQ(log.shown.size(), 1u);
+    EXPECT_TRUE(log.wasShown(refusal));
+}
+
+TEST_F(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLaterUpdate) {
     HostFrame host;
     FlushRecorder log;
     create_progress_dialog("Amortyzacja", utf8("Naliczanie odpisów…").utf8_str(), 10);
@@ -206,7 +235,7 @@ TEST(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLater
     EXPECT_TRUE(log.wasShown("Przerwano naliczanie."));
 }
 
-TEST(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
+TEST_F(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
     HostFrame host;
     create_progress_dialog("Pierwszy", "", 5);
     create_progress_dialog("Drugi", "", 3);
@@ -226,7 +255,7 @@ TEST(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
     EXPECT_TRUE(host->IsEnabled());
 }
 
-TEST(ProgressExports, AnEmptyRunShowsAndEndsWithoutComplaint) {
+TEST_F(ProgressExports, AnEmptyRunShowsAndEndsWithoutComplaint) {
     // Nothing to do (no items).
     HostFrame host;
     FlushRecorder log;

@@ -78,10 +78,12 @@ protected:
     }
 
     // Runs the host with the test's ODBC files; variables set here replace the process's own,
-    // and those named in unset are left out.
+    // and those named in unset are left out. The toolkit's boxes are answered from answers
+    // (see box_answerer.cpp) and written to the errors.
     HostRun runHost(int cycles, bool countConnections,
                     const std::map<std::string, std::string>& set = {},
-                    const std::vector<std::string>& unset = {}) {
+                    const std::vector<std::string>& unset = {}, const std::string& answers = "",
+                    bool tryWindows = false) {
         std::map<std::string, std::string> variables = set;
         variables["ODBCSYSINI"] = folder_.string();
         variables["ODBCINI"] = (folder_ / "odbc.ini").string();
@@ -97,8 +99,11 @@ protected:
         }
         for (const auto& [name, value] : variables)
             environment.push_back(name + "=" + value);
-        std::vector<std::string> arguments = {TAVELON_UI_TEST_HOST, TAVELON_UI_LIBRARY,
-                                              std::to_string(cycles)};
+        std::vector<std::string> arguments = {TAVELON_UI_TEST_HOST, "--boxes", TAVELON_BOX_ANSWERER,
+                                              answers};
+        if (tryWindows)
+            arguments.push_back("--windows");
+        arguments.insert(arguments.end(), {TAVELON_UI_LIBRARY, std::to_string(cycles)});
         if (countConnections)
             arguments.push_back(std::to_string(ownBackend()));
 
@@ -184,7 +189,10 @@ TEST_F(LibraryHost, AMissingDataSourceIsShownOnceAndTheStopStillCleansUp) {
         EXPECT_EQ(run.values.at("toolkit " + n), "yes");
         EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
     }
-    EXPECT_EQ(occurrences(run.errors, "Problem z połączeniem z bazą danych."), 2) << run.errors;
+    // Shown in the toolkit's box, which the library's start installed.
+    EXPECT_EQ(occurrences(run.errors, "box: Tavelon: Problem z połączeniem z bazą danych. -> ok"),
+              2)
+        << run.errors;
     // The later steps do not run.
     EXPECT_EQ(occurrences(run.errors, "version"), 0) << run.errors;
 }
@@ -193,31 +201,40 @@ TEST_F(LibraryHost, TheStoredVersionIsCheckedAgainstTheRunningAndTheOldestUpgrad
     writeDataSources(true);
     struct Case {
         const char* stored;
+        const char* answers; // to the toolkit's boxes
         const char* ready;
-        const char* shown;
+        const char* shown; // the one box shown, "" for none
         const char* storedAfter;
     };
     const Case cases[] = {
-        {"1.9.30", "1", "", "1.9.30"},
-        {"1.9.30-beta", "1", "", "1.9.30-beta"},
-        // The console prompter of a host without the toolkit takes the default answer, OK.
-        {"1.9.25", "1",
-         "The database structure (prepared for version 1.9.25 of application) will be upgraded "
-         "to version 1.9.30.",
+        {"1.9.30", "", "1", "", "1.9.30"},
+        {"1.9.30-beta", "", "1", "", "1.9.30-beta"},
+        // The upgrade is asked in the toolkit's box, never taken on the user's behalf.
+        {"1.9.27", "cancel", "0",
+         "box: Upgrading database structure: The database structure (prepared for version 1.9.27 "
+         "of application) will be upgraded to version 1.9.30. -> cancel",
+         "1.9.27"},
+        {"1.9.25", "ok", "1",
+         "box: Upgrading database structure: The database structure (prepared for version 1.9.25 "
+         "of application) will be upgraded to version 1.9.30. -> ok",
          "1.9.30"},
-        {"1.9.24", "0", "is incompatible with version 1.9.30 of application", "1.9.24"},
-        {"1.10.0", "0", "has been already upgraded to version 1.10.0 of application", "1.10.0"},
+        {"1.9.24", "", "0", "is incompatible with version 1.9.30 of application", "1.9.24"},
+        {"1.10.0", "", "0", "has been already upgraded to version 1.10.0 of application", "1.10.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         storeVersion(c.stored);
-        const HostRun run = runHost(1, false);
+        const HostRun run = runHost(1, false, {}, {}, c.answers);
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.values.at("init_wx 1"), c.ready);
-        if (*c.shown)
+        if (*c.shown) {
             EXPECT_EQ(occurrences(run.errors, c.shown), 1) << run.errors;
-        else
+            // One box and nothing else: no answer taken on the console.
+            EXPECT_EQ(run.errors.rfind("box: ", 0), 0u) << run.errors;
+            EXPECT_EQ(occurrences(run.errors, "\n"), 1) << run.errors;
+        } else {
             EXPECT_EQ(run.errors, "");
+        }
         EXPECT_EQ(run.values.at("toolkit after close 1"), "no");
         EXPECT_EQ(storedVersion(), c.storedAfter);
     }
@@ -235,6 +252,73 @@ TEST_F(LibraryHost, WithoutADisplayTheStartFailsAndCanBeTriedAgain) {
         EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
     }
     EXPECT_EQ(occurrences(run.errors, "Nie można uruchomić biblioteki okien"), 2) << run.errors;
+}
+
+// The exports that show windows, as library_host calls them.
+const char* const windowExports[] = {
+    "create_progress_dialog",
+    "check_updates",
+    "show_about_dialog",
+    "show_add_item_dialog",
+    "show_edit_item_dialog",
+    "set_user_manager_parent",
+    "login_dialog",
+    "user_manager_dialog",
+    "access_manager_dialog",
+    "communication_dialog",
+    "settings_dialog",
+    "export_import_dialog",
+    "report_dialog_html",
+    "print_documents",
+    "document_dialog",
+    "report_dialog_sql",
+    "label_dialog",
+    "inventory_report_dialog",
+    "differences_report_dialog",
+    "gus_dialog",
+};
+
+TEST_F(LibraryHost, ExportsThatShowWindowsDoNothingButLogUnlessTheStartSucceeded) {
+    struct Case {
+        const char* name;
+        bool dataSource;
+        bool display;
+        const char* ready;
+        int refusedRounds; // of three: before the start, after it, after the stop
+    };
+    const Case cases[] = {
+        {"started", true, true, "1", 2},
+        {"no data source", false, true, "0", 3},
+        {"no display", true, false, "0", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDataSources(c.dataSource);
+        const std::vector<std::string> unset =
+            c.display ? std::vector<std::string>{}
+                      : std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY"};
+        const HostRun run = runHost(1, false, {}, unset, "", true);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.values.at("init_wx 1"), c.ready);
+        for (const std::string when : {"before start", "start 1", "stop 1"}) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(run.values.at("windows " + when), "survived");
+            // Cancelled answers, and the work without a dialog goes on.
+            EXPECT_EQ(run.values.at("progress " + when), "1");
+            EXPECT_EQ(run.values.at("add item " + when), "-1");
+            EXPECT_EQ(run.values.at("edit item " + when), "-1");
+            EXPECT_EQ(run.values.at("login " + when), "0 ''");
+            EXPECT_EQ(run.values.at("settings " + when), "0");
+            EXPECT_EQ(run.values.at("gus " + when), "0 4.5 491");
+        }
+        for (const char* name : windowExports)
+            EXPECT_EQ(occurrences(run.errors, std::string("Biblioteka nie jest uruchomiona: "
+                                                          "pominięto ") +
+                                                  name + "."),
+                      c.refusedRounds)
+                << name << "\n"
+                << run.errors;
+    }
 }
 
 } // namespace
