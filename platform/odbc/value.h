@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -71,12 +72,20 @@ public:
     // Typed reads; each throws std::bad_variant_access when the cell holds another type.
     std::int64_t integer() const { return std::get<std::int64_t>(v_); }
     double real() const { return std::get<double>(v_); }
-    const Decimal& decimal() const { return std::get<Decimal>(v_); }
-    const std::string& text() const { return std::get<std::string>(v_); }
-    const Date& date() const { return std::get<Date>(v_); }
-    const Time& time() const { return std::get<Time>(v_); }
-    const Timestamp& timestamp() const { return std::get<Timestamp>(v_); }
-    const Bytes& bytes() const { return std::get<Bytes>(v_); }
+    // On a temporary (such as ResultSet::at's answer) they hand out a copy, so that a reference
+    // kept from them never outlives the value.
+    const Decimal& decimal() const& { return std::get<Decimal>(v_); }
+    const std::string& text() const& { return std::get<std::string>(v_); }
+    const Date& date() const& { return std::get<Date>(v_); }
+    const Time& time() const& { return std::get<Time>(v_); }
+    const Timestamp& timestamp() const& { return std::get<Timestamp>(v_); }
+    const Bytes& bytes() const& { return std::get<Bytes>(v_); }
+    Decimal decimal() && { return std::get<Decimal>(std::move(v_)); }
+    std::string text() && { return std::get<std::string>(std::move(v_)); }
+    Date date() && { return std::get<Date>(v_); }
+    Time time() && { return std::get<Time>(v_); }
+    Timestamp timestamp() && { return std::get<Timestamp>(v_); }
+    Bytes bytes() && { return std::get<Bytes>(std::move(v_)); }
 
     // The cell as text in the locale-independent stored form ("." decimals, ISO dates);
     // NULL gives an empty text.
