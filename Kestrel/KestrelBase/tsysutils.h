@@ -31,6 +31,13 @@ std::string DateToStr(const TDateTime& value);
 std::string TimeToStr(const TDateTime& value);
 std::string DateTimeToStr(const TDateTime& value);
 
+// The Polish display form of a number given in the stored form (an optional "-", digits, and
+// optionally "." with more digits): the whole part grouped by threes with a no-break space
+// (U+00A0) and a decimal comma, "-1234567.89" giving "-1 234 567,89"; the decimals are kept
+// as given and a minus before zero is dropped. The text alone decides, never the machine's
+// locale, and no digit passes through a double. Any other text comes back unchanged.
+std::string polishDisplayNumber(std::string_view storedNumber);
+
 // The stored form of dates and times, the same in every locale: yyyy-mm-dd, hh:nn:ss (with
 // ".zzz" when there are milliseconds) and both joined by a blank. "" for a value that is not
 // valid.

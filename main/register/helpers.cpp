@@ -1,0 +1,43 @@
+#include "helpers.h"
+
+#include "Kestrel/KestrelBase/texception.h"
+#include "register_context.h"
+#include "ui/core/schema_names.h"
+
+namespace tavelon::kestrel {
+template TASTableColumnDef*
+findByAlias<TASTableColumnDef>(const TtASCollection<TASTableColumnDef>& collection,
+                               const std::string& text);
+template IPropertiesDialogUnit*
+findByAlias<IPropertiesDialogUnit>(const TtASCollection<IPropertiesDialogUnit>& collection,
+                                   const std::string& text);
+} // namespace tavelon::kestrel
+
+namespace tavelon::assets {
+
+const std::array<std::string_view, 8> kBalanceColumns = {
+    schema::colInitialValueBal,
+    schema::colMethodBal,
+    schema::colRateBal,
+    schema::colDegressiveBaseBal,
+    schema::colDegressiveCoefficientBal,
+    schema::colMonthlyAmountBal,
+    schema::colMonthCostBal,
+    schema::colAccumulatedBal,
+};
+
+bool isBalanceDepreciationOn(const kestrel::ITableDefinition& definition) {
+    for (std::string_view column : kBalanceColumns)
+        if (!kestrel::findByAlias(definition.columns(), std::string(column)))
+            return false;
+    return true;
+}
+
+bool isBalanceDepreciationOn() {
+    RegisterContext* context = registerContext();
+    if (!context)
+        throw kestrel::Exception("isBalanceDepreciationOn: no register context");
+    return isBalanceDepreciationOn(context->tavelonDef());
+}
+
+} // namespace tavelon::assets
