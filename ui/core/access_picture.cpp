@@ -1,10 +1,8 @@
 #include "ui/core/access_picture.h"
 
-#include "ui/core/file_helpers.h"
+#include "ui/core/picture_file.h"
 
-#include <wx/filefn.h>
 #include <wx/image.h>
-#include <wx/log.h>
 
 namespace tavelon::ui {
 
@@ -25,23 +23,7 @@ wxBitmap accessObjectPicture(const wxBitmap* bitmap, const wxString& group, cons
         image.Rescale(16, 16, wxIMAGE_QUALITY_NORMAL);
         return wxBitmap(image);
     }
-    const wxString path = imagePath(accessObjectPictureFile(group, name));
-    if (!wxFileExists(path)) {
-        // A missing picture leaves its place blank.
-        wxLogDebug("picture %s not found", path);
-        return wxBitmap();
-    }
-    wxImage image;
-    bool loaded = false;
-    {
-        wxLogNull quiet;
-        loaded = image.LoadFile(path, wxBITMAP_TYPE_PNG);
-    }
-    if (!loaded) {
-        wxLogDebug("picture %s not readable", path);
-        return wxBitmap();
-    }
-    return wxBitmap(image);
+    return loadPicture(accessObjectPictureFile(group, name));
 }
 
 } // namespace tavelon::ui

@@ -1,0 +1,48 @@
+#pragma once
+
+// A shown top-level window for the widget tests, gone at the end of the test, and the means to
+// let the toolkit handle what real input and layout leave queued.
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+namespace tavelon::test {
+
+// Runs pending events for a while, so real key presses and their results arrive.
+inline void pumpEvents(int rounds = 40) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+}
+
+class ShownFrame {
+public:
+    explicit ShownFrame(const wxSize& size = wxSize(400, 300))
+        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, size)) {
+        frame_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+    ~ShownFrame() {
+        // At once, not at the next idle time: the next test finds no window of this one.
+        delete frame_.get();
+    }
+    // Shows the frame at the front, with the keyboard focus in the window given.
+    void showWithFocusIn(wxWindow* focus) {
+        frame_->Layout();
+        frame_->Show();
+        frame_->Raise();
+        if (focus)
+            focus->SetFocus();
+        pumpEvents();
+    }
+    wxFrame* operator->() const { return frame_.get(); }
+    wxFrame* get() const { return frame_.get(); }
+
+private:
+    wxWeakRef<wxFrame> frame_;
+};
+
+} // namespace tavelon::test

@@ -1,0 +1,76 @@
+#include "ui/widgets/button.h"
+
+#include "ui/widgets/button_faces.h"
+#include "ui/widgets/mnemonic_label.h"
+
+#include <wx/toplevel.h>
+
+namespace tavelon::ui {
+
+Button::Button(wxWindow* parent, int id, const wxString& label, const wxBitmap& bitmap,
+               Alignment alignment, const wxPoint& pos, const wxSize& size, long style)
+    : wxBitmapButton(parent, id, wxNullBitmap, pos, size, style, wxDefaultValidator,
+                     wxButtonNameStr)
+    , bitmap_(bitmap)
+    , alignment_(alignment)
+    , label_(label) {
+    // The bitmap button shows no text: the label is kept for GetLabel() and drawn on the face.
+    // An empty one is not set, or a standard id would bring its stock label.
+    if (!label.empty())
+        SetLabel(label);
+    prepareBitmaps(size);
+    if (size == wxDefaultSize)
+        SetSize(normalImage_.GetSize());
+    // Alt and the mnemonic anywhere in the window press the button; the window's accelerator
+    // table stays its owner's. The binding ends with the button.
+    if (mnemonicKey(label_.ToStdWstring()) != 0)
+        if (wxWindow* top = wxGetTopLevelParent(this))
+            top->Bind(wxEVT_CHAR_HOOK, &Button::onCharHook, this);
+}
+
+void Button::prepareBitmaps(const wxSize& size) {
+    const ButtonFaces faces =
+        drawButtonFaces(bitmap_, label_, alignment_, size, GetBackgroundColour());
+    normalImage_ = faces.normal;
+    hoverImage_ = faces.hover;
+    SetBitmapLabel(normalImage_);
+    SetBitmapDisabled(faces.disabled);
+    SetBitmapPressed(faces.pressed);
+    // The toolkit swaps to this face while the mouse is over the button.
+    SetBitmapCurrent(hoverImage_);
+    InvalidateBestSize();
+    Refresh();
+}
+
+void Button::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    wxBitmapButton::DoSetSize(x, y, width, height, sizeFlags);
+    // Called while the base class is made too, before there is a face.
+    if (!normalImage_.IsOk())
+        return;
+    const wxSize current = GetSize();
+    const wxSize wanted(width == wxDefaultCoord ? current.x : width,
+                        height == wxDefaultCoord ? current.y : height);
+    if (wanted != normalImage_.GetSize())
+        prepareBitmaps(wanted);
+}
+
+wxSize Button::DoGetBestSize() const {
+    const FaceSize fitted = buttonFaceLayout(bitmap_, label_, alignment_, wxDefaultSize).face;
+    return wxSize(fitted.width, fitted.height);
+}
+
+void Button::onCharHook(wxKeyEvent& event) {
+    const wxChar pressed = event.GetUnicodeKey() != WXK_NONE
+                               ? event.GetUnicodeKey()
+                               : static_cast<wxChar>(event.GetKeyCode());
+    if (event.GetModifiers() != wxMOD_ALT || !IsEnabled() || !IsShownOnScreen() ||
+        !isMnemonicKey(mnemonicKey(label_.ToStdWstring()), pressed)) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, GetId());
+    click.SetEventObject(this);
+    ProcessWindowEvent(click);
+}
+
+} // namespace tavelon::ui
