@@ -1,0 +1,116 @@
+#pragma once
+
+// Helpers of the widget tests on a real display: a shown frame, keys sent as the toolkit sends
+// them, the event loop turned until something happens, and the log captured.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <vector>
+
+namespace tavelon::ui::testing {
+
+// Turns the event loop, idle processing included, until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    while (!condition()) {
+        if (wxGetLocalTimeMillis() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// Turns the event loop for a while, so that whatever events are due have been handled.
+inline void settle(long milliseconds = 300) {
+    waitFor([] { return false; }, milliseconds);
+}
+
+// A frame with a panel and a vertical sizer, shown and active; deleted at once at the end.
+class TestFrame {
+public:
+    TestFrame()
+        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon"))
+        , panel_(new wxPanel(frame_.get())) {
+        panel_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+    ~TestFrame() { delete frame_.get(); }
+
+    wxPanel* panel() const { return panel_; }
+    template <class Window>
+    Window* add(Window* window) {
+        panel_->GetSizer()->Add(window, 0, wxEXPAND);
+        return window;
+    }
+    // Shows the frame and waits until the toolkit has given it the keyboard focus.
+    bool show() {
+        frame_->SetSize(400, 300);
+        panel_->Layout();
+        frame_->Show();
+        frame_->Raise();
+        return waitFor([this] { return frame_->IsShownOnScreen() && frame_->IsActive(); });
+    }
+    // Moves the focus to the window and waits until the toolkit reports it there.
+    static bool focus(wxWindow* window) {
+        window->SetFocus();
+        return waitFor([window] { return wxWindow::FindFocus() == window; });
+    }
+
+private:
+    wxWeakRef<wxFrame> frame_;
+    wxPanel* panel_;
+};
+
+// One typed key as the toolkit delivers it: the character event goes to the window (and its
+// validator); when nothing swallowed it, the character lands at the end of the text, as the
+// native entry would put it there.
+inline bool typeKey(wxTextCtrl* entry, wxUniChar key) {
+    wxKeyEvent event(wxEVT_CHAR);
+    event.SetEventObject(entry);
+    event.SetId(entry->GetId());
+    event.m_uniChar = static_cast<wxChar>(key.GetValue());
+    event.m_keyCode = key.IsAscii() ? static_cast<long>(key.GetValue()) : long(WXK_NONE);
+    if (entry->GetEventHandler()->ProcessEvent(event))
+        return false;
+    entry->AppendText(wxString(key));
+    return true;
+}
+
+inline wxString typeKeys(wxTextCtrl* entry, const wxString& keys) {
+    for (wxUniChar key : keys)
+        typeKey(entry, key);
+    return entry->GetValue();
+}
+
+// The error messages logged while it lives.
+class ErrorLog : public wxLog {
+public:
+    ErrorLog()
+        : previous_(wxLog::SetActiveTarget(this)) {}
+    ~ErrorLog() override { wxLog::SetActiveTarget(previous_); }
+
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+        if (level == wxLOG_Error)
+            errors.push_back(message);
+    }
+
+private:
+    wxLog* previous_;
+};
+
+} // namespace tavelon::ui::testing

@@ -1,0 +1,96 @@
+#include "ui/widgets/number_check.h"
+
+#include <charconv>
+
+namespace tavelon::ui {
+
+namespace {
+
+bool isDigit(wxUniChar c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits (and a point) in the C form, whatever LC_NUMERIC says.
+double readDigits(const wxString& text) {
+    double value = 0;
+    text.ToCDouble(&value);
+    return value;
+}
+
+// A bound as the decimal it was written as: the shortest text that reads back as the same
+// float. 0.1f lies above 0.1, and 0.7f below 0.7; compared as they are, the text "0.1" would
+// fall below a lowest value of 0.1 and "0.7" above a highest value of 0.7.
+double asWritten(float bound) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, bound);
+    double value = bound;
+    std::from_chars(text, written.ptr, value);
+    return value;
+}
+
+bool isControlKey(int unicodeKey) {
+    return unicodeKey == 0 || unicodeKey < 32 || unicodeKey == 127;
+}
+
+} // namespace
+
+bool scanNumber(const wxString& text, const NumberRestrictions& limits, NumberScan& scan) {
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c == '-') {
+            if (it != text.begin() || !(limits.min() < 0))
+                return false;
+            scan.sign = true;
+        } else if (c == '.' || c == ',') {
+            if (scan.separator || limits.precision() <= 0)
+                return false;
+            scan.separator = true;
+        } else if (isDigit(c)) {
+            const auto next = it + 1;
+            if (c == '0' && next != text.end() && scan.integerDigits.empty() && isDigit(*next))
+                return false;
+            (scan.separator ? scan.fractionDigits : scan.integerDigits) += c;
+        } else {
+            return false;
+        }
+    }
+    return !(limits.precision() >= 0 &&
+             scan.fractionDigits.length() > static_cast<size_t>(limits.precision()));
+}
+
+bool numberAcceptedWhileTyping(const NumberScan& scan, const NumberRestrictions& limits) {
+    if (scan.integerDigits.empty())
+        return !scan.separator;
+    const double value = readDigits(scan.integerDigits);
+    return scan.sign ? !(-value < asWritten(limits.min())) : !(value > asWritten(limits.max()));
+}
+
+bool numberAcceptedWhole(const NumberScan& scan, const NumberRestrictions& limits) {
+    if (scan.integerDigits.empty())
+        return !scan.sign && !scan.separator;
+    if (scan.separator && scan.fractionDigits.empty())
+        return false;
+    wxString digits = scan.integerDigits;
+    if (!scan.fractionDigits.empty())
+        digits << '.' << scan.fractionDigits;
+    double value = readDigits(digits);
+    if (scan.sign)
+        value = -value;
+    return asWritten(limits.min()) <= value && value <= asWritten(limits.max());
+}
+
+bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current, int unicodeKey) {
+    if (isControlKey(unicodeKey))
+        return true;
+    wxString candidate = current;
+    candidate << wxUniChar(static_cast<wxUint32>(unicodeKey));
+    NumberScan scan;
+    return scanNumber(candidate, limits, scan) && numberAcceptedWhileTyping(scan, limits);
+}
+
+bool numberTextValid(const NumberRestrictions& limits, const wxString& text) {
+    NumberScan scan;
+    return scanNumber(text, limits, scan) && numberAcceptedWhole(scan, limits);
+}
+
+} // namespace tavelon::ui

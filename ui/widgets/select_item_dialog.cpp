@@ -1,0 +1,62 @@
+#include "ui/widgets/select_item_dialog.h"
+
+#include "ui/widgets/restricted_text_ctrl.h"
+
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+
+namespace tavelon::ui {
+
+SelectItemDialog::SelectItemDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxEmptyString) {
+    list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                          wxLB_SINGLE | wxLB_NEEDED_SB);
+    entry_ = new RestrictedTextCtrl(this, wxID_ANY);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list_, 1, wxEXPAND);
+    sizer->Add(entry_, 0, wxEXPAND);
+    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
+    SetSize(300, 300);
+    SetSizer(sizer);
+}
+
+void SelectItemDialog::setItems(const wxArrayString& items) {
+    list_->Set(items);
+}
+
+void SelectItemDialog::setRestrictions(const StringRestrictions& restrictions) {
+    entry_->setRestrictions(restrictions);
+}
+
+wxString SelectItemDialog::selectedItem() const {
+    return selectedItem_;
+}
+
+bool SelectItemDialog::TransferDataToWindow() {
+    return true;
+}
+
+void SelectItemDialog::onSelected(wxCommandEvent&) {
+    entry_->SetValue(list_->GetStringSelection());
+}
+
+void SelectItemDialog::OnOK(wxCommandEvent&) {
+    selectedItem_ = entry_->GetValue();
+    if (selectedItem_.empty() || !Validate())
+        return;
+    if (IsModal()) {
+        EndModal(wxID_OK);
+    } else {
+        SetReturnCode(wxID_OK);
+        Show(false);
+    }
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SelectItemDialog, wxDialog)
+    EVT_LISTBOX(SelectItemDialog::listId, SelectItemDialog::onSelected)
+    EVT_BUTTON(wxID_OK, SelectItemDialog::OnOK)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+} // namespace tavelon::ui
