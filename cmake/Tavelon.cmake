@@ -41,19 +41,3 @@ function(tavelon_add_tests name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
-
-# Copies every file of resources/ beside the built program and library, into the same
-# sub-folders, where resourcePath and imagePath find them; a changed file is copied again.
-function(tavelon_copy_resources source_dir)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source_dir} ${source_dir}/*)
-    set(copies)
-    foreach(file IN LISTS files)
-        set(copy ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file})
-        add_custom_command(OUTPUT ${copy}
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source_dir}/${file} ${copy}
-            DEPENDS ${source_dir}/${file}
-            VERBATIM)
-        list(APPEND copies ${copy})
-    endforeach()
-    add_custom_target(tavelon_resources ALL DEPENDS ${copies})
-endfunction()

@@ -7,23 +7,12 @@
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/tbitmap.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdialogs.h"
 
 #include <functional>
 #include <string>
 
 namespace tavelon::kestrel {
-
-// The modal results a button gives its form; 0 leaves the form open.
-enum TModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-};
 
 // A click handler; the sender is the toolbar button pressed.
 using TNotifyEvent = std::function<void(TObject* sender)>;

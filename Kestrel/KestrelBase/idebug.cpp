@@ -177,8 +177,47 @@ void showFatalErrorBox(const std::string& text) {
     terminateApplication();
 }
 
+int messageBox(const std::string& text, TMsgDlgButtons buttons) {
+    using platform::Answer;
+    static const struct {
+        TMsgDlgBtn button;
+        platform::Buttons shown;
+        Answer answer;
+        int modalResult;
+    } kButtons[] = {
+        {mbOK, platform::ButtonOk, Answer::Ok, mrOk},
+        {mbCancel, platform::ButtonCancel, Answer::Cancel, mrCancel},
+        {mbAbort, platform::ButtonAbort, Answer::Abort, mrAbort},
+        {mbRetry, platform::ButtonRetry, Answer::Retry, mrRetry},
+        {mbIgnore, platform::ButtonIgnore, Answer::Ignore, mrIgnore},
+        {mbYes, platform::ButtonYes, Answer::Yes, mrYes},
+        {mbNo, platform::ButtonNo, Answer::No, mrNo},
+    };
+
+    if (buttons == TMsgDlgButtons{mbOK}) {
+        platform::Prompter::current().message(platform::MessageKind::Information, kCaption, text);
+        return mrOk;
+    }
+    unsigned shown = 0;
+    for (const auto& b : kButtons)
+        if (buttons.contains(b.button))
+            shown |= b.shown;
+    // Without a user (or when the box is closed) the careful answer.
+    const Answer fallback = buttons.contains(mbNo) ? Answer::No : Answer::Cancel;
+    const Answer answer = platform::Prompter::current().question(platform::MessageKind::Question,
+                                                                 kCaption, text, shown, fallback);
+    for (const auto& b : kButtons)
+        if (b.answer == answer)
+            return b.modalResult;
+    return mrCancel;
+}
+
 void showInfoBox(const std::string& text) {
-    platform::Prompter::current().message(platform::MessageKind::Information, kCaption, text);
+    messageBox(text, {mbOK});
+}
+
+bool askYesNo(const std::string& text) {
+    return messageBox(text, {mbYes, mbNo}) == mrYes;
 }
 
 void terminateApplication() {

@@ -2,6 +2,8 @@
 
 // The main program's debug log and its fatal assertion handler.
 
+#include "Kestrel/KestrelBase/tdialogs.h"
+
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -74,9 +76,18 @@ public:
 // user closes it.
 [[noreturn]] void showFatalErrorBox(const std::string& text);
 
+// The framework's message box (through the prompter) with those of the buttons OK, Yes, No,
+// Cancel, Abort, Retry and Ignore that are in the set; returns the modal result of the button
+// pressed (TModalResult's numbers), mrCancel when the box was closed otherwise. A set of OK
+// alone is an information box.
+int messageBox(const std::string& text, TMsgDlgButtons buttons);
+
 // The framework's information box with one OK button (through the prompter); returns when the
 // user closes it.
 void showInfoBox(const std::string& text);
+
+// The framework's yes/no question (through the prompter): true only when the user answers yes.
+bool askYesNo(const std::string& text);
 
 // The whole text of the fatal error box around the given one.
 std::string fatalErrorText(const std::string& text);

@@ -33,7 +33,8 @@ std::string programFolder() {
 }
 
 std::string imagesFolder() {
-    return programFolder() + "images/";
+    // The build and the installation put the pictures with the other resources.
+    return programFolder() + "resources/images/";
 }
 
 } // namespace tavelon::kestrel

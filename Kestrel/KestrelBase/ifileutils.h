@@ -19,7 +19,7 @@ std::string filePathIn(const std::string& folder, const std::string& fileName);
 // The folder of the running executable, with a trailing "/".
 std::string programFolder();
 
-// programFolder() followed by "images/".
+// The program's pictures: programFolder() followed by "resources/images/".
 std::string imagesFolder();
 
 } // namespace tavelon::kestrel

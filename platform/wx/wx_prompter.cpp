@@ -1,5 +1,7 @@
 #include "wx_prompter.h"
 
+#include "platform/wx/owner_window.h"
+
 #include <wx/app.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
@@ -24,12 +26,6 @@ long iconStyle(MessageKind kind) {
         return wxICON_QUESTION;
     }
     return 0;
-}
-
-wxWindow* ownerWindow() {
-    if (wxWindow* active = wxGetActiveWindow())
-        return wxGetTopLevelParent(active);
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 // The box has at most three buttons in the yes, no and cancel places (or ok and cancel);
@@ -84,8 +80,8 @@ Answer run(MessageKind kind, const std::string& caption, const std::string& text
         style |= wxNO_DEFAULT;
     else if (defaultAnswer == l.onCancel && (style & wxCANCEL))
         style |= wxCANCEL_DEFAULT;
-    wxGenericMessageDialog box(ownerWindow(), wxString::FromUTF8(text), wxString::FromUTF8(caption),
-                               style);
+    wxGenericMessageDialog box(dialogOwnerWindow(), wxString::FromUTF8(text),
+                               wxString::FromUTF8(caption), style);
     if (style & wxYES_NO)
         box.SetYesNoCancelLabels(l.yes, l.no, l.cancel);
     else

@@ -163,7 +163,7 @@ wxString resourcePath(const wxString& name) {
 }
 
 wxString imagePath(const wxString& name) {
-    return resourcePath("images/" + name);
+    return resourcePath("resources/images/" + name);
 }
 
 } // namespace tavelon::ui

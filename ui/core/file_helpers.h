@@ -36,7 +36,8 @@ wxString applicationDirFor(const wxString& argv0);
 // folder; the name unchanged when none exists.
 wxString resourcePath(const wxString& name);
 wxString resourcePathIn(const wxString& dir, const wxString& name);
-// resourcePath of "images/" followed by the name.
+// resourcePath of "resources/images/" followed by the name: the build copies resources/ beside
+// the program and the library.
 wxString imagePath(const wxString& name);
 
 } // namespace tavelon::ui

@@ -2,6 +2,9 @@
 
 #include "Kestrel/KestrelBase/ASDialogWx.h"
 #include "Kestrel/KestrelBase/iaccessmanager.h"
+#include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +19,12 @@ using namespace tavelon::kestrel;
 
 namespace {
 
-std::vector<TASWxToolbarButton*> toolbarButtons(TASWxDialogForm& form) {
-    std::vector<TASWxToolbarButton*> out;
-    for (wxWindow* child : form.buttonBar().GetChildren())
-        if (auto* button = dynamic_cast<TASWxToolbarButton*>(child))
-            out.push_back(button);
-    return out;
-}
-
-void press(wxButton* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
+// Presses the button the way a click does.
+void press(TASToolbarButton* toolbarButton) {
+    wxButton& button = toolbarButton->Face();
+    wxCommandEvent click(wxEVT_BUTTON, button.GetId());
+    click.SetEventObject(&button);
+    button.GetEventHandler()->ProcessEvent(click);
 }
 
 // Runs the steps one per tick once the form is shown modally.
@@ -78,24 +75,23 @@ TEST(ASDialogWindow, UserButtonsAppearOnTheToolbarAndFollowTheirModel) {
     ok->OnClick = note("ok");
     ok->SetGlyph(bitmapFromWx(wxBitmap(16, 16)));
 
-    auto* form = new TASWxDialogForm(nullptr, "Przedmioty");
+    auto* form = new TASDialogForm(nullptr, "Przedmioty");
     dialog.CreateUserButtons(*form);
-    const auto buttons = toolbarButtons(*form);
+    const auto buttons = form->ButtonBar().Buttons();
     ASSERT_EQ(buttons.size(), 3u);
-    EXPECT_EQ(buttons[0]->GetLabel(), wxString::FromUTF8("&Dodaj Przedmiot"));
-    EXPECT_EQ(buttons[1]->GetLabel(), wxString::FromUTF8("&Edytuj"));
-    EXPECT_EQ(buttons[2]->GetLabel(), wxString::FromUTF8("Zatwierdź"));
+    EXPECT_EQ(buttons[0]->Face().GetLabel(), wxString::FromUTF8("&Dodaj Przedmiot"));
+    EXPECT_EQ(buttons[1]->Face().GetLabel(), wxString::FromUTF8("&Edytuj"));
+    EXPECT_EQ(buttons[2]->Face().GetLabel(), wxString::FromUTF8("Zatwierdź"));
     // Each placed below the one before.
-    form->Fit();
-    form->Layout();
-    EXPECT_LT(buttons[0]->GetPosition().y, buttons[1]->GetPosition().y);
-    EXPECT_LT(buttons[1]->GetPosition().y, buttons[2]->GetPosition().y);
+    EXPECT_EQ(buttons[0]->GetPosition().y, 30);
+    EXPECT_EQ(buttons[1]->GetPosition().y, 83);
+    EXPECT_EQ(buttons[2]->GetPosition().y, 136);
     EXPECT_TRUE(buttons[0]->IsEnabled());
     EXPECT_FALSE(buttons[1]->IsEnabled());
-    EXPECT_EQ(buttons[0]->GetToolTipText(), wxString::FromUTF8("Dodaje nowy przedmiot"));
-    EXPECT_TRUE(buttons[1]->GetToolTipText().empty());
-    EXPECT_TRUE(buttons[2]->GetBitmap().IsOk());
-    EXPECT_FALSE(buttons[0]->GetBitmap().IsOk());
+    EXPECT_EQ(buttons[0]->Face().GetToolTipText(), wxString::FromUTF8("Dodaje nowy przedmiot"));
+    EXPECT_TRUE(buttons[1]->Face().GetToolTipText().empty());
+    EXPECT_TRUE(buttons[2]->Face().GetBitmap().IsOk());
+    EXPECT_FALSE(buttons[0]->Face().GetBitmap().IsOk());
 
     // Switched while the form is up: at once.
     add->SetEnabled(false);

@@ -67,7 +67,7 @@ TEST(ProgramFolder, IsTheExecutablesFolderWithATrailingSeparator) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     EXPECT_TRUE(fs::exists(folder + tavelon::platform::programFileName()));
-    EXPECT_EQ(imagesFolder(), folder + "images/");
+    EXPECT_EQ(imagesFolder(), folder + "resources/images/");
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST(ResourcePath, TriesTheFolderThenOneAndTwoLevelsUp) {
     EXPECT_EQ(resourcePathIn(dir, "images/jeden.png"), dir + "/../images/jeden.png");
     EXPECT_EQ(resourcePathIn(dir, "images/oba.png"), dir + "/images/oba.png");
     EXPECT_EQ(resourcePathIn(dir, "images/brak.png"), "images/brak.png");
-    EXPECT_EQ(imagePath("nie_ma_takiego_16.png"), "images/nie_ma_takiego_16.png");
+    EXPECT_EQ(imagePath("nie_ma_takiego_16.png"), "resources/images/nie_ma_takiego_16.png");
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#include "ASDialogFormUnit.h"
+
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+
+namespace tavelon::kestrel {
+
+namespace {
+
+// A caption and nothing else: no system menu, no minimize or maximize icon, no resizing.
+constexpr long kFormStyle = wxCAPTION;
+
+} // namespace
+
+TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title)
+    : wxDialog(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(400, 300),
+               kFormStyle) {
+    buttonBar_ = new TASToolbar(this);
+    buttonBar_->SetStyle(tsVert);
+    buttonBar_->SetSize(kButtonBarWidth, buttonBar_->GetSize().y);
+    buttonBar_->SetButtonsSize(kButtonHeight);
+    aligned_.setAlign(buttonBar_, alLeft);
+    Realign();
+    CentreOnScreen();
+}
+
+IToolbar& TASDialogForm::toolbar() {
+    return *buttonBar_;
+}
+
+void TASDialogForm::SetAlign(wxWindow* child, TAlign align) {
+    aligned_.setAlign(child, align);
+    Realign();
+}
+
+void TASDialogForm::Realign() {
+    aligned_.arrange(*this);
+}
+
+bool TASDialogForm::Layout() {
+    // In place of the toolkit's own, which stretches a lone child over the whole form.
+    if (GetSizer())
+        wxDialog::Layout();
+    Realign();
+    return true;
+}
+
+bool TASDialogForm::Show(bool show) {
+    if (show && !IsShown())
+        CentreOnScreen();
+    return wxDialog::Show(show);
+}
+
+int TASDialogForm::ShowModal() {
+    CentreOnScreen();
+    return wxDialog::ShowModal();
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,43 @@
+#pragma once
+
+// The base form of the framework's dialogs built in code: fixed size, centred on the screen, no
+// system menu, with a vertical button bar down its left side on which the dialog's buttons go
+// (the form's own first, then the dialog component's user buttons).
+
+#include "Kestrel/KestrelBase/ASDialog.h"
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+
+#include <wx/dialog.h>
+
+#include <string>
+
+namespace tavelon::kestrel {
+
+class TASToolbar;
+
+class TASDialogForm : public wxDialog, public IDialogForm {
+public:
+    static constexpr int kButtonBarWidth = 100;
+    static constexpr int kButtonHeight = 53;
+
+    explicit TASDialogForm(wxWindow* owner, const std::string& title = std::string());
+
+    IToolbar& toolbar() override;
+    TASToolbar& ButtonBar() const { return *buttonBar_; }
+
+    // Subclasses align their own children, or move the bar (alRight puts it on the right).
+    void SetAlign(wxWindow* child, TAlign align);
+    // Places the aligned children in the client area now (it also happens on every resize).
+    void Realign();
+    bool Layout() override;
+
+    // Centred on the screen whenever it is shown.
+    bool Show(bool show = true) override;
+    int ShowModal() override;
+
+private:
+    TAlignedChildren aligned_;
+    TASToolbar* buttonBar_;
+};
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,51 @@
+#include "ASMessageBox.h"
+
+#include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
+#include "Kestrel/KestrelSqlGui/messageboxlayout.h"
+#include "platform/wx/owner_window.h"
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+namespace tavelon::kestrel {
+
+TASMessageBox::TASMessageBox(TComponent* owner)
+    : TComponent(owner)
+    , font_(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)) {}
+
+void TASMessageBox::SetFont(const wxFont& font) {
+    font_ = font;
+}
+
+int TASMessageBox::Execute() {
+    TASMessageBoxForm form(platform::dialogOwnerWindow());
+    form.Label->SetFont(font_);
+    // The text as it is: an "&" is no mnemonic here.
+    form.Label->SetLabelText(wxString::FromUTF8(Message));
+    form.OKButton->Show(Buttons.contains(mbOK));
+    form.YesButton->Show(Buttons.contains(mbYes));
+    form.NoButton->Show(Buttons.contains(mbNo));
+
+    // Measured here: the toolkit applies a new font to the label only when it next draws it.
+    wxSize label;
+    {
+        wxClientDC dc(form.Label);
+        dc.SetFont(font_);
+        label = dc.GetMultiLineTextExtent(form.Label->GetLabelText());
+    }
+    const std::vector<wxButton*> shown = form.visibleButtons();
+    const TMessageBoxLayout layout =
+        messageBoxLayout({label.x, label.y}, static_cast<int>(shown.size()));
+    form.SetClientSize(layout.client.width, layout.client.height);
+    form.Label->SetSize(layout.labelLeft, layout.labelTop, label.x, label.y);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->Move(layout.buttonLefts[i], kMessageButtonTop);
+    form.CentreOnScreen();
+    if (!shown.empty())
+        shown.front()->SetFocus();
+
+    const int result = form.ShowModal();
+    return result == mrOk || result == mrYes || result == mrNo ? result : mrCancel;
+}
+
+} // namespace tavelon::kestrel

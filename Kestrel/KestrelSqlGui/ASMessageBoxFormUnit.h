@@ -1,0 +1,43 @@
+#pragma once
+
+// The message box's window: borderless, on top of all windows, a label over a row of up to
+// three buttons ("&OK", "&Tak", "&Nie"). Enter presses the focused button, else OK or Yes;
+// Escape presses No. A button ends the box with its modal result.
+
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+namespace tavelon::kestrel {
+
+class TASMessageBoxForm : public wxDialog {
+public:
+    explicit TASMessageBoxForm(wxWindow* parent);
+
+    wxPanel* Panel1;
+    wxStaticText* Label;
+    wxPanel* ButtonPanel;
+    wxButton* OKButton;
+    wxButton* YesButton;
+    wxButton* NoButton;
+
+    // The modal result a button ends the box with.
+    static int modalResultOf(const wxButton* button);
+    // The buttons shown, in their order.
+    std::vector<wxButton*> visibleButtons() const;
+
+    bool Layout() override;
+
+private:
+    wxButton* addButton(const char* caption, int left, const char* picture);
+    void press(wxButton* button);
+    void onCharHook(wxKeyEvent& event);
+
+    TAlignedChildren formAligned_;
+    TAlignedChildren panelAligned_;
+};
+
+} // namespace tavelon::kestrel

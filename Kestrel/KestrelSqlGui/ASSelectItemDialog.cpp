@@ -1,0 +1,32 @@
+#include "ASSelectItemDialog.h"
+
+#include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
+#include "platform/wx/owner_window.h"
+
+namespace tavelon::kestrel {
+
+TASSelectItemDialog::TASSelectItemDialog(TComponent* owner)
+    : TASDialog(owner) {}
+
+bool TASSelectItemDialog::Execute() {
+    TSelectItemForm form(platform::dialogOwnerWindow());
+    if (!caption_.empty())
+        form.SetTitle(wxString::FromUTF8(caption_));
+    for (int i = 0; i < items_.Count(); ++i)
+        form.List->InsertItem(i, wxString::FromUTF8(items_[i]));
+    form.setMaxLength(maxLength_);
+    form.Edit->Show(notExisting_);
+
+    for (;;) {
+        if (form.ShowModal() != wxID_OK)
+            return false;
+        const std::string text = form.Edit->GetValue().utf8_string();
+        // Nothing chosen: ask again, without a word.
+        if (text.empty())
+            continue;
+        selected_ = text;
+        return true;
+    }
+}
+
+} // namespace tavelon::kestrel

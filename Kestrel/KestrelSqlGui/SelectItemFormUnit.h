@@ -1,0 +1,45 @@
+#pragma once
+
+// The select-item dialog's window: a list of entries over an edit line and the OK and
+// "Anuluj" buttons. Clicking an entry puts it into the edit line.
+
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+namespace tavelon::kestrel {
+
+class TSelectItemForm : public wxDialog {
+public:
+    explicit TSelectItemForm(wxWindow* parent);
+
+    wxListView* List;
+    wxPanel* EditPanel;
+    wxTextCtrl* Edit;
+    wxPanel* Panel1;
+    wxButton* OKButton;
+    wxButton* CancelButton;
+
+    // When an entry is selected it becomes the edit line's text, and a visible edit line takes
+    // the focus.
+    void ListClick();
+
+    // The most characters the user can type into the edit line; 0: no limit.
+    void setMaxLength(int length);
+    // Puts a text into the edit line whole, whatever the limit for typing.
+    void setEditText(const wxString& text);
+
+    bool Layout() override;
+
+private:
+    void fitLimit();
+
+    TAlignedChildren aligned_;
+    int maxLength_ = 0;
+};
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,78 @@
+// The fatal error box, seen from outside: a child process shows it, OK is pressed, and the
+// program ends with exit code 1.
+
+#include "Kestrel/KestrelBase/idebug.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The exit code, or -1 when the child did not exit normally within the time.
+int runChild(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int rc = ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+        rc != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the child did not end in time";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FatalErrorBox, ShowsTheWholeTextWithOkAndEndsTheProgramWithCodeOne) {
+    char pattern[] = "/tmp/kestrel-fatal-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path record = folder / "record";
+
+    const std::string text = "Naruszony warunek: [FForm!=NULL], DbEditorFormUnit.cpp(212)";
+    EXPECT_EQ(runChild({KESTREL_FATAL_CHILD_PATH, record.string(), text}, std::chrono::seconds(60)),
+              1);
+    EXPECT_EQ(readFile(record),
+              "WYSTĄPIŁ NIESPODZIEWANY BŁAD KRYTYCZNY\n\n" + text +
+                  "\n\nZ tym problemem aplikacja nie potrafi sobie poradzić\ni zostanie zamknięta "
+                  "w celu uniknięcia utraty danych.\nJesli sytuacja sie powtórzy koniecznie "
+                  "powiadom dystrybutora.\n\nPRZEPRASZAMY ZA UTRUDNIENIA W PRACY\x1e&OK\x1e");
+    fs::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The framework's message box on the screen: its size rule, its keys, and the questions logic
+// asks through the prompter the program installs.
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBox.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
+#include "gui_driver.h"
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tavelon::kestrel;
+using namespace sqlgui_test;
+
+namespace {
+
+using Driver = WhenShown<TASMessageBoxForm>;
+
+class MessageBoxPrompter : public ::testing::Test {
+protected:
+    TASMessageBoxPrompter prompter;
+    tavelon::platform::ScopedPrompter use{prompter};
+};
+
+TEST_F(MessageBoxPrompter, AskYesNoIsTrueForTakOnly) {
+    struct Case {
+        const char* name;
+        Driver::Step answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"&Tak", [](TASMessageBoxForm& box) { press(*box.YesButton); }, true},
+        {"&Nie", [](TASMessageBoxForm& box) { press(*box.NoButton); }, false},
+        {"closed", [](TASMessageBoxForm& box) { box.Close(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        std::vector<wxString> buttons;
+        Driver driver({[&](TASMessageBoxForm& box) {
+                           shown = box.Label->GetLabelText().utf8_string();
+                           for (wxButton* button : box.visibleButtons())
+                               buttons.push_back(button->GetLabel());
+                       },
+                       c.answer});
+        EXPECT_EQ(askYesNo("Czy napewno usunąć ten rekord?"), c.expected);
+        EXPECT_FALSE(driver.timedOut);
+        EXPECT_FALSE(driver.leftOpen);
+        EXPECT_EQ(shown, "Czy napewno usunąć ten rekord?");
+        EXPECT_EQ(buttons, (std::vector<wxString>{"&Tak", "&Nie"}));
+    }
+}
+
+TEST_F(MessageBoxPrompter, InformationWaitsForOk) {
+    std::vector<wxString> buttons;
+    Driver driver({[&](TASMessageBoxForm& box) {
+        for (wxButton* button : box.visibleButtons())
+            buttons.push_back(button->GetLabel());
+        press(*box.OKButton);
+    }});
+    showInfoBox("Zapisano & wydrukowano");
+    EXPECT_EQ(driver.stepsRun(), 1u);
+    EXPECT_FALSE(driver.leftOpen);
+    EXPECT_EQ(buttons, (std::vector<wxString>{"&OK"}));
+}
+
+TEST(MessageBoxKeys, EnterIsOkOrYesAndEscapeIsNo) {
+    struct Case {
+        const char* name;
+        TMsgDlgButtons buttons;
+        std::vector<int> keys;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Enter on a question", {mbYes, mbNo}, {WXK_RETURN}, mrYes},
+        {"Escape on a question", {mbYes, mbNo}, {WXK_ESCAPE}, mrNo},
+        {"Enter on the information box", {mbOK}, {WXK_NUMPAD_ENTER}, mrOk},
+        {"Escape leaves a box without No open", {mbOK}, {WXK_ESCAPE, WXK_RETURN}, mrOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Driver::Step> steps;
+        for (int key : c.keys)
+            steps.push_back([key](TASMessageBoxForm& box) { pressKey(box, key); });
+        Driver driver(steps);
+        TASMessageBox box;
+        box.Message = "Pytanie";
+        box.Buttons = c.buttons;
+        EXPECT_EQ(box.Execute(), c.expected);
+        EXPECT_EQ(driver.stepsRun(), c.keys.size());
+        EXPECT_FALSE(driver.leftOpen);
+    }
+}
+
+// What the box looked like while it was up.
+struct Seen {
+    wxSize client;
+    wxRect label;
+    std::vector<wxRect> buttons;
+    bool onTop = false;
+    bool borderless = false;
+};
+
+Seen look(TASMessageBox& box) {
+    Seen seen;
+    Driver driver({[&](TASMessageBoxForm& form) {
+        seen.client = form.GetClientSize();
+        seen.label = form.Label->GetRect();
+        for (wxButton* button : form.visibleButtons())
+            seen.buttons.push_back(button->GetRect());
+        seen.onTop = form.HasFlag(wxSTAY_ON_TOP);
+        seen.borderless = form.HasFlag(wxBORDER_NONE);
+        press(*form.visibleButtons().front());
+    }});
+    box.Execute();
+    return seen;
+}
+
+TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTextAndButtons) {
+    TASMessageBox box;
+    box.Message = "Usunąć?";
+    box.Buttons = {mbYes, mbNo};
+    const Seen one = look(box);
+    EXPECT_TRUE(one.onTop);
+    EXPECT_TRUE(one.borderless);
+    // Narrower than the buttons: the buttons decide.
+    ASSERT_LT(one.label.width, 214);
+    EXPECT_EQ(one.client.x, 314);
+    EXPECT_EQ(one.client.y, one.label.height + 49 + 30);
+    EXPECT_EQ(one.label.x, (314 - one.label.width) / 2);
+    ASSERT_EQ(one.buttons.size(), 2u);
+    EXPECT_EQ(one.buttons[0], wxRect(50, 8, 97, 33));
+    EXPECT_EQ(one.buttons[1], wxRect(167, 8, 97, 33));
+
+    box.Message = "Usunąć?\nTej operacji nie można cofnąć.";
+    const Seen two = look(box);
+    EXPECT_GT(two.label.height, one.label.height);
+    EXPECT_EQ(two.client.y, two.label.height + 49 + 30);
+    EXPECT_EQ(two.label.x, (two.client.x - two.label.width) / 2);
+
+    // A larger font makes a larger box; the component keeps its own copy.
+    wxFont large = box.Font();
+    large.SetPointSize(large.GetPointSize() * 3);
+    box.SetFont(large);
+    large.SetPointSize(5);
+    EXPECT_NE(box.Font().GetPointSize(), 5);
+    const Seen big = look(box);
+    EXPECT_GT(big.label.height, two.label.height);
+    EXPECT_GT(big.client.x, two.client.x);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The scroll area, the toolbar and its buttons, and the dialog form, on the screen.
+
+#include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "gui_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+using namespace tavelon::kestrel;
+using namespace sqlgui_test;
+
+namespace {
+
+// A shown frame to put controls in; gone at the end of the test.
+class ToolbarHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(400, 400));
+        frame_->Show();
+    }
+    void TearDown() override { delete frame_.get(); }
+
+    wxWeakRef<wxFrame> frame_;
+};
+
+// The toolkit draws later siblings over earlier ones.
+bool drawnOverEveryButton(const TASToolbar& toolbar, const wxWindow* strip) {
+    const wxWindowList& children = toolbar.GetChildren();
+    const int stripAt = children.IndexOf(const_cast<wxWindow*>(strip));
+    for (TASToolbarButton* button : toolbar.Buttons())
+        if (children.IndexOf(button) > stripAt)
+            return false;
+    return true;
+}
+
+std::vector<int> tops(const std::vector<TASToolbarButton*>& buttons) {
+    std::vector<int> out;
+    for (auto* b : buttons)
+        out.push_back(b->GetPosition().y);
+    return out;
+}
+
+TEST_F(ToolbarHost, AnOverflowingToolbarShowsTheDownStripThenAfterOneClickTheUpStrip) {
+    auto* toolbar = new TASToolbar(frame_);
+    toolbar->SetStyle(tsVert);
+    toolbar->SetSize(100, 200);
+    toolbar->SetButtonsSize(53);
+    const int clientHeight = toolbar->GetClientSize().y;
+    ASSERT_LT(30 + 3 * 53, clientHeight);
+    ASSERT_GT(30 + 4 * 53, clientHeight);
+    // Nothing to scroll yet.
+    toolbar->AddButton("&Jeden", true, TBitmap(), mrNone, "", nullptr);
+    EXPECT_FALSE(toolbar->ArrowStrip(sdBottom)->IsShown());
+    for (const char* caption : {"&Dwa", "&Trzy", "&Cztery"})
+        toolbar->AddButton(caption, true, TBitmap(), mrNone, "", nullptr);
+    const auto buttons = toolbar->Buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(tops(buttons), (std::vector<int>{30, 83, 136, 189}));
+    EXPECT_TRUE(toolbar->ArrowStrip(sdBottom)->IsShown());
+    EXPECT_TRUE(toolbar->ArrowButton(sdBottom)->IsEnabled());
+    EXPECT_EQ(toolbar->ArrowStrip(sdBottom)->GetRect(),
+              wxRect(0, clientHeight - 30, toolbar->GetClientSize().x, 30));
+    EXPECT_FALSE(toolbar->ArrowStrip(sdTop)->IsShown());
+    EXPECT_FALSE(toolbar->ArrowStrip(sdLeft)->IsShown());
+    EXPECT_TRUE(drawnOverEveryButton(*toolbar, toolbar->ArrowStrip(sdBottom)));
+
+    press(*toolbar->ArrowButton(sdBottom));
+    EXPECT_EQ(toolbar->OriginalY(), -53);
+    EXPECT_EQ(tops(buttons), (std::vector<int>{-23, 30, 83, 136}));
+    EXPECT_TRUE(toolbar->ArrowStrip(sdTop)->IsShown());
+    EXPECT_TRUE(toolbar->ArrowButton(sdTop)->IsEnabled());
+    EXPECT_EQ(toolbar->ArrowStrip(sdTop)->GetRect(), wxRect(0, 0, toolbar->GetClientSize().x, 30));
+
+    press(*toolbar->ArrowButton(sdTop));
+    EXPECT_EQ(tops(buttons), (std::vector<int>{30, 83, 136, 189}));
+    EXPECT_FALSE(toolbar->ArrowStrip(sdTop)->IsShown());
+}
+
+TEST_F(ToolbarHost, ToolbarStyleButtonsAndSeparators) {
+    auto* toolbar = new TASToolbar(frame_);
+    EXPECT_EQ(toolbar->GetSize(), wxSize(200, 25));
+    EXPECT_EQ(toolbar->Style(), tsHoriz);
+    TASToolbarButton* first = toolbar->AddButton("&A", true, TBitmap(), mrNone, "", nullptr);
+    TASToolbarButton* second =
+        toolbar->AddButton("&B", false, TBitmap(), mrNone, "Podpowiedź", nullptr);
+    // On the toolbar: its size, its flat look; hints only where given.
+    EXPECT_EQ(first->GetSize(), wxSize(25, toolbar->GetClientSize().y));
+    EXPECT_TRUE(first->Flat());
+    EXPECT_TRUE(first->Face().HasFlag(wxBORDER_NONE));
+    EXPECT_EQ(first->Face().GetToolTip(), nullptr);
+    EXPECT_EQ(second->Face().GetToolTipText(), wxString::FromUTF8("Podpowiedź"));
+    EXPECT_FALSE(second->IsEnabled());
+    EXPECT_EQ(first->GetPosition().x, 30);
+    EXPECT_EQ(second->GetPosition().x, 55);
+
+    toolbar->SetStyle(tsVert);
+    EXPECT_EQ(toolbar->GetSize(), wxSize(25, 200));
+
+    auto* separator = new TASToolbarButton(toolbar);
+    separator->SetSeparator(true);
+    separator->SetSize(25, 8);
+    separator->Move(0, 1000);
+    toolbar->Realign();
+    EXPECT_FALSE(separator->Face().IsShown());
+    toolbar->SetButtonsSize(40);
+    EXPECT_EQ(toolbar->Step(), 40);
+    // The separator keeps its height and still takes its place in the column.
+    EXPECT_EQ(separator->GetSize().y, 8);
+    EXPECT_EQ(first->GetSize().y, 40);
+    EXPECT_EQ(separator->GetPosition().y, 110);
+
+    toolbar->SetButtonsFlat(false);
+    EXPECT_FALSE(first->Flat());
+    EXPECT_FALSE(first->Face().HasFlag(wxBORDER_NONE));
+}
+
+TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
+    TASDialogForm form(nullptr, "Przedmioty");
+    const long style = form.GetWindowStyleFlag();
+    EXPECT_TRUE(style & wxCAPTION);
+    for (long icon : {wxSYSTEM_MENU, wxCLOSE_BOX, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxRESIZE_BORDER})
+        EXPECT_FALSE(style & icon) << icon;
+
+    form.SetClientSize(500, 320);
+    TASToolbar& bar = form.ButtonBar();
+    EXPECT_EQ(bar.Style(), tsVert);
+    EXPECT_EQ(bar.ButtonsSize(), 53);
+    EXPECT_EQ(bar.Step(), 53);
+    EXPECT_EQ(bar.GetRect(), wxRect(0, 0, 100, 320));
+
+    // The form's own button, then one added as a dialog adds its user buttons.
+    auto* own = new TASToolbarButton(&bar);
+    own->SetCaption("&OK");
+    own->Move(0, 1);
+    TASToolbarButton* added = bar.AddButton("&Anuluj", true, TBitmap(), mrCancel, "", nullptr);
+    EXPECT_EQ(own->GetRect(), wxRect(0, 30, bar.GetClientSize().x, 53));
+    EXPECT_EQ(added->GetRect(), wxRect(0, 83, bar.GetClientSize().x, 53));
+
+    // A subclass may move the bar.
+    form.SetAlign(&bar, alRight);
+    EXPECT_EQ(bar.GetRect(), wxRect(400, 0, 100, 320));
+
+    bool centred = false;
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
+        const wxRect screen = wxDisplay(&shown).GetGeometry();
+        const wxRect rect = shown.GetRect();
+        const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        const wxPoint screenMiddle(screen.x + screen.width / 2, screen.y + screen.height / 2);
+        centred =
+            std::abs(middle.x - screenMiddle.x) <= 1 && std::abs(middle.y - screenMiddle.y) <= 1;
+        shown.EndModal(mrOk);
+    }});
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_TRUE(centred);
+}
+
+TEST(ToolbarButton, ClosesItsModalFormWithItsResultAfterItsHandlerRan) {
+    TASDialogForm form(nullptr);
+    std::vector<std::string> events;
+    auto* keepOpen = new TASToolbarButton(&form.ButtonBar());
+    keepOpen->SetCaption("&Odśwież");
+    keepOpen->OnClick = [&](TObject*) { events.push_back("odśwież"); };
+    auto* ok = new TASToolbarButton(&form.ButtonBar());
+    ok->SetCaption("&OK");
+    ok->SetModalResult(mrOk);
+    ok->Move(0, 500);
+    TObject* sender = nullptr;
+    ok->OnClick = [&](TObject* s) {
+        sender = s;
+        events.push_back(form.IsModal() ? "ok while open" : "ok after close");
+    };
+    // Parented on the bar: its size and look.
+    EXPECT_EQ(ok->GetSize().y, 53);
+    EXPECT_TRUE(ok->Flat());
+
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { press(keepOpen->Face()); },
+                                     [&](TASDialogForm& shown) {
+                                         EXPECT_TRUE(shown.IsModal());
+                                         press(ok->Face());
+                                     }});
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(events, (std::vector<std::string>{"odśwież", "ok while open"}));
+    EXPECT_EQ(sender, static_cast<IToolbarButton*>(ok));
+    EXPECT_FALSE(driver.leftOpen);
+}
+
+TEST(ToolbarButton, AHandlerThatClearsTheResultKeepsTheFormOpen) {
+    TASDialogForm form(nullptr);
+    auto* save = form.ButtonBar().AddButton("&Zapisz", true, TBitmap(), mrOk, "",
+                                            [&](TObject*) { form.SetReturnCode(mrNone); });
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { press(save->Face()); }});
+    EXPECT_EQ(form.ShowModal(), wxID_ABORT);
+    EXPECT_TRUE(driver.leftOpen);
+}
+
+} // namespace
