@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "platform/dynamic_library.h"
+#include "platform/guarded_buffer.h"
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
 #include "platform/sql_text.h"
@@ -83,42 +84,18 @@ std::string cutToBytes(const std::string& text, std::size_t limit) {
     return text.substr(0, platform::utf8PrefixLength(text, limit));
 }
 
-// A buffer for an outside function: the size of the contract, then a guard zone that takes
-// what a careless function writes past it. What comes back is read within the contract only.
-class GuardedBuffer {
-public:
-    static constexpr std::size_t guard = 16384;
-    static constexpr char pattern = static_cast<char>(0xA5);
+using platform::GuardedBuffer;
 
-    explicit GuardedBuffer(std::size_t contract)
-        : contract_(contract)
-        , bytes_(contract + guard, '\0') {
-        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(contract), bytes_.end(), pattern);
-    }
-
-    char* data() { return bytes_.data(); }
-    // The zero-terminated text at the start; one without a terminator inside the contract is
-    // cut to the contract, terminator included.
-    std::string text(bool* tooLong = nullptr) const {
-        const std::size_t length = ::strnlen(bytes_.data(), contract_);
-        if (tooLong)
-            *tooLong = length == contract_;
-        return cutToBytes(std::string(bytes_.data(), length), contract_ - 1);
-    }
-    bool overrun() const {
-        return std::any_of(bytes_.begin() + static_cast<std::ptrdiff_t>(contract_), bytes_.end(),
-                           [](char c) { return c != pattern; });
-    }
-
-private:
-    std::size_t contract_;
-    std::vector<char> bytes_;
-};
+// The text an outside function left: one without a terminator inside the contract is cut to
+// the contract, terminator included, rather than refused.
+std::string cutAnswer(const GuardedBuffer& buffer) {
+    return cutToBytes(std::string(buffer.written()), buffer.contract() - 1);
+}
 
 // Tells the log what an outside function did to its buffer beyond the contract.
-void logContainment(const GuardedBuffer& buffer, bool tooLong, const std::string& library,
+void logContainment(const GuardedBuffer& buffer, const std::string& library,
                     const std::string& function) {
-    if (tooLong)
+    if (!buffer.terminated())
         KESTREL_LOG("Function " + function + " of library " + library +
                     " gave a text without end inside its buffer: the text is cut");
     if (buffer.overrun())
@@ -698,9 +675,8 @@ bool ITableUpdater::VerifyValues() {
         return false;
     GuardedBuffer answer(verifyBufferSize);
     verify(answer.data(), values.c_str());
-    bool tooLong = false;
-    const std::string result = answer.text(&tooLong);
-    logContainment(answer, tooLong, file, function);
+    const std::string result = cutAnswer(answer);
+    logContainment(answer, file, function);
     KESTREL_LOG("Verify function: result=" + result);
     library.reset();
     if (result.empty())
@@ -762,12 +738,10 @@ void ITableUpdater::ChooseDialog(const std::string& name) {
         reinterpret_cast<TChooseFunction>(outsideFunction(*library, file, function));
     if (!choose)
         return;
-    GuardedBuffer buffer(chooseBufferSize);
-    std::memcpy(buffer.data(), fits.data(), fits.size());
+    GuardedBuffer buffer(chooseBufferSize, fits);
     const int result = choose(&amount, buffer.data());
-    bool tooLong = false;
-    const std::string chosen = buffer.text(&tooLong);
-    logContainment(buffer, tooLong, file, function);
+    const std::string chosen = cutAnswer(buffer);
+    logContainment(buffer, file, function);
     KESTREL_LOG("ChooseDialog: result: " + std::to_string(result) + "," + textField + ": " +
                 chosen + "," + amountField + ": " + FloatToStr(amount));
     if (result == 0)
