@@ -50,6 +50,11 @@ void loadTranslations() {
     }
 }
 
+void clearTranslations() {
+    forwardMap().clear();
+    reverseMap().clear();
+}
+
 std::string translate(const std::string& text) {
     return lookUp(forwardMap(), text);
 }

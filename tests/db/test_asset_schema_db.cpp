@@ -192,7 +192,7 @@ class AssetSchema : public tavelon::test::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        program_ = kestrel_test::connectProgram(databaseName());
+        program_ = tavelon::test::connectProgram(databaseName());
         ASSERT_EQ(kestrel::IDatabase::global(), program_.get());
         library_ = std::make_unique<ui::Database>(wxString::FromUTF8(connectionString()));
         ASSERT_TRUE(library_->connect("", "")) << library_->lastError();

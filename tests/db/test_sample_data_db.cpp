@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST_F(SampleData, ShowsEveryKindOfItemAndState) {
 }
 
 TEST_F(SampleData, PolishTextsReadBackLetterForLetterInBothEditions) {
-    auto program = kestrel_test::connectProgram(databaseName());
+    auto program = tavelon::test::connectProgram(databaseName());
     ui::Database library(wxString::FromUTF8(connectionString()));
     ASSERT_TRUE(library.connect("", "")) << library.lastError();
 
@@ -162,6 +163,13 @@ TEST_F(SampleData, PolishTextsReadBackLetterForLetterInBothEditions) {
         EXPECT_EQ(read[1].GetString().utf8_string(), c.expected);
         EXPECT_EQ(read[1].GetString().length(), c.letters);
     }
+}
+
+TEST_F(SampleData, AScriptThatCannotBeReadFailsInsteadOfLoadingNothing) {
+    const std::filesystem::path missing =
+        std::filesystem::path(TAVELON_SAMPLE_DIR) / "no_such_script.sql";
+    ASSERT_FALSE(std::filesystem::exists(missing));
+    EXPECT_THROW(loadScript(missing.string()), std::runtime_error);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/instance_lock.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ namespace {
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavelon-lock-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        file_ = folder_ / "tavelon.lock";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // A child process that takes the lock, reports it through a pipe and waits to be killed.
     pid_t startHolder() {
         int fds[2];
@@ -42,8 +36,8 @@ protected:
         return pid;
     }
 
-    fs::path folder_;
-    fs::path file_;
+    tavelon::test::TemporaryFolder folder_{"tavelon-lock"};
+    fs::path file_ = folder_ / "tavelon.lock";
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstProcessEnds) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace tavelon::test {
@@ -18,8 +19,11 @@ std::string adminConnectionString() {
     return "DSN=TAVELON;Database=postgres";
 }
 
+// A script that cannot be read fails the suite rather than leaving its tables empty.
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the script " + file.string());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -31,7 +31,8 @@ protected:
 
     // Runs a file of statements separated by ";" at line ends.
     static void runScript(odbc::Connection& connection, const std::string& text);
-    // Runs a file of statements on the suite's database (for SetUpTestSuite of a suite).
+    // Runs a file of statements on the suite's database (for SetUpTestSuite of a suite); throws
+    // std::runtime_error when the file cannot be read.
     static void loadScript(const std::string& file);
 
 private:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace tavelon::test {
 
@@ -16,9 +18,8 @@ protected:
     void SetUp() override {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             saved_ = old;
-        char pattern[] = "/tmp/tavelon-session-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        folder_ = std::make_unique<TemporaryFolder>("tavelon-session");
+        base_ = folder_->path();
         ::setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
     }
     void TearDown() override {
@@ -26,9 +27,10 @@ protected:
             ::unsetenv("XDG_RUNTIME_DIR");
         else
             ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        std::filesystem::remove_all(base_);
+        folder_.reset();
     }
 
+    std::unique_ptr<TemporaryFolder> folder_;
     std::filesystem::path base_;
     std::string saved_;
 };

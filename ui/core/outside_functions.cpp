@@ -1,5 +1,6 @@
 #include "ui/core/outside_functions.h"
 
+#include "platform/guarded_buffer.h"
 #include "platform/plugin_library.h"
 #include "ui/core/text_helpers.h"
 
@@ -7,44 +8,18 @@
 #include <wx/log.h>
 
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 namespace tavelon::ui {
 
 namespace {
 
-// A text buffer of bufferSize bytes with a guarded margin behind it: a function that writes
-// past its buffer lands in the margin, which is checked afterwards, and not in other memory.
-class GuardedBuffer {
-public:
-    explicit GuardedBuffer(const std::string& text = std::string())
-        : bytes_(OutsideFunction::bufferSize + margin, guardByte) {
-        std::memset(bytes_.data(), 0, OutsideFunction::bufferSize);
-        std::memcpy(bytes_.data(), text.data(), text.size());
-    }
+using platform::GuardedBuffer;
 
-    char* data() { return bytes_.data(); }
-
-    // Whether the function kept to its buffer: a terminator inside it, the margin untouched.
-    bool kept() const {
-        if (!std::memchr(bytes_.data(), 0, OutsideFunction::bufferSize))
-            return false;
-        for (std::size_t i = OutsideFunction::bufferSize; i < bytes_.size(); ++i)
-            if (bytes_[i] != guardByte)
-                return false;
-        return true;
-    }
-
-    // The text written, as UTF-8; bytes that are not (an older library's code page) become
-    // "?", so a message never turns into an empty answer.
-    wxString text() const { return wxString::FromUTF8(local_to_utf8(bytes_.data())); }
-
-private:
-    static constexpr std::size_t margin = 63 * 1024;
-    static constexpr char guardByte = '\x5a';
-    std::vector<char> bytes_;
-};
+// The text a function kept to its buffer wrote, as UTF-8; bytes that are not (an older
+// library's code page) become "?", so a message never turns into an empty answer.
+wxString answerOf(const GuardedBuffer& buffer) {
+    return wxString::FromUTF8(local_to_utf8(buffer.written()));
+}
 
 using CheckFunction = void (*)(char*, const char*);
 using ChoiceFunction = int (*)(double*, char*);
@@ -79,7 +54,7 @@ OutsideFunction::~OutsideFunction() = default;
 bool OutsideFunction::check(const wxString& values, wxString& answer) {
     if (!ready())
         return false;
-    GuardedBuffer buffer;
+    GuardedBuffer buffer(bufferSize);
     const std::string text = values.utf8_string();
     reinterpret_cast<CheckFunction>(address_)(buffer.data(), text.c_str());
     if (!buffer.kept()) {
@@ -87,7 +62,7 @@ bool OutsideFunction::check(const wxString& values, wxString& answer) {
                    function_, file_, static_cast<unsigned>(bufferSize));
         return false;
     }
-    answer = buffer.text();
+    answer = answerOf(buffer);
     return true;
 }
 
@@ -101,7 +76,7 @@ bool OutsideFunction::choose(double& number, wxString& text) {
                    function_, file_);
         return false;
     }
-    GuardedBuffer buffer(given);
+    GuardedBuffer buffer(bufferSize, given);
     double chosen = number;
     if (reinterpret_cast<ChoiceFunction>(address_)(&chosen, buffer.data()) == 0)
         return false;
@@ -115,7 +90,7 @@ bool OutsideFunction::choose(double& number, wxString& text) {
         return false;
     }
     number = chosen;
-    text = buffer.text();
+    text = answerOf(buffer);
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrel_test {
+namespace tavelon::test {
 
 using namespace tavelon::kestrel;
 
@@ -299,4 +299,4 @@ bool FakePropertiesDialog::hasChooseButton(const std::string& name) const {
     return field(name).chooseButton;
 }
 
-} // namespace kestrel_test
+} // namespace tavelon::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrel_test {
+namespace tavelon::test {
 
 class FakePropertiesDialog;
 
@@ -96,4 +96,4 @@ private:
     std::map<std::string, Field> fields_;
 };
 
-} // namespace kestrel_test
+} // namespace tavelon::test

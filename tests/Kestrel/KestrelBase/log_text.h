@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrel_test {
+namespace tavelon::test {
 
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -72,4 +72,4 @@ private:
     std::size_t start_ = 0;
 };
 
-} // namespace kestrel_test
+} // namespace tavelon::test

@@ -1,27 +1,25 @@
 // Gives the test process a runtime folder of its own, so that the program's log of this process
 // is private to it and can be read back.
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
 class PrivateRuntimeFolder : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-base-tests-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        folder_ = std::make_unique<tavelon::test::TemporaryFolder>("kestrel-base-tests");
+        ::setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void TearDown() override { folder_.reset(); }
 
 private:
-    std::string folder_;
+    std::unique_ptr<tavelon::test::TemporaryFolder> folder_;
 };
 
 // GoogleTest owns the environment.

@@ -4,6 +4,7 @@
 // it: the data source "TAVELON", pointed at the suite's database.
 
 #include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "tests/support/database_fixture.h"
 
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrel_test {
+namespace tavelon::test {
 
 inline std::unique_ptr<tavelon::kestrel::IDatabase> connectProgram(const std::string& database) {
     auto connection = std::make_unique<tavelon::kestrel::IDatabase>();
@@ -31,14 +32,17 @@ inline std::vector<std::string> linesOf(const tavelon::kestrel::TStringList& lis
     return out;
 }
 
+// Translations live in process-wide maps: each test starts and ends without any.
 class ProgramDatabaseTest : public tavelon::test::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        tavelon::kestrel::clearTranslations();
         database_ = connectProgram(databaseName());
         ASSERT_EQ(tavelon::kestrel::IDatabase::global(), database_.get());
     }
     void TearDown() override {
+        tavelon::kestrel::clearTranslations();
         database_.reset();
         DatabaseTest::TearDown();
     }
@@ -46,4 +50,4 @@ protected:
     std::unique_ptr<tavelon::kestrel::IDatabase> database_;
 };
 
-} // namespace kestrel_test
+} // namespace tavelon::test

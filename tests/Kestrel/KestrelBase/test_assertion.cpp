@@ -3,6 +3,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-using kestrel_test::readFile;
-using kestrel_test::splitLines;
+using tavelon::test::readFile;
+using tavelon::test::splitLines;
 
 namespace {
 
@@ -32,16 +33,12 @@ const std::string kLogName = "kestrel_base_child.log";
 class ChildProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-child-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = pattern;
         runtime_ = base_ / "run";
         fs::create_directory(runtime_);
         fs::permissions(runtime_, fs::perms::owner_all);
         records_ = base_ / "records";
         output_ = base_ / "stdout";
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     // The exit code, or -1 when the child did not exit normally.
     int run(std::vector<std::string> args) {
@@ -90,7 +87,8 @@ protected:
         return "kind=" + kind + "\ncaption=Tavelon\ntext=" + text + "\n\x1e\n";
     }
 
-    fs::path base_, runtime_, records_, output_;
+    tavelon::test::TemporaryFolder base_{"kestrel-child"};
+    fs::path runtime_, records_, output_;
 };
 
 const char* const kHead = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,(0|[1-9]\d{0,2}) )";
@@ -132,7 +130,7 @@ TEST_F(ChildProcess, CheckThatHoldsGoesOn) {
     EXPECT_EQ(run({"assert", "value"}), 0);
     auto lines = splitLines(log());
     ASSERT_EQ(lines.size(), 2u) << log();
-    EXPECT_EQ(kestrel_test::messageOf(lines[1]), "--- Warunek spełniony");
+    EXPECT_EQ(tavelon::test::messageOf(lines[1]), "--- Warunek spełniony");
     EXPECT_EQ(records(), "");
     EXPECT_TRUE(exitHandlersRan());
 }
@@ -144,8 +142,8 @@ TEST_F(ChildProcess, EveryStartReplacesTheLog) {
 
     auto lines = splitLines(log());
     ASSERT_EQ(lines.size(), 2u) << log();
-    EXPECT_EQ(kestrel_test::messageOf(lines[0]), "drugie uruchomienie");
-    EXPECT_EQ(kestrel_test::messageOf(lines[1]), "--- drugie uruchomienie");
+    EXPECT_EQ(tavelon::test::messageOf(lines[0]), "drugie uruchomienie");
+    EXPECT_EQ(tavelon::test::messageOf(lines[1]), "--- drugie uruchomienie");
     EXPECT_TRUE(std::regex_match(
         lines[0], std::regex(std::string(kHead) + R"(kestrel_base_child\.cpp\(\d+\):\t.*)")));
     EXPECT_EQ(fs::status(logFile()).permissions() & fs::perms::all,

@@ -11,9 +11,9 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::messageOf;
-using kestrel_test::readFile;
-using kestrel_test::splitLines;
+using tavelon::test::messageOf;
+using tavelon::test::readFile;
+using tavelon::test::splitLines;
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
-using kestrel_test::readFile;
+using tavelon::test::LogMark;
+using tavelon::test::readFile;
 
 namespace {
 

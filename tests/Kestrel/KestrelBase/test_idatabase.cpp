@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,8 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
-using kestrel_test::readFile;
+using tavelon::test::LogMark;
+using tavelon::test::readFile;
 
 namespace {
 
@@ -132,16 +133,12 @@ protected:
             else if (inSource)
                 out << line << "\n";
         }
-        char pattern[] = "/tmp/kestrel-odbc-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         std::ofstream(folder_ / "odbc.ini") << out.str();
         ::setenv("ODBCINI", (folder_ / "odbc.ini").c_str(), 1);
     }
     void TearDown() override {
         if (previous_)
             ::setenv("ODBCINI", previous_->c_str(), 1);
-        std::filesystem::remove_all(folder_);
         IDatabaseTest::TearDown();
     }
 
@@ -160,7 +157,7 @@ protected:
 
     std::optional<std::string> previous_;
     std::string driverPath_;
-    std::filesystem::path folder_;
+    tavelon::test::TemporaryFolder folder_{"kestrel-odbc"};
 };
 
 TEST_F(DriverByPathTest, DialectComesFromTheServerAndCursorsStayAsSet) {

@@ -2,6 +2,7 @@
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "log_text.h"
 #include "platform/paths.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@
 
 namespace fs = std::filesystem;
 using namespace tavelon::kestrel;
-using kestrel_test::messageOf;
-using kestrel_test::readFile;
-using kestrel_test::splitLines;
+using tavelon::test::messageOf;
+using tavelon::test::readFile;
+using tavelon::test::splitLines;
 
 namespace {
 
@@ -67,15 +68,8 @@ TEST(LogLine, HasTheExactFormat) {
 
 class LogFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrel-log-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        file_ = folder_ / "tavelon.log";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_, file_;
+    tavelon::test::TemporaryFolder folder_{"kestrel-log"};
+    fs::path file_ = folder_ / "tavelon.log";
 };
 
 TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {

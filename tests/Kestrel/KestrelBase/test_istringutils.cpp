@@ -11,7 +11,7 @@
 
 using namespace tavelon::kestrel;
 
-using kestrel_test::linesOf;
+using tavelon::test::linesOf;
 
 namespace {
 

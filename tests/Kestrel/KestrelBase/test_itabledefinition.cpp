@@ -17,12 +17,12 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
-using kestrel_test::readFile;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
+using tavelon::test::LogMark;
+using tavelon::test::readFile;
 
-using kestrel_test::linesOf;
+using tavelon::test::linesOf;
 
 namespace {
 
@@ -48,7 +48,7 @@ struct DestroyCounter {
     void destroyed() { ++count; }
 };
 
-class TableDefinitionTest : public kestrel_test::ProgramDatabaseTest {
+class TableDefinitionTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();

@@ -19,15 +19,15 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
+using tavelon::test::LogMark;
 
-using kestrel_test::linesOf;
+using tavelon::test::linesOf;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class ITableIniTest : public kestrel_test::ProgramDatabaseTest {
+class ITableIniTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
@@ -187,7 +187,7 @@ TEST_F(ITableIniTest, TwoConnectionsWritingTheSameNewKeysAtOnceLoseNothing) {
             }
         }
     };
-    auto second = kestrel_test::connectProgram(databaseName());
+    auto second = tavelon::test::connectProgram(databaseName());
     std::thread first(work, database_.get());
     std::thread other(work, second.get());
     first.join();

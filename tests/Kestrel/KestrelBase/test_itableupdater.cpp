@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
+using tavelon::test::LogMark;
 
 namespace {
 

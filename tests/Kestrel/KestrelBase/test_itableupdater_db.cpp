@@ -12,11 +12,11 @@
 #include <string>
 
 using namespace tavelon::kestrel;
-using kestrel_test::readFile;
+using tavelon::test::readFile;
 
 namespace {
 
-class UpdaterColumnsDbTest : public kestrel_test::ProgramDatabaseTest {
+class UpdaterColumnsDbTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();

@@ -18,11 +18,11 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::FakePropertiesDialog;
-using kestrel_test::Lines;
-using kestrel_test::LogMark;
-using kestrel_test::Press;
-using kestrel_test::Rows;
+using tavelon::test::FakePropertiesDialog;
+using tavelon::test::Lines;
+using tavelon::test::LogMark;
+using tavelon::test::Press;
+using tavelon::test::Rows;
 
 namespace {
 
@@ -51,7 +51,7 @@ struct Changes {
     void changed(IPropertiesDialog*) { ++count; }
 };
 
-class UpdaterDialogTest : public kestrel_test::UpdaterDbTest {
+class UpdaterDialogTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "tests/support/temporary_folder.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,14 @@
 extern char** environ;
 
 using namespace tavelon::kestrel;
-using kestrel_test::FakePropertiesDialog;
-using kestrel_test::LogMark;
-using kestrel_test::Press;
+using tavelon::test::FakePropertiesDialog;
+using tavelon::test::LogMark;
+using tavelon::test::Press;
 
 namespace {
 
-using kestrel_test::Lines;
-using kestrel_test::Rows;
+using tavelon::test::Lines;
+using tavelon::test::Rows;
 
 // Records the updater's signals in the order they come.
 struct SignalRecord {
@@ -62,7 +63,7 @@ std::string compactDate(const TDateTime& date) {
     return text;
 }
 
-class UpdaterExecuteTest : public kestrel_test::UpdaterDbTest {
+class UpdaterExecuteTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
@@ -717,16 +718,14 @@ TEST_F(UpdaterExecuteTest, TwoConnectionsInsertingAtOnceNeverShareANumber) {
     namespace fs = std::filesystem;
     const int perProgram = 50;
     std::vector<pid_t> children;
-    std::vector<fs::path> folders;
+    std::vector<std::unique_ptr<tavelon::test::TemporaryFolder>> folders;
     for (const char* who : {"pierwszy", "drugi"}) {
-        char pattern[] = "/tmp/updater-child-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folders.emplace_back(pattern);
+        folders.push_back(std::make_unique<tavelon::test::TemporaryFolder>("updater-child"));
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
                 env.emplace_back(*e);
-        env.push_back("XDG_RUNTIME_DIR=" + folders.back().string());
+        env.push_back("XDG_RUNTIME_DIR=" + folders.back()->path().string());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -745,8 +744,7 @@ TEST_F(UpdaterExecuteTest, TwoConnectionsInsertingAtOnceNeverShareANumber) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    for (const fs::path& folder : folders)
-        fs::remove_all(folder);
+    folders.clear();
 
     const Rows numbers = rows("SELECT \"Nr\", \"Kto\" FROM \"Numery\"");
     std::set<int> distinct;

@@ -14,13 +14,13 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::messageOf;
-using kestrel_test::readFile;
-using kestrel_test::splitLines;
+using tavelon::test::messageOf;
+using tavelon::test::readFile;
+using tavelon::test::splitLines;
 
 namespace {
 
-class TranslationTest : public kestrel_test::ProgramDatabaseTest {
+class TranslationTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
@@ -94,6 +94,21 @@ TEST_F(TranslationTest, AnUnreadableTableChangesNothingAndIsLogged) {
     EXPECT_EQ(messages[5], "Translations not loaded: the table _TRANSLATIONS cannot be read");
     EXPECT_EQ(translate("likwidacja"), "likwidacja");
     EXPECT_EQ(untranslate("zlikwidowany"), "zlikwidowany");
+}
+
+TEST_F(TranslationTest, ClearingForgetsBothDirectionsAndALaterLoadStartsAfresh) {
+    addRow("uzyczony", "użyczony");
+    loadTranslations();
+    ASSERT_EQ(translate("uzyczony"), "użyczony");
+    clearTranslations();
+    EXPECT_EQ(translate("uzyczony"), "uzyczony");
+    EXPECT_EQ(untranslate("użyczony"), "użyczony");
+
+    db().execute("DELETE FROM \"_TRANSLATIONS\"");
+    addRow("zwrocony", "oddany");
+    loadTranslations();
+    EXPECT_EQ(translate("zwrocony"), "oddany");
+    EXPECT_EQ(translate("uzyczony"), "uzyczony");
 }
 
 } // namespace

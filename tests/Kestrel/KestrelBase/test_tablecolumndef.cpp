@@ -13,9 +13,9 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using kestrel_test::LogMark;
+using tavelon::test::LogMark;
 
-using kestrel_test::linesOf;
+using tavelon::test::linesOf;
 
 namespace {
 

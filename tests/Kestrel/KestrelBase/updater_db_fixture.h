@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrel_test {
+namespace tavelon::test {
 
 using Lines = std::vector<std::string>;
 using Rows = std::vector<Lines>;
@@ -117,4 +117,4 @@ protected:
     std::unique_ptr<tavelon::kestrel::ScopedPropertiesDialogFactory> dialogFactory_;
 };
 
-} // namespace kestrel_test
+} // namespace tavelon::test

@@ -15,8 +15,8 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
-using kestrel_test::LogMark;
+using namespace tavelon::test;
+using tavelon::test::LogMark;
 
 namespace {
 

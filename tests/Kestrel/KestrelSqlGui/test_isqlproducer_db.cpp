@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
+using namespace tavelon::test;
 
 namespace {
 
@@ -189,7 +189,7 @@ const std::vector<DbCase>& cases() {
     return all;
 }
 
-class GridStatementTest : public kestrel_test::ProgramDatabaseTest {
+class GridStatementTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();

@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
+using namespace tavelon::test;
 
 namespace {
 

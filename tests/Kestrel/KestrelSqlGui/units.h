@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace sqlgui_test {
+namespace tavelon::test {
 
 using tavelon::kestrel::TFieldType;
 using tavelon::kestrel::TSqlUnitDef;
@@ -47,4 +47,4 @@ inline void dates(TSqlUnitDef& unit, bool from, tavelon::kestrel::TDateTime low,
     filter.DateTo = high;
 }
 
-} // namespace sqlgui_test
+} // namespace tavelon::test

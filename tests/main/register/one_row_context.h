@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace register_test {
+namespace tavelon::test {
 
 class OneRowContext : public tavelon::assets::RegisterContext {
 public:
@@ -55,4 +55,4 @@ private:
     std::string currentId_;
 };
 
-} // namespace register_test
+} // namespace tavelon::test

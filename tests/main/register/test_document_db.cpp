@@ -51,7 +51,7 @@ private:
 };
 
 // Messages since the mark that begin with the text, at any indent.
-int countLogged(const kestrel_test::LogMark& log, const std::string& start) {
+int countLogged(const tavelon::test::LogMark& log, const std::string& start) {
     int n = 0;
     for (std::string message : log.messages()) {
         while (message.rfind("--- ", 0) == 0)
@@ -109,7 +109,7 @@ private:
     std::string operationType_;
 };
 
-class DocumentNumbers : public kestrel_test::ProgramDatabaseTest {
+class DocumentNumbers : public tavelon::test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
@@ -205,7 +205,7 @@ TEST_F(DocumentNumbers, TypeComesFromTheStrategyOfCategoryAndOperation) {
         op.updater().setColumnValue("Nr Dokumentu", 99);
         std::string type = "?";
         int number = -1;
-        kestrel_test::LogMark log;
+        tavelon::test::LogMark log;
         EXPECT_TRUE(assignDocument(op.updater(), c.category, c.operation, &type, &number));
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(number, c.number);
@@ -279,7 +279,7 @@ TEST_F(DocumentNumbers, AFailedStepFailsTheOperationWhichRollsBackWithItsMessage
                 exec(statement);
             Purchase op(tavelon_, 1, "tavelon",
                         c.dated ? std::optional(TDateTime::fromDate(2024, 2, 2)) : std::nullopt);
-            kestrel_test::LogMark log;
+            tavelon::test::LogMark log;
             EXPECT_EQ(op.run(), 2);
             EXPECT_EQ(shown(), Lines{c.message});
             EXPECT_EQ(op.type, "");
@@ -397,9 +397,9 @@ TEST_F(DocumentNumbers, ContextOverOneRowGivesTheMainModulesParts) {
     OpenTransaction transaction(*database_);
     exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Nazwa\") VALUES "
          "(41,'tavelon','Biurko')");
-    register_test::OneRowContext context(*database_);
+    tavelon::test::OneRowContext context(*database_);
     tavelon::assets::ScopedRegisterContext installed(context);
-    EXPECT_EQ(kestrel_test::linesOf(context.locationColumns()),
+    EXPECT_EQ(tavelon::test::linesOf(context.locationColumns()),
               (Lines{"Budynek", "Pomieszczenie"}));
     EXPECT_TRUE(isBalanceDepreciationOn());
     EXPECT_EQ(context.settings().ReadString("Calculations", "OnceDeprMonths", "?"), "0");

@@ -80,7 +80,7 @@ TEST(BalanceDepreciation, OnOnlyWithAllEightColumnsByAliasOrName) {
     // The search stops at the first column missing: nothing after it is looked for.
     Names withoutFirst = allBalanceColumns();
     withoutFirst.erase(withoutFirst.begin() + 1);
-    kestrel_test::LogMark log;
+    tavelon::test::LogMark log;
     EXPECT_FALSE(isBalanceDepreciationOn(Definition(withoutFirst).get()));
     EXPECT_EQ(log.countStarting("searching for collection item"), 2);
     EXPECT_TRUE(log.saw("item not found"));
@@ -117,7 +117,7 @@ TYPED_TEST(FindByAlias, AliasFirstThenNameThenNone) {
     byAlias->setDisplayName("Nazwa");
     byAlias->setAlias("Opis");
 
-    kestrel_test::LogMark log;
+    tavelon::test::LogMark log;
     EXPECT_EQ(findByAlias(items, "Opis"), byAlias);
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{"searching for collection item Opis in aliases",

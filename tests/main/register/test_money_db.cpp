@@ -17,7 +17,7 @@ using tavelon::kestrel::TmQuery;
 
 namespace {
 
-using MoneyCells = kestrel_test::ProgramDatabaseTest;
+using MoneyCells = tavelon::test::ProgramDatabaseTest;
 
 TEST_F(MoneyCells, NumericCellsAndTheirSumsAreReadExactly) {
     std::unique_ptr<TmQuery> query =

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace fixture {
+namespace tavelon::test::hidden {
 
 namespace {
 int plainRecords = 0;
@@ -95,4 +95,4 @@ void Window::setTitle(const std::string& title) {
     d_->title = title;
 }
 
-} // namespace fixture
+} // namespace tavelon::test::hidden

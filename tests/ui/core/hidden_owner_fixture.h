@@ -6,7 +6,7 @@
 
 // Owners whose records are complete only in hidden_owner_fixture.cpp: this header and the
 // tests that include it see pointers alone, yet copy and destroy the owners.
-namespace fixture {
+namespace tavelon::test::hidden {
 
 // Live record counts, to show that every record is freed.
 int liveRecords();
@@ -56,4 +56,4 @@ private:
     tavelon::ui::HiddenImplementationWithInterfacePointer<Window, ImplementationWIP> d_;
 };
 
-} // namespace fixture
+} // namespace tavelon::test::hidden

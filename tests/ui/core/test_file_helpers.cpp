@@ -1,6 +1,7 @@
 // Whole files, lines, and the folders of the program, its resources and its temporary files.
 #include "platform/paths.h"
 #include "tests/support/session_folder.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
@@ -24,20 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
+// A temporary folder whose entries are named as the helpers take them.
+class TempFolder : public tavelon::test::TemporaryFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/tavelon-files-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
+    TempFolder()
+        : TemporaryFolder("tavelon-files") {}
     wxString operator/(const std::string& name) const {
-        return wxString::FromUTF8((path_ / name).string());
+        return wxString::FromUTF8((path() / name).string());
     }
-
-private:
-    fs::path path_;
 };
 
 void writeBytes(const fs::path& file, const std::string& bytes) {

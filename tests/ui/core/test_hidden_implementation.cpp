@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-using fixture::Plain;
-using fixture::Unique;
-using fixture::Window;
+using tavelon::test::hidden::Plain;
+using tavelon::test::hidden::Unique;
+using tavelon::test::hidden::Window;
 
 namespace {
 
@@ -32,22 +32,22 @@ TEST(HiddenImplementation, CopyGetsAnIndependentRecord) {
 }
 
 TEST(HiddenImplementation, EveryRecordIsFreedWithItsOwner) {
-    const int before = fixture::liveRecords();
+    const int before = tavelon::test::hidden::liveRecords();
     {
         std::vector<Plain> owners;
         for (int i = 0; i < 20; ++i)
             owners.emplace_back("item"); // reallocations copy the owners
         Plain extra(owners.front());
         extra = owners.back();
-        EXPECT_EQ(fixture::liveRecords(), before + 21);
+        EXPECT_EQ(tavelon::test::hidden::liveRecords(), before + 21);
     }
-    EXPECT_EQ(fixture::liveRecords(), before);
+    EXPECT_EQ(tavelon::test::hidden::liveRecords(), before);
 }
 
 TEST(HiddenImplementation, ConstructorFailingAfterTheRecordReleasesIt) {
-    const int before = fixture::liveRecords();
+    const int before = tavelon::test::hidden::liveRecords();
     EXPECT_THROW(Plain("x", true), std::runtime_error);
-    EXPECT_EQ(fixture::liveRecords(), before);
+    EXPECT_EQ(tavelon::test::hidden::liveRecords(), before);
 }
 
 TEST(HiddenImplementation, AssigningAnUncopyableRecordIsRefused) {
@@ -56,7 +56,7 @@ TEST(HiddenImplementation, AssigningAnUncopyableRecordIsRefused) {
 }
 
 TEST(HiddenImplementationWithInterfacePointer, PartPointsBackAtItsOwnOwner) {
-    const int before = fixture::liveWipRecords();
+    const int before = tavelon::test::hidden::liveWipRecords();
     {
         Window window;
         window.setTitle("Okno");
@@ -73,9 +73,10 @@ TEST(HiddenImplementationWithInterfacePointer, PartPointsBackAtItsOwnOwner) {
 
         assigned.setTitle("Inne");
         EXPECT_EQ(window.title(), "Okno");
-        EXPECT_EQ(fixture::liveWipRecords(), before + 3);
+        EXPECT_EQ(tavelon::test::hidden::liveWipRecords(), before + 3);
     }
-    EXPECT_EQ(fixture::liveWipRecords(), before) << "deleted through the virtual destructor";
+    EXPECT_EQ(tavelon::test::hidden::liveWipRecords(), before)
+        << "deleted through the virtual destructor";
 }
 
 } // namespace

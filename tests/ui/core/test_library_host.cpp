@@ -2,6 +2,7 @@
 // binds its functions and runs init_wx and close_wx against the suite's database, reached as
 // the data source TAVELON through ODBC files of the test's own.
 #include "tests/support/database_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,11 @@ class LibraryHost : public tavelon::test::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        char pattern[] = "/tmp/tavelon-host-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         const char* systemFolder = std::getenv("ODBCSYSINI");
         const char* userFile = std::getenv("ODBCINI");
         ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
         fs::copy_file(fs::path(systemFolder) / "odbcinst.ini", folder_ / "odbcinst.ini");
         sourceIni_ = fileText(userFile);
-    }
-    void TearDown() override {
-        fs::remove_all(folder_);
-        DatabaseTest::TearDown();
     }
 
     // The data sources of the run, with TAVELON on the suite's database, or renamed away.
@@ -85,7 +79,7 @@ protected:
                     const std::vector<std::string>& unset = {}, const std::string& answers = "",
                     bool tryWindows = false) {
         std::map<std::string, std::string> variables = set;
-        variables["ODBCSYSINI"] = folder_.string();
+        variables["ODBCSYSINI"] = folder_.path().string();
         variables["ODBCINI"] = (folder_ / "odbc.ini").string();
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
@@ -153,7 +147,7 @@ protected:
                      {tavelon::odbc::Value(version)});
     }
 
-    fs::path folder_;
+    tavelon::test::TemporaryFolder folder_{"tavelon-host"};
     std::string sourceIni_;
 };
 

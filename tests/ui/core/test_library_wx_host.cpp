@@ -3,6 +3,7 @@
 // data source TAVELON of the test run as the library does, and only reads from it.
 #include "platform/prompter.h"
 #include "platform/wx/wx_prompter.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/core/database.h"
 #include "ui/core/exports.h"
 #include "ui/core/library_start.h"
@@ -86,12 +87,11 @@ void writeCatalogue(const std::filesystem::path& file,
 }
 
 TEST(Catalogues, AreAddedToTheCurrentLocaleOnly) {
-    char pattern[] = "/tmp/tavelon-catalogues-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const tavelon::test::TemporaryFolder folder("tavelon-catalogues");
     const char* format = "ODBC driver: %s\nCurrent version: %s\nRecommended version: %s";
     writeCatalogue(folder / "pl/LC_MESSAGES/fixed_assets.mo",
                    {{format, "Sterownik ODBC: %s\nWersja bieżąca: %s\nWersja zalecana: %s"}});
-    const wxString prefix = wxString::FromUTF8(folder.string());
+    const wxString prefix = wxString::FromUTF8(folder.path().string());
 
     // Without a locale nothing is added.
     ASSERT_EQ(wxGetLocale(), nullptr);
@@ -107,7 +107,6 @@ TEST(Catalogues, AreAddedToTheCurrentLocaleOnly) {
                   wxString::FromUTF8(
                       "Sterownik ODBC: FB\nWersja bieżąca: 1\nWersja zalecana: 02.00.0144"));
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "ui/core/database.h"
+#include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 
 #include "platform/sql_text.h"
@@ -106,6 +108,21 @@ TEST(SqlText, DatesPerDialectFormat) {
     EXPECT_EQ(sqlDate(at, "%Y%m%d"), "20261231");
     EXPECT_EQ(sqlDate(at, "%m/%d/%Y"), "12/31/2026");
     EXPECT_EQ(sqlTime(at), "23:59:58");
+}
+
+TEST(SqlText, TheGivenDialectDecidesWithoutAnyConnection) {
+    const SqlUnifier postgres("PostgreSQL");
+    ASSERT_EQ(Database::get(), nullptr);
+    EXPECT_EQ(sqlDateFormat(&postgres), postgres.dateFormat());
+    EXPECT_EQ(sqlDateFormat(nullptr), "%Y%m%d");
+    setSqlDateFormat("%d.%m.%Y");
+    EXPECT_EQ(sqlDateFormat(&postgres), "%d.%m.%Y");
+    setSqlDateFormat("");
+    EXPECT_EQ(sqlNumber(std::nan(""), &postgres), "'NaN'");
+    EXPECT_THROW(sqlNumber(std::nan(""), nullptr), tavelon::platform::NumberNotWritable);
+    const wxDateTime day(24, wxDateTime::Dec, 2026);
+    EXPECT_EQ(asSqlConst(wxVariant(day), ftDate, sqlDateFormat(&postgres), &postgres),
+              "'" + day.Format(postgres.dateFormat()) + "'");
 }
 
 TEST(SqlText, ConstantsByFieldType) {

@@ -1,0 +1,21 @@
+#include "ui/core/number_text.h"
+
+#include "platform/sql_text.h"
+#include "ui/core/wx_utf8.h"
+
+namespace tavelon::ui {
+
+wxString doubleToString(double value, int precision) {
+    return fromUtf8(precision >= 0 ? platform::fixedNumber(value, precision)
+                                   : platform::shortestNumber(value));
+}
+
+bool stringToDouble(const wxString& text, double& value) {
+    auto number = platform::readNumber(toUtf8(text), false);
+    if (!number)
+        return false;
+    value = *number;
+    return true;
+}
+
+} // namespace tavelon::ui
