@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace sqlgui_test {
+namespace tavelon::test {
 
 // The shown top-level window of this type, or null.
 template <class T>
@@ -84,4 +84,4 @@ inline void pressKey(wxWindow& window, int key) {
     window.GetEventHandler()->ProcessEvent(event);
 }
 
-} // namespace sqlgui_test
+} // namespace tavelon::test

@@ -82,7 +82,7 @@ TEST_F(Lamp, AMissingPictureIsLoggedAndLeavesTheLampBlank) {
         fs::copy_file(imageFile(name), folder / "kestrel" / fs::path(imageFile(name)).filename());
     const std::string images = folder.string() + "/";
 
-    kestrel_test::LogMark log;
+    tavelon::test::LogMark log;
     TASLed* led =
         new TASLed(frame_, [&](const std::string& name) { return loadImageFrom(images, name); });
     EXPECT_EQ(drawnMiddle(*led), fileMiddle("kestrel/led_green_off_15.bmp"));
@@ -104,7 +104,7 @@ TEST(ImageLoader, ADamagedFileIsLoggedAndGivesNoPicture) {
     const fs::path folder = pattern;
     fs::create_directories(folder / "kestrel");
     std::ofstream(folder / "kestrel" / "ok_16.png") << "not a picture";
-    kestrel_test::LogMark log;
+    tavelon::test::LogMark log;
     EXPECT_FALSE(loadImageFrom(folder.string(), "kestrel/ok_16.bmp").IsOk());
     EXPECT_TRUE(log.saw("Image cannot be read: " + (folder / "kestrel" / "ok_16.png").string()));
     EXPECT_TRUE(loadImage("kestrel/ok_16.bmp").IsOk());

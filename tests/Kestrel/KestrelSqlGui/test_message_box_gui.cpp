@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
+using namespace tavelon::test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
+using namespace tavelon::test;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <wx/weakref.h>
 
 using namespace tavelon::kestrel;
-using namespace sqlgui_test;
+using namespace tavelon::test;
 
 namespace {
 
