@@ -197,7 +197,7 @@ public:
 private:
     tavelon::kestrel::IDatabase database_;
     tavelon::kestrel::ITableDefinition definition_{nullptr};
-    tavelon::kestrel::QueueDispatcher queue_;
+    tavelon::kestrel::TQueueDispatcher queue_;
     tavelon::kestrel::TDataSource source_;
     tavelon::kestrel::ISqlProducer producer_;
 };

@@ -5,7 +5,7 @@
 
 namespace tavelon::kestrel {
 
-void QueueDispatcher::post(std::function<void()> step) {
+void TQueueDispatcher::post(std::function<void()> step) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         steps_.push_back(std::move(step));
@@ -13,7 +13,7 @@ void QueueDispatcher::post(std::function<void()> step) {
     posted_.notify_all();
 }
 
-void QueueDispatcher::processPending(std::chrono::milliseconds wait) {
+void TQueueDispatcher::processPending(std::chrono::milliseconds wait) {
     std::size_t count = 0;
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -33,8 +33,8 @@ void QueueDispatcher::processPending(std::chrono::milliseconds wait) {
     }
 }
 
-bool QueueDispatcher::pumpUntil(const std::function<bool()>& done,
-                                std::chrono::milliseconds timeout) {
+bool TQueueDispatcher::pumpUntil(const std::function<bool()>& done,
+                                 std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         const auto now = std::chrono::steady_clock::now();
@@ -46,7 +46,7 @@ bool QueueDispatcher::pumpUntil(const std::function<bool()>& done,
     return true;
 }
 
-std::size_t QueueDispatcher::pendingSteps() const {
+std::size_t TQueueDispatcher::pendingSteps() const {
     std::lock_guard<std::mutex> guard(lock_);
     return steps_.size();
 }

@@ -25,7 +25,7 @@ public:
 };
 
 // Steps kept in a queue until the thread that owns the queue runs them.
-class QueueDispatcher : public IUiDispatcher {
+class TQueueDispatcher : public IUiDispatcher {
 public:
     void post(std::function<void()> step) override;
     // Runs the steps queued when it starts, not those they post in turn.

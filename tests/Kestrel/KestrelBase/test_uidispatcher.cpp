@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TEST(QueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
-    QueueDispatcher queue;
+TEST(TQueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
+    TQueueDispatcher queue;
     const std::thread::id pumping = std::this_thread::get_id();
     std::vector<int> order;
     std::atomic<int> elsewhere{0};
@@ -36,8 +36,8 @@ TEST(QueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
     EXPECT_EQ(queue.pendingSteps(), 0u);
 }
 
-TEST(QueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
-    QueueDispatcher queue;
+TEST(TQueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
+    TQueueDispatcher queue;
     std::vector<std::string> ran;
     queue.post([&] {
         ran.push_back("first");
@@ -54,8 +54,8 @@ TEST(QueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "after the broken one", "posted by first"}));
 }
 
-TEST(QueueDispatcher, PumpingGivesUpWhenTheTimeRunsOut) {
-    QueueDispatcher queue;
+TEST(TQueueDispatcher, PumpingGivesUpWhenTheTimeRunsOut) {
+    TQueueDispatcher queue;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(queue.pumpUntil([] { return false; }, 100ms));
     const auto waited = std::chrono::steady_clock::now() - start;

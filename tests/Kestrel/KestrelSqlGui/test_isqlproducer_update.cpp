@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 10s));
     }
 
-    QueueDispatcher queue_;
+    TQueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

@@ -139,7 +139,7 @@ protected:
         return true;
     }
 
-    QueueDispatcher queue_;
+    TQueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;
@@ -415,6 +415,7 @@ TEST_F(ProducerUpdateTest, DestroyingTheProducerMidStatementCancelsItAndReturnsA
     ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
 
     recorder_->clear();
+    LogMark log;
     const auto start = std::chrono::steady_clock::now();
     {
         Watchdog dog(30s, "destroying the producer");
@@ -422,6 +423,17 @@ TEST_F(ProducerUpdateTest, DestroyingTheProducerMidStatementCancelsItAndReturnsA
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(recorder_->events, Events{"OnDestroy"});
+    // In this order: the start, the signal, the abandoned statement, the end.
+    std::vector<std::string> steps;
+    for (const std::string& message : log.messages())
+        if (message.rfind("ISqlProducer::~", 0) == 0 ||
+            message == "Emitting signal ISqlProducer::OnDestroy" ||
+            message.rfind("The statement being opened was abandoned", 0) == 0)
+            steps.push_back(message.substr(0, 40));
+    EXPECT_EQ(steps, (std::vector<std::string>{"ISqlProducer::~ISqlProducer()",
+                                               "Emitting signal ISqlProducer::OnDestroy",
+                                               "The statement being opened was abandoned",
+                                               "ISqlProducer::~ISqlProducer() end"}));
     // Whatever the run had posted finds no producer.
     queue_.processPending(100ms);
     EXPECT_EQ(queue_.pendingSteps(), 0u);
