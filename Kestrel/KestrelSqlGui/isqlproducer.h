@@ -103,7 +103,8 @@ public:
     // they are now.
     void Update();
     // Holds updates back until as many enableUpdating calls; the last one posts the statement
-    // whether or not Update was called in between.
+    // whether or not Update was called in between. Enabling more often than disabling is a
+    // programming error and ends the program.
     void disableUpdating();
     void enableUpdating();
     // 0 no run; 1 a statement is being opened or its result attached, nothing newer waits;
