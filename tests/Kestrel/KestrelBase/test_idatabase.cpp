@@ -602,8 +602,10 @@ TEST_F(IDatabaseTest, AStatementOpenedOnAnotherThreadEndsWhenCancelled) {
     });
     // Once the server runs it, the cancel ends it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scalar("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE "
-                  "'%pg_sleep(60)%' AND pid <> pg_backend_pid()") == "0") {
+    // Sessions of this test's database only: other tests share the server.
+    while (scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                  "state = 'active' AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()") ==
+           "0") {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the statement never ran";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -44,6 +44,9 @@ using Ids = std::vector<std::string>;
 const char* const kReadFailed = "Nie udało się odczytać danych widoku.\n";
 // Holds the statement in the server for a minute, on row 1 only.
 const char* const kSleepFilter = "\"ID\" = (SELECT 1 FROM pg_sleep(60))";
+// That statement's session, in this test's database only: other tests share the server.
+const char* const kOurSleep = "datname = current_database() AND pid <> pg_backend_pid() AND "
+                              "query LIKE '%pg_sleep(60)%'";
 
 class ProducerUpdateTest : public kestrel_test::ProgramDatabaseTest {
 protected:
@@ -124,8 +127,8 @@ protected:
                                 "WHERE datname = current_database()"));
     }
     int sleeping() {
-        return std::stoi(scalar("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
-                                "AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()"));
+        return std::stoi(scalar(std::string("SELECT count(*) FROM pg_stat_activity WHERE ") +
+                                kOurSleep + " AND state = 'active'"));
     }
     // Waits (polling the server) until the condition holds; false after the time.
     template <class F>
@@ -321,8 +324,8 @@ TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
     producer_->Update();
     untilOpening();
     ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
-    db().query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
-               "'%pg_sleep(60)%' AND pid <> pg_backend_pid()");
+    db().query(std::string("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE ") +
+               kOurSleep);
     finishRun();
     EXPECT_EQ(source_.DataSet(), before);
     EXPECT_EQ(ids().size(), 9u);
