@@ -1,8 +1,12 @@
 // The program scripts/bench times. Each run does one benchmark once on the data source TAVELON
 // and prints one line of "key=value" figures; the script runs it afresh for every measurement,
 // so that peak memory is the run's own. Connecting is never timed.
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tvariant.h"
+#include "Kestrel/KestrelBase/uidispatcher.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/environment.h"
 #include "platform/odbc/result_set.h"
@@ -34,6 +38,7 @@ namespace odbc = tavelon::odbc;
 
 constexpr const char* kDataSource = "TAVELON";
 constexpr const char* kSelectAll = "SELECT * FROM bench_assets";
+constexpr const char* kGridTable = "bench_assets";
 constexpr const char* kUpdateRow =
     "UPDATE bench_assets SET tax_depr = ?, balance_depr = ? WHERE id = ?";
 constexpr const char* kUpdateSet = "UPDATE bench_assets SET tax_depr = round(current_value * 0.1, "
@@ -166,6 +171,76 @@ Figures fetchProgram() {
     return readFigures(secondsSince(start), rows, nonNull, peakRssBytes() - rssBefore);
 }
 
+// A grid view of every column of the table, as the program's record windows make one: the
+// global connection, the table's definition and a producer with a unit per column.
+class GridView {
+public:
+    GridView() {
+        database_.setDataBaseName(kDataSource);
+        database_.connect();
+        definition_.setTableName(kGridTable);
+        producer_.setTableDef(&definition_);
+        producer_.setDataSource(&source_);
+        producer_.setDispatcher(&queue_);
+    }
+
+    tavelon::kestrel::ISqlProducer& producer() { return producer_; }
+    tavelon::kestrel::TDataSource& source() { return source_; }
+
+    // Update, then the user-interface steps until the result is attached.
+    void update() {
+        producer_.Update();
+        if (!queue_.pumpUntil([this] { return producer_.state() == 0; }, std::chrono::hours(1)))
+            throw std::runtime_error("the producer did not finish");
+    }
+
+private:
+    tavelon::kestrel::IDatabase database_;
+    tavelon::kestrel::ITableDefinition definition_{nullptr};
+    tavelon::kestrel::TQueueDispatcher queue_;
+    tavelon::kestrel::TDataSource source_;
+    tavelon::kestrel::ISqlProducer producer_;
+};
+
+// The statement the grid view runs, for the baseline to run the same.
+void printGridStatement() {
+    GridView view;
+    std::cout << view.producer().generateSelectCommand() << '\n';
+}
+
+// The grid's producer: from Update to the rows attached to the data source the grid reads.
+Figures gridUpdate() {
+    using namespace tavelon::kestrel;
+    GridView view;
+    if (view.producer().Units().Count() == 0)
+        throw std::runtime_error("no columns in the grid view");
+    // The first pass makes the producer's own connection: not timed.
+    view.producer().AdditionalFilter = "false";
+    view.update();
+    view.producer().AdditionalFilter.clear();
+
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    view.update();
+    const double seconds = secondsSince(start);
+    const long long rssAfter = peakRssBytes();
+
+    TDataSet* rows = view.source().DataSet();
+    if (!rows)
+        throw std::runtime_error("no rows attached");
+    long long nonNull = 0;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        for (int i = 0; i < rows->FieldCount(); ++i)
+            nonNull += rows->Fields(i).IsNull() ? 0 : 1;
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", rows->RecordCount());
+    figures.add("cells_non_null", nonNull);
+    figures.add("memory_bytes", static_cast<long long>(rows->memoryBytes()));
+    figures.add("rss_growth_bytes", rssAfter - rssBefore);
+    return figures;
+}
+
 // New amounts made from the id and a number drawn for the run, in cents: every run writes
 // values the table did not hold, and the check can recompute them.
 struct Amounts {
@@ -280,8 +355,9 @@ struct Mode {
 
 const Mode kModes[] = {
     {"fetch.resultset", fetchResultSet}, {"fetch.library", fetchLibrary},
-    {"fetch.program", fetchProgram},     {"update.batch", updateBatch},
-    {"update.per_row", updatePerRow},    {"update.set", updateSet},
+    {"fetch.program", fetchProgram},     {"grid.update", gridUpdate},
+    {"update.batch", updateBatch},       {"update.per_row", updatePerRow},
+    {"update.set", updateSet},
 };
 
 } // namespace
@@ -291,6 +367,15 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     const std::string wanted = argc == 2 ? argv[1] : "";
+    if (wanted == "grid.statement") {
+        try {
+            printGridStatement();
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "tavelon_bench grid.statement: " << e.what() << '\n';
+            return 1;
+        }
+    }
     for (const Mode& mode : kModes) {
         if (wanted != mode.name)
             continue;
@@ -302,7 +387,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cerr << "usage: tavelon_bench <mode>; modes:";
+    std::cerr << "usage: tavelon_bench <mode>; modes: grid.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;
     std::cerr << '\n';

@@ -1,5 +1,6 @@
 #include "sql_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -85,6 +86,91 @@ std::optional<double> readNumber(std::string_view text, bool whole) {
     if (whole && end != s.data() + s.size())
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+bool identifierCharacter(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+bool tagStart(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || c == '_' || u >= 0x80;
+}
+
+// The end (one past the closing quote) of a quoted piece starting at i; npos when it never
+// ends. Doubled quotes stay inside; with backslashes, a backslash keeps the next character.
+std::size_t quotedEnd(std::string_view sql, std::size_t i, char quote, bool backslashes) {
+    for (std::size_t k = i + 1; k < sql.size(); ++k) {
+        if (backslashes && sql[k] == '\\') {
+            ++k;
+        } else if (sql[k] == quote) {
+            if (k + 1 < sql.size() && sql[k + 1] == quote)
+                ++k;
+            else
+                return k + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool singleStatement(std::string_view sql) {
+    std::size_t i = 0;
+    const std::size_t n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        const bool afterWord = i > 0 && identifierCharacter(sql[i - 1]);
+        if (c == ';') {
+            return false;
+        } else if (c == '\'') {
+            // E'...' (also e'...'), the E standing alone, takes backslash escapes.
+            const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
+                                 !(i > 1 && identifierCharacter(sql[i - 2]));
+            i = quotedEnd(sql, i, '\'', escapes);
+        } else if (c == '"') {
+            i = quotedEnd(sql, i, '"', false);
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            i = sql.find('\n', i);
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (sql.compare(i, 2, "/*") == 0) {
+                    ++depth;
+                    i += 2;
+                } else if (sql.compare(i, 2, "*/") == 0) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            if (depth > 0)
+                return true; // an unfinished comment: the server refuses the text
+        } else if (c == '$' && !afterWord) {
+            // $tag$...$tag$, the tag empty or a name; $1 is a parameter.
+            std::size_t k = i + 1;
+            if (k < n && tagStart(sql[k]))
+                while (k < n && identifierCharacter(sql[k]) && sql[k] != '$')
+                    ++k;
+            if (k < n && sql[k] == '$') {
+                const std::string_view tag = sql.substr(i, k - i + 1);
+                const std::size_t close = sql.find(tag, k + 1);
+                i = close == std::string_view::npos ? close : close + tag.size();
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+        if (i == std::string_view::npos)
+            return true; // an unfinished quote: the server refuses the whole text
+    }
+    return true;
 }
 
 std::size_t characterCount(std::string_view utf8) {

@@ -45,6 +45,12 @@ std::string numberConstant(double value, int decimals, NonFiniteNumbers form,
 // and "+". With whole set, nothing may follow the number; otherwise what follows is ignored.
 std::optional<double> readNumber(std::string_view text, bool whole = true);
 
+// Whether the text is at most one statement: no ";" outside quoted text, quoted names,
+// comments (nested ones included) and dollar-quoted text, read as PostgreSQL reads them with
+// standard_conforming_strings on (a backslash escapes only inside E'...'). A string that holds
+// two statements can end the transaction it runs in and start another one.
+bool singleStatement(std::string_view sql);
+
 // Characters, not bytes, of a UTF-8 text: Polish letters count one each.
 std::size_t characterCount(std::string_view utf8);
 

@@ -122,8 +122,8 @@ void IDatabase::connect() {
     }
 }
 
-std::unique_ptr<TmQuery> IDatabase::openQuery(const std::string& sql,
-                                              std::unique_ptr<TmQuery> query) {
+std::unique_ptr<TmQuery>
+IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std::string* failure) {
     KESTREL_LOG("Open query requested");
     if (!query) {
         KESTREL_LOG("Creating new query object");
@@ -136,6 +136,8 @@ std::unique_ptr<TmQuery> IDatabase::openQuery(const std::string& sql,
         query->Open();
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("Query failed: ") + e.what());
+        if (failure)
+            *failure = e.what();
         return nullptr;
     }
     KESTREL_LOG("Query successful.");

@@ -29,9 +29,11 @@ public:
     void connect();
 
     // Opens a result set, in the query handed in when there is one. Returns the open query,
-    // or null when the statement failed: the query, also one handed in, is then destroyed.
+    // or null when the statement failed: the query, also one handed in, is then destroyed,
+    // and failure, when given, receives the driver's message.
     std::unique_ptr<TmQuery> openQuery(const std::string& sql,
-                                       std::unique_ptr<TmQuery> query = nullptr);
+                                       std::unique_ptr<TmQuery> query = nullptr,
+                                       std::string* failure = nullptr);
 
     // Runs a statement that returns no rows. True when it ran, also with a server notice or
     // without touching any row. rowsAffected, when given, receives the rows it touched (0 for

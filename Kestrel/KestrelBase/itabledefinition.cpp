@@ -420,28 +420,26 @@ void ITableDefinition::locate(TDataSet* dataSet, TStringList* ident) {
         assertionFailed(__FILE__, __LINE__, "ident!=NULL");
     TDisabledControls disabled(*dataSet);
     dataSet->First();
-    try {
-        for (; !dataSet->Eof(); dataSet->Next()) {
-            bool matches = true;
-            int line = 0;
-            for (int i = 0; i < columns_->Count(); ++i) {
-                const TASTableColumnDef* key = columns_->Items(i);
-                if (!key->PrimaryKey)
-                    continue;
-                // Too few values to compare: the search ends where it stands.
-                if (line >= ident->Count())
-                    return;
-                if (dataSet->FieldByName(key->DisplayName()).AsString() != (*ident)[line])
-                    matches = false;
-                ++line;
-            }
-            if (matches)
-                return;
-        }
-        dataSet->First();
-    } catch (const std::exception&) {
-        // A missing field ends the search where it stands.
+    // The key fields are found once: a long result is scanned row by row.
+    std::vector<const TField*> keys;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TASTableColumnDef* key = columns_->Items(i);
+        if (!key->PrimaryKey)
+            continue;
+        // A missing field, or too few values to compare: the search ends where it stands.
+        const TField* field = dataSet->FindField(key->DisplayName());
+        if (!field || static_cast<int>(keys.size()) >= ident->Count())
+            return;
+        keys.push_back(field);
     }
+    for (; !dataSet->Eof(); dataSet->Next()) {
+        bool matches = true;
+        for (std::size_t k = 0; k < keys.size() && matches; ++k)
+            matches = keys[k]->AsString() == (*ident)[static_cast<int>(k)];
+        if (matches)
+            return;
+    }
+    dataSet->First();
 }
 
 } // namespace tavelon::kestrel

@@ -150,6 +150,22 @@ odbc::Connection& TmDataBase::connection() {
     return *connection_;
 }
 
+bool TmDataBase::CancelRunningStatement() const {
+    std::lock_guard<std::mutex> guard(running_->lock);
+    return running_->canceller.cancel();
+}
+
+TmDataBase::Running::Running(TmDataBase& database, odbc::Canceller canceller)
+    : running_(*database.running_) {
+    std::lock_guard<std::mutex> guard(running_.lock);
+    running_.canceller = std::move(canceller);
+}
+
+TmDataBase::Running::~Running() {
+    std::lock_guard<std::mutex> guard(running_.lock);
+    running_.canceller = odbc::Canceller();
+}
+
 ESQLerror TmDataBase::lostTransaction() const {
     return ESQLerror("TmDataBase: the connection to database " + DataBaseName() +
                          " was lost during a transaction, which the server rolled back",
@@ -218,6 +234,7 @@ void TmQuery::Open() {
     odbc::Connection& connection = openConnection();
     try {
         odbc::Statement statement(connection);
+        const TmDataBase::Running running(*database_, statement.canceller());
         statement.executeDirect(sql_);
         if (!statement.hasResultSet())
             throw ESQLerror("TmQuery: the statement returned no result set");
@@ -237,6 +254,7 @@ void TmQuery::ExecSQL() {
     odbc::Connection& connection = openConnection();
     try {
         odbc::Statement statement(connection);
+        const TmDataBase::Running running(*database_, statement.canceller());
         const std::int64_t count = statement.executeDirect(sql_);
         if (statement.outcome() == odbc::Outcome::NoData) {
             rowsAffected_ = 0;

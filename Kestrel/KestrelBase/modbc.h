@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,30 @@ public:
     // with an earlier connection is not ended.
     odbc::Connection& connection();
 
+    // Asks the server to stop the statement that a query of this database runs on another
+    // thread; true when the driver took the request. May be called from any thread, also when
+    // no statement runs (it then does nothing).
+    bool CancelRunningStatement() const;
+
 private:
+    friend class TmQuery;
+    // The statement a query runs now, for CancelRunningStatement.
+    struct RunningStatement {
+        mutable std::mutex lock;
+        odbc::Canceller canceller;
+    };
+    // Keeps the statement's canceller while a query runs it.
+    class Running {
+    public:
+        Running(TmDataBase& database, odbc::Canceller canceller);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        RunningStatement& running_;
+    };
+
     std::string connectionString() const;
     void endTransaction(bool commit);
     ESQLerror lostTransaction() const;
@@ -136,6 +160,7 @@ private:
     std::unique_ptr<odbc::Connection> connection_;
     bool inTransaction_ = false;
     bool transactionLost_ = false;
+    std::unique_ptr<RunningStatement> running_ = std::make_unique<RunningStatement>();
 };
 
 class TmQuery : public TDataSet {

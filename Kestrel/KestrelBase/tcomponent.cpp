@@ -24,4 +24,13 @@ TComponent::~TComponent() {
     }
 }
 
+void TComponent::InsertComponent(TComponent* component) {
+    if (!component || component == this || component->owner_ == this)
+        return;
+    if (component->owner_)
+        std::erase(component->owner_->components_, component);
+    component->owner_ = this;
+    components_.push_back(component);
+}
+
 } // namespace tavelon::kestrel

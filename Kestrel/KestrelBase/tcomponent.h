@@ -21,6 +21,8 @@ public:
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const { return components_.at(index); }
+    // Takes the component over from its owner, if it has one: this one deletes it from now on.
+    void InsertComponent(TComponent* component);
 
 private:
     TComponent* owner_;

@@ -49,6 +49,57 @@ odbc::CellView TField::cell() const {
     return rs.cell(static_cast<std::size_t>(dataSet_->row_), static_cast<std::size_t>(index_));
 }
 
+TFieldType TField::DataType() const {
+    const auto& columns = dataSet_->result_.columns();
+    if (index_ < 0 || static_cast<std::size_t>(index_) >= columns.size())
+        return ftUnknown;
+    switch (columns[static_cast<std::size_t>(index_)].cellType) {
+    case odbc::CellType::Integer:
+        return ftInteger;
+    case odbc::CellType::Double:
+    case odbc::CellType::Decimal:
+        return ftFloat;
+    case odbc::CellType::Text:
+        return ftString;
+    case odbc::CellType::Date:
+        return ftDate;
+    case odbc::CellType::Time:
+        return ftTime;
+    case odbc::CellType::Timestamp:
+        return ftDateTime;
+    case odbc::CellType::Binary:
+        return ftBlob;
+    case odbc::CellType::Null:
+        break;
+    }
+    return ftUnknown;
+}
+
+std::string TField::DisplayText() const {
+    const odbc::CellView c = cell();
+    switch (c.type) {
+    case odbc::CellType::Null:
+        return {};
+    case odbc::CellType::Integer:
+        return FormatDecimal(displayFormat_, std::to_string(c.integer));
+    case odbc::CellType::Double:
+        return FormatFloat(displayFormat_, c.real);
+    case odbc::CellType::Decimal:
+        return FormatDecimal(displayFormat_, c.text);
+    case odbc::CellType::Date:
+        return DateToStr(AsDateTime());
+    case odbc::CellType::Time:
+        return TimeToStr(AsDateTime());
+    case odbc::CellType::Timestamp:
+        return DateTimeToStr(AsDateTime());
+    case odbc::CellType::Text:
+        return std::string(c.text);
+    case odbc::CellType::Binary:
+        break;
+    }
+    return c.toValue().toString();
+}
+
 std::string TField::AsString() const {
     const odbc::CellView c = cell();
     if (c.type == odbc::CellType::Text || c.type == odbc::CellType::Decimal)
@@ -222,6 +273,15 @@ const TField& TDataSet::FieldByName(const std::string& name) const {
 void TDataSet::EnableControls() {
     if (disabledControls_ > 0)
         --disabledControls_;
+}
+
+// --- TDataSource ---
+
+void TDataSource::setDataSet(TDataSet* dataSet) {
+    if (dataSet == dataSet_)
+        return;
+    dataSet_ = dataSet;
+    KESTREL_EMIT(OnDataSetChange);
 }
 
 } // namespace tavelon::kestrel

@@ -4,12 +4,15 @@
 // memory, one current row, fields read by name in that row, moves, and a count of the views
 // that stopped following the moves (DisableControls).
 
+#include "Kestrel/KestrelBase/fieldtype.h"
+#include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "Kestrel/KestrelBase/tvariant.h"
 #include "platform/odbc/result_set.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +30,20 @@ class TDataSet;
 class TField {
 public:
     const std::string& FieldName() const { return name_; }
+    // The field's place among the data set's fields, from 0.
+    int Index() const { return index_; }
+    // The class library's type of the column: ftInteger for whole numbers, ftFloat for doubles
+    // and for the server's exact decimals (amounts among them), ftString, ftDate, ftTime,
+    // ftDateTime, ftBlob for bytes.
+    TFieldType DataType() const;
+
+    // How DisplayText writes a number (FormatFloat); "" for the plain display form.
+    const std::string& DisplayFormat() const { return displayFormat_; }
+    void setDisplayFormat(std::string format) { displayFormat_ = std::move(format); }
+    // The value as the user sees it: "" for null; numbers with a decimal comma, through
+    // DisplayFormat when one is set (an exact decimal is never rounded through a double);
+    // dates and times in their display forms.
+    std::string DisplayText() const;
     // Null also when the data set has no current row.
     bool IsNull() const { return value().isNull(); }
     odbc::Value value() const;
@@ -57,6 +74,7 @@ private:
     const TDataSet* dataSet_;
     int index_;
     std::string name_;
+    std::string displayFormat_;
 };
 
 class TDataSet : public TComponent {
@@ -78,6 +96,7 @@ public:
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TField& Fields(int index) const { return fields_.at(index); }
+    TField& Fields(int index) { return fields_.at(index); }
     // Letter case ignored; null when there is no such field.
     const TField* FindField(const std::string& name) const;
     // Raises EDatabaseError when there is no such field.
@@ -87,6 +106,9 @@ public:
     void DisableControls() { ++disabledControls_; }
     void EnableControls();
     bool ControlsDisabled() const { return disabledControls_ > 0; }
+
+    // Bytes held for the cells of the rows.
+    std::size_t memoryBytes() const { return result_.memoryBytes(); }
 
 protected:
     // Takes the rows; the data set becomes active on its first row.
@@ -121,14 +143,19 @@ private:
     TDataSet& dataSet_;
 };
 
-// Where a view or an operation takes its rows from: a data set that belongs to someone else.
+// Where a view or an operation takes its rows from: a data set that belongs to someone else
+// (or to the data source, when it was handed over as a component).
 class TDataSource : public TComponent {
 public:
     explicit TDataSource(TComponent* owner = nullptr)
         : TComponent(owner) {}
 
     TDataSet* DataSet() const { return dataSet_; }
-    void setDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+    // Another data set: its followers (a grid, a details view) hear of it through
+    // OnDataSetChange; the rows are not copied.
+    void setDataSet(TDataSet* dataSet);
+
+    signal OnDataSetChange;
 
 private:
     TDataSet* dataSet_ = nullptr;

@@ -3,9 +3,12 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelSqlGui/isqlproducerthread.h"
 #include "Kestrel/KestrelSqlGui/selectstatement.h"
 
 #include <atomic>
+#include <chrono>
+#include <exception>
 
 namespace tavelon::kestrel {
 
@@ -14,6 +17,10 @@ namespace {
 // Set once at start from the settings; read each time a statement is built.
 std::atomic<bool> caseSensitive{false};
 
+// The private connection runs view SELECTs only: whatever a unit's expression says, the
+// server refuses to write through it.
+const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
+
 } // namespace
 
 ISqlProducer::ISqlProducer(TComponent* owner)
@@ -21,11 +28,20 @@ ISqlProducer::ISqlProducer(TComponent* owner)
     , units_(std::make_unique<TtASCollection<TSqlUnitDef>>(this)) {}
 
 ISqlProducer::~ISqlProducer() {
+    KESTREL_LOG("ISqlProducer::~ISqlProducer()");
+    KESTREL_EMIT(OnDestroy);
+    units_.reset();
     // A definition that outlives the producer must not call into it.
     if (tableDef_) {
         tableDef_->OnUpdate.disconnect(this, &ISqlProducer::tableDefUpdate);
         tableDef_->OnDestroy.disconnect(this, &ISqlProducer::tableDefDestroy);
     }
+    if (worker_) {
+        worker_->detach();
+        worker_.reset();
+    }
+    closePrivateConnection();
+    KESTREL_LOG("ISqlProducer::~ISqlProducer() end");
 }
 
 void ISqlProducer::setTableDef(ITableDefinition* definition) {
@@ -143,6 +159,107 @@ bool ISqlProducer::hasActiveUnits(bool includeMasked) const {
         if (includeMasked || !units_->Items(i)->Masked)
             return true;
     return false;
+}
+
+void ISqlProducer::Update() {
+    KESTREL_LOG("ISqlProducer::Update()");
+    KESTREL_EMIT(BeforeUpdate);
+    if (disableUpdatingCount_ <= 0)
+        internalUpdate();
+}
+
+void ISqlProducer::disableUpdating() {
+    ++disableUpdatingCount_;
+}
+
+void ISqlProducer::enableUpdating() {
+    if (!(disableUpdatingCount_ > 0))
+        assertionFailed(__FILE__, __LINE__, "DisableUpdatingCount>0");
+    if (--disableUpdatingCount_ == 0)
+        internalUpdate();
+}
+
+void ISqlProducer::internalUpdate() {
+    if (!dataSource_ || units_->Count() == 0)
+        return;
+    if (!dispatcher_)
+        assertionFailed(__FILE__, __LINE__, "Dispatcher!=NULL");
+    if (!worker_) {
+        worker_ = std::make_shared<ISqlProducerThread>(*this, *dispatcher_);
+        worker_->started.connect(this, &ISqlProducer::queryThreadStarted);
+        worker_->terminated.connect(this, &ISqlProducer::queryThreadFinished);
+        worker_->completed.connect(this, &ISqlProducer::queryThreadFinished);
+    }
+    const bool nothingWaited = worker_->FPendingSql.empty();
+    // Made now: later changes to the units need an update of their own.
+    worker_->FPendingSql = generateSelectCommand();
+    worker_->resume();
+    if (nothingWaited)
+        KESTREL_EMIT(OnChangeState);
+}
+
+int ISqlProducer::state() const {
+    if (!worker_)
+        return 0;
+    return worker_->FPendingSql.empty() ? 1 : 2;
+}
+
+int ISqlProducer::waitForThread() {
+    while (state() != 0)
+        dispatcher_->processPending(std::chrono::milliseconds(50));
+    return 0;
+}
+
+void ISqlProducer::queryThreadStarted() {
+    KESTREL_EMIT(OnChangeState);
+}
+
+void ISqlProducer::queryThreadFinished() {
+    // The run object lives on until its step returns.
+    worker_.reset();
+    KESTREL_EMIT(OnChangeState);
+}
+
+IDatabase* ISqlProducer::privateConnection(std::string& failure) {
+    if (database_ && database_->Connected())
+        return database_.get();
+    closePrivateConnection();
+    IDatabase* global = IDatabase::global();
+    if (!global) {
+        failure = "Program nie jest połączony z bazą danych.";
+        return nullptr;
+    }
+    session_ = std::make_unique<TmSession>();
+    database_ = std::make_unique<IDatabase>();
+    database_->setDataBaseName(global->DataBaseName());
+    database_->Params() = global->Params();
+    database_->setOdbcCursors(global->OdbcCursors());
+    database_->setTransIsolation(global->TransIsolation());
+    database_->setSession(session_.get());
+    try {
+        database_->connect();
+        const ISqlUnifier* dialect = database_->sqlUnifier();
+        if (dialect && dialect->dialect() == ISqlUnifier::PostgreSql &&
+            !database_->execQuery(kReadOnlySession))
+            throw ESQLerror("the connection could not be made read-only");
+    } catch (const std::exception& e) {
+        failure = e.what();
+        closePrivateConnection();
+        return nullptr;
+    }
+    return database_.get();
+}
+
+void ISqlProducer::dropLostConnection() {
+    if (database_ && !database_->Connected()) {
+        KESTREL_LOG("The view's connection was lost: a new one is made for the next statement");
+        closePrivateConnection();
+    }
+}
+
+void ISqlProducer::closePrivateConnection() {
+    database_.reset();
+    session_.reset();
 }
 
 } // namespace tavelon::kestrel

@@ -1,13 +1,17 @@
 #pragma once
 
 // The SQL producer of a grid view: its units (the output columns, each with its expression,
-// sort order and filter) over one described table, and the SELECT they make, in the dialect
-// of the program's connection.
+// sort order and filter) over one described table, the SELECT they make, in the dialect of the
+// program's connection, and the update cycle that opens that SELECT off the user-interface
+// thread and hands the result to the view's data source.
 
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdataset.h"
+#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 
 #include <cstdint>
@@ -16,6 +20,8 @@
 
 namespace tavelon::kestrel {
 
+class IDatabase;
+class ISqlProducerThread;
 class SelectStatement;
 
 enum TProducerFunc : std::uint8_t {
@@ -25,9 +31,14 @@ enum TProducerFunc : std::uint8_t {
 // A set of TProducerFunc flags.
 using TProducerFuncs = std::uint8_t;
 
+// Every operation runs on the user-interface thread; only the opening of the statement runs on
+// a thread of the producer's own (ISqlProducerThread).
 class ISqlProducer : public TComponent {
 public:
     explicit ISqlProducer(TComponent* owner = nullptr);
+    // Emits OnDestroy; a statement being opened is cancelled and its thread joined; nothing
+    // of a run reaches the producer afterwards. The private connection closes; the data source
+    // and the result attached to it stay.
     ~ISqlProducer() override;
 
     // The described table; not owned. Setting it follows the definition's updates and its
@@ -78,15 +89,68 @@ public:
     // Whether any unit is shown; masked units count only when asked.
     bool hasActiveUnits(bool includeMasked) const;
 
+    // --- The update cycle ---
+
+    // Where the result goes; not owned. Results attached to it become its components.
+    TDataSource* DataSource() const { return dataSource_; }
+    void setDataSource(TDataSource* source) { dataSource_ = source; }
+    // How steps come back to the user-interface thread; not owned, and it must outlive the
+    // producer. Set before the first update.
+    IUiDispatcher* dispatcher() const { return dispatcher_; }
+    void setDispatcher(IUiDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+
+    // Emits BeforeUpdate; unless updates are held back, posts the statement of the units as
+    // they are now.
+    void Update();
+    // Holds updates back until as many enableUpdating calls; the last one posts the statement
+    // whether or not Update was called in between. Enabling more often than disabling is a
+    // programming error and ends the program.
+    void disableUpdating();
+    void enableUpdating();
+    // 0 no run; 1 a statement is being opened or its result attached, nothing newer waits;
+    // 2 a statement waits to be taken.
+    int state() const;
+    // Runs what the user-interface thread has pending until the run is over; returns 0.
+    int waitForThread();
+    // The statement of the current (or last) pass.
+    const std::string& CurrentSql() const { return currentSql_; }
+
+    signal BeforeUpdate;
+    signal OnChangeState;
+    // Emitted by the run (the sender is the ISqlProducerThread) around attaching a result.
+    signal BeforeConnectDataSource;
+    signal AfterConnectDataSource;
     signal AfterTableDefUpdate;
+    signal OnDestroy;
 
 private:
+    friend class ISqlProducerThread;
+
     template <class F>
     std::string withStatement(F piece) const;
+
+    void internalUpdate();
+    void queryThreadStarted();
+    void queryThreadFinished();
+    // The producer's own connection, made when there is none or the last one was lost; null
+    // when it cannot be made (failure then says why).
+    IDatabase* privateConnection(std::string& failure);
+    // Closes the private connection when the server has ended its session.
+    void dropLostConnection();
+    void closePrivateConnection();
 
     ITableDefinition* tableDef_ = nullptr;
     std::unique_ptr<TtASCollection<TSqlUnitDef>> units_;
     bool totalsRowEnabled_ = false;
+
+    TDataSource* dataSource_ = nullptr;
+    IUiDispatcher* dispatcher_ = nullptr;
+    std::string currentSql_;
+    int disableUpdatingCount_ = 0;
+    std::shared_ptr<ISqlProducerThread> worker_;
+    // The private connection; the session goes after the database that uses it.
+    std::unique_ptr<TmSession> session_;
+    std::unique_ptr<IDatabase> database_;
 };
 
 } // namespace tavelon::kestrel

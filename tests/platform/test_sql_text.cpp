@@ -63,4 +63,36 @@ TEST(NumberText, ConstantsOfNumbersThatAreNotFinite) {
     EXPECT_THROW(numberConstant(NAN, -1, NonFiniteNumbers::Refused, ""), NumberNotWritable);
 }
 
+TEST(SqlStatements, OneStatementOnlyWhereTheServerSeesOne) {
+    struct Case {
+        const char* sql;
+        bool single;
+    };
+    const Case cases[] = {
+        {"SELECT \"ID\" AS \"ID\" FROM \"Tavelon\" WHERE \"Nazwa\" LIKE 'a;b' ESCAPE '^'", true},
+        {"SELECT 1; DELETE FROM \"Tavelon\"", false},
+        {"SELECT 1;", false},
+        {"SELECT 'it''s; fine' AS \"a;\"\"b\"", true},
+        {"SELECT 1 -- a comment; with a semicolon\n FROM x", true},
+        {"SELECT 1 -- a comment\n; DELETE FROM x", false},
+        {"SELECT /* outer /* inner; */ still; */ 1", true},
+        {"SELECT /* one */ 1; /* two */", false},
+        {"SELECT $$;$$, $tag$ a; $$ b; $tag$ AS x", true},
+        {"SELECT $1; SELECT 2", false},
+        {"SELECT a$b$c; DELETE FROM x", false},
+        // Backslashes escape only in E'...': a plain '\' is one backslash.
+        {"SELECT E'\\'; DELETE FROM x; --'", true},
+        {"SELECT '\\'; DELETE FROM x; --'", false},
+        {"SELECT e'\\';'", true},
+        {"SELECT name'\\'; DELETE FROM x", false},
+        {"SELECT 1; COMMIT; BEGIN TRANSACTION READ WRITE; INSERT INTO x VALUES (1)", false},
+        // Unfinished: the server refuses the whole text.
+        {"SELECT 'open; DELETE FROM x", true},
+        {"SELECT /* open; DELETE FROM x", true},
+        {"", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(singleStatement(c.sql), c.single) << c.sql;
+}
+
 } // namespace

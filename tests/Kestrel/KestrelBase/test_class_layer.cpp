@@ -1,6 +1,7 @@
 // The small class-library layer under the connection: dates, string lists, owned components.
 
 #include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tdataset.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 
@@ -190,6 +191,49 @@ TEST(TComponentOwnership, OwnerDeletesWhatItStillOwns) {
         EXPECT_EQ(journal, std::vector<std::string>{"second"});
     }
     EXPECT_EQ(journal, (std::vector<std::string>{"second", "third", "first"}));
+}
+
+TEST(TComponentOwnership, AComponentHandedOverIsDeletedByItsNewOwner) {
+    std::vector<std::string> journal;
+    {
+        TComponent second;
+        {
+            TComponent first;
+            auto* moved = new Tracked(&first, journal, "moved");
+            new Tracked(&first, journal, "stays");
+            second.InsertComponent(moved);
+            EXPECT_EQ(first.ComponentCount(), 1);
+            EXPECT_EQ(second.ComponentCount(), 1);
+            EXPECT_EQ(moved->Owner(), &second);
+            second.InsertComponent(moved); // once only
+            EXPECT_EQ(second.ComponentCount(), 1);
+        }
+        EXPECT_EQ(journal, std::vector<std::string>{"stays"});
+        auto* unowned = new Tracked(nullptr, journal, "unowned");
+        second.InsertComponent(unowned);
+        EXPECT_EQ(second.ComponentCount(), 2);
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"stays", "unowned", "moved"}));
+}
+
+struct FollowerCount {
+    int changes = 0;
+    void changed() { ++changes; }
+};
+
+TEST(TDataSourceFollowers, HearOfAnotherDataSetOnly) {
+    TDataSource source;
+    TDataSet first;
+    TDataSet second;
+    FollowerCount grid;
+    source.OnDataSetChange.connect(&grid, &FollowerCount::changed);
+    source.setDataSet(&first);
+    source.setDataSet(&first);
+    EXPECT_EQ(grid.changes, 1);
+    source.setDataSet(&second);
+    source.setDataSet(nullptr);
+    EXPECT_EQ(grid.changes, 3);
+    EXPECT_EQ(source.DataSet(), nullptr);
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -269,6 +272,11 @@ TEST_F(IDatabaseTest, FailingOpenQueryDestroysTheQueryHandedIn) {
 
     // A statement without a result set cannot be opened either.
     EXPECT_EQ(database->openQuery("DELETE FROM \"_SETTINGS\" WHERE false"), nullptr);
+
+    // The caller who asks hears the server's words.
+    std::string failure;
+    EXPECT_EQ(database->openQuery(sql, nullptr, &failure), nullptr);
+    EXPECT_NE(failure.find("\"Brak tabeli\" does not exist"), std::string::npos) << failure;
 }
 
 TEST_F(IDatabaseTest, ExecQueryLogsAndCountsRows) {
@@ -542,6 +550,70 @@ TEST_F(IDatabaseTest, QueryReadsRowsAndFields) {
     EXPECT_TRUE(empty->Eof());
     EXPECT_TRUE(empty->Bof());
     EXPECT_TRUE(empty->Fields(0).IsNull());
+}
+
+TEST_F(IDatabaseTest, FieldsShowTheirValuesAsTheUserReadsThem) {
+    auto database = connected();
+    const std::string nbsp = "\u00a0";
+    auto query = database->openQuery(
+        "SELECT 7 AS \"Nr\", 'Zażółć'::varchar AS \"Tekst\", 1234567.891::float8 AS \"Liczba\", "
+        "1234567890123.45::numeric(15,2) AS \"Kwota\", DATE '2024-02-29' AS \"Dzien\", "
+        "TIME '09:04:03' AS \"Godzina\", TIMESTAMP '2024-03-05 09:04:03' AS \"Chwila\", "
+        "NULL::numeric AS \"Brak\"");
+    ASSERT_NE(query, nullptr);
+    struct Case {
+        const char* field;
+        TFieldType type;
+        std::string plain;
+        std::string formatted; // with ",0.00"
+    };
+    const Case cases[] = {
+        {"Nr", ftInteger, "7", "7,00"},
+        {"Tekst", ftString, "Zażółć", "Zażółć"},
+        {"Liczba", ftFloat, "1234567,891", "1" + nbsp + "234" + nbsp + "567,89"},
+        {"Kwota", ftFloat, "1234567890123,45",
+         "1" + nbsp + "234" + nbsp + "567" + nbsp + "890" + nbsp + "123,45"},
+        {"Dzien", ftDate, "2024-02-29", "2024-02-29"},
+        {"Godzina", ftTime, "09:04:03", "09:04:03"},
+        {"Chwila", ftDateTime, "2024-03-05 09:04:03", "2024-03-05 09:04:03"},
+        {"Brak", ftFloat, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TField& field = query->Fields(query->FieldByName(c.field).Index());
+        EXPECT_EQ(field.DataType(), c.type);
+        EXPECT_EQ(field.DisplayText(), c.plain);
+        field.setDisplayFormat(",0.00");
+        EXPECT_EQ(field.DisplayText(), c.formatted);
+    }
+}
+
+TEST_F(IDatabaseTest, AStatementOpenedOnAnotherThreadEndsWhenCancelled) {
+    auto database = connected();
+    // Nothing runs: nothing to cancel, and no harm done.
+    EXPECT_FALSE(database->CancelRunningStatement());
+    const std::string sleeping = "SELECT 1 AS x FROM pg_sleep(60)";
+    auto opened = std::async(std::launch::async, [&] {
+        std::string failure;
+        auto query = database->openQuery(sleeping, nullptr, &failure);
+        return query ? std::string("opened") : failure;
+    });
+    // Once the server runs it, the cancel ends it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Sessions of this test's database only: other tests share the server.
+    while (scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                  "state = 'active' AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()") ==
+           "0") {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the statement never ran";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto cancelled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(database->CancelRunningStatement());
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10));
+    EXPECT_NE(opened.get().find("canceling statement due to user request"), std::string::npos);
+    // The connection is still good.
+    EXPECT_NE(database->openQuery("SELECT 1"), nullptr);
 }
 
 TEST_F(IDatabaseTest, TransactionsEndWithAutomaticCommitOn) {

@@ -232,6 +232,52 @@ TEST(TextSorting, PolishAlphabeticalOrderIgnoringCase) {
     EXPECT_GT(AnsiCompareText("abc", "ab"), 0);
 }
 
+TEST(DisplayForms, NumberFormatsWriteTheUsersWayWhateverTheLocale) {
+    PolishLocale polish;
+    const std::string nbsp = "\u00a0";
+    struct Case {
+        const char* format;
+        double value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {",0.00", 1234567.891, "1" + nbsp + "234" + nbsp + "567,89"},
+        {",0.00", -1234.5, "-1" + nbsp + "234,50"},
+        {",0.00", 999.995, "1" + nbsp + "000,00"},
+        {",0.00", 0, "0,00"},
+        {",0.00", -0.004, "0,00"},
+        // Half away from zero on the decimal the user typed, not on its binary neighbour.
+        {",0.00", 2.675, "2,68"},
+        {",0.00", 0.125, "0,13"},
+        {",0.00", -0.125, "-0,13"},
+        {",0.00", 123456789012.34, "123" + nbsp + "456" + nbsp + "789" + nbsp + "012,34"},
+        {"#,##0", 1234.5, "1" + nbsp + "235"},
+        {"0.##", 1.5, "1,5"},
+        {"0.##", 2, "2"},
+        {"#.00", 0.5, ",50"},
+        {"000", 7, "007"},
+        {"0.00' zł'", 5, "5,00 zł"},
+        {"0.00;(0.00)", -5, "(5,00)"},
+        {"0.00;(0.00);'zero'", 0.001, "zero"},
+        {"0.00;;'zero'", -3, "-3,00"},
+        {"", 1234.5, "1234,5"},
+        {",0.00", 1e300 * 1e300, "INF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
+}
+
+TEST(DisplayForms, ExactDecimalsAreNeverRoundedThroughADouble) {
+    const std::string nbsp = "\u00a0";
+    // 17 digits: a double would turn the last ones into others.
+    EXPECT_EQ(FormatDecimal(",0.00", "1234567890123456.78"),
+              "1" + nbsp + "234" + nbsp + "567" + nbsp + "890" + nbsp + "123" + nbsp + "456,78");
+    EXPECT_EQ(FormatDecimal(",0.00", "-0.005"), "-0,01");
+    EXPECT_EQ(FormatDecimal(",0.00", "12"), "12,00");
+    EXPECT_EQ(FormatDecimal("", "-12.50"), "-12,50");
+    EXPECT_EQ(FormatDecimal(",0.00", "abc"), "abc");
+}
+
 TEST(DisplayForms, DecimalCommaAndFixedDates) {
     PolishLocale polish;
     EXPECT_EQ(FloatToStr(1234.5), "1234,5");

@@ -1,0 +1,44 @@
+#pragma once
+
+// How work done on another thread hands its steps back to the user-interface thread: the
+// program posts them to the toolkit's event queue, headless code and tests to a queue that they
+// pump themselves.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace tavelon::kestrel {
+
+class IUiDispatcher {
+public:
+    virtual ~IUiDispatcher() = default;
+
+    // Any thread: the step runs later on the user-interface thread, steps in posting order.
+    virtual void post(std::function<void()> step) = 0;
+    // User-interface thread: runs what is pending (the toolkit's messages too, where there is a
+    // toolkit), waiting at most `wait` when nothing is.
+    virtual void processPending(std::chrono::milliseconds wait) = 0;
+};
+
+// Steps kept in a queue until the thread that owns the queue runs them.
+class TQueueDispatcher : public IUiDispatcher {
+public:
+    void post(std::function<void()> step) override;
+    // Runs the steps queued when it starts, not those they post in turn.
+    void processPending(std::chrono::milliseconds wait) override;
+
+    // Runs steps as they come until done() holds; false when the time runs out first.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    std::size_t pendingSteps() const;
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> steps_;
+};
+
+} // namespace tavelon::kestrel

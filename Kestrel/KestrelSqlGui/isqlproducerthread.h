@@ -1,0 +1,75 @@
+#pragma once
+
+// One run of a producer's update cycle: passes that each take the newest posted statement, open
+// it over the producer's private connection on a thread of their own, and, when nothing newer
+// was posted meanwhile, attach the result to the producer's data source. Only the opening and
+// fetching run on that thread; every other step runs on the user-interface thread, posted
+// through the producer's dispatcher.
+
+#include "Kestrel/KestrelBase/ilink.h"
+#include "Kestrel/KestrelBase/tobject.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace tavelon::kestrel {
+
+class IDatabase;
+class ISqlProducer;
+class IUiDispatcher;
+class TmQuery;
+
+class ISqlProducerThread : public TObject, public std::enable_shared_from_this<ISqlProducerThread> {
+public:
+    // Made by the producer, owned through a shared pointer.
+    ISqlProducerThread(ISqlProducer& producer, IUiDispatcher& dispatcher);
+    // Cancels and joins a pass still opening its statement.
+    ~ISqlProducerThread() override;
+
+    ISqlProducerThread(const ISqlProducerThread&) = delete;
+    ISqlProducerThread& operator=(const ISqlProducerThread&) = delete;
+
+    // The producer; null once it has let go of the run.
+    ISqlProducer* producer() const { return producer_; }
+
+    // The newest statement posted and not yet taken by a pass.
+    std::string FPendingSql;
+    // Set by the check after a pass: a newer statement was posted while it ran.
+    bool FSqlPending = false;
+
+    // A pass began; the run ended without attaching a result (the statement or the connection
+    // failed); the run ended after attaching one.
+    signal started;
+    signal terminated;
+    signal completed;
+
+    // Starts the run: its first pass begins on the user-interface thread. Later calls do
+    // nothing.
+    void resume();
+    // The producer goes: no step or signal reaches it from now on. A statement being opened is
+    // cancelled (again and again until the server gives up on it) and its thread joined.
+    void detach();
+
+private:
+    struct Pass;
+
+    // The steps, on the user-interface thread.
+    void beginPass();
+    void passDone();
+    void connectDataSource(std::unique_ptr<TmQuery> query);
+    void failed(const std::string& message);
+    void finish(signal& which, const char* name);
+    void joinPass();
+
+    static void openStatement(std::shared_ptr<Pass> pass, IUiDispatcher& dispatcher,
+                              std::weak_ptr<ISqlProducerThread> run);
+
+    ISqlProducer* producer_;
+    IUiDispatcher& dispatcher_;
+    bool resumed_ = false;
+    std::shared_ptr<Pass> pass_;
+    std::thread thread_;
+};
+
+} // namespace tavelon::kestrel
