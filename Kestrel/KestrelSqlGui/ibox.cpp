@@ -57,12 +57,16 @@ void IBox::AddChild(wxWindowBase* child) {
 }
 
 void IBox::RemoveChild(wxWindowBase* child) {
-    // A window made later at the same address must not find these settings.
-    const auto* window = static_cast<const wxWindow*>(child);
-    stretch_.erase(window);
-    keepWidth_.erase(window);
-    keepHeight_.erase(window);
-    fixedHeight_.erase(window);
+    // A window made later at the same address must not find these settings. The child may be
+    // half destroyed (only its wxWindowBase left), so keys are compared as that base, never
+    // the child cast down.
+    const auto left = [child](const auto& entry) {
+        return static_cast<const wxWindowBase*>(entry.first) == child;
+    };
+    std::erase_if(stretch_, left);
+    std::erase_if(keepWidth_, left);
+    std::erase_if(keepHeight_, left);
+    std::erase_if(fixedHeight_, left);
     wxPanel::RemoveChild(child);
     requestRealign();
 }

@@ -59,7 +59,8 @@ TEST(RestrictedEntry, ValidatorsAreFoundOnTheEntryUnderTheirNames) {
     auto* number = wxDynamicCast(entry->GetValidator(), NumberValidator);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->precision(), 1);
-    EXPECT_EQ(wxDynamicCast(entry->GetValidator(), TextValidatorExt), nullptr);
+    // IsKindOf, not wxDynamicCast: the macro casts its argument down before it checks.
+    EXPECT_FALSE(entry->GetValidator()->IsKindOf(wxCLASSINFO(TextValidatorExt)));
 
     entry->setRestrictions(restrictions(2, 4, crLettersAndDigits));
     auto* text = wxDynamicCast(entry->GetValidator(), TextValidatorExt);

@@ -33,7 +33,8 @@ TEST(Validators, AreMadeDynamicallyUnderTheirNamesAsTextValidators) {
     }
     std::unique_ptr<wxObject> number(wxCreateDynamicObject("NumberValidator"));
     ASSERT_NE(wxDynamicCast(number.get(), NumberValidator), nullptr);
-    EXPECT_EQ(wxDynamicCast(number.get(), TextValidatorExt), nullptr);
+    // IsKindOf, not wxDynamicCast: the macro casts its argument down before it checks.
+    EXPECT_FALSE(number->IsKindOf(wxCLASSINFO(TextValidatorExt)));
     EXPECT_EQ(wxDynamicCast(number.get(), NumberValidator)->precision(), 15);
 
     std::unique_ptr<wxObject> text(wxCreateDynamicObject("TextValidatorExt"));
