@@ -44,4 +44,14 @@ TLayoutRect boundsOf(const wxWindow& window) {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+void TDeferredRealign::request(wxWindow& window, std::function<void()> realign) {
+    if (pending_ || window.IsBeingDeleted())
+        return;
+    pending_ = true;
+    window.CallAfter([this, realign = std::move(realign)] {
+        pending_ = false;
+        realign();
+    });
+}
+
 } // namespace tavelon::kestrel

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,17 @@ public:
 
 private:
     std::vector<std::pair<wxWeakRef<wxWindow>, TAlign>> children_;
+};
+
+// One realignment of a window, run once the events already queued are handled, so that a child
+// its owner is still placing is laid out finished; asking again before it ran asks nothing more.
+// The call is queued on the window: it is dropped with the window.
+class TDeferredRealign {
+public:
+    void request(wxWindow& window, std::function<void()> realign);
+
+private:
+    bool pending_ = false;
 };
 
 // Sets a window's bounds; negative positions are meant as given.

@@ -228,14 +228,10 @@ void TASScrollArea::RemoveChild(wxWindowBase* child) {
 }
 
 void TASScrollArea::requestRealign() {
-    if (building_ || realignPending_ || IsBeingDeleted())
+    if (building_)
         return;
     // The new child is not finished yet (its owner still sets its place): realign once it is.
-    realignPending_ = true;
-    CallAfter([this] {
-        realignPending_ = false;
-        Realign();
-    });
+    realign_.request(*this, [this] { Realign(); });
 }
 
 void TASScrollArea::onSize(wxSizeEvent& event) {

@@ -5,6 +5,7 @@
 // say). The rules are TScrollAreaLayout's; this window hands it its children and applies the
 // result.
 
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
 #include "Kestrel/KestrelSqlGui/scrolllayout.h"
 
 #include <wx/button.h>
@@ -94,7 +95,7 @@ private:
     bool flat_[4] = {true, true, true, true};
     int alignLock_ = 0;
     bool building_ = true;
-    bool realignPending_ = false;
+    TDeferredRealign realign_;
     // Never shown: strips pass through it to come last among the children.
     wxPanel* holder_ = nullptr;
 };

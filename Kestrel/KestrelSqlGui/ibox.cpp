@@ -72,13 +72,7 @@ void IBox::RemoveChild(wxWindowBase* child) {
 }
 
 void IBox::requestRealign() {
-    if (realignPending_ || IsBeingDeleted())
-        return;
-    realignPending_ = true;
-    CallAfter([this] {
-        realignPending_ = false;
-        Realign();
-    });
+    realign_.request(*this, [this] { Realign(); });
 }
 
 void IBox::onSize(wxSizeEvent& event) {

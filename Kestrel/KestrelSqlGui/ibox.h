@@ -4,6 +4,8 @@
 // (IHBox), the room along that axis shared by stretch factors (boxLayout). Settings may be
 // given before or after a child is placed; the next realignment applies them.
 
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+
 #include <wx/panel.h>
 
 #include <map>
@@ -42,7 +44,7 @@ private:
     std::map<const wxWindow*, bool> keepHeight_;
     std::map<const wxWindow*, int> fixedHeight_;
     int alignLock_ = 0;
-    bool realignPending_ = false;
+    TDeferredRealign realign_;
 };
 
 class IVBox : public IBox {

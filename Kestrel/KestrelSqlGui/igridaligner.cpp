@@ -54,13 +54,7 @@ void IGridAligner::RemoveChild(wxWindowBase* child) {
 }
 
 void IGridAligner::requestRealign() {
-    if (realignPending_ || IsBeingDeleted())
-        return;
-    realignPending_ = true;
-    CallAfter([this] {
-        realignPending_ = false;
-        Realign();
-    });
+    realign_.request(*this, [this] { Realign(); });
 }
 
 void IGridAligner::onSize(wxSizeEvent& event) {

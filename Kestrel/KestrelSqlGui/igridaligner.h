@@ -3,6 +3,8 @@
 // A container that flows its children in rows like words in a paragraph (gridAlignerLayout)
 // and scrolls vertically when the rows are higher than it is.
 
+#include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
@@ -26,7 +28,7 @@ private:
     void requestRealign();
     void onSize(wxSizeEvent& event);
 
-    bool realignPending_ = false;
+    TDeferredRealign realign_;
 };
 
 class IVGridAligner : public IGridAligner {

@@ -26,20 +26,6 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
     return out;
 }
 
-bool numberRangeType(TFieldType type) {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // -1 means no limit; a length below 1 limits nothing the server would accept either.
 bool unlimitedText(const TSqlUnitDef& unit) {
     return unit.stringRestrictions().maxLength() < 1;
@@ -147,7 +133,7 @@ void SelectStatement::addConditions(const TSqlUnitDef& unit,
                                    " ESCAPE '^')");
         }
         conditions.push_back("(" + join(alternatives, " OR ") + ")");
-    } else if (numberRangeType(unit.type)) {
+    } else if (unit.number()) {
         const auto bound = [&](bool checked, double value, const char* op) {
             if (!checked)
                 return;
