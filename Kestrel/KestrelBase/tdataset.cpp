@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace tavelon::kestrel {
 
@@ -18,11 +20,11 @@ TDateTime fromTime(const odbc::Time& t, int millisecond = 0) {
     return TDateTime::fromTime(t.hour, t.minute, t.second, millisecond);
 }
 
-std::int64_t wholeNumber(const std::string& text) {
+std::int64_t wholeNumber(std::string_view text) {
     std::size_t start = text.find_first_not_of(' ');
     std::size_t end = text.find_last_not_of(' ');
     std::int64_t value = 0;
-    if (start != std::string::npos) {
+    if (start != std::string_view::npos) {
         const char* first = text.data() + start;
         if (*first == '+')
             ++first;
@@ -31,7 +33,7 @@ std::int64_t wholeNumber(const std::string& text) {
         if (error == std::errc() && ptr == last)
             return value;
     }
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 } // namespace
@@ -108,17 +110,17 @@ std::string TField::AsString() const {
 }
 
 std::int64_t TField::AsLargeInt() const {
-    const odbc::Value v = value();
-    switch (v.type()) {
+    const odbc::CellView v = cell();
+    switch (v.type) {
     case odbc::CellType::Null:
         return 0;
     case odbc::CellType::Integer:
-        return v.integer();
+        return v.integer;
     case odbc::CellType::Text:
     case odbc::CellType::Decimal:
-        return wholeNumber(v.toString());
+        return wholeNumber(v.text);
     default:
-        throw EConvertError("'" + v.toString() + "' is not a valid integer value");
+        throw EConvertError("'" + v.toValue().toString() + "' is not a valid integer value");
     }
 }
 
@@ -130,43 +132,47 @@ int TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-    const odbc::Value v = value();
-    switch (v.type()) {
+    const odbc::CellView v = cell();
+    switch (v.type) {
     case odbc::CellType::Null:
         return 0.0;
     case odbc::CellType::Integer:
-        return static_cast<double>(v.integer());
+        return static_cast<double>(v.integer);
     case odbc::CellType::Double:
-        return v.real();
+        return v.real;
     case odbc::CellType::Date:
     case odbc::CellType::Time:
     case odbc::CellType::Timestamp:
         return AsDateTime().serial();
     default:
-        if (auto number = platform::readNumber(v.toString()))
+        // Texts and decimals are read in place.
+        const bool inPlace = v.type == odbc::CellType::Text || v.type == odbc::CellType::Decimal;
+        const std::string copied = inPlace ? std::string() : v.toValue().toString();
+        const std::string_view text = inPlace ? v.text : std::string_view(copied);
+        if (auto number = platform::readNumber(text))
             return *number;
-        throw EConvertError("'" + v.toString() + "' is not a valid floating point value");
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
     }
 }
 
 TDateTime TField::AsDateTime() const {
-    const odbc::Value v = value();
-    switch (v.type()) {
+    const odbc::CellView v = cell();
+    switch (v.type) {
     case odbc::CellType::Null:
         return {};
     case odbc::CellType::Date:
-        return fromDate(v.date());
+        return fromDate(v.date);
     case odbc::CellType::Time:
-        return fromTime(v.time());
+        return fromTime(v.time);
     case odbc::CellType::Timestamp: {
-        const odbc::Timestamp& ts = v.timestamp();
+        const odbc::Timestamp& ts = v.timestamp;
         const TDateTime date = fromDate(ts.date);
         const TDateTime time = fromTime(ts.time, static_cast<int>(ts.nanoseconds / 1000000));
         return date.isValid() && time.isValid() ? TDateTime(date.serial() + time.serial())
                                                 : TDateTime();
     }
     default:
-        throw EConvertError("'" + v.toString() + "' is not a valid date and time");
+        throw EConvertError("'" + v.toValue().toString() + "' is not a valid date and time");
     }
 }
 

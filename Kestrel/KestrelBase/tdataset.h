@@ -45,7 +45,7 @@ public:
     // dates and times in their display forms.
     std::string DisplayText() const;
     // Null also when the data set has no current row.
-    bool IsNull() const { return value().isNull(); }
+    bool IsNull() const { return cell().isNull(); }
     odbc::Value value() const;
     // The value in place, valid while the data set keeps its rows.
     odbc::CellView cell() const;

@@ -115,37 +115,6 @@ std::string FloatToStr(double value) {
     return text == "-0" ? "0" : text;
 }
 
-std::string polishDisplayNumber(std::string_view storedNumber) {
-    std::string_view text = storedNumber;
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view decimals =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    const auto digitsOnly = [](std::string_view part) {
-        return part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(decimals) ||
-        (point != std::string_view::npos && decimals.empty()))
-        return std::string(storedNumber);
-
-    std::string out;
-    if (negative && text.find_first_not_of("0.") != std::string_view::npos)
-        out += '-';
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            out += "\xC2\xA0";
-        out += whole[i];
-    }
-    if (point != std::string_view::npos) {
-        out += ',';
-        out += decimals;
-    }
-    return out;
-}
-
 namespace {
 
 // A number as its significant digits: the value is 0.digits x 10^point, negative when told.
@@ -369,6 +338,28 @@ std::string FormatDecimal(std::string_view format, std::string_view decimal) {
         return text;
     }
     return formatDigits(format, d);
+}
+
+std::string polishDisplayNumber(std::string_view storedNumber) {
+    // Only the stored form itself: digits, and "." only between digits.
+    std::string_view text = storedNumber;
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digitsOnly = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || !digitsOnly(whole) || !digitsOnly(decimals) ||
+        (point != std::string_view::npos && decimals.empty()))
+        return std::string(storedNumber);
+    // The decimals are kept as given: a format with that many.
+    std::string format = ",0";
+    if (!decimals.empty())
+        format += "." + std::string(decimals.size(), '0');
+    return FormatDecimal(format, storedNumber);
 }
 
 std::string DateToStr(const TDateTime& value) {

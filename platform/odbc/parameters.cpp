@@ -45,7 +45,7 @@ std::string where(std::size_t row, std::size_t parameter) {
 
 } // namespace
 
-void ParameterBuffers::bind(SQLHSTMT stmt, const std::vector<std::vector<Value>>& rows,
+void ParameterBuffers::bind(SQLHSTMT stmt, std::span<const std::vector<Value>> rows,
                             std::size_t first, std::size_t count) {
     const std::size_t width = count > 0 ? rows[first].size() : 0;
     columns.assign(width, Column{});

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tavelon::odbc::detail {
@@ -32,7 +33,7 @@ struct ParameterBuffers {
 
     // Raises an Error naming the row and parameter when the non-null values of one parameter
     // are of different types, or when rows hold different numbers of values.
-    void bind(SQLHSTMT stmt, const std::vector<std::vector<Value>>& rows, std::size_t first,
+    void bind(SQLHSTMT stmt, std::span<const std::vector<Value>> rows, std::size_t first,
               std::size_t count);
 
     std::vector<Column> columns;

@@ -78,18 +78,17 @@ void Statement::prepare(const std::string& sql) {
 }
 
 std::int64_t Statement::execute(const std::vector<Value>& params) {
+    reset();
     SQLHSTMT stmt = handle_->get();
-    SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLFreeStmt(stmt, SQL_UNBIND);
-    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-    parameters_->bind(stmt, {params}, 0, 1);
+    // The one row is bound where it stands, not copied.
+    parameters_->bind(stmt, std::span(&params, 1), 0, 1);
     return finishExecution(SQLExecute(stmt), "SQLExecute");
 }
 
 std::int64_t Statement::executeDirect(const std::string& sql, const std::vector<Value>& params) {
     reset();
     SQLHSTMT stmt = handle_->get();
-    parameters_->bind(stmt, {params}, 0, 1);
+    parameters_->bind(stmt, std::span(&params, 1), 0, 1);
     return finishExecution(SQLExecDirect(stmt, text(sql), SQL_NTS), "SQLExecDirect");
 }
 
