@@ -7,6 +7,7 @@
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/log.h>
 
@@ -312,7 +313,7 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
             continue;
         }
         if (!param.binary) {
-            values.emplace_back(param.value.utf8_string());
+            values.emplace_back(toUtf8(param.value));
             continue;
         }
         std::string bytes;
@@ -329,7 +330,7 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
     bool valid = true;
     try {
         // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
-        statement->executeDirect(sql.utf8_string(), values);
+        statement->executeDirect(toUtf8(sql), values);
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
         valid = false;

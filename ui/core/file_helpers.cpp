@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "ui/core/database.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/app.h>
 #include <wx/file.h>
@@ -100,7 +101,7 @@ bool readFile(const wxString& path, wxString& text) {
 }
 
 bool writeFile(const wxString& path, const wxString& text) {
-    const wxScopedCharBuffer bytes = text.utf8_str();
+    const std::string bytes = toUtf8(text);
     wxFile file;
     bool opened = false;
     bool complete = false;
@@ -108,7 +109,7 @@ bool writeFile(const wxString& path, const wxString& text) {
         wxLogNull quiet;
         opened = file.Create(path, true);
         if (opened)
-            complete = file.Write(bytes.data(), bytes.length()) == bytes.length() && file.Close();
+            complete = file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
     }
     if (!opened) {
         wxLogError(_("Error opening file \"%s\"."), path);

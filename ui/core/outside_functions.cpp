@@ -3,6 +3,7 @@
 #include "platform/guarded_buffer.h"
 #include "platform/plugin_library.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -55,7 +56,7 @@ bool OutsideFunction::check(const wxString& values, wxString& answer) {
     if (!ready())
         return false;
     GuardedBuffer buffer(bufferSize);
-    const std::string text = values.utf8_string();
+    const std::string text = toUtf8(values);
     reinterpret_cast<CheckFunction>(address_)(buffer.data(), text.c_str());
     if (!buffer.kept()) {
         wxLogError(_("The function %s of the library %s wrote an answer longer than %u bytes."),
@@ -69,7 +70,7 @@ bool OutsideFunction::check(const wxString& values, wxString& answer) {
 bool OutsideFunction::choose(double& number, wxString& text) {
     if (!ready())
         return false;
-    const std::string given = text.utf8_string();
+    const std::string given = toUtf8(text);
     if (given.size() >= bufferSize) {
         // Not cut: a shortened text would come back into the field.
         wxLogError(_("The text %s is too long for the function %s of the library %s."), text,

@@ -112,6 +112,20 @@ TEST_F(LibraryDatabase, TextAndBinaryParametersRoundTripUnchanged) {
     EXPECT_TRUE(database->lastError().Contains("parameter 1")) << database->lastError();
 }
 
+// A character UTF-8 cannot carry (here above U+10FFFF) becomes "?" alone, in a parameter as
+// in the statement's own text; the rest of the value arrives.
+TEST_F(LibraryDatabase, ACharacterUtf8CannotCarryLosesOnlyItself) {
+    auto database = openDatabase();
+    wxString text = "abc";
+    text += wxUniChar(0x11B6DB);
+    text += "def";
+    Query row = database->openQuery("SELECT CAST(? AS TEXT), '" + text + "'", {{text}});
+    ASSERT_TRUE(row.isValid()) << database->lastError();
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row[1].GetString(), "abc?def");
+    EXPECT_EQ(row[2].GetString(), "abc?def");
+}
+
 TEST_F(LibraryDatabase, AFailedStatementGivesAnInvalidQueryAndAnEntryInTheErrorHistory) {
     auto database = openDatabase();
     LogCapture log;
@@ -148,11 +162,16 @@ TEST_F(LibraryDatabase, TableNamesLeaveOutViewsAndUnderscoredTables) {
     db().execute("CREATE SCHEMA \"inny\"");
     db().execute("CREATE TABLE \"inny\".\"Obca\" (\"id\" INTEGER)");
 
-    // The tables of the current schema as the server lists them; the schema's own service
-    // and description tables (db/) begin with "_".
+    // The base tables of the current schema, read from the catalogue views rather than the
+    // driver's table list the code itself uses; the schema's own service and description
+    // tables (db/) begin with "_".
     std::vector<wxString> data;
     std::vector<wxString> all;
-    for (const std::string& table : db().tables("TABLE")) {
+    const auto tables =
+        db().query("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                   "current_schema() AND table_type = 'BASE TABLE'");
+    for (std::size_t r = 0; r < tables.rowCount(); ++r) {
+        const std::string table = tables.at(r, 0).toString();
         all.push_back(utf8(table.c_str()));
         if (table.front() != '_')
             data.push_back(utf8(table.c_str()));
@@ -164,6 +183,8 @@ TEST_F(LibraryDatabase, TableNamesLeaveOutViewsAndUnderscoredTables) {
 
     EXPECT_EQ(sorted(database->tableNames(false)), data);
     EXPECT_EQ(sorted(database->tableNames(true)), all);
+    for (const wxString& other : {"Widok", "Obca"})
+        EXPECT_EQ(std::count(all.begin(), all.end(), other), 0) << other;
 }
 
 TEST_F(LibraryDatabase, TableColumnsOfExactlyThatTableInDriverOrder) {
