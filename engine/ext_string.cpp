@@ -3,6 +3,7 @@
 
 #include "engine/extensions.h"
 #include "engine/lua_support.h"
+#include "platform/utf8_text.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -16,47 +17,20 @@ namespace zerva::ext {
 
 namespace {
 
-// The next character of UTF-8 text and its length in bytes; an invalid byte stands for itself.
+// The next character of UTF-8 text and its length in bytes; a byte that starts no well-formed
+// character (an overlong form, a surrogate, a cut sequence) stands for itself, as 0xFFFFFFFF.
 char32_t decode(std::string_view text, std::size_t pos, std::size_t& length) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char first = byte(pos);
-    std::size_t count = first < 0x80           ? 1
-                        : (first >> 5) == 0x6  ? 2
-                        : (first >> 4) == 0xE  ? 3
-                        : (first >> 3) == 0x1E ? 4
-                                               : 0;
-    if (count <= 1 || pos + count > text.size()) {
+    char32_t c = 0;
+    length = tavelon::platform::utf8CharacterLength(text, pos, &c);
+    if (length == 0) {
         length = 1;
-        return count == 1 ? first : 0xFFFFFFFF;
+        return 0xFFFFFFFF;
     }
-    char32_t c = first & (0x7F >> count);
-    for (std::size_t i = 1; i < count; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            length = 1;
-            return 0xFFFFFFFF;
-        }
-        c = (c << 6) | (byte(pos + i) & 0x3F);
-    }
-    length = count;
     return c;
 }
 
 void encode(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    tavelon::platform::appendUtf8(out, c);
 }
 
 // Byte offsets where characters start, and the end.

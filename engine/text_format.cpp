@@ -1,4 +1,5 @@
 #include "engine/text_format.h"
+#include "platform/sql_text.h"
 
 #include <charconv>
 #include <clocale>
@@ -74,7 +75,7 @@ bool isSign(char c) {
 // Pads to the width in characters: spaces on the left (right with '-'), or zeros after the
 // sign with '0'.
 std::string pad(const Conversion& conv, std::string body, bool zerosAllowed) {
-    std::size_t count = characterCount(body);
+    std::size_t count = tavelon::platform::characterCount(body);
     if (conv.width <= 0 || count >= static_cast<std::size_t>(conv.width))
         return body;
     std::size_t fill = static_cast<std::size_t>(conv.width) - count;
@@ -139,14 +140,6 @@ bool parseNumber(std::string_view text, ParsedNumber& number) {
     }
     auto real = std::from_chars(begin, end, number.real);
     return real.ec == std::errc() && real.ptr == end && std::isfinite(number.real);
-}
-
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
 }
 
 std::size_t parseConversion(std::string_view format, std::size_t pos, Conversion& conv) {

@@ -42,9 +42,6 @@ std::string formatText(const Conversion& conv, std::string_view text);
 // with U+00A0, the first '.' made a decimal comma.
 std::string polishNumber(std::string_view text);
 
-// Characters of UTF-8 text: the bytes that start one.
-std::size_t characterCount(std::string_view text);
-
 // A number written as text ("12", "-0.5", "1e3", "12,5" with a decimal comma), blanks around
 // it allowed. whole is set when it is an integer without a point or exponent.
 struct ParsedNumber {

@@ -33,6 +33,10 @@ TEST_F(ZervaString, HelpersCountCharactersAndKnowPolishLetters) {
         {"substring('Łódź Kaliska', 2, 3)", "ódź"},
         {"substring('Łódź', 3)", "dź"},
         {"substring('Łódź', 9)", ""},
+        // Bytes that are no character (an overlong "/", a surrogate) stand for themselves.
+        {"upper('\xC0\xAF')", "\xC0\xAF"},
+        {"length('\xC0\xAF')", "2"},
+        {"lower('\xED\xA0\x80')", "\xED\xA0\x80"},
     };
     ZervaContext context(api);
     ASSERT_EQ(api.ext_string_init(context.get()), 0);
