@@ -30,12 +30,15 @@ TLayoutRect TAlignedChildren::arrange(wxWindow& parent) {
     const wxSize client = parent.GetClientSize();
     const TAlignResult placed = alignLayout({0, 0, client.x, client.y}, items);
     for (std::size_t i = 0; i < children_.size(); ++i)
-        if (items[i].visible && placed.bounds[i] != items[i].bounds)
+        if (items[i].visible)
             placeWindow(*children_[i].first, placed.bounds[i]);
     return placed.free;
 }
 
 void placeWindow(wxWindow& window, const TLayoutRect& bounds) {
+    // Only a move: setting the same bounds again would send a size event for nothing.
+    if (boundsOf(window) == bounds)
+        return;
     window.SetSize(bounds.left, bounds.top, bounds.width, bounds.height, wxSIZE_ALLOW_MINUS_ONE);
 }
 

@@ -213,8 +213,7 @@ std::vector<TScrollChild> TASScrollArea::describe(const std::vector<wxWindow*>& 
 void TASScrollArea::apply(const std::vector<wxWindow*>& windows,
                           const std::vector<TScrollChild>& children) {
     for (std::size_t i = 0; i < windows.size(); ++i)
-        if (boundsOf(*windows[i]) != children[i].bounds)
-            placeWindow(*windows[i], children[i].bounds);
+        placeWindow(*windows[i], children[i].bounds);
 }
 
 void TASScrollArea::AddChild(wxWindowBase* child) {

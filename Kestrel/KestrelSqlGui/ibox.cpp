@@ -42,8 +42,7 @@ void IBox::Realign() {
     const wxSize client = GetClientSize();
     const auto bounds = boxLayout(vertical_, {client.x, client.y}, children);
     for (std::size_t i = 0; i < bounds.size(); ++i)
-        if (boundsOf(*windows[i]) != bounds[i])
-            placeWindow(*windows[i], bounds[i]);
+        placeWindow(*windows[i], bounds[i]);
 }
 
 void IBox::EnableAlign() {

@@ -37,8 +37,7 @@ void IGridAligner::Realign() {
     const wxSize client = GetClientSize();
     const auto layout = gridAlignerLayout(client.x, scrollPosition(), sizes);
     for (std::size_t i = 0; i < windows.size(); ++i)
-        if (boundsOf(*windows[i]) != layout.bounds[i])
-            placeWindow(*windows[i], layout.bounds[i]);
+        placeWindow(*windows[i], layout.bounds[i]);
     // The scroll range follows the rows; the toolkit moves the children when it scrolls.
     SetVirtualSize(client.x, layout.contentHeight);
 }
