@@ -38,11 +38,6 @@ bool leapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : days[month - 1];
-}
-
 // A serial names a day from 0001-01-01 to 9999-12-31; the time of day is counted in whole
 // milliseconds, so one that rounds into the day after the last is outside too. Serials further
 // out would overflow the day count.
@@ -58,6 +53,11 @@ bool inCalendar(double serial) {
 }
 
 } // namespace
+
+int daysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : days[month - 1];
+}
 
 TDateTime::TDateTime(double serial)
     : serial_(serial)

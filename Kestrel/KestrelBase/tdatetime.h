@@ -41,4 +41,7 @@ private:
     bool valid_ = false;
 };
 
+// Days of a month (1 to 12) of the proleptic Gregorian calendar.
+int daysInMonth(int year, int month);
+
 } // namespace tavelon::kestrel

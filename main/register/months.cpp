@@ -1,5 +1,7 @@
 #include "months.h"
 
+#include <algorithm>
+
 namespace tavelon::assets {
 
 using kestrel::TDateTime;
@@ -9,7 +11,11 @@ int monthsBetween(int year1, int month1, int year2, int month2) {
 }
 
 int monthsBetweenDates(const TDateTime& a, const TDateTime& b) {
-    return monthsBetween(dateYear(a), dateMonth(a), dateYear(b), dateMonth(b));
+    int yearA = 0, monthA = 0, dayA = 0;
+    int yearB = 0, monthB = 0, dayB = 0;
+    a.decodeDate(yearA, monthA, dayA);
+    b.decodeDate(yearB, monthB, dayB);
+    return monthsBetween(yearA, monthA, yearB, monthB);
 }
 
 int dateYear(const TDateTime& date) {
@@ -43,13 +49,7 @@ TDateTime addMonthsToDate(const TDateTime& date, int n) {
     int year = 0, month = 0, day = 0;
     date.decodeDate(year, month, day);
     addMonths(year, month, n);
-    // Only days 29 to 31 can be missing from a month.
-    for (; day > 28; --day) {
-        const TDateTime result = TDateTime::fromDate(year, month, day);
-        if (result.isValid())
-            return result;
-    }
-    return TDateTime::fromDate(year, month, day);
+    return TDateTime::fromDate(year, month, std::min(day, kestrel::daysInMonth(year, month)));
 }
 
 } // namespace tavelon::assets
