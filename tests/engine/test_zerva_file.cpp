@@ -30,11 +30,7 @@ protected:
         SessionFolderTest::TearDown();
     }
 
-    tavelon::test::RunResult render(const std::string& source) {
-        auto error = context_->compile(source);
-        EXPECT_FALSE(error) << *error;
-        return context_->run();
-    }
+    tavelon::test::RunResult render(const std::string& source) { return context_->render(source); }
 
     ZervaApi api;
     fs::path runtime_;

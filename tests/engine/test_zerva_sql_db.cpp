@@ -35,11 +35,7 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    tavelon::test::RunResult render(const std::string& source) {
-        auto error = context_->compile(source);
-        EXPECT_FALSE(error) << *error;
-        return context_->run();
-    }
+    tavelon::test::RunResult render(const std::string& source) { return context_->render(source); }
 
     ZervaApi api;
     std::unique_ptr<ZervaContext> context_;

@@ -124,7 +124,6 @@ TEST_F(OdbcBatch, CancelFromAnotherThreadEndsALongQueryAtOnce) {
     auto worker = connect();
     Statement sleeping(*worker);
     const Canceller canceller = sleeping.canceller();
-    auto started = std::chrono::steady_clock::now();
     auto running = std::async(std::launch::async, [&] {
         try {
             sleeping.executeDirect("SELECT pg_sleep(60)");
@@ -133,22 +132,25 @@ TEST_F(OdbcBatch, CancelFromAnotherThreadEndsALongQueryAtOnce) {
             return e.sqlstate();
         }
     });
-    // Cancel once the server runs the sleep.
+    // Cancel once the server runs the sleep (the driver may wrap it in a cursor's declaration);
+    // other suites' sessions share the server.
     auto observer = connect();
-    for (int i = 0; i < 200; ++i) {
-        if (observer
-                ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE query = "
-                        "'SELECT pg_sleep(60)' AND state = 'active'")
-                .at(0, 0)
-                .integer() > 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    bool sleeping_shown = false;
+    for (int i = 0; i < 200 && !sleeping_shown; ++i) {
+        sleeping_shown = observer
+                             ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND pid <> pg_backend_pid() AND "
+                                     "query LIKE '%pg_sleep(60)%' AND state = 'active'")
+                             .at(0, 0)
+                             .integer() > 0;
+        if (!sleeping_shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+    ASSERT_TRUE(sleeping_shown) << "the sleep never ran";
     EXPECT_TRUE(canceller.cancel());
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the cancel did not end the query";
     EXPECT_NE(running.get(), "finished");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
     // The connection works on afterwards.
     EXPECT_EQ(worker->query("SELECT 2").at(0, 0).integer(), 2);
 }

@@ -2,6 +2,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "program_database_fixture.h"
+#include "tests/support/polish_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +23,7 @@ TStringList listOf(const std::vector<std::string>& lines) {
     return list;
 }
 
-// Runs a case under the Polish locale for numbers and times, which writes a decimal comma.
-class PolishLocale {
-public:
-    PolishLocale() {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        saved_ = current ? current : "C";
-        active_ = std::setlocale(LC_ALL, "pl_PL.UTF-8") != nullptr;
-    }
-    ~PolishLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool active() const { return active_; }
-
-private:
-    std::string saved_;
-    bool active_ = false;
-};
+using tavelon::test::PolishLocale;
 
 TEST(TextReplacing, ReplaceRemoveAndSplit) {
     struct Case {

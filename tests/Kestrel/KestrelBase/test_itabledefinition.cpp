@@ -55,8 +55,6 @@ protected:
         loadScript(KESTREL_TABLEDEF_FIXTURE);
     }
 
-    void SetUp() override { ProgramDatabaseTest::SetUp(); }
-
     TASTableColumnDef& column(ITableDefinition& definition, const std::string& name) {
         TASTableColumnDef* found = findByAlias(definition.columns(), name);
         EXPECT_NE(found, nullptr) << name;

@@ -22,7 +22,6 @@ protected:
         DatabaseTest::SetUpTestSuite();
         loadScript(KESTREL_TABLEDEF_FIXTURE);
     }
-    void SetUp() override { ProgramDatabaseTest::SetUp(); }
 };
 
 TEST_F(UpdaterColumnsDbTest, ColumnsFollowTheDescribedKindsAndStayWhenSetAgain) {

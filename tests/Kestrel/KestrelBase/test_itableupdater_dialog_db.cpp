@@ -55,7 +55,7 @@ class UpdaterDialogTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadFixture(KESTREL_UPDATER_DIALOG_FIXTURE);
+        loadScript(KESTREL_UPDATER_DIALOG_FIXTURE);
     }
     void SetUp() override {
         UpdaterDbTest::SetUp();

@@ -67,7 +67,7 @@ class UpdaterExecuteTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadFixture(KESTREL_UPDATER_FIXTURE);
+        loadScript(KESTREL_UPDATER_FIXTURE);
     }
 };
 

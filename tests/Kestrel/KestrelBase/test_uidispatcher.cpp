@@ -61,13 +61,17 @@ TEST(TQueueDispatcher, PumpingGivesUpWhenTheTimeRunsOut) {
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 100ms);
     EXPECT_LT(waited, 5s);
-    // A step posted while the pump waits wakes it before its time is up.
+    // A step posted while the queue waits wakes it long before its time is up: the wait
+    // itself (10 s) is asked for, not a loop of short ones.
     bool ran = false;
     std::thread late([&] {
         std::this_thread::sleep_for(50ms);
         queue.post([&] { ran = true; });
     });
-    EXPECT_TRUE(queue.pumpUntil([&] { return ran; }, 10s));
+    const auto waiting = std::chrono::steady_clock::now();
+    queue.processPending(10s);
+    EXPECT_TRUE(ran);
+    EXPECT_LT(std::chrono::steady_clock::now() - waiting, 5s);
     late.join();
 }
 

@@ -26,9 +26,6 @@ using Rows = std::vector<Lines>;
 
 class UpdaterDbTest : public ProgramDatabaseTest {
 protected:
-    // For SetUpTestSuite of a suite: the tables of the file.
-    static void loadFixture(const char* file) { loadScript(file); }
-
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);

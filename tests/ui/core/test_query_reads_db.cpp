@@ -19,9 +19,7 @@ using tavelon::test::utf8;
 
 namespace {
 
-class QueryReads : public OpenLibraryDatabaseTest {
-protected:
-};
+using QueryReads = OpenLibraryDatabaseTest;
 
 // Sets the process's time zone for its life.
 class TimeZone {
