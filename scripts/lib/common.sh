@@ -173,3 +173,37 @@ Fetch = 1000
 INI
     )
 }
+
+# start_private_cluster <label> <source folder>
+# A throw-away cluster for one run: a fresh folder under /tmp (removed, the cluster stopped, when
+# the shell exits), the database tavelon made from db/, and the data source TAVELON written and
+# exported. Sets work, sockets and port.
+start_private_cluster() {
+    local label=$1 src=$2 started=0
+    work=$(mktemp -d "/tmp/tavelon-$label.XXXXXX")
+    chmod 711 "$work"
+    trap 'cluster_stop "$work/pg/data"; rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+    # The cluster's folder holds its data, its log and its socket; it belongs to the owner.
+    sockets=$work/pg
+    mkdir -p "$sockets"
+    chmod 700 "$sockets"
+    if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sockets"; fi
+    cluster_init "$sockets/data"
+    for _ in 1 2 3 4 5; do
+        port=$(free_port)
+        if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log"; then
+            started=1
+            break
+        fi
+    done
+    if [ "$started" -ne 1 ]; then
+        cat "$sockets/postgres.log" >&2 || true
+        echo "$label: the private PostgreSQL cluster did not start" >&2
+        exit 1
+    fi
+    create_database "$sockets" "$port" tavelon "$src/db"
+    write_odbc_files "$work/odbc" "$sockets" "$port" tavelon
+    export ODBCSYSINI=$work/odbc
+    export ODBCINI=$work/odbc/odbc.ini
+}
