@@ -12,8 +12,11 @@ constexpr long kFormStyle = wxCAPTION;
 } // namespace
 
 TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title)
+    : TASDialogForm(owner, title, kFormStyle) {}
+
+TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title, long style)
     : wxDialog(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(400, 300),
-               kFormStyle) {
+               style) {
     buttonBar_ = new TASToolbar(this);
     buttonBar_->SetStyle(tsVert);
     buttonBar_->SetSize(kButtonBarWidth, buttonBar_->GetSize().y);

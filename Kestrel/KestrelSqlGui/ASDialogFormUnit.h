@@ -21,6 +21,8 @@ public:
     static constexpr int kButtonHeight = 53;
 
     explicit TASDialogForm(wxWindow* owner, const std::string& title = std::string());
+    // With other window decorations than the caption alone.
+    TASDialogForm(wxWindow* owner, const std::string& title, long style);
 
     IToolbar& toolbar() override;
     TASToolbar& ButtonBar() const { return *buttonBar_; }

@@ -2,7 +2,7 @@
 
 // Acting on a modal window once it is shown: a timer waits for it, then runs the steps one per
 // tick. A window still up after the last step, or a time-out, ends the modal loop with
-// wxID_ABORT, so that a test never hangs.
+// wxID_ABORT (or the ending given), so that a test never hangs.
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -30,9 +30,11 @@ public:
     using Step = std::function<void(T&)>;
 
     explicit WhenShown(std::vector<Step> steps,
-                       std::chrono::seconds timeout = std::chrono::seconds(10))
+                       std::chrono::seconds timeout = std::chrono::seconds(10),
+                       int ending = wxID_ABORT)
         : steps_(std::move(steps))
-        , deadline_(std::chrono::steady_clock::now() + timeout) {
+        , deadline_(std::chrono::steady_clock::now() + timeout)
+        , ending_(ending) {
         Start(20);
     }
     ~WhenShown() override { Stop(); }
@@ -44,7 +46,7 @@ public:
             timedOut = true;
             Stop();
             if (modal)
-                window->EndModal(wxID_ABORT);
+                window->EndModal(ending_);
             return;
         }
         if (!modal)
@@ -55,7 +57,7 @@ public:
         }
         leftOpen = true;
         Stop();
-        window->EndModal(wxID_ABORT);
+        window->EndModal(ending_);
     }
 
     std::size_t stepsRun() const { return next_; }
@@ -67,6 +69,7 @@ private:
     std::vector<Step> steps_;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t next_ = 0;
+    int ending_;
 };
 
 // Presses the button the way a click does.

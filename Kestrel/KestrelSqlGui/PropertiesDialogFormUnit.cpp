@@ -1,0 +1,422 @@
+#include "PropertiesDialogFormUnit.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/iimagesWx.h"
+#include "Kestrel/KestrelBase/tsysutils.h"
+#include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
+#include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
+#include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "Kestrel/KestrelSqlGui/restrictedinput.h"
+
+#include <wx/datectrl.h>
+#include <wx/settings.h>
+#include <wx/timectrl.h>
+
+#include <exception>
+#include <vector>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+wxRect toWx(const TLayoutRect& rect) {
+    return wxRect(rect.left, rect.top, rect.width, rect.height);
+}
+
+// The value control's width before the panel places it.
+constexpr int kControlWidth = 150;
+
+} // namespace
+
+wxColour propertyColour(TPropertyColour colour) {
+    switch (colour) {
+    case TPropertyColour::Required:
+        return wxColour(0, 255, 255);
+    case TPropertyColour::Disabled:
+        return wxColour(192, 192, 192);
+    case TPropertyColour::Window:
+        break;
+    }
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+}
+
+// --- panels ---
+
+IPropertiesDialogPanel::IPropertiesDialogPanel(wxWindow* parent, IPropertiesDialogUnit& unit)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(kPropertyPanelWidth, kPropertyRowHeight),
+              wxBORDER_NONE | wxTAB_TRAVERSAL)
+    , unit_(unit) {
+    label_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(unit.DisplayName()));
+    label_->SetFont(label_->GetFont().Bold());
+    if (unit.chooseClicked.size() > 0) {
+        chooseButton_ = new wxButton(this, wxID_ANY, "..", wxDefaultPosition,
+                                     wxSize(kChooseButtonSize, kChooseButtonSize), wxBU_EXACTFIT);
+        chooseButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            emitSignal(__FILE__, __LINE__, this, "Unit->chooseClicked", unit_.chooseClicked,
+                       unit_.DisplayName());
+        });
+    }
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        relayout();
+        event.Skip();
+    });
+}
+
+std::string IPropertiesDialogPanel::caption() const {
+    return label_->GetLabel().utf8_string();
+}
+
+void IPropertiesDialogPanel::placeControl() {
+    control()->SetSize(kControlWidth, control()->GetBestSize().y);
+    relayout();
+}
+
+void IPropertiesDialogPanel::relayout() {
+    wxWindow* value = control();
+    if (!value)
+        return;
+    const wxSize client = GetClientSize();
+    const wxSize caption = label_->GetBestSize();
+    const TPropertyPanelLayout layout = propertyPanelLayout(
+        {client.x, client.y}, {caption.x, caption.y}, value->GetSize().y, chooseButton_ != nullptr);
+    label_->SetSize(toWx(layout.caption));
+    value->SetSize(toWx(layout.control));
+    if (chooseButton_)
+        chooseButton_->SetSize(toWx(layout.button));
+}
+
+void IPropertiesDialogPanel::setColour(TPropertyColour colour) {
+    colour_ = colour;
+    control()->SetBackgroundColour(propertyColour(colour));
+    control()->Refresh();
+}
+
+bool IPropertiesDialogPanel::enabled() const {
+    return control()->IsThisEnabled();
+}
+
+const TASNumberRestrictions& IPropertiesDialogPanel::numberRestrictions() const {
+    return unit_.numberRestrictions();
+}
+
+IPropertiesDialogStringPanel::IPropertiesDialogStringPanel(wxWindow* parent,
+                                                           IPropertiesDialogUnit& unit)
+    : IPropertiesDialogPanel(parent, unit) {
+    editor_ = new TASRestrictedStringEdit(this);
+    editor_->setRestrictions(unit.stringRestrictions());
+    placeControl();
+    if (unit.Val().isSet())
+        editor_->putText(unit.Val().asString());
+}
+
+std::string IPropertiesDialogStringPanel::valueAsString() const {
+    return editor_->text();
+}
+
+void IPropertiesDialogStringPanel::setValue(const std::string& text) {
+    editor_->putText(text);
+}
+
+wxWindow* IPropertiesDialogStringPanel::control() const {
+    return editor_;
+}
+
+IPropertiesDialogNumberPanel::IPropertiesDialogNumberPanel(wxWindow* parent,
+                                                           IPropertiesDialogUnit& unit)
+    : IPropertiesDialogPanel(parent, unit) {
+    editor_ = new TASNumberEdit(this);
+    TASNumberRestrictions restrictions;
+    restrictions.Assign(unit.numberRestrictions());
+    if (wholeNumberType(unit.type))
+        restrictions.Precision = 0;
+    editor_->SetRestrictions(restrictions);
+    placeControl();
+    if (unit.Val().isSet()) {
+        try {
+            editor_->setDoubleValue(unit.Val().asFloat());
+        } catch (const std::exception& error) {
+            KESTREL_LOG("Value of " + unit.DisplayName() + " is no number: " + error.what());
+        }
+    }
+}
+
+std::string IPropertiesDialogNumberPanel::valueAsString() const {
+    return editor_->text();
+}
+
+void IPropertiesDialogNumberPanel::setValue(const std::string& text) {
+    editor_->putText(text);
+}
+
+wxWindow* IPropertiesDialogNumberPanel::control() const {
+    return editor_;
+}
+
+const TASNumberRestrictions& IPropertiesDialogNumberPanel::numberRestrictions() const {
+    return editor_->Restrictions();
+}
+
+IPropertiesDialogDatePanel::IPropertiesDialogDatePanel(wxWindow* parent,
+                                                       IPropertiesDialogUnit& unit)
+    : IPropertiesDialogPanel(parent, unit) {
+    editor_ = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                   wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    placeControl();
+    if (unit.Val().isSet()) {
+        try {
+            setDate(unit.Val().asDateTime());
+        } catch (const std::exception& error) {
+            KESTREL_LOG("Value of " + unit.DisplayName() + " is no date: " + error.what());
+        }
+    }
+}
+
+void IPropertiesDialogDatePanel::setDate(const TDateTime& date) {
+    if (!date.isValid())
+        return;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.decodeDate(year, month, day);
+    editor_->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
+                                 static_cast<wxDateTime::Month>(month - 1), year));
+}
+
+TDateTime IPropertiesDialogDatePanel::dateTime() const {
+    const wxDateTime value = editor_->GetValue();
+    if (!value.IsValid())
+        return TDateTime();
+    return TDateTime::fromDate(value.GetYear(), value.GetMonth() + 1, value.GetDay());
+}
+
+std::string IPropertiesDialogDatePanel::valueAsString() const {
+    return DateToStr(dateTime());
+}
+
+void IPropertiesDialogDatePanel::setValue(const std::string& text) {
+    const TDateTime date = readStoredDateTime(text);
+    if (!date.isValid()) {
+        KESTREL_LOG("Not a date for " + unit().DisplayName() + ": " + text);
+        return;
+    }
+    setDate(date);
+}
+
+wxWindow* IPropertiesDialogDatePanel::control() const {
+    return editor_;
+}
+
+IPropertiesDialogTimePanel::IPropertiesDialogTimePanel(wxWindow* parent,
+                                                       IPropertiesDialogUnit& unit)
+    : IPropertiesDialogPanel(parent, unit) {
+    editor_ = new wxTimePickerCtrl(this, wxID_ANY);
+    placeControl();
+    if (unit.Val().isSet()) {
+        try {
+            setTime(unit.Val().asDateTime());
+        } catch (const std::exception& error) {
+            KESTREL_LOG("Value of " + unit.DisplayName() + " is no time: " + error.what());
+        }
+    }
+}
+
+void IPropertiesDialogTimePanel::setTime(const TDateTime& time) {
+    if (!time.isValid())
+        return;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    time.decodeTime(hour, minute, second, millisecond);
+    editor_->SetTime(hour, minute, second);
+}
+
+TDateTime IPropertiesDialogTimePanel::dateTime() const {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!editor_->GetTime(&hour, &minute, &second))
+        return TDateTime();
+    return TDateTime::fromTime(hour, minute, second);
+}
+
+std::string IPropertiesDialogTimePanel::valueAsString() const {
+    return TimeToStr(dateTime());
+}
+
+void IPropertiesDialogTimePanel::setValue(const std::string& text) {
+    const TDateTime time = readStoredDateTime(text);
+    if (!time.isValid()) {
+        KESTREL_LOG("Not a time for " + unit().DisplayName() + ": " + text);
+        return;
+    }
+    setTime(time);
+}
+
+wxWindow* IPropertiesDialogTimePanel::control() const {
+    return editor_;
+}
+
+IPropertiesDialogListPanel::IPropertiesDialogListPanel(wxWindow* parent,
+                                                       IPropertiesDialogUnit& unit)
+    : IPropertiesDialogPanel(parent, unit)
+    , offersNewValue_(unit.newValueClicked.size() > 0) {
+    editor_ = new TRestrictedComboBox(this);
+    placeControl();
+    fill(unit.Items);
+    editor_->valueChanged.connect(this, &IPropertiesDialogListPanel::comboChanged);
+    if (unit.Val().isSet())
+        editor_->SetItemIndex(comboEntryIndex(editor_->Items(), unit.Val().asString()));
+}
+
+void IPropertiesDialogListPanel::fill(const TStringList& items) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < items.Count(); ++i)
+        entries.push_back(items[i]);
+    if (offersNewValue_)
+        entries.push_back(kNewValueEntry);
+    editor_->SetItems(entries);
+}
+
+void IPropertiesDialogListPanel::comboChanged() {
+    const std::string name = unit().DisplayName();
+    if (offersNewValue_ && editor_->ItemIndex() == static_cast<int>(editor_->Items().size()) - 1)
+        emitSignal(__FILE__, __LINE__, this, "Unit->newValueClicked", unit().newValueClicked, name);
+    emitSignal(__FILE__, __LINE__, this, "Unit->valueChanged", unit().valueChanged, name);
+}
+
+int IPropertiesDialogListPanel::itemIndex() const {
+    return editor_->ItemIndex();
+}
+
+std::string IPropertiesDialogListPanel::entry(int index) const {
+    const std::vector<std::string> entries = editor_->Items();
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return std::string();
+    return entries[index];
+}
+
+std::string IPropertiesDialogListPanel::valueAsString() const {
+    return entry(itemIndex());
+}
+
+void IPropertiesDialogListPanel::setValue(const std::string& text) {
+    if (text.empty()) {
+        editor_->SetItemIndex(-1);
+        return;
+    }
+    const int index = comboEntryIndex(editor_->Items(), text);
+    if (index >= 0)
+        editor_->SetItemIndex(index);
+}
+
+wxWindow* IPropertiesDialogListPanel::control() const {
+    return editor_;
+}
+
+IPropertiesDialogPanel* createPropertiesPanel(wxWindow* parent, IPropertiesDialogUnit& unit) {
+    IPropertiesDialogPanel* panel = nullptr;
+    switch (propertyPanelKind(unit)) {
+    case TPropertyPanelKind::String:
+        panel = new IPropertiesDialogStringPanel(parent, unit);
+        break;
+    case TPropertyPanelKind::Number:
+        panel = new IPropertiesDialogNumberPanel(parent, unit);
+        break;
+    case TPropertyPanelKind::Date:
+        panel = new IPropertiesDialogDatePanel(parent, unit);
+        break;
+    case TPropertyPanelKind::Time:
+        panel = new IPropertiesDialogTimePanel(parent, unit);
+        break;
+    case TPropertyPanelKind::List:
+        panel = new IPropertiesDialogListPanel(parent, unit);
+        break;
+    case TPropertyPanelKind::None:
+        return nullptr;
+    }
+    if (unit.required)
+        panel->setColour(requiredColour(true));
+    return panel;
+}
+
+// --- form ---
+
+TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
+    : TASDialogForm(owner, "-",
+                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER) {
+    SetSize(kPropertyFormWidth, GetSize().y);
+    SetAlign(&ButtonBar(), alRight);
+    panelArea_ = new IVGridAligner(this);
+    SetAlign(panelArea_, alClient);
+    okButton_ =
+        ButtonBar().AddButton("&OK", true, loadGlyph("kestrel/ok_32.bmp"), mrOk, "", nullptr);
+    cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
+                                          mrCancel, "", nullptr);
+    Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
+}
+
+void TPropertiesDialogForm::showRows(int rows) {
+    Realign();
+    const int wanted = rows * kPropertyRowHeight;
+    const wxSize client = GetClientSize();
+    SetClientSize(client.x, client.y + wanted - panelArea_->GetClientSize().y);
+    Realign();
+}
+
+bool TPropertiesDialogForm::focusNextField() {
+    // The fields in tab order: each panel's value control, then its choose button.
+    std::vector<std::pair<wxWindow*, wxWindow*>> fields; // field, its panel
+    wxWindow* firstPanel = nullptr;
+    for (wxWindow* child : panelArea_->GetChildren()) {
+        auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
+        if (!panel)
+            continue;
+        if (!firstPanel)
+            firstPanel = panel;
+        fields.emplace_back(panel->control(), panel);
+        if (panel->chooseButton())
+            fields.emplace_back(panel->chooseButton(), panel);
+    }
+    if (fields.empty())
+        return false;
+    std::size_t current = fields.size() - 1;
+    for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent()) {
+        bool found = false;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].first == focus) {
+                current = i;
+                found = true;
+            }
+        if (found || focus == this)
+            break;
+    }
+    for (std::size_t step = 1; step <= fields.size(); ++step) {
+        const auto& [field, panel] = fields[(current + step) % fields.size()];
+        if (!field->IsEnabled())
+            continue;
+        field->SetFocus();
+        return panel == firstPanel;
+    }
+    return false;
+}
+
+void TPropertiesDialogForm::onCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        if (IsModal())
+            EndModal(mrCancel);
+        return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (focusNextField() && IsModal())
+            EndModal(mrOk);
+        return;
+    default:
+        event.Skip();
+    }
+}
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,190 @@
+#pragma once
+
+// The properties dialog's window: a form with one panel per unit in a scrolling panel area and
+// the OK and "Anuluj" buttons on a bar at the right, and the panels: a bold caption, the value
+// control of the unit's kind and, when asked for, a choose button "..".
+
+#include "Kestrel/KestrelBase/ipropertiesdialog.h"
+#include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/propertiesdialoglogic.h"
+
+#include <wx/button.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <string>
+
+class wxDatePickerCtrl;
+class wxTimePickerCtrl;
+
+namespace tavelon::kestrel {
+
+class IGridAligner;
+class TASNumberEdit;
+class TASRestrictedStringEdit;
+class TASToolbarButton;
+class TRestrictedComboBox;
+
+// One unit's panel, 295 x 30. The choose button is made when the unit's chooseClicked has a
+// handler at the time; its click emits that signal with the unit's name.
+class IPropertiesDialogPanel : public wxPanel, public IPropertyField {
+public:
+    IPropertiesDialogUnit& unit() const { return unit_; }
+
+    std::string caption() const;
+    virtual std::string valueAsString() const = 0;
+    virtual void setValue(const std::string& text) = 0;
+    // The value control, the one enabled and disabled.
+    virtual wxWindow* control() const = 0;
+    virtual void setColour(TPropertyColour colour);
+    TPropertyColour colour() const { return colour_; }
+
+    wxStaticText& captionLabel() const { return *label_; }
+    // Null without a choose button.
+    wxButton* chooseButton() const { return chooseButton_; }
+
+    bool enabled() const override;
+    std::string text() const override { return std::string(); }
+    const TASNumberRestrictions& numberRestrictions() const override;
+    int itemIndex() const override { return -1; }
+    std::string entry(int) const override { return std::string(); }
+    TDateTime dateTime() const override { return TDateTime(); }
+
+protected:
+    IPropertiesDialogPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    // Places the value control once a subclass has made it.
+    void placeControl();
+
+private:
+    void relayout();
+
+    IPropertiesDialogUnit& unit_;
+    wxStaticText* label_;
+    wxButton* chooseButton_ = nullptr;
+    TPropertyColour colour_ = TPropertyColour::Window;
+};
+
+class IPropertiesDialogStringPanel : public IPropertiesDialogPanel {
+public:
+    IPropertiesDialogStringPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    TASRestrictedStringEdit& editor() const { return *editor_; }
+
+    std::string valueAsString() const override;
+    void setValue(const std::string& text) override;
+    wxWindow* control() const override;
+    TPropertyPanelKind kind() const override { return TPropertyPanelKind::String; }
+    std::string text() const override { return valueAsString(); }
+
+private:
+    TASRestrictedStringEdit* editor_;
+};
+
+class IPropertiesDialogNumberPanel : public IPropertiesDialogPanel {
+public:
+    IPropertiesDialogNumberPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    TASNumberEdit& editor() const { return *editor_; }
+
+    std::string valueAsString() const override;
+    void setValue(const std::string& text) override;
+    wxWindow* control() const override;
+    TPropertyPanelKind kind() const override { return TPropertyPanelKind::Number; }
+    std::string text() const override { return valueAsString(); }
+    const TASNumberRestrictions& numberRestrictions() const override;
+
+private:
+    TASNumberEdit* editor_;
+};
+
+// Dates as the program writes them (DateToStr); a text that reads as no date changes nothing.
+class IPropertiesDialogDatePanel : public IPropertiesDialogPanel {
+public:
+    IPropertiesDialogDatePanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    wxDatePickerCtrl& editor() const { return *editor_; }
+
+    std::string valueAsString() const override;
+    void setValue(const std::string& text) override;
+    wxWindow* control() const override;
+    TPropertyPanelKind kind() const override { return TPropertyPanelKind::Date; }
+    TDateTime dateTime() const override;
+
+private:
+    void setDate(const TDateTime& date);
+
+    wxDatePickerCtrl* editor_;
+};
+
+// Times as the program writes them (TimeToStr); a text that reads as no time changes nothing.
+class IPropertiesDialogTimePanel : public IPropertiesDialogPanel {
+public:
+    IPropertiesDialogTimePanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    wxTimePickerCtrl& editor() const { return *editor_; }
+
+    std::string valueAsString() const override;
+    void setValue(const std::string& text) override;
+    wxWindow* control() const override;
+    TPropertyPanelKind kind() const override { return TPropertyPanelKind::Time; }
+    TDateTime dateTime() const override;
+
+private:
+    void setTime(const TDateTime& time);
+
+    wxTimePickerCtrl* editor_;
+};
+
+// The unit's entries, and "<nowa wartość>" last when its newValueClicked had a handler when
+// the panel was made. Every change of the combo box's value emits the unit's valueChanged,
+// choosing "<nowa wartość>" its newValueClicked first.
+class IPropertiesDialogListPanel : public IPropertiesDialogPanel {
+public:
+    IPropertiesDialogListPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+    TRestrictedComboBox& editor() const { return *editor_; }
+
+    std::string valueAsString() const override;
+    // "" clears the selection; another text selects the entry equal to it (letter case
+    // ignored), or leaves the selection when there is none.
+    void setValue(const std::string& text) override;
+    // The entries become these (and the new-value entry); nothing is selected.
+    void fill(const TStringList& items);
+    wxWindow* control() const override;
+    TPropertyPanelKind kind() const override { return TPropertyPanelKind::List; }
+    int itemIndex() const override;
+    std::string entry(int index) const override;
+
+private:
+    void comboChanged();
+
+    TRestrictedComboBox* editor_;
+    bool offersNewValue_;
+};
+
+// The panel for the unit, by its list flag and type; null for a kind without one.
+IPropertiesDialogPanel* createPropertiesPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
+
+wxColour propertyColour(TPropertyColour colour);
+
+// 420 wide, sizeable; the button bar at the right with "&OK" and "&Anuluj"; Enter moves to the
+// next field and, coming round to the first panel, closes as OK; Escape closes as Cancel.
+class TPropertiesDialogForm : public TASDialogForm {
+public:
+    explicit TPropertiesDialogForm(wxWindow* owner);
+
+    IGridAligner& panelArea() const { return *panelArea_; }
+    TASToolbarButton& okButton() const { return *okButton_; }
+    TASToolbarButton& cancelButton() const { return *cancelButton_; }
+
+    // Makes the panel area exactly this many rows of 30 high.
+    void showRows(int rows);
+
+    // What Enter does: the focus to the next field (the first after the last); true when that
+    // lies in the first panel and the form closes as OK.
+    bool focusNextField();
+
+private:
+    void onCharHook(wxKeyEvent& event);
+
+    IGridAligner* panelArea_;
+    TASToolbarButton* okButton_;
+    TASToolbarButton* cancelButton_;
+};
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,72 @@
+#pragma once
+
+// The rules of the properties dialog's window, apart from any toolkit: which panel a unit gets,
+// how many rows the form shows, where a panel's parts go, its colour, and the pass at OK that
+// checks the panels and writes their values into the units.
+
+#include "Kestrel/KestrelBase/ipropertiesdialog.h"
+#include "Kestrel/KestrelSqlGui/layoutgeometry.h"
+
+#include <functional>
+#include <string>
+
+namespace tavelon::kestrel {
+
+enum class TPropertyPanelKind { None, String, Number, Date, Time, List };
+
+// A list unit gets a list panel whatever its type; otherwise the type decides (memo, boolean,
+// date-time and the like get none).
+TPropertyPanelKind propertyPanelKind(const IPropertiesDialogUnit& unit);
+// Whole numbers only: small integer, integer and word fields show no decimals.
+bool wholeNumberType(TFieldType type);
+
+constexpr int kPropertyRowHeight = 30;
+constexpr int kPropertyPanelWidth = 295;
+constexpr int kPropertyFormWidth = 420;
+// The rows the panel area shows: the number of units, at least 5 and at most 10 (more scroll).
+int propertyRows(int unitCount);
+
+enum class TPropertyColour { Window, Required, Disabled };
+// After setEnabled: grey when disabled, aqua when enabled and required.
+TPropertyColour enabledColour(bool enabled, bool required);
+// After setRequired (whatever the enabled state), and on a new panel.
+TPropertyColour requiredColour(bool required);
+
+// A panel's parts: the caption at the left, the value control and the choose button kept at
+// the right edge, both 5 from the top.
+struct TPropertyPanelLayout {
+    TLayoutRect caption;
+    TLayoutRect control;
+    TLayoutRect button; // empty without a button
+};
+constexpr int kChooseButtonSize = 20;
+TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption, int controlHeight,
+                                         bool hasButton);
+
+// What the OK pass reads of one unit's panel.
+class IPropertyField {
+public:
+    virtual ~IPropertyField() = default;
+    virtual TPropertyPanelKind kind() const = 0;
+    // Whether the value control takes input.
+    virtual bool enabled() const = 0;
+    // The text of a string or number edit.
+    virtual std::string text() const = 0;
+    // The restrictions a number edit holds (whole numbers with no decimals).
+    virtual const TASNumberRestrictions& numberRestrictions() const = 0;
+    // A list panel's selection: the entry the text equals, "" with -1 for none.
+    virtual int itemIndex() const = 0;
+    virtual std::string entry(int index) const = 0;
+    // A date or time panel's value.
+    virtual TDateTime dateTime() const = 0;
+};
+
+// The pass at OK, unit by unit in order, over the units that have a field: each value goes into
+// its unit's Val (an empty number leaves it unset). It stops at the first required, enabled
+// field left empty ("Musisz wypełnić pole " + name) or number that breaks its restrictions
+// ("Nieprawidłowy format liczby: " + name) and returns that message, having written the units
+// before it; "" when every field was taken.
+std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
+                                  const std::function<const IPropertyField*(int index)>& fieldOf);
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,401 @@
+// The properties dialog on the screen: its form and panels, the pass at OK with its messages,
+// the by-name operations its callers use from their handlers, and the keys.
+
+#include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
+#include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
+#include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
+#include "gui_driver.h"
+#include "platform/prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/datectrl.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+using namespace tavelon::test;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
+
+namespace {
+
+using Driver = WhenShown<TPropertiesDialogForm>;
+using Lines = std::vector<std::string>;
+
+// What the dialog's signals carried, in order.
+struct Heard {
+    Lines events;
+    void changed(std::string name) { events.push_back("valueChanged " + name); }
+    void newValue(std::string name) { events.push_back("newValueClicked " + name); }
+    void choose(std::string name) { events.push_back("chooseClicked " + name); }
+    void created() { events.push_back("dialogCreated"); }
+};
+
+class PropertiesDialogTest : public ::testing::Test {
+protected:
+    PropertiesDialogTest()
+        : prompts_(prompter_)
+        , dialog(nullptr) {}
+
+    IPropertiesDialogUnit& add(const std::string& name, TFieldType type, bool required = false) {
+        IPropertiesDialogUnit* unit = dialog.Units().Add();
+        unit->setDisplayName(name);
+        unit->type = type;
+        unit->required = required;
+        return *unit;
+    }
+    IPropertiesDialogUnit& unit(int index) { return *dialog.Units().Items(index); }
+    template <class Panel>
+    Panel& panelOf(int index) {
+        auto* panel = dynamic_cast<Panel*>(dialog.panel(&unit(index)));
+        EXPECT_NE(panel, nullptr) << index;
+        return *panel;
+    }
+    Lines messages() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+    static void ok(TPropertiesDialogForm& form) { form.okButton().Click(); }
+    static void cancel(TPropertiesDialogForm& form) { form.cancelButton().Click(); }
+
+    RecordingPrompter prompter_;
+    ScopedPrompter prompts_;
+    IPropertiesDialogWx dialog;
+};
+
+TEST_F(PropertiesDialogTest, ARequiredEmptyFieldIsReportedAndTheFormComesBack) {
+    dialog.Caption = "Nowa rzecz";
+    add("Nazwa", ftString, true);
+    add("Uwagi", ftString);
+    wxString title;
+    TPropertyColour colour = TPropertyColour::Window;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                       title = form.GetTitle();
+                       colour = panelOf<IPropertiesDialogStringPanel>(0).colour();
+                       panelOf<IPropertiesDialogStringPanel>(1).editor().putText("coś");
+                       ok(form);
+                   },
+                   [&](TPropertiesDialogForm& form) {
+                       panelOf<IPropertiesDialogStringPanel>(0).editor().putText("Szafa");
+                       ok(form);
+                   }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(driver.stepsRun(), 2u);
+    EXPECT_EQ(title, "Nowa rzecz");
+    EXPECT_EQ(colour, TPropertyColour::Required);
+    EXPECT_EQ(messages(), Lines{"Musisz wypełnić pole Nazwa"});
+    EXPECT_EQ(unit(0).Val().asString(), "Szafa");
+    EXPECT_EQ(unit(1).Val().asString(), "coś");
+    EXPECT_FALSE(dialog.executing());
+    EXPECT_EQ(dialog.form(), nullptr);
+}
+
+TEST_F(PropertiesDialogTest, ARequiredDisabledFieldPassesAndIsGrey) {
+    add("Nazwa", ftString, true);
+    bool enabledAfter = true;
+    TPropertyColour colour = TPropertyColour::Window;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      dialog.setEnabled("Nazwa", false);
+                      enabledAfter = dialog.isEnabled("Nazwa");
+                      colour = panelOf<IPropertiesDialogStringPanel>(0).colour();
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(colour, TPropertyColour::Disabled);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PropertiesDialogTest, NumbersShowTheirDecimalsAndAnEmptyOneLeavesTheValueUnset) {
+    add("Ilosc", ftInteger).Val().setFloat(12.6);
+    add("Kwota", ftCurrency).Val().setFloat(5);
+    std::string shown;
+    bool commaTaken = true;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      auto& whole = panelOf<IPropertiesDialogNumberPanel>(0);
+                      shown = whole.valueAsString();
+                      commaTaken = whole.editor().FitRestrictions("1,", false);
+                      panelOf<IPropertiesDialogNumberPanel>(1).editor().putText("");
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(shown, "13");
+    EXPECT_FALSE(commaTaken);
+    EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 13);
+    EXPECT_FALSE(unit(1).Val().isSet());
+}
+
+TEST_F(PropertiesDialogTest, ABadNumberAtOkKeepsTheFormOpenAndTakesNothing) {
+    IPropertiesDialogUnit& amount = add("Kwota", ftCurrency);
+    amount.numberRestrictions().Max = 100;
+    amount.Val().setFloat(5);
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                       panelOf<IPropertiesDialogNumberPanel>(0).editor().putText("500");
+                       ok(form);
+                   },
+                   [&](TPropertiesDialogForm& form) {
+                       EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 5);
+                       panelOf<IPropertiesDialogNumberPanel>(0).editor().putText("50,5");
+                       ok(form);
+                   }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    bool result = false;
+    EXPECT_NO_THROW(result = dialog.Execute());
+    EXPECT_TRUE(result);
+    EXPECT_EQ(driver.stepsRun(), 2u);
+    EXPECT_EQ(messages(), Lines{"Nieprawidłowy format liczby: Kwota"});
+    EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 50.5);
+}
+
+TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveToTenAndMoreScroll) {
+    struct Case {
+        int units;
+        int height;
+    };
+    for (const Case& c : {Case{0, 150}, Case{7, 210}, Case{12, 300}}) {
+        IPropertiesDialogWx rows(nullptr);
+        for (int i = 0; i < c.units; ++i) {
+            IPropertiesDialogUnit* u = rows.Units().Add();
+            u->setDisplayName("Pole" + std::to_string(i));
+            u->type = ftString;
+        }
+        wxSize area;
+        wxSize content;
+        int width = 0;
+        WhenShown<TPropertiesDialogForm> driver({[&](TPropertiesDialogForm& form) {
+                                                    form.panelArea().Realign();
+                                                    area = form.panelArea().GetClientSize();
+                                                    content = form.panelArea().GetVirtualSize();
+                                                    width = form.GetSize().x;
+                                                    ok(form);
+                                                }},
+                                                std::chrono::seconds(10), wxID_CANCEL);
+        EXPECT_TRUE(rows.Execute()) << c.units;
+        EXPECT_EQ(area.y, c.height) << c.units;
+        EXPECT_EQ(width, 420) << c.units;
+        if (c.units > 10) {
+            EXPECT_EQ(content.y, c.units * 30);
+        }
+    }
+}
+
+TEST_F(PropertiesDialogTest, SetItemsEmptiesTheListAndReportsIt) {
+    IPropertiesDialogUnit& list = add("Kat", ftString);
+    list.setList(true);
+    list.Items.Add("A");
+    list.Items.Add("B");
+    list.Val().setString("b");
+    Heard heard;
+    list.valueChanged.connect(&heard, &Heard::changed);
+    std::string first;
+    std::string after;
+    std::vector<std::string> entries;
+    std::size_t reportsBefore = 0;
+    std::size_t reportsAfter = 0;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      first = dialog.getValue("Kat");
+                      reportsBefore = heard.events.size();
+                      TStringList items;
+                      items.Add("X");
+                      items.Add("Y");
+                      dialog.setItems("Kat", items);
+                      after = dialog.getValue("Kat");
+                      reportsAfter = heard.events.size();
+                      entries = panelOf<IPropertiesDialogListPanel>(0).editor().Items();
+                      dialog.setValue("Kat", "y");
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(first, "B");
+    EXPECT_EQ(after, "");
+    EXPECT_EQ(reportsAfter, reportsBefore + 1);
+    EXPECT_EQ(entries, (Lines{"X", "Y"}));
+    EXPECT_EQ(unit(0).Val().asString(), "Y");
+}
+
+TEST_F(PropertiesDialogTest, SetValueOnAListClearsOrSelectsAndKeepsTheSelectionForAnUnknownText) {
+    IPropertiesDialogUnit& list = add("Kat", ftString);
+    list.setList(true);
+    list.Items.Add("Ąa");
+    list.Items.Add("Bb");
+    Lines seen;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      dialog.setValue("Kat", "ąA");
+                      seen.push_back(dialog.getValue("Kat"));
+                      dialog.setValue("Kat", "nie ma");
+                      seen.push_back(dialog.getValue("Kat"));
+                      dialog.setValue("Kat", "");
+                      seen.push_back(dialog.getValue("Kat"));
+                      cancel(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen, (Lines{"Ąa", "Ąa", ""}));
+}
+
+TEST_F(PropertiesDialogTest, TheNewValueEntryComesOnlyWithAHandlerAndIsReportedFirst) {
+    IPropertiesDialogUnit& offering = add("Kat", ftString);
+    offering.setList(true);
+    offering.Items.Add("A");
+    IPropertiesDialogUnit& plain = add("Rodzaj", ftString);
+    plain.setList(true);
+    plain.Items.Add("A");
+    Heard heard;
+    offering.newValueClicked.connect(&heard, &Heard::newValue);
+    offering.valueChanged.connect(&heard, &Heard::changed);
+    plain.valueChanged.connect(&heard, &Heard::changed);
+    Lines offered;
+    Lines notOffered;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      offered = panelOf<IPropertiesDialogListPanel>(0).editor().Items();
+                      notOffered = panelOf<IPropertiesDialogListPanel>(1).editor().Items();
+                      panelOf<IPropertiesDialogListPanel>(0).editor().SetItemIndex(1);
+                      panelOf<IPropertiesDialogListPanel>(1).editor().SetItemIndex(0);
+                      cancel(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offered, (Lines{"A", "<nowa wartość>"}));
+    EXPECT_EQ(notOffered, Lines{"A"});
+    EXPECT_EQ(heard.events,
+              (Lines{"newValueClicked Kat", "valueChanged Kat", "valueChanged Rodzaj"}));
+}
+
+TEST_F(PropertiesDialogTest, AUnitWithoutAPanelKeepsItsValue) {
+    add("Opis", ftMemo).Val().setString("długi opis");
+    add("Nazwa", ftString);
+    bool memoPanel = true;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      memoPanel = dialog.panel(&unit(0)) != nullptr;
+                      panelOf<IPropertiesDialogStringPanel>(1).editor().putText("Szafa");
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_FALSE(memoPanel);
+    EXPECT_EQ(unit(0).Val().asString(), "długi opis");
+    EXPECT_EQ(unit(1).Val().asString(), "Szafa");
+}
+
+TEST_F(PropertiesDialogTest, EscapeReturnsFalseAndLeavesEveryValue) {
+    add("Nazwa", ftString).Val().setString("Stół");
+    add("Kwota", ftCurrency).Val().setFloat(10);
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      panelOf<IPropertiesDialogStringPanel>(0).editor().putText("Krzesło");
+                      panelOf<IPropertiesDialogNumberPanel>(1).editor().putText("20");
+                      pressKey(form, WXK_ESCAPE);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(driver.leftOpen);
+    EXPECT_EQ(unit(0).Val().asString(), "Stół");
+    EXPECT_DOUBLE_EQ(unit(1).Val().asFloat(), 10);
+}
+
+TEST_F(PropertiesDialogTest, EnterComingRoundToTheFirstFieldClosesAsOk) {
+    add("Nazwa", ftString);
+    add("Uwagi", ftString);
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      panelOf<IPropertiesDialogStringPanel>(0).editor().putText("Szafa");
+                      panelOf<IPropertiesDialogStringPanel>(1).editor().SetFocus();
+                      pressKey(form, WXK_RETURN);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(unit(0).Val().asString(), "Szafa");
+}
+
+TEST_F(PropertiesDialogTest, PanelsAreLaidOutWithAChooseButtonOnlyWhenAsked) {
+    IPropertiesDialogUnit& chooser = add("Symbol", ftString);
+    Heard heard;
+    chooser.chooseClicked.connect(&heard, &Heard::choose);
+    add("Nazwa", ftString);
+    dialog.dialogCreated.connect(&heard, &Heard::created);
+    wxRect withButton, control, button, plainControl, panel;
+    bool bold = false;
+    std::string caption;
+    bool secondHasButton = true;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      auto& first = panelOf<IPropertiesDialogStringPanel>(0);
+                      auto& second = panelOf<IPropertiesDialogStringPanel>(1);
+                      panel = first.GetRect();
+                      control = first.control()->GetRect();
+                      button = first.chooseButton()->GetRect();
+                      plainControl = second.control()->GetRect();
+                      secondHasButton = second.chooseButton() != nullptr;
+                      bold = first.captionLabel().GetFont().GetWeight() == wxFONTWEIGHT_BOLD;
+                      caption = first.caption();
+                      press(*first.chooseButton());
+                      cancel(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(panel.GetSize(), wxSize(295, 30));
+    EXPECT_EQ(control.x, 135);
+    EXPECT_EQ(control.width, 120);
+    EXPECT_EQ(button, wxRect(265, 5, 20, 20));
+    EXPECT_EQ(plainControl.x, 135);
+    EXPECT_EQ(plainControl.width, 150);
+    EXPECT_FALSE(secondHasButton);
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(caption, "Symbol");
+    EXPECT_EQ(heard.events, (Lines{"dialogCreated", "chooseClicked Symbol"}));
+}
+
+TEST_F(PropertiesDialogTest, DatesAndTimesUseTheProgramsFormsAndIgnoreUnreadableTexts) {
+    add("Data", ftDate).Val().setDate(TDateTime::fromDate(2024, 2, 29));
+    add("Godz", ftTime).Val().setTime(TDateTime::fromTime(8, 30, 0));
+    Lines seen;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      seen.push_back(dialog.getValue("Data"));
+                      seen.push_back(dialog.getValue("Godz"));
+                      dialog.setValue("Data", "2025-03-05");
+                      dialog.setValue("Data", "nonsens");
+                      dialog.setValue("Data", "");
+                      dialog.setValue("Godz", "17:45:10");
+                      dialog.setValue("Godz", "25:00");
+                      seen.push_back(dialog.getValue("Data"));
+                      seen.push_back(dialog.getValue("Godz"));
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(seen, (Lines{"2024-02-29", "08:30:00", "2025-03-05", "17:45:10"}));
+    EXPECT_EQ(unit(0).Val().asDateTime(), TDateTime::fromDate(2025, 3, 5));
+    EXPECT_FALSE(unit(0).Val().isTime());
+    EXPECT_EQ(unit(1).Val().asDateTime(), TDateTime::fromTime(17, 45, 10));
+    EXPECT_TRUE(unit(1).Val().isTime());
+}
+
+TEST_F(PropertiesDialogTest, TheFactoryMakesTheseDialogsAndUserButtonsFollowOkAndCancel) {
+    IPropertiesDialogWxFactory factory;
+    ScopedPropertiesDialogFactory installed(factory);
+    std::unique_ptr<IPropertiesDialog> made = IPropertiesDialogFactory::current()->create();
+    ASSERT_NE(dynamic_cast<IPropertiesDialogWx*>(made.get()), nullptr);
+    EXPECT_EQ(made->Caption, "Właściwości");
+    made->UserButtons().Add()->setDisplayName("&Dalej");
+    Lines captions;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      for (TASToolbarButton* button : form.ButtonBar().Buttons())
+                          captions.push_back(button->Caption());
+                      cancel(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_FALSE(made->Execute());
+    EXPECT_EQ(captions, (Lines{"&OK", "&Anuluj", "&Dalej"}));
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The properties dialog's rules without a window: the panel each unit gets, the rows shown, a
+// panel's layout and colours, and the pass at OK over panels that a small fake stands for.
+
+#include "Kestrel/KestrelSqlGui/propertiesdialoglogic.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+
+namespace {
+
+// A dialog component just to own units.
+class UnitOwner : public IPropertiesDialog {
+public:
+    UnitOwner()
+        : IPropertiesDialog(nullptr) {}
+    bool Execute() override { return false; }
+    std::string getValue(const std::string&) override { return {}; }
+    void setValue(const std::string&, const std::string&) override {}
+    void setItems(const std::string&, const TStringList&) override {}
+    bool isEnabled(const std::string&) override { return true; }
+    void setEnabled(const std::string&, bool) override {}
+    void setRequired(const std::string&, bool) override {}
+
+    IPropertiesDialogUnit& add(const std::string& name, TFieldType type, bool required = false) {
+        IPropertiesDialogUnit* unit = Units().Add();
+        unit->setDisplayName(name);
+        unit->type = type;
+        unit->required = required;
+        return *unit;
+    }
+};
+
+TEST(PropertyPanelKind, ListFlagFirstThenTheType) {
+    UnitOwner units;
+    const std::vector<std::pair<TFieldType, TPropertyPanelKind>> cases = {
+        {ftString, TPropertyPanelKind::String},  {ftSmallint, TPropertyPanelKind::Number},
+        {ftInteger, TPropertyPanelKind::Number}, {ftWord, TPropertyPanelKind::Number},
+        {ftFloat, TPropertyPanelKind::Number},   {ftCurrency, TPropertyPanelKind::Number},
+        {ftDate, TPropertyPanelKind::Date},      {ftTime, TPropertyPanelKind::Time},
+        {ftMemo, TPropertyPanelKind::None},      {ftBoolean, TPropertyPanelKind::None},
+        {ftDateTime, TPropertyPanelKind::None},  {ftAutoInc, TPropertyPanelKind::None},
+        {ftUnknown, TPropertyPanelKind::None},
+    };
+    for (const auto& [type, kind] : cases) {
+        IPropertiesDialogUnit& unit = units.add("u", type);
+        EXPECT_EQ(propertyPanelKind(unit), kind) << int(type);
+        unit.setList(true);
+        EXPECT_EQ(propertyPanelKind(unit), TPropertyPanelKind::List) << int(type);
+    }
+    EXPECT_TRUE(wholeNumberType(ftSmallint));
+    EXPECT_TRUE(wholeNumberType(ftInteger));
+    EXPECT_TRUE(wholeNumberType(ftWord));
+    EXPECT_FALSE(wholeNumberType(ftFloat));
+    EXPECT_FALSE(wholeNumberType(ftCurrency));
+}
+
+TEST(PropertyRows, FiveToTen) {
+    const std::vector<std::pair<int, int>> cases = {{0, 5}, {3, 5},   {5, 5},
+                                                    {7, 7}, {10, 10}, {12, 10}};
+    for (const auto& [units, rows] : cases)
+        EXPECT_EQ(propertyRows(units), rows) << units;
+}
+
+TEST(PropertyColours, DisabledGreyRequiredAquaElseWindow) {
+    EXPECT_EQ(enabledColour(false, true), TPropertyColour::Disabled);
+    EXPECT_EQ(enabledColour(false, false), TPropertyColour::Disabled);
+    EXPECT_EQ(enabledColour(true, true), TPropertyColour::Required);
+    EXPECT_EQ(enabledColour(true, false), TPropertyColour::Window);
+    EXPECT_EQ(requiredColour(true), TPropertyColour::Required);
+    EXPECT_EQ(requiredColour(false), TPropertyColour::Window);
+}
+
+TEST(PropertyPanelLayout, KeepsTheControlAndButtonAtTheRightEdge) {
+    const TPropertyPanelLayout plain = propertyPanelLayout({295, 30}, {40, 14}, 21, false);
+    EXPECT_EQ(plain.caption, (TLayoutRect{10, 8, 40, 14}));
+    EXPECT_EQ(plain.control, (TLayoutRect{135, 5, 150, 21}));
+    EXPECT_EQ(plain.button, TLayoutRect{});
+
+    const TPropertyPanelLayout chooser = propertyPanelLayout({295, 30}, {40, 14}, 21, true);
+    EXPECT_EQ(chooser.control, (TLayoutRect{135, 5, 120, 21}));
+    EXPECT_EQ(chooser.button, (TLayoutRect{265, 5, 20, 20}));
+
+    // A wider panel moves both along.
+    const TPropertyPanelLayout wide = propertyPanelLayout({395, 30}, {40, 14}, 21, true);
+    EXPECT_EQ(wide.control.left, 235);
+    EXPECT_EQ(wide.button.left, 365);
+}
+
+// What one panel holds.
+struct Field : IPropertyField {
+    TPropertyPanelKind fieldKind = TPropertyPanelKind::String;
+    bool on = true;
+    std::string shown;
+    TASNumberRestrictions restrictions;
+    std::vector<std::string> entries;
+    int selected = -1;
+    TDateTime when;
+
+    TPropertyPanelKind kind() const override { return fieldKind; }
+    bool enabled() const override { return on; }
+    std::string text() const override { return shown; }
+    const TASNumberRestrictions& numberRestrictions() const override { return restrictions; }
+    int itemIndex() const override { return selected; }
+    std::string entry(int index) const override { return entries.at(index); }
+    TDateTime dateTime() const override { return when; }
+};
+
+class PropertyPass : public ::testing::Test {
+protected:
+    std::string pass() {
+        return collectPropertyValues(units.Units(), [this](int i) -> const IPropertyField* {
+            const auto found = fields.find(i);
+            return found == fields.end() ? nullptr : &found->second;
+        });
+    }
+    Field& field(int index, TPropertyPanelKind kind) {
+        Field& f = fields[index];
+        f.fieldKind = kind;
+        return f;
+    }
+
+    UnitOwner units;
+    std::map<int, Field> fields;
+};
+
+TEST_F(PropertyPass, TakesEveryKindOfField) {
+    units.add("Nazwa", ftString);
+    units.add("Ilosc", ftInteger);
+    units.add("Kat", ftString).setList(true);
+    units.add("Data", ftDate);
+    units.add("Godz", ftTime);
+    field(0, TPropertyPanelKind::String).shown = "Szafa";
+    field(1, TPropertyPanelKind::Number).shown = "1\xC2\xA0"
+                                                 "234,5";
+    Field& list = field(2, TPropertyPanelKind::List);
+    list.entries = {"A", "B"};
+    list.selected = 1;
+    field(3, TPropertyPanelKind::Date).when = TDateTime::fromDate(2024, 2, 29);
+    field(4, TPropertyPanelKind::Time).when = TDateTime::fromTime(8, 30, 0);
+
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(units.Units().Items(0)->Val().asString(), "Szafa");
+    EXPECT_DOUBLE_EQ(units.Units().Items(1)->Val().asFloat(), 1234.5);
+    EXPECT_EQ(units.Units().Items(2)->Val().asString(), "B");
+    EXPECT_EQ(units.Units().Items(3)->Val().asDateTime(), TDateTime::fromDate(2024, 2, 29));
+    EXPECT_FALSE(units.Units().Items(3)->Val().isTime());
+    EXPECT_TRUE(units.Units().Items(4)->Val().isTime());
+}
+
+TEST_F(PropertyPass, StopsAtTheFirstRequiredEnabledFieldLeftEmpty) {
+    struct Case {
+        TPropertyPanelKind kind;
+        TFieldType type;
+    };
+    for (const Case& c :
+         {Case{TPropertyPanelKind::String, ftString}, Case{TPropertyPanelKind::Number, ftFloat},
+          Case{TPropertyPanelKind::List, ftString}}) {
+        UnitOwner fresh;
+        std::map<int, Field> some;
+        fresh.add("Przed", ftString);
+        fresh.add("Pole", c.type, true);
+        fresh.add("Po", ftString);
+        some[0].shown = "wpisane";
+        some[1].fieldKind = c.kind;
+        some[2].shown = "nie dotarło";
+        const std::string message = collectPropertyValues(
+            fresh.Units(), [&](int i) -> const IPropertyField* { return &some[i]; });
+        EXPECT_EQ(message, "Musisz wypełnić pole Pole");
+        // Units before the stop keep what the pass wrote; those after it are untouched.
+        EXPECT_EQ(fresh.Units().Items(0)->Val().asString(), "wpisane");
+        EXPECT_FALSE(fresh.Units().Items(2)->Val().isSet());
+
+        // Disabled, the same field passes.
+        some[1].on = false;
+        EXPECT_EQ(collectPropertyValues(fresh.Units(),
+                                        [&](int i) -> const IPropertyField* { return &some[i]; }),
+                  "");
+    }
+}
+
+TEST_F(PropertyPass, AnEmptyNumberLeavesTheValueUnset) {
+    units.add("Kwota", ftCurrency).Val().setFloat(5);
+    field(0, TPropertyPanelKind::Number).shown = "";
+    EXPECT_EQ(pass(), "");
+    EXPECT_FALSE(units.Units().Items(0)->Val().isSet());
+}
+
+TEST_F(PropertyPass, ANumberBreakingItsRestrictionsIsReportedNotThrown) {
+    units.add("Kwota", ftCurrency).Val().setFloat(5);
+    units.add("Po", ftString);
+    for (const char* bad : {"10000", "-1", "1,", "1,234"}) {
+        field(0, TPropertyPanelKind::Number).shown = bad;
+        field(1, TPropertyPanelKind::String).shown = "dalej";
+        std::string message;
+        EXPECT_NO_THROW(message = pass()) << bad;
+        EXPECT_EQ(message, "Nieprawidłowy format liczby: Kwota") << bad;
+        EXPECT_DOUBLE_EQ(units.Units().Items(0)->Val().asFloat(), 5) << bad;
+        EXPECT_FALSE(units.Units().Items(1)->Val().isSet()) << bad;
+    }
+}
+
+TEST_F(PropertyPass, AUnitWithoutAPanelKeepsItsValue) {
+    units.add("Opis", ftMemo).Val().setString("długi opis");
+    units.add("Nazwa", ftString);
+    field(1, TPropertyPanelKind::String).shown = "Szafa";
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(units.Units().Items(0)->Val().asString(), "długi opis");
+    EXPECT_EQ(units.Units().Items(1)->Val().asString(), "Szafa");
+}
+
+TEST_F(PropertyPass, AnEmptyListSelectionIsAnEmptyText) {
+    units.add("Kat", ftString).setList(true);
+    field(0, TPropertyPanelKind::List).entries = {"A"};
+    EXPECT_EQ(pass(), "");
+    EXPECT_TRUE(units.Units().Items(0)->Val().isSet());
+    EXPECT_EQ(units.Units().Items(0)->Val().asString(), "");
+}
+
+} // namespace
