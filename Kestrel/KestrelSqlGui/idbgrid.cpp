@@ -86,7 +86,8 @@ public:
                 fieldIndex_.push_back(field ? field->Index() : -1);
             }
         }
-        if (col < 0 || col >= static_cast<int>(fieldIndex_.size()) || fieldIndex_[col] < 0)
+        if (col < 0 || col >= static_cast<int>(fieldIndex_.size()) || fieldIndex_[col] < 0 ||
+            fieldIndex_[col] >= data->FieldCount())
             return nullptr;
         return &data->Fields(fieldIndex_[col]);
     }
