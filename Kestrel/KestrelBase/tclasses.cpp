@@ -38,6 +38,16 @@ int TCollectionItem::Index() const {
     return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
+void TCollectionItem::setIndex(int index) {
+    const int current = Index();
+    if (current < 0 || index == current)
+        return;
+    auto& items = collection_->items_;
+    index = std::clamp(index, 0, static_cast<int>(items.size()) - 1);
+    items.erase(items.begin() + current);
+    items.insert(items.begin() + index, this);
+}
+
 std::string TCollectionItem::GetDisplayName() const {
     return className(typeid(*this));
 }

@@ -35,6 +35,8 @@ public:
     TCollection* Collection() const { return collection_; }
     // Position in the collection, -1 outside one.
     int Index() const;
+    // Moves the item to that position; the items between shift by one.
+    void setIndex(int index);
 
     std::string DisplayName() const { return GetDisplayName(); }
     void setDisplayName(const std::string& name) { SetDisplayName(name); }

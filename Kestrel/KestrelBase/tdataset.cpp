@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "platform/sql_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -38,6 +39,30 @@ std::int64_t wholeNumber(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+TDateTime dateTimeOf(const odbc::CellView& v) {
+    switch (v.type) {
+    case odbc::CellType::Null:
+        return {};
+    case odbc::CellType::Date:
+        return fromDate(v.date);
+    case odbc::CellType::Time:
+        return fromTime(v.time);
+    case odbc::CellType::Timestamp: {
+        const odbc::Timestamp& ts = v.timestamp;
+        const TDateTime date = fromDate(ts.date);
+        const TDateTime time = fromTime(ts.time, static_cast<int>(ts.nanoseconds / 1000000));
+        return date.isValid() && time.isValid() ? TDateTime(date.serial() + time.serial())
+                                                : TDateTime();
+    }
+    default:
+        throw EConvertError("'" + v.toValue().toString() + "' is not a valid date and time");
+    }
+}
+
+} // namespace
+
 // --- TField ---
 
 odbc::Value TField::value() const {
@@ -45,10 +70,14 @@ odbc::Value TField::value() const {
 }
 
 odbc::CellView TField::cell() const {
+    return cellAt(dataSet_->row_);
+}
+
+odbc::CellView TField::cellAt(int row) const {
     const odbc::ResultSet& rs = dataSet_->result_;
-    if (!dataSet_->active_ || rs.rowCount() == 0)
+    if (!dataSet_->active_ || row < 0 || static_cast<std::size_t>(row) >= rs.rowCount())
         return {};
-    return rs.cell(static_cast<std::size_t>(dataSet_->row_), static_cast<std::size_t>(index_));
+    return rs.cell(static_cast<std::size_t>(row), static_cast<std::size_t>(index_));
 }
 
 TFieldType TField::DataType() const {
@@ -78,7 +107,14 @@ TFieldType TField::DataType() const {
 }
 
 std::string TField::DisplayText() const {
-    const odbc::CellView c = cell();
+    return displayTextOf(cell());
+}
+
+std::string TField::DisplayTextAt(int row) const {
+    return displayTextOf(cellAt(row));
+}
+
+std::string TField::displayTextOf(const odbc::CellView& c) const {
     switch (c.type) {
     case odbc::CellType::Null:
         return {};
@@ -89,11 +125,11 @@ std::string TField::DisplayText() const {
     case odbc::CellType::Decimal:
         return FormatDecimal(displayFormat_, c.text);
     case odbc::CellType::Date:
-        return DateToStr(AsDateTime());
+        return DateToStr(dateTimeOf(c));
     case odbc::CellType::Time:
-        return TimeToStr(AsDateTime());
+        return TimeToStr(dateTimeOf(c));
     case odbc::CellType::Timestamp:
-        return DateTimeToStr(AsDateTime());
+        return DateTimeToStr(dateTimeOf(c));
     case odbc::CellType::Text:
         return std::string(c.text);
     case odbc::CellType::Binary:
@@ -156,24 +192,7 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-    const odbc::CellView v = cell();
-    switch (v.type) {
-    case odbc::CellType::Null:
-        return {};
-    case odbc::CellType::Date:
-        return fromDate(v.date);
-    case odbc::CellType::Time:
-        return fromTime(v.time);
-    case odbc::CellType::Timestamp: {
-        const odbc::Timestamp& ts = v.timestamp;
-        const TDateTime date = fromDate(ts.date);
-        const TDateTime time = fromTime(ts.time, static_cast<int>(ts.nanoseconds / 1000000));
-        return date.isValid() && time.isValid() ? TDateTime(date.serial() + time.serial())
-                                                : TDateTime();
-    }
-    default:
-        throw EConvertError("'" + v.toValue().toString() + "' is not a valid date and time");
-    }
+    return dateTimeOf(cell());
 }
 
 Variant TField::AsVariant() const {
@@ -255,6 +274,14 @@ void TDataSet::Prior() {
     } else {
         bof_ = true;
     }
+}
+
+void TDataSet::setRecNo(int row) {
+    if (IsEmpty())
+        return;
+    row_ = std::clamp(row, 0, RecordCount() - 1);
+    bof_ = false;
+    eof_ = false;
 }
 
 void TDataSet::Last() {

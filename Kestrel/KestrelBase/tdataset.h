@@ -44,11 +44,15 @@ public:
     // DisplayFormat when one is set (an exact decimal is never rounded through a double);
     // dates and times in their display forms.
     std::string DisplayText() const;
+    // The same in another row of the data set (from 0), the current row staying; "" for a row
+    // it does not have. Grids draw their cells with it.
+    std::string DisplayTextAt(int row) const;
     // Null also when the data set has no current row.
     bool IsNull() const { return cell().isNull(); }
     odbc::Value value() const;
     // The value in place, valid while the data set keeps its rows.
     odbc::CellView cell() const;
+    odbc::CellView cellAt(int row) const;
 
     // "" for null; numbers with "." and dates as yyyy-mm-dd, whatever the locale.
     std::string AsString() const;
@@ -66,6 +70,8 @@ public:
 
 private:
     friend class TDataSet;
+    std::string displayTextOf(const odbc::CellView& c) const;
+
     TField(const TDataSet& dataSet, int index, std::string name)
         : dataSet_(&dataSet)
         , index_(index)
@@ -93,6 +99,8 @@ public:
     int RecordCount() const { return static_cast<int>(result_.rowCount()); }
     // 0-based; -1 without rows.
     int RecNo() const { return IsEmpty() ? -1 : row_; }
+    // Makes that row (from 0, kept within the rows) the current one.
+    void setRecNo(int row);
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TField& Fields(int index) const { return fields_.at(index); }

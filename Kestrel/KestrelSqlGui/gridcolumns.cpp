@@ -1,0 +1,150 @@
+#include "Kestrel/KestrelSqlGui/gridcolumns.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/sql_text.h"
+#include "platform/utf8_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cwctype>
+#include <string_view>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+constexpr std::size_t kMaxColumnName = 30;
+
+bool isPolishLetter(char32_t c) {
+    static constexpr std::u32string_view kPolish = U"ĄĆĘŁŃÓŚŹŻąćęłńóśźż";
+    return kPolish.find(c) != std::u32string_view::npos;
+}
+
+// The decimal text of the bound as a whole number, cut toward zero.
+std::size_t wholeNumberLength(float bound) {
+    const double whole = std::trunc(static_cast<double>(bound));
+    return std::to_string(static_cast<long long>(whole)).size();
+}
+
+} // namespace
+
+std::vector<TGridColumnSpec> gridColumns(const TtASCollection<TSqlUnitDef>& units,
+                                         bool showMasked) {
+    std::vector<TGridColumnSpec> columns;
+    for (int i = 0; i < units.Count(); ++i) {
+        const TSqlUnitDef& unit = *units.Items(i);
+        if (unit.Masked && !showMasked)
+            continue;
+        columns.push_back({unit.DisplayName(), unit.Width});
+    }
+    if (columns.empty())
+        columns.push_back({});
+    return columns;
+}
+
+TSqlUnitDef* unitNamed(const TtASCollection<TSqlUnitDef>& units, const std::string& name) {
+    for (int i = 0; i < units.Count(); ++i)
+        if (units.Items(i)->alias() == name)
+            return units.Items(i);
+    for (int i = 0; i < units.Count(); ++i)
+        if (units.Items(i)->DisplayName() == name)
+            return units.Items(i);
+    return nullptr;
+}
+
+bool startsWithLetter(const std::string& name) {
+    char32_t first = 0;
+    if (name.empty() || platform::utf8CharacterLength(name, 0, &first) == 0)
+        return false;
+    if ((first >= U'A' && first <= U'Z') || (first >= U'a' && first <= U'z'))
+        return true;
+    return isPolishLetter(first) || (first > 0x7f && std::iswalpha(static_cast<wint_t>(first)));
+}
+
+bool checkColumnName(const std::string& name, const TtASCollection<TSqlUnitDef>& units) {
+    const char* failure = nullptr;
+    if (name.empty()) {
+        failure = "Kolumna musi miec nazwe!";
+    } else if (!startsWithLetter(name)) {
+        failure = "Pierwszy znak nazwy kolumny musi byc litera!";
+    } else if (platform::characterCount(name) > kMaxColumnName) {
+        failure = "Dlugosc nazwy kolumny nie moze przekraczac 30 znakow";
+    } else {
+        for (int i = 0; i < units.Count(); ++i)
+            if (units.Items(i)->DisplayName() == name) {
+                failure = "Kolumna o tej nazwie już istnieje!";
+                break;
+            }
+    }
+    if (!failure)
+        return true;
+    showInfoBox(failure);
+    return false;
+}
+
+std::string aggregateSql(const std::string& function, const TSqlUnitDef& base) {
+    return function + "(" + base.Sql + ")";
+}
+
+std::string aggregateName(const std::string& function, const TSqlUnitDef& base) {
+    return function + ": " + base.DisplayName();
+}
+
+int textModeLength(const TSqlUnitDef& unit) {
+    switch (unit.type) {
+    case ftString:
+        return unit.stringRestrictions().maxLength();
+    case ftDate:
+    case ftTime:
+        return 10;
+    case ftDateTime:
+        // "yyyy-mm-dd hh:nn:ss": the number rule below would cut a date with its time short.
+        return 19;
+    default:
+        break;
+    }
+    const TASNumberRestrictions& numbers = unit.numberRestrictions();
+    const std::size_t longer =
+        std::max(wholeNumberLength(numbers.Min), wholeNumberLength(numbers.Max));
+    return static_cast<int>(longer) + numbers.Precision + 1;
+}
+
+TLinkedColumn linkExpression(const std::vector<const TSqlUnitDef*>& units, const std::string& op,
+                             bool textMode, const ISqlUnifier& unifier) {
+    TLinkedColumn out;
+    bool first = true;
+    for (const TSqlUnitDef* unit : units) {
+        std::string part;
+        if (textMode) {
+            const int length = textModeLength(*unit);
+            out.totalLength += length;
+            if (!unit->isConst())
+                out.isConst = false;
+            part = unit->type == ftString
+                       ? "(" + unit->Sql + ")"
+                       : "CAST((" + unit->Sql + ") AS VARCHAR(" + std::to_string(length) + "))";
+        } else {
+            part = "(" + unit->Sql + ")";
+        }
+        if (first)
+            out.sql = part;
+        else
+            out.sql =
+                textMode ? unifier.mergeStrings(out.sql, part) : out.sql + " " + op + " " + part;
+        first = false;
+    }
+    return out;
+}
+
+int substringLimit(const TSqlUnitDef& unit) {
+    const int max = unit.stringRestrictions().maxLength();
+    return unit.type == ftString && max >= 1 ? max : 21;
+}
+
+std::string constantTextSql(const std::string& text, const ISqlUnifier& unifier) {
+    return unifier.constString(sqlLiteral(text));
+}
+
+} // namespace tavelon::kestrel

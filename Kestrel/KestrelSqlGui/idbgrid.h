@@ -1,0 +1,108 @@
+#pragma once
+
+// The read-only grid of a record window: the current result of its SQL producer, read in place
+// by a virtual table and formatted as each cell is drawn, so a result of any size opens at
+// once. The grid's cursor row is the data set's current row, both ways. Clicks on column titles
+// select columns; a right click pops up the context menu whose actions (TDbGridModel) reshape
+// the producer's units. A double click on the row labels shows the current row as a list of
+// names and values.
+
+#include "Kestrel/KestrelSqlGui/dbgridmodel.h"
+#include "Kestrel/KestrelSqlGui/idbgridmenu.h"
+
+#include <wx/bitmap.h>
+#include <wx/grid.h>
+
+#include <memory>
+#include <string>
+
+class wxButton;
+class wxListCtrl;
+class wxStaticText;
+
+namespace tavelon::kestrel {
+
+class IDbGridTable;
+class IDbGridCover;
+
+class IDbGrid : public wxGrid, public TObject {
+public:
+    explicit IDbGrid(wxWindow* parent, wxWindowID id = wxID_ANY);
+    ~IDbGrid() override;
+
+    ISqlProducer* SqlProducer() const { return model_.SqlProducer(); }
+    void setSqlProducer(ISqlProducer* producer);
+
+    TGridAppearanceType Appearance() const { return model_.Appearance(); }
+    void setAppearance(TGridAppearanceType type) { model_.setAppearance(type); }
+
+    // Whether a right click opens the context menu.
+    bool ContextMenu = true;
+
+    // Blank mode paints nothing but white (before login).
+    void setBlank(bool blank);
+    bool blank() const { return blank_; }
+    bool detailsShown() const { return detailsShown_; }
+
+    TDbGridModel& model() { return model_; }
+    const TDbGridModel& model() const { return model_; }
+
+    // The data set shown, or null.
+    TDataSet* dataSet() const;
+
+    // What covers the grid instead of rows: "" when nothing does, else the text written on
+    // the white surface (empty for blank mode, "Brak kolumn w widoku" without columns).
+    bool covered() const;
+    std::string coverText() const;
+
+    // The record-details view's window (null before its first use) and header text.
+    wxWindow* detailsPanel() const { return details_; }
+    std::string detailsHeader() const;
+
+protected:
+    // Pops the context menu up; tests replace it to look at the menu.
+    virtual void popUpMenu(wxMenu& menu, const wxPoint& position);
+
+    void DrawColLabel(wxDC& dc, int col) override;
+
+private:
+    class TextInput;
+
+    void columnsRebuilt();
+    void layoutChanged();
+    void refreshCover();
+    void followDataSet();
+
+    void onSelectCell(wxGridEvent& event);
+    void onLabelLeftClick(wxGridEvent& event);
+    void onCellLeftClick(wxGridEvent& event);
+    void onRightClick(wxGridEvent& event);
+    void onLabelLeftDoubleClick(wxGridEvent& event);
+    void onColumnMove(wxGridEvent& event);
+    void onColumnSize(wxGridSizeEvent& event);
+    void onMenu(wxCommandEvent& event);
+    void onSize(wxSizeEvent& event);
+
+    void showDetails();
+    void updateDetailsView();
+    void detailsButtonClick(wxCommandEvent& event);
+    void placeOverlays();
+
+    std::unique_ptr<TextInput> input_;
+    TDbGridModel model_;
+    IDbGridTable* table_; // owned by the grid
+    IDBGridMenu menu_;
+    bool blank_ = false;
+    bool detailsShown_ = false;
+    // Set while the grid moves its cursor to follow the data set.
+    bool following_ = false;
+    wxBitmap sortDown_;
+    wxBitmap sortUp_;
+    wxBitmap filter_;
+    IDbGridCover* cover_ = nullptr;
+    wxWindow* details_ = nullptr;
+    wxStaticText* header_ = nullptr;
+    wxListCtrl* list_ = nullptr;
+};
+
+} // namespace tavelon::kestrel

@@ -1,0 +1,313 @@
+// The data grid on the screen over the real server: a result of 100,000 rows opened and walked,
+// the cursor and the data set's current row kept together, a view without columns, masked
+// columns shown again, the selection by mouse, the record-details view and a dragged column.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/uidispatcher.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "gui_driver.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "update_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+using namespace tavelon::test;
+using namespace std::chrono_literals;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// A grid whose context menu is looked at instead of popped up.
+class MenuRecordingGrid : public IDbGrid {
+public:
+    using IDbGrid::IDbGrid;
+    std::vector<std::string> labels;
+    int popUps = 0;
+
+protected:
+    void popUpMenu(wxMenu& menu, const wxPoint&) override {
+        ++popUps;
+        labels.clear();
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            labels.push_back(item->GetItemLabel().utf8_string());
+    }
+};
+
+int windowsUnder(const wxWindow& window) {
+    int count = 0;
+    for (const wxWindow* child : window.GetChildren())
+        count += 1 + windowsUnder(*child);
+    return count;
+}
+
+class DataGrid : public ProgramDatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        ProgramDatabaseTest::SetUpTestSuite();
+        loadScript(SQLGUI_GRID_FIXTURE);
+    }
+
+    void SetUp() override {
+        ProgramDatabaseTest::SetUp();
+        if (db().query("SELECT count(*) FROM \"Przedmioty\"").at(0, 0).toString() != "100000")
+            db().execute("INSERT INTO \"Przedmioty\" (\"ID\", \"Nazwa\", \"Wartosc Poczatkowa\") "
+                         "SELECT i, 'Przedmiot ' || i, i * 1.5 FROM generate_series(10, 100000) i");
+        definition_ = std::make_unique<ITableDefinition>(nullptr);
+        definition_->setTableName("Przedmioty");
+        producer_ = std::make_unique<ISqlProducer>();
+        producer_->setTableDef(definition_.get());
+        producer_->Units().Clear();
+        producer_->addColFromTableDef("ID", "ID")->SortType = sortAscending;
+        producer_->addColFromTableDef("Nazwa", "Nazwa");
+        producer_->addColFromTableDef("Wartosc Poczatkowa", "Wartosc Poczatkowa");
+        producer_->setDataSource(&source_);
+        producer_->setDispatcher(&queue_);
+        recorder_ = std::make_unique<UpdateRecorder>(*producer_, source_);
+
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(700, 500));
+        grid_ = new MenuRecordingGrid(frame_);
+        frame_->Show();
+        grid_->setSqlProducer(producer_.get());
+    }
+    void TearDown() override {
+        if (frame_)
+            frame_->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        {
+            Watchdog dog(60s, "destroying the producer");
+            producer_.reset();
+        }
+        recorder_.reset();
+        definition_.reset();
+        ProgramDatabaseTest::TearDown();
+    }
+
+    // Runs the producer and lets the window catch up.
+    void run(const std::string& filter = "\"ID\" <= 20") {
+        producer_->AdditionalFilter = filter;
+        producer_->Update();
+        finishRun();
+    }
+    void finishRun() {
+        ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 60s));
+        settle();
+    }
+    void settle() {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+    TDataSet& rows() {
+        if (!source_.DataSet())
+            throw std::runtime_error("no rows are shown");
+        return *source_.DataSet();
+    }
+    std::string currentId() { return rows().FieldByName("ID").AsString(); }
+
+    void send(wxEventType type, int row, int col) {
+        wxGridEvent event(grid_->GetId(), type, grid_, row, col);
+        grid_->GetEventHandler()->ProcessEvent(event);
+    }
+    std::vector<int> selectedColumns() {
+        std::vector<int> out;
+        for (int c = 0; c < grid_->GetNumberCols(); ++c)
+            if (grid_->model().selected(c))
+                out.push_back(c);
+        return out;
+    }
+    static wxButton* buttonIn(wxWindow& parent, const std::string& label) {
+        for (wxWindow* child : parent.GetChildren()) {
+            if (auto* b = dynamic_cast<wxButton*>(child); b && b->GetLabel().utf8_string() == label)
+                return b;
+            if (wxButton* found = buttonIn(*child, label))
+                return found;
+        }
+        return nullptr;
+    }
+    wxButton& detailsButton(const std::string& label) {
+        wxButton* found = grid_->detailsPanel() ? buttonIn(*grid_->detailsPanel(), label) : nullptr;
+        if (!found)
+            throw std::runtime_error("no button " + label);
+        return *found;
+    }
+
+    RecordingPrompter prompter_;
+    ScopedPrompter scoped_{prompter_};
+    TQueueDispatcher queue_;
+    TDataSource source_;
+    std::unique_ptr<ITableDefinition> definition_;
+    std::unique_ptr<ISqlProducer> producer_;
+    std::unique_ptr<UpdateRecorder> recorder_;
+    wxWeakRef<wxFrame> frame_;
+    MenuRecordingGrid* grid_ = nullptr;
+};
+
+TEST_F(DataGrid, AHundredThousandRowsOpenAndTheCursorIsTheDataSetsCurrentRow) {
+    run("");
+    ASSERT_EQ(grid_->GetNumberRows(), kRows);
+    ASSERT_EQ(grid_->GetNumberCols(), 3);
+    EXPECT_EQ(grid_->GetColLabelValue(2).utf8_string(), "Wartosc Poczatkowa");
+    // Amounts are written with the grouping blank and a decimal comma when drawn.
+    EXPECT_EQ(grid_->GetCellValue(0, 2).utf8_string(), "4\u00a0500,00");
+    const int windows = windowsUnder(*grid_);
+
+    grid_->GoToCell(kRows - 1, 1);
+    settle();
+    EXPECT_EQ(rows().RecNo(), kRows - 1);
+    EXPECT_EQ(currentId(), "100000");
+    EXPECT_EQ(grid_->GetCellValue(kRows - 1, 1).utf8_string(), "Przedmiot 100000");
+    grid_->GoToCell(41, 0);
+    settle();
+    EXPECT_EQ(currentId(), "42");
+    // Drawing rows makes no window per cell.
+    EXPECT_EQ(windowsUnder(*grid_), windows);
+
+    // A new result stands on the row the user was on, and so does the cursor.
+    producer_->Units().Items(0)->SortType = sortDescending;
+    producer_->Update();
+    finishRun();
+    EXPECT_EQ(currentId(), "42");
+    EXPECT_EQ(grid_->GetGridCursorRow(), kRows - 42);
+    EXPECT_EQ(rows().RecNo(), kRows - 42);
+}
+
+TEST_F(DataGrid, OnlyMaskedUnitsLeaveOneEmptyColumnUnderTheNoColumnsText) {
+    for (int i = 0; i < producer_->Units().Count(); ++i)
+        producer_->Units().Items(i)->Masked = true;
+    run();
+    EXPECT_EQ(grid_->GetNumberCols(), 1);
+    EXPECT_EQ(grid_->GetColLabelValue(0).utf8_string(), "");
+    EXPECT_TRUE(grid_->covered());
+    EXPECT_EQ(grid_->coverText(), "Brak kolumn w widoku");
+
+    grid_->model().menuItemClick("mnuShowMasked");
+    finishRun();
+    EXPECT_EQ(grid_->GetNumberCols(), 3);
+    EXPECT_FALSE(grid_->covered());
+    EXPECT_EQ(grid_->GetCellValue(0, 1).utf8_string(), "Komputer Dell");
+
+    grid_->setBlank(true);
+    EXPECT_TRUE(grid_->covered());
+    EXPECT_EQ(grid_->coverText(), "");
+    grid_->setBlank(false);
+    EXPECT_FALSE(grid_->covered());
+}
+
+TEST_F(DataGrid, TitlesToggleTheirColumnAndARightClickSelectsAnUnselectedColumnAlone) {
+    run();
+    send(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 0);
+    send(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 1);
+    EXPECT_EQ(selectedColumns(), (std::vector<int>{0, 1}));
+
+    send(wxEVT_GRID_LABEL_RIGHT_CLICK, -1, 1);
+    EXPECT_EQ(selectedColumns(), (std::vector<int>{0, 1}));
+    ASSERT_EQ(grid_->popUps, 1);
+    EXPECT_EQ(grid_->labels.front(), "Zaznaczono Kolumn: 2");
+
+    send(wxEVT_GRID_CELL_RIGHT_CLICK, 3, 2);
+    EXPECT_EQ(selectedColumns(), (std::vector<int>{2}));
+    EXPECT_EQ(grid_->labels.front(), "Wartosc Poczatkowa");
+
+    send(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 2);
+    EXPECT_EQ(selectedColumns(), std::vector<int>{});
+    send(wxEVT_GRID_LABEL_LEFT_CLICK, -1, 0);
+    send(wxEVT_GRID_CELL_LEFT_CLICK, 2, 1);
+    EXPECT_EQ(selectedColumns(), std::vector<int>{});
+
+    // The row labels: nothing selected, and only the menu's general items (nobody may add
+    // columns without an access manager).
+    send(wxEVT_GRID_LABEL_RIGHT_CLICK, 4, -1);
+    EXPECT_EQ(selectedColumns(), std::vector<int>{});
+    EXPECT_EQ(grid_->labels, (std::vector<std::string>{"P&okaż Zamaskowane Kolumny",
+                                                       "Wiersz Podsumowujący", "&Wygląd Tabeli"}));
+
+    grid_->ContextMenu = false;
+    send(wxEVT_GRID_LABEL_RIGHT_CLICK, -1, 0);
+    EXPECT_EQ(selectedColumns(), std::vector<int>{0});
+    EXPECT_EQ(grid_->popUps, 3);
+}
+
+TEST_F(DataGrid, TheDetailsViewStepsThroughRowsAndGoesBackToTheTable) {
+    run();
+    grid_->GoToCell(2, 0);
+    // A data cell's double click does not open it.
+    send(wxEVT_GRID_CELL_LEFT_DCLICK, 2, 1);
+    EXPECT_FALSE(grid_->detailsShown());
+
+    send(wxEVT_GRID_LABEL_LEFT_DCLICK, 2, -1);
+    ASSERT_TRUE(grid_->detailsShown());
+    ASSERT_NE(grid_->detailsPanel(), nullptr);
+    EXPECT_TRUE(grid_->detailsPanel()->IsShown());
+    EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 3");
+    auto* list = dynamic_cast<wxListCtrl*>([&]() -> wxWindow* {
+        for (wxWindow* child : grid_->detailsPanel()->GetChildren())
+            if (dynamic_cast<wxListCtrl*>(child))
+                return child;
+        return nullptr;
+    }());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(1, 1).utf8_string(), "Nazwa:");
+    EXPECT_EQ(list->GetItemText(1, 2).utf8_string(), "Żółw ozdobny");
+    EXPECT_EQ(list->GetItemText(2, 2).utf8_string(), "120,00");
+
+    press(detailsButton("&>>"));
+    EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 4");
+    EXPECT_EQ(currentId(), "4");
+    EXPECT_EQ(grid_->GetGridCursorRow(), 3);
+    press(detailsButton("&<<"));
+    press(detailsButton("&<<"));
+    EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 2");
+    EXPECT_EQ(list->GetItemText(1, 2).utf8_string(), "Komputer HP");
+    // A second double click while it is shown changes nothing.
+    send(wxEVT_GRID_LABEL_LEFT_DCLICK, 5, -1);
+    EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 2");
+
+    press(detailsButton("&Tabela"));
+    EXPECT_FALSE(grid_->detailsShown());
+    EXPECT_FALSE(grid_->detailsPanel()->IsShown());
+    EXPECT_EQ(grid_->GetGridCursorRow(), 1);
+}
+
+TEST_F(DataGrid, NoDetailsViewForAnEmptyResult) {
+    run("\"ID\" < 0");
+    EXPECT_EQ(grid_->GetNumberRows(), 0);
+    send(wxEVT_GRID_LABEL_LEFT_DCLICK, -1, -1);
+    EXPECT_FALSE(grid_->detailsShown());
+}
+
+TEST_F(DataGrid, ADraggedColumnReordersTheUnitsWithOneUpdate) {
+    run();
+    recorder_->clear();
+    // What the grid does at the end of a drag: the event, then the move.
+    send(wxEVT_GRID_COL_MOVE, -1, 0);
+    grid_->SetColPos(0, 2);
+    settle();
+    std::vector<std::string> names;
+    for (int i = 0; i < producer_->Units().Count(); ++i)
+        names.push_back(producer_->Units().Items(i)->DisplayName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Nazwa", "Wartosc Poczatkowa", "ID"}));
+    EXPECT_EQ(recorder_->count("BeforeUpdate"), 1);
+    finishRun();
+    EXPECT_EQ(grid_->GetColLabelValue(2).utf8_string(), "ID");
+    EXPECT_EQ(grid_->GetColPos(0), 0);
+}
+
+} // namespace
