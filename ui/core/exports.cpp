@@ -9,6 +9,7 @@
 #include "ui/core/progress.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
+#include "ui/dialogs/update_check.h"
 
 #include <wx/log.h>
 
@@ -99,8 +100,8 @@ void close_wx(void) {
 }
 
 void check_updates(void) {
-    // Runs the update check once that check is part of the library; returns at once until then.
-    withWindows("check_updates", [] {});
+    // Inside the call, on the host's application object: no event and no second main loop.
+    withWindows("check_updates", [] { runUpdateCheck(); });
 }
 
 void show_about_dialog(void) {

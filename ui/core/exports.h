@@ -42,6 +42,8 @@ struct tavelon_report_array_constant {
 TAVELON_UI_EXPORT int init_wx(void);
 // Closes the library's connection and stops the toolkit when the library started it.
 TAVELON_UI_EXPORT void close_wx(void);
+// Asks the update page ("/Other/UpdatePage" of the settings) for the recommended version and
+// warns when this one differs; returns when the check is over, at most the HTTP time-out later.
 TAVELON_UI_EXPORT void check_updates(void);
 TAVELON_UI_EXPORT void show_about_dialog(void);
 // 0 to 3: the chosen way of adding an item; -1: cancelled.

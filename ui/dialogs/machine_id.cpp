@@ -1,0 +1,131 @@
+#include "ui/dialogs/machine_id.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+const char* const fileName = "machine_id";
+// Long enough for any identifier this program makes; the rest of a longer line is ignored.
+constexpr std::size_t lineLimit = 64;
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    throw std::runtime_error("no home folder");
+}
+
+std::string newIdentifier() {
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::string();
+        got += static_cast<std::size_t>(n);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 0x0f];
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& line) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = line.find_last_not_of(" \t\r");
+    return line.substr(first, last - first + 1);
+}
+
+// The first line of the file, or nothing when it cannot be opened.
+bool readIdentifier(const std::filesystem::path& file, std::string& identifier) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    std::getline(in, line);
+    identifier = trimmed(line.substr(0, lineLimit));
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::filesystem::path userConfigFolder() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else
+        base = std::filesystem::path(homeFolder()) / ".config";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    const std::filesystem::path folder = base / "tavelon";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+    return folder;
+}
+
+std::string machineIdentifier(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / fileName;
+    std::string identifier;
+    if (readIdentifier(file, identifier))
+        return identifier;
+    identifier = newIdentifier();
+    if (identifier.empty())
+        return identifier;
+    // Made only if missing: a check started at the same moment elsewhere keeps its own.
+    const FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+        std::string other;
+        return errno == EEXIST && readIdentifier(file, other) ? other : std::string();
+    }
+    const std::string line = identifier + "\n";
+    if (::write(fd.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        ::unlink(file.c_str());
+        return std::string();
+    }
+    return identifier;
+}
+
+std::string machineIdentifier() {
+    try {
+        return machineIdentifier(userConfigFolder());
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+} // namespace tavelon::ui
