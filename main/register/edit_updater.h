@@ -1,0 +1,100 @@
+#pragma once
+
+// The base of the operations that change the item selected in the main window: a modification
+// of that item's row in "Tavelon" that writes only the columns an operation names, with the
+// state check that refuses an item in an unsuitable state, the document assignment that keeps
+// the row's document in correction mode, the depreciation-date check and the additional fields
+// of the operation's document.
+
+#include "Kestrel/KestrelBase/modbc.h"
+#include "Kestrel/KestrelBase/tdataset.h"
+#include "item_updater.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tavelon::assets {
+
+// Bits of the state check: each set bit refuses the operation on an item in that state.
+enum ItemStateBit : int {
+    stateError = 0x001,
+    stateLiquidated = 0x002,
+    stateBorrowed = 0x004,
+    stateNotBorrowed = 0x008,
+    stateLent = 0x010,
+    stateNotLent = 0x020,
+    stateHandedOver = 0x040,
+    stateReturned = 0x080,
+    stateConfirmed = 0x100,
+    stateUnconfirmed = 0x200,
+};
+
+// Reads a column of the item's row as text ("" for null).
+using ItemColumnReader = std::function<std::string(const std::string& column)>;
+
+// The message of the first bit of the mask, from 0x001 upward, whose state the item is in; ""
+// when no bit refuses. Only the columns of the set bits are read.
+std::string itemStateRefusal(int mask, const ItemColumnReader& column);
+
+// The state check on the current record of the data set: false, after showing the message of
+// the first refusing bit, when the item may not undergo the operation. A data set without a
+// current record or without a column a set bit reads refuses with "Problem z modyfikacją
+// rekordu.".
+bool checkItemState(const kestrel::TDataSet& dataset, int mask);
+
+// The outcome of the depreciation-date check.
+enum class ValueChangeCheck { Allowed, Refused, Failed };
+
+// Shown when an operation cannot be written, and the answer of the check to an unreadable row.
+inline constexpr const char* kModifyProblem = "Problem z modyfikacją rekordu.";
+
+class EditUpdater : public ItemUpdater {
+public:
+    // Raises kestrel::Exception when no register context is installed.
+    EditUpdater(kestrel::TComponent* owner, bool correction);
+
+    // The document of the operation, filled by assignDocument: "" and 0 without one.
+    const std::string& documentType() const { return documentType_; }
+    int documentNumber() const { return documentNumber_; }
+
+    // The state check on the selected item's row; mask 0 passes without reading it. A row that
+    // cannot be opened refuses with "Problem z modyfikacją rekordu.".
+    bool checkCurrentItemState(int mask);
+    // The selected item's row, newly opened; null when it cannot be opened or is gone.
+    std::unique_ptr<kestrel::TmQuery> openCurrentItem();
+
+    // Gives the operation its document (called by beforeModify handlers). In correction mode
+    // the row's document is kept: its type and number are read, nothing is written and no
+    // number is drawn. False when the row or the document cannot be read: the handler then
+    // fails the run (result 2).
+    bool assignDocument(const std::string& category, const std::string& operationType);
+
+    // Whether the value may change with the "Data Danych" entered: with [Calculations]
+    // ValChangeOnlyAfterCalc on (the default), an item of the categories "tavelon" and "wart.
+    // niemat. i praw." (stored or translated) only in the month of the last depreciation run,
+    // never before a first run. Failed
+    // when the row or the last run's date cannot be read; the caller then rolls back with
+    // "Problem z modyfikacją rekordu.".
+    ValueChangeCheck valueChangeCheck();
+    bool valueChangeAllowed() { return valueChangeCheck() == ValueChangeCheck::Allowed; }
+
+    // The fields dialog of the operation's document, one caption per line. An operation
+    // without a document has no fields: true at once, nothing shown.
+    bool editDocumentFields(const std::string& captions);
+    // Stores one field of the operation's document; nothing without a document. False, logged,
+    // when it cannot be stored.
+    bool writeDocumentField(const std::string& key, const std::string& value);
+
+    // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2.
+    int runOperation(const std::function<int()>& followUp = {});
+
+private:
+    // The calendar year of the operation's "Data Danych"; 0 when it has none.
+    int dataYear() const;
+
+    std::string documentType_;
+    int documentNumber_ = 0;
+};
+
+} // namespace tavelon::assets

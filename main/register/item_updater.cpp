@@ -1,0 +1,71 @@
+#include "item_updater.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/texception.h"
+#include "operation_transaction.h"
+#include "register_context.h"
+#include "ui/core/schema_names.h"
+
+namespace tavelon::assets {
+
+const char* const kCalculatedColumns[8] = {
+    "Podstawa Degr",     "Amort Za Miesiac",   "Umorz Za Miesiac",      "Umorzenie Narast",
+    "Data Ost Obliczen", "Podstawa Degr Bil.", "Amort Za Miesiac Bil.", "Umorzenie Narast Bil.",
+};
+
+bool confirmationAsked(const std::string& method) {
+    return method == kConfirmationDialog;
+}
+
+std::string confirmedDataValue(const std::string& method) {
+    return std::string(method == kConfirmationDialog || method == kNoConfirmation
+                           ? schema::valueYes
+                           : schema::valueNo);
+}
+
+std::string confirmationQuestion(const std::string& caption) {
+    return "Czy jesteś pewny, że chcesz wykonać operację\n\"" + caption + "\"?";
+}
+
+std::string confirmationMethod() {
+    RegisterContext* context = registerContext();
+    if (!context)
+        throw kestrel::Exception("confirmationMethod: no register context");
+    return context->settings().ReadString(kConfirmationSection, kConfirmationKey, "");
+}
+
+ItemUpdater::ItemUpdater(kestrel::TComponent* owner, bool correction)
+    : ITableUpdater(owner)
+    , correction_(correction) {
+    beforeModify.connect(this, &ItemUpdater::onBeforeModify);
+}
+
+void ItemUpdater::setCaption(const std::string& text) {
+    ITableUpdater::setCaption(correction_ ? "Korekta - " + text : text);
+}
+
+void ItemUpdater::setCalculatedColumnsModifyType(kestrel::TUpdaterModifyType type) {
+    for (const char* column : kCalculatedColumns)
+        setColumnModifyType(column, type);
+}
+
+void ItemUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
+    if (!confirmationAsked(confirmationMethod()))
+        return;
+    if (!kestrel::askYesNo(confirmationQuestion(caption())))
+        result = 1;
+}
+
+int ItemUpdater::executeInTransaction(const std::function<int()>& followUp) {
+    OperationTransaction transaction;
+    int result = Execute(true);
+    if (result == 0 && followUp)
+        result = followUp();
+    if (result != 0) {
+        transaction.rollback();
+        return result == 1 ? 1 : 2;
+    }
+    return transaction.commit() ? 0 : 2;
+}
+
+} // namespace tavelon::assets

@@ -1,0 +1,63 @@
+#pragma once
+
+// The base of every asset operation: a one-row update of the asset table with a correction
+// flag (the same class corrects the item's last operation), the caption rule of corrections,
+// the confirmation question asked before anything is written, and the run of the update inside
+// one transaction with its follow-up steps.
+
+#include "Kestrel/KestrelBase/itableupdater.h"
+
+#include <functional>
+#include <string>
+
+namespace tavelon::assets {
+
+// The setting [Other] "Operations confirmation method" and its values.
+inline constexpr const char* kConfirmationSection = "Other";
+inline constexpr const char* kConfirmationKey = "Operations confirmation method";
+inline constexpr const char* kConfirmationDialog = "Confirmation dialog";
+inline constexpr const char* kNoConfirmation = "No confirmation";
+
+// Whether the method asks before each write: only "Confirmation dialog", compared exactly.
+bool confirmationAsked(const std::string& method);
+// "Dane Potwierdzone" of a new row version: "tak" for "Confirmation dialog" and
+// "No confirmation", "nie" for any other text (the two-stage method).
+std::string confirmedDataValue(const std::string& method);
+// The question asked before an operation of that caption is written.
+std::string confirmationQuestion(const std::string& caption);
+// The method stored in the settings of the current register context ("" when none is stored);
+// raises kestrel::Exception when no context is installed.
+std::string confirmationMethod();
+
+class ItemUpdater : public kestrel::ITableUpdater {
+public:
+    ItemUpdater(kestrel::TComponent* owner, bool correction);
+
+    bool correction() const { return correction_; }
+
+    // The caption, prefixed with "Korekta - " in correction mode.
+    void setCaption(const std::string& text);
+
+    // The same modify type on the eight calculated depreciation columns, in their order; a
+    // column the table lacks leaves only the framework's warning.
+    void setCalculatedColumnsModifyType(kestrel::TUpdaterModifyType type);
+
+    // beforeModify handler, connected first: asks the confirmation question when the method
+    // says so; No cancels (result 1).
+    void onBeforeModify(kestrel::TUpdaterResult& result);
+
+    // Runs the update once inside its own operation transaction: Execute(true), then, after a
+    // write, the follow-up steps (false undoes the operation as an error, 1 from a step as a
+    // cancellation), then the commit. Returns 0 when committed, 1 when cancelled, 2 when
+    // anything failed; in every case but 0 nothing of the operation stays stored. An exception
+    // from a step or handler rolls back and passes on.
+    int executeInTransaction(const std::function<int()>& followUp = {});
+
+private:
+    bool correction_;
+};
+
+// The calculated depreciation columns, in the order they are set.
+extern const char* const kCalculatedColumns[8];
+
+} // namespace tavelon::assets
