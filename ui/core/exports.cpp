@@ -10,6 +10,9 @@
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
 #include "ui/dialogs/update_check.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/about_texts.h"
+#include "ui/dialogs/item_choice_dialogs.h"
 
 #include <wx/log.h>
 
@@ -105,15 +108,37 @@ void check_updates(void) {
 }
 
 void show_about_dialog(void) {
-    withWindows("show_about_dialog", [] {});
+    withWindows("show_about_dialog", [] {
+        runDialog([](wxWindow* parent) {
+            AboutDialog box(parent, "Tavelon",
+                            wxString::FromUTF8("Ewidencja przedmiotów i zarządzanie mieniem"),
+                            runningAppVersion, wxDefaultPosition);
+            box.setCopyrightYears(buildCopyrightYears());
+            box.executeAbout();
+        });
+    });
 }
 
 int show_add_item_dialog(void) {
-    return withWindows("show_add_item_dialog", -1, [] { return -1; });
+    return withWindows("show_add_item_dialog", -1, [] {
+        int chosen = -1;
+        runDialog([&](wxWindow* parent) {
+            AddItemDialog dialog(parent, wxDefaultPosition);
+            chosen = dialog.execute();
+        });
+        return chosen;
+    });
 }
 
 int show_edit_item_dialog(void) {
-    return withWindows("show_edit_item_dialog", -1, [] { return -1; });
+    return withWindows("show_edit_item_dialog", -1, [] {
+        int chosen = -1;
+        runDialog([&](wxWindow* parent) {
+            EditItemDialog dialog(parent, wxDefaultPosition);
+            chosen = dialog.execute();
+        });
+        return chosen;
+    });
 }
 
 void create_user_manager(void) {}

@@ -1,0 +1,318 @@
+// The item choice dialogs and the About box as the program meets them: the built library loaded
+// by its absolute path into a host that runs the toolkit, its functions bound by name, each
+// dialog driven through its controls while the export runs it.
+#include "platform/dynamic_library.h"
+#include "ui/core/exports.h"
+
+#include "tests/ui/widgets/gui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using tavelon::platform::DynamicLibrary;
+using namespace tavelon::ui::testing;
+
+namespace {
+
+wxString utf8(const char* text) {
+    return wxString::FromUTF8(text);
+}
+
+// The library, loaded once for the whole program and started on the test run's data source.
+class Library {
+public:
+    static Library& get() {
+        static Library library;
+        return library;
+    }
+
+    decltype(&init_wx) initWx;
+    decltype(&close_wx) closeWx;
+    decltype(&show_add_item_dialog) showAddItemDialog;
+    decltype(&show_edit_item_dialog) showEditItemDialog;
+    decltype(&show_about_dialog) showAboutDialog;
+
+private:
+    Library()
+        : library_(TAVELON_UI_LIBRARY) {
+        initWx = library_.function<decltype(initWx)>("init_wx");
+        closeWx = library_.function<decltype(closeWx)>("close_wx");
+        showAddItemDialog = library_.function<decltype(showAddItemDialog)>("show_add_item_dialog");
+        showEditItemDialog =
+            library_.function<decltype(showEditItemDialog)>("show_edit_item_dialog");
+        showAboutDialog = library_.function<decltype(showAboutDialog)>("show_about_dialog");
+    }
+
+    DynamicLibrary library_;
+};
+
+// The modal dialog the library shows, once it is on screen; null while there is none.
+wxDialog* shownModalDialog() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = wxDynamicCast(window, wxDialog))
+            if (dialog->IsModal() && dialog->IsShownOnScreen())
+                return dialog;
+    return nullptr;
+}
+
+std::vector<wxRadioButton*> radios(wxDialog* dialog) {
+    std::vector<wxRadioButton*> result;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* radio = wxDynamicCast(child, wxRadioButton))
+            result.push_back(radio);
+    return result;
+}
+
+int selectedIndex(wxDialog* dialog) {
+    const auto all = radios(dialog);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i]->GetValue())
+            return static_cast<int>(i);
+    return -1;
+}
+
+void click(wxDialog* dialog, int id) {
+    auto* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+void pressEscape(wxDialog* dialog) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(dialog);
+    dialog->ProcessWindowEvent(key);
+}
+
+// The host program: its main window shown and active, the library started.
+class ExportedDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(Library::get().initWx(), 1); }
+    static void TearDownTestSuite() { Library::get().closeWx(); }
+
+    ExportedDialogs()
+        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon")) {}
+    ~ExportedDialogs() override { delete frame_.get(); }
+
+    void SetUp() override {
+        frame_->SetSize(400, 300);
+        frame_->Show();
+        frame_->Raise();
+        wxTheApp->SetTopWindow(frame_.get());
+        ASSERT_TRUE(waitFor([this] { return frame_->IsShownOnScreen(); }));
+    }
+
+    // Calls the export; once its dialog is on screen, steps act on it inside its loop. A dialog
+    // still open after ten seconds is cancelled and the test fails.
+    template <class Export>
+    auto run(Export function, std::function<void(wxDialog*)> steps) {
+        bool timedOut = false;
+        bool acted = false;
+        wxTimer poll;
+        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = shownModalDialog();
+            if (dialog && !acted) {
+                acted = true;
+                hostEnabledDuring = frame_->IsEnabled();
+                settle(100);
+                steps(dialog);
+            } else if (wxGetLocalTimeMillis() > end && dialog) {
+                timedOut = true;
+                dialog->EndModal(wxID_CANCEL);
+            }
+        });
+        poll.Start(20);
+        auto result = function();
+        poll.Stop();
+        EXPECT_TRUE(acted) << "no dialog was shown";
+        EXPECT_FALSE(timedOut) << "the dialog did not close";
+        EXPECT_TRUE(frame_->IsEnabled());
+        return result;
+    }
+
+    wxWeakRef<wxFrame> frame_;
+    bool hostEnabledDuring = true;
+};
+
+struct Choice {
+    const char* dialog;
+    int index;
+};
+
+TEST_F(ExportedDialogs, OkReturnsTheChosenIndexWithTheHostDisabledMeanwhile) {
+    const std::vector<Choice> cases = {{"add", 0},  {"add", 3},  {"edit", 0},
+                                       {"edit", 5}, {"edit", 6}, {"edit", 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.index));
+        const bool add = std::string(c.dialog) == "add";
+        int startedAt = -2;
+        hostEnabledDuring = true;
+        const int result =
+            run(add ? Library::get().showAddItemDialog : Library::get().showEditItemDialog,
+                [&](wxDialog* dialog) {
+                    startedAt = selectedIndex(dialog);
+                    radios(dialog).at(c.index)->SetValue(true);
+                    click(dialog, wxID_OK);
+                });
+        EXPECT_EQ(result, c.index);
+        EXPECT_EQ(startedAt, 0);
+        EXPECT_FALSE(hostEnabledDuring);
+    }
+}
+
+TEST_F(ExportedDialogs, OkUntouchedGivesTheFirstChoice) {
+    EXPECT_EQ(run(Library::get().showAddItemDialog, [](wxDialog* d) { click(d, wxID_OK); }), 0);
+    EXPECT_EQ(run(Library::get().showEditItemDialog, [](wxDialog* d) { click(d, wxID_OK); }), 0);
+}
+
+TEST_F(ExportedDialogs, CancelEscapeAndTheCloseBoxGiveMinusOne) {
+    const std::vector<std::pair<const char*, std::function<void(wxDialog*)>>> ends = {
+        {"Cancel", [](wxDialog* d) { click(d, wxID_CANCEL); }},
+        {"Escape", pressEscape},
+        {"close box", [](wxDialog* d) { d->Close(); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.first);
+        const auto& end = e.second;
+        EXPECT_EQ(run(Library::get().showAddItemDialog,
+                      [&](wxDialog* d) {
+                          radios(d).at(2)->SetValue(true);
+                          end(d);
+                      }),
+                  -1);
+        EXPECT_EQ(run(Library::get().showEditItemDialog,
+                      [&](wxDialog* d) {
+                          radios(d).at(9)->SetValue(true);
+                          end(d);
+                      }),
+                  -1);
+    }
+}
+
+TEST_F(ExportedDialogs, AllChoicesOfTheEditDialogFormOneGroupAcrossItsBoxes) {
+    bool firstCleared = false;
+    int selectedAfter = -2;
+    const int result = run(Library::get().showEditItemDialog, [&](wxDialog* d) {
+        const auto all = radios(d);
+        ASSERT_EQ(all.size(), 15u);
+        // "Korekta" is the third box; its first choice clears the one in "Podstawowe operacje".
+        all[11]->SetValue(true);
+        settle(50);
+        firstCleared = !all[0]->GetValue();
+        selectedAfter = selectedIndex(d);
+        click(d, wxID_OK);
+    });
+    EXPECT_TRUE(firstCleared);
+    EXPECT_EQ(selectedAfter, 11);
+    EXPECT_EQ(result, 11);
+}
+
+TEST_F(ExportedDialogs, TheNextShowingAfterACancelStartsAtTheFirstChoice) {
+    EXPECT_EQ(run(Library::get().showAddItemDialog,
+                  [](wxDialog* d) {
+                      radios(d).at(3)->SetValue(true);
+                      click(d, wxID_CANCEL);
+                  }),
+              -1);
+    int startedAt = -2;
+    EXPECT_EQ(run(Library::get().showAddItemDialog,
+                  [&](wxDialog* d) {
+                      startedAt = selectedIndex(d);
+                      click(d, wxID_OK);
+                  }),
+              0);
+    EXPECT_EQ(startedAt, 0);
+}
+
+TEST_F(ExportedDialogs, TheDialogsShowTheirTitlesPicturesAndLabels) {
+    struct Seen {
+        wxString title;
+        std::size_t radioCount = 0;
+        wxString firstLabel, lastLabel;
+        bool firstBold = false;
+        wxSize picture;
+        std::vector<wxString> helpTexts;
+        wxString cancel;
+    };
+    auto look = [](Seen& seen) {
+        return [&seen](wxDialog* d) {
+            seen.title = d->GetTitle();
+            const auto all = radios(d);
+            seen.radioCount = all.size();
+            seen.firstLabel = all.front()->GetLabel();
+            seen.lastLabel = all.back()->GetLabel();
+            seen.firstBold = all.front()->GetFont().GetWeight() == wxFONTWEIGHT_BOLD;
+            if (wxWindow* picture = d->FindWindow("staticBitmapCtrl"))
+                seen.picture = picture->GetSize();
+            for (wxWindow* child : d->GetChildren())
+                if (auto* text = wxDynamicCast(child, wxStaticText))
+                    seen.helpTexts.push_back(text->GetLabel());
+            seen.cancel = d->FindWindow(wxID_CANCEL)->GetLabel();
+            click(d, wxID_CANCEL);
+        };
+    };
+    Seen add, edit;
+    run(Library::get().showAddItemDialog, look(add));
+    run(Library::get().showEditItemDialog, look(edit));
+
+    EXPECT_EQ(add.title, "Dodaj przedmiot");
+    EXPECT_EQ(add.radioCount, 4u);
+    EXPECT_EQ(add.firstLabel, "&Zakup nowego przedmiotu");
+    EXPECT_EQ(add.lastLabel, utf8("&Przyjęcie z innej jednostki"));
+    EXPECT_TRUE(add.firstBold);
+    EXPECT_EQ(add.picture, wxSize(64, 64));
+    ASSERT_EQ(add.helpTexts.size(), 4u);
+    EXPECT_EQ(add.helpTexts[2],
+              utf8("Dodaj przedmiot użyczony od kontrahenta. Niezależnie od kategorii "
+                   "przedmiotu\npozycja nie zawiera danych księgowych, służy tylko celom "
+                   "ewidencji. Umorzenie\nnie jest naliczane dla takiego przedmiotu."));
+    // No locale in this host: the source text.
+    EXPECT_EQ(add.cancel, "&Cancel");
+
+    EXPECT_EQ(edit.title, utf8("Edycja właściwości przedmiotu"));
+    EXPECT_EQ(edit.radioCount, 15u);
+    EXPECT_EQ(edit.firstLabel, utf8("Zmiana &wartości przedmiotu (OT zwiększające lub LT "
+                                    "częściowe)"));
+    EXPECT_EQ(edit.lastLabel,
+              utf8("Korekta &dokumentu związanego z ostatnią niezatwierdzoną modyfikacją"));
+    EXPECT_FALSE(edit.firstBold);
+    EXPECT_EQ(edit.picture, wxSize(64, 64));
+    EXPECT_TRUE(edit.helpTexts.empty());
+}
+
+TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk) {
+    wxString version;
+    wxPoint position;
+    wxSize size;
+    run(
+        [] {
+            Library::get().showAboutDialog();
+            return 0;
+        },
+        [&](wxDialog* d) {
+            if (auto* line = wxDynamicCast(d->FindWindow("versionLine"), wxStaticText))
+                version = line->GetLabel();
+            position = d->GetPosition();
+            size = d->GetSize();
+            click(d, wxID_OK);
+        });
+    EXPECT_EQ(version, "Application version: 1.9.30");
+    const wxSize display = wxGetDisplaySize();
+    EXPECT_EQ(position, wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
+    EXPECT_FALSE(hostEnabledDuring);
+}
+
+} // namespace
