@@ -77,10 +77,13 @@ IFilterUnit* IFilterDialog::createPanel(wxWindow* container, int width, int heig
     case TFilterPanelKind::List: {
         auto* panel = new IFilterListUnit(container, width, height);
         panel->setEntries(filterListEntries(*producer_, unit));
+        // Exactly equal entries only: "meble" chose nothing when the list says "Meble".
         const std::vector<std::string> entries = panel->allEntries();
+        const TStringList& chosen = settings.ListSelected();
         for (std::size_t i = 0; i < entries.size(); ++i)
-            if (settings.ListSelected().IndexOf(entries[i]) >= 0)
-                panel->select(static_cast<int>(i));
+            for (int c = 0; c < chosen.Count(); ++c)
+                if (chosen[c] == entries[i])
+                    panel->select(static_cast<int>(i));
         panel->valueChanged.connect(this, &IFilterDialog::listUnitChanged);
         made = panel;
         break;
