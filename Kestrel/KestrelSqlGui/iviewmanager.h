@@ -1,0 +1,81 @@
+#pragma once
+
+// Saved views of the grid views (IViewManager): per table, named records of a producer's units,
+// their filters and its totals row, kept in the settings table "_VIEWS" one section per view
+// ("table#view"). Views whose names begin with "#" are the program's own and hidden; every
+// other view is a protected object "view_" + table + "__" + view. At most one manager exists,
+// reached through the link ViewManager.
+
+#include "Kestrel/KestrelBase/ilink.h"
+#include "Kestrel/KestrelBase/itableini.h"
+#include "Kestrel/KestrelBase/tcomponent.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavelon::kestrel {
+
+// The pieces a column's SQL text is stored in, each at most 64 characters. A cut never falls
+// after a blank unless the whole window is blanks, so joining the pieces gives the text back,
+// blanks included, and no piece is empty.
+std::vector<std::string> storedSqlPieces(const std::string& sql);
+
+class IViewManager : public TComponent {
+public:
+    // Raises Exception "Only one View Manager can exist." when ViewManager points at one.
+    explicit IViewManager(TComponent* owner = nullptr);
+    ~IViewManager() override;
+
+    ILinkServ<IViewManager>& linkServ() { return linkServ_; }
+
+    // Handler of a registered producer's AfterTableDefUpdate: lists the views and loads the
+    // first.
+    virtual void tableDefUpdate(TObject* sender);
+    virtual void registerProducer(ISqlProducer* producer);
+    virtual void unregisterProducer(ISqlProducer* producer);
+    // The visible views of the table that the user may use, in the store's order.
+    virtual std::unique_ptr<TStringList> views(const std::string& table);
+    virtual std::string currentView(const std::string& table);
+    // Makes the view current and, for a name other than "", loads it into the table's
+    // producer. A view without a record leaves the producer as it is and no view current.
+    virtual void loadView(const std::string& table, const std::string& view);
+    // Stores the table's producer under the name, in one transaction: false, with the old
+    // record kept and the user told, when it could not be written.
+    bool saveView(const std::string& table, const std::string& view);
+    void removeCurrentView(const std::string& table);
+    void updateViews(const std::string& table);
+    // Whether the store holds a record of that view, visible to the user or not.
+    bool viewExists(const std::string& table, const std::string& view);
+
+    static std::string section(const std::string& table, const std::string& view);
+    static std::string accessObject(const std::string& table, const std::string& view);
+
+    signal_1<std::string> AfterUpdateViews;
+    signal_1<std::string> AfterLoadView;
+    signal_1<std::string> AfterChangeView;
+    signal BeforeDestroy;
+
+private:
+    void registerViewAccess(const std::string& table, const std::string& view);
+    void producerBeforeUpdate(TObject* sender);
+    void rightsChanged();
+    ISqlProducer* producerOf(const std::string& table) const;
+    void writeView(const std::string& section, ISqlProducer& producer);
+    void readUnit(const std::string& section, int position, ISqlProducer& producer,
+                  std::vector<std::string>& refused);
+
+    ILinkServ<IViewManager> linkServ_;
+    std::unique_ptr<ITableIni> store_;
+    std::map<std::string, ISqlProducer*> producers_;
+    std::map<std::string, std::string> current_;
+    bool rightsConnected_ = false;
+};
+
+// The single view manager, or none.
+extern ILink<IViewManager> ViewManager;
+
+} // namespace tavelon::kestrel
