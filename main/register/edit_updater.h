@@ -86,6 +86,12 @@ public:
     // when it cannot be stored.
     bool writeDocumentField(const std::string& key, const std::string& value);
 
+    // The operation has no document after all: "" and 0 (its columns are the caller's).
+    void forgetDocument() {
+        documentType_.clear();
+        documentNumber_ = 0;
+    }
+
     // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2.
     int runOperation(const std::function<int()>& followUp = {});
 

@@ -12,6 +12,7 @@
 #include "main/register/edit_updater.h"
 #include "main/register/operation_transaction.h"
 #include "one_row_context.h"
+#include "operation_fixture.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
@@ -36,26 +37,6 @@ using Lines = std::vector<std::string>;
 using Rows = std::vector<Lines>;
 
 namespace {
-
-// Records the run's events beside the recording it keeps.
-class EventPrompter : public tavelon::platform::RecordingPrompter {
-public:
-    explicit EventPrompter(Lines& events)
-        : events_(events) {}
-    void message(tavelon::platform::MessageKind kind, const std::string& caption,
-                 const std::string& text) override {
-        events_.push_back("message " + text);
-        RecordingPrompter::message(kind, caption, text);
-    }
-    Answer question(tavelon::platform::MessageKind kind, const std::string& caption,
-                    const std::string& text, unsigned buttons, Answer defaultAnswer) override {
-        events_.push_back("question");
-        return RecordingPrompter::question(kind, caption, text, buttons, defaultAnswer);
-    }
-
-private:
-    Lines& events_;
-};
 
 // A location change as the register's operations are built: the base's columns, a type, one
 // written column and a beforeModify handler that gives the operation its document.
@@ -94,101 +75,7 @@ private:
     std::string operationType_;
 };
 
-class OperationBase : public tavelon::test::ProgramDatabaseTest {
-public:
-    // As another step of the same connection would.
-    void deleteItems() { database_->execQuery("DELETE FROM \"Tavelon\""); }
-
-protected:
-    void SetUp() override {
-        ProgramDatabaseTest::SetUp();
-        prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
-        factory_ = std::make_unique<ScopedPropertiesDialogFactory>(dialogs_);
-        context_ = std::make_unique<tavelon::test::OneRowContext>(*database_);
-        installed_ = std::make_unique<ScopedRegisterContext>(*context_);
-    }
-    void TearDown() override {
-        if (database_->InTransaction())
-            database_->Rollback();
-        for (const char* table :
-             {"Tavelon", "Historia", "Dokumenty", "_DOCUMENT_LOCKS", "_TRANSLATIONS"})
-            database_->execQuery(std::string("DELETE FROM \"") + table + "\"");
-        setting("Other", "Operations confirmation method", "");
-        setting("Calculations", "ValChangeOnlyAfterCalc", "1");
-        installed_.reset();
-        context_.reset();
-        factory_.reset();
-        prompts_.reset();
-        ProgramDatabaseTest::TearDown();
-    }
-
-    void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
-    void setting(const std::string& section, const std::string& key, const std::string& value) {
-        context_->settings().WriteString(section, key, value);
-    }
-
-    // The item, committed, made the main window's current one.
-    void item(int id, const std::string& extraColumns = "", const std::string& extraValues = "") {
-        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\","
-             "\"Dane Potwierdzone\",\"Data Danych\"" +
-             extraColumns + ") VALUES (" + std::to_string(id) +
-             ",'tavelon','B1','tak','2024-02-01'" + extraValues + ")");
-        ASSERT_TRUE(context_->select(std::to_string(id)));
-    }
-
-    Rows rows(const std::string& sql) {
-        Rows out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        for (; query && !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
-    Rows count(const std::string& table) { return rows("SELECT COUNT(*) FROM \"" + table + "\""); }
-    Lines shown() const {
-        Lines out;
-        for (const auto& call : prompter_.calls())
-            out.push_back(call.text);
-        return out;
-    }
-
-    // One showing of the operation's dialog: the data date entered, OK.
-    static tavelon::test::Showing dated(const std::string& date, Lines* events = nullptr) {
-        return [date, events](FakePropertiesDialog& d) {
-            if (events)
-                events->push_back("dialog");
-            d.type("Data Danych", date);
-            return Press::Ok;
-        };
-    }
-
-    // Whether another user's connection takes a number of the type and year without waiting.
-    std::optional<int> numberForAnotherUser(const std::string& type, int year) {
-        TmSession session;
-        IDatabase other;
-        other.setSession(&session);
-        other.setDataBaseName("TAVELON");
-        other.Params().Add("Database=" + databaseName());
-        other.connect();
-        EXPECT_TRUE(other.execQuery("SET lock_timeout = '2s'"));
-        other.StartTransaction();
-        const std::optional<int> number = nextDocumentNumber(other, type, year);
-        other.Rollback();
-        return number;
-    }
-
-    Lines events_;
-    EventPrompter prompter_{events_};
-    FakeDialogFactory dialogs_;
-    std::unique_ptr<tavelon::platform::ScopedPrompter> prompts_;
-    std::unique_ptr<ScopedPropertiesDialogFactory> factory_;
-    std::unique_ptr<tavelon::test::OneRowContext> context_;
-    std::unique_ptr<ScopedRegisterContext> installed_;
-};
+using OperationBase = tavelon::test::OperationTest;
 
 const char* const kItemColumns =
     "SELECT \"Budynek\", \"Typ Operacji\", \"Typ Dokumentu\", \"Nr Dokumentu\", "
@@ -203,7 +90,9 @@ TEST_F(OperationBase, AnsweredNoEndsCancelledAfterEveryHandlerAndLeavesNothing) 
     prompter_.script({Answer::No});
     dialogs_.script({dated("2024-03-15", &events_)});
     Relocation op(false, events_);
+    tavelon::test::LogMark log;
     EXPECT_EQ(op.runOperation(), 1);
+    EXPECT_EQ(tavelon::test::loggedStarting(log, "Next document id will be 1"), 1);
 
     // The question comes after the dialog; the operation's own handler still ran after the No
     // and drew a number, which the rollback gives back.
@@ -359,7 +248,7 @@ TEST_F(OperationBase, TheStateCheckReadsTheSelectedRow) {
     {
         tavelon::test::LogMark log;
         EXPECT_TRUE(op.checkCurrentItemState(0));
-        EXPECT_EQ(log.countStarting("Opening query"), 0);
+        EXPECT_EQ(tavelon::test::loggedStarting(log, "Opening query"), 0);
     }
     EXPECT_TRUE(op.checkCurrentItemState(0x014));
     EXPECT_FALSE(op.checkCurrentItemState(0x2c3));
@@ -384,7 +273,7 @@ TEST_F(OperationBase, ACorrectionKeepsTheDocumentAndDrawsNoNumber) {
     EXPECT_EQ(op.runOperation(), 0);
     EXPECT_EQ(op.documentType(), "MT");
     EXPECT_EQ(op.documentNumber(), 4);
-    EXPECT_EQ(log.countStarting("Next document id"), 0);
+    EXPECT_EQ(tavelon::test::loggedStarting(log, "Next document id"), 0);
     EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
     EXPECT_EQ(rows("SELECT \"Budynek\", \"Typ Dokumentu\", \"Nr Dokumentu\", \"Data Danych\" "
                    "FROM \"Historia\" ORDER BY \"Budynek\""),

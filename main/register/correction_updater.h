@@ -1,0 +1,21 @@
+#pragma once
+
+// The accounting correction: the values and depreciation parameters of an item edited in the
+// dialog. An item borrowed from a contractor offers only its two initial values and keeps its
+// operation type.
+
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "edit_updater.h"
+
+namespace tavelon::assets {
+
+class CorrectionUpdater : public EditUpdater {
+public:
+    CorrectionUpdater(kestrel::TComponent* owner, bool correction);
+    bool perform();
+
+private:
+    void onOwnBeforeModify(kestrel::TUpdaterResult& result);
+};
+
+} // namespace tavelon::assets

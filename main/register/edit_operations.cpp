@@ -1,0 +1,187 @@
+#include "edit_operations.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/texception.h"
+#include "register_context.h"
+#include "ui/core/schema_names.h"
+
+#include <exception>
+#include <memory>
+
+#include <string>
+
+namespace tavelon::assets {
+
+const std::array<EditOperationKind, 13>& editOperationFamily() {
+    using D = DocumentRule;
+    static const std::array<EditOperationKind, 13> family = {{
+        {0,
+         "ValueUpdater",
+         "Edycja Wartości Przedmiotu",
+         "",
+         {"zwiększenie wartości", "likwidacja częściowa"},
+         0x2c7,
+         false,
+         D::Assigned,
+         "Wartość przedmiotu została zmieniona."},
+        {1,
+         "PlaceUpdater",
+         "Zmień Lokalizację",
+         "zmiana lokalizacji",
+         {"zmiana lokalizacji"},
+         0x2c3,
+         false,
+         D::AssignedWhenChanged,
+         "Lokalizacja przedmiotu została zmieniona."},
+        {2,
+         "SetUpdater",
+         "Przenieś Do Innego Zestawu",
+         "zmiana zestawu",
+         {"zmiana zestawu"},
+         0x2c3,
+         false,
+         D::Cleared,
+         "Przynależność przedmiotu do zestawu została zmieniona."},
+        {3,
+         "OtherUpdater",
+         "Edycja Właściwości",
+         "zmiana właściwości",
+         {"zmiana właściwości"},
+         0x2c3,
+         false,
+         D::AssignedWhenChanged,
+         "Właściwości przedmiotu zostały zmienione."},
+        {4,
+         "TrashUpdater",
+         "Zlikwiduj przedmiot",
+         "likwidacja",
+         {"likwidacja"},
+         0x2c7,
+         false,
+         D::Assigned,
+         "Przedmiot został zlikwidowany."},
+        {5,
+         "ConfirmUpdater",
+         "Potwierdź ostatnią modyfikację",
+         "",
+         {},
+         0x101,
+         true,
+         D::Kept,
+         "Ostatnia modyfikacja została potwierdzona."},
+        {6,
+         "LendUpdater",
+         "Uzyczenie przedmiotu kontrahentowi",
+         "użyczenie k.",
+         {"użyczenie k."},
+         0x2d3,
+         false,
+         D::Cleared,
+         "Przedmiot został uzyczony."},
+        {7,
+         "TakeBackUpdater",
+         "Zwrot przedmiotu uzyczonego kontrahentowi",
+         "zwrot od k.",
+         {"zwrot od k."},
+         0x2e3,
+         false,
+         D::Cleared,
+         "Zwrot został zarejestrowany."},
+        {8,
+         "GiveUpdater",
+         "Przekazanie przedmiotu innej jednostce",
+         "przekazanie",
+         {"przekazanie"},
+         0x2c7,
+         false,
+         D::Assigned,
+         "Przedmiot został przekazany."},
+        {9,
+         "GivePartUpdater",
+         "Przekazanie częściowe przedmiotu innej jednostce",
+         "przekazanie częściowe",
+         {"przekazanie częściowe"},
+         0x2d7,
+         false,
+         D::Assigned,
+         "Przedmiot został przekazany."},
+        {10,
+         "ReturnUpdater",
+         "Oddanie przedmiotu właścicielowi",
+         "zwrot właścicielowi",
+         {"zwrot właścicielowi"},
+         0x2cb,
+         false,
+         D::Assigned,
+         "Przedmiot został zwrócony właścicielowi."},
+        {11,
+         "CorrectionUpdater",
+         "Edycja Parametrów Księgowych",
+         "korekta księgowa",
+         {"korekta księgowa"},
+         0x2c3,
+         false,
+         D::Assigned,
+         "Parametry księgowe przedmiotu zostały zmienione."},
+        {12,
+         "ErrorUpdater",
+         "Oznacz przedmiot jako błędnie wprowadzony",
+         "",
+         {},
+         0x001,
+         true,
+         D::Assigned,
+         "Przedmiot został oznaczony jako błędnie wprowadzony."},
+    }};
+    return family;
+}
+
+const EditOperationKind& editOperation(std::string_view className) {
+    for (const EditOperationKind& kind : editOperationFamily())
+        if (kind.className == className)
+            return kind;
+    throw kestrel::Exception("No editing operation is named " + std::string(className));
+}
+
+const EditOperationKind* correctingOperation(std::string_view operationType) {
+    for (const EditOperationKind& kind : editOperationFamily())
+        for (std::string_view corrected : kind.corrects)
+            if (corrected == operationType)
+                return &kind;
+    return nullptr;
+}
+
+bool performEditOperation(EditUpdater& operation, const EditOperationKind& kind,
+                          const std::function<int()>& followUp) {
+    if ((kind.alwaysChecks || !operation.correction()) &&
+        !operation.checkCurrentItemState(kind.mask))
+        return false;
+    if (operation.runOperation(followUp) != 0)
+        return false;
+    if (RegisterContext* context = registerContext())
+        context->refreshMainWindow();
+    kestrel::showInfoBox(std::string(kind.successMessage));
+    return true;
+}
+
+} // namespace tavelon::assets
+
+namespace tavelon::assets {
+
+bool assignItemDocument(EditUpdater& operation, const std::string& operationType) {
+    std::string category;
+    if (!operation.correction()) {
+        std::unique_ptr<kestrel::TmQuery> row = operation.openCurrentItem();
+        if (!row)
+            return false;
+        try {
+            category = row->FieldByName(std::string(schema::colCategory)).AsString();
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("The item's category cannot be read: ") + e.what());
+            return false;
+        }
+    }
+    return operation.assignDocument(category, operationType);
+}
+
+} // namespace tavelon::assets

@@ -1,0 +1,20 @@
+#pragma once
+
+// Marks an item as entered in error; it keeps its operation type and gets the document of the
+// marking.
+
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "edit_updater.h"
+
+namespace tavelon::assets {
+
+class ErrorUpdater : public EditUpdater {
+public:
+    explicit ErrorUpdater(kestrel::TComponent* owner);
+    bool perform();
+
+private:
+    void onOwnBeforeModify(kestrel::TUpdaterResult& result);
+};
+
+} // namespace tavelon::assets

@@ -1,0 +1,102 @@
+#include "set_updater.h"
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "edit_operations.h"
+#include "helpers.h"
+#include "register_context.h"
+#include "ui/core/schema_names.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace tavelon::assets {
+
+namespace {
+
+const char* const kTaxParameters[] = {"Metoda Naliczania", "Stawka", "Wspolczynnik Degr",
+                                      "Kwota amortyzacji"};
+const char* const kBalanceParameters[] = {"Metoda Nal. Bil.", "Stawka Bil.", "Wspolcz. Degr Bil.",
+                                          "Kwota amortyzacji bil."};
+
+} // namespace
+
+std::string setItemSql(const std::string& itemId) {
+    return "SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + kestrel::sqlLiteral(itemId);
+}
+
+std::string setMembersSql(const std::string& setColumn, const std::string& targetSet) {
+    // Ordered, so that the same item speaks for the set every time.
+    return "SELECT * FROM \"Tavelon\" WHERE " + kestrel::Literal(setColumn) + "=" +
+           kestrel::sqlLiteral(targetSet) + " ORDER BY \"ID Przedmiotu\"";
+}
+
+SetUpdater::SetUpdater(kestrel::TComponent* owner, bool correction)
+    : EditUpdater(owner, correction) {
+    setCaption(std::string(editOperation("SetUpdater").caption));
+    beforeModify.connect(this, &SetUpdater::onBeforeModify);
+    setColumnModifyType(std::string(schema::colInventoryNumber), kestrel::mtFromTable);
+    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
+    setColumnValue(std::string(schema::colOperationType), std::string(schema::opSetChange));
+    if (!correction) {
+        clearColumnValue(std::string(schema::colDocumentType));
+        clearColumnValue(std::string(schema::colDocumentNumber));
+    }
+}
+
+void SetUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
+    if (result != 0)
+        return;
+    const std::string target = columnValueAsString(std::string(schema::colInventoryNumber));
+    const std::string itemId = keyValueAsString(std::string(schema::colItemId));
+    if (!sameDepreciationParameters(itemId, target))
+        result = 2;
+}
+
+bool SetUpdater::sameDepreciationParameters(const std::string& itemId,
+                                            const std::string& targetSet) {
+    kestrel::IDatabase* database = kestrel::IDatabase::global();
+    if (!database)
+        return false;
+    std::unique_ptr<kestrel::TmQuery> item = database->openQuery(setItemSql(itemId));
+    if (!item) {
+        KESTREL_LOG("sameDepreciationParameters: the item cannot be read");
+        return false;
+    }
+    const std::string setColumn = TableDef()->resolveAlias(std::string(schema::colInventoryNumber));
+    std::unique_ptr<kestrel::TmQuery> set =
+        database->openQuery(setMembersSql(setColumn, targetSet));
+    if (!set) {
+        KESTREL_LOG("sameDepreciationParameters: the set cannot be read");
+        return false;
+    }
+    if (set->Eof())
+        return true;
+    if (item->Eof()) {
+        KESTREL_LOG("sameDepreciationParameters: the item " + itemId + " is gone");
+        return false;
+    }
+
+    std::vector<const char*> compared(std::begin(kTaxParameters), std::end(kTaxParameters));
+    if (isBalanceDepreciationOn(*TableDef()))
+        compared.insert(compared.end(), std::begin(kBalanceParameters),
+                        std::end(kBalanceParameters));
+    compared.push_back("Limit Kosztow");
+    try {
+        for (const char* column : compared)
+            if (set->FieldByName(column).AsString() != item->FieldByName(column).AsString())
+                return false;
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("sameDepreciationParameters: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool SetUpdater::perform() {
+    return performEditOperation(*this, editOperation("SetUpdater"));
+}
+
+} // namespace tavelon::assets
