@@ -3,6 +3,7 @@
 #include "platform/odbc/odbc_error.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tavelon::odbc {
 
@@ -47,6 +48,26 @@ ResultSet ResultSet::readAll(Cursor& cursor) {
         store.nanos.shrinkToFit();
         store.bytes.shrinkToFit();
         store.offsets.shrinkToFit();
+    }
+    return result;
+}
+
+ResultSet ResultSet::fromRows(std::vector<ResultColumn> columns,
+                              const std::vector<std::vector<CellView>>& rows) {
+    ResultSet result;
+    result.columns_ = std::move(columns);
+    result.stores_.resize(result.columns_.size());
+    for (const std::vector<CellView>& row : rows) {
+        if (row.size() != result.columns_.size())
+            throw std::invalid_argument("a row of " + std::to_string(row.size()) + " cells for " +
+                                        std::to_string(result.columns_.size()) + " columns");
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (!row[c].isNull() && row[c].type != result.columns_[c].cellType)
+                throw std::invalid_argument("a cell of another type than its column " +
+                                            result.columns_[c].name);
+            result.append(c, row[c]);
+        }
+        ++result.rows_;
     }
     return result;
 }

@@ -21,6 +21,9 @@ public:
 
     // Reads the rest of the cursor's rows.
     static ResultSet readAll(Cursor& cursor);
+    // Rows made in memory: one cell per column in each row, null or of its column's type.
+    static ResultSet fromRows(std::vector<ResultColumn> columns,
+                              const std::vector<std::vector<CellView>>& rows);
 
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }
