@@ -12,6 +12,7 @@
 #include "ui/dialogs/update_check.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_texts.h"
+#include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
 
 #include <wx/log.h>
@@ -241,8 +242,21 @@ void differences_report_dialog(const char*, const char*, int) {
     withWindows("differences_report_dialog", [] {});
 }
 
-int gus_dialog(double*, char*) {
-    return withWindows("gus_dialog", 0, [] { return 0; });
+int gus_dialog(double* rate, char* symbol) {
+    return withWindows("gus_dialog", 0, [&] {
+        int chosen = 0;
+        runDialog([&](wxWindow* parent) {
+            GusDialog dialog(parent, text(symbol), rate ? *rate : 0.0);
+            if (dialog.ShowModal() != wxID_OK)
+                return;
+            if (rate)
+                *rate = dialog.rate();
+            // Three characters and the terminating zero.
+            copyText(symbol, 4, std::string_view(dialog.symbol().utf8_str()));
+            chosen = 1;
+        });
+        return chosen;
+    });
 }
 
 } // extern "C"

@@ -1,6 +1,6 @@
-// The item choice dialogs and the About box as the program meets them: the built library loaded
-// by its absolute path into a host that runs the toolkit, its functions bound by name, each
-// dialog driven through its controls while the export runs it.
+// The item choice dialogs, the About box and the classification picker as the program meets them:
+// the built library loaded by its absolute path into a host that runs the toolkit, its functions
+// bound by name, each dialog driven through its controls while the export runs it.
 #include "platform/dynamic_library.h"
 #include "ui/core/exports.h"
 
@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -41,6 +42,7 @@ public:
     decltype(&show_add_item_dialog) showAddItemDialog;
     decltype(&show_edit_item_dialog) showEditItemDialog;
     decltype(&show_about_dialog) showAboutDialog;
+    decltype(&gus_dialog) gusDialog;
 
 private:
     Library()
@@ -51,6 +53,7 @@ private:
         showEditItemDialog =
             library_.function<decltype(showEditItemDialog)>("show_edit_item_dialog");
         showAboutDialog = library_.function<decltype(showAboutDialog)>("show_about_dialog");
+        gusDialog = library_.function<decltype(gusDialog)>("gus_dialog");
     }
 
     DynamicLibrary library_;
@@ -313,6 +316,77 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
     const wxSize display = wxGetDisplaySize();
     EXPECT_EQ(position, wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
     EXPECT_FALSE(hostEnabledDuring);
+}
+
+// The classification picker over the shipped classification file.
+class ExportedPicker : public ExportedDialogs {
+protected:
+    static wxString field(wxDialog* d, const char* name) {
+        auto* text = wxDynamicCast(d->FindWindow(name), wxTextCtrl);
+        return text ? text->GetValue() : wxString("?");
+    }
+    int pick(double* rate, char* symbol, std::function<void(wxDialog*)> steps) {
+        return run([&] { return Library::get().gusDialog(rate, symbol); }, steps);
+    }
+};
+
+TEST_F(ExportedPicker, ASubgroupIsSelectedWithOkDisabled) {
+    double rate = 0;
+    char symbol[4] = "10";
+    wxString shown;
+    bool okEnabled = true;
+    EXPECT_EQ(pick(&rate, symbol,
+                   [&](wxDialog* d) {
+                       shown = field(d, "symbol");
+                       okEnabled = d->FindWindow(wxID_OK)->IsEnabled();
+                       click(d, wxID_CANCEL);
+                   }),
+              0);
+    EXPECT_EQ(shown, "10");
+    EXPECT_FALSE(okEnabled);
+}
+
+TEST_F(ExportedPicker, AKindAndItsRateComeBackAfterOk) {
+    double rate = 2.5;
+    char symbol[4] = "101";
+    wxString shownRate;
+    EXPECT_EQ(pick(&rate, symbol,
+                   [&](wxDialog* d) {
+                       shownRate = field(d, "rate");
+                       click(d, wxID_OK);
+                   }),
+              1);
+    EXPECT_EQ(shownRate, "2,5");
+    EXPECT_STREQ(symbol, "101");
+    EXPECT_EQ(rate, 2.5);
+}
+
+TEST_F(ExportedPicker, ARateTheKindDoesNotListShowsInTheRateField) {
+    double rate = 7.5;
+    char symbol[4] = "101";
+    wxString shownRate;
+    EXPECT_EQ(pick(&rate, symbol,
+                   [&](wxDialog* d) {
+                       shownRate = field(d, "rate");
+                       click(d, wxID_OK);
+                   }),
+              1);
+    EXPECT_EQ(shownRate, "7,5");
+    EXPECT_EQ(rate, 7.5);
+}
+
+TEST_F(ExportedPicker, CancelLeavesTheRateAndTheSymbolAlone) {
+    double rate = 2.5;
+    char symbol[4] = "101";
+    EXPECT_EQ(pick(&rate, symbol,
+                   [&](wxDialog* d) {
+                       if (auto* search = wxDynamicCast(d->FindWindow("search"), wxTextCtrl))
+                           search->SetValue("laki");
+                       click(d, wxID_CANCEL);
+                   }),
+              0);
+    EXPECT_STREQ(symbol, "101");
+    EXPECT_EQ(rate, 2.5);
 }
 
 } // namespace
