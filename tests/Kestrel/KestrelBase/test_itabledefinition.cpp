@@ -287,6 +287,9 @@ TEST_F(TableDefinitionTest, TheColumnsAreThoseOfExactlyThatTable) {
 }
 
 // --- Lookup lists ---
+// What both editions read alike (suffix tables, the fallback, hostile suffixes, the union over
+// all suffixes, looping suffix fields) runs against both in test_lookup_list_editions_db.cpp;
+// here the program's own: letter case, sorting, its log and names with quotes.
 
 TEST_F(TableDefinitionTest, LookupListOfOneSuffixedTable) {
     ITableDefinition definition(nullptr);
@@ -308,9 +311,6 @@ TEST_F(TableDefinitionTest, LookupListOfOneSuffixedTable) {
     rodzaj.GetLookupList(&list, "Gr. 1");
     EXPECT_EQ(linesOf(list), (Lines{"Biurko", "krzesło", "Ława", "Stół"}));
     definition.setSortedLookups(false);
-
-    rodzaj.GetLookupList(&list, "B");
-    EXPECT_EQ(linesOf(list), (Lines{"Szafa", "biurko", "Regał"}));
 
     // An empty suffix gives an empty list without a statement.
     log.reset();
@@ -336,11 +336,6 @@ TEST_F(TableDefinitionTest, LookupListOfOneSuffixedTable) {
     }
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"L_B\"").at(0, 0).toString(), "3");
 
-    // Without a fallback the list stays empty.
-    rodzaj.setLookupFallbackTable("");
-    rodzaj.GetLookupList(&list, "Brak");
-    EXPECT_EQ(list.Count(), 0);
-
     // A column without suffix field reads its table; one that cannot be read gives nothing.
     TASTableColumnDef& grupa = column(definition, "Grupa");
     grupa.GetLookupList(&list, "ignored");
@@ -356,10 +351,6 @@ TEST_F(TableDefinitionTest, FullLookupListIsTheUnionOverAllSuffixes) {
     ITableDefinition definition(nullptr);
     definition.setTableName("Srodki");
     TASTableColumnDef& rodzaj = column(definition, "Rodzaj");
-
-    TStringList suffixes;
-    rodzaj.getAllLookupTableSuffixes(&suffixes);
-    EXPECT_EQ(linesOf(suffixes), (Lines{"Gr. 1", "B", "Brak"}));
 
     TStringList list;
     list.Add("stare");
@@ -400,14 +391,6 @@ TEST_F(TableDefinitionTest, SuffixFieldsThatLoopOrNameNoColumnGiveEmptyLists) {
     column(definition, "Z").GetFullLookupList(&list);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(log.saw("Lookup suffix field Nieznana of column Z is no column of the table"));
-
-    column(definition, "W").getAllLookupTableSuffixes(&list);
-    EXPECT_EQ(list.Count(), 0);
-    // The columns still work afterwards.
-    column(definition, "Y").GetLookupList(&list, "");
-    EXPECT_EQ(list.Count(), 0);
-    column(definition, "X").GetLookupList(&list, "B");
-    EXPECT_EQ(linesOf(list), (Lines{"Szafa", "biurko", "Regał"}));
 }
 
 // --- Row operations ---

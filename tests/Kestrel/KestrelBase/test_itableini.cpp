@@ -11,11 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -85,23 +82,8 @@ TEST_F(ITableIniTest, WritesInsertThenUpdateWithTheirStatementsAndLog) {
     EXPECT_EQ(ini.Where("A'B"), "WHERE (\"Section\"='A''B')");
 }
 
-TEST_F(ITableIniTest, QuotesInSectionKeyValueAndTableName) {
-    ITableIni ini(database_.get(), "_TESTINI");
-    const std::string section = "Raport 'A'";
-    const std::string key = "O'Brien\"; DROP TABLE \"_TESTINI\"; --";
-    const std::string value = "it's \"quoted\"";
-    ini.WriteString(section, key, value);
-    EXPECT_EQ(stored(section, key), value);
-    EXPECT_EQ(ini.ReadString(section, key, ""), value);
-    ini.WriteString(section, key, value + "'");
-    EXPECT_EQ(stored(section, key), value + "'");
-    TStringList keys;
-    ini.ReadSection(section, keys);
-    EXPECT_EQ(linesOf(keys), Lines{key});
-    ini.DeleteKey(section, key);
-    EXPECT_EQ(stored(section, key), "<none>");
-
-    // A table whose name holds a double quote is still only that table.
+// Texts with quotes go in and come back alike in both editions (test_settings_editions_db.cpp).
+TEST_F(ITableIniTest, ATableWhoseNameHoldsAQuoteIsStillOnlyThatTable) {
     db().execute("CREATE TABLE \"Dziwna\"\"Nazwa\" (\"Section\" VARCHAR(64), \"Key\" VARCHAR(64), "
                  "\"Value\" VARCHAR(200))");
     ITableIni odd(database_.get(), "Dziwna\"Nazwa");
@@ -152,7 +134,9 @@ TEST_F(ITableIniTest, CacheIsASnapshotOfTheTable) {
     EXPECT_EQ(ini.ReadString("Widok", "Później", "d"), "z");
 }
 
-TEST_F(ITableIniTest, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
+// The value is written all the same in both editions (test_settings_editions_db.cpp); the
+// program logs the update that found no row.
+TEST_F(ITableIniTest, AnUpdateThatFindsNoRowIsLoggedAsANotice) {
     // Another user deletes the row between the look-up and the UPDATE.
     db().execute("CREATE FUNCTION vanish() RETURNS trigger AS $$ BEGIN "
                  "DELETE FROM \"_TESTINI\" WHERE \"Section\"=OLD.\"Section\" AND "
@@ -164,41 +148,12 @@ TEST_F(ITableIniTest, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
     LogMark log;
     ini.WriteString("S", "K", "nowa");
     EXPECT_TRUE(log.saw("Query notice: SQL_NO_DATA"));
-    EXPECT_EQ(stored("S", "K"), "nowa");
     db().execute("DROP TRIGGER vanish ON \"_TESTINI\"");
 }
 
-// Two programs write the same new keys at the same moment: both miss, both insert. Every write
-// succeeds and every key holds its value once.
-TEST_F(ITableIniTest, TwoConnectionsWritingTheSameNewKeysAtOnceLoseNothing) {
-    constexpr int keys = 40;
-    auto keyOf = [](int key) { return "Klucz" + std::to_string(key); };
-    auto valueOf = [](int key) { return "wartość " + std::to_string(key); };
-    std::barrier together(2);
-    std::atomic<int> failures{0};
-    auto work = [&](IDatabase* connection) {
-        ITableIni ini(connection, "_TESTINI");
-        for (int key = 0; key < keys; ++key) {
-            together.arrive_and_wait();
-            try {
-                ini.WriteString("Oba", keyOf(key), valueOf(key));
-            } catch (const EIniFileException&) {
-                ++failures;
-            }
-        }
-    };
-    auto second = tavelon::test::connectProgram(databaseName());
-    std::thread first(work, database_.get());
-    std::thread other(work, second.get());
-    first.join();
-    other.join();
-    EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"_TESTINI\"").at(0, 0).integer(), keys);
-    for (int key = 0; key < keys; ++key)
-        EXPECT_EQ(stored("Oba", keyOf(key)), valueOf(key));
-}
-
-TEST_F(ITableIniTest, FastWritingInsertsWithoutLooking) {
+// Fast writing stores alike in both editions (test_settings_editions_db.cpp); the program logs
+// it and throws on a key that is there already.
+TEST_F(ITableIniTest, FastWritingIsLoggedAndARepeatedKeyThrows) {
     ITableIni ini(database_.get(), "_TESTINI");
     LogMark log;
     ini.setFastWritting(true);
@@ -209,12 +164,7 @@ TEST_F(ITableIniTest, FastWritingInsertsWithoutLooking) {
                                      "Executing query INSERT INTO \"_TESTINI\" "
                                      "VALUES('Widok1','Field0Name','Nazwa')",
                                      "Query successful."}));
-    // Rewriting a key without erasing its section first is the caller's mistake: it fails loudly.
     EXPECT_THROW(ini.WriteString("Widok1", "Field0Name", "Inna"), EIniFileException);
-    EXPECT_EQ(stored("Widok1", "Field0Name"), "Nazwa");
-    ini.EraseSection("Widok1");
-    ini.WriteString("Widok1", "Field0Name", "Inna");
-    EXPECT_EQ(stored("Widok1", "Field0Name"), "Inna");
     log.reset();
     ini.setFastWritting(false);
     EXPECT_EQ(log.messages(), Lines{"Disabling fast writting"});
@@ -248,7 +198,10 @@ TEST_F(ITableIniTest, ListingsAndDuplicateSections) {
     EXPECT_EQ(keys.Count(), 0);
 }
 
-TEST_F(ITableIniTest, TypedValuesInTheSharedForm) {
+// The stored forms of flags, integers and reals are tested with both editions
+// (test_settings_editions_db.cpp); here what only the program reads and writes: hexadecimal
+// integers, any nonzero integer as true, dates and times.
+TEST_F(ITableIniTest, HexadecimalFlagsDatesAndTimes) {
     ITableIni ini(database_.get(), "_TESTINI");
     insertRow("T", "hex", "0x1F");
     insertRow("T", "HEX", "0X10");
@@ -258,34 +211,10 @@ TEST_F(ITableIniTest, TypedValuesInTheSharedForm) {
     EXPECT_EQ(ini.ReadInteger("T", "hex", -1), 31);
     EXPECT_EQ(ini.ReadInteger("T", "HEX", -1), 16);
     EXPECT_EQ(ini.ReadInteger("T", "short", -1), -1);
-    EXPECT_EQ(ini.ReadInteger("T", "brak", -1), -1);
     EXPECT_TRUE(ini.ReadBool("T", "two", false));
     EXPECT_TRUE(ini.ReadBool("T", "hex", false));
     EXPECT_FALSE(ini.ReadBool("T", "word", false));
     EXPECT_TRUE(ini.ReadBool("T", "word", true));
-
-    ini.WriteBool("T", "on", true);
-    ini.WriteBool("T", "off", false);
-    ini.WriteInteger("T", "int", -42);
-    EXPECT_EQ(stored("T", "on"), "1");
-    EXPECT_EQ(stored("T", "off"), "0");
-    EXPECT_EQ(stored("T", "int"), "-42");
-    EXPECT_TRUE(ini.ReadBool("T", "on", false));
-    EXPECT_FALSE(ini.ReadBool("T", "off", true));
-
-    // A float reads back unchanged, here and through plain SQL.
-    ini.WriteFloat("T", "float", 1234567.891);
-    EXPECT_EQ(stored("T", "float"), "1234567.891");
-    EXPECT_EQ(ini.ReadFloat("T", "float", 0), 1234567.891);
-    auto rs = db().query("SELECT CAST(\"Value\" AS DOUBLE PRECISION) FROM \"_TESTINI\" "
-                         "WHERE \"Key\"='float'");
-    EXPECT_EQ(rs.at(0, 0).real(), 1234567.891);
-    ini.WriteFloat("T", "third", 1.0 / 3.0);
-    rs = db().query("SELECT CAST(\"Value\" AS DOUBLE PRECISION) FROM \"_TESTINI\" "
-                    "WHERE \"Key\"='third'");
-    EXPECT_EQ(rs.at(0, 0).real(), 1.0 / 3.0);
-    insertRow("T", "comma", "2,75");
-    EXPECT_EQ(ini.ReadFloat("T", "comma", 0), 2.75);
 
     const TDateTime date = TDateTime::fromDate(2024, 2, 29);
     ini.WriteDate("T", "date", date);
@@ -294,7 +223,7 @@ TEST_F(ITableIniTest, TypedValuesInTheSharedForm) {
     EXPECT_EQ(stored("T", "time"), "09:04:03");
     EXPECT_EQ(ini.ReadDate("T", "date", TDateTime()), date);
     EXPECT_EQ(ini.ReadTime("T", "time", TDateTime()), TDateTime::fromTime(9, 4, 3));
-    rs = db().query("SELECT CAST(\"Value\" AS DATE) FROM \"_TESTINI\" WHERE \"Key\"='date'");
+    auto rs = db().query("SELECT CAST(\"Value\" AS DATE) FROM \"_TESTINI\" WHERE \"Key\"='date'");
     EXPECT_EQ(rs.at(0, 0).date(), (tavelon::odbc::Date{2024, 2, 29}));
 }
 

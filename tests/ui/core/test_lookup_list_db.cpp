@@ -84,21 +84,9 @@ TEST_F(LibraryLookupList, ASelectGivesValuesAndLabelsCaseSensitivelyAndUnsorted)
     EXPECT_EQ(strings(untouched), (Strings{"kept"}));
 }
 
-TEST_F(LibraryLookupList, SuffixTablesAndTheFallback) {
-    struct Case {
-        const char* suffix;
-        Strings values;
-    };
-    const std::vector<Case> cases = {
-        {"Gr. 1", {"101", "102"}}, // blank and point become "_": Miejsca_Gr__1
-        {"B", {"B1", "101"}},
-        {"Brak", {"magazyn"}}, // no Miejsca_Brak: the fallback
-        {"", {}},              // no suffix, no list
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(lookup("Miejsce", c.suffix), c.values) << c.suffix;
-
-    // The lookup field picks another column of the table.
+// Suffix tables, the fallback and hostile suffixes read alike in both editions
+// (test_lookup_list_editions_db.cpp); the lookup field is the library's own.
+TEST_F(LibraryLookupList, TheLookupFieldPicksAnotherColumnOfTheTable) {
     TableColumnDef floors(column("Miejsce"));
     floors.setLookupField(1);
     wxArrayString values;
@@ -106,21 +94,6 @@ TEST_F(LibraryLookupList, SuffixTablesAndTheFallback) {
     floors.GetLookupList(values, labels, "Gr. 1");
     EXPECT_EQ(strings(values), (Strings{"1"}));
     EXPECT_TRUE(labels.IsEmpty());
-
-    // Without a fallback a missing table gives nothing.
-    TableColumnDef noFallback(column("Miejsce"));
-    noFallback.setLookupFallbackTable("");
-    noFallback.GetLookupList(values, labels, "Brak");
-    EXPECT_TRUE(values.IsEmpty());
-}
-
-TEST_F(LibraryLookupList, ASuffixNeverChangesTheStatement) {
-    // Such a value would end the table name early and run a statement of its own.
-    for (const char* suffix :
-         {"B\";DELETE/**/FROM\"Ofiara\";--", "B\"", "../B", "B/..", "Gr__1\"\"", "b"}) {
-        EXPECT_EQ(lookup("Miejsce", suffix), (Strings{"magazyn"})) << suffix;
-    }
-    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Ofiara\"").at(0, 0).integer(), 1);
 }
 
 TEST_F(LibraryLookupList, FullListsAndSuffixes) {
@@ -143,25 +116,6 @@ TEST_F(LibraryLookupList, FullListsAndSuffixes) {
     def_->GetFullLookupList(column("Kategoria"), values, labels);
     EXPECT_EQ(values.size(), 4u);
     EXPECT_EQ(labels.size(), 5u);
-}
-
-TEST_F(LibraryLookupList, SuffixFieldsThatNameNothingOrEachOtherGiveNoSuffixes) {
-    TableColumnDef lost(column("Miejsce"));
-    lost.setLookupTableSuffixField("Nieznana");
-    wxArrayString suffixes;
-    def_->getAllLookupTableSuffixes(lost, suffixes);
-    EXPECT_TRUE(suffixes.IsEmpty());
-
-    // Two columns whose lookups take their suffixes from each other.
-    std::vector<TableColumnDef> columns = def_->columns();
-    findByAlias(columns, "Grupa")->setLookupTableSuffixField("Miejsce");
-    def_->setColumns(columns);
-    wxArrayString values;
-    wxArrayString labels;
-    def_->GetFullLookupList(column("Miejsce"), values, labels);
-    EXPECT_TRUE(values.IsEmpty());
-    def_->getAllLookupTableSuffixes(column("Grupa"), suffixes);
-    EXPECT_TRUE(suffixes.IsEmpty());
 }
 
 } // namespace

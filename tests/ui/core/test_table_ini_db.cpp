@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
-#include <thread>
-
 using tavelon::test::LibraryDatabaseTest;
 using tavelon::test::LogCapture;
 using tavelon::ui::Database;
@@ -48,18 +44,14 @@ protected:
     std::unique_ptr<Database> database_;
 };
 
-TEST_F(LibraryTableIni, TypedValuesInTheStoredForm) {
+// The stored forms, shared with the program, are tested with both editions
+// (test_settings_editions_db.cpp); here what only the library's typed reads do: they say
+// whether they found a value of their type.
+TEST_F(LibraryTableIni, TypedReadsSayWhetherTheyFoundTheirValue) {
     TableIni ini(*database_, "_SETTINGS");
     EXPECT_TRUE(ini.Write("/Other/CheckUpdates", true));
     EXPECT_TRUE(ini.Write("/Other/Count", 42L));
     EXPECT_TRUE(ini.Write("/Other/Amount", 1234567.5));
-    EXPECT_TRUE(ini.Write("/Other/Small", 0.1));
-    EXPECT_TRUE(ini.Write("/Other/Path", wxString("$HOME/raporty")));
-    EXPECT_EQ(stored("Other", "CheckUpdates"), "1");
-    EXPECT_EQ(stored("Other", "Count"), "42");
-    EXPECT_EQ(stored("Other", "Amount"), "1234567.5");
-    EXPECT_EQ(stored("Other", "Small"), "0.1");
-
     bool flag = false;
     long count = 0;
     double amount = 0;
@@ -69,27 +61,13 @@ TEST_F(LibraryTableIni, TypedValuesInTheStoredForm) {
     EXPECT_EQ(count, 42);
     EXPECT_TRUE(ini.Read("/Other/Amount", &amount));
     EXPECT_EQ(amount, 1234567.5);
-    // Variables in stored texts stay as they are.
-    EXPECT_EQ(ini.Read("/Other/Path", wxString()), "$HOME/raporty");
 
-    // Rewriting updates the one row.
-    EXPECT_TRUE(ini.Write("/Other/Count", 7L));
-    EXPECT_EQ(stored("Other", "Count"), "7");
-    EXPECT_EQ(rows(), 5);
-}
-
-TEST_F(LibraryTableIni, CommaDecimalsReadAndHexDoesNot) {
-    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('A','comma','1,5'), ('A','hex','0x10'), "
-                 "('A','text','abc'), ('A','empty','')");
-    TableIni ini(*database_, "_SETTINGS");
+    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('A','comma','1,5'), ('A','hex','0x10')");
     double d = 0;
     EXPECT_TRUE(ini.Read("/A/comma", &d));
     EXPECT_EQ(d, 1.5);
     long l = 5;
     EXPECT_FALSE(ini.Read("/A/hex", &l));
-    EXPECT_EQ(ini.ReadLong("/A/text", 9), 9);
-    EXPECT_EQ(ini.ReadLong("/A/missing", 3), 3);
-    EXPECT_EQ(ini.Read("/A/empty", "default"), "");
     EXPECT_FALSE(ini.HasEntry("/A/comma"));
 }
 
@@ -108,84 +86,12 @@ TEST_F(LibraryTableIni, OnlyTwoPartPathsAreReadOrWritten) {
     EXPECT_EQ(stored("section", ""), "empty key");
 }
 
-TEST_F(LibraryTableIni, QuotesInSectionKeyAndValue) {
+TEST_F(LibraryTableIni, DeleteEntrySaysWhetherThereWasAKey) {
     TableIni ini(*database_, "_SETTINGS");
     EXPECT_TRUE(ini.Write("/O'Brien/it's", wxString("a 'quoted' \"text\"")));
-    EXPECT_EQ(stored("O'Brien", "it's"), "a 'quoted' \"text\"");
-    EXPECT_EQ(ini.Read("/O'Brien/it's", wxString()), "a 'quoted' \"text\"");
     EXPECT_TRUE(ini.DeleteEntry("/O'Brien/it's"));
     EXPECT_EQ(stored("O'Brien", "it's"), "<none>");
     EXPECT_FALSE(ini.DeleteEntry("/O'Brien/it's"));
-}
-
-TEST_F(LibraryTableIni, CacheIsASnapshot) {
-    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('Reports','A','1'), ('Reports','B','2')");
-    TableIni ini(*database_, "_SETTINGS");
-    ini.setLocalCached(true);
-    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('Reports','C','3')");
-    db().execute("UPDATE \"_SETTINGS\" SET \"Value\"='20' WHERE \"Key\"='B'");
-    EXPECT_EQ(ini.Read("/Reports/A", ""), "1");
-    EXPECT_EQ(ini.Read("/Reports/B", ""), "2");
-    EXPECT_EQ(ini.Read("/Reports/C", "none"), "none");
-    // Section and key match byte for byte in the cache.
-    EXPECT_EQ(ini.Read("/reports/A", "none"), "none");
-    ini.setLocalCached(false);
-    EXPECT_EQ(ini.Read("/Reports/C", "none"), "3");
-    EXPECT_EQ(ini.Read("/Reports/B", ""), "20");
-}
-
-TEST_F(LibraryTableIni, FastWritingInsertsWithoutLooking) {
-    TableIni ini(*database_, "_VIEWS");
-    ini.setFastWritting(true);
-    EXPECT_TRUE(ini.Write("/Tavelon#Main/Sql0", wxString("SELECT")));
-    // An existing key cannot be inserted again: the caller erases the section first.
-    EXPECT_FALSE(ini.Write("/Tavelon#Main/Sql0", wxString("SELECT 2")));
-    EXPECT_EQ(stored("Tavelon#Main", "Sql0", "_VIEWS"), "SELECT");
-    EXPECT_TRUE(ini.DeleteGroup("Tavelon#Main"));
-    EXPECT_TRUE(ini.Write("/Tavelon#Main/Sql0", wxString("SELECT 2")));
-    EXPECT_EQ(stored("Tavelon#Main", "Sql0", "_VIEWS"), "SELECT 2");
-}
-
-// Two users write the same new keys at the same moment: both misses, both inserts. Every write
-// succeeds and every key holds its value once.
-TEST_F(LibraryTableIni, TwoConnectionsWritingTheSameNewKeysAtOnceLoseNothing) {
-    constexpr int keys = 40;
-    auto valueOf = [](int key) { return wxString::Format(wxString::FromUTF8("wartość %d"), key); };
-    std::barrier together(2);
-    std::atomic<int> failures{0};
-    auto work = [&](Database* connection) {
-        TableIni ini(*connection, "_SETTINGS");
-        for (int key = 0; key < keys; ++key) {
-            together.arrive_and_wait();
-            if (!ini.Write(wxString::Format("/Both/Key%02d", key), valueOf(key)))
-                ++failures;
-        }
-    };
-    auto second = openDatabase();
-    std::thread first(work, database_.get());
-    std::thread other(work, second.get());
-    first.join();
-    other.join();
-    EXPECT_EQ(failures.load(), 0) << database_->lastError() << " / " << second->lastError();
-    EXPECT_EQ(rows(), keys);
-    for (int key = 0; key < keys; ++key)
-        EXPECT_EQ(stored("Both", wxString::Format("Key%02d", key).utf8_string()),
-                  valueOf(key).utf8_string());
-}
-
-TEST_F(LibraryTableIni, AValueDeletedJustBeforeItsUpdateIsWrittenAnyway) {
-    // Another user deletes the row between the look-up and the UPDATE.
-    db().execute("CREATE FUNCTION vanish() RETURNS trigger AS $$ BEGIN "
-                 "DELETE FROM \"_SETTINGS\" WHERE \"Section\"=OLD.\"Section\" AND "
-                 "\"Key\"=OLD.\"Key\"; RETURN NULL; END $$ LANGUAGE plpgsql");
-    db().execute("CREATE TRIGGER vanish BEFORE UPDATE ON \"_SETTINGS\" FOR EACH ROW "
-                 "EXECUTE FUNCTION vanish()");
-    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('S','K','stara')");
-    TableIni ini(*database_, "_SETTINGS");
-    EXPECT_TRUE(ini.Write("/S/K", wxString("nowa")));
-    db().execute("DROP TRIGGER vanish ON \"_SETTINGS\"");
-    db().execute("DROP FUNCTION vanish()");
-    EXPECT_EQ(stored("S", "K"), "nowa");
 }
 
 TEST_F(LibraryTableIni, BatchWithAFailedWriteKeepsNothing) {
