@@ -10,7 +10,22 @@ struct PropertiesDialogUnit::Implementation {
     wxArrayString labels;
     wxVariant value;
     bool modified = false;
+    PropertiesDialogPanel* panel = nullptr;
 };
+
+PropertiesDialogUnit::PropertiesDialogUnit() {
+    d_.create();
+}
+
+PropertiesDialogUnit::PropertiesDialogUnit(const wxString& name, const wxArrayString& values,
+                                           const wxArrayString& labels, const wxVariant& value)
+    : UnitDef(name, ftString) {
+    Implementation& d = d_.create();
+    d.list = true;
+    d.values = values;
+    d.labels = labels;
+    d.value = value;
+}
 
 PropertiesDialogUnit::PropertiesDialogUnit(const wxString& name, FieldType type,
                                            const wxVariant& value)
@@ -48,6 +63,15 @@ void PropertiesDialogUnit::setValue(const wxVariant& value) {
 }
 bool PropertiesDialogUnit::modified() const {
     return d_->modified;
+}
+void PropertiesDialogUnit::setModified(bool modified) {
+    d_->modified = modified;
+}
+PropertiesDialogPanel* PropertiesDialogUnit::panel() const {
+    return d_->panel;
+}
+void PropertiesDialogUnit::setPanel(PropertiesDialogPanel* panel) {
+    d_->panel = panel;
 }
 void PropertiesDialogUnit::reportChange() {
     d_->modified = true;

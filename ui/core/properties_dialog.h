@@ -20,10 +20,19 @@ class wxWindow;
 
 namespace tavelon::ui {
 
+// The row that shows a unit while the dialog is open (ui/widgets).
+class PropertiesDialogPanel;
+
 // One field of the properties dialog: a unit definition with its value, its list of choices
 // and whether the user changed it.
 class PropertiesDialogUnit : public UnitDef {
 public:
+    // No name, no type, no value.
+    PropertiesDialogUnit();
+    // A string field chosen from the values, shown by the labels of the same index (by the
+    // values themselves when there are no labels).
+    PropertiesDialogUnit(const wxString& name, const wxArrayString& values,
+                         const wxArrayString& labels, const wxVariant& value);
     // Not a list unit and not changed.
     PropertiesDialogUnit(const wxString& name, FieldType type, const wxVariant& value);
     PropertiesDialogUnit(const PropertiesDialogUnit& other);
@@ -45,9 +54,15 @@ public:
 
     // True from the first change the field's panel reports; running the dialog again keeps it.
     bool modified() const;
+    void setModified(bool modified);
     // What a panel calls on each change it reports: marks the unit changed, then emits
     // valueChanged with the unit's name.
     void reportChange();
+
+    // The row showing the unit, set by the dialog while it runs; not owned, and not to be
+    // used once the dialog has closed.
+    PropertiesDialogPanel* panel() const;
+    void setPanel(PropertiesDialogPanel* panel);
 
     signal_1<const wxString&> valueChanged;
     // Emitted by the field's "..." button, which exists only when this signal has a handler

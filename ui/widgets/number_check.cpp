@@ -1,5 +1,8 @@
 #include "ui/widgets/number_check.h"
 
+#include "platform/sql_text.h"
+#include "ui/core/wx_utf8.h"
+
 #include <charconv>
 
 namespace tavelon::ui {
@@ -91,6 +94,15 @@ bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current
 bool numberTextValid(const NumberRestrictions& limits, const wxString& text) {
     NumberScan scan;
     return scanNumber(text, limits, scan) && numberAcceptedWhole(scan, limits);
+}
+
+NumberReading readNumberText(const wxString& text) {
+    if (text.empty())
+        return {};
+    const auto number = platform::readNumber(toUtf8(text), true);
+    if (!number)
+        return {NumberReading::Unreadable, 0};
+    return {NumberReading::Number, *number};
 }
 
 } // namespace tavelon::ui

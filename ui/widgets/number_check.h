@@ -41,4 +41,15 @@ bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current
 // The scan and the full check of the whole text.
 bool numberTextValid(const NumberRestrictions& limits, const wxString& text);
 
+// What a number entry's text stands for.
+struct NumberReading {
+    enum Kind { Empty, Number, Unreadable };
+    Kind kind = Empty;
+    double value = 0;
+};
+
+// The whole text read as a number with "," or "." as decimal separator, whatever LC_NUMERIC
+// says: Empty for the empty text, Unreadable for anything that is not one finite number.
+NumberReading readNumberText(const wxString& text);
+
 } // namespace tavelon::ui

@@ -1,0 +1,412 @@
+#include "ui/widgets/properties_dialog_panel.h"
+
+#include "ui/core/picture_file.h"
+#include "ui/widgets/bold_static_text.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/date_text.h"
+#include "ui/widgets/number_check.h"
+#include "ui/widgets/properties_colours.h"
+#include "ui/widgets/restricted_text_ctrl.h"
+#include "ui/widgets/time_picker.h"
+#include "ui/widgets/time_text.h"
+
+#include <wx/button.h>
+#include <wx/clntdata.h>
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+
+#include <chrono>
+
+namespace tavelon::ui {
+
+namespace {
+
+wxVariant textVariant(const wxString& text) {
+    return wxVariant(text, wxString());
+}
+
+long long steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The catalogue's text, never its header: the toolkit answers "" with the catalogue's
+// description.
+wxString translated(const wxString& text) {
+    return text.empty() ? text : wxGetTranslation(text);
+}
+
+void colourWindow(wxWindow* window, const wxColour& colour) {
+    window->SetBackgroundColour(colour);
+    window->Refresh();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogPanel::PropertiesDialogPanel(wxWindow* parent, PropertiesDialogUnit& unit)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxPanelNameStr)
+    , label_(nullptr)
+    , unit_(unit) {
+    SetWindowStyle(wxRAISED_BORDER);
+    Show();
+    label_ = new BoldStaticText(this, translated(unit.displayName()));
+    mainSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    valueArea_ = new wxBoxSizer(wxHORIZONTAL);
+    mainSizer_->Add(label_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
+    mainSizer_->AddStretchSpacer(1);
+    // Only a caller that offers a choice of its own gets the button; one connected later
+    // adds none.
+    if (!unit.chooseClicked.empty()) {
+        chooseButton_ = new wxButton(this, wxID_ANY, "...");
+        chooseButton_->SetSize(20, 20);
+        chooseButton_->SetMinSize(wxSize(20, 20));
+        chooseButton_->Show();
+        valueArea_->Add(chooseButton_, 0, wxFIXED_MINSIZE);
+        chooseButton_->Bind(wxEVT_BUTTON, &PropertiesDialogPanel::onChoose, this);
+    }
+    mainSizer_->Add(valueArea_, 0, wxTOP | wxBOTTOM, 1);
+    SetSizer(mainSizer_);
+}
+
+void PropertiesDialogPanel::placeControl(wxWindow* control) {
+    valueArea_->Insert(0, control, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
+}
+
+void PropertiesDialogPanel::reportUserChange() {
+    if (!unit_.modified())
+        setColour(colourOf(RowColour::Changed));
+    unit_.reportChange();
+}
+
+void PropertiesDialogPanel::onChoose(wxCommandEvent&) {
+    unit_.chooseClicked.emit(unit_.displayName());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogStringPanel::PropertiesDialogStringPanel(wxWindow* parent,
+                                                         PropertiesDialogUnit& unit)
+    : PropertiesDialogPanel(parent, unit)
+    , text_(new RestrictedTextCtrl(this, wxID_ANY)) {
+    placeControl(text_);
+    text_->Bind(wxEVT_TEXT, &PropertiesDialogStringPanel::onText, this);
+}
+
+wxString PropertiesDialogStringPanel::valueAsString() const {
+    return text_->GetValue();
+}
+void PropertiesDialogStringPanel::setValue(const wxString& text) {
+    text_->ChangeValue(text);
+}
+wxWindow* PropertiesDialogStringPanel::control() const {
+    return text_;
+}
+void PropertiesDialogStringPanel::setColour(const wxColour& colour) {
+    colourWindow(text_, colour);
+}
+bool PropertiesDialogStringPanel::isEmpty() const {
+    return text_->GetValue().empty();
+}
+wxVariant PropertiesDialogStringPanel::value() const {
+    return textVariant(text_->GetValue());
+}
+RestrictedTextCtrl* PropertiesDialogStringPanel::typedControl() const {
+    return text_;
+}
+void PropertiesDialogStringPanel::onText(wxCommandEvent&) {
+    reportUserChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogNumberPanel::PropertiesDialogNumberPanel(wxWindow* parent,
+                                                         PropertiesDialogUnit& unit)
+    : PropertiesDialogPanel(parent, unit)
+    , text_(new RestrictedTextCtrl(this, wxID_ANY)) {
+    placeControl(text_);
+    text_->Bind(wxEVT_TEXT, &PropertiesDialogNumberPanel::onText, this);
+}
+
+wxString PropertiesDialogNumberPanel::valueAsString() const {
+    return text_->GetValue();
+}
+void PropertiesDialogNumberPanel::setValue(const wxString& text) {
+    text_->ChangeValue(text);
+}
+wxWindow* PropertiesDialogNumberPanel::control() const {
+    return text_;
+}
+void PropertiesDialogNumberPanel::setColour(const wxColour& colour) {
+    colourWindow(text_, colour);
+}
+bool PropertiesDialogNumberPanel::isEmpty() const {
+    return text_->GetValue().empty();
+}
+wxVariant PropertiesDialogNumberPanel::value() const {
+    const NumberReading reading = readNumberText(text_->GetValue());
+    if (reading.kind != NumberReading::Number)
+        return wxVariant();
+    return wxVariant(reading.value, wxString());
+}
+bool PropertiesDialogNumberPanel::readable() const {
+    return readNumberText(text_->GetValue()).kind != NumberReading::Unreadable;
+}
+RestrictedTextCtrl* PropertiesDialogNumberPanel::typedControl() const {
+    return text_;
+}
+void PropertiesDialogNumberPanel::onText(wxCommandEvent&) {
+    reportUserChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, PropertiesDialogUnit& unit)
+    : PropertiesDialogPanel(parent, unit)
+    // Without wxDP_ALLOWNONE the picker would show, and give, today for a field left empty.
+    , picker_(new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                   wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE,
+                                   wxDefaultValidator, "datectrl")) {
+    picker_->SetValue(wxDefaultDateTime);
+    placeControl(picker_);
+    picker_->Bind(wxEVT_DATE_CHANGED, &PropertiesDialogDatePanel::onDateChanged, this);
+}
+
+wxString PropertiesDialogDatePanel::valueAsString() const {
+    return dateText(picker_->GetValue());
+}
+
+void PropertiesDialogDatePanel::setValue(const wxString& text) {
+    if (text.empty()) {
+        picker_->SetValue(wxDefaultDateTime);
+        return;
+    }
+    const wxDateTime date = parseDateText(text);
+    if (!date.IsValid()) {
+        wxLogDebug("date row %s: \"%s\" is no date, the row keeps its date", unit().displayName(),
+                   text);
+        return;
+    }
+    picker_->SetValue(date);
+}
+
+wxWindow* PropertiesDialogDatePanel::control() const {
+    return picker_;
+}
+
+// The generic picker of GTK paints its own parts: their background colour is what shows.
+void PropertiesDialogDatePanel::setColour(const wxColour& colour) {
+    background_ = colour;
+    colourWindow(picker_, colour);
+}
+
+bool PropertiesDialogDatePanel::isEmpty() const {
+    return !picker_->GetValue().IsValid();
+}
+
+wxVariant PropertiesDialogDatePanel::value() const {
+    const wxDateTime date = picker_->GetValue();
+    if (!date.IsValid())
+        return wxVariant();
+    return wxVariant(date.GetDateOnly(), wxString());
+}
+
+wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {
+    return picker_;
+}
+
+void PropertiesDialogDatePanel::onDateChanged(wxDateEvent&) {
+    reportUserChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogTimePanel::PropertiesDialogTimePanel(wxWindow* parent, PropertiesDialogUnit& unit)
+    : PropertiesDialogPanel(parent, unit)
+    , time_(new TimePicker(this, wxID_ANY)) {
+    // The entry shows the time of its making; a field without a value must not get it.
+    time_->ChangeValue(wxString());
+    placeControl(time_);
+    time_->Bind(wxEVT_TEXT, &PropertiesDialogTimePanel::onText, this);
+}
+
+wxString PropertiesDialogTimePanel::valueAsString() const {
+    return time_->GetValue();
+}
+
+void PropertiesDialogTimePanel::setValue(const wxString& text) {
+    if (text.empty()) {
+        time_->ChangeValue(wxString());
+        return;
+    }
+    const wxDateTime time = parseTimeText(text);
+    if (!time.IsValid()) {
+        wxLogDebug("time row %s: \"%s\" is no time, the row keeps its time", unit().displayName(),
+                   text);
+        return;
+    }
+    time_->setValue(time);
+}
+
+wxWindow* PropertiesDialogTimePanel::control() const {
+    return time_;
+}
+void PropertiesDialogTimePanel::setColour(const wxColour& colour) {
+    colourWindow(time_, colour);
+}
+bool PropertiesDialogTimePanel::isEmpty() const {
+    return time_->GetValue().empty();
+}
+
+wxVariant PropertiesDialogTimePanel::value() const {
+    const wxDateTime time = time_->value();
+    if (!time.IsValid())
+        return wxVariant();
+    return wxVariant(time, wxString());
+}
+
+bool PropertiesDialogTimePanel::readable() const {
+    return isEmpty() || time_->value().IsValid();
+}
+
+TimePicker* PropertiesDialogTimePanel::typedControl() const {
+    return time_;
+}
+
+void PropertiesDialogTimePanel::onText(wxCommandEvent&) {
+    reportUserChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogListPanel::PropertiesDialogListPanel(wxWindow* parent, PropertiesDialogUnit& unit,
+                                                     TypeAhead::Clock clock)
+    : PropertiesDialogPanel(parent, unit)
+    , combo_(new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                            nullptr, wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator,
+                            wxComboBoxNameStr))
+    , typeAhead_(clock ? std::move(clock) : TypeAhead::Clock(steadyMilliseconds)) {
+    placeControl(combo_);
+    combo_->Bind(wxEVT_COMBOBOX, &PropertiesDialogListPanel::onSelected, this);
+    combo_->Bind(wxEVT_CHAR, &PropertiesDialogListPanel::onChar, this);
+}
+
+wxString PropertiesDialogListPanel::valueAsString() const {
+    const int selected = combo_->GetSelection();
+    if (selected == wxNOT_FOUND)
+        return {};
+    auto* carried = dynamic_cast<wxStringClientData*>(
+        combo_->GetClientObject(static_cast<unsigned int>(selected)));
+    return carried ? carried->GetData() : wxString();
+}
+
+void PropertiesDialogListPanel::setValue(const wxString& text) {
+    // Emptying a row (a field that a rule disables) must not leave the old choice standing.
+    if (text.empty() && !choice_.knows(text)) {
+        combo_->SetSelection(wxNOT_FOUND);
+        return;
+    }
+    const int entry = choice_.entryFor(text);
+    if (entry != wxNOT_FOUND)
+        combo_->SetSelection(entry);
+}
+
+wxWindow* PropertiesDialogListPanel::control() const {
+    return combo_;
+}
+void PropertiesDialogListPanel::setColour(const wxColour& colour) {
+    colourWindow(combo_, colour);
+}
+bool PropertiesDialogListPanel::isEmpty() const {
+    return combo_->GetSelection() == wxNOT_FOUND;
+}
+wxVariant PropertiesDialogListPanel::value() const {
+    return textVariant(valueAsString());
+}
+
+void PropertiesDialogListPanel::setChoices(const wxArrayString& values,
+                                           const wxArrayString& labels) {
+    ListChoice::Translate translate;
+    if (translateLabels_)
+        translate = translated;
+    choice_.fill(values, labels, translate);
+    combo_->Clear();
+    for (const ListChoice::Entry& entry : choice_.entries())
+        combo_->Append(entry.label, new wxStringClientData(entry.value));
+    combo_->SetSelection(wxNOT_FOUND);
+}
+
+void PropertiesDialogListPanel::onSelected(wxCommandEvent&) {
+    reportUserChange();
+}
+
+void PropertiesDialogListPanel::onChar(wxKeyEvent& event) {
+    const TypeAhead::Outcome outcome =
+        typeAhead_.key(static_cast<int>(event.GetUnicodeKey()), choice_.labels());
+    if (!outcome.consumed) {
+        event.Skip();
+        return;
+    }
+    // A choice made by typing is the user's as much as one made with the mouse: the updater
+    // writes only fields marked as changed.
+    if (outcome.selection != wxNOT_FOUND && outcome.selection != combo_->GetSelection()) {
+        combo_->SetSelection(outcome.selection);
+        reportUserChange();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropertiesDialogFileNamePanel::PropertiesDialogFileNamePanel(wxWindow* parent,
+                                                             PropertiesDialogUnit& unit)
+    : PropertiesDialogPanel(parent, unit)
+    , text_(new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                           wxTE_READONLY, wxDefaultValidator, wxTextCtrlNameStr))
+    , browse_(new Button(this, wxID_ANY, wxString(), loadPicture("import_16.png"),
+                         Button::Alignment::PictureLeft, wxDefaultPosition, wxDefaultSize,
+                         wxBORDER_NONE))
+    , selector_([](wxWindow* owner) {
+        return wxFileSelector(wxFileSelectorPromptStr, wxString(), wxString(), wxString(),
+                              wxFileSelectorDefaultWildcardStr, wxFD_OPEN, owner);
+    }) {
+    placeControl(text_);
+    valueArea()->Add(browse_, 0, wxFIXED_MINSIZE);
+    browse_->Bind(wxEVT_BUTTON, &PropertiesDialogFileNamePanel::onBrowse, this);
+}
+
+wxString PropertiesDialogFileNamePanel::valueAsString() const {
+    return text_->GetValue();
+}
+void PropertiesDialogFileNamePanel::setValue(const wxString& text) {
+    text_->ChangeValue(text);
+}
+wxWindow* PropertiesDialogFileNamePanel::control() const {
+    return text_;
+}
+void PropertiesDialogFileNamePanel::setColour(const wxColour& colour) {
+    colourWindow(text_, colour);
+}
+bool PropertiesDialogFileNamePanel::isEmpty() const {
+    return text_->GetValue().empty();
+}
+wxVariant PropertiesDialogFileNamePanel::value() const {
+    return textVariant(text_->GetValue());
+}
+
+void PropertiesDialogFileNamePanel::onBrowse(wxCommandEvent&) {
+    const wxString path = selector_ ? selector_(this) : wxString();
+    if (path.empty())
+        return;
+    text_->ChangeValue(path);
+    reportUserChange();
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,43 @@
+#include "ui/widgets/type_ahead.h"
+
+#include <cwctype>
+
+namespace tavelon::ui {
+
+bool typeAheadCharacter(int character) {
+    if (character < 1 || character > 0x10FFFF)
+        return false;
+    return std::iswprint(static_cast<wint_t>(character)) != 0;
+}
+
+TypeAhead::TypeAhead(Clock clock)
+    : clock_(std::move(clock))
+    , started_(clock_()) {}
+
+void TypeAhead::restart() {
+    started_ = clock_();
+}
+
+TypeAhead::Outcome TypeAhead::key(int character, const wxArrayString& labels) {
+    if (clock_() - started_ >= pauseMilliseconds)
+        prefix_.clear();
+    if (character == backspace && !prefix_.empty()) {
+        prefix_.RemoveLast();
+        restart();
+        return {true, -1};
+    }
+    if (!typeAheadCharacter(character))
+        return {};
+    prefix_ << wxUniChar(static_cast<wxUint32>(character));
+    Outcome outcome{true, -1};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].StartsWith(prefix_)) {
+            outcome.selection = static_cast<int>(i);
+            break;
+        }
+    }
+    restart();
+    return outcome;
+}
+
+} // namespace tavelon::ui
