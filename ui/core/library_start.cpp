@@ -4,6 +4,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
+#include "ui/core/library_hooks.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 
@@ -202,11 +203,14 @@ int startLibrary() {
         return 0;
     }
     s.started = true;
+    // The parts of the library the core does not know, such as the property form's windows.
+    startLibraryHooks();
     return 1;
 }
 
 void stopLibrary() {
     LibraryState& s = state();
+    stopLibraryHooks();
     s.started = false;
     s.database.reset();
     if (s.toolkitStarted) {

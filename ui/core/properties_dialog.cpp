@@ -80,12 +80,19 @@ void PropertiesDialogUnit::reportChange() {
 
 namespace {
 std::atomic<PropertiesDialog::Factory*> installedFactory{nullptr};
-}
+std::atomic<PropertiesDialog::Factory*> standardFactory{nullptr};
+} // namespace
 
 PropertiesDialog::~PropertiesDialog() = default;
 
 PropertiesDialog::Factory* PropertiesDialog::factory() {
-    return installedFactory.load();
+    if (Factory* installed = installedFactory.load())
+        return installed;
+    return standardFactory.load();
+}
+
+void PropertiesDialog::setStandardFactory(Factory* factory) {
+    standardFactory.store(factory);
 }
 
 PropertiesDialog::ScopedFactory::ScopedFactory(Factory& factory)

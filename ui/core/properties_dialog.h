@@ -116,8 +116,11 @@ public:
         // An empty dialog with OK and Cancel, or null when none can be made.
         virtual PropertiesDialog* create(wxWindow* parent) = 0;
     };
-    // The factory installed last (see ScopedFactory), or null.
+    // The factory installed last (see ScopedFactory), else the standard one, or null.
     static Factory* factory();
+    // The library's own form, installed from its start to its stop; any factory installed
+    // with ScopedFactory goes before it.
+    static void setStandardFactory(Factory* factory);
 
     // Installs a factory for its life and puts the previous one back afterwards.
     class ScopedFactory {

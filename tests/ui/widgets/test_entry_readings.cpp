@@ -34,15 +34,17 @@ TEST_P(NumberReadings, UnderThePolishLocale) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const NumberReading reading = readNumberText(wxString::FromUTF8(GetParam().text));
     EXPECT_EQ(reading.kind, GetParam().kind);
-    if (GetParam().kind == NumberReading::Number)
+    if (GetParam().kind == NumberReading::Number) {
         EXPECT_DOUBLE_EQ(reading.value, GetParam().value);
+    }
 }
 
 TEST_P(NumberReadings, UnderTheCLocale) {
     const NumberReading reading = readNumberText(wxString::FromUTF8(GetParam().text));
     EXPECT_EQ(reading.kind, GetParam().kind);
-    if (GetParam().kind == NumberReading::Number)
+    if (GetParam().kind == NumberReading::Number) {
         EXPECT_DOUBLE_EQ(reading.value, GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NumberRow, NumberReadings,

@@ -1,0 +1,297 @@
+#include "ui/widgets/properties_dialog_window.h"
+
+#include "ui/core/library_hooks.h"
+#include "ui/core/picture_file.h"
+#include "ui/core/window_helpers.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/properties_colours.h"
+#include "ui/widgets/properties_dialog_panel.h"
+#include "ui/widgets/properties_dialog_rules.h"
+#include "ui/widgets/restricted_text_ctrl.h"
+
+#include <wx/log.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/translation.h>
+#include <wx/validate.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+PropertiesDialogPanel* makeRow(RowKind kind, wxWindow* parent, PropertiesDialogUnit& unit) {
+    switch (kind) {
+    case RowKind::String:
+        return new PropertiesDialogStringPanel(parent, unit);
+    case RowKind::FileName:
+        return new PropertiesDialogFileNamePanel(parent, unit);
+    case RowKind::Number:
+        return new PropertiesDialogNumberPanel(parent, unit);
+    case RowKind::Date:
+        return new PropertiesDialogDatePanel(parent, unit);
+    case RowKind::Time:
+        return new PropertiesDialogTimePanel(parent, unit);
+    case RowKind::List:
+        return new PropertiesDialogListPanel(parent, unit);
+    case RowKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+// What OK sees in a row: its entry's validator is asked as a dialog asks its controls.
+RowCheck checkOf(const PropertiesDialogPanel& panel) {
+    RowCheck check;
+    wxWindow* control = panel.control();
+    check.required = panel.unit().required();
+    check.enabled = control->IsEnabled();
+    check.empty = panel.isEmpty();
+    const wxValidator* validator = control->GetValidator();
+    check.valid =
+        panel.readable() && !(validator && !const_cast<wxValidator*>(validator)->Validate(control));
+    return check;
+}
+
+wxString translated(const wxString& text) {
+    return text.empty() ? text : wxGetTranslation(text);
+}
+
+} // namespace
+
+PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxGetTranslation("Properties"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxDialogNameStr) {
+    scrolled_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxVSCROLL | wxHSCROLL, wxPanelNameStr);
+    rows_ = new wxBoxSizer(wxVERTICAL);
+    scrolled_->SetSizer(rows_);
+    scrolled_->SetScrollRate(0, 10);
+
+    auto* main = new wxBoxSizer(wxHORIZONTAL);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    main->Add(scrolled_, 1, wxEXPAND);
+    main->Add(buttons, 0, wxEXPAND);
+    ok_ = new Button(this, wxID_OK, wxGetTranslation("&OK"), loadPicture("ok_32.png"),
+                     Button::Alignment::PictureAbove, wxDefaultPosition, wxDefaultSize,
+                     wxBORDER_NONE);
+    cancel_ = new Button(this, wxID_CANCEL, wxGetTranslation("&Cancel"),
+                         loadPicture("cancel_32.png"), Button::Alignment::PictureAbove,
+                         wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(ok_, 0, wxEXPAND | wxLEFT | wxRIGHT, 30);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(cancel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 30);
+    buttons->AddStretchSpacer(1);
+    SetSizer(main);
+    SetWindowStyle(GetWindowStyle() | wxSUNKEN_BORDER);
+    // The check runs while the form is open, so a refusal keeps every entry as it is.
+    ok_->Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onOk, this);
+}
+
+PropertiesDialogWindow::~PropertiesDialogWindow() {
+    for (PropertiesDialogUnit& unit : units())
+        unit.setPanel(nullptr);
+}
+
+void PropertiesDialogWindow::setUnits(const std::vector<PropertiesDialogUnit>& units) {
+    this->units() = units;
+}
+
+void PropertiesDialogWindow::setTitle(const wxString& title) {
+    SetTitle(title);
+}
+
+bool PropertiesDialogWindow::created() const {
+    return created_;
+}
+
+void PropertiesDialogWindow::buildRows() {
+    panels_.clear();
+    std::vector<PropertiesDialogUnit>& all = units();
+    for (PropertiesDialogUnit& unit : all) {
+        const RowKind kind = rowKindOf(unit);
+        PropertiesDialogPanel* panel = makeRow(kind, scrolled_, unit);
+        if (!panel)
+            continue;
+        panels_.push_back(panel);
+        rows_->Add(panel, 0, wxEXPAND);
+        unit.setPanel(panel);
+        if (unit.required())
+            panel->setColour(colourOf(colourWhenBuilt(true)));
+        if (kind == RowKind::String)
+            static_cast<PropertiesDialogStringPanel*>(panel)->typedControl()->setRestrictions(
+                unit.stringRestrictions());
+        else if (kind == RowKind::Number)
+            static_cast<PropertiesDialogNumberPanel*>(panel)->typedControl()->setRestrictions(
+                unit.numberRestrictions());
+        else if (kind == RowKind::List)
+            static_cast<PropertiesDialogListPanel*>(panel)->setChoices(unit.values(),
+                                                                       unit.labels());
+        // Putting a text is no change of the user's: no colour, no mark, no signal.
+        if (!unit.value().IsNull())
+            panel->setValue(initialText(kind, unit.type(), unit.value()));
+    }
+}
+
+void PropertiesDialogWindow::removeRows() {
+    for (PropertiesDialogUnit& unit : units())
+        unit.setPanel(nullptr);
+    rows_->Clear(true);
+    panels_.clear();
+    created_ = false;
+}
+
+bool PropertiesDialogWindow::execute() {
+    const int rows = visibleRows(units().size());
+    buildRows();
+
+    std::vector<int> widths;
+    for (PropertiesDialogPanel* panel : panels_)
+        widths.push_back(panel->valueArea()->CalcMin().GetWidth());
+    const int width = commonValueWidth(widths);
+    for (PropertiesDialogPanel* panel : panels_)
+        panel->valueArea()->SetMinSize(wxSize(width, panel->valueArea()->CalcMin().GetHeight()));
+
+    scrolled_->FitInside();
+    Fit();
+    std::vector<int> heights;
+    if (!panels_.empty())
+        heights.push_back(panels_.front()->GetBestSize().GetHeight());
+    SetClientSize(GetClientSize().GetWidth(), rows * rowHeight(heights));
+    centreOnDisplay(this);
+
+    created_ = true;
+    dialogCreated.emit();
+    const bool accepted = ShowModal() != wxID_CANCEL;
+    removeRows();
+    return accepted;
+}
+
+bool PropertiesDialogWindow::takeValues() {
+    std::vector<RowCheck> checks;
+    for (PropertiesDialogPanel* panel : panels_)
+        checks.push_back(checkOf(*panel));
+    const OkOutcome outcome = checkOk(checks);
+    // The rows before a refused one keep their values in their units, even after Cancel.
+    for (std::size_t i = 0; i < outcome.row && i < panels_.size(); ++i)
+        panels_[i]->unit().setValue(panels_[i]->value());
+    if (outcome.kind == OkOutcome::Accepted)
+        return true;
+    PropertiesDialogPanel* refused = panels_[outcome.row];
+    if (outcome.kind == OkOutcome::MustFill)
+        wxLogError(wxGetTranslation("You must fill %s field"),
+                   translated(refused->unit().displayName()));
+    else
+        wxLogError("%s", wxGetTranslation("Entered value is incorrect."));
+    refused->control()->SetFocus();
+    return false;
+}
+
+void PropertiesDialogWindow::onOk(wxCommandEvent&) {
+    if (!IsModal())
+        return;
+    if (takeValues())
+        EndModal(wxID_OK);
+}
+
+PropertiesDialogPanel* PropertiesDialogWindow::panelOf(const wxString& name) const {
+    if (!created_)
+        return nullptr;
+    const PropertiesDialogUnit* unit = findByAlias(units(), name);
+    return unit ? unit->panel() : nullptr;
+}
+
+PropertiesDialogPanel* PropertiesDialogWindow::rowFor(const wxString& name,
+                                                      const char* operation) const {
+    if (!created_) {
+        wxLogDebug("properties: %s(%s) while the form is not open", operation, name);
+        return nullptr;
+    }
+    PropertiesDialogPanel* panel = panelOf(name);
+    if (!panel)
+        wxLogDebug("properties: %s(%s): no such row", operation, name);
+    return panel;
+}
+
+wxVariant PropertiesDialogWindow::value(const wxString& name) const {
+    if (created_)
+        if (PropertiesDialogPanel* panel = panelOf(name))
+            return panel->value();
+    const PropertiesDialogUnit* unit = findByAlias(units(), name);
+    return unit ? unit->value() : wxVariant();
+}
+
+wxString PropertiesDialogWindow::getValue(const wxString& name) const {
+    PropertiesDialogPanel* panel = rowFor(name, "getValue");
+    return panel ? panel->valueAsString() : wxString();
+}
+
+void PropertiesDialogWindow::setValue(const wxString& name, const wxString& text) {
+    if (PropertiesDialogPanel* panel = rowFor(name, "setValue"))
+        panel->setValue(text);
+}
+
+bool PropertiesDialogWindow::isEnabled(const wxString& name) const {
+    PropertiesDialogPanel* panel = rowFor(name, "isEnabled");
+    return panel && panel->label()->IsEnabled();
+}
+
+void PropertiesDialogWindow::setEnabled(const wxString& name, bool enabled) {
+    PropertiesDialogPanel* panel = rowFor(name, "setEnabled");
+    if (!panel)
+        return;
+    panel->label()->Enable(enabled);
+    panel->control()->Enable(enabled);
+    if (panel->chooseButton())
+        panel->chooseButton()->Enable(enabled);
+    panel->setColour(colourOf(colourAfterSetEnabled(enabled, panel->unit().required())));
+}
+
+void PropertiesDialogWindow::setRequired(const wxString& name, bool required) {
+    PropertiesDialogPanel* panel = rowFor(name, "setRequired");
+    if (!panel)
+        return;
+    panel->unit().setRequired(required);
+    panel->setColour(colourOf(colourAfterSetRequired(required)));
+}
+
+void PropertiesDialogWindow::SetValues(const wxString& name, const wxArrayString& values,
+                                       const wxArrayString& labels) {
+    PropertiesDialogPanel* panel = rowFor(name, "SetValues");
+    if (!panel)
+        return;
+    auto* list = dynamic_cast<PropertiesDialogListPanel*>(panel);
+    if (!list) {
+        wxLogDebug("properties: SetValues(%s): not a list row", name);
+        return;
+    }
+    list->setChoices(values, labels);
+}
+
+void PropertiesDialogWindow::destroy() {
+    Destroy();
+}
+
+PropertiesDialog* PropertiesDialogWindowFactory::create(wxWindow* parent) {
+    return new PropertiesDialogWindow(parent);
+}
+
+namespace {
+
+// The library's form, for the library's life: from its start to its stop.
+PropertiesDialogWindowFactory libraryFactory;
+
+void installLibraryFactory() {
+    PropertiesDialog::setStandardFactory(&libraryFactory);
+}
+
+void removeLibraryFactory() {
+    PropertiesDialog::setStandardFactory(nullptr);
+}
+
+const LibraryHook propertiesDialogHook(installLibraryFactory, removeLibraryFactory);
+
+} // namespace
+
+} // namespace tavelon::ui

@@ -1,0 +1,76 @@
+#pragma once
+
+// The property form as a window: one row per unit in a scrolled area, OK and Cancel at the
+// right. Required rows are cyan, rows the user changed green, disabled rows grey. OK stays in
+// the form while a required row is empty or a row holds a value its entry refuses.
+
+#include "ui/core/properties_dialog.h"
+
+#include <wx/dialog.h>
+
+#include <vector>
+
+class wxBoxSizer;
+class wxCommandEvent;
+class wxScrolledWindow;
+
+namespace tavelon::ui {
+
+class Button;
+class PropertiesDialogPanel;
+
+class PropertiesDialogWindow : public wxDialog, public PropertiesDialog {
+public:
+    explicit PropertiesDialogWindow(wxWindow* parent);
+    ~PropertiesDialogWindow() override;
+
+    // Replaces the units by copies of the given ones.
+    void setUnits(const std::vector<PropertiesDialogUnit>& units);
+
+    void setTitle(const wxString& title) override;
+    bool execute() override;
+    bool created() const override;
+    // While the rows exist the row's current value, otherwise the unit's stored one.
+    wxVariant value(const wxString& name) const;
+    wxString getValue(const wxString& name) const override;
+    void setValue(const wxString& name, const wxString& text) override;
+    bool isEnabled(const wxString& name) const override;
+    void setEnabled(const wxString& name, bool enabled) override;
+    void setRequired(const wxString& name, bool required) override;
+    void SetValues(const wxString& name, const wxArrayString& values,
+                   const wxArrayString& labels) override;
+    void destroy() override;
+
+    // The rows while execute() runs, in unit order; empty otherwise.
+    const std::vector<PropertiesDialogPanel*>& panels() const { return panels_; }
+    // The row of the named unit while the rows exist, else null.
+    PropertiesDialogPanel* panelOf(const wxString& name) const;
+    wxScrolledWindow* scrolledWindow() const { return scrolled_; }
+    Button* okButton() const { return ok_; }
+    Button* cancelButton() const { return cancel_; }
+
+private:
+    void buildRows();
+    void removeRows();
+    // The OK check: true when every row passed and gave its value to its unit.
+    bool takeValues();
+    void onOk(wxCommandEvent& event);
+    // The row of a row operation, or null (logged) when the name has none or the form is not
+    // open.
+    PropertiesDialogPanel* rowFor(const wxString& name, const char* operation) const;
+
+    bool created_ = false;
+    wxScrolledWindow* scrolled_;
+    wxBoxSizer* rows_;
+    Button* ok_;
+    Button* cancel_;
+    std::vector<PropertiesDialogPanel*> panels_;
+};
+
+// Makes PropertiesDialogWindow; the library installs one for its life.
+class PropertiesDialogWindowFactory : public PropertiesDialog::Factory {
+public:
+    PropertiesDialog* create(wxWindow* parent) override;
+};
+
+} // namespace tavelon::ui
