@@ -173,6 +173,15 @@ bool singleStatement(std::string_view sql) {
     return true;
 }
 
+bool isSafeName(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '/' || c == '\\')
+            return false;
+    return true;
+}
+
 std::size_t characterCount(std::string_view utf8) {
     std::size_t count = 0;
     for (unsigned char c : utf8)

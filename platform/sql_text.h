@@ -51,6 +51,10 @@ std::optional<double> readNumber(std::string_view text, bool whole = true);
 // two statements can end the transaction it runs in and start another one.
 bool singleStatement(std::string_view sql);
 
+// A name that may become part of a table or file name: not empty, no quote of either kind, no
+// path separator, no "..", no control character.
+bool isSafeName(std::string_view name);
+
 // Characters, not bytes, of a UTF-8 text: Polish letters count one each.
 std::size_t characterCount(std::string_view utf8);
 

@@ -86,15 +86,6 @@ std::string sqlLiteralList(const TStringList& lines, bool upper) {
     return out;
 }
 
-bool isSafeName(const std::string& name) {
-    if (name.empty() || name.find("..") != std::string::npos)
-        return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '/' || c == '\\')
-            return false;
-    return true;
-}
-
 std::string sqlNumber(double value) {
     return numberConstant(value, 2);
 }

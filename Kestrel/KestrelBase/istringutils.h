@@ -27,10 +27,6 @@ std::string sqlLiteral(const std::string& text);
 // The literals of the lines (upper-cased first when asked) joined by "," without blanks.
 std::string sqlLiteralList(const TStringList& lines, bool upper);
 
-// A name that may become part of a table or file name: not empty, no quote of either kind, no
-// path separator, no "..", no control character.
-bool isSafeName(const std::string& name);
-
 // Numbers for SQL. A value that is not a finite number is written as the global connection's
 // server reads it ('NaN', 'Infinity', '-Infinity' on PostgreSQL); where the server has no form
 // for it, or before any connection, platform::NumberNotWritable is thrown.

@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "platform/sql_text.h"
 
 #include <exception>
 #include <vector>
@@ -138,7 +139,7 @@ void TASTableColumnDef::GetLookupList(TStringList* list, const std::string& suff
         // The suffix is a value someone typed: it names a table only when the name is plain
         // and the table is there.
         const std::string table = LookupTable + "_" + changed;
-        if (isSafeName(table) && tableExists(*database, table))
+        if (platform::isSafeName(table) && tableExists(*database, table))
             query = database->openQuery(tableStatement(table));
         else
             KESTREL_LOG("No lookup table " + table);

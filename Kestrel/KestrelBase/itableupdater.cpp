@@ -43,7 +43,7 @@ void assignFromField(TASValue& target, const TField& field, TFieldType type) {
 
 bool tableExists(const std::string& table) {
     IDatabase* database = IDatabase::global();
-    if (!database || !isSafeName(table))
+    if (!database || !platform::isSafeName(table))
         return false;
     return database->openQuery("SELECT * FROM " + Literal(table)) != nullptr;
 }

@@ -63,6 +63,19 @@ TEST(NumberText, ConstantsOfNumbersThatAreNotFinite) {
     EXPECT_THROW(numberConstant(NAN, -1, NonFiniteNumbers::Refused, ""), NumberNotWritable);
 }
 
+TEST(SqlNames, NamesFitForATableOrFileAreChecked) {
+    const struct {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"L_Gr__1", true}, {"Słownik_ąę", true}, {"L B", true},   {"", false},
+        {"L\"x", false},   {"L'x", false},       {"a/b", false},  {"a\\b", false},
+        {"a..b", false},   {"a.b", true},        {"a\nb", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSafeName(c.name), c.safe) << c.name;
+}
+
 TEST(SqlStatements, OneStatementOnlyWhereTheServerSeesOne) {
     struct Case {
         const char* sql;

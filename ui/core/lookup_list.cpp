@@ -1,8 +1,10 @@
 // Lookup lists of table columns: the values a user may pick for a column.
+#include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <algorithm>
 
@@ -17,7 +19,7 @@ Query openTable(Database& database, const wxString& table) {
 // A name built from a column's value becomes a table name only when it is a plain name of a
 // table that exists.
 bool existingTable(Database& database, const wxString& name) {
-    if (name.Contains("\"") || name.Contains("/") || name.Contains("\\") || name.Contains(".."))
+    if (!platform::isSafeName(toUtf8(name)))
         return false;
     return database.tableNames(true).Index(name, true) != wxNOT_FOUND;
 }

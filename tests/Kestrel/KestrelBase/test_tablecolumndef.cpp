@@ -218,17 +218,4 @@ TEST(TableDefinition, DestructionTellsItsUsersBeforeAnythingIsFreed) {
     EXPECT_EQ(listener.destroys, 2);
 }
 
-TEST(TableDefinition, NamesFitForATableAreChecked) {
-    const struct {
-        const char* name;
-        bool safe;
-    } cases[] = {
-        {"L_Gr__1", true}, {"Słownik_ąę", true}, {"L B", true},   {"", false},
-        {"L\"x", false},   {"L'x", false},       {"a/b", false},  {"a\\b", false},
-        {"a..b", false},   {"a.b", true},        {"a\nb", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isSafeName(c.name), c.safe) << c.name;
-}
-
 } // namespace

@@ -136,6 +136,9 @@ protected:
         db().execute("INSERT INTO \"Miejsca_Gr__1\" VALUES ('101', 1), ('102', 1)");
         db().execute("CREATE TABLE \"Miejsca_B\" (\"Pokoj\" VARCHAR(20))");
         db().execute("INSERT INTO \"Miejsca_B\" VALUES ('B1'), ('101')");
+        // A table whose name holds a quote: a typed suffix must not reach it.
+        db().execute("CREATE TABLE \"Miejsca_B'\" (\"Pokoj\" VARCHAR(20))");
+        db().execute("INSERT INTO \"Miejsca_B'\" VALUES ('cytat')");
         db().execute("CREATE TABLE \"MiejscaInne\" (\"Pokoj\" VARCHAR(20))");
         db().execute("INSERT INTO \"MiejscaInne\" VALUES ('magazyn')");
         db().execute("CREATE TABLE \"Ofiara\" (\"A\" INTEGER)");
@@ -198,7 +201,7 @@ TEST_P(LookupListEditions, ASuffixNeverChangesTheStatement) {
     // Such a value would end the table name early and run a statement of its own, or leave the
     // family of tables.
     for (const char* suffix : {"B\";DELETE/**/FROM\"Ofiara\";--", "B\"", "../B", "B/..", "B/../B",
-                               "B\\x", "Gr__1\"\"", "b"}) {
+                               "B\\x", "Gr__1\"\"", "b", "B'"}) {
         EXPECT_EQ(items->list("Miejsce", suffix), (Strings{"magazyn"})) << suffix;
     }
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Ofiara\"").at(0, 0).integer(), 1);
