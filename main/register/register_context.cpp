@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/paths.h"
 
 namespace tavelon::assets {
 
@@ -12,6 +13,10 @@ namespace {
 RegisterContext* currentContext = nullptr;
 
 } // namespace
+
+std::filesystem::path RegisterContext::programFolder() const {
+    return platform::programFolder();
+}
 
 RegisterContext* registerContext() {
     return currentContext;

@@ -10,6 +10,7 @@
 #include "Kestrel/KestrelBase/tdataset.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     virtual const kestrel::TStringList& locationColumns() const = 0;
     // The name of the user logged in.
     virtual std::string userName() const = 0;
+    // The folder of the program's own files (the engine libraries, the inventory-number
+    // script): the running program's folder.
+    virtual std::filesystem::path programFolder() const;
 };
 
 // The context installed last, or null when none is.
