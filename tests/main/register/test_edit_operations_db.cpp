@@ -9,6 +9,8 @@
 #include "main/register/correction_updater.h"
 #include "main/register/edit_operations.h"
 #include "main/register/error_updater.h"
+#include "main/register/give_part_updater.h"
+#include "main/register/give_updater.h"
 #include "main/register/lend_updater.h"
 #include "main/register/operation_transaction.h"
 #include "main/register/other_updater.h"
@@ -16,6 +18,8 @@
 #include "main/register/return_updater.h"
 #include "main/register/set_updater.h"
 #include "main/register/take_back_updater.h"
+#include "main/register/trash_updater.h"
+#include "main/register/value_updater.h"
 #include "operation_fixture.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 
@@ -64,6 +68,10 @@ const std::map<std::string, Perform>& operations() {
         {"PlaceUpdater", performOf<PlaceUpdater>()},
         {"OtherUpdater", performOf<OtherUpdater>()},
         {"SetUpdater", performOf<SetUpdater>()},
+        {"ValueUpdater", performOf<ValueUpdater>()},
+        {"TrashUpdater", performOf<TrashUpdater>()},
+        {"GiveUpdater", performOf<GiveUpdater>()},
+        {"GivePartUpdater", performOf<GivePartUpdater>()},
     };
     return all;
 }
@@ -73,6 +81,15 @@ Press confirmDialog(FakePropertiesDialog& d) {
     if (d.hasField("Data Danych"))
         d.type("Data Danych", "2024-03-15");
     return Press::Ok;
+}
+
+// The same, lowering the initial values where the dialog shows them (a partial hand-over must)
+// and confirming a document's fields dialog as it comes.
+Press confirmLowered(FakePropertiesDialog& d) {
+    for (const char* value : {"Wartosc Poczatkowa", "Wartosc Pocz. Bil."})
+        if (d.hasField(value))
+            d.type(value, "900");
+    return confirmDialog(d);
 }
 
 class EditOperations : public tavelon::test::OperationTest {
@@ -147,9 +164,17 @@ const std::map<std::string, std::vector<const char*>> kAnswers = {
     {"PlaceUpdater", {"", kError, kLiquidated, "", "", kHandedOver, kReturned, kUnconfirmed}},
     {"OtherUpdater", {"", kError, kLiquidated, "", "", kHandedOver, kReturned, kUnconfirmed}},
     {"SetUpdater", {"", kError, kLiquidated, "", "", kHandedOver, kReturned, kUnconfirmed}},
+    {"ValueUpdater",
+     {"", kError, kLiquidated, kBorrowed, "", kHandedOver, kReturned, kUnconfirmed}},
+    {"TrashUpdater",
+     {"", kError, kLiquidated, kBorrowed, "", kHandedOver, kReturned, kUnconfirmed}},
+    {"GiveUpdater", {"", kError, kLiquidated, kBorrowed, "", kHandedOver, kReturned, kUnconfirmed}},
+    {"GivePartUpdater",
+     {"", kError, kLiquidated, kBorrowed, kLent, kHandedOver, kReturned, kUnconfirmed}},
 };
 
 TEST_F(EditOperations, EachStateRefusesTheOperationsItShouldAndNoOther) {
+    setting("Calculations", "ValChangeOnlyAfterCalc", "0");
     int id = 0;
     int successes = 0;
     for (const auto& [name, answers] : kAnswers) {
@@ -159,7 +184,8 @@ TEST_F(EditOperations, EachStateRefusesTheOperationsItShouldAndNoOther) {
             SCOPED_TRACE(name + " on " + state.name);
             itemIn(++id, state.status, state.loan, state.confirmed);
             prompter_.clear();
-            dialogs_.script({confirmDialog});
+            // The operation's dialog, then its document's fields when it asks for them.
+            dialogs_.script({confirmLowered, confirmLowered});
             const bool done = operations().at(name)(false);
             const std::string expected = answers[s];
             EXPECT_EQ(done, expected.empty());
@@ -173,6 +199,7 @@ TEST_F(EditOperations, EachStateRefusesTheOperationsItShouldAndNoOther) {
 }
 
 TEST_F(EditOperations, ACorrectionSkipsTheCheckExceptForConfirmingAndMarking) {
+    setting("Calculations", "ValChangeOnlyAfterCalc", "0");
     int id = 100;
     for (const auto& [name, perform] : operations()) {
         const EditOperationKind& kind = editOperation(name);
@@ -180,7 +207,7 @@ TEST_F(EditOperations, ACorrectionSkipsTheCheckExceptForConfirmingAndMarking) {
         // Confirmed, liquidated and lent: every check refuses it but marking as error.
         itemIn(++id, "zlikwidowany", "użyczony k.", "tak");
         prompter_.clear();
-        dialogs_.script({confirmDialog});
+        dialogs_.script({confirmLowered, confirmLowered});
         const bool done = perform(true);
         const bool checked = kind.alwaysChecks;
         EXPECT_EQ(done, !checked || name == "ErrorUpdater");

@@ -1,0 +1,26 @@
+#pragma once
+
+// The hand-over to another unit. An item lent to a contractor may only go to that contractor:
+// its document names the contractor as the recipient instead of asking for one.
+
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "edit_updater.h"
+
+#include <string>
+
+namespace tavelon::assets {
+
+class GiveUpdater : public EditUpdater {
+public:
+    GiveUpdater(kestrel::TComponent* owner, bool correction);
+    bool perform();
+
+    void onBeforeModify(kestrel::TUpdaterResult& result);
+
+private:
+    // The item's loan state and contractor as they were before the update.
+    bool lent_ = false;
+    std::string contractor_;
+};
+
+} // namespace tavelon::assets
