@@ -1,0 +1,241 @@
+#include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ifileutils.h"
+#include "Kestrel/KestrelBase/iimagesWx.h"
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "Kestrel/KestrelSqlGui/ASLed.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "Kestrel/KestrelSqlGui/idbeditordialog.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "Kestrel/KestrelSqlGui/ifilterdialog.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "Kestrel/KestrelSqlGui/iviewmanager.h"
+#include "Kestrel/KestrelSqlGui/iviewpanel.h"
+#include "platform/prompter.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+
+#include <typeinfo>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+void plainMessage(const std::string& text) {
+    platform::Prompter::current().message(platform::MessageKind::Information, "", text);
+}
+
+} // namespace
+
+TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
+    : TASDialogForm(owner, std::string(), style) {
+    producer_ = std::make_unique<ISqlProducer>();
+    producer_->setDataSource(&dataSource_);
+    producer_->setDispatcher(&dispatcher_);
+    filterDialog_ = std::make_unique<IFilterDialog>(nullptr);
+    filterDialog_->setSqlProducer(producer_.get());
+    updater_ = std::make_unique<ITableUpdater>(nullptr);
+    updater_->KeyDataSource = &dataSource_;
+    reportHeaderPath = programFolder() + "resources/ReportHeader.txt";
+
+    const std::array<std::function<void()>, kDbEditorButtonCount> clicks = {
+        [this] { addClick(); },    [this] { deleteClick(); }, [this] { editClick(); },
+        [this] { filterClick(); }, [this] { exportClick(); }, nullptr,
+        [this] { printClick(); }};
+    for (int i = 0; i < kDbEditorButtonCount; ++i) {
+        const TDbEditorButtonDef& def = dbEditorButtons()[i];
+        TNotifyEvent onClick;
+        if (clicks[i]) {
+            onClick = [click = clicks[i]](TObject*) { click(); };
+        }
+        buttons_[i] = static_cast<TASToolbarButton*>(
+            ButtonBar().AddButton(def.caption, true, loadGlyph(def.glyph), 0, def.hint, onClick));
+    }
+
+    client_ = new wxPanel(this);
+    client_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    SetAlign(client_, alClient);
+
+    bottomStrip_ = new wxPanel(client_, wxID_ANY, wxDefaultPosition, wxSize(-1, 37));
+    viewPanel_ = new IViewPanel(bottomStrip_);
+    viewPanel_->Move(16, 8);
+    refresh_ = new wxBitmapButton(bottomStrip_, wxID_ANY, loadImage("kestrel/refresh_16.bmp"),
+                                  wxPoint(288, 8), wxSize(21, 21), wxBORDER_NONE);
+    refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
+    refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
+
+    auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, 37));
+    auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, 37));
+    std::string today;
+    if (IDatabase* database = IDatabase::global()) {
+        try {
+            today = todayText(database->serverDate());
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("Server date not read: ") + e.what());
+        }
+    }
+    date_ = new wxStaticText(datePanel, wxID_ANY, wxString::FromUTF8(today), wxPoint(0, 0),
+                             wxSize(130, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    wxFont bold = date_->GetFont();
+    bold.MakeBold();
+    date_->SetFont(bold);
+    date_->Move(0, (37 - date_->GetSize().y) / 2);
+    auto* lampPanel = new wxPanel(right, wxID_ANY, wxPoint(270 - 70, 0), wxSize(70, 37));
+    for (int i = 0; i < 3; ++i) {
+        lamps_[i] = new TASLed(lampPanel);
+        lamps_[i]->Move(70 - 51 + 17 * i, 11);
+    }
+    lamps_[2]->SetColor(lcYellow);
+
+    grid_ = new IDbGrid(client_);
+    grid_->SetToolTip("Lewy Przycisk Myszy - Zaznaczanie\nPrawy Przycisk Myszy - Menu");
+
+    auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
+    stripSizer->AddStretchSpacer();
+    stripSizer->Add(right, 0, wxEXPAND);
+    bottomStrip_->SetSizer(stripSizer);
+    auto* clientSizer = new wxBoxSizer(wxVERTICAL);
+    clientSizer->Add(grid_, 1, wxEXPAND);
+    clientSizer->Add(bottomStrip_, 0, wxEXPAND);
+    client_->SetSizer(clientSizer);
+
+    askPrintTitle = [this](const std::string& initial) -> std::optional<std::string> {
+        wxTextEntryDialog dialog(this, wxString::FromUTF8("Wpisz tytuł wydruku"),
+                                 wxString::FromUTF8("Wydruk Rekordu"), wxString::FromUTF8(initial));
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return dialog.GetValue().utf8_string();
+    };
+}
+
+TDbEditorForm::~TDbEditorForm() {
+    KESTREL_LOG("DbEditorForm::~TDbEditorForm()");
+    // The grid and the view strip let go of the producer before it goes.
+    grid_->setSqlProducer(nullptr);
+    DestroyChildren();
+}
+
+void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failure) {
+    if (caption)
+        updater_->setCaption(caption);
+    updater_->UpdateKind = static_cast<TUpdateKind>(kind);
+    const int result = updater_->Execute(true);
+    if (result == 0) {
+        producer_->Update();
+    } else if (result == 2) {
+        plainMessage(failure);
+    }
+}
+
+void TDbEditorForm::addClick() {
+    runUpdater("Dodaj Rekord", ukInsert, "Problem z dodaniem rekordu.");
+}
+
+void TDbEditorForm::editClick() {
+    runUpdater("Edycja rekordu", ukModify, "Problem z modyfikacją rekordu.");
+}
+
+void TDbEditorForm::deleteClick() {
+    if (!askYesNo("Czy napewno usunąć ten rekord?"))
+        return;
+    const std::string name = className(typeid(*this)) + "::deleteRecordRequested";
+    KESTREL_LOG("Emitting signal " + name);
+    {
+        DebugIndent indent;
+        deleteRecordRequested.emit(this);
+    }
+    KESTREL_LOG("Finished emitting signal " + name);
+    runUpdater(nullptr, ukDelete, "Problem z usunięciem rekordu.");
+}
+
+void TDbEditorForm::filterClick() {
+    if (filterDialog_->Execute())
+        producer_->Update();
+}
+
+void TDbEditorForm::exportClick() {
+    const auto* query = dynamic_cast<TmQuery*>(dataSource_.DataSet());
+    const std::string sql = query ? query->SQL() : producer_->CurrentSql();
+    const std::string table = producer_->TableDef() ? producer_->TableDef()->tableName() : "";
+    if (exportImportDialog) {
+        exportImportDialog(sql.c_str(), table.c_str());
+    } else {
+        KESTREL_LOG("No export and import function");
+    }
+    // Rows may have been imported, whatever the dialog says.
+    producer_->Update();
+}
+
+void TDbEditorForm::refreshClick() {
+    viewPanel_->refresh();
+    const std::string table = producer_->TableDef() ? producer_->TableDef()->tableName() : "";
+    if (ViewManager.target() != nullptr) {
+        const std::string view = ViewManager.target()->currentView(table);
+        if (!view.empty()) {
+            ViewManager.target()->loadView(table, view);
+            return;
+        }
+    }
+    producer_->Update();
+}
+
+void TDbEditorForm::printClick() {
+    if (grid_->detailsShown()) {
+        printRecord();
+    } else {
+        printTable();
+    }
+}
+
+std::optional<std::string> TDbEditorForm::reportHeader() {
+    std::optional<std::string> header = readReportHeader(reportHeaderPath);
+    if (!header) {
+        showInfoBox("Nie można odczytać pliku nagłówka wydruku \"" + reportHeaderPath + "\".");
+    }
+    return header;
+}
+
+void TDbEditorForm::printRecord() {
+    const std::optional<std::string> header = reportHeader();
+    if (!header)
+        return;
+    TDataSet* query = dataSource_.DataSet();
+    if (query == nullptr || query->IsEmpty())
+        return;
+    const std::optional<std::string> title = askPrintTitle(recordTitle(query->RecNo()));
+    if (!title)
+        return;
+    const std::string page = recordPageHtml(*header, *title, recordFields(*query, *producer_));
+    if (reportDialogHtml) {
+        reportDialogHtml(page.c_str(), IDbEditorDialog::showSysPrintDialog() ? 1 : 0);
+    }
+}
+
+void TDbEditorForm::printTable() {
+    const std::optional<std::string> header = reportHeader();
+    if (!header)
+        return;
+    const std::string table = producer_->TableDef() ? producer_->TableDef()->tableName() : "";
+    const std::string title =
+        ViewManager.target() != nullptr ? ViewManager.target()->currentView(table) : "";
+    const TTablePrintArguments arguments(*header, *producer_);
+    const auto* query = dynamic_cast<TmQuery*>(dataSource_.DataSet());
+    const std::string sql = query ? query->SQL() : producer_->CurrentSql();
+    IDatabase* database = IDatabase::global();
+    const std::string dataSourceName = database ? database->DataBaseName() : "";
+    if (reportDialogSql) {
+        reportDialogSql(sql.c_str(), dataSourceName.c_str(), title.c_str(), arguments.constants(),
+                        arguments.arrayConstants(), "", "",
+                        IDbEditorDialog::showSysPrintDialog() ? 1 : 0);
+    }
+}
+
+} // namespace tavelon::kestrel
