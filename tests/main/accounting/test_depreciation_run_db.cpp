@@ -362,6 +362,32 @@ TEST_F(DepreciationRunDb, EmptyTableOffersNoMonth) {
     EXPECT_EQ(due.label, kNoItems);
 }
 
+// A statement the server refuses is reported and gives no month; the program goes on.
+TEST_F(DepreciationRunDb, UnreadableTableIsReportedAndOffersNoMonth) {
+    struct Case {
+        const char* column;
+        const char* reportStart;
+    };
+    const Case cases[] = {
+        {"Data Ost Obliczen", "Nie udało się odczytać dat"},
+        {"Dane Potwierdzone", "Nie udało się policzyć"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        prompter_.clear();
+        exec("DROP TABLE IF EXISTS \"Tavelon\" CASCADE");
+        exec(std::string("CREATE TABLE \"Tavelon\" AS SELECT * FROM \"Historia\""));
+        exec(std::string("ALTER TABLE \"Tavelon\" DROP COLUMN \"") + c.column + "\"");
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Data Ewidencji\") "
+             "VALUES (1,'tavelon','2025-01-10')");
+        const CalculationMonth due = nextCalculationMonth(*database_);
+        EXPECT_FALSE(due.due);
+        EXPECT_EQ(due.label, kUnknownMonth);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind(c.reportStart, 0), 0u) << messages()[0];
+    }
+}
+
 TEST_F(DepreciationRunDb, WorkedExamplesMonthByMonthToTheGrosz) {
     setting("CalculationDay", "31");
     setting("OnceDeprMonths", "2");
