@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,60 @@ public:
 
 private:
     const assets::DialogLibraryFunctions& library_;
+};
+
+// The run's view of the settings: each key is read from the table once per run, not once per
+// row (the step reads OnceDeprMonths for every one-off item).
+class RunSettings : public kestrel::TCustomIniFile {
+public:
+    explicit RunSettings(kestrel::TCustomIniFile& stored)
+        : TCustomIniFile("_SETTINGS")
+        , stored_(stored) {}
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override {
+        const std::string name = section + '\n' + key + '\n' + defaultValue;
+        auto it = texts_.find(name);
+        if (it == texts_.end())
+            it = texts_.emplace(name, stored_.ReadString(section, key, defaultValue)).first;
+        return it->second;
+    }
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) override {
+        const std::string name = section + '\n' + key + '\n' + std::to_string(defaultValue);
+        auto it = integers_.find(name);
+        if (it == integers_.end())
+            it = integers_.emplace(name, stored_.ReadInteger(section, key, defaultValue)).first;
+        return it->second;
+    }
+    void WriteString(const std::string& section, const std::string& key,
+                     const std::string& value) override {
+        texts_.clear();
+        integers_.clear();
+        stored_.WriteString(section, key, value);
+    }
+    void ReadSection(const std::string& section, kestrel::TStringList& strings) override {
+        stored_.ReadSection(section, strings);
+    }
+    void ReadSections(kestrel::TStringList& strings) override { stored_.ReadSections(strings); }
+    void ReadSectionValues(const std::string& section, kestrel::TStringList& strings) override {
+        stored_.ReadSectionValues(section, strings);
+    }
+    void EraseSection(const std::string& section) override {
+        texts_.clear();
+        integers_.clear();
+        stored_.EraseSection(section);
+    }
+    void DeleteKey(const std::string& section, const std::string& key) override {
+        texts_.clear();
+        integers_.clear();
+        stored_.DeleteKey(section, key);
+    }
+    void UpdateFile() override { stored_.UpdateFile(); }
+
+private:
+    kestrel::TCustomIniFile& stored_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, int> integers_;
 };
 
 // What one row gets written.
@@ -399,7 +454,8 @@ TDateTime bookingDate(int year, int month, int day) {
 
 RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
     try {
-        Calculations calculations(context_.settings(), library_);
+        RunSettings settings(context_.settings());
+        Calculations calculations(settings, library_);
         assets::OperationTransaction transaction;
         // Writers and a second run wait here until this transaction ends; the month is then
         // worked out again, since another user may have booked it after it was offered.
@@ -423,7 +479,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         }
         rows->First();
         const bool balance = assets::isBalanceDepreciationOn(definition);
-        const int day = context_.settings().ReadInteger("Calculations", "CalculationDay", 1);
+        const int day = settings.ReadInteger("Calculations", "CalculationDay", 1);
         const std::string user = context_.userName();
         const int total = rows->RecordCount();
 
