@@ -1,0 +1,593 @@
+// The depreciation run against the real server: month after month over the worked examples,
+// the batched and the row-by-row writes compared, and every way a run can end without a
+// trace: an abort, a refused item, a month booked by another user meanwhile.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "main/accounting/depreciation_run.h"
+#include "platform/dynamic_library.h"
+#include "platform/odbc/statement.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/register/one_row_context.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tavelon::accounting;
+using tavelon::assets::DialogLibraryFunctions;
+using tavelon::kestrel::TmQuery;
+using Lines = std::vector<std::string>;
+using Rows = std::vector<Lines>;
+
+namespace {
+
+constexpr const char* N = "<null>";
+
+// The progress dialog as the run drives it: one at a time, aborted at a position when asked.
+struct ProgressRecord {
+    int created = 0, deleted = 0, updates = 0, maximum = -1, abortAt = 0;
+};
+ProgressRecord progress;
+
+void createProgress(const char*, const char*, int maximum) {
+    ++progress.created;
+    progress.maximum = maximum;
+}
+void sizeProgress(int, int) {}
+int updateProgress(int position, const char*) {
+    ++progress.updates;
+    return progress.abortAt > 0 && position >= progress.abortAt ? 0 : 1;
+}
+void deleteProgress() {
+    ++progress.deleted;
+}
+
+struct ExpectedMonth {
+    int year, month;
+    Rows rows; // id, accumulated, cost, depreciation, last, full, balance accumulated and cost
+};
+
+// Worked by hand from the methods' rules, CalculationDay 31, OnceDeprMonths 2.
+const std::vector<ExpectedMonth> kWorkedMonths = {
+    {2025,
+     11,
+     {
+         {"1", "540.00", "10.00", "10.00", "2025-11-30", N, "5.00", "5.00"},
+         {"2", "1666.67", "500.00", "1666.67", "2025-11-30", N, N, N},
+         {"3", "16.67", "16.67", "16.67", "2025-11-30", N, N, N},
+         {"4", "750.00", "50.00", "50.00", "2025-11-30", N, N, N},
+         {"5", "360.00", "0.00", "0.00", "2025-11-30", N, N, N},
+         {"6", "0.00", "0.00", "0.00", "2025-11-30", N, N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2025,
+     12,
+     {
+         {"1", "550.00", "10.00", "10.00", "2025-12-31", N, "10.00", "5.00"},
+         {"2", "3333.34", "500.00", "1666.67", "2025-12-31", N, N, N},
+         {"3", "33.34", "16.67", "16.67", "2025-12-31", N, N, N},
+         {"4", "800.00", "50.00", "50.00", "2025-12-31", N, N, N},
+         {"5", "360.00", "0.00", "0.00", "2025-12-31", N, N, N},
+         {"6", "0.00", "0.00", "0.00", "2025-12-31", N, N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     1,
+     {
+         {"1", "560.00", "10.00", "10.00", "2026-01-31", N, "15.00", "5.00"},
+         {"2", "5000.01", "500.00", "1666.67", "2026-01-31", N, N, N},
+         {"3", "50.01", "16.67", "16.67", "2026-01-31", N, N, N},
+         {"4", "850.00", "50.00", "50.00", "2026-01-31", N, N, N},
+         {"5", "370.00", "10.00", "10.00", "2026-01-31", N, N, N},
+         {"6", "0.00", "0.00", "0.00", "2026-01-31", N, N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     2,
+     {
+         {"1", "570.00", "10.00", "10.00", "2026-02-28", N, "20.00", "5.00"},
+         {"2", "6666.68", "500.00", "1666.67", "2026-02-28", N, N, N},
+         {"3", "66.68", "16.67", "16.67", "2026-02-28", N, N, N},
+         {"4", "900.00", "50.00", "50.00", "2026-02-28", N, N, N},
+         {"5", "380.00", "10.00", "10.00", "2026-02-28", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-02-28", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     3,
+     {
+         {"1", "580.00", "10.00", "10.00", "2026-03-31", N, "25.00", "5.00"},
+         {"2", "8333.35", "500.00", "1666.67", "2026-03-31", N, N, N},
+         {"3", "83.35", "16.67", "16.67", "2026-03-31", N, N, N},
+         {"4", "950.00", "50.00", "50.00", "2026-03-31", N, N, N},
+         {"5", "390.00", "10.00", "10.00", "2026-03-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-03-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     4,
+     {
+         {"1", "590.00", "10.00", "10.00", "2026-04-30", N, "30.00", "5.00"},
+         {"2", "10000.02", "500.00", "1666.67", "2026-04-30", N, N, N},
+         {"3", "100.02", "16.67", "16.67", "2026-04-30", N, N, N},
+         {"4", "1000.00", "50.00", "50.00", "2026-04-30", "2026-04-30", N, N},
+         {"5", "400.00", "10.00", "10.00", "2026-04-30", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-04-30", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     5,
+     {
+         {"1", "600.00", "10.00", "10.00", "2026-05-31", "2026-05-31", "35.00", "5.00"},
+         {"2", "11666.69", "500.00", "1666.67", "2026-05-31", N, N, N},
+         {"3", "116.69", "16.67", "16.67", "2026-05-31", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-05-31", "2026-04-30", N, N},
+         {"5", "410.00", "10.00", "10.00", "2026-05-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-05-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     6,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-06-30", "2026-05-31", "40.00", "5.00"},
+         {"2", "13333.36", "500.00", "1666.67", "2026-06-30", N, N, N},
+         {"3", "133.36", "16.67", "16.67", "2026-06-30", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-06-30", "2026-04-30", N, N},
+         {"5", "420.00", "10.00", "10.00", "2026-06-30", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-06-30", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     7,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-07-31", "2026-05-31", "45.00", "5.00"},
+         {"2", "15000.03", "500.00", "1666.67", "2026-07-31", N, N, N},
+         {"3", "150.03", "16.67", "16.67", "2026-07-31", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-07-31", "2026-04-30", N, N},
+         {"5", "430.00", "10.00", "10.00", "2026-07-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-07-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     8,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-08-31", "2026-05-31", "50.00", "5.00"},
+         {"2", "16666.70", "500.00", "1666.67", "2026-08-31", N, N, N},
+         {"3", "166.70", "16.67", "16.67", "2026-08-31", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-08-31", "2026-04-30", N, N},
+         {"5", "440.00", "10.00", "10.00", "2026-08-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-08-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     9,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-09-30", "2026-05-31", "55.00", "5.00"},
+         {"2", "18333.37", "500.00", "1666.67", "2026-09-30", N, N, N},
+         {"3", "183.37", "16.67", "16.67", "2026-09-30", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-09-30", "2026-04-30", N, N},
+         {"5", "450.00", "10.00", "10.00", "2026-09-30", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-09-30", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     10,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-10-31", "2026-05-31", "60.00", "5.00"},
+         {"2", "20000.04", "500.00", "1666.67", "2026-10-31", N, N, N},
+         {"3", "200.04", "16.67", "16.67", "2026-10-31", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-10-31", "2026-04-30", N, N},
+         {"5", "460.00", "10.00", "10.00", "2026-10-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-10-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     11,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-11-30", "2026-05-31", "65.00", "5.00"},
+         {"2", "21666.71", "500.00", "1666.67", "2026-11-30", N, N, N},
+         {"3", "216.71", "16.67", "16.67", "2026-11-30", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-11-30", "2026-04-30", N, N},
+         {"5", "470.00", "10.00", "10.00", "2026-11-30", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-11-30", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+    {2026,
+     12,
+     {
+         {"1", "600.00", "0.00", "0.00", "2026-12-31", "2026-05-31", "70.00", "5.00"},
+         {"2", "23333.38", "500.00", "1666.67", "2026-12-31", N, N, N},
+         {"3", "233.38", "16.67", "16.67", "2026-12-31", N, N, N},
+         {"4", "1000.00", "0.00", "0.00", "2026-12-31", "2026-04-30", N, N},
+         {"5", "480.00", "10.00", "10.00", "2026-12-31", N, N, N},
+         {"6", "5000.00", "0.00", "0.00", "2026-12-31", "2026-02-28", N, N},
+         {"7", N, N, N, N, "2020-01-01", N, N},
+     }},
+};
+
+const char* const kResultColumns =
+    "SELECT CAST(\"ID Przedmiotu\" AS VARCHAR), CAST(\"Umorzenie Narast\" AS VARCHAR), "
+    "CAST(\"Amort Za Miesiac\" AS VARCHAR), CAST(\"Umorz Za Miesiac\" AS VARCHAR), "
+    "CAST(\"Data Ost Obliczen\" AS VARCHAR), CAST(\"Data Peln Umorz\" AS VARCHAR), "
+    "CAST(\"Umorzenie Narast Bil.\" AS VARCHAR), CAST(\"Amort Za Miesiac Bil.\" AS VARCHAR) "
+    "FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"";
+
+class DepreciationRunDb : public tavelon::test::ProgramDatabaseTest {
+protected:
+    void SetUp() override {
+        ProgramDatabaseTest::SetUp();
+        progress = {};
+        table_.depreciation = library_.function<decltype(&::depreciation)>("depreciation");
+        table_.create_progress_dialog = &createProgress;
+        table_.set_progress_dialog_size = &sizeProgress;
+        table_.update_progress_dialog = &updateProgress;
+        table_.delete_progress_dialog = &deleteProgress;
+        prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
+        makeContext();
+    }
+    void TearDown() override {
+        context_.reset();
+        prompts_.reset();
+        ProgramDatabaseTest::TearDown();
+    }
+
+    // After a change of the table's columns the definition is read again.
+    void makeContext() {
+        context_.reset();
+        context_ = std::make_unique<tavelon::test::OneRowContext>(*database_);
+        context_->user = "jkowalska";
+    }
+
+    void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
+    void setting(const std::string& key, const std::string& value) {
+        context_->settings().WriteString("Calculations", key, value);
+    }
+
+    // The examples of the methods, registered in October 2025, never calculated.
+    void workedItems() {
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\","
+             "\"Data Ewidencji\",\"Metoda Naliczania\",\"Wartosc Poczatkowa\",\"Stawka\","
+             "\"Podstawa Degr\",\"Wspolczynnik Degr\",\"Kwota amortyzacji\",\"Limit Kosztow\","
+             "\"Umorzenie Narast\",\"Data Rozp Uzytk\",\"Data Peln Umorz\",\"Amort Za Miesiac\","
+             "\"Umorz Za Miesiac\",\"Metoda Nal. Bil.\",\"Wartosc Pocz. Bil.\",\"Stawka Bil.\","
+             "\"Umorzenie Narast Bil.\") VALUES "
+             "(1,'tavelon','tak','2025-10-05','liniowa',600,20,NULL,NULL,NULL,NULL,530,"
+             "'2025-10-05',NULL,NULL,NULL,'liniowa',600,10,0),"
+             "(2,'tavelon','tak','2025-10-05','liniowa',100000,20,NULL,NULL,NULL,30000,0,"
+             "'2025-10-05',NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+             "(3,'tavelon','tak','2025-10-05','degresywna',1000,10,1000,2,NULL,NULL,0,"
+             "'2025-10-05',NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+             "(4,'tavelon','tak','2025-10-05','kwotowa',1000,NULL,NULL,NULL,50,NULL,700,"
+             "'2025-10-05',NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+             "(5,'tavelon','tak','2025-10-05','30%-liniowa',1200,10,NULL,NULL,NULL,NULL,360,"
+             "'2025-10-05',NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+             "(6,'tavelon','tak','2025-10-05','jednorazowa',5000,NULL,NULL,NULL,NULL,NULL,0,"
+             "'2025-12-10',NULL,NULL,NULL,NULL,NULL,NULL,NULL),"
+             "(7,'tavelon','tak','2025-10-05','brak',900,10,NULL,NULL,NULL,NULL,100,"
+             "'2025-10-05','2020-01-01',5,5,NULL,NULL,NULL,NULL)");
+    }
+
+    // count linear items of 1200.00 at 10 %, registered in January 2025.
+    void manyItems(int count) {
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\","
+             "\"Data Ewidencji\",\"Metoda Naliczania\",\"Wartosc Poczatkowa\",\"Stawka\","
+             "\"Umorzenie Narast\",\"Metoda Nal. Bil.\",\"Wartosc Pocz. Bil.\",\"Stawka Bil.\","
+             "\"Umorzenie Narast Bil.\") SELECT i,'tavelon','tak','2025-01-10','liniowa',1200,"
+             "10,0,'liniowa',1200,20,0 FROM generate_series(1," +
+             std::to_string(count) + ") AS i");
+    }
+
+    Rows rows(const std::string& sql, const std::string& skipColumn = "") {
+        Rows out;
+        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
+        EXPECT_NE(query, nullptr) << sql;
+        for (; query && !query->Eof(); query->Next()) {
+            Lines row;
+            for (int i = 0; i < query->FieldCount(); ++i) {
+                if (query->Fields(i).FieldName() == skipColumn)
+                    continue;
+                row.push_back(query->Fields(i).IsNull() ? N : query->Fields(i).AsString());
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::string scalar(const std::string& sql) {
+        const Rows r = rows(sql);
+        return r.empty() || r[0].empty() ? "" : r[0][0];
+    }
+    // Every current row has one identical version in the history.
+    std::string rowsInHistory() {
+        return scalar("SELECT COUNT(*) FROM \"Tavelon\" t WHERE EXISTS (SELECT 1 FROM "
+                      "\"Historia\" h WHERE ROW(h.*) IS NOT DISTINCT FROM ROW(t.*))");
+    }
+    Lines messages() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+
+    RunResult runDue(bool batched = true, int batchSize = 1000) {
+        const CalculationMonth due = nextCalculationMonth(*database_);
+        EXPECT_TRUE(due.due) << due.label;
+        DepreciationRun run(*database_, table_, *context_);
+        run.setBatched(batched);
+        run.setBatchSize(batchSize);
+        return run.run(due.year, due.month);
+    }
+
+    // Another user's run in its own process; see depreciation_run_child.cpp.
+    pid_t startChild(const CalculationMonth& due, int stopAt, const std::string& marker) {
+        std::string program = DEPRECIATION_RUN_CHILD;
+        std::string database = databaseName();
+        std::string library = TAVELON_UI_LIBRARY;
+        std::string year = std::to_string(due.year), month = std::to_string(due.month);
+        std::string stop = std::to_string(stopAt), mark = marker;
+        char* argv[] = {program.data(), database.data(), library.data(), year.data(),
+                        month.data(),   stop.data(),     mark.data(),    nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+        return pid;
+    }
+    static int exitCode(pid_t pid) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    tavelon::platform::DynamicLibrary library_{TAVELON_UI_LIBRARY};
+    DialogLibraryFunctions table_;
+    tavelon::platform::RecordingPrompter prompter_;
+    std::unique_ptr<tavelon::platform::ScopedPrompter> prompts_;
+    std::unique_ptr<tavelon::test::OneRowContext> context_;
+};
+
+TEST_F(DepreciationRunDb, EmptyTableOffersNoMonth) {
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    EXPECT_FALSE(due.due);
+    EXPECT_EQ(due.label, kNoItems);
+}
+
+// A statement the server refuses is reported and gives no month; the program goes on.
+TEST_F(DepreciationRunDb, UnreadableTableIsReportedAndOffersNoMonth) {
+    struct Case {
+        const char* column;
+        const char* reportStart;
+    };
+    const Case cases[] = {
+        {"Data Ost Obliczen", "Nie udało się odczytać dat"},
+        {"Dane Potwierdzone", "Nie udało się policzyć"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        prompter_.clear();
+        exec("DROP TABLE IF EXISTS \"Tavelon\" CASCADE");
+        exec(std::string("CREATE TABLE \"Tavelon\" AS SELECT * FROM \"Historia\""));
+        exec(std::string("ALTER TABLE \"Tavelon\" DROP COLUMN \"") + c.column + "\"");
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Data Ewidencji\") "
+             "VALUES (1,'tavelon','2025-01-10')");
+        const CalculationMonth due = nextCalculationMonth(*database_);
+        EXPECT_FALSE(due.due);
+        EXPECT_EQ(due.label, kUnknownMonth);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0].rfind(c.reportStart, 0), 0u) << messages()[0];
+    }
+}
+
+TEST_F(DepreciationRunDb, WorkedExamplesMonthByMonthToTheGrosz) {
+    setting("CalculationDay", "31");
+    setting("OnceDeprMonths", "2");
+    workedItems();
+    int month = 0;
+    for (const ExpectedMonth& expected : kWorkedMonths) {
+        ++month;
+        SCOPED_TRACE(std::to_string(expected.month) + "." + std::to_string(expected.year));
+        const CalculationMonth due = nextCalculationMonth(*database_);
+        ASSERT_TRUE(due.due) << due.label;
+        ASSERT_EQ(due.year, expected.year);
+        ASSERT_EQ(due.month, expected.month);
+        DepreciationRun run(*database_, table_, *context_);
+        ASSERT_EQ(run.run(due.year, due.month), RunResult::Done)
+            << testing::PrintToString(messages());
+        EXPECT_EQ(rows(kResultColumns), expected.rows);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), std::to_string(7 * month));
+        EXPECT_EQ(rowsInHistory(), "7");
+        EXPECT_EQ(messages().back(), kRunDone);
+        EXPECT_EQ(context_->refreshes, month);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"Osoba Modyfikujaca\"='jkowalska' "
+                     "AND \"Data Modyfikacji\"=CURRENT_DATE"),
+              "7");
+    // December 2026 is the server's month here: it is booked, nothing further is offered.
+    const CalculationMonth after = nextCalculationMonth(*database_);
+    if (!after.due) {
+        EXPECT_EQ(after.label, kAlreadyBooked);
+    }
+}
+
+TEST_F(DepreciationRunDb, CalculationDayFifteenIsWrittenIntoEveryDate) {
+    setting("CalculationDay", "15");
+    setting("OnceDeprMonths", "2");
+    workedItems();
+    ASSERT_EQ(runDue(), RunResult::Done);
+    ASSERT_EQ(runDue(), RunResult::Done);
+    EXPECT_EQ(rows("SELECT DISTINCT CAST(\"Data Ost Obliczen\" AS VARCHAR) FROM \"Tavelon\" "
+                   "WHERE \"Data Ost Obliczen\" IS NOT NULL"),
+              (Rows{{"2025-12-15"}}));
+}
+
+TEST_F(DepreciationRunDb, BatchedAndRowByRowWritesLeaveTheSameRows) {
+    setting("CalculationDay", "31");
+    setting("OnceDeprMonths", "2");
+    const std::string time = "Czas Modyfikacji";
+    Rows tavelon[2], history[2];
+    for (int path = 0; path < 2; ++path) {
+        exec("DELETE FROM \"Tavelon\"");
+        exec("DELETE FROM \"Historia\"");
+        workedItems();
+        for (int month = 0; month < 5; ++month)
+            ASSERT_EQ(runDue(path == 0, 3), RunResult::Done) << "path " << path;
+        tavelon[path] = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"", time);
+        history[path] = rows("SELECT * FROM \"Historia\" ORDER BY \"ID Przedmiotu\","
+                             "\"Umorzenie Narast\",\"Data Ost Obliczen\"",
+                             time);
+    }
+    EXPECT_EQ(tavelon[0].size(), 7u);
+    EXPECT_EQ(history[0].size(), 35u);
+    EXPECT_EQ(tavelon[0], tavelon[1]);
+    EXPECT_EQ(history[0], history[1]);
+}
+
+TEST_F(DepreciationRunDb, AbortHalfwayLeavesNothingAndOffersTheSameMonth) {
+    manyItems(1000);
+    const CalculationMonth before = nextCalculationMonth(*database_);
+    progress.abortAt = 500;
+    EXPECT_EQ(runDue(true, 100), RunResult::Failed);
+    EXPECT_EQ(progress.created, 1);
+    EXPECT_EQ(progress.deleted, 1);
+    EXPECT_EQ(progress.maximum, 1000);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"Data Ost Obliczen\" IS NOT NULL "
+                     "OR \"Osoba Modyfikujaca\" IS NOT NULL"),
+              "0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+    EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
+    EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
+}
+
+TEST_F(DepreciationRunDb, RefusedItemLeavesNothingOnEitherPath) {
+    manyItems(1000);
+    exec("UPDATE \"Tavelon\" SET \"Stawka\"=0 WHERE \"ID Przedmiotu\"=700");
+    const CalculationMonth before = nextCalculationMonth(*database_);
+    for (bool batched : {true, false}) {
+        prompter_.clear();
+        progress = {};
+        EXPECT_EQ(runDue(batched, 64), RunResult::Failed);
+        EXPECT_EQ(progress.deleted, 1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"Data Ost Obliczen\" IS NOT "
+                         "NULL"),
+                  "0");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_NE(messages()[0].find("błąd stawki"), std::string::npos);
+        EXPECT_NE(messages()[0].find("przedmiotu o ID 700"), std::string::npos);
+        EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
+    }
+}
+
+TEST_F(DepreciationRunDb, MonthBookedByAnotherUserMeanwhileIsNotBookedAgain) {
+    workedItems();
+    const CalculationMonth offered = nextCalculationMonth(*database_);
+    ASSERT_TRUE(offered.due);
+    ASSERT_EQ(runDue(), RunResult::Done);
+    prompter_.clear();
+    // The label still shows the month just booked.
+    DepreciationRun late(*database_, table_, *context_);
+    EXPECT_EQ(late.run(offered.year, offered.month), RunResult::Outdated);
+    EXPECT_EQ(messages(), (Lines{"Data naliczania: 12.2025"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "7");
+    EXPECT_EQ(progress.created, 1);
+}
+
+TEST_F(DepreciationRunDb, ARunWaitsForAnotherWriterAndSeesWhatItBooked) {
+    workedItems();
+    const CalculationMonth offered = nextCalculationMonth(*database_);
+    ASSERT_TRUE(offered.due);
+    // Another user's run holds the table and books the month while this one waits.
+    auto other = connect();
+    other->setAutoCommit(false);
+    tavelon::odbc::Statement(*other).executeDirect("LOCK TABLE \"Tavelon\" IN EXCLUSIVE MODE");
+    tavelon::odbc::Statement(*other).executeDirect(
+        "UPDATE \"Tavelon\" SET \"Data Ost Obliczen\"='2025-11-01'");
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        other->commit();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    DepreciationRun run(*database_, table_, *context_);
+    const RunResult result = run.run(offered.year, offered.month);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    committer.join();
+    EXPECT_EQ(result, RunResult::Outdated);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_EQ(messages(), (Lines{"Data naliczania: 12.2025"}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+}
+
+TEST_F(DepreciationRunDb, TwoRunsStartedAtOnceBookTheMonthOnce) {
+    manyItems(300);
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    ASSERT_TRUE(due.due);
+    const pid_t first = startChild(due, 0, "");
+    const pid_t second = startChild(due, 0, "");
+    std::vector<int> codes = {exitCode(first), exitCode(second)};
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<int>{0, 3})) << "0 booked, 3 no longer due";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "300");
+    EXPECT_EQ(rowsInHistory(), "300");
+    const CalculationMonth next = nextCalculationMonth(*database_);
+    EXPECT_NE(next.label, due.label);
+}
+
+TEST_F(DepreciationRunDb, RunKilledHalfwayLeavesBothTablesAsBeforeAndTheRerunBooksOnce) {
+    manyItems(1000);
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    ASSERT_TRUE(due.due);
+    const Rows tavelonBefore = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");
+    const std::filesystem::path marker =
+        std::filesystem::temp_directory_path() / ("deprun_marker_" + std::to_string(::getpid()));
+    std::filesystem::remove(marker);
+    const pid_t child = startChild(due, 700, marker.string());
+    for (int i = 0; i < 600 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool reached = std::filesystem::exists(marker);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::remove(marker);
+    ASSERT_TRUE(reached) << "the child never reached row 700";
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), tavelonBefore);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+    EXPECT_EQ(nextCalculationMonth(*database_).label, due.label);
+    // The rerun waits for the server to drop the killed session's lock, then books the month.
+    ASSERT_EQ(runDue(), RunResult::Done);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "1000");
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT \"Data Ost Obliczen\") FROM \"Historia\""), "1");
+}
+
+TEST_F(DepreciationRunDb, BalanceValuationOffLeavesItsColumnsAndUpdatesOncePerRow) {
+    workedItems();
+    for (const char* table : {"Tavelon", "Historia"})
+        exec(std::string("ALTER TABLE \"") + table + "\" DROP COLUMN \"Stawka Bil.\"");
+    makeContext();
+    ASSERT_EQ(runDue(), RunResult::Done);
+    EXPECT_EQ(progress.updates, 7);
+    EXPECT_EQ(rows("SELECT CAST(\"Umorzenie Narast Bil.\" AS VARCHAR), \"Amort Za Miesiac Bil.\" "
+                   "FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=1"),
+              (Rows{{"0.00", N}}));
+}
+
+TEST_F(DepreciationRunDb, BalanceValuationOnUpdatesTwicePerRow) {
+    workedItems();
+    ASSERT_EQ(runDue(), RunResult::Done);
+    EXPECT_EQ(progress.updates, 14);
+    EXPECT_EQ(progress.created, 1);
+    EXPECT_EQ(progress.deleted, 1);
+}
+
+} // namespace
