@@ -72,13 +72,13 @@ void UserManager::upgradeStoredPassword(const wxString& login, const wxString& p
         return;
     const std::optional<wxString> stored = hashPassword(password);
     if (!stored) {
-        wxLogInfo("The password of \"%s\" could not be hashed; it stays as stored.", login);
+        wxLogDebug("The password of \"%s\" could not be hashed; it stays as stored.", login);
         return;
     }
     const ProviderResult result =
         dataProvider_->modifyUser(*record, record->firstName(), record->lastName(), *stored);
     if (!result.ok)
-        wxLogInfo("The password of \"%s\" could not be stored hashed: %s", login, result.message);
+        wxLogDebug("The password of \"%s\" could not be stored hashed: %s", login, result.message);
 }
 
 void UserManager::createAdministrator() {
@@ -96,7 +96,7 @@ void UserManager::createAdministrator() {
                dataProvider_->storeGroupPermission(administratorsGroup, allow).ok;
     });
     if (!stored4) {
-        wxLogInfo("The administrator account could not be stored.");
+        wxLogDebug("The administrator account could not be stored.");
         return;
     }
     UserManagerUser* held =
