@@ -4,16 +4,22 @@
 
 #include "ui/core/exports.h"
 
+#include "ui/core/access_picture.h"
+#include "ui/core/database.h"
 #include "ui/core/host_window.h"
 #include "ui/core/library_start.h"
 #include "ui/core/progress.h"
+#include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
-#include "ui/dialogs/update_check.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/update_check.h"
+#include "ui/users/login_dialog.h"
+#include "ui/users/user_manager.h"
+#include "ui/users/user_manager_sql_data_provider.h"
 
 #include <wx/log.h>
 
@@ -30,6 +36,22 @@ namespace {
 std::optional<HostWindow>& userManagerParent() {
     static std::optional<HostWindow> wrapper;
     return wrapper;
+}
+
+// The user manager that create_user_manager made; it is the global one while it lives.
+std::unique_ptr<UserManager>& ownedUserManager() {
+    static std::unique_ptr<UserManager> manager;
+    return manager;
+}
+
+void deleteUserManager() {
+    ownedUserManager().reset();
+    userManagerParent().reset();
+}
+
+wxString initialAdministratorPassword(Database& database) {
+    TableIni settings(database, "_SETTINGS");
+    return settings.Read("/Users/InitialAdministratorPassword", wxString());
 }
 
 ProgressRun& progress() {
@@ -98,7 +120,8 @@ void close_wx(void) {
     guarded([] {
         if (progress().dialog())
             progress().finish();
-        userManagerParent().reset();
+        // Its store writes through the library's database, which stopLibrary closes.
+        deleteUserManager();
         stopLibrary();
     });
 }
@@ -142,21 +165,54 @@ int show_edit_item_dialog(void) {
     });
 }
 
-void create_user_manager(void) {}
+void create_user_manager(void) {
+    withWindows("create_user_manager", [] {
+        Database* database = Database::get();
+        if (UserManager::get() || !database)
+            return;
+        auto manager = std::make_unique<UserManager>(
+            nullptr, std::make_unique<UserManagerSqlDataProvider>(*database));
+        manager->setLoginFormFactory([](wxWindow* parent, const wxArrayString& logins) {
+            return std::unique_ptr<LoginForm>(std::make_unique<LoginDialog>(parent, logins));
+        });
+        ownedUserManager() = std::move(manager);
+    });
+}
 
 void set_user_manager_parent(void) {
-    withWindows("set_user_manager_parent", [] { userManagerParent().emplace(); });
+    withWindows("set_user_manager_parent", [] {
+        userManagerParent().emplace();
+        if (UserManager* manager = UserManager::get())
+            manager->setParent(userManagerParent()->window());
+    });
 }
 
 void delete_user_manager(void) {
-    guarded([] { userManagerParent().reset(); });
+    guarded([] { deleteUserManager(); });
 }
 
 int login_dialog(char* userName, char* password) {
-    // Nobody can log in without the user manager; the host reads both buffers all the same.
+    // Both buffers are read by the host whatever happens; the password is filled only for a
+    // user who has just logged in.
     copyText(userName, loginBufferSize, std::string_view());
     copyText(password, loginBufferSize, std::string_view());
-    return withWindows("login_dialog", 0, [] { return 0; });
+    return withWindows("login_dialog", 0, [&] {
+        UserManager* manager = UserManager::get();
+        Database* database = Database::get();
+        if (!manager || !database)
+            return 0;
+        manager->setInitialAdministratorPassword(initialAdministratorPassword(*database));
+        bool loggedIn = false;
+        const auto procedure = [&] { loggedIn = manager->loginDialog(wxNullBitmap); };
+        if (userManagerParent())
+            runWithKeptWrapper(*userManagerParent(), procedure);
+        else
+            runDialog([&](wxWindow*) { procedure(); });
+        copyText(userName, loginBufferSize, manager->userName().utf8_string());
+        if (loggedIn)
+            copyText(password, loginBufferSize, manager->userPassword().utf8_string());
+        return loggedIn ? 1 : 0;
+    });
 }
 
 void user_manager_dialog(void) {
@@ -167,13 +223,36 @@ void access_manager_dialog(void) {
     withWindows("access_manager_dialog", [] {});
 }
 
-void register_access_manager_object(const char*, const char*, const wxBitmap*, const char*) {}
+void register_access_manager_object(const char* group, const char* name, const wxBitmap* bitmap,
+                                    const char* caption) {
+    guarded([&] {
+        UserManager* manager = UserManager::get();
+        const wxString objectName = text(name);
+        // A name registered already keeps its place, picture and caption.
+        if (!manager || objectName.empty() || manager->provider().accessObject(objectName))
+            return;
+        const wxString groupName = text(group);
+        manager->registerAccessManagerObject(groupName, objectName,
+                                             accessObjectPicture(bitmap, groupName, objectName),
+                                             text(caption));
+    });
+}
 
-void unregister_access_manager_object(const char*) {}
+void unregister_access_manager_object(const char* name) {
+    guarded([&] {
+        if (UserManager* manager = UserManager::get())
+            manager->unregisterAccessManagerObject(text(name));
+    });
+}
 
-int check_object_access(const char*) {
-    // Rights fail closed: without a logged-in user nothing is allowed.
-    return 0;
+int check_object_access(const char* name) {
+    // Rights fail closed: no user manager, nobody logged in or an unknown object is no access.
+    return guarded(0, [&] {
+        UserManager* manager = UserManager::get();
+        if (!manager || manager->userName().empty())
+            return 0;
+        return manager->checkAccess(text(name)) ? 1 : 0;
+    });
 }
 
 void communication_dialog(const char*, const char*, const char*, int, const char*,

@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,12 @@ public:
     // operations only write; they read the records they are given and never change the model.
     virtual void load() = 0;
     virtual bool checkPassword(const wxString& login, const wxString& password) = 0;
+    // Whether the last load read the user list; an empty list means no users only then.
+    virtual bool usersRead() const { return true; }
+    // Runs the steps as one change of storage: everything they stored stands only when they all
+    // answer true and storage accepts the whole; otherwise none of it does. Without transactions
+    // the steps simply run.
+    virtual bool runAsOneChange(const std::function<bool()>& steps) { return steps(); }
     // Maximum lengths of the texts; 0 or -1 for no limit.
     virtual int maxLoginLength() const;
     virtual int maxFirstNameLength() const;

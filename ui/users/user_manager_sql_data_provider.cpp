@@ -219,6 +219,13 @@ void UserManagerSqlDataProvider::loadPermissions() {
     }
 }
 
+bool UserManagerSqlDataProvider::runAsOneChange(const std::function<bool()>& steps) {
+    StoreTransaction work(database_);
+    if (!work.active())
+        return false;
+    return steps() && work.commit();
+}
+
 bool UserManagerSqlDataProvider::checkPassword(const wxString& login, const wxString& password) {
     const UserManagerUser* record = user(login);
     return record && verifyPassword(record->password(), password);

@@ -24,7 +24,9 @@ public:
     void load() override;
     // Whether the last load read "USERS"; false before load. An administrator account must not
     // be made over a table that was not read.
-    bool usersRead() const { return usersRead_; }
+    bool usersRead() const override { return usersRead_; }
+    // One transaction, or the caller's when it holds one already.
+    bool runAsOneChange(const std::function<bool()>& steps) override;
 
     bool checkPassword(const wxString& login, const wxString& password) override;
 

@@ -309,7 +309,7 @@ TEST(AccessObjectPicture, TheCallersBitmapIsCopiedAt16PixelsWide) {
 
     // Without a usable bitmap the picture file decides; a missing file leaves it blank.
     const wxBitmap none;
-    EXPECT_FALSE(accessObjectPicture(&none, "Dialogs", "Raporty").IsOk());
+    EXPECT_EQ(accessObjectPicture(&none, "Dialogs", "Raporty").GetSize(), wxSize(16, 16));
     EXPECT_FALSE(accessObjectPicture(nullptr, "System", "view_x").IsOk());
 }
 

@@ -450,4 +450,34 @@ TEST_F(SqlUserStore, MaximumLengthsComeFromTheDescriptionTables) {
     EXPECT_EQ(store->maxDescriptionLength(), -1);
 }
 
+// The four rows of a first start's administrator, stored as one change.
+bool storeAdministrator(UserManagerSqlDataProvider& store) {
+    UserManagerUser user(utf8("Administrator"), wxString(), utf8("System administrator"),
+                         wxString(), &store);
+    UserManagerGroup group(utf8("Administrators"), utf8("System administrators"), &store);
+    const UserManagerPermission allow(utf8("System"), pvAllow);
+    return store.runAsOneChange([&] {
+        return store.storeAddUser(user).ok && store.storeAddGroup(group).ok &&
+               store.storeAddUserToGroup(user, group).ok &&
+               store.storeGroupPermission(utf8("Administrators"), allow).ok;
+    });
+}
+
+TEST_F(SqlUserStore, OneChangeStandsWhole) {
+    auto store = loadedStore();
+    EXPECT_TRUE(storeAdministrator(*store));
+    EXPECT_EQ(rows("USERS"), Strings{"Administrator||System administrator|"});
+    EXPECT_EQ(rows("GROUP_MEMBERS"), Strings{"Administrators|User|Administrator"});
+    EXPECT_EQ(rows("PERMISSIONS"), Strings{"Administrators|Group|System|Allow"});
+}
+
+// A refusal of the last operation leaves none of the earlier ones.
+TEST_F(SqlUserStore, OneChangeRefusedLeavesNothing) {
+    auto store = loadedStore();
+    refuse("PERMISSIONS", "INSERT", "true");
+    EXPECT_FALSE(storeAdministrator(*store));
+    for (const char* table : userTables)
+        EXPECT_TRUE(rows(table).empty()) << table;
+}
+
 } // namespace

@@ -1,0 +1,202 @@
+#pragma once
+
+// The program's side of the dialog library in tests: the built libtavelon_ui.so loaded by its
+// absolute path into a host that runs the toolkit, started on the suite's own database, with its
+// modal windows driven step by step and its message boxes answered and recorded.
+
+#include "platform/dynamic_library.h"
+#include "tests/support/database_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavelon::test {
+
+// Answers every message box with OK and records its text; runs every other modal window and
+// hands it, once on screen, to the next scripted step. A window still open ten seconds after
+// its step began is cancelled, and the step counts as timed out.
+class ModalScript : public wxModalDialogHook {
+public:
+    using Step = std::function<void(wxDialog*)>;
+
+    ModalScript() { Register(); }
+    ~ModalScript() override { Unregister(); }
+
+    void add(Step step) { steps_.push_back(std::move(step)); }
+    std::size_t stepsLeft() const { return steps_.size(); }
+
+    std::vector<wxString> boxes;
+    int windows = 0;
+    bool timedOut = false;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            boxes.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        ++windows;
+        Step step;
+        if (!steps_.empty()) {
+            step = std::move(steps_.front());
+            steps_.pop_front();
+        }
+        auto timer = std::make_shared<wxTimer>();
+        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        wxWeakRef<wxDialog> target(dialog);
+        auto acted = std::make_shared<bool>(false);
+        wxTimer* own = timer.get();
+        timer->Bind(wxEVT_TIMER, [this, own, end, target, acted, step](wxTimerEvent&) {
+            wxTimer* timer = own;
+            if (!target) {
+                timer->Stop();
+                return;
+            }
+            if (!*acted && target->IsShownOnScreen()) {
+                *acted = true;
+                if (step)
+                    step(target.get());
+                else
+                    target->EndModal(wxID_CANCEL);
+            } else if (wxGetLocalTimeMillis() > end) {
+                timedOut = true;
+                timer->Stop();
+                target->EndModal(wxID_CANCEL);
+            }
+        });
+        timer->Start(30);
+        timers_.push_back(timer);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {
+        if (!timers_.empty()) {
+            timers_.back()->Stop();
+            timers_.pop_back();
+        }
+    }
+
+private:
+    std::deque<Step> steps_;
+    std::vector<std::shared_ptr<wxTimer>> timers_;
+};
+
+// Keeps what the library logs from the host's boxes.
+class QuietHostLog : public wxLog {
+public:
+    QuietHostLog()
+        : previous_(wxLog::SetActiveTarget(this)) {}
+    ~QuietHostLog() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<wxString> records;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+        records.push_back(message);
+    }
+
+private:
+    wxLog* previous_;
+};
+
+// The program's main window: shown, and the application's top window.
+class HostFrame {
+public:
+    HostFrame()
+        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon")) {
+        frame_->SetSize(400, 300);
+        frame_->Show();
+        wxTheApp->SetTopWindow(frame_.get());
+        for (int i = 0; i < 20; ++i)
+            wxTheApp->Yield(true);
+    }
+    ~HostFrame() { delete frame_.get(); }
+    wxFrame* get() const { return frame_.get(); }
+
+private:
+    wxWeakRef<wxFrame> frame_;
+};
+
+// A suite database reached by the library through its data source TAVELON: the suite's ODBC
+// files without a database of their own, so the driver takes the one PGDATABASE names. Set
+// before the process's first connection, since the driver manager reads its files once.
+class LibraryHostTest : public DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        const char* systemFolder = std::getenv("ODBCSYSINI");
+        const char* userFile = std::getenv("ODBCINI");
+        ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
+        odbcFolder_ = std::make_unique<TemporaryFolder>("tavelon-host-odbc");
+        std::filesystem::copy_file(std::filesystem::path(systemFolder) / "odbcinst.ini",
+                                   *odbcFolder_ / "odbcinst.ini");
+        std::ifstream in(userFile);
+        std::ofstream out(*odbcFolder_ / "odbc.ini");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Database", 0) != 0)
+                out << line << "\n";
+        out.close();
+        runFiles_ = {systemFolder, userFile};
+        ::setenv("ODBCSYSINI", odbcFolder_->path().c_str(), 1);
+        ::setenv("ODBCINI", (*odbcFolder_ / "odbc.ini").c_str(), 1);
+        DatabaseTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        DatabaseTest::TearDownTestSuite();
+        ::setenv("ODBCSYSINI", runFiles_.first.c_str(), 1);
+        ::setenv("ODBCINI", runFiles_.second.c_str(), 1);
+        odbcFolder_.reset();
+    }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        const char* previous = std::getenv("PGDATABASE");
+        previousDatabase_ = previous ? std::optional<std::string>(previous) : std::nullopt;
+        ::setenv("PGDATABASE", databaseName().c_str(), 1);
+        library_.load(libraryPath());
+    }
+    void TearDown() override {
+        library_.unload();
+        if (previousDatabase_)
+            ::setenv("PGDATABASE", previousDatabase_->c_str(), 1);
+        else
+            ::unsetenv("PGDATABASE");
+        DatabaseTest::TearDown();
+    }
+
+    // The built library's absolute path.
+    virtual std::filesystem::path libraryPath() const = 0;
+
+    // An exported function, bound by name with its declared type.
+    template <class Function>
+    Function* bound(const char* name) {
+        return library_.function<Function*>(name);
+    }
+
+    platform::DynamicLibrary& library() { return library_; }
+
+private:
+    static inline std::unique_ptr<TemporaryFolder> odbcFolder_;
+    static inline std::pair<std::string, std::string> runFiles_;
+    std::optional<std::string> previousDatabase_;
+    platform::DynamicLibrary library_;
+};
+
+} // namespace tavelon::test
