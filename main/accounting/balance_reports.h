@@ -1,0 +1,150 @@
+#pragma once
+
+// The balance report builder: the figures of each item from its history versions, and the HTML
+// page of sections, item rows and totals handed to the dialog library's report window.
+
+#include "Kestrel/KestrelBase/isqlunifier.h"
+#include "Kestrel/KestrelBase/tdatetime.h"
+#include "Kestrel/KestrelBase/tinifile.h"
+#include "main/accounting/balance_values.h"
+#include "main/register/dialog_library.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavelon::kestrel {
+class TDataSet;
+class TmQuery;
+} // namespace tavelon::kestrel
+
+namespace tavelon::accounting {
+
+// Column bits (low byte) and options of a report table.
+enum BalanceMask : int {
+    rcItem = 0x01,
+    rcGus = 0x02,
+    rcAcquired = 0x04,
+    rcValue = 0x08,
+    rcDepreciation = 0x10,
+    rcRate = 0x20,
+    rcYear = 0x40,
+    rcMonths = 0x80,
+    roSummary = 0x100,
+    roTotalAfter = 0x400,
+    roBoldTotals = 0x800,
+    roLabelValue = 0x1000,
+    roLabelPrefix = 0x2000,
+    roGrandTotal = 0x4000,
+    roSectionTotal = 0x8000,
+};
+
+// The result of every building operation after the user aborted, or after the report had to
+// be abandoned; nothing is shown.
+inline const std::string kCancelled = "!!!CANCELLED!!!";
+
+// Raised inside a report when a statement cannot be opened; the section that catches it ends
+// the report after the failure was reported.
+class BalanceReportAbandoned : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BalanceReports {
+public:
+    // Finds the asset table's column by name or alias ("Ozn Inwent", "Symbol GUS").
+    using AliasResolver = std::function<std::string(const std::string&)>;
+
+    // Everything is the caller's and must outlive the object; statements run on the global
+    // IDatabase.
+    BalanceReports(kestrel::TCustomIniFile& settings, const assets::DialogLibraryFunctions& library,
+                   const kestrel::ISqlUnifier& unifier, AliasResolver resolveAlias);
+    ~BalanceReports();
+    BalanceReports(BalanceReports&&);
+
+    void setFrom(const kestrel::TDateTime& from) { from_ = from; }
+    void setTo(const kestrel::TDateTime& to) { to_ = to; }
+    void setGroup(int group) { group_ = group; }
+    void setDepartment(const std::string& department) { department_ = department; }
+    void setKind(int kind) { kind_ = kind; }
+    void setPlanned(bool planned) { planned_ = planned; }
+    // The head file of every page; the program's resources/ReportHeader.txt unless set.
+    void setHeaderFile(const std::string& path) { headerFile_ = path; }
+
+    std::string itemSelection() const;
+    std::string pageHead(const std::string& title) const;
+    std::string pageEnd() const { return "</tbody></table>"; }
+    std::string tableHead(int mask) const;
+    std::string totalCell(const std::string& text, bool bold) const;
+    std::string totalRow(const std::string& label, const BalanceValues& totals, int mask) const;
+
+    // The item's figures under the mask (computing part of the row).
+    BalanceValues itemValues(const kestrel::TDataSet& row, int mask);
+    // The item's HTML row, its figures added to totals; "" when the item gives no row.
+    std::string itemRow(const kestrel::TDataSet& row, int number, BalanceValues& totals, int mask);
+
+    std::string sectionRows(const std::string& title, const std::string& condition,
+                            BalanceValues* grandTotals, std::string* summary,
+                            const std::string& label, int mask, int percent);
+    std::string sections(const std::string& prefix, const std::string& column,
+                         const std::string& fixedValues, bool includeEmpty,
+                         const std::string& condition, BalanceValues* grandTotals,
+                         std::string* summary, int mask, const std::string& label, int percent);
+    std::string reportBody(const std::string& title, const std::string& prefix,
+                           const std::string& column, const std::string& fixedValues,
+                           bool includeEmpty, const std::string& condition,
+                           BalanceValues* grandTotals, std::string* summary, int mask,
+                           const std::string& label, int percent);
+    void showReport(const std::string& page);
+    void simpleReport(const std::string& title, const std::string& prefix,
+                      const std::string& column, bool includeEmpty, const std::string& condition,
+                      int mask);
+
+    // The notes gathered while building (items whose figures break an identity, items the
+    // planned simulation refused), shown once in one message and forgotten; "" when none.
+    std::string takeNotes();
+    void showNotes();
+
+    // The single-row look-ups and the change walks of one item's history.
+    TMoney openingValue(const std::string& id, const std::string& column);
+    TMoney openingDepreciation(const std::string& id, const std::string& column);
+    TMoney closingDepreciation(const std::string& id, const std::string& column);
+    TMoney closingValue(const std::string& id, const std::string& column);
+    TMoney monthDepreciation(const std::string& id, const std::string& column, int month);
+    ValueChanges valueChanges(const std::string& id, const std::string& column, TMoney start);
+    DepreciationChanges depreciationChanges(const std::string& id,
+                                            const std::string& depreciationColumn,
+                                            TMoney depreciationStart,
+                                            const std::string& valueColumn, TMoney valueStart);
+
+private:
+    std::string fromLiteral() const;
+    std::string toLiteral() const;
+    TMoney lastAmount(const std::string& sql, bool first = false, bool* found = nullptr);
+    TMoney plannedDepreciation(const kestrel::TDataSet& row, TMoney accumulated, bool balance);
+    void computeValuation(const kestrel::TDataSet& row, const std::string& id, int mask,
+                          bool balance, BalanceValues& out);
+    void reportFailure(const std::string& condition, int line) const;
+
+    kestrel::TCustomIniFile& settings_;
+    const assets::DialogLibraryFunctions& library_;
+    const kestrel::ISqlUnifier& unifier_;
+    AliasResolver resolveAlias_;
+
+    kestrel::TDateTime from_;
+    kestrel::TDateTime to_;
+    int group_ = 0;
+    std::string department_;
+    int kind_ = 1;
+    bool planned_ = false;
+    std::string headerFile_;
+
+    // The item's reused look-up query; freed when the item is done.
+    std::unique_ptr<kestrel::TmQuery> query_;
+    std::vector<std::string> brokenItems_;
+    std::vector<std::string> refusals_;
+};
+
+} // namespace tavelon::accounting

@@ -1,0 +1,327 @@
+// The balance report's pieces that need no server: the change walks, the value record, the
+// item selection for each dialect, the table head, the total row and the page head.
+
+#include "Kestrel/KestrelBase/isqlunifier.h"
+#include "main/accounting/balance_reports.h"
+#include "main/accounting/balance_values.h"
+#include "tests/main/accounting/balance_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavelon::accounting;
+using tavelon::kestrel::ISqlUnifier;
+using tavelon::kestrel::TDateTime;
+using tavelon::test::BalanceSettings;
+
+namespace {
+
+TMoney zl(std::int64_t grosze) {
+    return TMoney::fromCount(grosze);
+}
+
+// ---- the walks ----
+
+struct ValueWalkCase {
+    const char* name;
+    std::int64_t start;
+    std::vector<ValueVersion> versions;
+    std::int64_t increase, decrease;
+};
+
+TEST(BalanceWalks, ValueChangesFollowEveryVersionFromTheOpeningValue) {
+    const std::vector<ValueWalkCase> cases = {
+        {"no versions", 100000, {}, 0, 0},
+        {"repeated opening value is no change", 100000, {{zl(100000), false}}, 0, 0},
+        {"bought within", 0, {{zl(250050), false}}, 250050, 0},
+        {"liquidation counts as zero",
+         100000,
+         {{zl(100000), false}, {zl(100000), true}},
+         0,
+         100000},
+        {"rise then fall", 1000, {{zl(1500), false}, {zl(1200), false}}, 500, 300},
+    };
+    for (const ValueWalkCase& c : cases) {
+        const ValueChanges got = walkValueChanges(zl(c.start), c.versions);
+        EXPECT_EQ(got.increase, zl(c.increase)) << c.name;
+        EXPECT_EQ(got.decrease, zl(c.decrease)) << c.name;
+    }
+}
+
+struct DepreciationWalkCase {
+    const char* name;
+    std::int64_t depreciationStart, valueStart;
+    std::vector<DepreciationVersion> versions;
+    std::int64_t withValue, decrease, calculated;
+};
+
+TEST(BalanceWalks, DepreciationRisesAreCalculatedOnlyWhileTheValueStays) {
+    const std::vector<DepreciationWalkCase> cases = {
+        {"two months booked",
+         0,
+         120000,
+         {{zl(1000), zl(120000)}, {zl(2000), zl(120000)}},
+         0,
+         0,
+         2000},
+        {"taken over with its depreciation", 0, 0, {{zl(5000), zl(120000)}}, 5000, 0, 0},
+        {"correction lowers it", 3000, 120000, {{zl(2500), zl(120000)}}, 0, 500, 0},
+        // A gone version zeroes the depreciation but keeps its value.
+        {"liquidated", 3000, 120000, {{zl(3000), zl(120000), true}}, 0, 3000, 0},
+        {"value and depreciation change together, then a month",
+         1000,
+         10000,
+         {{zl(1500), zl(12000)}, {zl(1600), zl(12000)}},
+         500,
+         0,
+         100},
+    };
+    for (const DepreciationWalkCase& c : cases) {
+        const DepreciationChanges got =
+            walkDepreciationChanges(zl(c.depreciationStart), zl(c.valueStart), c.versions);
+        EXPECT_EQ(got.increaseWithValue, zl(c.withValue)) << c.name;
+        EXPECT_EQ(got.decrease, zl(c.decrease)) << c.name;
+        EXPECT_EQ(got.calculated, zl(c.calculated)) << c.name;
+    }
+}
+
+TEST(BalanceValuesRecord, AddAndMinusTakeEveryAmountAndTheCount) {
+    BalanceValues a, b;
+    a.bo = zl(100);
+    a.umorz_plan = zl(7);
+    a.umorz_month[12] = zl(3);
+    a.count = 1;
+    b.bo = zl(50);
+    b.net = zl(-20);
+    b.umorz_month[12] = zl(4);
+    b.count = 1;
+    BalanceValues sum = a;
+    sum.add(b);
+    EXPECT_EQ(sum.bo, zl(150));
+    EXPECT_EQ(sum.umorz_plan, zl(7));
+    EXPECT_EQ(sum.net, zl(-20));
+    EXPECT_EQ(sum.umorz_month[12], zl(7));
+    EXPECT_EQ(sum.count, 2);
+    const BalanceValues diff = b.minus(a);
+    EXPECT_EQ(diff.bo, zl(-50));
+    EXPECT_EQ(diff.umorz_plan, zl(-7));
+    EXPECT_EQ(diff.umorz_month[12], zl(1));
+    sum.clear();
+    EXPECT_EQ(sum.bo, TMoney());
+    EXPECT_EQ(sum.count, 0);
+}
+
+TEST(BalanceHtml, DataValuesAreEscaped) {
+    EXPECT_EQ(htmlEscape("<b>x</b> & \"y\""), "&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;");
+    EXPECT_EQ(htmlEscape("Środki trwałe"), "Środki trwałe");
+}
+
+// ---- the builder's texts ----
+
+class BalanceTexts : public testing::Test {
+protected:
+    BalanceReports make(const ISqlUnifier& unifier) {
+        BalanceReports r(settings, library, unifier, [](const std::string& name) {
+            return name == "Symbol GUS" ? std::string("Symbol GUS") : name;
+        });
+        r.setFrom(TDateTime::fromDate(2026, 1, 1));
+        r.setTo(TDateTime::fromDate(2026, 5, 31));
+        r.setHeaderFile("/nonexistent/ReportHeader.txt");
+        return r;
+    }
+
+    BalanceSettings settings;
+    tavelon::assets::DialogLibraryFunctions library;
+};
+
+TEST_F(BalanceTexts, ItemSelectionForEachDialectWithGroupAndQuotedDepartment) {
+    const std::string common =
+        "((NOT (\"Status\"='błędnie wprowadzony' OR ((\"Status\"='zlikwidowany' OR "
+        "\"Status\"='przekazany' OR \"Status\"='zwrócony właścicielowi') AND (\"Data Danych\" < "
+        "'20260101')))) ";
+    struct Case {
+        const char* driver;
+        std::string gus;
+    };
+    const std::vector<Case> cases = {
+        {"PostgreSQL Unicode", "CAST((substring((\"Symbol GUS\") from 1 for 1)) as varchar(1))"},
+        {"SQL Server", "SUBSTRING(CAST(\"Symbol GUS\" AS VARCHAR),1,1)"},
+        {"Firebird/InterBase(r) driver",
+         "CAST((substring((\"Symbol GUS\") from 1 for 1)) as varchar(1))"},
+    };
+    for (const Case& c : cases) {
+        const ISqlUnifier unifier(c.driver);
+        BalanceReports r = make(unifier);
+        r.setGroup(3);
+        r.setDepartment("O'Brien & Co");
+        EXPECT_EQ(r.itemSelection(),
+                  common + " AND " + c.gus + "='3' AND \"Wydzial\"='O''Brien & Co')")
+            << c.driver;
+    }
+    // Without a connection the date is written in the form every server reads.
+    const ISqlUnifier firebird("Firebird/InterBase(r) driver");
+    ASSERT_EQ(firebird.dialect(), ISqlUnifier::Firebird);
+    BalanceReports plain = make(firebird);
+    EXPECT_EQ(plain.itemSelection(), common + ")");
+}
+
+std::string head(const std::vector<std::string>& cells) {
+    std::string out = "<thead style=\"display: table-header-group\"><tr>";
+    for (const std::string& c : cells)
+        out += "<td align=\"center\"><b>" + c + "</b></td>";
+    return out + "</tr></thead><tbody>";
+}
+
+TEST_F(BalanceTexts, TableHeadFollowsTheMaskThePlannedFlagAndTheIdentifierSetting) {
+    const ISqlUnifier unifier("PostgreSQL Unicode");
+    const std::vector<std::string> months = {"styczen",  "luty",        "marzec",   "kwiecien",
+                                             "maj",      "czerwiec",    "lipiec",   "sierpien",
+                                             "wrzesien", "pazdziernik", "listopad", "grudzien"};
+    struct Case {
+        int mask;
+        bool planned;
+        bool inventory;
+        std::vector<std::string> cells;
+    };
+    const std::string year1 = "<nobr>Wartość<br>początkowa na<br>pocz. bież. roku</nobr>";
+    const std::string year2 = "<nobr>Kwota odpisow<br>amort. na<br>pocz. bież. roku</nobr>";
+    const std::string year3 = "<nobr>Roczna<br>kwota<br>odpisow<br>amort.</nobr>";
+    std::vector<std::string> withMonths = {year1, year2, year3};
+    withMonths.insert(withMonths.end(), months.begin(), months.end());
+    withMonths.push_back("Ilość");
+    const std::vector<std::string> deprFull = {"Lp",
+                                               "ID",
+                                               "Rodzaj",
+                                               "Data<br>nabycia",
+                                               "BO",
+                                               "Zwiększenie",
+                                               "Zmniejszenie",
+                                               "Wartość",
+                                               "BO -<br>umorzenie",
+                                               "Zwiększenie",
+                                               "Zmniejszenie",
+                                               "Umorzenie<br>w wybranym<br>okresie",
+                                               "Umorzenie<br>narastająco",
+                                               "Wartość<br>netto",
+                                               "Ilość"};
+    std::vector<std::string> deprPlanned = deprFull;
+    deprPlanned.insert(deprPlanned.begin() + 13, "Planowane<br>umorzenie na<br>koniec okresu");
+    std::vector<std::string> deprInventory = deprFull;
+    deprInventory[1] = "Ozn. Inw.";
+    const std::vector<Case> cases = {
+        {0x08, false, false, {"BO", "Zwiększenie", "Zmniejszenie", "Wartość", "Ilość"}},
+        {0x08, true, true, {"BO", "Zwiększenie", "Zmniejszenie", "Wartość", "Ilość"}},
+        {0x3A,
+         false,
+         false,
+         {"GUS", "BO", "Zwiększenie", "Zmniejszenie", "Wartość", "BO -<br>umorzenie", "Zwiększenie",
+          "Zmniejszenie", "Umorzenie<br>w wybranym<br>okresie", "Umorzenie<br>narastająco",
+          "Stawka", "Wartość<br>netto", "Ilość"}},
+        {0x3A,
+         true,
+         false,
+         {"GUS", "BO", "Zwiększenie", "Zmniejszenie", "Wartość", "BO -<br>umorzenie", "Zwiększenie",
+          "Zmniejszenie", "Umorzenie<br>w wybranym<br>okresie", "Umorzenie<br>narastająco",
+          "Planowane<br>umorzenie na<br>koniec okresu", "Stawka", "Wartość<br>netto", "Ilość"}},
+        {0x1D, false, false, deprFull},
+        {0x1D, true, false, deprPlanned},
+        {0x1D, false, true, deprInventory},
+    };
+    for (const Case& c : cases) {
+        settings.values["Reports/InwentNoID"] = c.inventory ? "1" : "0";
+        BalanceReports r = make(unifier);
+        r.setPlanned(c.planned);
+        EXPECT_EQ(r.tableHead(c.mask), head(c.cells))
+            << std::hex << c.mask << " planned " << c.planned << " inventory " << c.inventory;
+    }
+    // 0x7DE5: item, acquired, rate, year and months, with option bits that add no cell.
+    for (bool planned : {false, true})
+        for (bool inventory : {false, true}) {
+            settings.values["Reports/InwentNoID"] = inventory ? "1" : "0";
+            BalanceReports r = make(unifier);
+            r.setPlanned(planned);
+            std::vector<std::string> cells = {"Lp", inventory ? "Ozn. Inw." : "ID", "Rodzaj",
+                                              "Data<br>nabycia", "Stawka"};
+            cells.insert(cells.end(), withMonths.begin(), withMonths.end());
+            EXPECT_EQ(r.tableHead(0x7DE5), head(cells)) << planned << inventory;
+        }
+}
+
+TEST_F(BalanceTexts, TotalRowBoldOnlyInsideSectionsWithBoldTotals) {
+    const ISqlUnifier unifier("PostgreSQL Unicode");
+    BalanceReports r = make(unifier);
+    BalanceValues t;
+    t.bo = zl(123456789);
+    t.inc = zl(5);
+    t.dec = zl(0);
+    t.val = zl(123456794);
+    t.count = 3;
+    const std::string nb = "\u00a0";
+    const std::string values =
+        "1" + nb + "234" + nb + "567,89|0,05|0,00|1" + nb + "234" + nb + "567,94";
+    const auto cells = [&](bool bold) {
+        std::string out;
+        std::string rest = values + "|3";
+        std::size_t start = 0;
+        while (start <= rest.size()) {
+            std::size_t end = rest.find('|', start);
+            if (end == std::string::npos)
+                end = rest.size();
+            const std::string text = rest.substr(start, end - start);
+            out += bold ? "<td align=\"right\"><b>" + text + "</b></td>"
+                        : "<td align=\"right\">" + text + "</td>";
+            start = end + 1;
+        }
+        return out;
+    };
+    const std::string label = "<td align=\"center\"><b>Razem &amp; co</b></td>";
+    struct Case {
+        int mask;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {rcItem | rcValue, "<tr><td></td><td></td>" + label + cells(false) + "</tr>"},
+        {rcItem | rcValue | roSectionTotal | roBoldTotals,
+         "<tr><td></td><td></td>" + label + cells(true) + "</tr>"},
+        {rcItem | rcValue | roBoldTotals,
+         "<tr><td></td><td></td>" + label + cells(false) + "</tr>"},
+        {rcItem | rcValue | roSectionTotal,
+         "<tr><td></td><td></td>" + label + cells(false) + "</tr>"},
+        {rcItem | rcGus | rcValue | roSectionTotal | roBoldTotals,
+         "<tr><td></td><td></td><td></td>" + label + cells(true) + "</tr>"},
+        {rcGus | rcAcquired | rcValue, "<tr>" + label + "<td></td>" + cells(false) + "</tr>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(r.totalRow("Razem & co", t, c.mask), c.expected) << std::hex << c.mask;
+}
+
+TEST_F(BalanceTexts, PageHeadTitleSuffixPeriodAndKind) {
+    const ISqlUnifier unifier("PostgreSQL Unicode");
+    const std::string table =
+        "<table class=\"global_font\" style=\"font-family: serif; font-size: 10pt\">";
+    struct Case {
+        int group;
+        const char* department;
+        int kind;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {3, "A", 1, "Raport (Grupa 3, A), 01.01.2026 - 31.05.2026, amort. podatkowa"},
+        {0, "A", 2, "Raport (A), 01.01.2026 - 31.05.2026, amort. bilansowa"},
+        {0, "", 4, "Raport, 01.01.2026 - 31.05.2026, różnice miedzy amort."},
+        {3, "", 1, "Raport (Grupa 3), 01.01.2026 - 31.05.2026, amort. podatkowa"},
+        {0, "<i>", 1, "Raport (&lt;i&gt;), 01.01.2026 - 31.05.2026, amort. podatkowa"},
+    };
+    for (const Case& c : cases) {
+        BalanceReports r = make(unifier);
+        r.setGroup(c.group);
+        r.setDepartment(c.department);
+        r.setKind(c.kind);
+        EXPECT_EQ(r.pageHead("Raport"), std::string("<br><h3>") + c.title + "</h3>" + table);
+    }
+    EXPECT_EQ(make(unifier).pageEnd(), "</tbody></table>");
+}
+
+} // namespace
