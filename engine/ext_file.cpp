@@ -3,7 +3,9 @@
 // path is taken inside the resources folder.
 
 #include "engine/extensions.h"
+
 #include "engine/lua_support.h"
+#include "platform/file_descriptor.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -23,21 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using tavelon::platform::FileDescriptor;
 
 fs::path resourcesFolder() {
     return fs::weakly_canonical(tavelon::platform::programFolder() / "resources");

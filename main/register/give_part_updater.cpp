@@ -9,34 +9,16 @@
 namespace tavelon::assets {
 
 GivePartUpdater::GivePartUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction)
-    , balanceOn_(isBalanceDepreciationOn())
-    , value_(std::string(schema::colInitialValue), std::string(schema::colAccumulated))
-    , balance_(std::string(schema::colInitialValueBal), std::string(schema::colAccumulatedBal)) {
+    : ValuationUpdater(owner, correction) {
     setCaption(std::string(editOperation("GivePartUpdater").caption));
-    fieldValuesFilled.connect(this, &GivePartUpdater::onFieldValuesFilled);
     beforeModify.connect(this, &GivePartUpdater::onBeforeModify);
-    setValuationColumns(*this, balanceOn_);
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
     setColumnValue(std::string(schema::colOperationType), std::string(schema::opPartialHandOver));
-}
-
-void GivePartUpdater::onFieldValuesFilled(kestrel::TObject* sender) {
-    auto* u = dynamic_cast<kestrel::ITableUpdater*>(sender);
-    if (!u)
-        kestrel::assertionFailed(__FILE__, __LINE__, "u!=NULL");
-    value_.remember(*u);
-    if (balanceOn_)
-        balance_.remember(*u);
 }
 
 void GivePartUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
     if (result != 0)
         return;
-    value_.restore(*this);
-    if (balanceOn_)
-        balance_.restore(*this);
-    if (enteredNegative(*this, value_, balanceOn_ ? &balance_ : nullptr)) {
+    if (!restoreAndCheckEntered()) {
         result = 2;
         return;
     }

@@ -9,33 +9,15 @@
 namespace tavelon::assets {
 
 ValueUpdater::ValueUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction)
-    , balanceOn_(isBalanceDepreciationOn())
-    , value_(std::string(schema::colInitialValue), std::string(schema::colAccumulated))
-    , balance_(std::string(schema::colInitialValueBal), std::string(schema::colAccumulatedBal)) {
+    : ValuationUpdater(owner, correction) {
     setCaption(std::string(editOperation("ValueUpdater").caption));
-    fieldValuesFilled.connect(this, &ValueUpdater::onFieldValuesFilled);
     beforeModify.connect(this, &ValueUpdater::onBeforeModify);
-    setValuationColumns(*this, balanceOn_);
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
-}
-
-void ValueUpdater::onFieldValuesFilled(kestrel::TObject* sender) {
-    auto* u = dynamic_cast<kestrel::ITableUpdater*>(sender);
-    if (!u)
-        kestrel::assertionFailed(__FILE__, __LINE__, "u!=NULL");
-    value_.remember(*u);
-    if (balanceOn_)
-        balance_.remember(*u);
 }
 
 // Looks at no earlier result: after a No the run is undone anyway.
 void ValueUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
     // Every pass starts from the row as it was, whatever an earlier pass chose.
-    value_.restore(*this);
-    if (balanceOn_)
-        balance_.restore(*this);
-    if (enteredNegative(*this, value_, balanceOn_ ? &balance_ : nullptr)) {
+    if (!restoreAndCheckEntered()) {
         result = 2;
         return;
     }

@@ -1,6 +1,5 @@
 #include "ui/users/group_dialog_logic.h"
 
-#include "platform/prompter.h"
 #include "ui/users/user_manager_data_provider.h"
 
 #include <wx/intl.h>
@@ -8,15 +7,6 @@
 #include <memory>
 
 namespace tavelon::ui {
-
-namespace {
-
-void tell(const wxString& caption, const wxString& text) {
-    platform::Prompter::current().message(platform::MessageKind::Error, caption.utf8_string(),
-                                          text.utf8_string());
-}
-
-} // namespace
 
 wxArrayString groupChoicesFor(const UserManagerDataProvider& store, const UserManagerGroup* group) {
     wxArrayString choices = store.groupList();
@@ -51,7 +41,7 @@ bool GroupDialogLogic::validate(const wxString& name, const wxString& descriptio
             return false;
         const ProviderResult result = store_.modifyGroup(*edited_, description);
         if (!result.ok) {
-            tell(_("Group modify error"), result.message);
+            showUserError(_("Group modify error"), result.message);
             return false;
         }
     } else {
@@ -59,28 +49,19 @@ bool GroupDialogLogic::validate(const wxString& name, const wxString& descriptio
         UserManagerGroup* added = record.get();
         const ProviderResult result = store_.addGroup(record);
         if (!result.ok) {
-            tell(_("Group add error"), result.message);
+            showUserError(_("Group add error"), result.message);
             return false;
         }
         edited_ = added;
     }
 
-    for (const wxString& containerName : pending_.joins()) {
-        UserManagerGroup* container = store_.group(containerName);
-        const ProviderResult result =
-            container ? store_.addGroupToGroup(*edited_, *container)
-                      : ProviderResult{_("Selected group does not exist"), false};
-        if (!result.ok)
-            tell(_("Group modify error"), result.message);
-    }
-    for (const wxString& containerName : pending_.leaves()) {
-        UserManagerGroup* container = store_.group(containerName);
-        const ProviderResult result =
-            container ? store_.removeGroupFromGroup(*edited_, *container)
-                      : ProviderResult{_("Selected group does not exist"), false};
-        if (!result.ok)
-            tell(_("Group modify error"), result.message);
-    }
+    pending_.apply(
+        store_,
+        [&](UserManagerGroup& container) { return store_.addGroupToGroup(*edited_, container); },
+        [&](UserManagerGroup& container) {
+            return store_.removeGroupFromGroup(*edited_, container);
+        },
+        _("Group modify error"));
     return true;
 }
 

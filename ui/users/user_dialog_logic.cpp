@@ -1,6 +1,5 @@
 #include "ui/users/user_dialog_logic.h"
 
-#include "platform/prompter.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager_data_provider.h"
 
@@ -10,15 +9,6 @@
 #include <optional>
 
 namespace tavelon::ui {
-
-namespace {
-
-void tell(const wxString& caption, const wxString& text) {
-    platform::Prompter::current().message(platform::MessageKind::Error, caption.utf8_string(),
-                                          text.utf8_string());
-}
-
-} // namespace
 
 UserDialogLogic::UserDialogLogic(UserManagerDataProvider& store,
                                  UserManagerDataProvider* authProvider, const wxString& login)
@@ -89,7 +79,7 @@ bool UserDialogLogic::writeAccount(const UserDialogEntries& entries) {
     } else {
         const std::optional<wxString> hashed = hashPassword(entries.password);
         if (!hashed) {
-            tell(_("Password Error"), _("The password could not be stored."));
+            showUserError(_("Password Error"), _("The password could not be stored."));
             return false;
         }
         password = *hashed;
@@ -101,7 +91,7 @@ bool UserDialogLogic::writeAccount(const UserDialogEntries& entries) {
         const ProviderResult result =
             store_.modifyUser(*edited_, entries.firstName, entries.lastName, password);
         if (!result.ok)
-            tell(_("User modify"), result.message);
+            showUserError(_("User modify"), result.message);
         return result.ok;
     }
 
@@ -120,7 +110,7 @@ bool UserDialogLogic::writeAccount(const UserDialogEntries& entries) {
     UserManagerUser* added = record.get();
     const ProviderResult result = store_.addUser(record);
     if (!result.ok) {
-        tell(_("User add error"), result.message);
+        showUserError(_("User add error"), result.message);
         return false;
     }
     edited_ = added;
@@ -129,7 +119,7 @@ bool UserDialogLogic::writeAccount(const UserDialogEntries& entries) {
 
 bool UserDialogLogic::validate(const UserDialogEntries& entries) {
     if (!authProvider_ && entries.password != entries.confirmation) {
-        tell(_("Password Error"), _("Given passwords do not match."));
+        showUserError(_("Password Error"), _("Given passwords do not match."));
         return false;
     }
     if (!writeAccount(entries))
@@ -137,22 +127,10 @@ bool UserDialogLogic::validate(const UserDialogEntries& entries) {
     if (!edited_)
         return true;
 
-    for (const wxString& name : pending_.joins()) {
-        UserManagerGroup* group = store_.group(name);
-        const ProviderResult result =
-            group ? store_.addUserToGroup(*edited_, *group)
-                  : ProviderResult{_("Selected group does not exist"), false};
-        if (!result.ok)
-            tell(_("User modify error"), result.message);
-    }
-    for (const wxString& name : pending_.leaves()) {
-        UserManagerGroup* group = store_.group(name);
-        const ProviderResult result =
-            group ? store_.removeUserFromGroup(*edited_, *group)
-                  : ProviderResult{_("Selected group does not exist"), false};
-        if (!result.ok)
-            tell(_("User modify error"), result.message);
-    }
+    pending_.apply(
+        store_, [&](UserManagerGroup& group) { return store_.addUserToGroup(*edited_, group); },
+        [&](UserManagerGroup& group) { return store_.removeUserFromGroup(*edited_, group); },
+        _("User modify error"));
     return true;
 }
 

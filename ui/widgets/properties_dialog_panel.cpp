@@ -128,43 +128,14 @@ void PropertiesDialogStringPanel::onText(wxCommandEvent&) {
 
 // ---------------------------------------------------------------------------------------------
 
-PropertiesDialogNumberPanel::PropertiesDialogNumberPanel(wxWindow* parent,
-                                                         PropertiesDialogUnit& unit)
-    : PropertiesDialogPanel(parent, unit)
-    , text_(new RestrictedTextCtrl(this, wxID_ANY)) {
-    placeControl(text_);
-    text_->Bind(wxEVT_TEXT, &PropertiesDialogNumberPanel::onText, this);
-}
-
-wxString PropertiesDialogNumberPanel::valueAsString() const {
-    return text_->GetValue();
-}
-void PropertiesDialogNumberPanel::setValue(const wxString& text) {
-    text_->ChangeValue(text);
-}
-wxWindow* PropertiesDialogNumberPanel::control() const {
-    return text_;
-}
-void PropertiesDialogNumberPanel::setColour(const wxColour& colour) {
-    colourWindow(text_, colour);
-}
-bool PropertiesDialogNumberPanel::isEmpty() const {
-    return text_->GetValue().empty();
-}
 wxVariant PropertiesDialogNumberPanel::value() const {
-    const NumberReading reading = readNumberText(text_->GetValue());
+    const NumberReading reading = readNumberText(valueAsString());
     if (reading.kind != NumberReading::Number)
         return wxVariant();
     return wxVariant(reading.value, wxString());
 }
 bool PropertiesDialogNumberPanel::readable() const {
-    return readNumberText(text_->GetValue()).kind != NumberReading::Unreadable;
-}
-RestrictedTextCtrl* PropertiesDialogNumberPanel::typedControl() const {
-    return text_;
-}
-void PropertiesDialogNumberPanel::onText(wxCommandEvent&) {
-    reportUserChange();
+    return readNumberText(valueAsString()).kind != NumberReading::Unreadable;
 }
 
 // ---------------------------------------------------------------------------------------------

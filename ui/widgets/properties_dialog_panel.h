@@ -92,24 +92,13 @@ private:
 
 // An integer, float or currency field: the text read with "," or "." as decimal separator,
 // whatever the locale.
-class PropertiesDialogNumberPanel : public PropertiesDialogPanel {
+class PropertiesDialogNumberPanel : public PropertiesDialogStringPanel {
 public:
-    PropertiesDialogNumberPanel(wxWindow* parent, PropertiesDialogUnit& unit);
+    using PropertiesDialogStringPanel::PropertiesDialogStringPanel;
 
-    wxString valueAsString() const override;
-    void setValue(const wxString& text) override;
-    wxWindow* control() const override;
-    void setColour(const wxColour& colour) override;
-    bool isEmpty() const override;
     // Null for the empty text or one that is no number; otherwise a double.
     wxVariant value() const override;
     bool readable() const override;
-    virtual RestrictedTextCtrl* typedControl() const;
-
-private:
-    void onText(wxCommandEvent& event);
-
-    RestrictedTextCtrl* text_;
 };
 
 // A date that may be left out: without one the row is empty and its value null.

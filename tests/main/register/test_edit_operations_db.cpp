@@ -22,6 +22,7 @@
 #include "main/register/value_updater.h"
 #include "operation_fixture.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
+#include "tests/main/register/refusal_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ using tavelon::test::FakePropertiesDialog;
 using tavelon::test::Lines;
 using tavelon::test::Press;
 using tavelon::test::Rows;
+
+using namespace tavelon::test::refusal;
 
 namespace {
 
@@ -111,23 +114,6 @@ protected:
                     std::to_string(id));
     }
 };
-
-const char* const kError =
-    "Nie można dokonać tej operacji na\nprzedmiocie oznaczonym jako błędnie wprowadzony.";
-const char* const kLiquidated = "Nie można dokonać tej operacji na\nprzedmiocie zlikwidowanym.";
-const char* const kBorrowed =
-    "Nie można dokonać tej operacji na\nprzedmiocie użyczonym od kontrahenta.";
-const char* const kNotBorrowed =
-    "Nie można dokonać tej operacji na\nprzedmiocie nie użyczonym od kontrahenta.";
-const char* const kLent = "Nie można dokonać tej operacji na\nprzedmiocie użyczonym kontrahentowi.";
-const char* const kNotLent =
-    "Nie można dokonać tej operacji na\nprzedmiocie nie użyczonym kontrahentowi.";
-const char* const kHandedOver = "Nie można dokonać tej operacji na\nprzedmiocie przekazanym.";
-const char* const kReturned =
-    "Nie można dokonać tej operacji na\nprzedmiocie oddanym właścicielowi.";
-const char* const kConfirmed = "Nie można dokonać tej operacji na\ndanych potwierdzonych.";
-const char* const kUnconfirmed =
-    "Nie można dokonać tej operacji przed\npotwierdzeniem poprzedniej operacji.";
 
 struct State {
     const char* name;

@@ -5,6 +5,7 @@
 #include "main/register/document_fields.h"
 #include "main/register/edit_updater.h"
 #include "main/register/item_updater.h"
+#include "tests/main/register/refusal_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 using namespace tavelon::assets;
 using Lines = std::vector<std::string>;
+
+using namespace tavelon::test::refusal;
 
 namespace {
 
@@ -67,23 +70,6 @@ public:
 private:
     Row values_;
 };
-
-const char* const kError =
-    "Nie można dokonać tej operacji na\nprzedmiocie oznaczonym jako błędnie wprowadzony.";
-const char* const kLiquidated = "Nie można dokonać tej operacji na\nprzedmiocie zlikwidowanym.";
-const char* const kBorrowed =
-    "Nie można dokonać tej operacji na\nprzedmiocie użyczonym od kontrahenta.";
-const char* const kNotBorrowed =
-    "Nie można dokonać tej operacji na\nprzedmiocie nie użyczonym od kontrahenta.";
-const char* const kLent = "Nie można dokonać tej operacji na\nprzedmiocie użyczonym kontrahentowi.";
-const char* const kNotLent =
-    "Nie można dokonać tej operacji na\nprzedmiocie nie użyczonym kontrahentowi.";
-const char* const kHandedOver = "Nie można dokonać tej operacji na\nprzedmiocie przekazanym.";
-const char* const kReturned =
-    "Nie można dokonać tej operacji na\nprzedmiocie oddanym właścicielowi.";
-const char* const kConfirmed = "Nie można dokonać tej operacji na\ndanych potwierdzonych.";
-const char* const kUnconfirmed =
-    "Nie można dokonać tej operacji przed\npotwierdzeniem poprzedniej operacji.";
 
 TEST(ItemState, EachBitRefusesItsStateAndPassesAnother) {
     struct Case {

@@ -13,6 +13,7 @@
 // The toolkit's application object is read through the loaded library's own dependencies: the
 // host itself knows nothing of the toolkit.
 
+#include "main/register/dialog_library.h"
 #include "platform/dynamic_library.h"
 #include "platform/odbc/connection.h"
 
@@ -26,83 +27,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
-// The program's table of bound functions, in its binding order.
-struct DialogLibraryFunctions {
-    int (*init_wx)();
-    void (*close_wx)();
-    void (*check_updates)();
-    void (*show_about_dialog)();
-    int (*show_add_item_dialog)();
-    int (*show_edit_item_dialog)();
-    int (*depreciation)(unsigned, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                        std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, double,
-                        double*, double, double, double*, double*, double, double, double);
-    void (*create_user_manager)();
-    void (*set_user_manager_parent)();
-    void (*delete_user_manager)();
-    int (*login_dialog)(char*, char*);
-    void (*user_manager_dialog)();
-    void (*access_manager_dialog)();
-    void (*register_access_manager_object)(const char*, const char*, const void*, const char*);
-    void (*unregister_access_manager_object)(const char*);
-    int (*check_object_access)(const char*);
-    void (*communication_dialog)(const char*, const char*, const char*, int, const char*,
-                                 void (*)(), void (*)(const char*));
-    int (*settings_dialog)(void (*)());
-    void (*export_import_dialog)(const char*, const char*);
-    void (*report_dialog_html)(const char*, int);
-    void (*print_documents)(const char*, int);
-    void (*document_dialog)(const char*, const char*);
-    void (*report_dialog_sql)(const char*, const char*, const char*, const void*, const void*,
-                              const char*, const char*, int);
-    void (*convert_utf8_to_local)(char*, const char*);
-    void (*label_dialog)(const char*, int);
-    void (*create_progress_dialog)(const char*, const char*, int);
-    void (*set_progress_dialog_size)(int, int);
-    int (*update_progress_dialog)(int, const char*);
-    void (*delete_progress_dialog)();
-    void (*inventory_report_dialog)(const char*, const char*, const char*, int);
-    void (*differences_report_dialog)(const char*, const char*, int);
-};
-
-const char* const boundNames[] = {
-    "init_wx",
-    "close_wx",
-    "check_updates",
-    "show_about_dialog",
-    "show_add_item_dialog",
-    "show_edit_item_dialog",
-    "depreciation",
-    "create_user_manager",
-    "set_user_manager_parent",
-    "delete_user_manager",
-    "login_dialog",
-    "user_manager_dialog",
-    "access_manager_dialog",
-    "register_access_manager_object",
-    "unregister_access_manager_object",
-    "check_object_access",
-    "communication_dialog",
-    "settings_dialog",
-    "export_import_dialog",
-    "report_dialog_html",
-    "print_documents",
-    "document_dialog",
-    "report_dialog_sql",
-    "convert_utf8_to_local",
-    "label_dialog",
-    "create_progress_dialog",
-    "set_progress_dialog_size",
-    "update_progress_dialog",
-    "delete_progress_dialog",
-    "inventory_report_dialog",
-    "differences_report_dialog",
-};
-constexpr int boundCount = sizeof boundNames / sizeof boundNames[0];
-static_assert(boundCount * sizeof(void*) == sizeof(DialogLibraryFunctions));
+using tavelon::assets::DialogLibraryFunctions;
 
 void report(const std::string& key, const std::string& value) {
     std::printf("%s: %s\n", key.c_str(), value.c_str());
@@ -215,15 +144,21 @@ int main(int argc, char** argv) {
         for (const char* path : pinned)
             if (path)
                 ::dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        DialogLibraryFunctions functions{};
-        void** slot = reinterpret_cast<void**>(&functions);
-        for (int i = 0; i < boundCount; ++i) {
-            slot[i] = library.findSymbol(boundNames[i]);
-            if (!slot[i]) {
-                report("missing", boundNames[i]);
-                return 3;
+        // Bound in the program's own order, from the program's own table.
+        DialogLibraryFunctions functions;
+        int boundCount = 0;
+        const bool complete = forEachDialogFunction(functions, [&](const char* name, auto& entry) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(
+                library.findSymbol(name));
+            if (!entry) {
+                report("missing", name);
+                return false;
             }
-        }
+            ++boundCount;
+            return true;
+        });
+        if (!complete)
+            return 3;
         report("bound", std::to_string(boundCount));
         const bool further =
             library.findSymbol("gus_dialog") && library.findSymbol("deprec_args_test");

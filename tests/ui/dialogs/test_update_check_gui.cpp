@@ -1,8 +1,7 @@
 // check_updates in a host built on the toolkit, as the program calls it: the built library is
 // loaded by its absolute path and started on a database of the test's own, whose settings point
 // the update page at a server on 127.0.0.1.
-#include "platform/dynamic_library.h"
-#include "tests/support/database_fixture.h"
+#include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/dialogs/http_test_server.h"
 
@@ -29,24 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tavelon::test::HostFrame;
 using tavelon::test::HttpTestServer;
-
-// The program's main window: shown, and the application's top window.
-class HostFrame {
-public:
-    HostFrame()
-        : frame_(new wxFrame(nullptr, wxID_ANY, "Tavelon")) {
-        frame_->Show();
-        wxTheApp->SetTopWindow(frame_.get());
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield(true);
-    }
-    ~HostFrame() { delete frame_.get(); }
-    wxFrame* get() const { return frame_.get(); }
-
-private:
-    wxWeakRef<wxFrame> frame_;
-};
 
 // Answers every modal box with OK, noting what it said and whether the host was disabled.
 class BoxRecorder : public wxModalDialogHook {
@@ -109,53 +92,25 @@ private:
     std::vector<wxString> pending_;
 };
 
-class UpdateCheckInHost : public tavelon::test::DatabaseTest {
+// The library's data source reaches the test's own database (see LibraryHostTest).
+class UpdateCheckInHost : public tavelon::test::LibraryHostTest {
 protected:
-    // The library's data source TAVELON, as the suite's ODBC files give it but without a
-    // database of its own: the driver then takes the one PGDATABASE names, which each test sets
-    // to the suite's. Set before the process's first connection, since the driver manager reads
-    // its files once.
-    static void SetUpTestSuite() {
-        const char* systemFolder = std::getenv("ODBCSYSINI");
-        const char* userFile = std::getenv("ODBCINI");
-        ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
-        odbcFolder_ = std::make_unique<tavelon::test::TemporaryFolder>("tavelon-update-odbc");
-        fs::copy_file(fs::path(systemFolder) / "odbcinst.ini", *odbcFolder_ / "odbcinst.ini");
-        std::ifstream in(userFile);
-        std::ofstream out(*odbcFolder_ / "odbc.ini");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("Database", 0) != 0)
-                out << line << "\n";
-        out.close();
-        runFiles_ = {systemFolder, userFile};
-        ::setenv("ODBCSYSINI", odbcFolder_->path().c_str(), 1);
-        ::setenv("ODBCINI", (*odbcFolder_ / "odbc.ini").c_str(), 1);
-        DatabaseTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite() {
-        DatabaseTest::TearDownTestSuite();
-        ::setenv("ODBCSYSINI", runFiles_.first.c_str(), 1);
-        ::setenv("ODBCINI", runFiles_.second.c_str(), 1);
-        odbcFolder_.reset();
-    }
+    fs::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
 
     void SetUp() override {
-        DatabaseTest::SetUp();
         // The machine identifier goes to a configuration folder of the test's own.
-        setEnvironment("PGDATABASE", databaseName());
         setEnvironment("XDG_CONFIG_HOME", folder_ / "config");
-        library_.load(TAVELON_UI_LIBRARY);
+        LibraryHostTest::SetUp();
     }
     void TearDown() override {
-        library_.unload();
+        db().execute("DELETE FROM \"_SETTINGS\" WHERE \"Section\" = 'Other' AND "
+                     "\"Key\" = 'UpdatePage'");
+        LibraryHostTest::TearDown();
         for (const auto& [name, value] : savedEnvironment_)
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
                 ::unsetenv(name.c_str());
-        db().execute("DELETE FROM \"_SETTINGS\" WHERE \"Section\" = 'Other' AND "
-                     "\"Key\" = 'UpdatePage'");
-        DatabaseTest::TearDown();
     }
 
     // Sets a variable for the test; TearDown puts the previous value back.
@@ -173,17 +128,14 @@ protected:
 
     // init_wx, check_updates and close_wx of the library, as the program calls them.
     void runCheck() {
-        const int started = library_.function<int (*)()>("init_wx")();
+        const int started = library().function<int (*)()>("init_wx")();
         EXPECT_EQ(started, 1);
         if (started == 1)
-            library_.function<void (*)()>("check_updates")();
-        library_.function<void (*)()>("close_wx")();
+            library().function<void (*)()>("check_updates")();
+        library().function<void (*)()>("close_wx")();
     }
 
-    static inline std::unique_ptr<tavelon::test::TemporaryFolder> odbcFolder_;
-    static inline std::pair<std::string, std::string> runFiles_;
     tavelon::test::TemporaryFolder folder_{"tavelon-update-check"};
-    tavelon::platform::DynamicLibrary library_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
 
