@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/lua_support.h"
 #include "engine/text_format.h"
+#include "platform/html_text.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -202,29 +203,8 @@ int escapeHtml(lua_State* L) {
     std::size_t length = 0;
     const char* text = luaL_tolstring(L, 1, &length);
     return guarded(L, [&](lua_State* L) {
-        std::string out;
-        out.reserve(length);
-        for (std::size_t i = 0; i < length; ++i) {
-            switch (text[i]) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += text[i];
-            }
-        }
+        const std::string out = tavelon::platform::escapeHtml(
+            std::string_view(text, length), tavelon::platform::Apostrophes::Escaped);
         lua_pushlstring(L, out.data(), out.size());
         return 1;
     });

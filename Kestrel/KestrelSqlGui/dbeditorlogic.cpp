@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "platform/html_text.h"
 #include "ui/core/exports.h"
 
 #include <charconv>
@@ -143,30 +144,6 @@ std::string recordTitle(int row) {
     return "Rekord Nr " + std::to_string(row + 1);
 }
 
-std::string escapeHtml(const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            result += "&amp;";
-            break;
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '"':
-            result += "&quot;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
-
 std::string recordValueText(TFieldType type, bool isNull, double number, const std::string& text) {
     if (isNull)
         return std::string();
@@ -208,13 +185,13 @@ std::string recordPageStyle() {
 
 std::string recordPageHtml(const std::string& header, const std::string& title,
                            const std::vector<TRecordField>& fields) {
-    std::string page = recordPageStyle() + header + "<center><h1>" + escapeHtml(title) +
+    std::string page = recordPageStyle() + header + "<center><h1>" + platform::escapeHtml(title) +
                        "</h1></center>" +
                        "<center><table><tr><td align=\"center\"><b>Nazwa Kolumny</b></td>"
                        "<td align=\"center\"><b>Wartość</b></td></tr>";
     for (const TRecordField& field : fields) {
-        page += "<tr><td>" + escapeHtml(field.name) + "</td><td align=\"right\">" +
-                escapeHtml(field.value) + "</td></tr>";
+        page += "<tr><td>" + platform::escapeHtml(field.name) + "</td><td align=\"right\">" +
+                platform::escapeHtml(field.value) + "</td></tr>";
     }
     page += "</table></center>";
     return page;

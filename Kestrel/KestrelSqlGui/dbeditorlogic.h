@@ -106,9 +106,6 @@ std::string todayText(const TDateTime& date);
 // "Rekord Nr " and the record number counted from 1 (row is the data set's 0-based row).
 std::string recordTitle(int row);
 
-// & < > and " as entities.
-std::string escapeHtml(const std::string& text);
-
 // A cell of the record page: floats with thousands separators and two decimals, every other
 // type as its own text, null as an empty cell.
 std::string recordValueText(TFieldType type, bool isNull, double number, const std::string& text);

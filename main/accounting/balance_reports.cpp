@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/accounting/calculations.h"
 #include "main/register/months.h"
+#include "platform/html_text.h"
 #include "platform/prompter.h"
 #include "ui/core/schema_names.h"
 
@@ -212,7 +213,7 @@ std::string BalanceReports::pageHead(const std::string& title) const {
     full += kind_ == 1   ? ", amort. podatkowa"
             : kind_ == 2 ? ", amort. bilansowa"
                          : ", różnice miedzy amort.";
-    return head + "<br>" + "<h3>" + htmlEscape(full) + "</h3>" +
+    return head + "<br>" + "<h3>" + platform::escapeHtml(full) + "</h3>" +
            "<table class=\"global_font\" style=\"font-family: serif; font-size: 10pt\">";
 }
 
@@ -263,7 +264,8 @@ std::string BalanceReports::totalCell(const std::string& text, bool bold) const 
 std::string BalanceReports::totalRow(const std::string& label, const BalanceValues& t,
                                      int mask) const {
     const bool bold = (mask & roSectionTotal) && (mask & roBoldTotals);
-    const std::string labelCell = "<td align=\"center\"><b>" + htmlEscape(label) + "</b></td>";
+    const std::string labelCell =
+        "<td align=\"center\"><b>" + platform::escapeHtml(label) + "</b></td>";
     const auto money = [&](const TMoney& m) { return totalCell(m.toString(), bold); };
     std::string out = "<tr>";
     if (mask & rcItem) {
@@ -550,14 +552,16 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
     if (mask & rcItem) {
         const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
         const std::string identifier = inventory ? textOf(row, resolveAlias_("Ozn Inwent")) : id;
-        out += cell(std::to_string(number)) + "<td align=\"center\">" + htmlEscape(identifier) +
-               "</td>" + "<td align=\"center\">" + htmlEscape(textOf(row, "Rodzaj")) + "</td>";
+        out += cell(std::to_string(number)) + "<td align=\"center\">" +
+               platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
+               platform::escapeHtml(textOf(row, "Rodzaj")) + "</td>";
     }
     if (mask & rcGus)
         out += "<td align=\"center\">" +
-               htmlEscape(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) + "</td>";
+               platform::escapeHtml(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) +
+               "</td>";
     if (mask & rcAcquired)
-        out += "<td align=\"center\"><nobr>" + htmlEscape(textOf(row, "Data Nabycia")) +
+        out += "<td align=\"center\"><nobr>" + platform::escapeHtml(textOf(row, "Data Nabycia")) +
                "</nobr></td>";
     if (mask & rcValue)
         out += cell(v.bo.toString()) + cell(v.inc.toString()) + cell(v.dec.toString()) +
@@ -575,7 +579,7 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
             rate = textOf(row, str(schema::colRate));
         else if (kind_ == 2)
             rate = textOf(row, str(schema::colRateBal));
-        out += cell(htmlEscape(rate));
+        out += cell(platform::escapeHtml(rate));
     }
     if (mask & rcDepreciation)
         out += cell(v.net.toString());
@@ -594,7 +598,7 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
                                         BalanceValues* grandTotals, std::string* summary,
                                         const std::string& label, int mask, int percent) {
     std::string out =
-        "<tr><td colspan=\"11\">" + htmlEscape(title) + "<p></td></tr>" + tableHead(mask);
+        "<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" + tableHead(mask);
     const std::string sql =
         "SELECT * FROM " + Literal("Tavelon") + " WHERE " + itemSelection() + " AND " + condition;
     kestrel::IDatabase* db = kestrel::IDatabase::global();

@@ -59,7 +59,4 @@ struct DepreciationChanges {
 DepreciationChanges walkDepreciationChanges(TMoney depreciationStart, TMoney valueStart,
                                             const std::vector<DepreciationVersion>& versions);
 
-// & < > and " as entities: data values written into the page stay text.
-std::string htmlEscape(std::string_view text);
-
 } // namespace tavelon::accounting

@@ -113,11 +113,6 @@ TEST(BalanceValuesRecord, AddAndMinusTakeEveryAmountAndTheCount) {
     EXPECT_EQ(sum.count, 0);
 }
 
-TEST(BalanceHtml, DataValuesAreEscaped) {
-    EXPECT_EQ(htmlEscape("<b>x</b> & \"y\""), "&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;");
-    EXPECT_EQ(htmlEscape("Środki trwałe"), "Środki trwałe");
-}
-
 // ---- the builder's texts ----
 
 class BalanceTexts : public testing::Test {
