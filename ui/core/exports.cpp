@@ -19,6 +19,7 @@
 #include "ui/dialogs/update_check.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
+#include "ui/users/user_manager_dialog.h"
 #include "ui/users/user_manager_sql_data_provider.h"
 
 #include <wx/log.h>
@@ -52,6 +53,19 @@ void deleteUserManager() {
 wxString initialAdministratorPassword(Database& database) {
     TableIni settings(database, "_SETTINGS");
     return settings.Read("/Users/InitialAdministratorPassword", wxString());
+}
+
+// Runs one of the administration dialogs under the kept wrapper. Rights fail closed: without a
+// user manager or with nobody logged in nothing opens.
+void administer(void (UserManager::*open)()) {
+    UserManager* manager = UserManager::get();
+    if (!manager || manager->userName().empty())
+        return;
+    const auto show = [&] { (manager->*open)(); };
+    if (userManagerParent())
+        runWithKeptWrapper(*userManagerParent(), show);
+    else
+        runDialog([&](wxWindow*) { show(); });
 }
 
 ProgressRun& progress() {
@@ -175,6 +189,7 @@ void create_user_manager(void) {
         manager->setLoginFormFactory([](wxWindow* parent, const wxArrayString& logins) {
             return std::unique_ptr<LoginForm>(std::make_unique<LoginDialog>(parent, logins));
         });
+        manager->setAdministrationDialogRunner(runUserManagerDialog);
         ownedUserManager() = std::move(manager);
     });
 }
@@ -216,11 +231,11 @@ int login_dialog(char* userName, char* password) {
 }
 
 void user_manager_dialog(void) {
-    withWindows("user_manager_dialog", [] {});
+    withWindows("user_manager_dialog", [] { administer(&UserManager::userManagerDialog); });
 }
 
 void access_manager_dialog(void) {
-    withWindows("access_manager_dialog", [] {});
+    withWindows("access_manager_dialog", [] { administer(&UserManager::accessManagerDialog); });
 }
 
 void register_access_manager_object(const char* group, const char* name, const wxBitmap* bitmap,

@@ -189,4 +189,21 @@ void UserManager::unregisterAccessManagerObject(const wxString& name) {
     dataProvider_->unregisterObject(name);
 }
 
+void UserManager::userManagerDialog() {
+    if (!administrationDialogRunner_)
+        return;
+    if (authProvider_ && !authLoaded_) {
+        authProvider_->load();
+        authLoaded_ = true;
+    }
+    administrationDialogRunner_(parent(), *dataProvider_, authProvider_.get(), false,
+                                _("User manager"));
+}
+
+void UserManager::accessManagerDialog() {
+    if (administrationDialogRunner_)
+        administrationDialogRunner_(parent(), *dataProvider_, authProvider_.get(), true,
+                                    _("Access manager"));
+}
+
 } // namespace tavelon::ui

@@ -34,6 +34,12 @@ public:
 using LoginFormFactory =
     std::function<std::unique_ptr<LoginForm>(wxWindow* parent, const wxArrayString& logins)>;
 
+// Runs the administration dialog modally over the store and deletes it afterwards; access mode
+// adds the protected objects and their permissions.
+using AdministrationDialogRunner = std::function<void(
+    wxWindow* parent, UserManagerDataProvider& store, UserManagerDataProvider* authProvider,
+    bool accessMode, const wxString& title)>;
+
 // The front of the user system: the store, who is logged in, the login procedure, the access
 // checks and the registration of protected objects. The first one constructed is the global one.
 class UserManager : public wxEvtHandler, public GlobalObject<UserManager> {
@@ -55,6 +61,10 @@ public:
 
     // The window of the login procedure; without one every procedure ends as if closed.
     void setLoginFormFactory(LoginFormFactory factory) { loginFormFactory_ = std::move(factory); }
+    // The window of both administration dialogs; without one they open nothing.
+    void setAdministrationDialogRunner(AdministrationDialogRunner runner) {
+        administrationDialogRunner_ = std::move(runner);
+    }
     // The password a newly made administrator account starts with.
     void setInitialAdministratorPassword(const wxString& password) {
         initialAdministratorPassword_ = password;
@@ -87,6 +97,11 @@ public:
                                      const wxBitmap& bitmap, const wxString& caption);
     void unregisterAccessManagerObject(const wxString& name);
 
+    // The administration dialog in user-manager mode, then in access-manager mode. Neither
+    // loads the store: both are meant for use after a login.
+    void userManagerDialog();
+    void accessManagerDialog();
+
     signal_1<const wxString&> userLoggedIn;
     signal beforeLogout;
 
@@ -106,6 +121,7 @@ private:
     wxString currentPassword_;
     wxString initialAdministratorPassword_;
     LoginFormFactory loginFormFactory_;
+    AdministrationDialogRunner administrationDialogRunner_;
 };
 
 } // namespace tavelon::ui

@@ -343,4 +343,32 @@ TEST_F(UserManagerTest, AnAuthenticationStoreChecksThePassword) {
     EXPECT_FALSE(emptyMode);
 }
 
+// Both administration dialogs run over the manager's stores with the parent set; only the
+// user-manager mode loads the authentication store, once, and neither loads the data store.
+TEST_F(UserManagerTest, TheAdministrationDialogsRunInTheirModes) {
+    auto data = std::make_unique<UsersStore>();
+    UsersStore* dataStore = data.get();
+    auto auth = std::make_unique<UsersStore>();
+    UsersStore* authStore = auth.get();
+    UserManager manager(nullptr, std::move(data), std::move(auth));
+    Strings runs;
+    manager.userManagerDialog();
+    manager.setAdministrationDialogRunner([&](wxWindow* parent,
+                                              tavelon::ui::UserManagerDataProvider& store,
+                                              tavelon::ui::UserManagerDataProvider* authProvider,
+                                              bool accessMode, const wxString& title) {
+        runs.push_back(title.utf8_string() + (accessMode ? " access" : " users") +
+                       (parent ? " parent" : "") + (&store == dataStore ? " store" : "") +
+                       (authProvider == authStore ? " auth" : ""));
+    });
+    manager.accessManagerDialog();
+    EXPECT_EQ(authStore->loads, 0);
+    manager.userManagerDialog();
+    manager.userManagerDialog();
+    EXPECT_EQ(runs, (Strings{"Access manager access store auth", "User manager users store auth",
+                             "User manager users store auth"}));
+    EXPECT_EQ(authStore->loads, 1);
+    EXPECT_EQ(dataStore->loads, 0);
+}
+
 } // namespace
