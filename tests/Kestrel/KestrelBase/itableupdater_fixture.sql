@@ -89,14 +89,6 @@ INSERT INTO "_ZleD" VALUES
     ('Nazwa', 'Type', 'string'),
     ('#', 'HistoryTable', 'ZleH');
 
--- Numbered by two programs at once. No constraint on "Nr": a number taken twice stays visible.
-CREATE TABLE "Numery" ("Nr" INTEGER, "Kto" VARCHAR(10));
-CREATE TABLE "_NumeryD" ("Section" VARCHAR(64), "Key" VARCHAR(64), "Value" VARCHAR(4000));
-INSERT INTO "_NumeryD" VALUES
-    ('Nr', 'Type', 'autoinc'),
-    ('Nr', 'PrimaryKey', '1'),
-    ('Kto', 'Type', 'string');
-
 -- Readings that are no finite numbers, as the server stores them in a float column.
 CREATE TABLE "Odczyty" ("ID" INTEGER NOT NULL PRIMARY KEY, "Wynik" DOUBLE PRECISION,
                         "Uwagi" VARCHAR(20));

@@ -32,6 +32,26 @@ inline std::vector<std::string> linesOf(const tavelon::kestrel::TStringList& lis
     return out;
 }
 
+// Rolls the program connection's transaction back unless it was committed or ended.
+class ProgramTransaction {
+public:
+    explicit ProgramTransaction(tavelon::kestrel::IDatabase& database)
+        : database_(database) {
+        database_.StartTransaction();
+    }
+    ~ProgramTransaction() {
+        if (database_.InTransaction())
+            database_.Rollback();
+    }
+    ProgramTransaction(const ProgramTransaction&) = delete;
+    ProgramTransaction& operator=(const ProgramTransaction&) = delete;
+
+    void commit() { database_.Commit(); }
+
+private:
+    tavelon::kestrel::IDatabase& database_;
+};
+
 // Translations live in process-wide maps: each test starts and ends without any.
 class ProgramDatabaseTest : public tavelon::test::DatabaseTest {
 protected:

@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/iimages.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,17 @@ namespace {
 class ImagesFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kestrel-images-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        base_ = pattern;
         folder_ = (base_ / "images").string() + "/";
         fs::create_directories(base_ / "images" / "kestrel");
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     void write(const fs::path& file) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << "x";
     }
 
-    fs::path base_;
+    tavelon::test::TemporaryFolder temporary_{"kestrel-images"};
+    fs::path base_ = temporary_.path();
     std::string folder_;
 };
 

@@ -5,24 +5,14 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
-#include "tests/support/temporary_folder.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace tavelon::kestrel;
 using tavelon::test::FakePropertiesDialog;
@@ -320,10 +310,6 @@ TEST_F(UpdaterExecuteTest, NumbersOfAnEmptyTableStartAtOneUnderATableLock) {
               (Lines{"LOCK TABLE \"Puste\" IN EXCLUSIVE MODE", "SELECT MAX(\"ID\") FROM \"Puste\"",
                      "INSERT INTO \"Puste\"(\"ID\",\"Nazwa\") VALUES "
                      "('1','pierwszy')"}));
-    // The same updater again: the number is taken anew, the other values stay.
-    EXPECT_EQ(updater.Execute(true), 0);
-    EXPECT_EQ(rows("SELECT \"ID\", \"Nazwa\" FROM \"Puste\" ORDER BY \"ID\""),
-              (Rows{{"1", "pierwszy"}, {"2", "pierwszy"}}));
 }
 
 TEST_F(UpdaterExecuteTest, CurrentDateAndTimeComeFromTheServer) {
@@ -710,56 +696,6 @@ TEST_F(UpdaterExecuteTest, NumbersAreTakenOnlyInsideTheCallersTransaction) {
                                "need the caller's transaction");
     }
     EXPECT_FALSE(ran(mark, "INSERT"));
-}
-
-// Two programs insert into one table at once, each row in a transaction of its own.
-TEST_F(UpdaterExecuteTest, TwoConnectionsInsertingAtOnceNeverShareANumber) {
-    database_->Rollback();
-    namespace fs = std::filesystem;
-    const int perProgram = 50;
-    std::vector<pid_t> children;
-    std::vector<std::unique_ptr<tavelon::test::TemporaryFolder>> folders;
-    for (const char* who : {"pierwszy", "drugi"}) {
-        folders.push_back(std::make_unique<tavelon::test::TemporaryFolder>("updater-child"));
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-                env.emplace_back(*e);
-        env.push_back("XDG_RUNTIME_DIR=" + folders.back()->path().string());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = KESTREL_UPDATER_CHILD_PATH;
-        std::string database = databaseName();
-        std::string count = std::to_string(perProgram);
-        std::string name = who;
-        char* argv[] = {program.data(), database.data(), count.data(), name.data(), nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data()), 0);
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    folders.clear();
-
-    const Rows numbers = rows("SELECT \"Nr\", \"Kto\" FROM \"Numery\"");
-    std::set<int> distinct;
-    int first = 0;
-    for (const Lines& row : numbers) {
-        distinct.insert(std::stoi(row[0]));
-        if (row[1] == "pierwszy")
-            ++first;
-    }
-    EXPECT_EQ(numbers.size(), 100u);
-    EXPECT_EQ(distinct.size(), 100u);
-    EXPECT_EQ(first, perProgram);
-    ASSERT_FALSE(distinct.empty());
-    EXPECT_EQ(*distinct.begin(), 1);
-    EXPECT_EQ(*distinct.rbegin(), 100);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // program ends with exit code 1.
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,7 @@ int runChild(const std::vector<std::string>& args, std::chrono::seconds timeout)
 }
 
 TEST(FatalErrorBox, ShowsTheWholeTextWithOkAndEndsTheProgramWithCodeOne) {
-    char pattern[] = "/tmp/kestrel-fatal-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const tavelon::test::TemporaryFolder folder("kestrel-fatal");
     const fs::path record = folder / "record";
 
     const std::string text = "Naruszony warunek: [FForm!=NULL], DbEditorFormUnit.cpp(212)";
@@ -72,7 +71,6 @@ TEST(FatalErrorBox, ShowsTheWholeTextWithOkAndEndsTheProgramWithCodeOne) {
                   "\n\nZ tym problemem aplikacja nie potrafi sobie poradzić\ni zostanie zamknięta "
                   "w celu uniknięcia utraty danych.\nJesli sytuacja sie powtórzy koniecznie "
                   "powiadom dystrybutora.\n\nPRZEPRASZAMY ZA UTRUDNIENIA W PRACY\x1e&OK\x1e");
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/iimages.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelSqlGui/ASLed.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,8 @@ TEST_F(Lamp, ShowsThePictureOfItsColourAndStateAtThePicturesSize) {
 }
 
 TEST_F(Lamp, AMissingPictureIsLoggedAndLeavesTheLampBlank) {
-    char pattern[] = "/tmp/kestrel-lamp-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const tavelon::test::TemporaryFolder temporary("kestrel-lamp");
+    const fs::path& folder = temporary.path();
     // Only the green pictures are there.
     fs::create_directories(folder / "kestrel");
     for (const char* name : {"kestrel/led_green_on_15.bmp", "kestrel/led_green_off_15.bmp"})
@@ -95,13 +95,11 @@ TEST_F(Lamp, AMissingPictureIsLoggedAndLeavesTheLampBlank) {
     EXPECT_TRUE(log.saw("Image not found: kestrel/led_red_off_15.bmp"));
     // The size of the last picture it had.
     EXPECT_EQ(led->GetSize(), wxSize(15, 15));
-    fs::remove_all(folder);
 }
 
 TEST(ImageLoader, ADamagedFileIsLoggedAndGivesNoPicture) {
-    char pattern[] = "/tmp/kestrel-images-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const tavelon::test::TemporaryFolder temporary("kestrel-images");
+    const fs::path& folder = temporary.path();
     fs::create_directories(folder / "kestrel");
     std::ofstream(folder / "kestrel" / "ok_16.png") << "not a picture";
     tavelon::test::LogMark log;
@@ -110,7 +108,6 @@ TEST(ImageLoader, ADamagedFileIsLoggedAndGivesNoPicture) {
     EXPECT_TRUE(loadImage("kestrel/ok_16.bmp").IsOk());
     EXPECT_TRUE(loadGlyph("kestrel/ok_32.bmp").Handle());
     EXPECT_TRUE(loadGlyph("kestrel/brak_32.bmp").Empty());
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -29,26 +29,9 @@
 using namespace tavelon::kestrel;
 using namespace tavelon::assets;
 using Lines = std::vector<std::string>;
+using tavelon::test::ProgramTransaction;
 
 namespace {
-
-// Rolls the program connection's transaction back unless it was ended.
-class OpenTransaction {
-public:
-    explicit OpenTransaction(IDatabase& database)
-        : database_(database) {
-        database_.StartTransaction();
-    }
-    ~OpenTransaction() {
-        if (database_.InTransaction())
-            database_.Rollback();
-    }
-    OpenTransaction(const OpenTransaction&) = delete;
-    OpenTransaction& operator=(const OpenTransaction&) = delete;
-
-private:
-    IDatabase& database_;
-};
 
 // Messages since the mark that begin with the text, at any indent.
 int countLogged(const tavelon::test::LogMark& log, const std::string& start) {
@@ -113,6 +96,9 @@ class DocumentNumbers : public tavelon::test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
+        // Some tests commit documents and their locks: each test starts without any.
+        db().execute("DELETE FROM \"Historia\"");
+        db().execute("DELETE FROM \"_DOCUMENT_LOCKS\"");
         prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
         tavelon_.setTableName("Tavelon");
     }
@@ -152,7 +138,7 @@ protected:
 };
 
 TEST_F(DocumentNumbers, NumbersCountPerTypeWithinOneCalendarYear) {
-    OpenTransaction transaction(*database_);
+    ProgramTransaction transaction(*database_);
     exec(historyRow(1, "OT", 7, "2023-12-31"));
     exec(historyRow(1, "OT", 3, "2023-02-01"));
     exec(historyRow(2, "OT", 4, "2025-01-01"));
@@ -181,7 +167,7 @@ TEST_F(DocumentNumbers, NumbersCountPerTypeWithinOneCalendarYear) {
 }
 
 TEST_F(DocumentNumbers, TypeComesFromTheStrategyOfCategoryAndOperation) {
-    OpenTransaction transaction(*database_);
+    ProgramTransaction transaction(*database_);
     exec("INSERT INTO \"StrategiaDokumentow\" VALUES ('d''Artagnan', 'zakup', 'AP')");
     exec(historyRow(1, "OT", 11, "2024-05-05"));
     const TDateTime may = TDateTime::fromDate(2024, 5, 20);
@@ -228,7 +214,7 @@ TEST_F(DocumentNumbers, TypeComesFromTheStrategyOfCategoryAndOperation) {
 }
 
 TEST_F(DocumentNumbers, RecordedOperationsCarryTheirDocumentIntoTheHistory) {
-    OpenTransaction transaction(*database_);
+    ProgramTransaction transaction(*database_);
     const TDateTime date = TDateTime::fromDate(2024, 3, 1);
     Purchase first(tavelon_, 1, "tavelon", date);
     Purchase second(tavelon_, 2, "tavelon", date);
@@ -274,7 +260,7 @@ TEST_F(DocumentNumbers, AFailedStepFailsTheOperationWhichRollsBackWithItsMessage
         SCOPED_TRACE(c.name);
         prompter_.clear();
         {
-            OpenTransaction transaction(*database_);
+            ProgramTransaction transaction(*database_);
             for (const std::string& statement : c.breaking)
                 exec(statement);
             Purchase op(tavelon_, 1, "tavelon",
@@ -310,17 +296,17 @@ TEST_F(DocumentNumbers, NumbersOutsideATransactionAreAProgrammingError) {
 
 TEST_F(DocumentNumbers, ARolledBackNumberIsGivenAgain) {
     {
-        OpenTransaction transaction(*database_);
+        ProgramTransaction transaction(*database_);
         EXPECT_EQ(nextDocumentNumber(*database_, "LT", 2024), 1);
         exec(historyRow(1, "LT", 1, "2024-04-04"));
     }
     {
-        OpenTransaction transaction(*database_);
+        ProgramTransaction transaction(*database_);
         EXPECT_EQ(nextDocumentNumber(*database_, "LT", 2024), 1);
         exec(historyRow(2, "LT", 1, "2024-04-04"));
         database_->Commit();
     }
-    OpenTransaction transaction(*database_);
+    ProgramTransaction transaction(*database_);
     EXPECT_EQ(nextDocumentNumber(*database_, "LT", 2024), 2);
 }
 
@@ -394,7 +380,7 @@ TEST_F(DocumentNumbers, TwoConnectionsTakingNumbersAtOnceNeverShareOne) {
 }
 
 TEST_F(DocumentNumbers, ContextOverOneRowGivesTheMainModulesParts) {
-    OpenTransaction transaction(*database_);
+    ProgramTransaction transaction(*database_);
     exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Nazwa\") VALUES "
          "(41,'tavelon','Biurko')");
     tavelon::test::OneRowContext context(*database_);

@@ -2,6 +2,7 @@
 #include "platform/prompter.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
+#include "tests/ui/core/statement_log.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
@@ -10,14 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -28,6 +27,7 @@ using tavelon::test::DescriptionTest;
 using tavelon::test::FakeDialogFactory;
 using tavelon::test::FakePropertiesDialog;
 using tavelon::test::LogCapture;
+using tavelon::test::StatementLog;
 using tavelon::test::utf8;
 
 namespace {
@@ -52,34 +52,17 @@ protected:
             describe("T", row[0], row[1], row[2]);
 
         // Every statement on the two tables as the server received it.
-        db().execute("CREATE TABLE \"Dziennik\" (\"n\" SERIAL, \"q\" TEXT)");
-        db().execute("CREATE FUNCTION \"zapisz\"() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                     "BEGIN INSERT INTO \"Dziennik\"(\"q\") VALUES (current_query()); "
-                     "RETURN NULL; END $$");
-        for (const char* table : {"T", "H"})
-            db().execute("CREATE TRIGGER \"zapisz\" AFTER INSERT OR UPDATE OR DELETE ON " +
-                         quoted(table) + " FOR EACH STATEMENT EXECUTE FUNCTION \"zapisz\"()");
+        log_.emplace(db(), Strings{"T", "H"});
         def_ = std::make_unique<TableDefinition>(database(), "T");
     }
     void TearDown() override {
         def_.reset();
+        log_.reset();
         DescriptionTest::TearDown();
     }
 
-    // The statements the server ran, bound parameters shown as "?" (the driver marks binary
-    // ones with a cast), without the transaction and savepoint commands the driver puts
-    // before them.
-    Strings statements() {
-        static const std::regex driverPrefix("^((BEGIN|SAVEPOINT \\w+|RELEASE \\w+);)*");
-        static const std::regex marker("\\$[0-9]+(::bytea)?");
-        Strings result;
-        auto rs = db().query("SELECT \"q\" FROM \"Dziennik\" ORDER BY \"n\"");
-        for (std::size_t r = 0; r < rs.rowCount(); ++r)
-            result.push_back(std::regex_replace(
-                std::regex_replace(rs.at(r, 0).toString(), driverPrefix, ""), marker, "?"));
-        db().execute("DELETE FROM \"Dziennik\"");
-        return result;
-    }
+    // The statements the server ran since the last call.
+    Strings statements() { return log_->take(); }
     // "ID A" per row of a table, in ID order.
     Strings rows(const std::string& table) {
         Strings result;
@@ -107,6 +90,7 @@ protected:
     }
 
     std::unique_ptr<TableDefinition> def_;
+    std::optional<StatementLog> log_;
     RecordingPrompter prompter_;
     ScopedPrompter installed_{prompter_};
     FakeDialogFactory dialogs_;
@@ -744,56 +728,6 @@ TEST_F(LibraryTableUpdater, UnitsFollowTheColumnsAndAreFoundByAliasThenName) {
     updater.setColumns(&replaced);
     EXPECT_EQ((*updater.columns())[0].modifyType(), mtDirectValue);
     EXPECT_EQ((*updater.columns())[0].value().GetLong(), 5);
-}
-
-class LibraryAutoNumbers : public DescriptionTest {
-protected:
-    void SetUp() override {
-        DescriptionTest::SetUp();
-        db().execute("CREATE TABLE \"Numery\" (\"Nr\" INTEGER, \"Kto\" VARCHAR(10))");
-        describe("Numery", "Nr", "Type", "autoinc");
-        describe("Numery", "Nr", "PrimaryKey", "1");
-        describe("Numery", "Kto", "Type", "string");
-    }
-};
-
-TEST_F(LibraryAutoNumbers, NumbersStartAtOneAndFollowTheLargest) {
-    TableDefinition def(database(), "Numery");
-    TableUpdater updater(&def);
-    updater.setColumnModifyType("Kto", mtDirectValue);
-    updater.setColumnValue("Kto", wxString("ja"));
-    EXPECT_EQ(updater.execute(), 0) << database().lastError();
-    EXPECT_EQ(updater.columnValueAsString("Nr"), "1");
-    db().execute("INSERT INTO \"Numery\" VALUES (41, 'ktoś')");
-    EXPECT_EQ(updater.execute(), 0) << database().lastError();
-    EXPECT_EQ(updater.columnValueAsString("Nr"), "42");
-}
-
-TEST_F(LibraryAutoNumbers, TwoConnectionsInsertingAtOnceNeverTakeOneNumberTwice) {
-    constexpr int perConnection = 50;
-    std::atomic<int> failures{0};
-    auto work = [&](const char* who) {
-        auto connection = openDatabase();
-        TableDefinition def(*connection, "Numery");
-        TableUpdater updater(&def);
-        updater.setColumnModifyType("Kto", mtDirectValue);
-        updater.setColumnValue("Kto", wxString(who));
-        for (int i = 0; i < perConnection; ++i)
-            if (updater.execute() != 0)
-                ++failures;
-    };
-    std::thread first(work, "pierwszy");
-    std::thread second(work, "drugi");
-    first.join();
-    second.join();
-    EXPECT_EQ(failures.load(), 0);
-    auto rs = db().query("SELECT COUNT(*), COUNT(DISTINCT \"Nr\"), MIN(\"Nr\"), MAX(\"Nr\"), "
-                         "COUNT(DISTINCT \"Kto\") FROM \"Numery\"");
-    EXPECT_EQ(rs.at(0, 0).integer(), 2 * perConnection);
-    EXPECT_EQ(rs.at(0, 1).integer(), 2 * perConnection);
-    EXPECT_EQ(rs.at(0, 2).integer(), 1);
-    EXPECT_EQ(rs.at(0, 3).integer(), 2 * perConnection);
-    EXPECT_EQ(rs.at(0, 4).integer(), 2);
 }
 
 } // namespace

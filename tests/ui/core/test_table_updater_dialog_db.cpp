@@ -6,6 +6,7 @@
 #include "platform/plugin_library.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
+#include "tests/ui/core/statement_log.h"
 #include "ui/core/database.h"
 #include "ui/core/outside_functions.h"
 #include "ui/core/table_definition.h"
@@ -18,7 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,7 @@ protected:
             describe("S", row[0], row[1], row[2]);
 
         // Every statement on the table as the server received it.
-        db().execute("CREATE TABLE \"Dziennik\" (\"n\" SERIAL, \"q\" TEXT)");
-        db().execute("CREATE FUNCTION \"zapisz\"() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                     "BEGIN INSERT INTO \"Dziennik\"(\"q\") VALUES (current_query()); "
-                     "RETURN NULL; END $$");
-        db().execute("CREATE TRIGGER \"zapisz\" AFTER INSERT OR UPDATE OR DELETE ON \"S\" "
-                     "FOR EACH STATEMENT EXECUTE FUNCTION \"zapisz\"()");
+        log_.emplace(db(), Strings{"S"});
     }
 
     // The definition, read after the test's descriptions.
@@ -74,6 +70,7 @@ protected:
     }
     void TearDown() override {
         def_.reset();
+        log_.reset();
         DescriptionTest::TearDown();
     }
 
@@ -86,18 +83,8 @@ protected:
                                    : mtNone);
     }
 
-    // The statements the server ran, bound parameters shown as "?".
-    Strings statements() {
-        static const std::regex driverPrefix("^((BEGIN|SAVEPOINT \\w+|RELEASE \\w+);)*");
-        static const std::regex marker("\\$[0-9]+");
-        Strings result;
-        auto rs = db().query("SELECT \"q\" FROM \"Dziennik\" ORDER BY \"n\"");
-        for (std::size_t r = 0; r < rs.rowCount(); ++r)
-            result.push_back(std::regex_replace(
-                std::regex_replace(rs.at(r, 0).toString(), driverPrefix, ""), marker, "?"));
-        db().execute("DELETE FROM \"Dziennik\"");
-        return result;
-    }
+    // The statements the server ran since the last call, bound parameters shown as "?".
+    Strings statements() { return log_->take(); }
     std::size_t rowCount() {
         return static_cast<std::size_t>(
             db().query("SELECT COUNT(*) FROM \"S\"").at(0, 0).integer());
@@ -115,6 +102,7 @@ protected:
 
 private:
     std::unique_ptr<TableDefinition> def_;
+    std::optional<tavelon::test::StatementLog> log_;
 };
 
 TEST_F(UpdaterDialog, FieldsFollowTheUnitsWithTheirRestrictionsAndStartValues) {
