@@ -118,7 +118,6 @@ std::string reportSignature() {
 
 TMainModule::TMainModule(TComponent* owner)
     : TComponent(owner) {
-    KESTREL_LOG("TMainModule::TMainModule()");
     if (auto* app = dynamic_cast<TavelonApp*>(wxTheApp))
         app->onException = [this](const std::exception& e) { ApplicationException(nullptr, e); };
     IDbEditorDialog::setPageHeaderAddOn(", " + reportSignature());
