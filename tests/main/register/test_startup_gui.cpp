@@ -3,6 +3,8 @@
 // missing or incomplete library, the objects the main module registers, one instance per
 // command line, and the main window's caption after a login.
 
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "main/register/accounting_dialog_hook.h"
 #include "main/register/dialog_library.h"
@@ -329,6 +331,108 @@ TEST_F(StartWithStandIn, LoggedInUserWorksInTheMainWindowUntilItCloses) {
     EXPECT_GT(firstQuery, log.find("Executing login dialog"));
     EXPECT_LT(firstQuery, log.find("End of application event loop"));
     EXPECT_EQ(MainModule, nullptr);
+}
+
+TEST_F(StartWithStandIn, SettingsAreAppliedAsStoredAndAnEmptyDateFormatChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> stored; // "Section/Key", value
+        bool sysPrintDialog;
+        bool caseSensitive;
+        bool sortedLookups;
+        std::string dateFormat;
+    };
+    const Case cases[] = {
+        {"all set",
+         {{"Reports/SysPrintDialog", "0"},
+          {"Other/CaseSensitiveFilters", "1"},
+          {"Other/SortedLookups", "1"},
+          {"SqlServer/DateFormat", "dd/mm/yyyy"}},
+         false,
+         true,
+         true,
+         "dd/mm/yyyy"},
+        {"defaults", {}, true, false, false, "yyyy-mm-dd"},
+        {"empty date format", {{"SqlServer/DateFormat", ""}}, true, false, false, "yyyy-mm-dd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM \"_SETTINGS\" WHERE (\"Section\", \"Key\") IN (('Reports', "
+                     "'SysPrintDialog'), ('Other', 'CaseSensitiveFilters'), ('Other', "
+                     "'SortedLookups'), ('SqlServer', 'DateFormat'))");
+        for (const auto& [path, value] : c.stored) {
+            const auto slash = path.find('/');
+            db().execute("INSERT INTO \"_SETTINGS\" VALUES ('" + path.substr(0, slash) + "', '" +
+                         path.substr(slash + 1) + "', '" + value + "')");
+        }
+        // What the program had before: a stored empty format leaves it.
+        tavelon::kestrel::setSqlDateFormat("yyyy-mm-dd");
+        tavelon::kestrel::IDbEditorDialog::setShowSysPrintDialog(!c.sysPrintDialog);
+        tavelon::kestrel::ISqlProducer::setCaseSensitiveFilters(!c.caseSensitive);
+        standIn().reset();
+        standIn().script("login_dialog", "1\nanna\nx");
+        bool sortedLookups = !c.sortedLookups;
+        WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm&) {
+            sortedLookups = MainModule->TavelonDef->sortedLookups();
+        });
+        ASSERT_EQ(run(), 0);
+        ASSERT_TRUE(driver.ran);
+        EXPECT_EQ(tavelon::kestrel::IDbEditorDialog::showSysPrintDialog(), c.sysPrintDialog);
+        EXPECT_EQ(tavelon::kestrel::ISqlProducer::caseSensitiveFilters(), c.caseSensitive);
+        EXPECT_EQ(sortedLookups, c.sortedLookups);
+        EXPECT_EQ(tavelon::kestrel::sqlDateFormat(), c.dateFormat);
+    }
+    tavelon::kestrel::setSqlDateFormat("");
+    tavelon::kestrel::IDbEditorDialog::setShowSysPrintDialog(true);
+    tavelon::kestrel::ISqlProducer::setCaseSensitiveFilters(false);
+}
+
+TEST_F(StartWithStandIn, CommitteesWindowHidesTheStocktakeColumnAndStartsWithoutIt) {
+    struct Case {
+        const char* name;
+        bool renamed;
+    };
+    for (const Case c : {Case{"column there", false}, Case{"column missing", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.renamed)
+            db().execute("ALTER TABLE \"Komisje\" RENAME COLUMN \"Nazwa Spisu\" TO \"Spis\"");
+        standIn().reset();
+        standIn().script("login_dialog", "1\nanna\nx");
+        Lines hidden;
+        Lines columns;
+        WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm&) {
+            const auto& all = MainModule->KomisjeDef->columns();
+            for (int i = 0; i < all.Count(); ++i) {
+                columns.push_back(all.Items(i)->DisplayName());
+                if (all.Items(i)->hiddenForUser())
+                    hidden.push_back(all.Items(i)->DisplayName());
+            }
+        });
+        const LogTail log;
+        const int code = run();
+        if (c.renamed)
+            db().execute("ALTER TABLE \"Komisje\" RENAME COLUMN \"Spis\" TO \"Nazwa Spisu\"");
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(driver.ran);
+        EXPECT_FALSE(columns.empty());
+        EXPECT_EQ(hidden, c.renamed ? Lines{} : Lines{"Nazwa Spisu"});
+        EXPECT_EQ(log.find("\"Nazwa Spisu\" is missing") != -1, c.renamed);
+        EXPECT_TRUE(prompter_.calls().empty()) << ::testing::PrintToString(messages());
+    }
+}
+
+TEST_F(StartWithStandIn, FailureInsideTheStartEndsInTheFatalBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A database that is not there: the connection of the start fails.
+    ::setenv("PGDATABASE", "tavelon_no_such_database", 1);
+    standIn().script("login_dialog", "0");
+    EXPECT_EXIT(
+        {
+            tavelon::platform::ConsolePrompter console;
+            ScopedPrompter shown(console);
+            run();
+        },
+        ::testing::ExitedWithCode(1), "\\] Tavelon: WYST");
 }
 
 } // namespace
