@@ -19,7 +19,9 @@ configure_and_build() {
     if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
         cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     fi
-    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc_or_2)}"
+    # TAVELON_BUILD_TARGET builds one target and what it depends on; unset, everything.
+    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc_or_2)}" \
+        ${TAVELON_BUILD_TARGET:+--target "$TAVELON_BUILD_TARGET"}
 }
 
 # sanitizer_environment <source folder>
