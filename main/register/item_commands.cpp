@@ -1,6 +1,7 @@
 #include "item_commands.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "borrow_updater.h"
 #include "confirm_updater.h"
@@ -226,6 +227,10 @@ ClickOperation makeCorrection(std::string_view type, kestrel::TComponent* owner)
     if (type == opReturnToOwner)
         return correctionOf<ReturnUpdater>(owner);
     return {};
+}
+
+std::string helpFile() {
+    return kestrel::programFolder() + "resources/Tavelon.pdf";
 }
 
 bool showDocumentsAfterOperation(kestrel::ITableIni& settings) {

@@ -71,13 +71,13 @@ std::optional<std::string> selectCurrentItem(const kestrel::TDataSet* rows);
 std::optional<std::string> requiredItemId(const kestrel::TDataSet* rows);
 std::optional<int> requiredNumericItemId(const kestrel::TDataSet* rows);
 
-// The adding operations the module keeps between clicks, made on first use; their owner deletes
-// them.
+// The adding operations the module keeps between clicks: its own members, null until made on
+// first use; their owner deletes them.
 struct KeptAddingOperations {
-    NewItemUpdater* newItem = nullptr;
-    ExistingItemUpdater* existingItem = nullptr;
-    BorrowUpdater* borrow = nullptr;
-    TakeUpdater* take = nullptr;
+    NewItemUpdater*& newItem;
+    ExistingItemUpdater*& existingItem;
+    BorrowUpdater*& borrow;
+    TakeUpdater*& take;
 };
 
 // The kept operation for an answer of the add dialog (0 purchase, 1 existing item, 2 borrowing,
@@ -99,6 +99,9 @@ ClickOperation makeEditOperation(int answer, kestrel::TComponent* owner);
 // The operation that corrects the last operation of that type, in correction mode; empty for a
 // type that cannot be corrected. The types are compared exactly.
 ClickOperation makeCorrection(std::string_view operationType, kestrel::TComponent* owner);
+
+// The help file, beside the program's other resources.
+std::string helpFile();
 
 // Whether documents are printed at once after an operation ([Documents] ShowDocAfterGen).
 bool showDocumentsAfterOperation(kestrel::ITableIni& settings);

@@ -140,7 +140,11 @@ TEST_F(ItemCommands, EachAddChoiceMakesItsOperationOnceAndReusesIt) {
         {3, "Przyjecie z Innej Jednostki"},
     };
     setting("Documents", "ShowDocAfterGen", "1");
-    KeptAddingOperations kept;
+    NewItemUpdater* newItem = nullptr;
+    ExistingItemUpdater* existingItem = nullptr;
+    BorrowUpdater* borrow = nullptr;
+    TakeUpdater* take = nullptr;
+    KeptAddingOperations kept{newItem, existingItem, borrow, take};
     for (const auto& [answer, caption] : cases) {
         SCOPED_TRACE(caption);
         ItemUpdater* first = keptAddingOperation(answer, owner_.get(), kept);
@@ -159,7 +163,7 @@ TEST_F(ItemCommands, EachAddChoiceMakesItsOperationOnceAndReusesIt) {
         EXPECT_EQ(keptAddingOperation(answer, owner_.get(), kept), first);
     }
     EXPECT_EQ(&keptExistingItemOperation(owner_.get(), kept),
-              static_cast<ItemUpdater*>(kept.existingItem));
+              static_cast<ItemUpdater*>(existingItem));
     EXPECT_EQ(owner_->ComponentCount(), 4);
     EXPECT_EQ(dialogs_.created, 8);
     // Cancelled or unknown answers ask nothing more.
@@ -177,7 +181,11 @@ TEST_F(ItemCommands, EachAddChoiceMakesItsOperationOnceAndReusesIt) {
 }
 
 TEST_F(ItemCommands, ARecordedPurchasePrintsItsDocumentsWhenTheSettingAsks) {
-    KeptAddingOperations kept;
+    NewItemUpdater* newItem = nullptr;
+    ExistingItemUpdater* existingItem = nullptr;
+    BorrowUpdater* borrow = nullptr;
+    TakeUpdater* take = nullptr;
+    KeptAddingOperations kept{newItem, existingItem, borrow, take};
     const auto purchase = [](const std::string& id) {
         return [id](FakePropertiesDialog& d) {
             d.type("ID Przedmiotu", id);
