@@ -151,6 +151,13 @@ protected:
                 return;
         FAIL() << "no row " << id;
     }
+    bool showsItem(const std::string& id) {
+        TDataSet& data = *module_->TavelonDb->query();
+        for (data.First(); !data.Eof(); data.Next())
+            if (data.FieldByName("ID Przedmiotu").AsString() == id)
+                return true;
+        return false;
+    }
     std::vector<Lines> rows(const std::string& sql) {
         std::vector<Lines> out;
         std::unique_ptr<TmQuery> query = database_->openQuery(sql);
@@ -296,6 +303,17 @@ TEST_F(MainWindowCommands, AttachmentsWithoutTheProgramExplainWhatItAdds) {
     click("&Załączniki");
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(shown(), Lines{kAttachmentsInformation});
+}
+
+TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) {
+    ASSERT_TRUE(database_->execQuery(
+        "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Nazwa\") VALUES "
+        "(2001,'tavelon','Skaner')"));
+    EXPECT_FALSE(showsItem("2001"));
+    standIn_.script("communication_dialog:callbacks", "refresh");
+    click("Ko&munikacja");
+    EXPECT_TRUE(showsItem("2001"));
+    ASSERT_TRUE(database_->execQuery("DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2001"));
 }
 
 } // namespace
