@@ -1,0 +1,319 @@
+// The main window's buttons in the real main window over the sample data, the dialog library
+// answered by the recording stand-in: a purchase and a location change entered in the real
+// properties dialog, and what the other buttons hand the library.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/itableini.h"
+#include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
+#include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
+#include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
+#include "Kestrel/KestrelSqlGui/idbeditordialog.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "main/register/MainModuleUnit.h"
+#include "main/register/attachments.h"
+#include "main/register/dialog_library.h"
+#include "main/register/register_context.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
+#include "tests/support/dialog_library_standin.h"
+#include "tests/support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+using namespace tavelon::assets;
+using namespace tavelon::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A text as the stand-in records it.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The shown button of that caption (the window's own hidden edit button has the same one).
+TASToolbarButton* findButton(wxWindow& window, const std::string& caption) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* button = dynamic_cast<TASToolbarButton*>(child);
+            button && button->Caption() == caption && button->IsShown())
+            return button;
+        if (TASToolbarButton* found = findButton(*child, caption))
+            return found;
+    }
+    return nullptr;
+}
+
+// Enters the text in the named field of the shown form through its control.
+void enter(TPropertiesDialogForm& form, const std::string& name, const std::string& text) {
+    for (wxWindow* child : form.panelArea().GetChildren()) {
+        auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
+        if (!panel || panel->caption() != name)
+            continue;
+        if (auto* string = dynamic_cast<IPropertiesDialogStringPanel*>(panel))
+            string->editor().putText(text);
+        else if (auto* number = dynamic_cast<IPropertiesDialogNumberPanel*>(panel))
+            number->editor().putText(text);
+        else
+            panel->setValue(text);
+        return;
+    }
+    ADD_FAILURE() << "no field " << name;
+}
+
+Lines fieldsOf(TPropertiesDialogForm& form) {
+    Lines out;
+    for (wxWindow* child : form.panelArea().GetChildren())
+        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
+            out.push_back(panel->caption() + "=" + panel->valueAsString());
+    return out;
+}
+
+class MainWindowCommands : public ProgramDatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        for (const char* script : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
+                                   "040_stocktaking.sql", "050_settings.sql"})
+            loadScript(std::string(TAVELON_SAMPLE_DIR) + "/" + script);
+    }
+    void SetUp() override {
+        ProgramDatabaseTest::SetUp();
+        ASSERT_TRUE(bindDialogLibrary(DialogLibrary, DialogLibraryStandIn::folder()));
+        standIn_.reset();
+        // The user may do everything.
+        standIn_.script("check_object_access", "1");
+        module_ = std::make_unique<TMainModule>(nullptr);
+        MainModule = module_.get();
+        IDbEditorDialog& window = *module_->TavelonDb;
+        window.Open();
+        window.dbGrid()->setBlank(false);
+        window.sqlProducer()->enableUpdating();
+        settle();
+        standIn_.reset();
+        standIn_.script("check_object_access", "1");
+    }
+    void TearDown() override {
+        if (module_ && module_->TavelonDb->hasForm())
+            module_->TavelonDb->Close();
+        pump();
+        MainModule = nullptr;
+        module_.reset();
+        unbindDialogLibrary(DialogLibrary);
+        ProgramDatabaseTest::TearDown();
+    }
+
+    static void pump() {
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+    void settle() {
+        if (module_->TavelonDb->hasForm())
+            module_->TavelonDb->form()->producer().waitForThread();
+        pump();
+    }
+    void click(const std::string& caption) {
+        TASToolbarButton* button = findButton(*module_->TavelonDb->form(), caption);
+        ASSERT_NE(button, nullptr) << caption;
+        button->Click();
+        settle();
+    }
+    // Makes the row of the item the main window's current one.
+    void selectItem(const std::string& id) {
+        TDataSet& data = *module_->TavelonDb->query();
+        for (data.First(); !data.Eof(); data.Next())
+            if (data.FieldByName("ID Przedmiotu").AsString() == id)
+                return;
+        FAIL() << "no row " << id;
+    }
+    bool showsItem(const std::string& id) {
+        TDataSet& data = *module_->TavelonDb->query();
+        for (data.First(); !data.Eof(); data.Next())
+            if (data.FieldByName("ID Przedmiotu").AsString() == id)
+                return true;
+        return false;
+    }
+    std::vector<Lines> rows(const std::string& sql) {
+        std::vector<Lines> out;
+        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
+        EXPECT_NE(query, nullptr) << sql;
+        for (; query && !query->Eof(); query->Next()) {
+            Lines row;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
+            out.push_back(row);
+        }
+        return out;
+    }
+    // The library's dialogs called, without the access manager's traffic.
+    Lines dialogCalls() const {
+        Lines out;
+        for (const std::string& call : standIn_.calls())
+            if (call.find("access_manager_object(") == std::string::npos &&
+                call.rfind("check_object_access(", 0) != 0)
+                out.push_back(call);
+        return out;
+    }
+    Lines shown() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+
+    DialogLibraryStandIn standIn_{DialogLibraryStandIn::folder()};
+    tavelon::platform::RecordingPrompter prompter_;
+    tavelon::platform::ScopedPrompter prompts_{prompter_};
+    IPropertiesDialogWxFactory dialogs_;
+    ScopedPropertiesDialogFactory installedDialogs_{dialogs_};
+    std::unique_ptr<TMainModule> module_;
+};
+
+TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
+    module_->Settings->WriteString("Documents", "ShowDocAfterGen", "1");
+    Lines fields;
+    standIn_.script("show_add_item_dialog", "0");
+    {
+        WhenShown<TPropertiesDialogForm> driver({[&](TPropertiesDialogForm& form) {
+                                                    fields = fieldsOf(form);
+                                                    enter(form, "ID Przedmiotu", "1001");
+                                                    enter(form, "Nazwa", "Regał magazynowy");
+                                                    enter(form, "Kategoria", "tavelon");
+                                                    enter(form, "Data Danych", "2024-03-15");
+                                                    enter(form, "Wartosc Poczatkowa", "1234,56");
+                                                    enter(form, "Wartosc Pocz. Bil.", "1234,56");
+                                                    form.okButton().Click();
+                                                }},
+                                                std::chrono::seconds(20), wxID_CANCEL);
+        click("&Dodaj Przedmiot");
+        EXPECT_EQ(driver.stepsRun(), 1u);
+        EXPECT_FALSE(driver.leftOpen) << ::testing::PrintToString(fields);
+    }
+    EXPECT_EQ(rows("SELECT \"Nazwa\", \"Typ Operacji\", \"Wartosc Poczatkowa\"::text FROM "
+                   "\"Tavelon\" WHERE \"ID Przedmiotu\"=1001"),
+              (std::vector<Lines>{{"Regał magazynowy", "zakup", "1234.56"}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Historia\" WHERE \"ID Przedmiotu\"=1001"),
+              (std::vector<Lines>{{"1"}}));
+    EXPECT_EQ(dialogCalls(),
+              (Lines{"show_add_item_dialog()",
+                     "print_documents(" + quoted(itemQueryByLiteralId("1001")) + ", 0)"}));
+    ASSERT_NE(module_->NewItemOp, nullptr);
+
+    // The new row, shown after the refresh, relocated.
+    selectItem("1001");
+    standIn_.reset();
+    standIn_.script("check_object_access", "1");
+    standIn_.script("show_edit_item_dialog", "1");
+    {
+        WhenShown<TPropertiesDialogForm> driver({[&](TPropertiesDialogForm& form) {
+                                                    fields = fieldsOf(form);
+                                                    enter(form, "Budynek", "Magazyn centralny");
+                                                    enter(form, "Data Danych", "2024-04-02");
+                                                    form.okButton().Click();
+                                                }},
+                                                std::chrono::seconds(20), wxID_CANCEL);
+        click("&Edycja");
+        EXPECT_EQ(driver.stepsRun(), 1u);
+        EXPECT_FALSE(driver.leftOpen) << ::testing::PrintToString(fields);
+    }
+    EXPECT_EQ(module_->CurrentItemId, "1001");
+    EXPECT_EQ(rows("SELECT \"Budynek\", \"Typ Operacji\" FROM \"Tavelon\" WHERE \"ID "
+                   "Przedmiotu\"=1001"),
+              (std::vector<Lines>{{"Magazyn centralny", "zmiana lokalizacji"}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Historia\" WHERE \"ID Przedmiotu\"=1001"),
+              (std::vector<Lines>{{"2"}}));
+    EXPECT_EQ(dialogCalls(),
+              (Lines{"show_edit_item_dialog()",
+                     "print_documents(" + quoted(itemQueryByLiteralId("1001")) + ", 0)"}));
+    EXPECT_EQ(shown(), Lines{"Lokalizacja przedmiotu została zmieniona."});
+    module_->Settings->WriteString("Documents", "ShowDocAfterGen", "0");
+}
+
+TEST_F(MainWindowCommands, TheOtherButtonsHandTheLibraryTheirArguments) {
+    selectItem("3");
+    const std::string windowSql = module_->TavelonDb->query()->SQL();
+    const std::string conditions = module_->TavelonDb->sqlProducer()->generateWhereParams();
+    click("Wydruk &Etykiet");
+    click("D&okumenty");
+    click("Ko&munikacja");
+    click("&Użytkownicy");
+    click("Pr&awa");
+    click("&O Programie");
+    EXPECT_EQ(
+        standIn_.calls(),
+        (Lines{"label_dialog(" + quoted(windowSql) + ", 3)",
+               "document_dialog(" + quoted(itemQueryByLiteralId("3")) + ", " +
+                   quoted(conditions.empty() ? "SELECT * FROM \"Tavelon\""
+                                             : "SELECT * FROM \"Tavelon\" WHERE " + conditions) +
+                   ")",
+               "communication_dialog(\"\", \"COM2,115200,N,8,1,Brak,IR\", " + quoted(windowSql) +
+                   ", 1, \"\", function, function)",
+               "user_manager_dialog()", "access_manager_dialog()", "show_about_dialog()"}));
+}
+
+TEST_F(MainWindowCommands, TheSettingsDialogAppliesThePrintDialogAndSortedLookupsAtOnce) {
+    IDbEditorDialog::setShowSysPrintDialog(true);
+    module_->TavelonDef->setSortedLookups(false);
+    module_->Settings->WriteString("Reports", "SysPrintDialog", "0");
+    module_->Settings->WriteString("Other", "SortedLookups", "1");
+    standIn_.script("settings_dialog", "0");
+    click("Us&tawienia");
+    EXPECT_TRUE(IDbEditorDialog::showSysPrintDialog());
+    EXPECT_FALSE(module_->TavelonDef->sortedLookups());
+    standIn_.forget("settings_dialog");
+    standIn_.script("settings_dialog", "1");
+    click("Us&tawienia");
+    EXPECT_FALSE(IDbEditorDialog::showSysPrintDialog());
+    EXPECT_TRUE(module_->TavelonDef->sortedLookups());
+    module_->Settings->WriteString("Reports", "SysPrintDialog", "1");
+    module_->Settings->WriteString("Other", "SortedLookups", "0");
+    IDbEditorDialog::setShowSysPrintDialog(true);
+}
+
+TEST_F(MainWindowCommands, AttachmentsWithoutTheProgramExplainWhatItAdds) {
+    TemporaryFolder empty("tavelon-path");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", empty.path().c_str(), 1);
+    selectItem("3");
+    click("&Załączniki");
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(shown(), Lines{kAttachmentsInformation});
+}
+
+TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) {
+    ASSERT_TRUE(database_->execQuery(
+        "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Nazwa\") VALUES "
+        "(2001,'tavelon','Skaner')"));
+    EXPECT_FALSE(showsItem("2001"));
+    standIn_.script("communication_dialog:callbacks", "refresh");
+    click("Ko&munikacja");
+    EXPECT_TRUE(showsItem("2001"));
+    ASSERT_TRUE(database_->execQuery("DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2001"));
+}
+
+} // namespace
