@@ -1,0 +1,174 @@
+#include "main/register/Tavelon.h"
+
+#include "Kestrel/KestrelBase/ASUserManager.h"
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/iimagesWx.h"
+#include "Kestrel/KestrelBase/itableini.h"
+#include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
+#include "Kestrel/KestrelSqlGui/idbeditordialog.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "main/register/MainModuleUnit.h"
+#include "main/register/dialog_library.h"
+#include "main/register/instance_name.h"
+#include "platform/instance_lock.h"
+#include "platform/prompter.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/icon.h>
+
+#include <exception>
+#include <memory>
+
+namespace tavelon::assets {
+
+using namespace tavelon::kestrel;
+
+namespace {
+
+void showMessage(const std::string& text) {
+    platform::Prompter::current().message(platform::MessageKind::Information, "Tavelon", text);
+}
+
+// The main module made with the application object as owner and freed explicitly, before the
+// database; the global pointer follows it.
+void deleteMainModule() {
+    KESTREL_LOG("Deleting application Main Module");
+    TMainModule* module = MainModule;
+    MainModule = nullptr;
+    delete module;
+    // Windows closed on the way are destroyed now, while the database is still there.
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+}
+
+void deleteDatabase(std::unique_ptr<IDatabase>& database) {
+    KESTREL_LOG("Deleting Main Database");
+    database.reset();
+}
+
+void unloadDialogLibrary() {
+    KESTREL_LOG("Unloading " + std::string(dialogLibraryFile));
+    unbindDialogLibrary(DialogLibrary);
+}
+
+// Steps 2 to 14 and the shut-down; exceptions pass to the caller.
+int startAndRun(const StartupOptions& options) {
+    // Owner of the process-wide objects, as the application object is.
+    TComponent application;
+    wxTheApp->SetAppName("Tavelon");
+    wxTheApp->SetAppDisplayName("Tavelon");
+
+    KESTREL_LOG("Starting Application");
+    KESTREL_LOG("Loading icon");
+    wxIcon icon;
+    if (const wxBitmap picture = loadImage("history_16.ico"); picture.IsOk())
+        icon.CopyFromBitmap(picture);
+
+    KESTREL_LOG("Loading " + std::string(dialogLibraryFile));
+    if (!bindDialogLibrary(DialogLibrary, options.libraryFolder)) {
+        // init_wx refused: what it started is undone before the program ends.
+        unbindDialogLibrary(DialogLibrary);
+        return 1;
+    }
+
+    // The table updater's input dialogs are the windows of the framework.
+    IPropertiesDialogWxFactory propertiesDialogs;
+    ScopedPropertiesDialogFactory installedDialogs(propertiesDialogs);
+
+    KESTREL_LOG("Creating and connecting Main Database");
+    auto database = std::make_unique<IDatabase>(&application);
+    database->setDataBaseName("TAVELON");
+    database->connect();
+
+    KESTREL_LOG("Loading translations");
+    loadTranslations();
+
+    KESTREL_LOG("Creating Application Main Module");
+    DialogLibrary.create_user_manager();
+    MainModule = new TMainModule(&application);
+
+    KESTREL_LOG("Opening Main Dialog");
+    IDbEditorDialog& mainWindow = *MainModule->TavelonDb;
+    mainWindow.Open();
+    TDbEditorForm* form = mainWindow.form();
+    if (icon.IsOk())
+        form->SetIcon(icon);
+    wxTheApp->SetTopWindow(form);
+    DialogLibrary.set_user_manager_parent();
+
+    KESTREL_LOG("Creating Calculations Dialog");
+    std::unique_ptr<AccountingDialog> calculations;
+    if (options.accountingDialog) {
+        calculations = options.accountingDialog(form, *MainModule);
+        MainModule->CalcsDialog = calculations.get();
+    }
+
+    if (MainModule->Settings->ReadBool("Other", "CheckUpdates", true)) {
+        KESTREL_LOG("Checking for updates");
+        DialogLibrary.check_updates();
+    }
+
+    KESTREL_LOG("Executing login dialog");
+    if (!MainModule->UserManager->LoginDialog(DialogLibrary.login_dialog)) {
+        mainWindow.Close();
+        MainModule->CalcsDialog = nullptr;
+        calculations.reset();
+        deleteMainModule();
+        deleteDatabase(database);
+        unloadDialogLibrary();
+        return 0;
+    }
+
+    mainWindow.dbGrid()->setBlank(false);
+    mainWindow.sqlProducer()->enableUpdating();
+
+    KESTREL_LOG("Executing application event loop");
+    {
+        wxGUIEventLoop loop;
+        // The loop ends when the main window is closed, whoever closes it.
+        form->Bind(wxEVT_CLOSE_WINDOW, [&loop](wxCloseEvent& event) {
+            loop.ScheduleExit(0);
+            event.Skip();
+        });
+        DebugIndent nested;
+        loop.Run();
+    }
+    KESTREL_LOG("End of application event loop");
+
+    MainModule->CalcsDialog = nullptr;
+    calculations.reset();
+    deleteMainModule();
+    deleteDatabase(database);
+    unloadDialogLibrary();
+    KESTREL_LOG("Application finished");
+    return 0;
+}
+
+} // namespace
+
+int runTavelon(const StartupOptions& options) {
+    // Held until the program ends; the system frees it however the process ends.
+    platform::InstanceLock instance;
+    try {
+        if (!instance.tryAcquire(instanceLockFile(options.arguments))) {
+            showMessage("Aplikacja jest już uruchomiona!");
+            return 1;
+        }
+    } catch (const std::exception&) {
+        showMessage("Problem z utworzeniem obiektu mutex!");
+        return 1;
+    }
+
+    try {
+        return startAndRun(options);
+    } catch (const std::exception& e) {
+        showFatalErrorBox(e.what());
+    }
+}
+
+} // namespace tavelon::assets

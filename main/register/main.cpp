@@ -1,0 +1,38 @@
+// The program tavelon: the toolkit started, the framework's message boxes installed, and the
+// start-up sequence run with the command line.
+
+#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
+#include "main/register/Tavelon.h"
+#include "main/register/tavelon_app.h"
+#include "platform/prompter.h"
+
+#include <wx/init.h>
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // Before any text is converted: wxWidgets reads UTF-8 through the C library's locale.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_NUMERIC, "C");
+
+    wxApp::SetInstance(new tavelon::assets::TavelonApp());
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "tavelon: cannot start the windowing toolkit (is there a display?)\n");
+        return 1;
+    }
+    // GTK may have set the numeric locale from the environment.
+    std::setlocale(LC_NUMERIC, "C");
+
+    int code = 1;
+    {
+        tavelon::kestrel::TASMessageBoxPrompter prompter;
+        tavelon::platform::ScopedPrompter installed(prompter);
+        tavelon::assets::StartupOptions options;
+        options.arguments.assign(argv, argv + argc);
+        code = tavelon::assets::runTavelon(options);
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return code;
+}
