@@ -115,6 +115,9 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     auto* kinds = new IHBox(reports);
     cbCategory = new wxChoice(kinds, wxID_ANY);
     cbReportKind = new wxChoice(kinds, wxID_ANY);
+    // Drop-down lists squeezed below their own height lose their text.
+    kinds->setKeepHeight(cbCategory, true);
+    kinds->setKeepHeight(cbReportKind, true);
     const auto categories = categoryChoices(context_.tavelonDef());
     // Without the columns the reports need, the reports are switched off; the month and its
     // run still work.

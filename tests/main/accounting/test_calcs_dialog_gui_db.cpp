@@ -4,9 +4,11 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "main/accounting/calcs_dialog.h"
+#include "main/accounting/calcs_dialog_hook.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/main/register/one_row_context.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +377,24 @@ TEST_F(CalcsDialogForm, MissingColumnsAndTablesAreReportedAndTheFormStays) {
         }
         database_->Rollback();
     }
+}
+
+TEST_F(CalcsDialogForm, TheStartUpHookMakesTheFormOnceAndShowsItModally) {
+    item(1);
+    const tavelon::assets::AccountingDialogFactory factory = calcsDialogFactory();
+    std::unique_ptr<tavelon::assets::AccountingDialog> made = factory(nullptr, *context_);
+    ASSERT_NE(made, nullptr);
+    std::vector<std::string> labels;
+    for (int showing = 0; showing < 2; ++showing) {
+        tavelon::test::WhenShown<CalcsDialog> driver({[&](CalcsDialog& form) {
+            labels.push_back(utf8(form.lblCalcDate->GetLabel()));
+            form.EndModal(wxID_CANCEL);
+        }});
+        made->showModal();
+        EXPECT_FALSE(driver.timedOut);
+    }
+    EXPECT_EQ(labels, (Texts{dueLabel(-1), dueLabel(-1)}));
+    made.reset();
 }
 
 } // namespace
