@@ -102,6 +102,17 @@ public:
                       const std::string& column, bool includeEmpty, const std::string& condition,
                       int mask);
 
+    // The report kinds; each shows its page unless the user aborted or a statement failed.
+    void groupsReport(const std::string& title, bool includeEmpty, const std::string& condition,
+                      int mask);
+    void departmentsReport(const std::string& title, const std::string& condition, int mask);
+    void departmentsWithGroupsReport(const std::string& title, const std::string& condition);
+    void departmentGroupsReport(const std::string& title, bool includeEmpty,
+                                const std::string& condition, int mask);
+    void f03Report();
+    void yearlyTable();
+    void costAccountsReport();
+
     // The notes gathered while building (items whose figures break an identity, items the
     // planned simulation refused), shown once in one message and forgotten; "" when none.
     std::string takeNotes();
@@ -127,6 +138,10 @@ private:
     void computeValuation(const kestrel::TDataSet& row, const std::string& id, int mask,
                           bool balance, BalanceValues& out);
     void reportFailure(const std::string& condition, int line) const;
+    // The group digit of an item: the first character of its GUS symbol.
+    std::string groupExpression() const;
+    // Shows the page and the notes, or forgets the notes of a cancelled page.
+    void finishReport(const std::string& page);
 
     kestrel::TCustomIniFile& settings_;
     const assets::DialogLibraryFunctions& library_;

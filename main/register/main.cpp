@@ -2,6 +2,7 @@
 // start-up sequence run with the command line.
 
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
+#include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         tavelon::platform::ScopedPrompter installed(prompter);
         tavelon::assets::StartupOptions options;
         options.arguments.assign(argv, argv + argc);
+        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         code = tavelon::assets::runTavelon(options);
     }
     wxTheApp->OnExit();

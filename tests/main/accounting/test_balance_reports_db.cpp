@@ -451,4 +451,293 @@ TEST_F(BalanceFigures, ReportGoesToTheReportWindowWithTheSettingsPrintFlag) {
     EXPECT_EQ(created, deleted);
 }
 
+// ---- report kinds ----
+
+// The page as a table: the rows outside the table heads, each as its cells' texts without tags;
+// bold tells whether the row's figures are bold.
+struct PageRow {
+    std::vector<std::string> cells;
+    bool bold = false;
+};
+
+std::vector<PageRow> pageRows(std::string page) {
+    for (auto head = page.find("<thead"); head != std::string::npos; head = page.find("<thead"))
+        page.erase(head, page.find("</thead>", head) + 8 - head);
+    std::vector<PageRow> rows;
+    for (auto tr = page.find("<tr>"); tr != std::string::npos; tr = page.find("<tr>", tr + 4)) {
+        const std::string row = page.substr(tr, page.find("</tr>", tr) - tr);
+        PageRow r;
+        r.bold = row.find("<td align=\"right\"><b>") != std::string::npos;
+        for (auto td = row.find("<td"); td != std::string::npos; td = row.find("<td", td + 3)) {
+            const auto end = row.find("</td>", td);
+            std::string text;
+            bool inTag = false;
+            for (char ch : row.substr(td, end - td)) {
+                if (ch == '<')
+                    inTag = true;
+                else if (ch == '>')
+                    inTag = false;
+                else if (!inTag)
+                    text += ch;
+            }
+            r.cells.push_back(text);
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<std::string> firstCells(const std::vector<PageRow>& rows) {
+    std::vector<std::string> out;
+    for (const PageRow& r : rows)
+        out.push_back(r.cells.empty() ? "" : r.cells[0]);
+    return out;
+}
+
+std::string money(std::int64_t grosze) {
+    return TMoney::fromCount(grosze).toString();
+}
+
+struct Item {
+    int id;
+    const char* gus;
+    const char* department;
+    std::int64_t grosze; // opening value, booked before the period
+    const char* category = "tavelon";
+    const char* account = nullptr;
+};
+
+class BalanceKinds : public BalanceFigures {
+protected:
+    static std::string text(const char* t) { return t ? "'" + std::string(t) + "'" : "NULL"; }
+
+    void add(const Item& i) {
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\", \"Wydzial\", "
+             "\"Symbol GUS\", \"Konto Kosztow\", \"Status\", \"Metoda Naliczania\", \"Stawka\", "
+             "\"Wartosc Poczatkowa\", \"Data Ewidencji\", \"Data Rozp Uzytk\", \"Data Danych\", "
+             "\"Dane Potwierdzone\") VALUES (" +
+             std::to_string(i.id) + ", " + text(i.category) + ", 'Komputer', " +
+             text(i.department) + ", " + text(i.gus) + ", " + text(i.account) +
+             ", 'nie wyróżniony', 'liniowa', 10, " + std::to_string(i.grosze / 100.0) +
+             ", '2025-12-15', '2025-12-15', '2025-12-15', 'tak')");
+        history({i.id, "2025-12-15", "2025-12-15 08:00:00", i.grosze / 100.0, 0.0});
+    }
+    void add(std::initializer_list<Item> items) {
+        for (const Item& i : items)
+            add(i);
+    }
+
+    std::vector<PageRow> onlyPage() {
+        EXPECT_EQ(pages.size(), 1u);
+        EXPECT_EQ(created, deleted);
+        return pages.empty() ? std::vector<PageRow>{} : pageRows(pages[0]);
+    }
+    static std::string condition(const char* category = "tavelon") {
+        return "\"Kategoria\"='" + std::string(category) + "'";
+    }
+};
+
+TEST_F(BalanceKinds, F03ShowsTwelveRowsInOrderAndTotalsGroupsZeroToEight) {
+    add({{1, "010", "A", 10000},
+         {2, "123", "A", 20000},
+         {3, "245", "B", 40000},
+         {4, "310", "A", 80000},
+         {5, "420", "A", 160000},
+         {6, "626", "B", 320000},
+         {7, "710", "A", 640000},
+         {8, "805", "A", 1280000},
+         {9, "910", "A", 99999900},
+         {10, "X12", "A", 88888800, "pozostałe tavelon"}});
+    reports_->f03Report();
+    const auto rows = onlyPage();
+    ASSERT_EQ(firstCells(rows), (std::vector<std::string>{"0", "1", "2", "1+2", "3", "4", "5", "6",
+                                                          "3+6", "7", "8", "ogółem"}));
+    const auto row = [&](const char* label) {
+        for (const PageRow& r : rows)
+            if (r.cells[0] == label)
+                return r;
+        return PageRow{};
+    };
+    // label, BO, increase, decrease, value, five depreciation amounts, net, count
+    ASSERT_EQ(row("5").cells.size(), 12u);
+    EXPECT_EQ(row("5").cells[1], money(0)) << "the empty group is all zeros";
+    EXPECT_EQ(row("5").cells[11], "0");
+    EXPECT_EQ(row("1+2").cells[1], money(60000));
+    EXPECT_EQ(row("3+6").cells[4], money(560000));
+    EXPECT_EQ(row("ogółem").cells[1], money(2550000)) << "groups 0 to 8, no 9, no letter";
+    EXPECT_EQ(row("ogółem").cells[11], "8");
+    EXPECT_TRUE(row("ogółem").bold);
+    EXPECT_TRUE(row("1+2").bold);
+    EXPECT_FALSE(row("1").bold);
+}
+
+TEST_F(BalanceKinds, DepartmentGroupSummaryShowsTotalsAndGroupRowsButNoItems) {
+    add({{1, "123", "A", 10000},
+         {2, "245", "A", 20000},
+         {3, "130", "B", 40000},
+         {4, "310", nullptr, 80000}});
+    reports_->departmentGroupsReport("Środki trwałe wydziały/biura według grup", false, condition(),
+                                     0x411A);
+    const auto rows = onlyPage();
+    ASSERT_EQ(rows.size(), 13u);
+    auto labels = firstCells(rows);
+    // Groups come in the server's order.
+    std::sort(labels.begin() + 2, labels.begin() + 4);
+    std::sort(labels.begin() + 10, labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Wydzial A", "", "1", "2", "&nbsp;", "Wydzial B",
+                                                "", "1", "&nbsp;", "", "1", "2", "3"}));
+    std::vector<bool> bold;
+    for (const PageRow& r : rows)
+        bold.push_back(r.bold);
+    EXPECT_EQ(bold, (std::vector<bool>{false, true, false, false, false, false, true, false, false,
+                                       true, false, false, false}));
+    EXPECT_EQ(rows[1].cells.back(), "2") << "department A's total";
+    EXPECT_EQ(rows[9].cells.back(), "4") << "the item in no department is in the grand total";
+    for (std::size_t i = 10; i < rows.size(); ++i)
+        if (rows[i].cells[0] == "3")
+            EXPECT_EQ(rows[i].cells[1], money(80000));
+    EXPECT_EQ(pages[0].find("<td align=\"center\">1</td>"), std::string::npos) << "no item rows";
+}
+
+TEST_F(BalanceKinds, DepartmentGroupSummaryWithoutGusShowsOnlyGroupRows) {
+    add({{1, nullptr, "A", 10000, "przedmioty niskocenne"},
+         {2, nullptr, "B", 20000, "przedmioty niskocenne"}});
+    reports_->departmentGroupsReport("Przedmioty niskocenne w wydziałach/biurach", true,
+                                     condition("przedmioty niskocenne"), 0x18);
+    const auto rows = onlyPage();
+    ASSERT_EQ(rows.size(), 7u);
+    for (const PageRow& r : rows)
+        EXPECT_FALSE(r.bold);
+    EXPECT_EQ(rows[1].cells[0], money(10000));
+    EXPECT_EQ(rows[6].cells[0], money(30000));
+    EXPECT_EQ(rows[6].cells.back(), "2");
+}
+
+TEST_F(BalanceKinds, DepartmentsReportLeavesOutEmptyAndNullDepartments) {
+    add({{1, "123", "A", 10000},
+         {2, "123", "", 20000},
+         {3, "123", nullptr, 40000},
+         {4, "245", "B", 80000}});
+    reports_->departmentsReport("Środki trwałe według wydziałów/biur", condition(), 0x4008);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Wydział A<p>"), std::string::npos);
+    EXPECT_NE(pages[0].find("Wydział B<p>"), std::string::npos);
+    for (const char* id : {"2", "3"})
+        EXPECT_EQ(pages[0].find("<td align=\"center\">" + std::string(id) + "</td>"),
+                  std::string::npos)
+            << "item " << id;
+    const auto rows = pageRows(pages[0]);
+    EXPECT_EQ(rows[rows.size() - 3].cells.back(), "2") << "grand total: A and B only";
+    EXPECT_EQ(rows[rows.size() - 3].cells[3], money(90000));
+}
+
+TEST_F(BalanceKinds, DepartmentsWithGroupsCountNoDepartmentOnlyOverall) {
+    add({{1, "123", "A", 10000}, {2, "245", "A", 20000}, {3, "130", nullptr, 40000}});
+    reports_->departmentsWithGroupsReport("Środki trwałe według wydziałów/biur", condition());
+    const auto rows = onlyPage();
+    std::vector<std::string> captions;
+    for (const PageRow& r : rows)
+        if (r.cells.size() == 1 && r.cells[0].rfind("Wydzial", 0) == 0)
+            captions.push_back(r.cells[0]);
+    EXPECT_EQ(captions, std::vector<std::string>{"Wydzial A"});
+    // The last three rows: the grand total, group 1 (items 1 and 3), group 2.
+    ASSERT_GE(rows.size(), 3u);
+    const PageRow& grand = rows[rows.size() - 3];
+    EXPECT_TRUE(grand.bold);
+    EXPECT_EQ(grand.cells.back(), "3");
+    const PageRow& first =
+        rows[rows.size() - 2].cells[3] == "1" ? rows[rows.size() - 2] : rows[rows.size() - 1];
+    EXPECT_EQ(first.cells[3], "1");
+    EXPECT_EQ(first.cells.back(), "2");
+}
+
+TEST_F(BalanceKinds, YearlyTableListsTheFixedAssetCategoryWithGroupTotalsAfterItems) {
+    add({{1, "123", "A", 10000},
+         {2, "130", "A", 20000, "przedmioty niskocenne"},
+         {3, "245", "A", 40000}});
+    reports_->yearlyTable();
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& page = pages[0];
+    EXPECT_NE(page.find("Tabela amortyzacji i umorzenia za okres roczny"), std::string::npos);
+    EXPECT_EQ(page.find("<td align=\"center\">2</td>"), std::string::npos) << "other category";
+    const auto item = page.find("<td align=\"center\">1</td>");
+    const auto total = page.find("<b>Grupa 1</b>");
+    ASSERT_NE(item, std::string::npos);
+    ASSERT_NE(total, std::string::npos);
+    EXPECT_LT(item, total);
+    EXPECT_LT(page.find("<td align=\"center\">3</td>"), page.find("<b>Grupa 2</b>"));
+}
+
+TEST_F(BalanceKinds, CostAccountsScaleAmountsByShareAndCountEachListing) {
+    exec("INSERT INTO \"KontaKosztow\" VALUES ('400', 'Amortyzacja', 50), "
+         "('401', 'Biuro', 100), ('401', 'Druga', 100)");
+    add({{1, "123", "A", 100000, "tavelon", "400"},
+         {2, "123", "A", 30000, "tavelon", "401"},
+         {3, "123", "A", 70000, "tavelon", "999"}});
+    reports_->costAccountsReport();
+    const auto rows = onlyPage();
+    const auto row = [&](const std::string& label) {
+        for (const PageRow& r : rows)
+            if (!r.cells.empty() && r.cells[0] == label)
+                return r;
+        return PageRow{};
+    };
+    const PageRow half = row("400:Amortyzacja (50%)");
+    ASSERT_EQ(half.cells.size(), 12u);
+    EXPECT_EQ(half.cells[1], money(50000));
+    EXPECT_EQ(half.cells.back(), "1") << "the count is not halved";
+    EXPECT_EQ(row("401:Biuro (100%)").cells[1], money(30000));
+    EXPECT_EQ(row("401:Druga (100%)").cells[1], money(30000));
+    const PageRow& grand = rows[rows.size() - 4];
+    EXPECT_TRUE(grand.bold);
+    EXPECT_EQ(grand.cells[1], money(110000)) << "no account of 999";
+    EXPECT_EQ(grand.cells.back(), "3") << "401 listed twice counts its item twice";
+}
+
+TEST_F(BalanceKinds, DepartmentAndAccountTextsAreEscaped) {
+    exec("INSERT INTO \"KontaKosztow\" VALUES ('400', '<i>R&D</i>', 100)");
+    add({{1, "123", "<b>A&B</b>", 10000, "tavelon", "400"}});
+    reports_->costAccountsReport();
+    reports_->departmentGroupsReport("T", false, condition(), 0x411A);
+    reports_->departmentsWithGroupsReport("T", condition());
+    ASSERT_EQ(pages.size(), 3u);
+    for (const std::string& page : pages) {
+        EXPECT_EQ(page.find("<b>A&B</b>"), std::string::npos) << page;
+        EXPECT_NE(page.find("Wydzial &lt;b&gt;A&amp;B&lt;/b&gt;"), std::string::npos) << page;
+    }
+    EXPECT_NE(pages[0].find("400:&lt;i&gt;R&amp;D&lt;/i&gt; (100%)"), std::string::npos);
+}
+
+TEST_F(BalanceKinds, AbortInTheOverallPassOfTheDepartmentGroupSummaryShowsNothing) {
+    add({{1, "123", "A", 10000}, {2, "245", "B", 20000}});
+    reports_->departmentGroupsReport("T", false, condition(), 0x411A);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto updates = std::count_if(
+        calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("update", 0) == 0; });
+    ASSERT_EQ(updates, 4) << "one per item in its department, one per item overall";
+    pages.clear();
+    updatesBeforeAbort = 3;
+    reports_->departmentGroupsReport("T", false, condition(), 0x411A);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(created, deleted);
+    EXPECT_TRUE(prompter_.calls().empty());
+}
+
+TEST_F(BalanceKinds, FailedStatementsAbandonTheReportWithTheirCondition) {
+    add({{1, "123", "A", 10000, "tavelon", "400"}});
+    reports_->departmentGroupsReport("T", false, "\"NoSuchColumn\"='x'", 0x411A);
+    reports_->departmentsWithGroupsReport("T", "\"NoSuchColumn\"='x'");
+    database_->StartTransaction();
+    exec("DROP TABLE \"KontaKosztow\"");
+    reports_->costAccountsReport();
+    database_->Rollback();
+    EXPECT_TRUE(pages.empty());
+    const auto shown = prompter_.calls();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].text.find("[wydzialy!=NULL]"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[1].text.find("[wydzialy!=NULL]"), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[2].text.find("[konta != NULL]"), std::string::npos) << shown[2].text;
+    EXPECT_EQ(created, deleted);
+}
+
 } // namespace

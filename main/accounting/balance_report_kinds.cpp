@@ -1,0 +1,262 @@
+// The report kinds the accounting form offers: the three reports of an asset category and the
+// three fixed statements, each built from the sections and bodies of the report builder.
+
+#include "balance_reports.h"
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelBase/modbc.h"
+#include "ui/core/schema_names.h"
+
+#include <optional>
+#include <vector>
+
+namespace tavelon::accounting {
+
+namespace {
+
+using kestrel::Literal;
+using kestrel::sqlLiteral;
+
+const std::string kDepartmentColumn = Literal("Wydzial");
+// Departments in a stable order, so that the same data always gives the same page.
+const std::string kByDepartment = " ORDER BY " + kDepartmentColumn;
+const std::string kSpacer = "<tr><td>&nbsp;<p></td></tr>";
+
+std::string departmentCaption(const std::string& department) {
+    return "<tr><td colspan=\"11\">Wydzial " + htmlEscape(department) + "<p></td></tr>";
+}
+
+// The first column of every row; null cells are left out, since no department compares equal
+// to them and they would only repeat the '' department's section.
+std::optional<std::vector<std::string>> firstColumn(const std::string& sql) {
+    kestrel::IDatabase* db = kestrel::IDatabase::global();
+    std::unique_ptr<kestrel::TmQuery> q = db ? db->openQuery(sql) : nullptr;
+    if (!q)
+        return std::nullopt;
+    std::vector<std::string> values;
+    for (q->First(); !q->Eof(); q->Next())
+        if (!q->Fields(0).IsNull())
+            values.push_back(q->Fields(0).AsString());
+    return values;
+}
+
+struct CostAccount {
+    std::string code;
+    std::string label;
+    int share = 100;
+};
+
+std::optional<std::vector<CostAccount>> costAccounts() {
+    kestrel::IDatabase* db = kestrel::IDatabase::global();
+    std::unique_ptr<kestrel::TmQuery> q =
+        db ? db->openQuery("SELECT * FROM " + Literal("KontaKosztow")) : nullptr;
+    if (!q || q->FieldCount() < 3)
+        return std::nullopt;
+    std::vector<CostAccount> accounts;
+    for (q->First(); !q->Eof(); q->Next()) {
+        CostAccount a;
+        a.code = q->Fields(0).AsString();
+        const std::string share = q->Fields(2).AsString();
+        a.label = a.code + ":" + q->Fields(1).AsString() + " (" + share + "%)";
+        a.share = q->Fields(2).AsInteger();
+        accounts.push_back(std::move(a));
+    }
+    return accounts;
+}
+
+} // namespace
+
+std::string BalanceReports::groupExpression() const {
+    return unifier_.subString(Literal(resolveAlias_(std::string(schema::colClassSymbol))), 1, 1);
+}
+
+void BalanceReports::finishReport(const std::string& page) {
+    if (page == kCancelled) {
+        takeNotes();
+        return;
+    }
+    showReport(page);
+    showNotes();
+}
+
+void BalanceReports::groupsReport(const std::string& title, bool includeEmpty,
+                                  const std::string& condition, int mask) {
+    simpleReport(title, "Grupa", groupExpression(), includeEmpty, condition,
+                 mask | rcItem | roSummary | roBoldTotals | roLabelValue);
+}
+
+void BalanceReports::departmentsReport(const std::string& title, const std::string& condition,
+                                       int mask) {
+    simpleReport(title, "Wydział", kDepartmentColumn, false, condition,
+                 mask | rcItem | roSummary | roBoldTotals | roLabelValue);
+}
+
+void BalanceReports::departmentsWithGroupsReport(const std::string& title,
+                                                 const std::string& condition) {
+    const int c = rcItem | rcGus | rcValue | rcDepreciation | rcRate;
+    const int totalMask = c | roSummary | roBoldTotals | roLabelValue | roSectionTotal;
+    const auto departments =
+        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                    " WHERE " + condition + " AND " + itemSelection() + kByDepartment);
+    if (!departments) {
+        reportFailure("wydzialy!=NULL", __LINE__);
+        takeNotes();
+        return;
+    }
+    std::string page = pageHead(title);
+    for (const std::string& d : *departments) {
+        const std::string t = "Wydzial " + d;
+        const std::string departmentCondition =
+            condition + " AND " + kDepartmentColumn + "=" + sqlLiteral(d);
+        std::string scratch;
+        const std::string items = sectionRows(t, departmentCondition, nullptr, &scratch, t,
+                                              c | roSummary | roBoldTotals | roLabelValue, 100);
+        if (items == kCancelled)
+            return finishReport(kCancelled);
+        page += items;
+
+        scratch.clear();
+        BalanceValues departmentTotals;
+        if (sections("Grupa", groupExpression(), "", false, departmentCondition, &departmentTotals,
+                     &scratch, c | roLabelValue, "", 100) == kCancelled)
+            return finishReport(kCancelled);
+        page += tableHead(c) + totalRow("", departmentTotals, totalMask) + scratch + kSpacer;
+    }
+    BalanceValues grand;
+    std::string summary;
+    if (sections("Grupa", groupExpression(), "", false, condition, &grand, &summary,
+                 c | roLabelValue, "", 100) == kCancelled)
+        return finishReport(kCancelled);
+    page += tableHead(c) + totalRow("", grand, totalMask) + summary + pageEnd();
+    finishReport(page);
+}
+
+void BalanceReports::departmentGroupsReport(const std::string& title, bool includeEmpty,
+                                            const std::string& condition, int mask) {
+    const auto departments =
+        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                    " WHERE " + itemSelection() + " AND " + condition + kByDepartment);
+    if (!departments) {
+        reportFailure("wydzialy!=NULL", __LINE__);
+        takeNotes();
+        return;
+    }
+    const int bodyMask = mask | roLabelValue;
+    const int boldTotal = mask | roBoldTotals | roSectionTotal;
+    std::string page = pageHead(title) + tableHead(mask);
+    for (const std::string& d : *departments) {
+        page += departmentCaption(d);
+        BalanceValues departmentTotals;
+        std::string departmentSummary;
+        if (reportBody("", "", groupExpression(), "", includeEmpty,
+                       kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + condition,
+                       &departmentTotals, &departmentSummary, bodyMask, "", 100) == kCancelled)
+            return finishReport(kCancelled);
+        if (mask & roSummary)
+            page += totalRow("", departmentTotals, boldTotal);
+        page += departmentSummary + kSpacer;
+    }
+    page += tableHead(mask);
+    BalanceValues grand;
+    std::string summary;
+    if (reportBody("", "", groupExpression(), "", includeEmpty, condition, &grand, &summary,
+                   bodyMask, "", 100) == kCancelled)
+        return finishReport(kCancelled);
+    if (mask & roGrandTotal)
+        page += totalRow("", grand, boldTotal);
+    page += summary + pageEnd();
+    finishReport(page);
+}
+
+void BalanceReports::f03Report() {
+    const int c = rcGus | rcValue | rcDepreciation;
+    const int boldBody = c | roSummary | roBoldTotals | roLabelValue;
+    const int plainBody = c | roSummary | roLabelValue;
+    const int boldTotal = c | roBoldTotals | roSectionTotal;
+    std::string page = pageHead("Tavelon dla potrzeb wykonania sprawozdania F-03") + tableHead(c);
+    std::string summary;
+    BalanceValues all, g12, g36;
+    const auto body = [&](const char* groups, BalanceValues& totals, int mask) {
+        return reportBody("", "", groupExpression(), groups, false, "", &totals, &summary, mask, "",
+                          100) != kCancelled;
+    };
+    if (!body("0", all, boldBody) || !body("1\n2", g12, plainBody))
+        return finishReport(kCancelled);
+    all.add(g12);
+    summary += totalRow("1+2", g12, boldTotal);
+    if (!body("3\n4\n5\n6", g36, plainBody))
+        return finishReport(kCancelled);
+    all.add(g36);
+    summary += totalRow("3+6", g36, boldTotal);
+    if (!body("7\n8", all, boldBody))
+        return finishReport(kCancelled);
+    page += summary + totalRow("ogółem", all, boldTotal) + "</table>";
+    finishReport(page);
+}
+
+void BalanceReports::yearlyTable() {
+    simpleReport("Tabela amortyzacji i umorzenia za okres roczny", "Grupa", groupExpression(),
+                 false,
+                 Literal(std::string(schema::colCategory)) + "=" +
+                     sqlLiteral(kestrel::translate(std::string(schema::catTavelon))),
+                 rcItem | rcAcquired | rcRate | rcYear | rcMonths | roSummary | roTotalAfter |
+                     roBoldTotals | roLabelValue | roLabelPrefix | roGrandTotal);
+}
+
+void BalanceReports::costAccountsReport() {
+    const int c = rcGus | rcValue | rcDepreciation;
+    const int bodyMask = c | roLabelValue | roGrandTotal;
+    const int boldTotal = c | roSummary | roBoldTotals | roGrandTotal | roSectionTotal;
+    const std::string accountColumn = Literal("Konto Kosztow");
+    const auto departments =
+        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                    " WHERE " + itemSelection() + kByDepartment);
+    if (!departments) {
+        reportFailure("wydzialy!=NULL", __LINE__);
+        takeNotes();
+        return;
+    }
+    std::string page = pageHead("Zestawienie według kont kosztów") + tableHead(c);
+    for (const std::string& d : *departments) {
+        page += departmentCaption(d);
+        BalanceValues departmentTotals;
+        std::string departmentSummary;
+        const auto accounts = costAccounts();
+        if (!accounts) {
+            reportFailure("konta != NULL", __LINE__);
+            takeNotes();
+            return;
+        }
+        for (const CostAccount& account : *accounts) {
+            std::string accountSummary;
+            if (reportBody("", "", accountColumn, "", false,
+                           kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + accountColumn + "=" +
+                               sqlLiteral(account.code),
+                           &departmentTotals, &accountSummary, bodyMask, account.label,
+                           account.share) == kCancelled)
+                return finishReport(kCancelled);
+            departmentSummary += accountSummary;
+        }
+        page += totalRow("", departmentTotals, boldTotal) + departmentSummary + kSpacer;
+    }
+    page += tableHead(c);
+    BalanceValues grand;
+    std::string summary;
+    const auto accounts = costAccounts();
+    if (!accounts) {
+        reportFailure("konta != NULL", __LINE__);
+        takeNotes();
+        return;
+    }
+    for (const CostAccount& account : *accounts)
+        if (reportBody("", "", accountColumn, "", false,
+                       accountColumn + "=" + sqlLiteral(account.code), &grand, &summary, bodyMask,
+                       account.label, account.share) == kCancelled)
+            return finishReport(kCancelled);
+    page += totalRow("", grand, boldTotal) + summary + pageEnd();
+    finishReport(page);
+}
+
+} // namespace tavelon::accounting

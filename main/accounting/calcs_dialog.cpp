@@ -1,0 +1,288 @@
+#include "calcs_dialog.h"
+
+#include "Kestrel/KestrelBase/iimagesWx.h"
+#include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelSqlGui/ibox.h"
+#include "main/accounting/balance_reports.h"
+#include "main/accounting/calcs_dialog_rules.h"
+#include "main/accounting/depreciation_run.h"
+#include "main/register/helpers.h"
+#include "ui/core/schema_names.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace tavelon::accounting {
+
+namespace {
+
+using kestrel::IBox;
+using kestrel::IHBox;
+using kestrel::IVBox;
+
+wxString wx(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+std::string utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+void fill(wxChoice& choice, const std::vector<std::string>& items) {
+    choice.Clear();
+    for (const std::string& item : items)
+        choice.Append(wx(item));
+    if (!items.empty())
+        choice.SetSelection(0);
+}
+
+// A framed group whose contents are laid out by a vertical box filling the frame's inside.
+IVBox* framedBox(IBox& parent, const char* caption, float stretch, wxStaticBox** frame) {
+    auto* box = new wxStaticBox(&parent, wxID_ANY, wx(caption));
+    parent.setStretch(box, stretch);
+    auto* inner = new IVBox(box);
+    box->Bind(wxEVT_SIZE, [box, inner](wxSizeEvent& event) {
+        int top = 0, other = 0;
+        box->GetBordersForSizer(&top, &other);
+        const wxSize size = box->GetClientSize();
+        inner->SetSize(other, top, std::max(0, size.x - 2 * other),
+                       std::max(0, size.y - top - other));
+        event.Skip();
+    });
+    if (frame)
+        *frame = box;
+    return inner;
+}
+
+wxStaticText* label(IBox& box, const char* text) {
+    auto* l = new wxStaticText(&box, wxID_ANY, wx(text));
+    box.setKeepHeight(l, true);
+    return l;
+}
+
+kestrel::TDateTime dateOf(const wxDatePickerCtrl& picker) {
+    const wxDateTime d = picker.GetValue();
+    return kestrel::TDateTime::fromDate(d.GetYear(), static_cast<int>(d.GetMonth()) + 1,
+                                        d.GetDay());
+}
+
+wxDateTime wxDateOf(const kestrel::TDateTime& date) {
+    int year = 0, month = 0, day = 0;
+    date.decodeDate(year, month, day);
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
+                      static_cast<wxDateTime::Month>(month - 1), year);
+}
+
+} // namespace
+
+CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
+                         const assets::DialogLibraryFunctions& library,
+                         assets::RegisterContext& context)
+    : wxDialog(owner, wxID_ANY, wx(kFormCaption), wxDefaultPosition, wxSize(450, 350),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    , database_(database)
+    , library_(library)
+    , context_(context) {
+    auto* main = new IVBox(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(main, 1, wxEXPAND);
+    SetSizer(sizer);
+    main->DisableAlign();
+
+    IVBox* depreciation = framedBox(*main, "Amortyzacja", 1.0f, nullptr);
+    lblCalcDate = new wxStaticText(depreciation, wxID_ANY, wx("Data Naliczania"), wxDefaultPosition,
+                                   wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblCalcDate->SetFont(lblCalcDate->GetFont().Bold());
+    depreciation->setKeepHeight(lblCalcDate, true);
+    btnCalculate = new wxButton(depreciation, wxID_ANY, wx("&Nalicz amortyzację"));
+    if (const wxBitmap glyph = kestrel::loadImage("calc_16.png"); glyph.IsOk()) {
+        btnCalculate->SetBitmap(glyph);
+        btnCalculate->SetBitmapPosition(wxTOP);
+    }
+    depreciation->setStretch(btnCalculate, 2.0f);
+    btnCalculate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { calculateClicked(); });
+
+    IVBox* reports = framedBox(*main, "Raporty Bilansowe", 2.0f, &reportGroup);
+
+    auto* kinds = new IHBox(reports);
+    cbCategory = new wxChoice(kinds, wxID_ANY);
+    cbReportKind = new wxChoice(kinds, wxID_ANY);
+    // Drop-down lists squeezed below their own height lose their text.
+    kinds->setKeepHeight(cbCategory, true);
+    kinds->setKeepHeight(cbReportKind, true);
+    const auto categories = categoryChoices(context_.tavelonDef());
+    // Without the columns the reports need, the reports are switched off; the month and its
+    // run still work.
+    bool reportsPossible = categories.has_value();
+    if (reportsPossible)
+        reportsPossible =
+            enabledFor(context_.tavelonDef(), std::string(schema::colClassSymbol), "") &&
+            enabledFor(context_.tavelonDef(), std::string(schema::colAccumulated), "");
+    if (categories)
+        fill(*cbCategory, *categories);
+    cbCategory->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { categoryClicked(); });
+    cbReportKind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { reportKindClicked(); });
+
+    auto* filters = new IHBox(reports);
+    lblGroup = label(*filters, "Raport dla grupy:");
+    cbGroup = new wxChoice(filters, wxID_ANY);
+    filters->setKeepHeight(cbGroup, true);
+    lblDepartment = label(*filters, "Raport dla wydziału:");
+    cbDepartment = new wxChoice(filters, wxID_ANY);
+    filters->setKeepHeight(cbDepartment, true);
+    fill(*cbGroup, {kAllChoices});
+    fill(*cbDepartment, {kAllChoices});
+    if (reportsPossible)
+        categoryClicked();
+
+    auto* period = new IHBox(reports);
+    period->DisableAlign();
+    label(*period, "Od (włącznie):");
+    dtpFrom = new wxDatePickerCtrl(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                   wxDefaultSize, wxDP_DROPDOWN);
+    period->setKeepHeight(dtpFrom, true);
+    label(*period, "Do (włącznie):");
+    dtpTo = new wxDatePickerCtrl(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                 wxDefaultSize, wxDP_DROPDOWN);
+    period->setKeepHeight(dtpTo, true);
+    const kestrel::TDateTime today = database_.serverDate();
+    int year = wxDateTime::Today().GetYear(), month = 0, day = 0;
+    if (today.isValid())
+        today.decodeDate(year, month, day);
+    dtpFrom->SetValue(wxDateTime(1, wxDateTime::Jan, year));
+    dtpTo->SetValue(wxDateTime(31, wxDateTime::Dec, year));
+    dtpFrom->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
+    dtpTo->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
+    period->EnableAlign();
+
+    auto* valuation = new IHBox(reports);
+    label(*valuation, "Rodzaj amortyzacji:");
+    cbDeprKind = new wxChoice(valuation, wxID_ANY);
+    valuation->setKeepHeight(cbDeprKind, true);
+    fill(*cbDeprKind, {"podatkowa", "bilansowa", "porównanie"});
+    // Without the balance columns only the tax valuation can be reported.
+    cbDeprKind->Enable(assets::isBalanceDepreciationOn(context_.tavelonDef()));
+
+    auto* planned = new IHBox(reports);
+    chkPlanned =
+        new wxCheckBox(planned, wxID_ANY, wx("Uwzględnij planowaną amort. na koniec okresu"),
+                       wxDefaultPosition, wxSize(300, -1));
+    planned->setKeepWidth(chkPlanned, true);
+    planned->setKeepHeight(chkPlanned, true);
+
+    btnGenerate = new wxButton(reports, wxID_ANY, wx("Generuj Raport"));
+    btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { generateReportClicked(); });
+
+    reportGroup->Enable(reportsPossible);
+    main->EnableAlign();
+    CentreOnScreen();
+}
+
+CalcsDialog::~CalcsDialog() = default;
+
+bool CalcsDialog::Show(bool show) {
+    if (show)
+        formShow();
+    return wxDialog::Show(show);
+}
+
+void CalcsDialog::formShow() {
+    updateCalculationDate();
+    fill(*cbGroup, groupChoices());
+    fill(*cbDepartment, departmentChoices(database_));
+}
+
+void CalcsDialog::updateCalculationDate() {
+    const CalculationMonth next = nextCalculationMonth(database_);
+    calcYear = next.year;
+    calcMonth = next.month;
+    lblCalcDate->SetLabel(wx(next.label));
+    btnCalculate->Enable(next.due);
+}
+
+void CalcsDialog::calculateClicked() {
+    if (!btnCalculate->IsEnabled())
+        return;
+    DepreciationRun run(database_, library_, context_);
+    run.run(calcYear, calcMonth);
+    updateCalculationDate();
+}
+
+bool CalcsDialog::otherBalancesChosen() const {
+    const int count = static_cast<int>(cbCategory->GetCount());
+    return count > 0 && cbCategory->GetSelection() == count - 1;
+}
+
+bool CalcsDialog::gusOnFor(const std::string& category) const {
+    return enabledFor(context_.tavelonDef(), std::string(schema::colClassSymbol), category)
+        .value_or(false);
+}
+
+void CalcsDialog::categoryClicked() {
+    const bool other = otherBalancesChosen();
+    const bool gusOn = !other && gusOnFor(utf8(cbCategory->GetStringSelection()));
+    fill(*cbReportKind, reportKinds(other, gusOn));
+    reportKindClicked();
+}
+
+void CalcsDialog::reportKindClicked() {
+    const bool other = otherBalancesChosen();
+    const bool gusOn = !other && gusOnFor(utf8(cbCategory->GetStringSelection()));
+    const bool enabled = groupChoiceEnabled(other, gusOn, cbReportKind->GetSelection());
+    cbGroup->Enable(enabled);
+    if (!enabled && cbGroup->GetCount() > 0)
+        cbGroup->SetSelection(0);
+}
+
+void CalcsDialog::periodChanged() {
+    const kestrel::TDateTime to = orderedPeriodEnd(dateOf(*dtpFrom), dateOf(*dtpTo));
+    if (!(to == dateOf(*dtpTo)))
+        dtpTo->SetValue(wxDateOf(to));
+}
+
+void CalcsDialog::generateReportClicked() {
+    if (cbCategory->GetSelection() == wxNOT_FOUND || cbReportKind->GetSelection() == wxNOT_FOUND)
+        return;
+    kestrel::ITableDefinition& definition = context_.tavelonDef();
+    BalanceReports reports(
+        context_.settings(), library_, *database_.sqlUnifier(),
+        [&definition](const std::string& name) { return definition.resolveAlias(name); });
+    reports.setGroup(std::max(0, cbGroup->GetSelection()));
+    reports.setDepartment(cbDepartment->GetSelection() <= 0
+                              ? std::string()
+                              : utf8(cbDepartment->GetStringSelection()));
+    reports.setFrom(dateOf(*dtpFrom));
+    reports.setTo(dateOf(*dtpTo));
+    reports.setKind(valuationKind(cbDeprKind->GetSelection()));
+    reports.setPlanned(chkPlanned->GetValue());
+
+    const std::string category = utf8(cbCategory->GetStringSelection());
+    const auto stored = storedTitle(database_, category);
+    if (!stored)
+        return;
+    const bool other = otherBalancesChosen();
+    bool gusOn = false, depreciationOn = false;
+    if (!other) {
+        const auto gus = enabledFor(definition, std::string(schema::colClassSymbol), category);
+        const auto depreciation =
+            enabledFor(definition, std::string(schema::colAccumulated), category);
+        if (!gus || !depreciation)
+            return;
+        gusOn = *gus;
+        depreciationOn = *depreciation;
+    }
+    runReport(reports,
+              chooseReport(other, cbReportKind->GetSelection(), gusOn, depreciationOn,
+                           reportTitle(stored, category)),
+              category);
+}
+
+} // namespace tavelon::accounting

@@ -1,0 +1,68 @@
+#pragma once
+
+// The accounting form: the month due for depreciation with the button that books it, and the
+// choices of a balance report. Thin over the depreciation run and calcs_dialog_rules.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "main/register/dialog_library.h"
+#include "main/register/register_context.h"
+
+#include <wx/dialog.h>
+
+#include <cstdint>
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxDatePickerCtrl;
+class wxStaticBox;
+class wxStaticText;
+
+namespace tavelon::accounting {
+
+class CalcsDialog : public wxDialog {
+public:
+    // Everything given must outlive the form.
+    CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
+                const assets::DialogLibraryFunctions& library, assets::RegisterContext& context);
+    ~CalcsDialog() override;
+
+    // Every showing works out the month due and fills the group and department lists again.
+    bool Show(bool show = true) override;
+
+    void formShow();
+    void updateCalculationDate();
+    void calculateClicked();
+    void categoryClicked();
+    void reportKindClicked();
+    void periodChanged();
+    void generateReportClicked();
+
+    wxButton* btnCalculate = nullptr;
+    wxStaticText* lblCalcDate = nullptr;
+    wxChoice* cbCategory = nullptr;
+    wxChoice* cbReportKind = nullptr;
+    wxStaticText* lblGroup = nullptr;
+    wxChoice* cbGroup = nullptr;
+    wxStaticText* lblDepartment = nullptr;
+    wxChoice* cbDepartment = nullptr;
+    wxDatePickerCtrl* dtpFrom = nullptr;
+    wxDatePickerCtrl* dtpTo = nullptr;
+    wxChoice* cbDeprKind = nullptr;
+    wxCheckBox* chkPlanned = nullptr;
+    std::uint16_t calcYear = 0;
+    std::uint16_t calcMonth = 0;
+
+    wxStaticBox* reportGroup = nullptr;
+    wxButton* btnGenerate = nullptr;
+
+private:
+    bool otherBalancesChosen() const;
+    bool gusOnFor(const std::string& category) const;
+
+    kestrel::IDatabase& database_;
+    const assets::DialogLibraryFunctions& library_;
+    assets::RegisterContext& context_;
+};
+
+} // namespace tavelon::accounting

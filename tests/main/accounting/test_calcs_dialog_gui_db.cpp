@@ -1,0 +1,400 @@
+// The accounting form on the screen over the real server: the month due and its run, the
+// report choices as the user makes them, and the page "Generuj Raport" hands to the report
+// window.
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "main/accounting/calcs_dialog.h"
+#include "main/accounting/calcs_dialog_hook.h"
+#include "platform/dynamic_library.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
+#include "tests/main/register/one_row_context.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavelon::accounting;
+using tavelon::kestrel::TDateTime;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+std::vector<std::string> pages;
+int progressCreated = 0, progressDeleted = 0;
+
+void createProgress(const char*, const char*, int) {
+    ++progressCreated;
+}
+void sizeProgress(int, int) {}
+int updateProgress(int, const char*) {
+    return 1;
+}
+void deleteProgress() {
+    ++progressDeleted;
+}
+void showPage(const char* page, int) {
+    pages.emplace_back(page);
+}
+
+std::string utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+Texts items(const wxChoice& choice) {
+    Texts out;
+    for (unsigned i = 0; i < choice.GetCount(); ++i)
+        out.push_back(utf8(choice.GetString(i)));
+    return out;
+}
+
+// Picks an item as the user does: the selection, then the toolkit's event.
+void choose(wxChoice& choice, const std::string& text) {
+    const int index = choice.FindString(wxString::FromUTF8(text), true);
+    ASSERT_NE(index, wxNOT_FOUND) << text;
+    choice.SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice.GetId());
+    event.SetEventObject(&choice);
+    event.SetInt(index);
+    choice.GetEventHandler()->ProcessEvent(event);
+}
+
+void pickDate(wxDatePickerCtrl& picker, int year, int month, int day) {
+    const wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day),
+                          static_cast<wxDateTime::Month>(month - 1), year);
+    picker.SetValue(date);
+    wxDateEvent event(&picker, date, wxEVT_DATE_CHANGED);
+    picker.GetEventHandler()->ProcessEvent(event);
+}
+
+void click(wxButton& button) {
+    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
+    event.SetEventObject(&button);
+    button.GetEventHandler()->ProcessEvent(event);
+}
+
+std::string shownDate(const wxDatePickerCtrl& picker) {
+    return utf8(picker.GetValue().Format("%Y-%m-%d"));
+}
+
+// Top-level windows are destroyed by the toolkit.
+struct Destroyer {
+    void operator()(wxWindow* window) const { window->Destroy(); }
+};
+using Form = std::unique_ptr<CalcsDialog, Destroyer>;
+
+class CalcsDialogForm : public tavelon::test::ProgramDatabaseTest {
+protected:
+    CalcsDialogForm()
+        : uiLibrary_(TAVELON_UI_LIBRARY) {}
+
+    void SetUp() override {
+        ProgramDatabaseTest::SetUp();
+        pages.clear();
+        progressCreated = progressDeleted = 0;
+        library_.depreciation = uiLibrary_.function<decltype(&::depreciation)>("depreciation");
+        library_.create_progress_dialog = createProgress;
+        library_.set_progress_dialog_size = sizeProgress;
+        library_.update_progress_dialog = updateProgress;
+        library_.delete_progress_dialog = deleteProgress;
+        library_.report_dialog_html = showPage;
+        for (const char* table : {"Historia", "Tavelon", "Wydzialy", "RaportyBilansowe"})
+            exec(std::string("DELETE FROM \"") + table + "\"");
+        context_ = std::make_unique<tavelon::test::OneRowContext>(*database_);
+    }
+    void TearDown() override {
+        context_.reset();
+        ProgramDatabaseTest::TearDown();
+    }
+
+    void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
+
+    Form makeForm() { return Form(new CalcsDialog(nullptr, *database_, library_, *context_)); }
+
+    // The server's current month moved by delta months.
+    std::pair<int, int> serverMonth(int delta) {
+        int year = 0, month = 0, day = 0;
+        database_->serverDate().decodeDate(year, month, day);
+        int count = year * 12 + (month - 1) + delta;
+        return {count / 12, count % 12 + 1};
+    }
+
+    // A linear item of 1200.00 at 10 % a year, booked up to the month given, in a category
+    // with GUS symbols; its history version opens every period.
+    void item(int id, const std::string& category = "tavelon", const char* department = "A",
+              int bookedMonthsAgo = 2) {
+        const auto [year, month] = serverMonth(-bookedMonthsAgo);
+        const std::string booked = std::to_string(year) + "-" + std::to_string(month) + "-01";
+        std::string quoted = category;
+        for (std::size_t at = quoted.find('\''); at != std::string::npos;
+             at = quoted.find('\'', at + 2))
+            quoted.insert(at, "'");
+        const std::string values = std::to_string(id) + ", '" + quoted + "', 'Komputer', '" +
+                                   department + "', '123', 'nie wyróżniony', 'liniowa', 10, " +
+                                   "1200, 0, '2020-01-15', '2020-01-15', '" + booked +
+                                   "', '2020-01-15', 'tak'";
+        const std::string columns =
+            "\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\", \"Wydzial\", \"Symbol GUS\", "
+            "\"Status\", \"Metoda Naliczania\", \"Stawka\", \"Wartosc Poczatkowa\", "
+            "\"Umorzenie Narast\", \"Data Ewidencji\", \"Data Rozp Uzytk\", "
+            "\"Data Ost Obliczen\", \"Data Danych\", \"Dane Potwierdzone\"";
+        exec("INSERT INTO \"Tavelon\" (" + columns + ") VALUES (" + values + ")");
+        exec("INSERT INTO \"Historia\" (" + columns +
+             ", \"Data Modyfikacji\", \"Czas Modyfikacji\", \"Typ Dokumentu\") VALUES (" + values +
+             ", '2020-01-15', '08:00:00', 'PT')");
+    }
+
+    std::string dueLabel(int delta) {
+        const auto [year, month] = serverMonth(delta);
+        return "Data naliczania: " + std::to_string(month) + "." + std::to_string(year);
+    }
+
+    Texts messages() const {
+        Texts out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+
+    tavelon::assets::DialogLibraryFunctions library_;
+    tavelon::platform::RecordingPrompter prompter_;
+    tavelon::platform::ScopedPrompter prompts_{prompter_};
+    std::unique_ptr<tavelon::test::OneRowContext> context_;
+
+private:
+    tavelon::platform::DynamicLibrary uiLibrary_;
+};
+
+TEST_F(CalcsDialogForm, BuiltAsTheAccountingFormWithItsChoices) {
+    item(1);
+    Form form = makeForm();
+    EXPECT_EQ(utf8(form->GetTitle()), "Księgowość");
+    EXPECT_EQ(form->GetSize(), wxSize(450, 350));
+    EXPECT_FALSE(form->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(form->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_FALSE(form->HasFlag(wxMINIMIZE_BOX));
+    EXPECT_EQ(utf8(form->btnCalculate->GetLabel()), "&Nalicz amortyzację");
+    EXPECT_TRUE(form->btnCalculate->GetBitmap().IsOk()) << "calc_16 shipped as PNG";
+    EXPECT_EQ(utf8(form->chkPlanned->GetLabel()), "Uwzględnij planowaną amort. na koniec okresu");
+    EXPECT_FALSE(form->chkPlanned->GetValue());
+    EXPECT_EQ(items(*form->cbDeprKind), (Texts{"podatkowa", "bilansowa", "porównanie"}));
+    EXPECT_TRUE(form->cbDeprKind->IsEnabled());
+    EXPECT_EQ(items(*form->cbCategory).back(), "inne bilanse");
+    EXPECT_EQ(form->cbCategory->GetSelection(), 0);
+    const auto [year, month] = serverMonth(0);
+    EXPECT_EQ(shownDate(*form->dtpFrom), std::to_string(year) + "-01-01");
+    EXPECT_EQ(shownDate(*form->dtpTo), std::to_string(year) + "-12-31");
+
+    form->Show();
+    EXPECT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(-1));
+    EXPECT_TRUE(form->btnCalculate->IsEnabled());
+    EXPECT_EQ(form->calcMonth, serverMonth(-1).second);
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+}
+
+TEST_F(CalcsDialogForm, KindsSwitchWithTheCategoryAndTheGroupChoiceFollows) {
+    Form form = makeForm();
+    form->Show();
+    choose(*form->cbCategory, "tavelon");
+    EXPECT_EQ(items(*form->cbReportKind),
+              (Texts{"Według Grup", "Według Wydziałów", "Wydziały Wg. Grup"}));
+    EXPECT_TRUE(form->cbGroup->IsEnabled());
+
+    form->cbGroup->SetSelection(3);
+    choose(*form->cbCategory, "przedmioty niskocenne");
+    EXPECT_EQ(items(*form->cbReportKind),
+              (Texts{"Szczegółowo", "Szcz. Według Wydz.", "Ogólnie Według Wydz"}));
+    EXPECT_FALSE(form->cbGroup->IsEnabled());
+    EXPECT_EQ(form->cbGroup->GetSelection(), 0);
+
+    choose(*form->cbCategory, "inne bilanse");
+    EXPECT_EQ(items(*form->cbReportKind),
+              (Texts{"Sprawozdanie F-03", "Tabela amortyzacji", "Konta kosztów"}));
+    EXPECT_EQ(form->cbReportKind->GetSelection(), 0);
+    EXPECT_FALSE(form->cbGroup->IsEnabled());
+    for (const char* kind : {"Sprawozdanie F-03", "Konta kosztów"}) {
+        choose(*form->cbReportKind, "Tabela amortyzacji");
+        EXPECT_TRUE(form->cbGroup->IsEnabled());
+        form->cbGroup->SetSelection(4);
+        choose(*form->cbReportKind, kind);
+        EXPECT_FALSE(form->cbGroup->IsEnabled()) << kind;
+        EXPECT_EQ(utf8(form->cbGroup->GetStringSelection()), "<Wszystkie>") << kind;
+    }
+}
+
+TEST_F(CalcsDialogForm, PeriodEndFollowsItsStartForwardAndIsSetBack) {
+    Form form = makeForm();
+    pickDate(*form->dtpTo, 2026, 3, 31);
+    pickDate(*form->dtpFrom, 2026, 4, 15);
+    EXPECT_EQ(shownDate(*form->dtpTo), "2026-04-15");
+    EXPECT_EQ(shownDate(*form->dtpFrom), "2026-04-15");
+    pickDate(*form->dtpTo, 2026, 4, 1);
+    EXPECT_EQ(shownDate(*form->dtpTo), "2026-04-15");
+    pickDate(*form->dtpTo, 2026, 6, 30);
+    EXPECT_EQ(shownDate(*form->dtpTo), "2026-06-30");
+    EXPECT_EQ(shownDate(*form->dtpFrom), "2026-04-15") << "the start is never moved";
+}
+
+TEST_F(CalcsDialogForm, EachShowingReadsTheDepartmentsAgainAndResetsBothLists) {
+    exec("INSERT INTO \"Wydzialy\" VALUES ('Księgowość'), ('Magazyn')");
+    Form form = makeForm();
+    form->Show();
+    EXPECT_EQ(items(*form->cbDepartment), (Texts{"<Wszystkie>", "Księgowość", "Magazyn"}));
+    EXPECT_EQ(items(*form->cbGroup).size(), 10u);
+    form->cbDepartment->SetSelection(2);
+    form->cbGroup->SetSelection(5);
+    form->Hide();
+
+    exec("DELETE FROM \"Wydzialy\" WHERE \"Wydzial\"='Magazyn'");
+    exec("INSERT INTO \"Wydzialy\" VALUES ('Serwis')");
+    form->Show();
+    const Texts departments = items(*form->cbDepartment);
+    ASSERT_EQ(departments.size(), 3u);
+    EXPECT_EQ(departments[0], "<Wszystkie>");
+    EXPECT_EQ((Texts{departments[1], departments[2]} == Texts{"Księgowość", "Serwis"} ||
+               Texts{departments[1], departments[2]} == Texts{"Serwis", "Księgowość"}),
+              true);
+    EXPECT_EQ(form->cbDepartment->GetSelection(), 0);
+    EXPECT_EQ(form->cbGroup->GetSelection(), 0);
+}
+
+TEST_F(CalcsDialogForm, WithoutTheBalanceValuationOnlyTaxReportsAreMade) {
+    item(1);
+    database_->StartTransaction();
+    exec("ALTER TABLE \"Tavelon\" DROP COLUMN \"Stawka Bil.\"");
+    context_ = std::make_unique<tavelon::test::OneRowContext>(*database_);
+    {
+        Form form = makeForm();
+        form->Show();
+        EXPECT_FALSE(form->cbDeprKind->IsEnabled());
+        EXPECT_EQ(utf8(form->cbDeprKind->GetStringSelection()), "podatkowa");
+        choose(*form->cbCategory, "tavelon");
+        click(*form->btnGenerate);
+    }
+    database_->Rollback();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find(", amort. podatkowa</h3>"), std::string::npos);
+}
+
+TEST_F(CalcsDialogForm, GenerateHandsOnePageWithTheChosenSettings) {
+    exec("INSERT INTO \"RaportyBilansowe\" VALUES ('tavelon', 'Środki trwałe')");
+    exec("INSERT INTO \"Wydzialy\" VALUES ('A'), ('B')");
+    item(1, "tavelon", "A");
+    item(2, "tavelon", "B");
+    Form form = makeForm();
+    form->Show();
+    choose(*form->cbCategory, "tavelon");
+    choose(*form->cbReportKind, "Według Grup");
+    choose(*form->cbDepartment, "A");
+    choose(*form->cbDeprKind, "bilansowa");
+    pickDate(*form->dtpFrom, 2026, 2, 1);
+    pickDate(*form->dtpTo, 2026, 2, 28);
+    click(*form->btnGenerate);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("<h3>Środki trwałe według grup (A), 01.02.2026 - 28.02.2026, "
+                            "amort. bilansowa</h3>"),
+              std::string::npos);
+    EXPECT_EQ(progressCreated, progressDeleted);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(CalcsDialogForm, CategoryTextsAreQuotedAndAMissingTitleGivesTheCategory) {
+    exec("INSERT INTO \"KategorieSrodkow\" VALUES ('O''Neil')");
+    exec("INSERT INTO \"RaportyBilansowe\" VALUES ('O''Neil', 'Raport O''Neila')");
+    item(1, "O'Neil");
+    item(2, "przedmioty niskocenne");
+    Form form = makeForm();
+    form->Show();
+    choose(*form->cbCategory, "O'Neil");
+    click(*form->btnGenerate);
+    choose(*form->cbCategory, "przedmioty niskocenne");
+    click(*form->btnGenerate);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("<h3>Raport O'Neila, "), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("<td align=\"center\">1</td>"), std::string::npos) << "its item";
+    EXPECT_EQ(pages[0].find("<td align=\"center\">2</td>"), std::string::npos);
+    EXPECT_NE(pages[1].find("<h3>przedmioty niskocenne, "), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("<td align=\"center\">2</td>"), std::string::npos);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(CalcsDialogForm, CalculateBooksTheMonthAndTheLabelMovesOn) {
+    item(1);
+    Form form = makeForm();
+    form->Show();
+    ASSERT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(-1));
+    click(*form->btnCalculate);
+    EXPECT_EQ(messages(), Texts{"Amortyzacja wyliczona."});
+    EXPECT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(0));
+    EXPECT_EQ(context_->refreshes, 1);
+    auto q = database_->openQuery("SELECT CAST(\"Umorzenie Narast\" AS VARCHAR), "
+                                  "EXTRACT(MONTH FROM \"Data Ost Obliczen\") FROM \"Tavelon\"");
+    ASSERT_TRUE(q && !q->Eof());
+    EXPECT_EQ(q->Fields(0).AsString(), "10.00");
+    EXPECT_EQ(q->Fields(1).AsInteger(), serverMonth(-1).second);
+    EXPECT_EQ(progressCreated, 1);
+    EXPECT_EQ(progressDeleted, 1);
+}
+
+// A missing column or table is reported with its condition; the form stays usable.
+TEST_F(CalcsDialogForm, MissingColumnsAndTablesAreReportedAndTheFormStays) {
+    struct Case {
+        const char* change;
+        const char* condition;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE \"Tavelon\" DROP COLUMN \"Kategoria\"", "[category_col_def != NULL]", false},
+        {"ALTER TABLE \"Tavelon\" DROP COLUMN \"Symbol GUS\"", "[u != NULL]", false},
+        {"ALTER TABLE \"Tavelon\" DROP COLUMN \"Umorzenie Narast\"", "[u != NULL]", false},
+        {"DROP TABLE \"Wydzialy\"", "[q != NULL]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        prompter_.clear();
+        database_->StartTransaction();
+        exec(c.change);
+        context_ = std::make_unique<tavelon::test::OneRowContext>(*database_);
+        {
+            Form form = makeForm();
+            form->Show();
+            EXPECT_EQ(form->reportGroup->IsEnabled(), c.reports);
+            EXPECT_EQ(utf8(form->cbDepartment->GetString(0)), "<Wszystkie>");
+            const Texts shown = messages();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].find(c.condition), std::string::npos) << shown[0];
+        }
+        database_->Rollback();
+    }
+}
+
+TEST_F(CalcsDialogForm, TheStartUpHookMakesTheFormOnceAndShowsItModally) {
+    item(1);
+    const tavelon::assets::AccountingDialogFactory factory = calcsDialogFactory();
+    std::unique_ptr<tavelon::assets::AccountingDialog> made = factory(nullptr, *context_);
+    ASSERT_NE(made, nullptr);
+    std::vector<std::string> labels;
+    for (int showing = 0; showing < 2; ++showing) {
+        tavelon::test::WhenShown<CalcsDialog> driver({[&](CalcsDialog& form) {
+            labels.push_back(utf8(form.lblCalcDate->GetLabel()));
+            form.EndModal(wxID_CANCEL);
+        }});
+        made->showModal();
+        EXPECT_FALSE(driver.timedOut);
+    }
+    EXPECT_EQ(labels, (Texts{dueLabel(-1), dueLabel(-1)}));
+    made.reset();
+}
+
+} // namespace
