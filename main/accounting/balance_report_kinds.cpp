@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "platform/html_text.h"
 #include "ui/core/schema_names.h"
 
 #include <optional>
@@ -25,7 +26,7 @@ const std::string kByDepartment = " ORDER BY " + kDepartmentColumn;
 const std::string kSpacer = "<tr><td>&nbsp;<p></td></tr>";
 
 std::string departmentCaption(const std::string& department) {
-    return "<tr><td colspan=\"11\">Wydzial " + htmlEscape(department) + "<p></td></tr>";
+    return "<tr><td colspan=\"11\">Wydzial " + platform::escapeHtml(department) + "<p></td></tr>";
 }
 
 // The first column of every row; null cells are left out, since no department compares equal
