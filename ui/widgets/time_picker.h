@@ -2,23 +2,12 @@
 
 // The time-of-day entry: shows "HH:MM:SS" and admits only digits and ":" as typed keys.
 
+#include "ui/widgets/time_picker_validator.h"
+
 #include <wx/datetime.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
 
 namespace tavelon::ui {
-
-// A text validator admitting the characters "0"-"9" and ":". Like the library's other
-// validators, its check shows no message.
-class TimePickerValidator : public wxTextValidator {
-public:
-    TimePickerValidator();
-    TimePickerValidator(const TimePickerValidator& other) = default;
-
-    // True when every character is a digit or ":".
-    bool Validate(wxWindow* parent) override;
-    wxObject* Clone() const override;
-};
 
 class TimePicker : public wxTextCtrl {
 public:
