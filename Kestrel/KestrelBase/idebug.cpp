@@ -1,4 +1,5 @@
 #include "idebug.h"
+#include "idebuglevel.h"
 
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "platform/paths.h"
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +27,60 @@ std::atomic<Logger*> openGlobal{nullptr};
 std::atomic<bool> globalEnded{false};
 
 const char* const kCaption = "Tavelon";
+
+// Item lines are written unless the environment asks for the steps alone.
+std::atomic<bool>& itemLines() {
+    static std::atomic<bool> on{[] {
+        const char* level = std::getenv("TAVELON_DEBUG_LOG");
+        return !(level && std::string_view(level) == "steps");
+    }()};
+    return on;
+}
+
+// "2024-03-05 09:04:03," for a second since the epoch, in local time.
+void appendSecond(std::string& out, std::time_t seconds) {
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char head[48];
+    const int n =
+        std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d,", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    out.append(head, static_cast<std::size_t>(n));
+}
+
+void appendNumber(std::string& out, long long value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+// What follows the second: milliseconds, source, line, indent, message and the line end.
+void appendRest(std::string& out, long long millis, std::string_view sourceFile, int line,
+                int depth, std::string_view message) {
+    appendNumber(out, millis);
+    out += ' ';
+    out += sourceFileName(sourceFile);
+    out += '(';
+    appendNumber(out, line);
+    out += "):\t\t\t";
+    for (int i = 0; i < depth; ++i)
+        out += "--- ";
+    out += message;
+    out += '\n';
+}
+
+struct SplitTime {
+    std::time_t seconds;
+    long long millis;
+};
+
+SplitTime split(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto sinceEpoch = time.time_since_epoch();
+    const auto whole = floor<seconds>(sinceEpoch);
+    return {static_cast<std::time_t>(whole.count()),
+            static_cast<long long>(duration_cast<milliseconds>(sinceEpoch - whole).count())};
+}
 
 void writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -77,11 +133,23 @@ Logger::~Logger() {
 }
 
 void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
+    // A line per step adds up over a long operation: the date and time are worked out once a
+    // second and the line is made in a buffer the thread keeps.
+    thread_local std::time_t headSecond = -1;
+    thread_local std::string head;
+    thread_local std::string text;
+    const SplitTime now = split(std::chrono::system_clock::now());
+    if (now.seconds != headSecond) {
+        head.clear();
+        appendSecond(head, now.seconds);
+        headSecond = now.seconds;
+    }
+    text.assign(head);
+    appendRest(text, now.millis, sourceFile, line, threadDepth, message);
     std::lock_guard lock(mutex_);
     if (fd_ < 0)
         return;
-    writeAll(fd_,
-             formatLine(std::chrono::system_clock::now(), sourceFile, line, threadDepth, message));
+    writeAll(fd_, text);
 }
 
 int Logger::depth() {
@@ -99,27 +167,10 @@ void Logger::unindent() {
 std::string Logger::formatLine(std::chrono::system_clock::time_point time,
                                std::string_view sourceFile, int line, int depth,
                                std::string_view message) {
-    using namespace std::chrono;
-    const auto sinceEpoch = time.time_since_epoch();
-    const auto whole = floor<seconds>(sinceEpoch);
-    const auto millis = duration_cast<milliseconds>(sinceEpoch - whole).count();
-    const std::time_t seconds = static_cast<std::time_t>(whole.count());
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-
-    char head[64];
-    std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d,%d ", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
-    std::string out = head;
-    out += sourceFileName(sourceFile);
-    out += '(';
-    out += std::to_string(line);
-    out += "):\t\t\t";
-    for (int i = 0; i < depth; ++i)
-        out += "--- ";
-    out += message;
-    out += '\n';
+    const SplitTime at = split(time);
+    std::string out;
+    appendSecond(out, at.seconds);
+    appendRest(out, at.millis, sourceFile, line, depth, message);
     return out;
 }
 
@@ -137,6 +188,14 @@ void debugLog(std::string_view sourceFile, int line, std::string_view message) {
     if (globalEnded.load())
         return;
     Logger::global().writeLine(sourceFile, line, message);
+}
+
+bool debugItemLines() {
+    return itemLines().load(std::memory_order_relaxed);
+}
+
+void setDebugItemLines(bool on) {
+    itemLines().store(on);
 }
 
 void debugIndent() {

@@ -453,12 +453,14 @@ TMoney BalanceReports::plannedDepreciation(const kestrel::TDataSet& row, TMoney 
     {
         platform::ScopedPrompter installed(gathered);
         const Calculations step(settings_, library_);
+        // The row's columns are looked up once for all the months simulated.
+        const ItemColumns columns(row);
         for (; assets::monthsBetween(year, month, lastYear, lastMonth) <= 0;
              assets::addMonths(year, month, 1)) {
             double cost = 0, depreciation = 0;
             std::uint16_t ly = 0, lm = 0, fy = 0, fm = 0;
             bool skip = false;
-            step.calculateItem(row, static_cast<std::uint16_t>(month),
+            step.calculateItem(columns, static_cast<std::uint16_t>(month),
                                static_cast<std::uint16_t>(year), balance, running, cost,
                                depreciation, ly, lm, fy, fm, skip);
         }

@@ -1,6 +1,7 @@
 #include "calculations.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "main/register/months.h"
 #include "platform/prompter.h"
 #include "ui/core/schema_names.h"
@@ -32,35 +33,16 @@ unsigned methodCode(std::string_view text) {
     return 0;
 }
 
-// The columns one valuation reads; the others are shared by both.
-struct PassColumns {
-    std::string_view method, value, base, monthCost, rate, coefficient, amount;
-};
-
-constexpr PassColumns kTaxColumns = {schema::colMethod,         schema::colInitialValue,
-                                     schema::colDegressiveBase, schema::colMonthCost,
-                                     schema::colRate,           schema::colDegressiveCoefficient,
-                                     schema::colMonthlyAmount};
-constexpr PassColumns kBalanceColumns = {
-    schema::colMethodBal,       schema::colInitialValueBal, schema::colDegressiveBaseBal,
-    schema::colMonthCostBal,    schema::colRateBal,         schema::colDegressiveCoefficientBal,
-    schema::colMonthlyAmountBal};
-
 // Shared by both valuations; not among the names the library compiles too.
 constexpr std::string_view kCostLimitColumn = "Limit Kosztow";
 
-const kestrel::TField& field(const kestrel::TDataSet& row, std::string_view column) {
-    return row.FieldByName(std::string(column));
-}
-
-double number(const kestrel::TDataSet& row, std::string_view column) {
-    return field(row, column).AsFloat();
+double number(const ItemColumn& column) {
+    return column.field().AsFloat();
 }
 
 // Month and year of a date column; false for a null date.
-bool monthOf(const kestrel::TDataSet& row, std::string_view column, std::uint16_t& month,
-             std::uint16_t& year) {
-    const kestrel::TField& date = field(row, column);
+bool monthOf(const ItemColumn& column, std::uint16_t& month, std::uint16_t& year) {
+    const kestrel::TField& date = column.field();
     if (date.IsNull())
         return false;
     const kestrel::TDateTime value = date.AsDateTime();
@@ -79,10 +61,6 @@ std::string amount(double value) {
 
 std::string whole(unsigned value) {
     return std::to_string(value);
-}
-
-void log(const std::string& text) {
-    KESTREL_LOG(text);
 }
 
 // The program's plain message box.
@@ -115,6 +93,34 @@ std::string_view errorText(int code) {
 
 } // namespace
 
+ItemColumn::ItemColumn(const kestrel::TDataSet& rows, std::string_view name)
+    : field_(rows.FindField(std::string(name)))
+    , name_(name) {}
+
+const kestrel::TField& ItemColumn::field() const {
+    if (!field_)
+        throw kestrel::EDatabaseError("Field '" + std::string(name_) + "' not found");
+    return *field_;
+}
+
+ItemColumns::ItemColumns(const kestrel::TDataSet& rows)
+    : tax{{rows, schema::colMethod},         {rows, schema::colInitialValue},
+          {rows, schema::colDegressiveBase}, {rows, schema::colMonthCost},
+          {rows, schema::colRate},           {rows, schema::colDegressiveCoefficient},
+          {rows, schema::colMonthlyAmount},  {rows, schema::colAccumulated}}
+    , balance{{rows, schema::colMethodBal},         {rows, schema::colInitialValueBal},
+              {rows, schema::colDegressiveBaseBal}, {rows, schema::colMonthCostBal},
+              {rows, schema::colRateBal},           {rows, schema::colDegressiveCoefficientBal},
+              {rows, schema::colMonthlyAmountBal},  {rows, schema::colAccumulatedBal}}
+    , itemId(rows, schema::colItemId)
+    , status(rows, schema::colStatus)
+    , registrationDate(rows, schema::colRegistrationDate)
+    , lastCalculationDate(rows, schema::colLastCalculationDate)
+    , fullDepreciationDate(rows, schema::colFullDepreciationDate)
+    , inUseDate(rows, schema::colInUseDate)
+    , costLimit(rows, kCostLimitColumn)
+    , monthDepreciation(rows, schema::colMonthDepreciation) {}
+
 std::string depreciationErrorMessage(int code, const std::string& itemId) {
     return refusal("Błąd funkcji księgowej: " + std::string(errorText(code)) + " (" +
                        std::to_string(code) + ")",
@@ -127,18 +133,30 @@ bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t cal
                                  std::uint16_t& lastYear, std::uint16_t& lastMonth,
                                  std::uint16_t& fullYear, std::uint16_t& fullMonth,
                                  bool& skip) const {
-    const PassColumns& columns = balancePass ? kBalanceColumns : kTaxColumns;
-    const std::string id = field(row, schema::colItemId).AsString();
-    log("Calculating for ID: " + id);
+    return calculateItem(ItemColumns(row), calcMonth, calcYear, balancePass, accumulated,
+                         monthlyCost, monthlyDepreciation, lastYear, lastMonth, fullYear, fullMonth,
+                         skip);
+}
 
-    if (field(row, schema::colStatus).AsString() == schema::statusEnteredInError) {
-        log("Marked as error, skipping");
+bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth,
+                                 std::uint16_t calcYear, bool balancePass, double& accumulated,
+                                 double& monthlyCost, double& monthlyDepreciation,
+                                 std::uint16_t& lastYear, std::uint16_t& lastMonth,
+                                 std::uint16_t& fullYear, std::uint16_t& fullMonth,
+                                 bool& skip) const {
+    const ItemColumns::Pass& columns = row.pass(balancePass);
+    // Read only for a line that is written or a message that is shown.
+    auto id = [&row] { return row.itemId.field().AsString(); };
+    KESTREL_LOG_ITEM("Calculating for ID: " + id());
+
+    if (row.status.field().AsString() == schema::statusEnteredInError) {
+        KESTREL_LOG_ITEM("Marked as error, skipping");
         skip = true;
         return true;
     }
-    unsigned code = methodCode(field(row, columns.method).AsString());
+    unsigned code = methodCode(columns.method.field().AsString());
     if (code == 0) {
-        log("Skipping calculations for this item");
+        KESTREL_LOG_ITEM("Skipping calculations for this item");
         skip = true;
         return true;
     }
@@ -147,26 +165,27 @@ bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t cal
     // A missing date would read as 30 December 1899: a one-off item would be written off at
     // once, any other counted as registered a century ago.
     std::uint16_t regMonth = 0, regYear = 0;
-    if (!monthOf(row, schema::colRegistrationDate, regMonth, regYear)) {
-        log("Brak daty ewidencji");
-        showMessage(refusal("Błąd danych: brak daty ewidencji", id));
+    if (!monthOf(row.registrationDate, regMonth, regYear)) {
+        KESTREL_LOG("Brak daty ewidencji");
+        showMessage(refusal("Błąd danych: brak daty ewidencji", id()));
         return false;
     }
-    if (!monthOf(row, schema::colLastCalculationDate, lastMonth, lastYear))
+    if (!monthOf(row.lastCalculationDate, lastMonth, lastYear))
         lastMonth = lastYear = 0;
-    if (!monthOf(row, schema::colFullDepreciationDate, fullMonth, fullYear))
+    if (!monthOf(row.fullDepreciationDate, fullMonth, fullYear))
         fullMonth = fullYear = 0;
 
-    const double value = number(row, columns.value);
-    const double base = number(row, columns.base);
-    const double costLimit = number(row, kCostLimitColumn);
-    const double rate = number(row, columns.rate);
-    const double coefficient = number(row, columns.coefficient);
-    const double monthlyAmount = number(row, columns.amount);
-    monthlyCost = number(row, columns.monthCost);
-    monthlyDepreciation = number(row, schema::colMonthDepreciation);
+    const double value = number(columns.value);
+    const double base = number(columns.base);
+    const double costLimit = number(row.costLimit);
+    const double rate = number(columns.rate);
+    const double coefficient = number(columns.coefficient);
+    const double monthlyAmount = number(columns.amount);
+    monthlyCost = number(columns.monthCost);
+    monthlyDepreciation = number(row.monthDepreciation);
 
-    log("Amortyzacja (" + id + ") - dane wejściowe:" + " metoda: " + whole(code) +
+    KESTREL_LOG_ITEM(
+        "Amortyzacja (" + id() + ") - dane wejściowe:" + " metoda: " + whole(code) +
         ",miesiąc ewidencji: " + whole(regMonth) + ",rok ewidencji: " + whole(regYear) +
         ",miesiąc naliczana: " + whole(calcMonth) + ",rok naliczania: " + whole(calcYear) +
         ",miesiąc obliczeń: " + whole(lastMonth) + ",rok obliczeń: " + whole(lastYear) +
@@ -178,29 +197,31 @@ bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t cal
         ",współczynnik degr: " + amount(coefficient) + ",kwota amort.: " + amount(monthlyAmount));
 
     if ((code == codeLinear30 || code == codeDegressive30) && regYear < calcYear) {
-        log("Amortyzacja 30% - naliczamy jak liniowa lub degresywna");
+        KESTREL_LOG_ITEM("Amortyzacja 30% - naliczamy jak liniowa lub degresywna");
         code = code == codeLinear30 ? codeLinear : codeDegressive;
     }
 
     int outcome = 0;
     if (code == codeOneOff) {
-        log("Amortyzacja jednorazowa");
+        KESTREL_LOG_ITEM("Amortyzacja jednorazowa");
         std::uint16_t startMonth = 0, startYear = 0;
-        if (!monthOf(row, schema::colInUseDate, startMonth, startYear)) {
-            log("Brak daty rozpoczęcia użytkowania");
-            showMessage(refusal("Błąd danych: brak daty rozpoczęcia użytkowania", id));
+        if (!monthOf(row.inUseDate, startMonth, startYear)) {
+            KESTREL_LOG("Brak daty rozpoczęcia użytkowania");
+            showMessage(refusal("Błąd danych: brak daty rozpoczęcia użytkowania", id()));
             return false;
         }
         const int monthsToStart = assets::monthsBetween(startYear, startMonth, calcYear, calcMonth);
         if (accumulated == 0 && monthsToStart <= 0 &&
             -monthsToStart >= settings_.ReadInteger("Calculations", "OnceDeprMonths", 0)) {
-            log("Umorzenie narastaco = 0 i Data rozp. uz. mniejsza od Data nalicz. o ustalona "
+            KESTREL_LOG_ITEM(
+                "Umorzenie narastaco = 0 i Data rozp. uz. mniejsza od Data nalicz. o ustalona "
                 "ilosc miesiecy, umarzamy");
             fullMonth = calcMonth;
             fullYear = calcYear;
             accumulated = value;
         } else {
-            log("Umorzenie narastaca != 0 lub Data rozp. uz nie mniejsza od Data nalicz. o "
+            KESTREL_LOG_ITEM(
+                "Umorzenie narastaca != 0 lub Data rozp. uz nie mniejsza od Data nalicz. o "
                 "ustalona ilosc miesiecy, ignorujemy");
         }
         lastMonth = calcMonth;
@@ -208,11 +229,11 @@ bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t cal
         monthlyCost = 0;
         monthlyDepreciation = 0;
     } else if (code == codeLinear30 || code == codeDegressive30) {
-        log("Amortyzacja 30% - ignorujemy");
+        KESTREL_LOG_ITEM("Amortyzacja 30% - ignorujemy");
         lastMonth = calcMonth;
         lastYear = calcYear;
     } else {
-        log("Calling depreciation()");
+        KESTREL_LOG_ITEM("Calling depreciation()");
         // The library's order: month before year.
         outcome = library_.depreciation(code, regMonth, regYear, calcMonth, calcYear, &lastMonth,
                                         &lastYear, &fullMonth, &fullYear, value, &accumulated, base,
@@ -221,16 +242,17 @@ bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t cal
     }
 
     if (outcome != 0) {
-        log("depreciation() error occured: " + std::to_string(outcome));
-        showMessage(depreciationErrorMessage(outcome, id));
+        KESTREL_LOG("depreciation() error occured: " + std::to_string(outcome));
+        showMessage(depreciationErrorMessage(outcome, id()));
         return false;
     }
-    log("Amortyzacja (" + id + ") - rezultaty:" + " miesiąc obliczeń: " + whole(lastMonth) +
+    KESTREL_LOG_ITEM(
+        "Amortyzacja (" + id() + ") - rezultaty:" + " miesiąc obliczeń: " + whole(lastMonth) +
         ",rok obliczeń: " + whole(lastYear) + ",miesiąc pełn umorz: " + whole(fullMonth) +
         ",rok pełn umorz: " + whole(fullYear) + ",umorzenie narastająco: " + amount(accumulated) +
         ",amortyzacja mies: " + amount(monthlyCost) +
         ",umorzenie mies: " + amount(monthlyDepreciation));
-    log("Calculations complete");
+    KESTREL_LOG_ITEM("Calculations complete");
     return true;
 }
 

@@ -10,11 +10,43 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavelon::accounting {
 
 // The message shown when `depreciation` refuses an item with this code.
 std::string depreciationErrorMessage(int code, const std::string& itemId);
+
+// One column of a row set, looked up by name (letter case ignored) once and then read by
+// position in whatever row is current. Valid while the data set keeps its columns.
+class ItemColumn {
+public:
+    // The name must outlive the object (the schema's names do).
+    ItemColumn(const kestrel::TDataSet& rows, std::string_view name);
+    // Raises EDatabaseError for a column the data set lacks, as a search by name would.
+    const kestrel::TField& field() const;
+
+private:
+    const kestrel::TField* field_;
+    std::string_view name_;
+};
+
+// Where the step finds its inputs in a row set, so that a run over many rows does not search
+// the columns again for each one.
+struct ItemColumns {
+    explicit ItemColumns(const kestrel::TDataSet& rows);
+
+    // The columns one valuation reads.
+    struct Pass {
+        ItemColumn method, value, base, monthCost, rate, coefficient, amount, accumulated;
+    };
+    const Pass& pass(bool balancePass) const { return balancePass ? balance : tax; }
+
+    Pass tax, balance;
+    // Shared by both valuations.
+    ItemColumn itemId, status, registrationDate, lastCalculationDate, fullDepreciationDate,
+        inUseDate, costLimit, monthDepreciation;
+};
 
 class Calculations {
 public:
@@ -31,6 +63,12 @@ public:
     bool calculateItem(const kestrel::TDataSet& row, std::uint16_t calcMonth,
                        std::uint16_t calcYear, bool balancePass, double& accumulated,
                        double& monthlyCost, double& monthlyDepreciation, std::uint16_t& lastYear,
+                       std::uint16_t& lastMonth, std::uint16_t& fullYear, std::uint16_t& fullMonth,
+                       bool& skip) const;
+    // The same on the current row of a row set whose columns were resolved beforehand.
+    bool calculateItem(const ItemColumns& row, std::uint16_t calcMonth, std::uint16_t calcYear,
+                       bool balancePass, double& accumulated, double& monthlyCost,
+                       double& monthlyDepreciation, std::uint16_t& lastYear,
                        std::uint16_t& lastMonth, std::uint16_t& fullYear, std::uint16_t& fullMonth,
                        bool& skip) const;
 

@@ -11,6 +11,8 @@
 #include "platform/prompter.h"
 #include "ui/core/schema_names.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -55,22 +57,6 @@ bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<Yea
     if (!query->Eof() && !query->Fields(0).IsNull())
         month = monthOf(query->Fields(0).AsDateTime());
     return true;
-}
-
-// "YYYY-MM-DD" between quotes: the batched statement casts it.
-std::string isoDate(const TDateTime& date) {
-    int y = 0, m = 0, d = 0;
-    date.decodeDate(y, m, d);
-    char text[32];
-    std::snprintf(text, sizeof text, "'%04d-%02d-%02d'", y, m, d);
-    return text;
-}
-
-// An amount rounded to the grosz, in the stored form.
-std::string money(double value) {
-    assets::TMoney amount;
-    amount.fromDouble(value);
-    return amount.toStoredString();
 }
 
 // The dialog library's progress dialog for the life of the object: deleted exactly once, on
@@ -247,104 +233,181 @@ private:
     kestrel::ITableUpdater updater_{nullptr};
 };
 
-// PostgreSQL: the same columns for a batch of rows in one UPDATE … FROM (VALUES …), then the
-// batch's new versions into the history with one INSERT … SELECT.
+// PostgreSQL: the same columns for a batch of rows in one UPDATE … FROM unnest(arrays), then
+// the batch's new versions into the history with one INSERT … SELECT. The values go as one
+// array text per column, which the server reads far faster than as many rows of VALUES. (One
+// statement with the UPDATE in a WITH clause would do both, but the driver takes a statement
+// that begins with WITH for a query and reads it through a cursor, which the server refuses.)
 class BatchWriter : public RowWriter {
 public:
     BatchWriter(IDatabase& database, const std::string& table, const std::string& history,
                 bool balance, const std::string& user, int batchSize)
         : database_(database)
-        , table_(kestrel::Literal(table))
-        , history_(kestrel::Literal(history))
         , balance_(balance)
-        , user_(kestrel::sqlLiteral(user))
-        , batchSize_(batchSize < 1 ? 1 : batchSize) {}
+        , batchSize_(batchSize < 1 ? 1 : batchSize)
+        , arrays_(balance ? 8 : 6) {
+        auto column = [](std::string_view c) { return kestrel::Literal(name(c)); };
+        kestrel::ISqlUnifier* unifier = database_.sqlUnifier();
+        const std::string key = column(schema::colItemId);
+        const std::string target = kestrel::Literal(table);
+        update_ = "UPDATE " + target + " AS t SET " + column(schema::colModificationDate) + "=" +
+                  unifier->currDate() + "," + column(schema::colModificationTime) + "=" +
+                  unifier->currTime() + "," + column(schema::colModifiedBy) + "=" +
+                  kestrel::sqlLiteral(user) + "," + column(schema::colAccumulated) + "=v.a," +
+                  column(schema::colMonthCost) + "=v.c," + column(schema::colMonthDepreciation) +
+                  "=v.d," + column(schema::colLastCalculationDate) + "=v.l," +
+                  column(schema::colFullDepreciationDate) +
+                  // A stored full-depreciation date is never changed by the run.
+                  "=COALESCE(t." + column(schema::colFullDepreciationDate) + ",v.f)";
+        if (balance_)
+            update_ += "," + column(schema::colAccumulatedBal) + "=v.ba," +
+                       column(schema::colMonthCostBal) + "=v.bc";
+        update_ += " FROM unnest(";
+        // The batch's keys also pick its rows through the key's index: without them the server
+        // would read the whole table for every batch to join it.
+        where_ = ") AS v(k,a,c,d,l,f" + std::string(balance_ ? ",ba,bc" : "") + ") WHERE t." + key +
+                 "=v.k AND t." + key + "=ANY(";
+        copy_ = "INSERT INTO " + kestrel::Literal(history) + " SELECT * FROM " + target +
+                " WHERE " + key + "=ANY(";
+    }
 
     bool write(const RowValues& row) override {
-        const std::string null = "NULL";
-        std::string tuple = "(" + kestrel::sqlLiteral(row.key) + ",";
-        tuple += row.taxSkip ? "NULL,NULL,NULL,NULL,NULL"
-                             : "'" + money(row.accumulated) + "','" + money(row.cost) + "','" +
-                                   money(row.depreciation) + "'," + isoDate(row.last) + "," +
-                                   (row.full ? isoDate(*row.full) : null);
-        if (balance_)
-            tuple += row.balanceSkip ? ",NULL,NULL"
-                                     : ",'" + money(row.balanceAccumulated) + "','" +
-                                           money(row.balanceCost) + "'";
-        tuple += ")";
-        if (rows_ > 0) {
-            values_ += ",";
-            keys_ += ",";
+        std::int64_t key = 0;
+        const auto parsed = std::from_chars(row.key.data(), row.key.data() + row.key.size(), key);
+        if (parsed.ec != std::errc() || parsed.ptr != row.key.data() + row.key.size()) {
+            KESTREL_LOG("Not a whole-number key: " + row.key);
+            return false;
         }
-        values_ += tuple;
-        keys_ += kestrel::sqlLiteral(row.key);
+        // Every element is made here of digits, '.', '-' or NULL: nothing needs quoting.
+        appendNumber(kKey, key);
+        if (row.taxSkip) {
+            for (int a : {kAccumulated, kCost, kDepreciation, kLast, kFull})
+                appendNull(a);
+        } else {
+            appendMoney(kAccumulated, row.accumulated);
+            appendMoney(kCost, row.cost);
+            appendMoney(kDepreciation, row.depreciation);
+            appendDate(kLast, row.last);
+            if (row.full)
+                appendDate(kFull, *row.full);
+            else
+                appendNull(kFull);
+        }
+        if (balance_) {
+            if (row.balanceSkip) {
+                appendNull(kBalanceAccumulated);
+                appendNull(kBalanceCost);
+            } else {
+                appendMoney(kBalanceAccumulated, row.balanceAccumulated);
+                appendMoney(kBalanceCost, row.balanceCost);
+            }
+        }
         ++rows_;
         return rows_ < batchSize_ || flush();
     }
     bool finish() override { return rows_ == 0 || flush(); }
 
 private:
+    enum Array {
+        kKey,
+        kAccumulated,
+        kCost,
+        kDepreciation,
+        kLast,
+        kFull,
+        kBalanceAccumulated,
+        kBalanceCost
+    };
+
+    std::string& element(int array) {
+        std::string& text = arrays_[static_cast<std::size_t>(array)];
+        if (!text.empty())
+            text += ',';
+        return text;
+    }
+
+    void appendNull(int array) { element(array) += "NULL"; }
+
+    void appendNumber(int array, std::int64_t value) {
+        char text[24];
+        element(array).append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+
+    // Rounded to the grosz, in the stored form ("-1234.05").
+    void appendMoney(int array, double value) {
+        assets::TMoney amount;
+        amount.fromDouble(value);
+        const std::int64_t count = amount.count();
+        const std::uint64_t magnitude = count < 0
+                                            ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
+                                            : static_cast<std::uint64_t>(count);
+        char text[32];
+        char* end = text;
+        if (count < 0)
+            *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, magnitude / 100).ptr;
+        const unsigned cents = static_cast<unsigned>(magnitude % 100);
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + cents / 10);
+        *end++ = static_cast<char>('0' + cents % 10);
+        element(array).append(text, end);
+    }
+
+    void appendDate(int array, const TDateTime& date) {
+        int y = 0, m = 0, d = 0;
+        date.decodeDate(y, m, d);
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+        element(array) += text;
+    }
+
+    // CAST('{…}' AS type[]) of one array.
+    std::string array(int which, const char* type) const {
+        return "CAST('{" + arrays_[static_cast<std::size_t>(which)] + "}' AS " + type + "[])";
+    }
+
     bool flush() {
-        const std::string key = kestrel::Literal(name(schema::colItemId));
-        auto column = [](std::string_view c) { return kestrel::Literal(name(c)); };
-        kestrel::ISqlUnifier* unifier = database_.sqlUnifier();
-        std::string sql = "UPDATE " + table_ + " AS t SET " + column(schema::colModificationDate) +
-                          "=" + unifier->currDate() + "," + column(schema::colModificationTime) +
-                          "=" + unifier->currTime() + "," + column(schema::colModifiedBy) + "=" +
-                          user_ + "," + column(schema::colAccumulated) +
-                          "=CAST(v.a AS NUMERIC(15,2))," + column(schema::colMonthCost) +
-                          "=CAST(v.c AS NUMERIC(15,2))," + column(schema::colMonthDepreciation) +
-                          "=CAST(v.d AS NUMERIC(15,2))," + column(schema::colLastCalculationDate) +
-                          "=CAST(v.l AS DATE)," + column(schema::colFullDepreciationDate) +
-                          // A stored full-depreciation date is never changed by the run.
-                          "=COALESCE(t." + column(schema::colFullDepreciationDate) +
-                          ",CAST(v.f AS DATE))";
-        if (balance_)
-            sql += "," + column(schema::colAccumulatedBal) + "=CAST(v.ba AS NUMERIC(15,2))," +
-                   column(schema::colMonthCostBal) + "=CAST(v.bc AS NUMERIC(15,2))";
-        sql += " FROM (VALUES " + values_ + ") AS v(k,a,c,d,l,f" +
-               std::string(balance_ ? ",ba,bc" : "") + ") WHERE t." + key + "=CAST(v.k AS INTEGER)";
         const int expected = rows_;
-        const std::string keys = keys_;
-        values_.clear();
-        keys_.clear();
+        const std::string keys = array(kKey, "INTEGER");
+        std::string sql = update_ + keys + "," + array(kAccumulated, "NUMERIC(15,2)") + "," +
+                          array(kCost, "NUMERIC(15,2)") + "," +
+                          array(kDepreciation, "NUMERIC(15,2)") + "," + array(kLast, "DATE") + "," +
+                          array(kFull, "DATE");
+        if (balance_)
+            sql += "," + array(kBalanceAccumulated, "NUMERIC(15,2)") + "," +
+                   array(kBalanceCost, "NUMERIC(15,2)");
+        sql += where_ + keys + ")";
+        for (std::string& text : arrays_)
+            text.clear();
         rows_ = 0;
-        std::int64_t written = -1;
-        if (!database_.execQuery(sql, &written) || written != expected) {
+        std::int64_t written = -1, copied = -1;
+        if (!database_.execQuery(sql, &written) || written != expected ||
+            !database_.execQuery(copy_ + keys + ")", &copied) || copied != expected) {
             KESTREL_LOG("The batched update wrote " + std::to_string(written) + " of " +
-                        std::to_string(expected) + " rows");
-            return false;
-        }
-        std::int64_t copied = -1;
-        if (!database_.execQuery("INSERT INTO " + history_ + " SELECT * FROM " + table_ +
-                                     " WHERE " + key + " IN (" + keys + ")",
-                                 &copied) ||
-            copied != expected) {
-            KESTREL_LOG("The history copy took " + std::to_string(copied) + " of " +
-                        std::to_string(expected) + " rows");
+                        std::to_string(expected) + " rows; the history copy took " +
+                        std::to_string(copied));
             return false;
         }
         return true;
     }
 
     IDatabase& database_;
-    std::string table_, history_;
     bool balance_;
-    std::string user_;
     int batchSize_;
-    std::string values_, keys_;
+    // The statements' fixed parts.
+    std::string update_, where_, copy_;
+    // The batch's values, one array text (without braces) per column.
+    std::vector<std::string> arrays_;
     int rows_ = 0;
 };
 
 // One pass of one row: progress, the step, the values to write. False stops the run.
 bool calculateRow(const Calculations& calculations, ProgressDialog& progress, int position,
-                  const kestrel::TDataSet& row, std::uint16_t calcYear, std::uint16_t calcMonth,
-                  int day, bool balancePass, RowValues& values) {
+                  const ItemColumns& row, std::uint16_t calcYear, std::uint16_t calcMonth, int day,
+                  bool balancePass, RowValues& values) {
     if (!progress.update(position))
         return false;
-    const std::string accumulatedColumn =
-        name(balancePass ? schema::colAccumulatedBal : schema::colAccumulated);
-    double accumulated = row.FieldByName(accumulatedColumn).AsFloat();
+    double accumulated = row.pass(balancePass).accumulated.field().AsFloat();
     double cost = 0, depreciation = 0;
     std::uint16_t lastYear = 0, lastMonth = 0, fullYear = 0, fullMonth = 0;
     bool skip = false;
@@ -364,8 +427,7 @@ bool calculateRow(const Calculations& calculations, ProgressDialog& progress, in
     values.cost = cost;
     values.depreciation = depreciation;
     values.last = bookingDate(lastYear, lastMonth, day);
-    if (fullYear != 0 && fullMonth != 0 &&
-        row.FieldByName(name(schema::colFullDepreciationDate)).IsNull())
+    if (fullYear != 0 && fullMonth != 0 && row.fullDepreciationDate.field().IsNull())
         values.full = bookingDate(fullYear, fullMonth, day);
     return true;
 }
@@ -499,16 +561,18 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         bool failed = false;
         {
             ProgressDialog progress(library_, total);
+            // The columns are looked up once for the whole run, not once per row and pass.
+            const ItemColumns columns(*rows);
             int position = 0;
             for (; !rows->Eof(); rows->Next()) {
                 ++position;
                 RowValues values;
-                values.key = rows->FieldByName(name(schema::colItemId)).AsString();
+                values.key = columns.itemId.field().AsString();
                 values.balance = balance;
-                if (!calculateRow(calculations, progress, position, *rows, year, month, day, false,
-                                  values) ||
-                    (balance && !calculateRow(calculations, progress, position, *rows, year, month,
-                                              day, true, values)) ||
+                if (!calculateRow(calculations, progress, position, columns, year, month, day,
+                                  false, values) ||
+                    (balance && !calculateRow(calculations, progress, position, columns, year,
+                                              month, day, true, values)) ||
                     !writer->write(values)) {
                     failed = true;
                     break;

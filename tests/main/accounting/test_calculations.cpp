@@ -2,6 +2,7 @@
 // libtavelon_ui.so, looked up by name as the program does: rows made in memory, settings in
 // memory, messages recorded, the program's log read back. No server, no display.
 
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "Kestrel/KestrelBase/tinifile.h"
 #include "main/accounting/calculations.h"
 #include "platform/dynamic_library.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,53 @@ TEST_F(CalculateItem, LogsOfAComputedAndARefusedItem) {
               }));
     EXPECT_EQ(messages(),
               std::vector<std::string>{"Błąd funkcji księgowej: błąd wartości (2)" + kDuring});
+}
+
+// With the log's item lines left out the step computes the same, writes none of its lines and
+// still logs why it refused an item.
+TEST_F(CalculateItem, ItemLinesLeftOutChangeNothingButTheLog) {
+    struct ItemLinesOff {
+        ItemLinesOff() { tavelon::kestrel::setDebugItemLines(false); }
+        ~ItemLinesOff() { tavelon::kestrel::setDebugItemLines(true); }
+    };
+    AssetRow row;
+    linearItem(row).amount("Wartosc Poczatkowa", 1234.56).amount("Stawka", 20).open();
+    const Outputs logged = run(row, 4, 2026, false, 12.5);
+    LogMark log;
+    {
+        ItemLinesOff off;
+        const Outputs quiet = run(row, 4, 2026, false, 12.5);
+        EXPECT_TRUE(quiet.result);
+        EXPECT_EQ(quiet.accumulated, logged.accumulated);
+        EXPECT_EQ(quiet.cost, logged.cost);
+        EXPECT_EQ(quiet.depr, logged.depr);
+        EXPECT_EQ(quiet.lastMonth, logged.lastMonth);
+        EXPECT_TRUE(log.messages().empty());
+
+        EXPECT_FALSE(run(row, 4, 2026, false, 1234.57).result);
+        EXPECT_EQ(log.messages(), std::vector<std::string>{"depreciation() error occured: 2"});
+    }
+    log.reset();
+    run(row, 4, 2026, false, 12.5);
+    EXPECT_EQ(log.countStarting("Calculating for ID: 7"), 1);
+}
+
+// Each line names the place in the source that wrote it, not one shared helper's.
+TEST_F(CalculateItem, LinesCarryTheirOwnSourceLines) {
+    AssetRow row;
+    linearItem(row).open();
+    const std::size_t start =
+        tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).size();
+    ASSERT_TRUE(run(row, 4, 2026, false, 0).result);
+    std::set<std::string> places;
+    for (const std::string& line : tavelon::test::splitLines(
+             tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).substr(start))) {
+        const auto from = line.find("calculations.cpp(");
+        ASSERT_NE(from, std::string::npos) << line;
+        places.insert(line.substr(from, line.find(')', from) - from));
+    }
+    // "Calculating for ID", inputs, the call, results, "Calculations complete".
+    EXPECT_EQ(places.size(), 5u);
 }
 
 TEST(DepreciationErrorMessage, NamesEachCode) {
