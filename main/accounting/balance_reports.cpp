@@ -79,32 +79,6 @@ std::string headCell(const std::string& heading) {
     return "<td align=\"center\"><b>" + heading + "</b></td>";
 }
 
-// Closes the section's progress dialog however the section ends.
-class ProgressDialog {
-public:
-    ProgressDialog(const assets::DialogLibraryFunctions& library, int maximum)
-        : library_(library) {
-        if (library_.create_progress_dialog)
-            library_.create_progress_dialog("", "", maximum);
-        if (library_.set_progress_dialog_size)
-            library_.set_progress_dialog_size(320, 150);
-    }
-    ~ProgressDialog() {
-        if (library_.delete_progress_dialog)
-            library_.delete_progress_dialog();
-    }
-    ProgressDialog(const ProgressDialog&) = delete;
-    ProgressDialog& operator=(const ProgressDialog&) = delete;
-
-    bool update(int position, const std::string& text) const {
-        return !library_.update_progress_dialog ||
-               library_.update_progress_dialog(position, text.c_str()) != 0;
-    }
-
-private:
-    const assets::DialogLibraryFunctions& library_;
-};
-
 // Gathers the step's messages during the planned simulation instead of one box per month.
 class GatheringPrompter : public platform::Prompter {
 public:
@@ -341,6 +315,18 @@ const std::string& depreciationOrder() {
 
 } // namespace
 
+// The column of the item's confirmed opening-balance ("BO") row inside the period, for an
+// item without a version before it.
+std::string BalanceReports::openingBalanceSelect(const std::string& column,
+                                                 const std::string& id) const {
+    return "SELECT " + Literal(column) + "," + Literal(kStatusColumn) + " FROM " +
+           Literal("Historia") + " WHERE " + Literal(kIdColumn) + "=" + id + " AND " +
+           Literal("Typ Dokumentu") + "=" + sqlLiteral("BO") + " AND " +
+           Literal("Dane Potwierdzone") + "=" + sqlLiteral("tak") + " AND " +
+           Literal("Data Danych") + " >= " + fromLiteral() + " AND " + Literal("Data Danych") +
+           " <= " + toLiteral() + valueOrder();
+}
+
 TMoney BalanceReports::openingValue(const std::string& id, const std::string& column) {
     bool found = false;
     const TMoney before =
@@ -350,13 +336,7 @@ TMoney BalanceReports::openingValue(const std::string& id, const std::string& co
     if (found)
         return before;
     // No version before the period: the opening-balance row inside it.
-    const std::string sql = "SELECT " + Literal(column) + "," + Literal(kStatusColumn) + " FROM " +
-                            Literal("Historia") + " WHERE " + Literal(kIdColumn) + "=" + id +
-                            " AND " + Literal("Typ Dokumentu") + "=" + sqlLiteral("BO") + " AND " +
-                            Literal("Dane Potwierdzone") + "=" + sqlLiteral("tak") + " AND " +
-                            Literal("Data Danych") + " >= " + fromLiteral() + " AND " +
-                            Literal("Data Danych") + " <= " + toLiteral() + valueOrder();
-    return lastAmount(sql, true);
+    return lastAmount(openingBalanceSelect(column, id), true);
 }
 
 TMoney BalanceReports::openingDepreciation(const std::string& id, const std::string& column) {
@@ -367,13 +347,7 @@ TMoney BalanceReports::openingDepreciation(const std::string& id, const std::str
                    false, &found);
     if (found)
         return before;
-    const std::string sql = "SELECT " + Literal(column) + "," + Literal(kStatusColumn) + " FROM " +
-                            Literal("Historia") + " WHERE " + Literal(kIdColumn) + "=" + id +
-                            " AND " + Literal("Typ Dokumentu") + "=" + sqlLiteral("BO") + " AND " +
-                            Literal("Dane Potwierdzone") + "=" + sqlLiteral("tak") + " AND " +
-                            Literal("Data Danych") + " >= " + fromLiteral() + " AND " +
-                            Literal("Data Danych") + " <= " + toLiteral() + valueOrder();
-    return lastAmount(sql, true);
+    return lastAmount(openingBalanceSelect(column, id), true);
 }
 
 TMoney BalanceReports::closingDepreciation(const std::string& id, const std::string& column) {
@@ -616,7 +590,7 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     BalanceValues totals;
     std::string rows;
     {
-        const ProgressDialog progress(library_, n);
+        const assets::ScopedProgressDialog progress(library_, "", n);
         int number = 1;
         for (items->First(); !items->Eof(); items->Next(), ++number) {
             std::string text = "Tworzenie raportu bilansowego";

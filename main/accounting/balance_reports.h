@@ -133,6 +133,7 @@ public:
 private:
     std::string fromLiteral() const;
     std::string toLiteral() const;
+    std::string openingBalanceSelect(const std::string& column, const std::string& id) const;
     TMoney lastAmount(const std::string& sql, bool first = false, bool* found = nullptr);
     TMoney plannedDepreciation(const kestrel::TDataSet& row, TMoney accumulated, bool balance);
     void computeValuation(const kestrel::TDataSet& row, const std::string& id, int mask,

@@ -59,36 +59,6 @@ bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<Yea
     return true;
 }
 
-// The dialog library's progress dialog for the life of the object: deleted exactly once, on
-// every way out of the run.
-class ProgressDialog {
-public:
-    ProgressDialog(const assets::DialogLibraryFunctions& library, int maximum)
-        : library_(library) {
-        if (library_.create_progress_dialog)
-            library_.create_progress_dialog("Wyliczanie amortyzacji", "", maximum);
-        if (library_.set_progress_dialog_size)
-            library_.set_progress_dialog_size(320, 150);
-    }
-    ~ProgressDialog() {
-        if (library_.delete_progress_dialog)
-            library_.delete_progress_dialog();
-    }
-    ProgressDialog(const ProgressDialog&) = delete;
-    ProgressDialog& operator=(const ProgressDialog&) = delete;
-
-    // False when the user aborted.
-    bool update(int position) {
-        if (!library_.update_progress_dialog)
-            return true;
-        const std::string text = "Wyliczanie amortyzacji (" + std::to_string(position) + ") ...";
-        return library_.update_progress_dialog(position, text.c_str()) != 0;
-    }
-
-private:
-    const assets::DialogLibraryFunctions& library_;
-};
-
 // The run's view of the settings: each key is read from the table once per run, not once per
 // row (the step reads OnceDeprMonths for every one-off item).
 class RunSettings : public kestrel::TCustomIniFile {
@@ -402,10 +372,10 @@ private:
 };
 
 // One pass of one row: progress, the step, the values to write. False stops the run.
-bool calculateRow(const Calculations& calculations, ProgressDialog& progress, int position,
-                  const ItemColumns& row, std::uint16_t calcYear, std::uint16_t calcMonth, int day,
-                  bool balancePass, RowValues& values) {
-    if (!progress.update(position))
+bool calculateRow(const Calculations& calculations, const assets::ScopedProgressDialog& progress,
+                  int position, const ItemColumns& row, std::uint16_t calcYear,
+                  std::uint16_t calcMonth, int day, bool balancePass, RowValues& values) {
+    if (!progress.update(position, "Wyliczanie amortyzacji (" + std::to_string(position) + ") ..."))
         return false;
     double accumulated = row.pass(balancePass).accumulated.field().AsFloat();
     double cost = 0, depreciation = 0;
@@ -560,7 +530,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
 
         bool failed = false;
         {
-            ProgressDialog progress(library_, total);
+            const assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
             // The columns are looked up once for the whole run, not once per row and pass.
             const ItemColumns columns(*rows);
             int position = 0;

@@ -66,4 +66,23 @@ void unbindDialogLibrary(DialogLibraryFunctions& table) {
     table.library.unload();
 }
 
+ScopedProgressDialog::ScopedProgressDialog(const DialogLibraryFunctions& library,
+                                           const std::string& title, int maximum)
+    : library_(library) {
+    if (library_.create_progress_dialog)
+        library_.create_progress_dialog(title.c_str(), "", maximum);
+    if (library_.set_progress_dialog_size)
+        library_.set_progress_dialog_size(320, 150);
+}
+
+ScopedProgressDialog::~ScopedProgressDialog() {
+    if (library_.delete_progress_dialog)
+        library_.delete_progress_dialog();
+}
+
+bool ScopedProgressDialog::update(int position, const std::string& text) const {
+    return !library_.update_progress_dialog ||
+           library_.update_progress_dialog(position, text.c_str()) != 0;
+}
+
 } // namespace tavelon::assets

@@ -114,4 +114,22 @@ bool bindDialogLibrary(DialogLibraryFunctions& table,
 // alone.
 void unbindDialogLibrary(DialogLibraryFunctions& table);
 
+// The library's progress dialog for the life of the object, 320 × 150: deleted exactly once, on
+// every way out of the work it follows. A table without the progress functions shows nothing and
+// never aborts.
+class ScopedProgressDialog {
+public:
+    ScopedProgressDialog(const DialogLibraryFunctions& library, const std::string& title,
+                         int maximum);
+    ~ScopedProgressDialog();
+    ScopedProgressDialog(const ScopedProgressDialog&) = delete;
+    ScopedProgressDialog& operator=(const ScopedProgressDialog&) = delete;
+
+    // False when the user aborted.
+    bool update(int position, const std::string& text) const;
+
+private:
+    const DialogLibraryFunctions& library_;
+};
+
 } // namespace tavelon::assets
