@@ -10,6 +10,7 @@
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/MainModuleUnit.h"
+#include "main/register/add_updater.h"
 #include "main/register/existing_item_updater.h"
 #include "main/register/place_updater.h"
 #include "main/register/scanner_codes.h"
@@ -218,9 +219,13 @@ void TMainModule::presetPlace(ITableUpdater& operation) {
     const std::vector<std::string> lines = splitPlaceLines(ScannedPlace);
     for (int i = 0; i < LocationColumns.Count(); ++i) {
         const std::string& column = LocationColumns.Strings(i);
+        const std::string value =
+            static_cast<std::size_t>(i) < lines.size() ? lines[i] : std::string();
         operation.setColumnModifyType(column, mtWithDialog);
-        operation.setColumnValue(
-            column, static_cast<std::size_t>(i) < lines.size() ? lines[i] : std::string());
+        operation.setColumnValue(column, value);
+        // An adding operation forgets its values as a run begins: it takes the place then.
+        if (auto* adding = dynamic_cast<AddUpdater*>(&operation))
+            adding->presetValue(column, value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "main/register/MainModuleUnit.h"
 #include "main/register/Tavelon.h"
 #include "main/register/existing_item_updater.h"
@@ -143,9 +144,9 @@ protected:
         db().execute("DELETE FROM \"_SETTINGS\" WHERE \"Section\" = 'Other' AND \"Key\" = "
                      "'CheckUpdates'");
         db().execute("DELETE FROM \"_VIEWS\" WHERE \"Section\" LIKE 'Tavelon##SPIS%'");
-        db().execute("DELETE FROM \"Spisy\" WHERE \"Nazwa\" <> 'Inwentaryzacja roczna 2024'");
-        db().execute("UPDATE \"Spisy\" SET \"Data zakończenia\" = NULL, \"Czas zakończenia\" = "
-                     "NULL");
+        // Each test starts from the sample's one open stocktake and its two committees.
+        db().execute("DELETE FROM \"Spisy\"");
+        loadScript(std::string(TAVELON_SAMPLE_DIR) + "/040_stocktaking.sql");
         standIn_->script("login_dialog", "1\nanna\nsekret");
         standIn_->script("check_object_access", "1");
     }
@@ -187,8 +188,8 @@ protected:
         std::string out;
         for (const std::string& line :
              rows("SELECT \"Key\" || '=' || COALESCE(\"Value\", '') FROM \"_VIEWS\" WHERE "
-                  "\"Section\" = 'Tavelon##" +
-                  name + "' ORDER BY \"Key\""))
+                  "\"Section\" = '" +
+                  IViewManager::section("Tavelon", name) + "' ORDER BY \"Key\""))
             out += line + "\n";
         return out;
     }
@@ -238,7 +239,9 @@ TEST_F(RegisterWindows, AScanFiltersTheMainWindowAndNoneOfItsKeysReachTheGrid) {
     runWith([&](TMainModule&, TDbEditorForm& form) {
         wxWindow* grid = form.grid().GetGridWindow();
         grid->Bind(wxEVT_CHAR, [&typed](wxKeyEvent& event) {
-            typed += static_cast<char>(event.GetUnicodeKey());
+            // The prefix key itself is left to the window; only typed characters count.
+            if (event.GetUnicodeKey() != WXK_NONE)
+                typed += static_cast<char>(event.GetUnicodeKey());
             event.Skip();
         });
         form.Raise();
