@@ -442,4 +442,62 @@ TEST_F(RegisterWindows, ARefusedStocktakeDeletionKeepsItsCommittees) {
     EXPECT_EQ(rows("SELECT count(*) FROM \"Spisy\""), Lines{"1"});
 }
 
+// The text as the stand-in records it: quoted, with C escapes.
+std::string recorded(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
+    std::string where;
+    std::pair<double, double> afterReport;
+    Lines calls;
+    runWith([&](TMainModule& module, TDbEditorForm& form) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        TSqlUnitDef* id = nullptr;
+        for (int i = 0; i < form.producer().Units().Count(); ++i)
+            if (form.producer().Units().Items(i)->DisplayName() == "ID Przedmiotu")
+                id = form.producer().Units().Items(i);
+        ASSERT_NE(id, nullptr);
+        id->FilterSettings().FromChecked = true;
+        id->FilterSettings().RangeFrom = 5;
+        id->FilterSettings().ToChecked = true;
+        id->FilterSettings().RangeTo = 7;
+        where = form.producer().generateWhereParams();
+        ASSERT_EQ(insertStocktake(module, "2011"), 0);
+        // The main window moves on; the stocktake's report brings its view back.
+        id->FilterSettings().FromChecked = false;
+        id->FilterSettings().ToChecked = false;
+        module.SpisyDb->refresh();
+        module.SpisyDb->sqlProducer()->waitForThread();
+        pumpEvents();
+        selectRow(*module.SpisyDb->query(), "Nazwa", "2011");
+        const std::size_t before = standIn_->calls().size();
+        module.DifferencesButtonClick(nullptr);
+        module.StocktakeSheetButtonClick(nullptr);
+        form.producer().waitForThread();
+        pumpEvents();
+        afterReport = idFilter(form);
+        calls = standIn_->calls();
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_NE(where, "");
+    EXPECT_EQ(afterReport, std::make_pair(5.0, 7.0));
+    Lines reports;
+    for (const std::string& call : calls)
+        if (call.find("report_dialog(") != std::string::npos)
+            reports.push_back(call);
+    EXPECT_EQ(reports, Lines{"differences_report_dialog(\"2011\", " + recorded(where) + ", 1)"});
+    // The sheet needs a closed stocktake.
+    EXPECT_EQ(messages(), Lines{"Spis nie jest zamknięty!"});
+}
+
 } // namespace
