@@ -112,6 +112,7 @@ public:
     // Stocktakes and committees windows (stocktake_commands.cpp).
     void SpisyFormCreated();
     void SpisyBeforeModify(int& result);
+    void SpisyUpdateCompleted();
     void SpisyDeleteRequested();
     void KomisjeFormCreated();
     void CommitteesButtonClick(kestrel::TObject* sender);
@@ -128,6 +129,10 @@ public:
     // Scanner keys of the main window (scanner_keys.cpp).
     void FormKeyPress(wxKeyEvent& event);
     void FormKeyDown(wxKeyEvent& event);
+    void processScannedCode(const std::string& code);
+    void itemScanned(const std::string& id);
+    void placeScanned(const std::string& value);
+    void presetPlace(kestrel::ITableUpdater& operation);
 
 private:
     std::unique_ptr<ScopedRegisterContext> context_;

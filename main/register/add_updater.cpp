@@ -179,11 +179,18 @@ void applyIntangibleRule(kestrel::ITableUpdater& operation) {
         operation.setColumnValue(col(schema::colClassSymbol), "000");
 }
 
+void AddUpdater::presetValue(const std::string& column, const std::string& value) {
+    presets_.emplace_back(column, value);
+}
+
 bool AddUpdater::run(const std::string& operationType) {
     RegisterContext& register_ = context();
     // A kept operation runs many times: nothing of the last run may reach this one.
     for (int i = 0; i < Columns().Count(); ++i)
         Columns().Items(i)->Value().clear();
+    for (const auto& [column, value] : presets_)
+        setColumnValue(column, value);
+    presets_.clear();
     setColumnValue(col(schema::colLoan), col(schema::loanBorrowed));
     setColumnValue(col(schema::colStatus), "nie wyróżniony");
     const std::string user = register_.userName();

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavelon::assets {
 
@@ -52,6 +54,10 @@ public:
     // Whether the script numbers the items of the current run.
     bool numbersByScript() const { return scriptThisRun_; }
 
+    // A value the next run starts with (set after it has forgotten the last run's values),
+    // for that run only.
+    void presetValue(const std::string& column, const std::string& value);
+
 protected:
     // One run of the operation, the values of an earlier run forgotten: the type text and the
     // user name set, the row, its history version and its document written in one
@@ -64,6 +70,7 @@ private:
 
     bool scriptNumbering_ = false;
     bool scriptThisRun_ = false;
+    std::vector<std::pair<std::string, std::string>> presets_;
 };
 
 // 30 % of an amount to the grosz, halves up: 1234.56 gives 370.37, 0.05 gives 0.02.

@@ -1,0 +1,503 @@
+// The whole program over the sample data with the recording stand-in of the dialog library:
+// barcode scans typed into the main window as keys, and the stocktakes and committees windows'
+// handlers on their real windows.
+
+#include "Kestrel/KestrelBase/ipropertiesdialog.h"
+#include "Kestrel/KestrelBase/itableupdater.h"
+#include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
+#include "Kestrel/KestrelSqlGui/idbeditordialog.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "Kestrel/KestrelSqlGui/iviewmanager.h"
+#include "main/register/MainModuleUnit.h"
+#include "main/register/Tavelon.h"
+#include "main/register/existing_item_updater.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
+#include "tests/support/dialog_library_standin.h"
+#include "tests/support/library_host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavelon::kestrel;
+using namespace tavelon::assets;
+using namespace tavelon::test;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+void pumpEvents(int rounds = 40) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+}
+
+// Once the main window shows the rows of its first query, runs the step and closes the window,
+// which ends the program. A window not ready within twenty seconds is closed all the same.
+class WhenMainWindowReady : public wxTimer {
+public:
+    using Step = std::function<void(TMainModule&, TDbEditorForm&)>;
+    explicit WhenMainWindowReady(Step step)
+        : step_(std::move(step)) {
+        Start(30);
+    }
+    ~WhenMainWindowReady() override { Stop(); }
+
+    void Notify() override {
+        TMainModule* module = MainModule;
+        IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
+        TDbEditorForm* form = window && window->hasForm() ? window->form() : nullptr;
+        if (std::chrono::steady_clock::now() > deadline_) {
+            Stop();
+            if (form)
+                form->Close();
+            return;
+        }
+        if (!form || !form->IsShownOnScreen())
+            return;
+        TDataSet* rows = form->dataSource().DataSet();
+        if (!rows || !rows->Active() || form->producer().state() != 0)
+            return;
+        Stop();
+        ran = true;
+        step_(*module, *form);
+        form->Close();
+    }
+
+    bool ran = false;
+
+private:
+    Step step_;
+    std::chrono::steady_clock::time_point deadline_ =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+};
+
+// Ends the next modal record window once it is up, after the step looked at it.
+class WhenModalWindow : public wxTimer {
+public:
+    using Step = std::function<void(TDbEditorForm&)>;
+    explicit WhenModalWindow(Step step)
+        : step_(std::move(step)) {
+        Start(30);
+    }
+    ~WhenModalWindow() override { Stop(); }
+    void Notify() override {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* form = dynamic_cast<TDbEditorForm*>(window);
+            if (!form || !form->IsModal() || !form->IsShownOnScreen())
+                continue;
+            Stop();
+            ++shown;
+            step_(*form);
+            form->EndModal(wxID_CANCEL);
+            return;
+        }
+    }
+    int shown = 0;
+
+private:
+    Step step_;
+};
+
+Lines column(TDataSet& rows, const std::string& name) {
+    Lines out;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        out.push_back(rows.FieldByName(name).AsString());
+    return out;
+}
+
+void selectRow(TDataSet& rows, const std::string& column, const std::string& value) {
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.FieldByName(column).AsString() == value)
+            return;
+    ADD_FAILURE() << "no row " << value;
+}
+
+class RegisterWindows : public LibraryHostTest {
+protected:
+    static void SetUpTestSuite() {
+        LibraryHostTest::SetUpTestSuite();
+        for (const char* file : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
+                                 "040_stocktaking.sql", "050_settings.sql"})
+            loadScript(std::string(TAVELON_SAMPLE_DIR) + "/" + file);
+    }
+    std::filesystem::path libraryPath() const override {
+        return DialogLibraryStandIn::folder() / "libtavelon_ui.so";
+    }
+    void SetUp() override {
+        LibraryHostTest::SetUp();
+        standIn_ = std::make_unique<DialogLibraryStandIn>(DialogLibraryStandIn::folder());
+        db().execute("DROP TRIGGER IF EXISTS keep_stocktakes ON \"Spisy\"");
+        db().execute("DELETE FROM \"_SETTINGS\" WHERE \"Section\" = 'Other' AND \"Key\" = "
+                     "'CheckUpdates'");
+        db().execute("DELETE FROM \"_VIEWS\" WHERE \"Section\" LIKE 'Tavelon##SPIS%'");
+        // Each test starts from the sample's one open stocktake and its two committees.
+        db().execute("DELETE FROM \"Spisy\"");
+        loadScript(std::string(TAVELON_SAMPLE_DIR) + "/040_stocktaking.sql");
+        standIn_->script("login_dialog", "1\nanna\nsekret");
+        standIn_->script("check_object_access", "1");
+    }
+    void TearDown() override {
+        db().execute("DROP TRIGGER IF EXISTS keep_stocktakes ON \"Spisy\"");
+        db().execute("DROP FUNCTION IF EXISTS keep_stocktakes()");
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+        standIn_.reset();
+        LibraryHostTest::TearDown();
+    }
+
+    // Runs the program until the step has run in its main window.
+    void runWith(WhenMainWindowReady::Step step) {
+        WhenMainWindowReady driver(std::move(step));
+        StartupOptions options;
+        options.arguments = {"tavelon"};
+        options.libraryFolder = DialogLibraryStandIn::folder();
+        ASSERT_EQ(runTavelon(options), 0);
+        ASSERT_TRUE(driver.ran) << "the main window never showed its rows";
+    }
+
+    Lines messages() const {
+        Lines out;
+        for (const auto& call : prompter_.calls())
+            out.push_back(call.text);
+        return out;
+    }
+    Lines rows(const std::string& sql) {
+        Lines out;
+        const auto result = db().query(sql);
+        for (std::size_t r = 0; r < result.rowCount(); ++r)
+            out.push_back(result.isNull(r, 0) ? "null" : result.at(r, 0).toString());
+        return out;
+    }
+    std::string savedView(const std::string& name) {
+        std::string out;
+        for (const std::string& line :
+             rows("SELECT \"Key\" || '=' || COALESCE(\"Value\", '') FROM \"_VIEWS\" WHERE "
+                  "\"Section\" = '" +
+                  IViewManager::section("Tavelon", name) + "' ORDER BY \"Key\""))
+            out += line + "\n";
+        return out;
+    }
+
+    // A stocktake inserted through the stocktakes window's own updater, its values set by code.
+    static int insertStocktake(TMainModule& module, const std::string& name) {
+        ITableUpdater* updater = module.SpisyDb->tableUpdater();
+        updater->UpdateKind = ukInsert;
+        updater->setColumnModifyType("Nazwa", mtDirectValue);
+        updater->setColumnValue("Nazwa", name);
+        updater->setColumnModifyType("Data rozpoczęcia", mtDirectValue);
+        updater->setColumnValue("Data rozpoczęcia", TDateTime::fromDate(2025, 1, 2));
+        updater->setColumnModifyType("Czas rozpoczęcia", mtNone);
+        return updater->Execute(true);
+    }
+
+    // The "ID Przedmiotu" filter of the main window: from, to.
+    static std::pair<double, double> idFilter(TDbEditorForm& form) {
+        for (int i = 0; i < form.producer().Units().Count(); ++i) {
+            TSqlUnitDef* unit = form.producer().Units().Items(i);
+            if (unit->DisplayName() != "ID Przedmiotu")
+                continue;
+            const TUnitDefFilterSettings& f = unit->FilterSettings();
+            return {f.FromChecked ? f.RangeFrom : -1, f.ToChecked ? f.RangeTo : -1};
+        }
+        return {-2, -2};
+    }
+
+    // The keys a scanner sends: the prefix, the code, Enter.
+    static void scan(const std::string& code) {
+        wxUIActionSimulator keys;
+        keys.Char(WXK_F9);
+        keys.Text(code.c_str());
+        keys.Char(WXK_RETURN);
+        pumpEvents();
+    }
+
+    RecordingPrompter prompter_;
+    ScopedPrompter installed_{prompter_};
+    std::unique_ptr<DialogLibraryStandIn> standIn_;
+};
+
+TEST_F(RegisterWindows, AScanFiltersTheMainWindowAndNoneOfItsKeysReachTheGrid) {
+    std::string typed;
+    std::pair<double, double> filter;
+    Lines ids;
+    runWith([&](TMainModule&, TDbEditorForm& form) {
+        wxWindow* grid = form.grid().GetGridWindow();
+        grid->Bind(wxEVT_CHAR, [&typed](wxKeyEvent& event) {
+            // The prefix key itself is left to the window; only typed characters count.
+            if (event.GetUnicodeKey() != WXK_NONE)
+                typed += static_cast<char>(event.GetUnicodeKey());
+            event.Skip();
+        });
+        form.Raise();
+        grid->SetFocus();
+        pumpEvents();
+        wxUIActionSimulator keys;
+        keys.Char('q');
+        pumpEvents();
+        scan("it0012");
+        form.producer().waitForThread();
+        pumpEvents();
+        keys.Char('w');
+        pumpEvents();
+        filter = idFilter(form);
+        ids = column(*form.dataSource().DataSet(), "ID Przedmiotu");
+    });
+    EXPECT_EQ(typed, "qw");
+    EXPECT_EQ(filter, std::make_pair(12.0, 12.0));
+    EXPECT_EQ(ids, Lines{"12"});
+    EXPECT_EQ(messages(), Lines{});
+}
+
+TEST_F(RegisterWindows, ABadCodeIsToldAndChangesNothing) {
+    std::pair<double, double> filter;
+    runWith([&](TMainModule&, TDbEditorForm& form) {
+        form.Raise();
+        form.grid().GetGridWindow()->SetFocus();
+        pumpEvents();
+        scan("xy12");
+        scan("it12a");
+        filter = idFilter(form);
+    });
+    EXPECT_EQ(messages(),
+              (Lines{"Kod kreskowy jest nieprawidłowy.\nNie zawiera wymaganego prefiksu.",
+                     "Kod kreskowy jest nieprawidłowy.\nWartość kodu powinna zawierać tylko "
+                     "cyfry."}));
+    EXPECT_EQ(filter, std::make_pair(-1.0, -1.0));
+}
+
+TEST_F(RegisterWindows, APlaceThenAnUnknownIdStartsTheEntryOfThatItemThereOnce) {
+    FakeDialogFactory dialogs;
+    Lines scanned;
+    Lines later;
+    std::string presetId;
+    dialogs.script({
+        [&](FakePropertiesDialog& d) {
+            scanned = {d.getValue("Budynek"), d.getValue("Pomieszczenie")};
+            return Press::Cancel;
+        },
+        [&](FakePropertiesDialog& d) {
+            for (const char* name : {"Budynek", "Pomieszczenie"})
+                later.push_back(d.hasField(name) ? d.getValue(name) : "<no field>");
+            return Press::Cancel;
+        },
+    });
+    runWith([&](TMainModule& module, TDbEditorForm& form) {
+        ScopedPropertiesDialogFactory installed(dialogs);
+        form.Raise();
+        form.grid().GetGridWindow()->SetFocus();
+        pumpEvents();
+        scan("plBIU/101");
+        scan("it0999");
+        ASSERT_NE(module.ExistingItemOp, nullptr);
+        presetId = module.ExistingItemOp->presetItemId();
+        // The next addition by hand starts from the operation's own values.
+        module.ExistingItemOp->perform("");
+    });
+    EXPECT_EQ(messages(), Lines{"Zmieniono lokalizację dla operacji czytnikiem.\n"
+                                "Budynek: Biurowiec\nPomieszczenie: Pokój 101\n"});
+    EXPECT_EQ(presetId, "999");
+    EXPECT_EQ(scanned, (Lines{"Biurowiec", "Pokój 101"}));
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_NE(later[0], "Biurowiec");
+    EXPECT_NE(later[1], "Pokój 101");
+    EXPECT_TRUE(dialogs.scriptDone());
+}
+
+TEST_F(RegisterWindows, WithoutTheRightAScanStartsNothing) {
+    standIn_->script("check_object_access", "0");
+    FakeDialogFactory dialogs;
+    runWith([&](TMainModule& module, TDbEditorForm& form) {
+        ScopedPropertiesDialogFactory installed(dialogs);
+        form.Raise();
+        form.grid().GetGridWindow()->SetFocus();
+        pumpEvents();
+        scan("it0999");
+        EXPECT_EQ(module.ExistingItemOp, nullptr);
+    });
+    EXPECT_EQ(messages(), Lines{"Brak uprawnień do tej operacji."});
+    EXPECT_EQ(dialogs.created, 0);
+}
+
+TEST_F(RegisterWindows, ANewStocktakeKeepsTheMainViewAndADuplicateLeavesItAlone) {
+    std::string first;
+    int duplicate = -1;
+    runWith([&](TMainModule& module, TDbEditorForm& form) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        EXPECT_EQ(savedView("#SPIS_2011"), "");
+        ASSERT_EQ(insertStocktake(module, "2011"), 0);
+        first = savedView("#SPIS_2011");
+        // The main window changes; a second stocktake of that name cannot be stored.
+        TSqlUnitDef* unit = form.producer().Units().Items(0);
+        unit->FilterSettings().FromChecked = true;
+        unit->FilterSettings().RangeFrom = 5;
+        duplicate = insertStocktake(module, "2011");
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_NE(first, "");
+    EXPECT_EQ(duplicate, 2);
+    EXPECT_EQ(savedView("#SPIS_2011"), first);
+    EXPECT_EQ(rows("SELECT \"Nazwa\" FROM \"Spisy\" WHERE \"Nazwa\" = '2011' AND \"Data "
+                   "zakończenia\" IS NULL"),
+              Lines{"2011"});
+}
+
+TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
+    std::vector<TASDbEditorFuncs> functions;
+    Lines captions;
+    Lines closed;
+    runWith([&](TMainModule& module, TDbEditorForm&) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        auto settle = [&module] {
+            module.SpisyDb->sqlProducer()->waitForThread();
+            pumpEvents();
+        };
+        auto lookAtCommittees = [&] {
+            selectRow(*module.SpisyDb->query(), "Nazwa", "Inwentaryzacja roczna 2024");
+            WhenModalWindow look([&](TDbEditorForm& committees) {
+                captions.push_back(committees.GetTitle().utf8_string());
+                functions.push_back(module.KomisjeDb->Functions);
+            });
+            module.CommitteesButtonClick(nullptr);
+        };
+        lookAtCommittees();
+        module.FinishButtonClick(nullptr);
+        settle();
+        lookAtCommittees();
+        module.FinishButtonClick(nullptr);
+        settle();
+        lookAtCommittees();
+        closed = rows("SELECT (\"Data zakończenia\" = CURRENT_DATE AND \"Czas zakończenia\" IS "
+                      "NOT NULL)::text FROM \"Spisy\"");
+        // Opened again, it offers all three again.
+        db().execute("UPDATE \"Spisy\" SET \"Data zakończenia\" = NULL");
+        module.SpisyDb->refresh();
+        settle();
+        lookAtCommittees();
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    const TASDbEditorFuncs changes =
+        funcBit(dfAddingRecords) | funcBit(dfDeletingRecords) | funcBit(dfEditingRecords);
+    ASSERT_EQ(functions.size(), 4u);
+    EXPECT_EQ(functions[0] & changes, changes);
+    EXPECT_EQ(functions[1] & changes, 0);
+    EXPECT_EQ(functions[2] & changes, 0);
+    EXPECT_EQ(functions[3] & changes, changes);
+    EXPECT_EQ(captions[0], "Komisje - Inwentaryzacja roczna 2024");
+    EXPECT_EQ(messages(), Lines{"Spis jest już zamknięty!"});
+    EXPECT_EQ(closed, Lines{"true"});
+}
+
+TEST_F(RegisterWindows, AnEmptyStocktakesTableAsksForAStocktakeFirst) {
+    db().execute("DELETE FROM \"Spisy\"");
+    runWith([&](TMainModule& module, TDbEditorForm&) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        module.DifferencesButtonClick(nullptr);
+        module.StocktakeSheetButtonClick(nullptr);
+        module.FinishButtonClick(nullptr);
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_EQ(messages(),
+              (Lines{"Musisz najpierw zdefiniować spis!", "Musisz najpierw zdefiniować spis!"}));
+}
+
+TEST_F(RegisterWindows, ARefusedStocktakeDeletionKeepsItsCommittees) {
+    db().execute("CREATE OR REPLACE FUNCTION keep_stocktakes() RETURNS trigger AS $$ BEGIN "
+                 "RAISE EXCEPTION 'stocktakes are kept'; END $$ LANGUAGE plpgsql");
+    db().execute("CREATE TRIGGER keep_stocktakes BEFORE DELETE ON \"Spisy\" FOR EACH ROW "
+                 "EXECUTE FUNCTION keep_stocktakes()");
+    prompter_.script({tavelon::platform::Answer::Yes});
+    runWith([&](TMainModule& module, TDbEditorForm&) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        selectRow(*module.SpisyDb->query(), "Nazwa", "Inwentaryzacja roczna 2024");
+        module.SpisyDb->form()->deleteClick();
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_EQ(messages(),
+              (Lines{"Czy napewno usunąć ten rekord?", "Problem z usunięciem rekordu."}));
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Komisje\""), Lines{"2"});
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Spisy\""), Lines{"1"});
+}
+
+// The text as the stand-in records it: quoted, with C escapes.
+std::string recorded(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
+    std::string where;
+    std::pair<double, double> afterReport;
+    Lines calls;
+    runWith([&](TMainModule& module, TDbEditorForm& form) {
+        module.SpisyDb->Open();
+        pumpEvents();
+        TSqlUnitDef* id = nullptr;
+        for (int i = 0; i < form.producer().Units().Count(); ++i)
+            if (form.producer().Units().Items(i)->DisplayName() == "ID Przedmiotu")
+                id = form.producer().Units().Items(i);
+        ASSERT_NE(id, nullptr);
+        id->FilterSettings().FromChecked = true;
+        id->FilterSettings().RangeFrom = 5;
+        id->FilterSettings().ToChecked = true;
+        id->FilterSettings().RangeTo = 7;
+        where = form.producer().generateWhereParams();
+        ASSERT_EQ(insertStocktake(module, "2011"), 0);
+        // The main window moves on; the stocktake's report brings its view back.
+        id->FilterSettings().FromChecked = false;
+        id->FilterSettings().ToChecked = false;
+        module.SpisyDb->refresh();
+        module.SpisyDb->sqlProducer()->waitForThread();
+        pumpEvents();
+        selectRow(*module.SpisyDb->query(), "Nazwa", "2011");
+        const std::size_t before = standIn_->calls().size();
+        module.DifferencesButtonClick(nullptr);
+        module.StocktakeSheetButtonClick(nullptr);
+        form.producer().waitForThread();
+        pumpEvents();
+        afterReport = idFilter(form);
+        calls = standIn_->calls();
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_NE(where, "");
+    EXPECT_EQ(afterReport, std::make_pair(5.0, 7.0));
+    Lines reports;
+    for (const std::string& call : calls)
+        if (call.find("report_dialog(") != std::string::npos)
+            reports.push_back(call);
+    EXPECT_EQ(reports, Lines{"differences_report_dialog(\"2011\", " + recorded(where) + ", 1)"});
+    // The sheet needs a closed stocktake.
+    EXPECT_EQ(messages(), Lines{"Spis nie jest zamknięty!"});
+}
+
+} // namespace
