@@ -5,6 +5,7 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "tests/support/database_fixture.h"
 
@@ -65,6 +66,21 @@ protected:
         tavelon::kestrel::clearTranslations();
         database_.reset();
         DatabaseTest::TearDown();
+    }
+
+    // What the program's own connection sees, uncommitted changes included: each cell as text,
+    // "<null>" for null. A query that does not open fails the test and gives no rows.
+    std::vector<std::vector<std::string>> rows(const std::string& sql) {
+        std::vector<std::vector<std::string>> out;
+        std::unique_ptr<tavelon::kestrel::TmQuery> query = database_->openQuery(sql);
+        EXPECT_NE(query, nullptr) << sql;
+        for (; query && !query->Eof(); query->Next()) {
+            std::vector<std::string> row;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
+            out.push_back(row);
+        }
+        return out;
     }
 
     std::unique_ptr<tavelon::kestrel::IDatabase> database_;

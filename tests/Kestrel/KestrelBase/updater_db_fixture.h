@@ -41,22 +41,6 @@ protected:
         ProgramDatabaseTest::TearDown();
     }
 
-    // What the program's own connection sees, uncommitted changes included.
-    Rows rows(const std::string& sql) {
-        Rows out;
-        std::unique_ptr<tavelon::kestrel::TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        if (!query)
-            return out;
-        for (; !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
-
     // Statements that ran or were opened since the mark, in order.
     static Lines statements(const LogMark& mark) {
         Lines out;

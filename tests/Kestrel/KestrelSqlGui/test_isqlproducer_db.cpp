@@ -213,20 +213,7 @@ protected:
         ProgramDatabaseTest::TearDown();
     }
 
-    Rows run(const std::string& sql) {
-        Rows out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        if (!query)
-            return out;
-        for (; !query->Eof(); query->Next()) {
-            Row row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
+    Rows run(const std::string& sql) { return rows(sql); }
 
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

@@ -118,18 +118,6 @@ protected:
         ASSERT_TRUE(context_->select(std::to_string(id)));
     }
 
-    Rows rows(const std::string& sql) {
-        Rows out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        for (; query && !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
     Rows count(const std::string& table) { return rows("SELECT COUNT(*) FROM \"" + table + "\""); }
     Lines shown() const {
         Lines out;

@@ -111,20 +111,6 @@ protected:
 
     void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
 
-    // The rows as the program's connection sees them, each cell as text ("<null>" for null).
-    std::vector<Lines> rows(const std::string& sql) {
-        std::vector<Lines> out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        for (; query && !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
-
     Lines shown() const {
         Lines out;
         for (const auto& call : prompter_.calls())

@@ -158,18 +158,6 @@ protected:
                 return true;
         return false;
     }
-    std::vector<Lines> rows(const std::string& sql) {
-        std::vector<Lines> out;
-        std::unique_ptr<TmQuery> query = database_->openQuery(sql);
-        EXPECT_NE(query, nullptr) << sql;
-        for (; query && !query->Eof(); query->Next()) {
-            Lines row;
-            for (int i = 0; i < query->FieldCount(); ++i)
-                row.push_back(query->Fields(i).IsNull() ? "<null>" : query->Fields(i).AsString());
-            out.push_back(row);
-        }
-        return out;
-    }
     // The library's dialogs called, without the access manager's traffic.
     Lines dialogCalls() const {
         Lines out;

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "tests/main/register/startup_fixture.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +24,6 @@ using namespace tavelon::assets;
 using namespace tavelon::test;
 
 namespace {
-
-template <class Control>
-void collect(wxWindow* window, std::vector<Control*>& found) {
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* control = dynamic_cast<Control*>(child))
-            found.push_back(control);
-        collect(child, found);
-    }
-}
-
-template <class Control>
-std::vector<Control*> all(wxWindow* window) {
-    std::vector<Control*> found;
-    collect(window, found);
-    return found;
-}
-
-void click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
 
 class StartWithBuiltLibrary : public LibraryHostTest {
 protected:
@@ -89,17 +68,17 @@ TEST_F(StartWithBuiltLibrary, LoginThenTheSampleInTheMainWindowThenTheEnd) {
     script_.add([&](wxDialog* dialog) {
         loginShown = true;
         queriesBeforeLogin = log.firstAssetQuery() == -1 ? 0 : 1;
-        const auto combos = all<wxComboBox>(dialog);
+        const auto combos = controlsOf<wxComboBox>(dialog);
         ASSERT_EQ(combos.size(), 1u);
         EXPECT_EQ(combos[0]->GetValue().utf8_string(), "Administrator");
         wxWindow* ok = dialog->FindWindow(wxID_OK);
         wxWindow* next = nullptr;
-        for (wxBitmapButton* button : all<wxBitmapButton>(dialog))
+        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
             if (button->GetId() != wxID_OK)
                 next = button;
         ASSERT_TRUE(ok && next);
-        click(next);
-        click(ok);
+        clickButton(next);
+        clickButton(ok);
     });
 
     std::string caption;

@@ -3,6 +3,7 @@
 // user_manager_dialog and access_manager_dialog driven through their controls against the
 // suite's user tables.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/window_controls.h"
 #include "ui/core/exports.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+using tavelon::test::clickButton;
+using tavelon::test::controlsOf;
 
 namespace {
 
@@ -41,29 +45,6 @@ enum {
     changePermissionsId = 6010,
     notebookId = 6011,
 };
-
-template <class Control>
-void collect(wxWindow* window, std::vector<Control*>& found) {
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* control = dynamic_cast<Control*>(child))
-            found.push_back(control);
-        collect(child, found);
-    }
-}
-
-template <class Control>
-std::vector<Control*> all(wxWindow* window) {
-    std::vector<Control*> found;
-    collect(window, found);
-    return found;
-}
-
-void click(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
 
 // Message boxes answered from a script of Yes and No (OK once it runs out), with their titles.
 class AnsweringScript : public tavelon::test::ModalScript {
@@ -94,7 +75,7 @@ struct AdminWindow {
         , groups(wxDynamicCast(dialog->FindWindow(groupsListId), wxListCtrl))
         , tree(wxDynamicCast(dialog->FindWindow(objectTreeId), wxTreeCtrl))
         , book(wxDynamicCast(dialog->FindWindow(notebookId), wxNotebook)) {
-        const auto texts = all<wxTextCtrl>(dialog);
+        const auto texts = controlsOf<wxTextCtrl>(dialog);
         info = texts.size() == 1 ? texts[0] : nullptr;
     }
     bool complete() const { return users && groups && book && info; }
@@ -206,15 +187,15 @@ protected:
     // The administrator, whose stored password is empty, logs in through the login window.
     void logIn() {
         script_.add([](wxDialog* dialog) {
-            const auto combos = all<wxComboBox>(dialog);
+            const auto combos = controlsOf<wxComboBox>(dialog);
             ASSERT_EQ(combos.size(), 1u);
             combos[0]->SetValue("Administrator");
-            for (wxBitmapButton* button : all<wxBitmapButton>(dialog))
+            for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
                 if (button->GetId() != wxID_OK) {
-                    click(button);
+                    clickButton(button);
                     break;
                 }
-            click(dialog->FindWindow(wxID_OK));
+            clickButton(dialog->FindWindow(wxID_OK));
         });
         char name[loginBufferSize] = {};
         char password[loginBufferSize] = {};
@@ -233,7 +214,7 @@ protected:
             else
                 ADD_FAILURE() << "the administration dialog lacks a control";
             if (dialog->IsModal())
-                click(dialog->FindWindow(closeId));
+                clickButton(dialog->FindWindow(closeId));
         });
         if (access)
             bound<decltype(access_manager_dialog)>("access_manager_dialog")();
@@ -286,7 +267,7 @@ TEST_F(AdministrationInHost, UserManagerModeShowsListsAndInformationTexts) {
     std::string atStart, withUser, afterPageChange;
     administer(false, [&](AdminWindow& w) {
         noObjects = !w.tree && !w.button(changePermissionsId);
-        for (wxStaticBox* box : all<wxStaticBox>(w.dialog))
+        for (wxStaticBox* box : controlsOf<wxStaticBox>(w.dialog))
             boxLabels.push_back(box->GetLabelText().utf8_string());
         infoRightOfBook =
             w.info->GetScreenPosition().x > w.book->GetScreenPosition().x + w.book->GetSize().x;
@@ -374,11 +355,11 @@ TEST_F(AdministrationInHost, PermissionChangesWriteOneRowOrNone) {
     Strings offered;
     const auto choose = [&](const char* choice) {
         then([&offered, choice](wxDialog* dialog) {
-            const auto combos = all<wxComboBox>(dialog);
+            const auto combos = controlsOf<wxComboBox>(dialog);
             ASSERT_EQ(combos.size(), 1u);
             offered.push_back(combos[0]->GetValue().utf8_string());
             combos[0]->SetStringSelection(choice);
-            click(dialog->FindWindow(wxID_OK));
+            clickButton(dialog->FindWindow(wxID_OK));
         });
     };
     std::vector<Strings> after;
@@ -387,14 +368,14 @@ TEST_F(AdministrationInHost, PermissionChangesWriteOneRowOrNone) {
         AdminWindow::select(w.users, "jan");
         w.selectObject("Raporty");
         choose("Allow");
-        click(w.button(changePermissionsId));
+        clickButton(w.button(changePermissionsId));
         after.push_back(permissionsOf("jan"));
         textAfter = w.text() + (w.enabled(changePermissionsId) ? " enabled" : " disabled");
         choose("Deny");
-        click(w.button(changePermissionsId));
+        clickButton(w.button(changePermissionsId));
         after.push_back(permissionsOf("jan"));
         choose("Neutral");
-        click(w.button(changePermissionsId));
+        clickButton(w.button(changePermissionsId));
         after.push_back(permissionsOf("jan"));
         w.selectObject("Dialogs");
         w.selectObject("Raporty");
@@ -421,16 +402,16 @@ TEST_F(AdministrationInHost, RemovingGroupsAsksOnceOrTwice) {
         // Pod only belongs to Biuro: one question.
         AdminWindow::select(w.groups, "Pod");
         script_.answers = {wxID_YES};
-        click(w.button(removeGroupId));
+        clickButton(w.button(removeGroupId));
         listed.push_back(AdminWindow::rows(w.groups));
         // Biuro has users: No at the second question keeps it.
         AdminWindow::select(w.groups, "Biuro");
         script_.answers = {wxID_YES, wxID_NO};
-        click(w.button(removeGroupId));
+        clickButton(w.button(removeGroupId));
         keptAfterNo = rows("GROUPS");
         listed.push_back(AdminWindow::rows(w.groups));
         script_.answers = {wxID_YES, wxID_YES};
-        click(w.button(removeGroupId));
+        clickButton(w.button(removeGroupId));
         listed.push_back(AdminWindow::rows(w.groups));
         afterRemoval = w.pageButtons() + " " + std::to_string(AdminWindow::selected(w.groups)) +
                        " [" + w.text() + "]";
@@ -472,7 +453,7 @@ TEST_F(AdministrationInHost, ARefusedRemovalShowsTheErrorAndLeavesEveryRow) {
         w.page(1);
         AdminWindow::select(w.groups, "Biuro");
         script_.answers = {wxID_YES, wxID_YES};
-        click(w.button(removeGroupId));
+        clickButton(w.button(removeGroupId));
         listed = AdminWindow::rows(w.groups);
         state = w.pageButtons() + " " + std::to_string(AdminWindow::selected(w.groups));
     });
@@ -492,26 +473,26 @@ TEST_F(AdministrationInHost, AddedUserAndGroupAppearInTheListsAndTables) {
     administer(false, [&](AdminWindow& w) {
         then([](wxDialog* dialog) {
             EXPECT_EQ(dialog->GetTitle(), "New user");
-            const auto texts = all<wxTextCtrl>(dialog);
+            const auto texts = controlsOf<wxTextCtrl>(dialog);
             ASSERT_GE(texts.size(), 5u);
             texts[0]->SetValue("bartek");
             for (wxTextCtrl* text : texts)
                 if (text->HasFlag(wxTE_PASSWORD))
                     text->SetValue("Haslo-1");
-            click(dialog->FindWindow(wxID_OK));
+            clickButton(dialog->FindWindow(wxID_OK));
         });
-        click(w.button(addUserId));
+        clickButton(w.button(addUserId));
         users = AdminWindow::rows(w.users);
         w.page(1);
         then([](wxDialog* dialog) {
             EXPECT_EQ(dialog->GetTitle(), "New group");
-            const auto texts = all<wxTextCtrl>(dialog);
+            const auto texts = controlsOf<wxTextCtrl>(dialog);
             ASSERT_GE(texts.size(), 2u);
             texts[0]->SetValue("Archiwum");
             texts[1]->SetValue("Stare akta");
-            click(dialog->FindWindow(wxID_OK));
+            clickButton(dialog->FindWindow(wxID_OK));
         });
-        click(w.button(addGroupId));
+        clickButton(w.button(addGroupId));
         groups = AdminWindow::rows(w.groups);
     });
     stop();
@@ -539,7 +520,7 @@ TEST_F(AdministrationInHost, WithoutARootObjectNothingCanBeChanged) {
         w.tree->SelectItem(w.tree->GetRootItem());
         state = (w.enabled(changePermissionsId) ? "enabled [" : "disabled [") + w.text() + "]";
         const int windows = script_.windows;
-        click(w.button(changePermissionsId));
+        clickButton(w.button(changePermissionsId));
         opened = script_.windows - windows;
     });
     stop();

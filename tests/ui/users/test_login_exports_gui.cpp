@@ -2,6 +2,7 @@
 // through the exports over the suite's user tables, the login window driven through its controls
 // while login_dialog runs it, and the access exports answering afterwards.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/window_controls.h"
 #include "ui/core/exports.h"
 
 #include <gtest/gtest.h>
@@ -16,32 +17,13 @@
 #include <string>
 #include <vector>
 
+using tavelon::test::clickButton;
+using tavelon::test::controlsOf;
+
 namespace {
 
 using Strings = std::vector<std::string>;
 const char* const incorrect = "Incorrect user name or password";
-
-template <class Control>
-void collect(wxWindow* window, std::vector<Control*>& found) {
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* control = dynamic_cast<Control*>(child))
-            found.push_back(control);
-        collect(child, found);
-    }
-}
-
-template <class Control>
-std::vector<Control*> all(wxWindow* window) {
-    std::vector<Control*> found;
-    collect(window, found);
-    return found;
-}
-
-void click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
 
 // What one run of the login window showed.
 struct Seen {
@@ -61,18 +43,18 @@ struct Seen {
 struct LoginWindow {
     explicit LoginWindow(wxDialog* dialog)
         : dialog(dialog) {
-        const auto combos = all<wxComboBox>(dialog);
+        const auto combos = controlsOf<wxComboBox>(dialog);
         EXPECT_EQ(combos.size(), 1u);
         combo = combos.empty() ? nullptr : combos[0];
-        for (wxTextCtrl* text : all<wxTextCtrl>(dialog))
+        for (wxTextCtrl* text : controlsOf<wxTextCtrl>(dialog))
             if (text->HasFlag(wxTE_PASSWORD))
                 password = text;
         ok = dialog->FindWindow(wxID_OK);
-        for (wxBitmapButton* button : all<wxBitmapButton>(dialog))
+        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
             if (button->GetId() != wxID_OK)
                 firstOk = button;
         if (password)
-            for (wxStaticText* label : all<wxStaticText>(password->GetParent()))
+            for (wxStaticText* label : controlsOf<wxStaticText>(password->GetParent()))
                 prompt = label;
     }
     bool complete() const { return combo && password && ok && firstOk && prompt; }
@@ -140,7 +122,7 @@ protected:
             s.passwordStepAtStart = window.ok->GetParent()->IsShown();
             if (typedLogin)
                 window.combo->SetValue(wxString::FromUTF8(typedLogin));
-            click(window.firstOk);
+            clickButton(window.firstOk);
             s.passwordStep =
                 window.ok->GetParent()->IsShown() && !window.combo->GetParent()->IsShown();
             s.passwordField = window.password->IsShown();
@@ -149,7 +131,7 @@ protected:
             if (s.passwordField)
                 window.password->SetValue(wxString::FromUTF8(typedPassword));
             seen_.push_back(s);
-            click(window.ok);
+            clickButton(window.ok);
         });
     }
     void closeWindow() {
