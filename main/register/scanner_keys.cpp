@@ -12,6 +12,7 @@
 #include "main/register/MainModuleUnit.h"
 #include "main/register/add_updater.h"
 #include "main/register/existing_item_updater.h"
+#include "main/register/item_commands.h"
 #include "main/register/place_updater.h"
 #include "main/register/scanner_codes.h"
 #include "platform/prompter.h"
@@ -164,12 +165,12 @@ void TMainModule::itemScanned(const std::string& id) {
             showInfoBox(kRefused);
             return;
         }
-        if (!ExistingItemOp)
-            ExistingItemOp = new ExistingItemUpdater(this, false);
-        PresetPlaceUndo undo(*ExistingItemOp, LocationColumns);
+        KeptAddingOperations kept{NewItemOp, ExistingItemOp, BorrowOp, TakeOp};
+        ExistingItemUpdater& operation = keptExistingItemOperation(this, kept);
+        PresetPlaceUndo undo(operation, LocationColumns);
         if (!ScannedPlace.empty())
-            presetPlace(*ExistingItemOp);
-        ExistingItemOp->perform(id);
+            presetPlace(operation);
+        operation.perform(id);
         return;
     }
     case ItemPresence::Present:
