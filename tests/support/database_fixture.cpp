@@ -118,6 +118,19 @@ void DatabaseTest::TearDown() {
     connection_.reset();
 }
 
+std::vector<std::string> DatabaseTest::tableLines(const std::string& table) {
+    std::vector<std::string> lines;
+    const auto rs = db().query("SELECT * FROM \"" + table + "\"");
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < rs.columnCount(); ++c)
+            line += (c ? "|" : "") + rs.at(r, c).toString();
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 std::unique_ptr<odbc::Connection> DatabaseTest::connect() const {
     auto connection = std::make_unique<odbc::Connection>(environment());
     connection->connect(connectionString());

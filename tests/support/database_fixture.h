@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::test {
 
@@ -28,6 +29,8 @@ protected:
     std::unique_ptr<odbc::Connection> connect() const;
     // The test's own connection.
     odbc::Connection& db() { return *connection_; }
+    // Every row of the table as its values joined by "|", sorted: a table's content to compare.
+    std::vector<std::string> tableLines(const std::string& table);
 
     // Runs a file of statements separated by ";" at line ends.
     static void runScript(odbc::Connection& connection, const std::string& text);

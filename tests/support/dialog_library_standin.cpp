@@ -3,6 +3,7 @@
 // write the script (see dialog_library_standin.h). Built once; the variants that lack one export
 // link these same objects with another version script.
 
+#include "tests/support/recorded_text.h"
 #include "ui/core/exports.h"
 
 #include <cstddef>
@@ -34,39 +35,9 @@ State& state() {
     return s;
 }
 
-// One argument as the record shows it: texts quoted with C escapes, bytes of UTF-8 untouched.
+// One argument as the record shows it; an absent text as "null".
 std::string quoted(const char* text) {
-    if (!text)
-        return "null";
-    std::string out = "\"";
-    for (const char* p = text; *p; ++p) {
-        switch (*p) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(*p) < 0x20) {
-                char code[8];
-                std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(*p));
-                out += code;
-            } else {
-                out += *p;
-            }
-        }
-    }
-    return out + "\"";
+    return text ? tavelon::test::recordedText(text) : "null";
 }
 
 std::string arg(const char* text) {

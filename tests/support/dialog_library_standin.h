@@ -22,6 +22,7 @@
 // ("refresh,differences").
 
 #include "platform/dynamic_library.h"
+#include "tests/support/recorded_text.h"
 
 #include <cstddef>
 #include <filesystem>

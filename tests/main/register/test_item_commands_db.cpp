@@ -32,22 +32,12 @@ using tavelon::test::DialogLibraryStandIn;
 using tavelon::test::FakePropertiesDialog;
 using tavelon::test::Lines;
 using tavelon::test::Press;
+using tavelon::test::recordedText;
 using tavelon::test::Rows;
 using tavelon::test::TemporaryFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A text as the stand-in records it.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 const std::string kConfirmedRefusal = "Nie można dokonać tej operacji na\ndanych potwierdzonych.";
 
@@ -116,7 +106,7 @@ protected:
     }
 
     std::string printed(const std::string& id) {
-        return "print_documents(" + quoted(itemQueryByLiteralId(id)) + ", 0)";
+        return "print_documents(" + recordedText(itemQueryByLiteralId(id)) + ", 0)";
     }
     std::unique_ptr<TmQuery> open(const std::string& sql) {
         std::unique_ptr<TmQuery> query = database_->openQuery(sql);
@@ -461,14 +451,15 @@ TEST_F(ItemCommands, DocumentAndLabelDialogsGetTheItemAndTheView) {
     runLabelsCommand(library_, rows.get());
     runDocumentCommand(library_, context_->tavelonDef(), rows.get(), "(\"Kategoria\"='tavelon')");
     runDocumentCommand(library_, context_->tavelonDef(), rows.get(), "");
-    EXPECT_EQ(standIn_.calls(),
-              (Lines{"label_dialog(" + quoted(windowSql) + ", 12)",
-                     "document_dialog(" +
-                         quoted("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"='12'") + ", " +
-                         quoted("SELECT * FROM \"Tavelon\" WHERE (\"Kategoria\"='tavelon')") + ")",
-                     "document_dialog(" +
-                         quoted("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"='12'") + ", " +
-                         quoted("SELECT * FROM \"Tavelon\"") + ")"}));
+    EXPECT_EQ(
+        standIn_.calls(),
+        (Lines{"label_dialog(" + recordedText(windowSql) + ", 12)",
+               "document_dialog(" +
+                   recordedText("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"='12'") + ", " +
+                   recordedText("SELECT * FROM \"Tavelon\" WHERE (\"Kategoria\"='tavelon')") + ")",
+               "document_dialog(" +
+                   recordedText("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"='12'") + ", " +
+                   recordedText("SELECT * FROM \"Tavelon\"") + ")"}));
 }
 
 TEST_F(ItemCommands, TheHistoryDocumentDialogGetsTheOneDocument) {
@@ -483,8 +474,8 @@ TEST_F(ItemCommands, TheHistoryDocumentDialogGetsTheOneDocument) {
     runHistoryDocumentCommand(library_, rows.get(), "", dialect);
     const std::string single = "SELECT * FROM \"Historia\" WHERE \"Typ Dokumentu\"='OT' AND "
                                "\"Nr Dokumentu\"=7.00 AND EXTRACT(YEAR FROM \"Data Danych\")=2010";
-    EXPECT_EQ(standIn_.calls(), (Lines{"document_dialog(" + quoted(single) + ", " +
-                                       quoted("SELECT * FROM \"Historia\"") + ")"}));
+    EXPECT_EQ(standIn_.calls(), (Lines{"document_dialog(" + recordedText(single) + ", " +
+                                       recordedText("SELECT * FROM \"Historia\"") + ")"}));
     // The query finds the row it names.
     EXPECT_EQ(this->rows("SELECT COUNT(*) FROM (" + single + ") AS d"), Rows{{"1"}});
 
@@ -505,11 +496,12 @@ TEST_F(ItemCommands, TheCollectorDialogGetsTheSettingsAsStored) {
     standIn_.script("communication_dialog:callbacks", "refresh,differences");
     runCommunicationCommand(library_, context_->settings(), windowSql, refreshCallback,
                             differencesCallback);
-    EXPECT_EQ(standIn_.calls(),
-              (Lines{"communication_dialog(\"\", \"COM2,115200,N,8,1,Brak,IR\", " +
-                         quoted(windowSql) + ", 1, \"\", function, function)",
-                     "communication_dialog(\"CPT-8000\", " + quoted("COM1,9600,E,7,2,\"Brak\",IR") +
-                         ", " + quoted(windowSql) + ", 0, \"\", function, function)"}));
+    EXPECT_EQ(
+        standIn_.calls(),
+        (Lines{"communication_dialog(\"\", \"COM2,115200,N,8,1,Brak,IR\", " +
+                   recordedText(windowSql) + ", 1, \"\", function, function)",
+               "communication_dialog(\"CPT-8000\", " + recordedText("COM1,9600,E,7,2,\"Brak\",IR") +
+                   ", " + recordedText(windowSql) + ", 0, \"\", function, function)"}));
     EXPECT_EQ(refreshCalls, 1);
     EXPECT_EQ(differencesShown, Lines{""});
 }

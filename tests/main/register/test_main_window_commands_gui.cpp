@@ -44,17 +44,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A text as the stand-in records it.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The shown button of that caption (the window's own hidden edit button has the same one).
 TASToolbarButton* findButton(wxWindow& window, const std::string& caption) {
     for (wxWindow* child : window.GetChildren()) {
@@ -209,7 +198,7 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
               (std::vector<Lines>{{"1"}}));
     EXPECT_EQ(dialogCalls(),
               (Lines{"show_add_item_dialog()",
-                     "print_documents(" + quoted(itemQueryByLiteralId("1001")) + ", 0)"}));
+                     "print_documents(" + recordedText(itemQueryByLiteralId("1001")) + ", 0)"}));
     ASSERT_NE(module_->NewItemOp, nullptr);
 
     // The new row, shown after the refresh, relocated.
@@ -237,7 +226,7 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
               (std::vector<Lines>{{"2"}}));
     EXPECT_EQ(dialogCalls(),
               (Lines{"show_edit_item_dialog()",
-                     "print_documents(" + quoted(itemQueryByLiteralId("1001")) + ", 0)"}));
+                     "print_documents(" + recordedText(itemQueryByLiteralId("1001")) + ", 0)"}));
     EXPECT_EQ(shown(), Lines{"Lokalizacja przedmiotu została zmieniona."});
     module_->Settings->WriteString("Documents", "ShowDocAfterGen", "0");
 }
@@ -252,16 +241,16 @@ TEST_F(MainWindowCommands, TheOtherButtonsHandTheLibraryTheirArguments) {
     click("&Użytkownicy");
     click("Pr&awa");
     click("&O Programie");
-    EXPECT_EQ(
-        standIn_.calls(),
-        (Lines{"label_dialog(" + quoted(windowSql) + ", 3)",
-               "document_dialog(" + quoted(itemQueryByLiteralId("3")) + ", " +
-                   quoted(conditions.empty() ? "SELECT * FROM \"Tavelon\""
-                                             : "SELECT * FROM \"Tavelon\" WHERE " + conditions) +
-                   ")",
-               "communication_dialog(\"\", \"COM2,115200,N,8,1,Brak,IR\", " + quoted(windowSql) +
-                   ", 1, \"\", function, function)",
-               "user_manager_dialog()", "access_manager_dialog()", "show_about_dialog()"}));
+    EXPECT_EQ(standIn_.calls(),
+              (Lines{"label_dialog(" + recordedText(windowSql) + ", 3)",
+                     "document_dialog(" + recordedText(itemQueryByLiteralId("3")) + ", " +
+                         recordedText(conditions.empty()
+                                          ? "SELECT * FROM \"Tavelon\""
+                                          : "SELECT * FROM \"Tavelon\" WHERE " + conditions) +
+                         ")",
+                     "communication_dialog(\"\", \"COM2,115200,N,8,1,Brak,IR\", " +
+                         recordedText(windowSql) + ", 1, \"\", function, function)",
+                     "user_manager_dialog()", "access_manager_dialog()", "show_about_dialog()"}));
 }
 
 TEST_F(MainWindowCommands, TheSettingsDialogAppliesThePrintDialogAndSortedLookupsAtOnce) {

@@ -442,17 +442,6 @@ TEST_F(RegisterWindows, ARefusedStocktakeDeletionKeepsItsCommittees) {
     EXPECT_EQ(rows("SELECT count(*) FROM \"Spisy\""), Lines{"1"});
 }
 
-// The text as the stand-in records it: quoted, with C escapes.
-std::string recorded(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
     std::string where;
     std::pair<double, double> afterReport;
@@ -495,7 +484,8 @@ TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
     for (const std::string& call : calls)
         if (call.find("report_dialog(") != std::string::npos)
             reports.push_back(call);
-    EXPECT_EQ(reports, Lines{"differences_report_dialog(\"2011\", " + recorded(where) + ", 1)"});
+    EXPECT_EQ(reports,
+              Lines{"differences_report_dialog(\"2011\", " + recordedText(where) + ", 1)"});
     // The sheet needs a closed stocktake.
     EXPECT_EQ(messages(), Lines{"Spis nie jest zamknięty!"});
 }

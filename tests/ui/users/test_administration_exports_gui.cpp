@@ -228,18 +228,7 @@ protected:
     // A nested dialog's step, run when the command opens it.
     void then(std::function<void(wxDialog*)> step) { script_.add(std::move(step)); }
 
-    Strings rows(const std::string& table) {
-        Strings result;
-        auto rs = db().query("SELECT * FROM \"" + table + "\"");
-        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-            std::string line;
-            for (std::size_t c = 0; c < rs.columnCount(); ++c)
-                line += (c ? "|" : "") + rs.at(r, c).toString();
-            result.push_back(line);
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    Strings rows(const std::string& table) { return tableLines(table); }
     std::vector<Strings> allRows() {
         return {rows("USERS"), rows("GROUPS"), rows("GROUP_MEMBERS"), rows("PERMISSIONS")};
     }

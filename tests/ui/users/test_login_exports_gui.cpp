@@ -141,18 +141,7 @@ protected:
         });
     }
 
-    Strings rows(const std::string& table) {
-        Strings result;
-        auto rs = db().query("SELECT * FROM \"" + table + "\"");
-        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
-            std::string line;
-            for (std::size_t c = 0; c < rs.columnCount(); ++c)
-                line += (c ? "|" : "") + rs.at(r, c).toString();
-            result.push_back(line);
-        }
-        std::sort(result.begin(), result.end());
-        return result;
-    }
+    Strings rows(const std::string& table) { return tableLines(table); }
     std::string storedPassword(const std::string& login) {
         auto rs =
             db().query("SELECT \"Password\" FROM \"USERS\" WHERE \"Login\" = '" + login + "'");
