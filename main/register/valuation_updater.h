@@ -16,9 +16,6 @@ class ValuationUpdater : public EditUpdater {
 public:
     void onFieldValuesFilled(kestrel::TObject* sender);
 
-    double previousValue() const { return value_.previous().toDouble(); }
-    double previousBalanceValue() const { return balance_.previous().toDouble(); }
-
 protected:
     ValuationUpdater(kestrel::TComponent* owner, bool correction);
 
