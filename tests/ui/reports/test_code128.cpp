@@ -1,5 +1,7 @@
 #include "ui/reports/code128.h"
 
+#include "ui/core/wx_utf8.h"
+
 #include "tests/ui/reports/code128_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +17,7 @@ using tavelon::test::readCode128;
 using tavelon::ui::code128Encode;
 using tavelon::ui::code128Pattern;
 using tavelon::ui::Code128Settings;
-
-std::string utf8(const wxString& text) {
-    return std::string(text.utf8_str());
-}
+using tavelon::ui::toUtf8;
 
 int elementSum(std::string_view widths, std::size_t first) {
     int sum = 0;
@@ -198,7 +197,7 @@ TEST(Code128Encode, SymbolValuesCaptionsAndWidths) {
         settings.setCodeSet(c.codeSet);
         wxString caption = "untouched";
         const wxString widths = code128Encode(settings, wxString::FromUTF8(c.input), caption);
-        EXPECT_EQ(utf8(caption), c.caption);
+        EXPECT_EQ(toUtf8(caption), c.caption);
         if (c.widths) {
             EXPECT_EQ(widths, c.widths);
         }
@@ -206,7 +205,7 @@ TEST(Code128Encode, SymbolValuesCaptionsAndWidths) {
             EXPECT_EQ(widths, "");
             continue;
         }
-        const auto reading = readCode128(utf8(widths));
+        const auto reading = readCode128(toUtf8(widths));
         ASSERT_EQ(reading.error, "");
         EXPECT_EQ(reading.values, c.values);
         EXPECT_EQ(reading.text, c.caption);
@@ -227,18 +226,18 @@ TEST(Code128Encode, ForcedSetsUseOnlyTheirSet) {
     Code128Settings settings;
     wxString caption;
     settings.setCodeSet(Code128Settings::csA);
-    auto reading = readCode128(utf8(code128Encode(settings, "A1234567b_", caption)));
+    auto reading = readCode128(toUtf8(code128Encode(settings, "A1234567b_", caption)));
     ASSERT_EQ(reading.error, "");
     EXPECT_EQ(reading.text, "A1234567_");
     EXPECT_EQ(reading.sets, "AAAAAAAAA");
 
     settings.setCodeSet(Code128Settings::csB);
-    reading = readCode128(utf8(code128Encode(settings, "a12345678", caption)));
+    reading = readCode128(toUtf8(code128Encode(settings, "a12345678", caption)));
     ASSERT_EQ(reading.error, "");
     EXPECT_EQ(reading.sets, "BBBBBBBBB");
 
     settings.setCodeSet(Code128Settings::csC);
-    reading = readCode128(utf8(code128Encode(settings, "12-34 56", caption)));
+    reading = readCode128(toUtf8(code128Encode(settings, "12-34 56", caption)));
     ASSERT_EQ(reading.error, "");
     EXPECT_EQ(reading.text, "123456");
     EXPECT_EQ(reading.sets, "CCCCCC");
@@ -288,8 +287,8 @@ TEST(Code128Encode, RandomTextsReadBack) {
         Code128Settings settings;
         wxString caption;
         const wxString widths = code128Encode(settings, wxString::FromUTF8(withDropped), caption);
-        EXPECT_EQ(utf8(caption), kept);
-        const auto reading = readCode128(utf8(widths));
+        EXPECT_EQ(toUtf8(caption), kept);
+        const auto reading = readCode128(toUtf8(widths));
         ASSERT_EQ(reading.error, "");
         EXPECT_EQ(reading.text, kept);
         EXPECT_EQ(reading.sets, automaticSets(kept));

@@ -1,5 +1,7 @@
 #include "ui/reports/code128.h"
 
+#include "ui/core/wx_utf8.h"
+
 #include "tests/ui/reports/code128_reader.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,7 @@ namespace {
 using tavelon::test::readCode128;
 using tavelon::ui::code128Html;
 using tavelon::ui::Code128Settings;
-
-std::string utf8(const wxString& text) {
-    return std::string(text.utf8_str());
-}
+using tavelon::ui::toUtf8;
 
 const std::string tableOpening = "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\">";
 const std::string tableEnd = "</tr></table>";
@@ -93,7 +92,7 @@ std::string widthsInModules(const std::vector<Cell>& cells, double module) {
 }
 
 TEST(Code128Html, DefaultsDrawImageBarsBetweenQuietZones) {
-    const std::string html = utf8(code128Html(Code128Settings(), "12"));
+    const std::string html = toUtf8(code128Html(Code128Settings(), "12"));
     const Table table = parseTable(html);
     ASSERT_EQ(table.error, "") << html;
     EXPECT_TRUE(table.hasCaption);
@@ -132,7 +131,7 @@ TEST(Code128Html, RenderModesSizesAndCaptions) {
     settings.setModuleWidth(0.25f);
     settings.setHeight(12.5f);
     settings.setHumanReadable(0);
-    std::string html = utf8(code128Html(settings, "Tav-0042"));
+    std::string html = toUtf8(code128Html(settings, "Tav-0042"));
     Table table = parseTable(html);
     ASSERT_EQ(table.error, "") << html;
     EXPECT_FALSE(table.hasCaption);
@@ -152,7 +151,7 @@ TEST(Code128Html, RenderModesSizesAndCaptions) {
     // Other modes draw only the spaces: three to every symbol, the stop's included.
     for (const int mode : {2, -1}) {
         settings.setRenderMode(mode);
-        html = utf8(code128Html(settings, "Tav-0042"));
+        html = toUtf8(code128Html(settings, "Tav-0042"));
         table = parseTable(html);
         ASSERT_EQ(table.error, "") << html;
         EXPECT_EQ(table.cells.size(), 2u + reading.values.size() * 3);
@@ -175,7 +174,7 @@ TEST(Code128Html, CaptionHoldsTheEncodedCharactersEscaped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         const Table table =
-            parseTable(utf8(code128Html(Code128Settings(), wxString::FromUTF8(c.input))));
+            parseTable(toUtf8(code128Html(Code128Settings(), wxString::FromUTF8(c.input))));
         ASSERT_EQ(table.error, "");
         EXPECT_EQ(table.caption, c.caption);
     }

@@ -3,6 +3,8 @@
 
 #include "ui/reports/code128.h"
 
+#include "ui/core/wx_utf8.h"
+
 #include "platform/process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/reports/code128_reader.h"
@@ -121,8 +123,8 @@ TEST(Code128RealReader, ReadsWhatWasEncoded) {
         Code128Settings settings;
         settings.setCodeSet(c.codeSet);
         wxString caption;
-        const std::string widths(
-            code128Encode(settings, wxString::FromUTF8(c.input), caption).utf8_str());
+        const std::string widths =
+            tavelon::ui::toUtf8(code128Encode(settings, wxString::FromUTF8(c.input), caption));
         const auto reading = readCode128(widths);
         ASSERT_EQ(reading.error, "");
         if (c.check >= 0) {
