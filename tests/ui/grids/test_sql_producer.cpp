@@ -1,6 +1,7 @@
 // The SELECT of a grid view without a server: golden statements in the four dialects, and the
 // producer's column list, substitutions and free filters.
 #include "tests/ui/core/library_database_fixture.h"
+#include "tests/ui/core/memory_catalogue.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"
@@ -383,6 +384,34 @@ TEST(SqlProducerGolden, StatementsInEveryDialect) {
             g.build(given);
             EXPECT_EQ(piece(given.producer, g.piece).utf8_string(), g.expected[d]);
         }
+    }
+}
+
+TEST_F(Producer, TheTranslatedLabelIsQuotedAgainAndMeasuredInCharacters) {
+    const SqlUnifier postgres("PostgreSQL");
+    producer.setSqlUnifier(&postgres);
+    producer.setTotalsRowEnabled(true);
+    add("Krótka", "k", ftString, 10);
+    add("Dłuższa", "d", ftString, 11);
+    const struct {
+        const char* translation;
+        const char* totals;
+    } cases[] = {
+        {"'OGÓŁEM'", "CAST('OGÓŁEM' AS VARCHAR(10)) AS \"sum_0\",CAST(NULL AS VARCHAR(11))"},
+        // Eleven characters do not fit the first column: the second one takes them.
+        {"'Suma ogólna'",
+         "CAST(NULL AS VARCHAR(10)) AS \"sum_0\",CAST('Suma ogólna' AS VARCHAR(11))"},
+        // A quote inside the translation stays inside the literal.
+        {"'Razem's'", "CAST('Razem''s' AS VARCHAR(10)) AS \"sum_0\",CAST(NULL AS VARCHAR(11))"},
+        {"Razem", "CAST('Razem' AS VARCHAR(10)) AS \"sum_0\",CAST(NULL AS VARCHAR(11))"},
+    };
+    for (const auto& c : cases) {
+        const tavelon::test::MemoryTranslations translations({{"'TOTAL'", c.translation}});
+        ASSERT_TRUE(translations.loaded());
+        EXPECT_EQ(producer.generateUnionStatement().utf8_string(),
+                  std::string("UNION ALL SELECT 2 AS \"union_order\",") + c.totals +
+                      " AS \"sum_1\"")
+            << c.translation;
     }
 }
 
