@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,9 +72,10 @@ private:
 // Polish translations from these pairs while it lives; none afterwards.
 class MemoryTranslations {
 public:
-    explicit MemoryTranslations(std::vector<std::pair<std::string, std::string>> sortedPairs) {
+    explicit MemoryTranslations(
+        std::initializer_list<std::pair<std::string, std::string>> sortedPairs) {
         auto* translations = new wxTranslations;
-        translations->SetLoader(new MemoryLoader(std::move(sortedPairs)));
+        translations->SetLoader(new MemoryLoader(sortedPairs));
         translations->SetLanguage("pl");
         wxTranslations::Set(translations);
         loaded_ = translations->AddCatalog("tavelon_test");
