@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/select_text.h"
 #include "platform/sql_text.h"
 
 #include <cmath>
@@ -15,16 +16,6 @@ namespace {
 
 // The label of the totals row.
 constexpr const char* kTotalsLabel = "OGÓŁEM";
-
-std::string join(const std::vector<std::string>& items, const char* separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += items[i];
-    }
-    return out;
-}
 
 // -1 means no limit; a length below 1 limits nothing the server would accept either.
 bool unlimitedText(const TSqlUnitDef& unit) {
@@ -41,38 +32,7 @@ bool takesLabel(const TSqlUnitDef& unit) {
 } // namespace
 
 std::string convertMask(const std::string& value) {
-    // Byte by byte: no byte of a multi-byte UTF-8 character is one of the mask characters.
-    std::string pattern;
-    pattern.reserve(value.size() + 4);
-    bool escaped = false;
-    for (char c : value) {
-        if (escaped) {
-            if (c != '*' && c != '?')
-                pattern += '^';
-            pattern += c;
-            escaped = false;
-            continue;
-        }
-        switch (c) {
-        case '^':
-            escaped = true;
-            break;
-        case '*':
-            pattern += '%';
-            break;
-        case '?':
-            pattern += '_';
-            break;
-        case '%':
-        case '_':
-            pattern += '^';
-            pattern += c;
-            break;
-        default:
-            pattern += c;
-        }
-    }
-    return pattern;
+    return platform::convertMask(value);
 }
 
 SelectStatement::SelectStatement(const TtASCollection<TSqlUnitDef>& units,
@@ -81,30 +41,42 @@ SelectStatement::SelectStatement(const TtASCollection<TSqlUnitDef>& units,
     , tableName_(tableName)
     , dialect_(dialect) {}
 
+platform::SelectText SelectStatement::text() const {
+    platform::SelectText text;
+    text.table = tableName_;
+    text.totalsRow = totalsRow;
+    if (!additionalFilter.empty())
+        text.whereAfter.push_back(additionalFilter);
+    text.totalsLabel = sqlLiteral(kTotalsLabel);
+    text.noTable = dialect_.noTable();
+    text.groupByColumn = [this](int position, const std::string& expression) {
+        return dialect_.groupByCol(position, expression);
+    };
+    text.columns.reserve(static_cast<std::size_t>(units_.Count()));
+    for (int i = 0; i < units_.Count(); ++i) {
+        const TSqlUnitDef& unit = *units_.Items(i);
+        platform::SelectColumn column;
+        column.expression = unit.Sql;
+        column.storedExpression = unit.Sql;
+        column.name = unit.DisplayName();
+        addConditions(unit, column.conditions);
+        column.isConst = unit.isConst();
+        column.sort = unit.SortType == sortAscending    ? platform::SortOrder::Ascending
+                      : unit.SortType == sortDescending ? platform::SortOrder::Descending
+                                                        : platform::SortOrder::None;
+        column.totalsType = totalsType(unit);
+        column.takesLabel = takesLabel(unit);
+        text.columns.push_back(std::move(column));
+    }
+    return text;
+}
+
 std::string SelectStatement::command() const {
-    std::string sql = "SELECT " + selectList() + " FROM " + Literal(tableName_);
-    if (const std::string where = whereOrHaving(false); !where.empty())
-        sql += " WHERE " + where;
-    if (const std::string group = groupBy(); !group.empty())
-        sql += " GROUP BY " + group;
-    if (const std::string having = whereOrHaving(true); !having.empty())
-        sql += " HAVING " + having;
-    if (const std::string union_ = totals(); !union_.empty())
-        sql += " " + union_;
-    if (const std::string order = orderBy(); !order.empty())
-        sql += " ORDER BY " + order;
-    return sql;
+    return text().command();
 }
 
 std::string SelectStatement::selectList() const {
-    std::vector<std::string> items;
-    if (totalsRow)
-        items.push_back("1 AS \"union_order\"");
-    for (int i = 0; i < units_.Count(); ++i) {
-        const TSqlUnitDef& unit = *units_.Items(i);
-        items.push_back(unit.Sql + " AS " + Literal(unit.DisplayName()));
-    }
-    return join(items, ",");
+    return text().selectList();
 }
 
 void SelectStatement::addConditions(const TSqlUnitDef& unit,
@@ -117,7 +89,8 @@ void SelectStatement::addConditions(const TSqlUnitDef& unit,
         if (!caseSensitive)
             x = "UPPER(" + x + ")";
         if (values.Count() > 0)
-            conditions.push_back(x + " IN (" + sqlLiteralList(values, !caseSensitive) + " )");
+            conditions.push_back(
+                platform::inListCondition(x, sqlLiteralList(values, !caseSensitive)));
         return;
     }
 
@@ -126,13 +99,12 @@ void SelectStatement::addConditions(const TSqlUnitDef& unit,
             x = "UPPER(" + x + ")";
         if (values.Count() == 0)
             return;
-        std::vector<std::string> alternatives;
+        std::vector<std::string> patterns;
         for (int i = 0; i < values.Count(); ++i) {
             const std::string value = caseSensitive ? values[i] : AnsiUpperCase(values[i]);
-            alternatives.push_back("(" + x + " LIKE " + sqlLiteral(convertMask(value)) +
-                                   " ESCAPE '^')");
+            patterns.push_back(sqlLiteral(platform::convertMask(value)));
         }
-        conditions.push_back("(" + join(alternatives, " OR ") + ")");
+        conditions.push_back(platform::likeAnyCondition(x, patterns));
     } else if (unit.number()) {
         const auto bound = [&](bool checked, double value, const char* op) {
             if (!checked)
@@ -159,60 +131,31 @@ void SelectStatement::addConditions(const TSqlUnitDef& unit,
 }
 
 std::string SelectStatement::whereOrHaving(bool having) const {
-    std::vector<std::string> conditions;
-    for (int i = 0; i < units_.Count(); ++i) {
-        const TSqlUnitDef& unit = *units_.Items(i);
-        if (unit.isAgregatingFunc() == having)
-            addConditions(unit, conditions);
-    }
-    if (!having && !additionalFilter.empty())
-        conditions.push_back(additionalFilter);
-    return join(conditions, " AND ");
+    return text().whereOrHaving(having);
 }
 
 std::string SelectStatement::groupBy() const {
-    bool aggregates = false;
-    for (int i = 0; i < units_.Count() && !aggregates; ++i)
-        aggregates = units_.Items(i)->hasAgregatingFunc();
-    if (!aggregates)
-        return {};
-    std::vector<std::string> items;
-    for (int i = 0; i < units_.Count(); ++i) {
-        const TSqlUnitDef& unit = *units_.Items(i);
-        if (!unit.hasAgregatingFunc() && !unit.isConst())
-            items.push_back(dialect_.groupByCol(position(i), unit.Sql));
-    }
-    return join(items, ",");
+    return text().groupBy();
 }
 
 std::string SelectStatement::orderBy() const {
-    // The data rows before the totals row.
-    std::vector<std::string> items;
-    if (totalsRow)
-        items.push_back("1");
-    for (int i = 0; i < units_.Count(); ++i) {
-        const TSqlUnitDef& unit = *units_.Items(i);
-        if (unit.SortType != sortNone)
-            items.push_back(std::to_string(position(i)) +
-                            (unit.SortType == sortDescending ? " DESC" : ""));
-    }
-    return join(items, ",");
+    return text().orderBy();
 }
 
-std::string SelectStatement::totalsColumn(const TSqlUnitDef& unit, bool label) const {
+std::string SelectStatement::totals() const {
+    return text().totals();
+}
+
+std::optional<std::string> SelectStatement::totalsType(const TSqlUnitDef& unit) const {
     const int length = unit.stringRestrictions().maxLength();
-    std::optional<std::string> type;
     switch (unit.type) {
     case ftString:
-        type = unlimitedText(unit) ? dialect_.unlimitedTextType()
+        return unlimitedText(unit) ? dialect_.unlimitedTextType()
                                    : dialect_.typeName(ftString, length);
-        break;
     case ftWord:
-        type = dialect_.typeName(ftInteger, length);
-        break;
+        return dialect_.typeName(ftInteger, length);
     case ftDateTime:
-        type = dialect_.timestampType();
-        break;
+        return dialect_.timestampType();
     case ftSmallint:
     case ftInteger:
     case ftBoolean:
@@ -221,45 +164,11 @@ std::string SelectStatement::totalsColumn(const TSqlUnitDef& unit, bool label) c
     case ftDate:
     case ftTime:
     case ftAutoInc:
-        type = dialect_.typeName(unit.type, length);
-        break;
+        return dialect_.typeName(unit.type, length);
     default:
         // No type the server knows: an untyped NULL takes the type of the data column.
-        break;
+        return std::nullopt;
     }
-    if (!type)
-        return "NULL";
-    return "CAST(" + (label ? sqlLiteral(kTotalsLabel) : std::string("NULL")) + " AS " + *type +
-           ")";
-}
-
-std::string SelectStatement::totals() const {
-    if (!totalsRow)
-        return {};
-    // UNION ALL: with UNION, data rows equal in every column would merge into one.
-    std::string sql = "UNION ALL SELECT 2 AS \"union_order\"";
-    bool labelled = false;
-    bool aggregates = false;
-    for (int i = 0; i < units_.Count(); ++i) {
-        const TSqlUnitDef& unit = *units_.Items(i);
-        sql += ",";
-        if (unit.isAgregatingFunc()) {
-            sql += unit.Sql;
-            aggregates = true;
-        } else {
-            const bool label = !labelled && takesLabel(unit);
-            labelled = labelled || label;
-            sql += totalsColumn(unit, label);
-        }
-        sql += " AS \"sum_" + std::to_string(i) + "\"";
-    }
-    // Without an aggregate the row would repeat once per table row: it reads no table then.
-    if (!aggregates)
-        return sql + dialect_.noTable();
-    sql += " FROM " + Literal(tableName_);
-    if (const std::string where = whereOrHaving(false); !where.empty())
-        sql += " WHERE " + where;
-    return sql;
 }
 
 } // namespace tavelon::kestrel

@@ -7,7 +7,9 @@
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
+#include "platform/select_text.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,11 @@ public:
     std::string totals() const;
 
 private:
-    // Output column of the unit at the index, counted from 1.
-    int position(int index) const { return index + (totalsRow ? 2 : 1); }
+    // The statement over the units as they are now.
+    platform::SelectText text() const;
     void addConditions(const TSqlUnitDef& unit, std::vector<std::string>& conditions) const;
-    std::string totalsColumn(const TSqlUnitDef& unit, bool label) const;
+    // The type of the unit's NULL in the totals row; none for a bare NULL.
+    std::optional<std::string> totalsType(const TSqlUnitDef& unit) const;
 
     const TtASCollection<TSqlUnitDef>& units_;
     std::string tableName_;

@@ -1,18 +1,9 @@
 #include "sqlunitdef.h"
 
 #include "Kestrel/KestrelBase/istringutils.h"
-
-#include <string_view>
+#include "platform/select_text.h"
 
 namespace tavelon::kestrel {
-
-namespace {
-
-bool startsWithAt(std::string_view text, std::size_t at, std::string_view word) {
-    return text.compare(at, word.size(), word) == 0;
-}
-
-} // namespace
 
 void TUnitDefFilterSettings::setListSelected(const TStringList& lines) {
     if (&lines == &listSelected_)
@@ -56,44 +47,11 @@ void TSqlUnitDef::setFilterSettings(const TUnitDefFilterSettings& settings) {
 }
 
 bool TSqlUnitDef::isAgregatingFunc() const {
-    const std::string_view sql = Sql;
-    bool aggregate = false;
-    for (std::string_view word : {"SUM", "AVG", "MIN", "MAX", "COUNT"})
-        aggregate = aggregate || startsWithAt(sql, 0, word);
-    if (!aggregate)
-        return false;
-    // The call must close at the very last character: SUM(a)/COUNT(b) is no single call.
-    bool quoted = false;
-    int depth = 0;
-    for (std::size_t i = 3; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'') {
-            quoted = !quoted;
-        } else if (!quoted && c == '(') {
-            ++depth;
-        } else if (!quoted && c == ')') {
-            if (--depth == 0)
-                return i + 1 == sql.size();
-        }
-    }
-    return false;
+    return platform::isAggregateCall(Sql);
 }
 
 bool TSqlUnitDef::hasAgregatingFunc() const {
-    const std::string_view sql = Sql;
-    bool quoted = false;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        if (sql[i] == '\'') {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted)
-            continue;
-        for (std::string_view word : {"SUM", "AVG", "MIN", "MAX", "COUNT"})
-            if (startsWithAt(sql, i, word))
-                return true;
-    }
-    return false;
+    return platform::holdsAggregate(Sql);
 }
 
 } // namespace tavelon::kestrel

@@ -122,6 +122,20 @@ wxString SqlUnifier::typeName(FieldType type, int size) const {
     return "<incorrect_type>";
 }
 
+wxString SqlUnifier::unlimitedTextType() const {
+    switch (dialect_) {
+    case Firebird:
+        return "VARCHAR(8191)";
+    case Oracle:
+        return "CLOB";
+    case PostgreSql:
+        return "TEXT";
+    case MsSqlServer:
+        break;
+    }
+    return "VARCHAR(MAX)";
+}
+
 FieldType SqlUnifier::type(const wxString& sqlTypeName) const {
     const wxString name = sqlTypeName.Upper();
     auto is = [&](std::initializer_list<const char*> names) {

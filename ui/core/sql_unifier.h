@@ -46,6 +46,10 @@ public:
     wxString serverVersionQuery() const;
     wxString stringType(int length) const;
     wxString typeName(FieldType type, int size) const;
+    // Text without a length limit that CAST accepts: VARCHAR(MAX) on MS SQL Server, TEXT on
+    // PostgreSQL, CLOB on Oracle and on Firebird the longest VARCHAR that four-byte UTF-8
+    // characters allow.
+    wxString unlimitedTextType() const;
     // The field type of a type name as the driver reports it; ftNone when unknown.
     FieldType type(const wxString& sqlTypeName) const;
     wxString dateType() const;

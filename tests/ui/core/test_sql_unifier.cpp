@@ -74,6 +74,7 @@ struct DialectCase {
     const char* groupByCol;    // of 2, "x"
     const char* constString;   // of "'abc'"
     const char* constEmbedded; // of "'it''s'"
+    const char* unlimitedText;
 };
 
 const std::vector<DialectCase>& dialects() {
@@ -81,18 +82,18 @@ const std::vector<DialectCase>& dialects() {
         {"Firebird", 0, "FirebirdSQL", "", "VARCHAR(20)", "DATE", "%m/%d/%Y", "CURRENT_DATE",
          "CAST (CURRENT_TIME AS TIME)", " FROM rdb$database", "EXTRACT(YEAR FROM d)",
          "EXTRACT(MONTH FROM d)", "a || b", "CAST((substring((x) from 2 for 3)) as VARCHAR(3))",
-         "2", "CAST('abc' as VARCHAR(3))", "CAST('it''s' as VARCHAR(5))"},
+         "2", "CAST('abc' as VARCHAR(3))", "CAST('it''s' as VARCHAR(5))", "VARCHAR(8191)"},
         {"SQL Server", 1, "MS SQLServer", "SELECT @@version", "VARCHAR(20)", "DATETIME", "%Y%m%d",
          "GETDATE()", "GETDATE()", "", "YEAR(d)", "MONTH(d)", "a + b",
-         "SUBSTRING(CAST(x AS VARCHAR),2,3)", "x", "'abc'", "'it''s'"},
+         "SUBSTRING(CAST(x AS VARCHAR),2,3)", "x", "'abc'", "'it''s'", "VARCHAR(MAX)"},
         {"Oracle", 2, "Oracle", "SELECT * FROM v$version WHERE banner LIKE 'Oracle%'",
          "VARCHAR(20 CHAR)", "DATE", "%Y%m%d", "CURRENT_DATE", "CAST (CURRENT_TIME AS TIME)",
          " FROM dual", "EXTRACT(YEAR FROM d)", "EXTRACT(MONTH FROM d)", "a || b",
-         "CAST((substring((x) from 2 for 3)) as VARCHAR(3 CHAR))", "x", "'abc'", "'it''s'"},
+         "CAST((substring((x) from 2 for 3)) as VARCHAR(3 CHAR))", "x", "'abc'", "'it''s'", "CLOB"},
         {"PostgreSQL", 3, "PostgreSQL", "SELECT CAST(version() AS VARCHAR)", "VARCHAR(20)", "DATE",
          "%Y%m%d", "CURRENT_DATE", "CAST (CURRENT_TIME AS TIME)", "", "EXTRACT(YEAR FROM d)",
          "EXTRACT(MONTH FROM d)", "a || b", "SUBSTRING(CAST((x) AS VARCHAR) FROM 2 FOR 3)", "2",
-         "CAST('abc' as VARCHAR(3))", "CAST('it''s' as VARCHAR(5))"},
+         "CAST('abc' as VARCHAR(3))", "CAST('it''s' as VARCHAR(5))", "TEXT"},
     };
     return cases;
 }
@@ -117,6 +118,7 @@ TEST(SqlUnifier, EveryFragmentOfEveryDialect) {
         EXPECT_EQ(u.groupByCol(2, "x"), c.groupByCol);
         EXPECT_EQ(u.constString("'abc'"), c.constString);
         EXPECT_EQ(u.constString("'it''s'"), c.constEmbedded);
+        EXPECT_EQ(u.unlimitedTextType(), c.unlimitedText);
     }
 }
 

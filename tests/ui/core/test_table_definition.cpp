@@ -1,14 +1,12 @@
 // Table definitions without a server: readable names and the value lists of conditions.
 #include "tests/ui/core/library_database_fixture.h"
+#include "tests/ui/core/memory_catalogue.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 
 #include <gtest/gtest.h>
 #include <wx/translation.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,65 +35,13 @@ TEST(TableDefinitionDescription, NamesBecomeReadable) {
         EXPECT_EQ(TableDefinition::description(utf8(c.name)).utf8_string(), c.readable) << c.name;
 }
 
-// A message catalogue in memory, in the .mo format.
-std::string moCatalogue(const std::vector<std::pair<std::string, std::string>>& sortedPairs) {
-    const std::uint32_t n = static_cast<std::uint32_t>(sortedPairs.size());
-    const std::uint32_t originals = 28;
-    const std::uint32_t translations = originals + 8 * n;
-    std::uint32_t data = translations + 8 * n;
-    std::vector<std::uint32_t> header = {0x950412de, 0, n, originals, translations, 0, 0};
-    std::vector<std::uint32_t> table;
-    std::string strings;
-    std::vector<std::uint32_t> origTable;
-    std::vector<std::uint32_t> transTable;
-    for (const auto& [id, text] : sortedPairs) {
-        origTable.push_back(static_cast<std::uint32_t>(id.size()));
-        origTable.push_back(data + static_cast<std::uint32_t>(strings.size()));
-        strings += id + '\0';
-    }
-    for (const auto& [id, text] : sortedPairs) {
-        transTable.push_back(static_cast<std::uint32_t>(text.size()));
-        transTable.push_back(data + static_cast<std::uint32_t>(strings.size()));
-        strings += text + '\0';
-    }
-    std::string out;
-    auto put = [&](const std::vector<std::uint32_t>& words) {
-        out.append(reinterpret_cast<const char*>(words.data()), words.size() * 4);
-    };
-    put(header);
-    put(origTable);
-    put(transTable);
-    return out + strings;
-}
-
-class MemoryLoader : public wxTranslationsLoader {
-public:
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
-        const std::string mo = moCatalogue({
-            {"", "Content-Type: text/plain; charset=UTF-8\n"},
-            {"Nazwa", "Nazwa przedmiotu"},
-        });
-        char* bytes = static_cast<char*>(std::malloc(mo.size()));
-        std::memcpy(bytes, mo.data(), mo.size());
-        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateOwned(bytes, mo.size()),
-                                            domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override {
-        wxArrayString languages;
-        languages.Add("pl");
-        return languages;
-    }
-};
-
 TEST(TableDefinitionDescription, ATranslatedNameIsTakenAsItIs) {
-    auto* translations = new wxTranslations;
-    translations->SetLoader(new MemoryLoader);
-    translations->SetLanguage("pl");
-    wxTranslations::Set(translations);
-    ASSERT_TRUE(translations->AddCatalog("fixed_assets"));
-    EXPECT_EQ(TableDefinition::description("Nazwa"), "Nazwa przedmiotu");
-    EXPECT_EQ(TableDefinition::description("DataNabycia"), "Data nabycia");
-    wxTranslations::Set(nullptr);
+    {
+        const tavelon::test::MemoryTranslations translations({{"Nazwa", "Nazwa przedmiotu"}});
+        ASSERT_TRUE(translations.loaded());
+        EXPECT_EQ(TableDefinition::description("Nazwa"), "Nazwa przedmiotu");
+        EXPECT_EQ(TableDefinition::description("DataNabycia"), "Data nabycia");
+    }
     EXPECT_EQ(TableDefinition::description("Nazwa"), "Nazwa");
 }
 

@@ -1,0 +1,113 @@
+#pragma once
+
+// The SELECT of one grid view: a table definition and an ordered list of query columns turned
+// into one statement with its filters, grouping, totals row and order.
+
+#include "ui/core/signals.h"
+#include "ui/core/sql_unifier.h"
+#include "ui/grids/sql_unit_def.h"
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tavelon::platform {
+class SelectText;
+}
+
+namespace tavelon::ui {
+
+class TableDefinition;
+
+class SqlProducer : public wxEvtHandler {
+public:
+    // Column operations the grid offers; the producer itself never reads them.
+    enum ProducerFuncs : unsigned {
+        pfAddColumns = 1,
+        pfDeleteColumns = 2,
+    };
+
+    SqlProducer();
+    ~SqlProducer() override;
+
+    SqlProducer(const SqlProducer&) = delete;
+    SqlProducer& operator=(const SqlProducer&) = delete;
+
+    // Follows the definition (not owned, may be null): its updates append its columns, its
+    // destruction leaves the producer without one. Appends the definition's columns at once.
+    void setTableDef(TableDefinition* definition);
+    TableDefinition* tableDef() const { return tableDef_; }
+    // Appends a unit for every column of the definition that users may see, then emits
+    // unitsChanged; without a definition removes every unit and emits nothing.
+    void tableDefUpdate();
+    // The definition is being destroyed: forget it, keep the units.
+    void tableDefDestroy();
+
+    // Appends a unit made from the column found by alias, then by name, shown as displayName.
+    // Null, with the units unchanged, when the definition has no such column (a saved view
+    // naming a column since dropped) or there is no definition.
+    SqlUnitDef* addColFromTableDef(const wxString& name, const wxString& displayName);
+
+    // In display order; callers change units and their order directly.
+    std::vector<SqlUnitDef>& units() { return units_; }
+    const std::vector<SqlUnitDef>& units() const { return units_; }
+    // Replaces the units with copies of these; null changes nothing. No signal.
+    void setUnits(const std::vector<SqlUnitDef>* units);
+    // Whether some unit is shown: any unit with withMasked, else any unit not masked.
+    bool hasActiveUnits(bool withMasked) const;
+
+    bool totalsRowEnabled() const { return totalsRow_; }
+    void setTotalsRowEnabled(bool enabled) { totalsRow_ = enabled; }
+    unsigned getProducerFuncs() const { return producerFuncs_; }
+    void setProducerFuncs(unsigned funcs) { producerFuncs_ = funcs; }
+
+    // Every %key% in a unit's expression becomes the value (keys in text order, a value
+    // inserted by an earlier key scanned for the later ones). There is no removal.
+    void setSqlSubstitution(const wxString& key, const wxString& value);
+    // A named condition added to WHERE; an empty condition removes it.
+    void setFilter(const wxString& name, const wxString& condition);
+    // The named condition; "" when none is set.
+    wxString filter(const wxString& name) const;
+
+    // The dialect the statement is written in; null (the default) means the global Database's,
+    // or MS SQL Server's before any connection.
+    void setSqlUnifier(const SqlUnifier* dialect);
+
+    wxString generateSelectCommand() const;
+    wxString generateSelectParams() const;
+    // The conditions of the WHERE part (false) or the HAVING part (true), without the word.
+    wxString generateWhereOrHavingParams(bool having) const;
+    wxString generateWhereParams() const;
+    wxString generateGroupByParams() const;
+    wxString generateUnionStatement() const;
+    wxString generateOrderByParams() const;
+    // A filter mask as a LIKE pattern with "^" as the escape character.
+    static wxString convertMask(const wxString& mask);
+
+    // Emitted after tableDefUpdate has appended the definition's columns.
+    signal unitsChanged;
+
+private:
+    // Connects this producer's two handlers to the definition's signals, or removes them.
+    void setTableDefSignals(bool connected);
+    SqlUnifier dialect() const;
+    platform::SelectText statement() const;
+    // The expression with the substitutions made.
+    wxString substituted(const wxString& expression) const;
+    void addConditions(const SqlUnitDef& unit, const wxString& expression,
+                       const SqlUnifier& dialect, std::vector<std::string>& conditions) const;
+    std::optional<std::string> totalsType(const SqlUnitDef& unit, const SqlUnifier& dialect) const;
+
+    TableDefinition* tableDef_ = nullptr;
+    std::vector<SqlUnitDef> units_;
+    std::map<wxString, wxString> sqlSubstitutions_;
+    std::map<wxString, wxString> filters_;
+    bool totalsRow_ = false;
+    unsigned producerFuncs_ = pfAddColumns | pfDeleteColumns;
+    std::optional<SqlUnifier> dialect_;
+};
+
+} // namespace tavelon::ui
