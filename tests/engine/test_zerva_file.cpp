@@ -73,6 +73,9 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
         (runtime_ / "nowy" / ".." / ".." / "outside.txt").string(),
         (runtime_ / "link.txt").string(),
         (runtime_ / "up" / "outside.txt").string(),
+        // A missing middle folder must not hide the link after it.
+        (runtime_ / "nowy" / ".." / "up" / "outside.txt").string(),
+        (runtime_ / "nowy" / ".." / "up" / "created.txt").string(),
         "../../../../../../etc/passwd",
     };
     for (const std::string& path : refused) {
@@ -88,6 +91,20 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
     std::ifstream in(outside);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "tajne");
+    EXPECT_FALSE(fs::exists(base_ / "created.txt"));
+}
+
+// Dots that stay inside are taken; a missing folder is missing, as for any other program.
+TEST_F(ZervaFile, DotsThatStayInsideAreTakenAndMissingFoldersAreMissing) {
+    fs::create_directory(runtime_ / "sub");
+    context_->set("p", (runtime_ / "sub" / ".." / "ok.txt").string());
+    context_->set("q", (runtime_ / "ok.txt").string());
+    context_->set("r", (runtime_ / "nowy" / ".." / "ok.txt").string());
+    context_->set("s", (runtime_ / "nowy" / "ok.txt").string());
+    auto result = render("{local ok = file.write(p, 'tak')}{file.read(q)}|{file.exists(r)}|"
+                         "{file.exists(s)}");
+    EXPECT_EQ(result.status, ZERVA_OK) << result.error;
+    EXPECT_EQ(result.text, "tak|false|false");
 }
 
 TEST_F(ZervaFile, CloseTakesTheFileFunctionsAway) {
