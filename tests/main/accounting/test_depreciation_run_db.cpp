@@ -9,11 +9,11 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +227,12 @@ const char* const kResultColumns =
 
 class DepreciationRunDb : public tavelon::test::ProgramDatabaseTest {
 protected:
+    // Tests drop, alter and fill the register, and change the settings: each starts from them
+    // as db/ made them.
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        keepTables({"Tavelon", "Historia", "_SETTINGS"});
+    }
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         progress = {};
@@ -332,22 +338,11 @@ protected:
 
     // Another user's run in its own process; see depreciation_run_child.cpp.
     pid_t startChild(const CalculationMonth& due, int stopAt, const std::string& marker) {
-        std::string program = DEPRECIATION_RUN_CHILD;
-        std::string database = databaseName();
-        std::string library = TAVELON_UI_LIBRARY;
-        std::string year = std::to_string(due.year), month = std::to_string(due.month);
-        std::string stop = std::to_string(stopAt), mark = marker;
-        char* argv[] = {program.data(), database.data(), library.data(), year.data(),
-                        month.data(),   stop.data(),     mark.data(),    nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-        return pid;
+        return tavelon::test::startProgram(
+            {DEPRECIATION_RUN_CHILD, databaseName(), TAVELON_UI_LIBRARY, std::to_string(due.year),
+             std::to_string(due.month), std::to_string(stopAt), marker});
     }
-    static int exitCode(pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int exitCode(pid_t pid) { return tavelon::test::exitCode(pid); }
 
     tavelon::platform::DynamicLibrary library_{TAVELON_UI_LIBRARY};
     DialogLibraryFunctions table_;
@@ -630,8 +625,9 @@ TEST_F(DepreciationRunDb, AssetsThatLeftTheRegisterKeepTheirValuesAsAtLeaving) {
 // told with the server's own reason, and the same month is offered again.
 TEST_F(DepreciationRunDb, ARefusedHistoryCopyIsShownWithTheServersReasonAndChangesNothing) {
     manyItems(5);
-    exec("CREATE FUNCTION odmowa_historii() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "RAISE EXCEPTION 'historia zablokowana'; END $$");
+    exec(
+        "CREATE OR REPLACE FUNCTION odmowa_historii() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'historia zablokowana'; END $$");
     exec("CREATE TRIGGER odmowa BEFORE INSERT ON \"Historia\" FOR EACH ROW EXECUTE FUNCTION "
          "odmowa_historii()");
     const Rows before = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");

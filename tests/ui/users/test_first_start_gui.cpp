@@ -1,12 +1,9 @@
 // Programs started for the first time at once, each its own process over the same user tables.
 #include "platform/odbc/statement.h"
+#include "tests/support/child_process.h"
 #include "tests/ui/users/user_tables_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -17,19 +14,6 @@ namespace {
 
 class FirstStarts : public tavelon::test::UserTablesTest {
 protected:
-    static pid_t start(const std::string& connection) {
-        std::string program = FIRST_START_CHILD;
-        std::string argument = connection;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-        return pid;
-    }
-    static int exitCode(pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     int waitingWriters() {
         auto result = db().query("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON "
                                  "c.oid = l.relation WHERE c.relname = 'USERS' AND NOT l.granted");
@@ -47,7 +31,7 @@ TEST_F(FirstStarts, FourAtOnceAllLetTheOneAdministratorLogIn) {
     tavelon::odbc::Statement(*holder).executeDirect("LOCK TABLE \"USERS\" IN SHARE MODE");
     std::vector<pid_t> children;
     for (int i = 0; i < 4; ++i)
-        children.push_back(start(connectionString()));
+        children.push_back(tavelon::test::startProgram({FIRST_START_CHILD, connectionString()}));
     for (int i = 0; i < 600 && waitingWriters() < 4; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(waitingWriters(), 4);
@@ -55,7 +39,7 @@ TEST_F(FirstStarts, FourAtOnceAllLetTheOneAdministratorLogIn) {
 
     std::vector<int> codes;
     for (pid_t child : children)
-        codes.push_back(exitCode(child));
+        codes.push_back(tavelon::test::exitCode(child));
     EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(tableLines("USERS").size(), 1u);
     EXPECT_EQ(tableLines("GROUP_MEMBERS").size(), 1u);
