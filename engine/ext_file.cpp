@@ -67,56 +67,53 @@ std::optional<fs::path> restUnder(const fs::path& path, const fs::path& root) {
     return rest;
 }
 
-// One of the two folders opened, and the path inside it.
-struct Beneath {
-    FileDescriptor folder;
-    fs::path rest;
-};
-
-Beneath splitPath(std::string_view text) {
+// The folder the path lies in (the resources folder for a relative path) and the path inside it.
+// Refuses a path in neither folder by its text alone, before a missing part could hide where
+// it leads.
+fs::path splitPath(std::string_view text, fs::path& rest) {
     if (text.empty() || text.find('\0') != std::string_view::npos)
         fail(text, "not a path");
     fs::path path(text);
-    std::optional<fs::path> rest;
+    std::optional<fs::path> inside;
     fs::path root;
     if (path.is_relative()) {
         root = resourcesFolder();
-        rest = path;
+        inside = path;
     } else {
         // The folders as spelt and as resolved, so both spellings of a path are taken.
         const fs::path roots[] = {resourcesFolder(), runtimeFolder(),
                                   tavelon::platform::programFolder() / "resources",
                                   tavelon::platform::runtimeFolder()};
         for (const fs::path& candidate : roots) {
-            if ((rest = restUnder(path, candidate))) {
+            if ((inside = restUnder(path, candidate))) {
                 root = candidate;
                 break;
             }
         }
-        if (!rest)
+        if (!inside)
             failOutside(text);
     }
-    FileDescriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        fail(text, std::strerror(errno));
-    // Refused by its text alone, before a missing part could hide where it leads.
-    fs::path normal = rest->lexically_normal();
+    const fs::path normal = inside->lexically_normal();
     if (!normal.empty() && *normal.begin() == "..")
         failOutside(text);
-    return Beneath{std::move(folder), std::move(*rest)};
+    rest = std::move(*inside);
+    return root;
 }
 
 // Opens the path beneath its folder: the kernel refuses any "..", link or link target that
-// would leave it, also through parts that do not exist yet when the path was written.
+// would leave it, also through parts that did not exist when the path was checked.
 int openBeneath(std::string_view text, int flags, mode_t mode = 0) {
-    Beneath beneath = splitPath(text);
+    fs::path rest;
+    const fs::path root = splitPath(text, rest);
+    FileDescriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        fail(text, std::strerror(errno));
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     for (;;) {
-        long fd =
-            ::syscall(SYS_openat2, beneath.folder.get(), beneath.rest.c_str(), &how, sizeof how);
+        long fd = ::syscall(SYS_openat2, folder.get(), rest.c_str(), &how, sizeof how);
         if (fd >= 0)
             return static_cast<int>(fd);
         if (errno == EINTR || errno == EAGAIN)
