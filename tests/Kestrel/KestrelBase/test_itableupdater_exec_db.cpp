@@ -186,7 +186,7 @@ TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsNotOver
     EXPECT_EQ(updater.Execute(true), 2);
     EXPECT_TRUE(updater.changedMeanwhile());
     EXPECT_EQ(shownTexts(), Lines{kChangedMeanwhile});
-    EXPECT_FALSE(ran(mark, "UPDATE"));
+    EXPECT_FALSE(ran(mark, "UPDATE \"Rzeczy\" SET \"Kat\""));
     EXPECT_TRUE(ran(mark, "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"='1' FOR UPDATE"));
     EXPECT_EQ(rows(stored), (Rows{{"Krzesło", "zmienione"}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM \"RzeczyH\""), Rows{{"0"}});
