@@ -73,9 +73,6 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
         (runtime_ / "nowy" / ".." / ".." / "outside.txt").string(),
         (runtime_ / "link.txt").string(),
         (runtime_ / "up" / "outside.txt").string(),
-        // A missing middle folder must not hide the link after it.
-        (runtime_ / "nowy" / ".." / "up" / "outside.txt").string(),
-        (runtime_ / "nowy" / ".." / "up" / "created.txt").string(),
         "../../../../../../etc/passwd",
     };
     for (const std::string& path : refused) {
@@ -91,6 +88,21 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
     std::ifstream in(outside);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "tajne");
+}
+
+// A missing middle folder does not hide the link after it: the path is followed as the system
+// follows it, so it names nothing, and nothing outside is read or made.
+TEST_F(ZervaFile, AMissingFolderBeforeALinkOutsideReachesNothing) {
+    std::ofstream(base_ / "outside.txt") << "tajne";
+    fs::create_directory_symlink(base_, runtime_ / "up");
+    context_->set("p", (runtime_ / "nowy" / ".." / "up" / "outside.txt").string());
+    context_->set("q", (runtime_ / "nowy" / ".." / "up" / "created.txt").string());
+    for (const char* call : {"file.read(p)", "file.write(q, 'x')", "file.append(q, 'x')"}) {
+        auto result = render(std::string("{") + call + "}");
+        EXPECT_EQ(result.status, ZERVA_RUNTIME_ERROR) << call;
+        EXPECT_EQ(result.text.find("tajne"), std::string::npos) << call;
+    }
+    EXPECT_EQ(render("{file.exists(p)}|{file.exists(q)}").text, "false|false");
     EXPECT_FALSE(fs::exists(base_ / "created.txt"));
 }
 
