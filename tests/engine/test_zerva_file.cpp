@@ -100,7 +100,7 @@ TEST_F(ZervaFile, AMissingFolderBeforeALinkOutsideReachesNothing) {
     for (const char* call : {"file.read(p)", "file.write(q, 'x')", "file.append(q, 'x')"}) {
         auto result = render(std::string("{") + call + "}");
         EXPECT_EQ(result.status, ZERVA_RUNTIME_ERROR) << call;
-        EXPECT_EQ(result.text.find("tajne"), std::string::npos) << call;
+        EXPECT_EQ(result.text.value_or("").find("tajne"), std::string::npos) << call;
     }
     EXPECT_EQ(render("{file.exists(p)}|{file.exists(q)}").text, "false|false");
     EXPECT_FALSE(fs::exists(base_ / "created.txt"));
