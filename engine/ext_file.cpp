@@ -10,14 +10,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
+#include <linux/openat2.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zerva::ext {
 
@@ -35,33 +41,91 @@ fs::path runtimeFolder() {
     return fs::weakly_canonical(tavelon::platform::runtimeFolder());
 }
 
-bool within(const fs::path& path, const fs::path& root) {
-    return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
-}
-
 [[noreturn]] void fail(std::string_view path, const std::string& problem) {
     throw std::runtime_error("file: " + std::string(path) + ": " + problem);
 }
 
-// The path with links and ".." resolved, when it lies in one of the two folders.
-fs::path checkedPath(std::string_view text) {
-    if (text.empty() || text.find('\0') != std::string_view::npos)
-        fail(text, "not a path");
-    fs::path resources = resourcesFolder();
-    fs::path path(text);
-    if (path.is_relative())
-        path = resources / path;
-    fs::path resolved = fs::weakly_canonical(path);
-    if (!within(resolved, resources) && !within(resolved, runtimeFolder()))
-        fail(text, "outside the resources and runtime folders");
-    return resolved;
+[[noreturn]] void failOutside(std::string_view path) {
+    fail(path, "outside the resources and runtime folders");
 }
 
-// The resolved path is opened without following a link in its last part, so a link made
-// after the check still cannot lead outside.
+// The part of path after root, when root's parts begin it (by text: ".." and links in the
+// rest are left for the kernel to resolve beneath the opened root).
+std::optional<fs::path> restUnder(const fs::path& path, const fs::path& root) {
+    auto meaningful = [](const fs::path& part) { return !part.empty() && part != "."; };
+    std::vector<fs::path> parts;
+    std::copy_if(path.begin(), path.end(), std::back_inserter(parts), meaningful);
+    std::vector<fs::path> rootParts;
+    std::copy_if(root.begin(), root.end(), std::back_inserter(rootParts), meaningful);
+    if (rootParts.size() > parts.size() ||
+        !std::equal(rootParts.begin(), rootParts.end(), parts.begin()))
+        return std::nullopt;
+    fs::path rest(".");
+    for (auto part = parts.begin() + static_cast<std::ptrdiff_t>(rootParts.size());
+         part != parts.end(); ++part)
+        rest /= *part;
+    return rest;
+}
+
+// The folder the path lies in (the resources folder for a relative path) and the path inside it.
+// Refuses a path in neither folder by its text alone, before a missing part could hide where
+// it leads.
+fs::path splitPath(std::string_view text, fs::path& rest) {
+    if (text.empty() || text.find('\0') != std::string_view::npos)
+        fail(text, "not a path");
+    fs::path path(text);
+    std::optional<fs::path> inside;
+    fs::path root;
+    if (path.is_relative()) {
+        root = resourcesFolder();
+        inside = path;
+    } else {
+        // The folders as spelt and as resolved, so both spellings of a path are taken.
+        const fs::path roots[] = {resourcesFolder(), runtimeFolder(),
+                                  tavelon::platform::programFolder() / "resources",
+                                  tavelon::platform::runtimeFolder()};
+        for (const fs::path& candidate : roots) {
+            if ((inside = restUnder(path, candidate))) {
+                root = candidate;
+                break;
+            }
+        }
+        if (!inside)
+            failOutside(text);
+    }
+    const fs::path normal = inside->lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..")
+        failOutside(text);
+    rest = std::move(*inside);
+    return root;
+}
+
+// Opens the path beneath its folder: the kernel refuses any "..", link or link target that
+// would leave it, also through parts that did not exist when the path was checked.
+int openBeneath(std::string_view text, int flags, mode_t mode = 0) {
+    fs::path rest;
+    const fs::path root = splitPath(text, rest);
+    FileDescriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        fail(text, std::strerror(errno));
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        long fd = ::syscall(SYS_openat2, folder.get(), rest.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        if (errno == EXDEV || errno == ELOOP)
+            failOutside(text);
+        return -1;
+    }
+}
+
 std::string readWhole(std::string_view text) {
-    fs::path path = checkedPath(text);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    FileDescriptor file(openBeneath(text, O_RDONLY));
     if (file.get() < 0)
         fail(text, std::strerror(errno));
     struct stat st {};
@@ -82,9 +146,8 @@ std::string readWhole(std::string_view text) {
 }
 
 void writeWhole(std::string_view text, std::string_view content, bool append) {
-    fs::path path = checkedPath(text);
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC);
-    FileDescriptor file(::open(path.c_str(), flags, 0600));
+    FileDescriptor file(
+        openBeneath(text, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600));
     if (file.get() < 0)
         fail(text, std::strerror(errno));
     while (!content.empty()) {
@@ -95,6 +158,17 @@ void writeWhole(std::string_view text, std::string_view content, bool append) {
             fail(text, std::strerror(errno));
         content.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+// A path that cannot be reached (a missing or non-folder part) does not exist; one that
+// leads out is refused like any other use.
+bool existsBeneath(std::string_view text) {
+    FileDescriptor file(openBeneath(text, O_PATH));
+    if (file.get() >= 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    fail(text, std::strerror(errno));
 }
 
 std::string_view stringArgument(lua_State* L, int index) {
@@ -133,7 +207,7 @@ int fileAppend(lua_State* L) {
 int fileExists(lua_State* L) {
     std::string_view path = stringArgument(L, 1);
     return guarded(L, [&](lua_State* L) {
-        lua_pushboolean(L, fs::exists(checkedPath(path)));
+        lua_pushboolean(L, existsBeneath(path));
         return 1;
     });
 }

@@ -173,6 +173,21 @@ bool singleStatement(std::string_view sql) {
     return true;
 }
 
+std::string lockedRowsQuery(RowLockForm form, std::string_view quotedTable,
+                            std::string_view where) {
+    std::string sql = "SELECT * FROM ";
+    sql += quotedTable;
+    if (form == RowLockForm::UpdateLockHint)
+        sql += " WITH (UPDLOCK, ROWLOCK, HOLDLOCK)";
+    sql += ' ';
+    sql += where;
+    if (form == RowLockForm::ForUpdate)
+        sql += " FOR UPDATE";
+    else if (form == RowLockForm::ForUpdateWithLock)
+        sql += " FOR UPDATE WITH LOCK";
+    return sql;
+}
+
 bool isSafeName(std::string_view name) {
     if (name.empty() || name.find("..") != std::string_view::npos)
         return false;

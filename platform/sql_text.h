@@ -58,4 +58,15 @@ bool isSafeName(std::string_view name);
 // Characters, not bytes, of a UTF-8 text: Polish letters count one each.
 std::size_t characterCount(std::string_view utf8);
 
+// How a server keeps the rows a SELECT reads from other writers until the transaction ends.
+enum class RowLockForm {
+    ForUpdate,         // PostgreSQL, Oracle
+    ForUpdateWithLock, // Firebird
+    UpdateLockHint,    // MS SQL Server
+};
+
+// "SELECT * FROM table where" that locks the rows it reads until the transaction ends, and
+// waits for a writer that holds them; table is quoted already, where is "WHERE …".
+std::string lockedRowsQuery(RowLockForm form, std::string_view quotedTable, std::string_view where);
+
 } // namespace tavelon::platform

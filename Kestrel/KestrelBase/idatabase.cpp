@@ -125,6 +125,7 @@ void IDatabase::connect() {
 std::unique_ptr<TmQuery>
 IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std::string* failure) {
     KESTREL_LOG("Open query requested");
+    lastFailure_.clear();
     if (!query) {
         KESTREL_LOG("Creating new query object");
         query = std::make_unique<TmQuery>();
@@ -136,6 +137,7 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
         query->Open();
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("Query failed: ") + e.what());
+        lastFailure_ = e.what();
         if (failure)
             *failure = e.what();
         return nullptr;
@@ -147,6 +149,7 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
 bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     if (rowsAffected)
         *rowsAffected = -1;
+    lastFailure_.clear();
     if (!execQuery_) {
         KESTREL_LOG("Creating exec query object");
         execQuery_ = std::make_unique<TmQuery>();
@@ -165,11 +168,13 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
         // "NOTICE:" (a duplicate key holding that word, say) is still an error.
         if (!accepted || !e.statementRan()) {
             KESTREL_LOG("Query failed: " + message);
+            lastFailure_ = message;
             return false;
         }
         KESTREL_LOG("Query notice: " + message);
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("Query failed: ") + e.what());
+        lastFailure_ = e.what();
         return false;
     }
     KESTREL_LOG("Query successful.");

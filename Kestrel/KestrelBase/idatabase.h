@@ -40,6 +40,10 @@ public:
     // none, -1 when it failed or the driver does not tell).
     bool execQuery(const std::string& sql, std::int64_t* rowsAffected = nullptr);
 
+    // The driver's message when the last statement run by openQuery or execQuery failed; ""
+    // when it succeeded. Lets a caller several steps up say why a write was refused.
+    const std::string& lastFailure() const { return lastFailure_; }
+
     // The server's current date and time of day; not valid when the server cannot tell.
     TDateTime serverDate();
     TDateTime serverTime();
@@ -52,6 +56,7 @@ private:
 
     std::unique_ptr<ISqlUnifier> sqlUnifier_;
     std::unique_ptr<TmQuery> execQuery_;
+    std::string lastFailure_;
 };
 
 } // namespace tavelon::kestrel

@@ -114,6 +114,14 @@ std::string ISqlUnifier::lockTable(const std::string& table) const {
     }
 }
 
+std::string ISqlUnifier::lockedRows(const std::string& table, const std::string& where) const {
+    const platform::RowLockForm form =
+        dialect_ == MsSqlServer ? platform::RowLockForm::UpdateLockHint
+        : dialect_ == Firebird  ? platform::RowLockForm::ForUpdateWithLock
+                                : platform::RowLockForm::ForUpdate;
+    return platform::lockedRowsQuery(form, platform::quoteIdentifier(table), where);
+}
+
 std::string ISqlUnifier::skipDuplicateKey() const {
     // Without a conflict target, so that it also serves a table that has no unique key.
     return dialect_ == PostgreSql ? " ON CONFLICT DO NOTHING" : "";

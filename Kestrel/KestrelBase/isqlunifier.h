@@ -64,6 +64,9 @@ public:
     // waiting until that transaction ends, while readers go on; "" when the server has none
     // (Firebird reserves tables only when a transaction starts).
     std::string lockTable(const std::string& table) const;
+    // "SELECT * FROM" the table with the WHERE clause given, locking the rows it reads against
+    // other writers until the transaction ends.
+    std::string lockedRows(const std::string& table, const std::string& where) const;
     // Appended to an INSERT: a row whose key is taken already is left out (the statement
     // touches no row) instead of failing the statement; "" where the server has no such clause.
     std::string skipDuplicateKey() const;

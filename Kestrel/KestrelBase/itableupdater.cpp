@@ -39,6 +39,17 @@ void assignFromField(TASValue& target, const TField& field, TFieldType type) {
         target.setVariant(field.AsVariant());
 }
 
+// Every column of the data set's current row, as text, in the order of the columns.
+std::vector<std::pair<std::string, std::optional<std::string>>> rowVersion(const TDataSet& row) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> version;
+    for (int i = 0; i < row.FieldCount(); ++i) {
+        const TField& field = row.Fields(i);
+        version.emplace_back(field.FieldName(),
+                             field.IsNull() ? std::nullopt : std::optional(field.AsString()));
+    }
+    return version;
+}
+
 } // namespace
 
 bool tableExists(const std::string& table) {
@@ -214,6 +225,8 @@ bool ITableUpdater::keyUsable(bool useCurrentValues) {
 }
 
 int ITableUpdater::Execute(bool run) {
+    changedMeanwhile_ = false;
+    readVersion_.reset();
     if (!tableDef_)
         throw Exception("ITableUpdater::Insert: TableDef is NULL");
     if (tableDef_->tableName().empty())
@@ -295,6 +308,10 @@ int ITableUpdater::executeSteps(bool run) {
         KESTREL_LOG("ITableUpdater::Execute: no database");
         return 2;
     }
+    // The values to write were derived from the row as read before the dialog: a version
+    // committed by someone else since then would be overwritten and lost.
+    if (UpdateKind == ukModify && !StillAsRead())
+        return 2;
     std::int64_t rows = -1;
     if (!database->execQuery(statement(), &rows))
         return 2;
@@ -391,25 +408,31 @@ bool ITableUpdater::FillKeyValues() {
 }
 
 bool ITableUpdater::FillFieldValues() {
+    readVersion_.reset();
+    bool reads = false;
+    for (int i = 0; i < columns_->Count() && !reads; ++i)
+        reads = columns_->Items(i)->ModifyType == mtFromTable ||
+                columns_->Items(i)->ModifyType == mtDirectFromTable;
+    // What is written after a dialog was decided from the row as it stood when the dialog
+    // opened: that version is kept to check the row against before writing.
+    if (!reads && !HasDialogUnits())
+        return true;
     IDatabase* database = IDatabase::global();
-    std::unique_ptr<TmQuery> query;
-    bool opened = false;
+    if (!database) {
+        KESTREL_LOG("ITableUpdater::FillFieldValues: no database");
+        return !reads;
+    }
+    std::unique_ptr<TmQuery> query = database->openQuery(
+        "SELECT * FROM " + Literal(tableDef_->tableName()) + " " + KeyWhereClause(false));
+    // Without the stored row the values to keep are unknown.
+    if (!query)
+        return !reads;
+    if (!query->Eof())
+        readVersion_ = rowVersion(*query);
     for (int i = 0; i < columns_->Count(); ++i) {
         TTableUpdaterUnit* unit = columns_->Items(i);
         if (unit->ModifyType != mtFromTable && unit->ModifyType != mtDirectFromTable)
             continue;
-        if (!opened) {
-            opened = true;
-            if (!database) {
-                KESTREL_LOG("ITableUpdater::FillFieldValues: no database");
-                return false;
-            }
-            query = database->openQuery("SELECT * FROM " + Literal(tableDef_->tableName()) + " " +
-                                        KeyWhereClause(false));
-            // Without the stored row the values to keep are unknown.
-            if (!query)
-                return false;
-        }
         if (query->Eof()) {
             unit->Value().setVariant(Variant());
             continue;
@@ -423,6 +446,31 @@ bool ITableUpdater::FillFieldValues() {
         assignFromField(unit->Value(), *field, definition ? definition->type : ftUnknown);
     }
     return true;
+}
+
+bool ITableUpdater::StillAsRead() {
+    if (!readVersion_)
+        return true;
+    IDatabase* database = IDatabase::global();
+    if (!database)
+        return false;
+    if (!database->InTransaction())
+        KESTREL_LOG("ITableUpdater::StillAsRead: no transaction holds the row's lock");
+    const ISqlUnifier* dialect = database->sqlUnifier();
+    const std::string where = KeyWhereClause(false);
+    // Waits for another writer of the row, then keeps it locked until the transaction ends.
+    std::unique_ptr<TmQuery> row = database->openQuery(
+        dialect ? dialect->lockedRows(tableDef_->tableName(), where)
+                : "SELECT * FROM " + Literal(tableDef_->tableName()) + " " + where);
+    if (!row)
+        return false;
+    if (!row->Eof() && rowVersion(*row) == *readVersion_)
+        return true;
+    KESTREL_LOG("The row of " + tableDef_->tableName() +
+                " changed after it was read: the change is not written");
+    changedMeanwhile_ = true;
+    showInfoBox(kChangedMeanwhile);
+    return false;
 }
 
 void ITableUpdater::InsertCurrDates() {

@@ -21,6 +21,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -109,6 +111,12 @@ public:
     // Hands the values of the verified columns to the verification function that the last of
     // them names; false (the user told why) sends the user back to the dialog.
     bool VerifyValues();
+    // Locks the stored row of a modification to the end of the caller's transaction and
+    // compares it with the version read before the dialog; false, with the user told, when
+    // another user changed or deleted it meanwhile. True when no version was read.
+    bool StillAsRead();
+    // Whether the last Execute wrote nothing because another user changed the row meanwhile.
+    bool changedMeanwhile() const { return changedMeanwhile_; }
 
     // The properties dialog: built from the dialog columns, shown, its values taken back.
     // The dialog exists only inside Dialog.
@@ -202,7 +210,16 @@ private:
     IPropertiesDialog* dialog_ = nullptr;
     // Units whose rules are being applied (or whose list is being replaced).
     std::set<std::string> applying_;
+    // The stored row of a modification as FillFieldValues read it: each column's name and text
+    // (none for null).
+    using RowVersion = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    std::optional<RowVersion> readVersion_;
+    bool changedMeanwhile_ = false;
 };
+
+// Shown when a row changed by another user since its dialog opened is not written.
+inline constexpr const char* kChangedMeanwhile =
+    "Dane przedmiotu zmienił w tym czasie inny użytkownik. Zmiana nie została zapisana.";
 
 // Whether "SELECT * FROM" the table can be opened on the global connection. A name that is no
 // plain table name (a quote, a path) is taken as missing.

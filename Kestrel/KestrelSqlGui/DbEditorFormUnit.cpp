@@ -128,7 +128,8 @@ void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failur
         updater_->setCaption(caption);
     updater_->UpdateKind = static_cast<TUpdateKind>(kind);
     const int result = updater_->Execute(true);
-    if (result == 0) {
+    if (result == 0 || updater_->changedMeanwhile()) {
+        // Also after a refused change: the grid then shows the other user's version.
         producer_->Update();
     } else if (result == 2) {
         plainMessage(failure);

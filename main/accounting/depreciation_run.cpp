@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
+#include "main/accounting/balance_values.h"
 #include "main/accounting/calculations.h"
 #include "main/register/helpers.h"
 #include "main/register/money.h"
@@ -27,6 +28,8 @@ namespace schema = tavelon::schema;
 using kestrel::IDatabase;
 using kestrel::TDateTime;
 using kestrel::TmQuery;
+
+constexpr const char* kWriteFailed = "Nie udało się zapisać amortyzacji.";
 
 std::string name(std::string_view column) {
     return std::string(column);
@@ -371,6 +374,13 @@ private:
     int rows_ = 0;
 };
 
+// An asset that left the register (liquidated, handed over, returned to its owner) keeps its
+// values as at leaving: the run neither calculates nor writes its row, nor gives it a new
+// history version.
+bool leftTheRegister(const ItemColumns& row) {
+    return isGoneStatus(row.status.field().AsString());
+}
+
 // One pass of one row: progress, the step, the values to write. False stops the run.
 bool calculateRow(const Calculations& calculations, const assets::ScopedProgressDialog& progress,
                   int position, const ItemColumns& row, std::uint16_t calcYear,
@@ -529,6 +539,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         }
 
         bool failed = false;
+        bool writeFailed = false;
         {
             const assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
             // The columns are looked up once for the whole run, not once per row and pass.
@@ -536,30 +547,42 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             int position = 0;
             for (; !rows->Eof(); rows->Next()) {
                 ++position;
+                if (leftTheRegister(columns))
+                    continue;
                 RowValues values;
                 values.key = columns.itemId.field().AsString();
                 values.balance = balance;
                 if (!calculateRow(calculations, progress, position, columns, year, month, day,
                                   false, values) ||
                     (balance && !calculateRow(calculations, progress, position, columns, year,
-                                              month, day, true, values)) ||
-                    !writer->write(values)) {
+                                              month, day, true, values))) {
                     failed = true;
+                    break;
+                }
+                if (!writer->write(values)) {
+                    failed = writeFailed = true;
                     break;
                 }
             }
             if (!failed && !writer->finish())
-                failed = true;
+                failed = writeFailed = true;
             writer.reset();
         }
         if (failed) {
+            // The server's reason, read before the rollback's statement replaces it.
+            const std::string reason = database_.lastFailure();
             KESTREL_LOG("Problem occured. Rolling back all calculations.");
             transaction.rollback();
             KESTREL_LOG("Calculations rolled back");
+            // A refused write is told like the run's other failures; a step that failed or
+            // was cancelled has said why already.
+            if (writeFailed)
+                report(reason.empty() ? std::string(kWriteFailed)
+                                      : std::string(kWriteFailed) + "\n" + reason);
             return RunResult::Failed;
         }
         if (!transaction.commit()) {
-            report("Nie udało się zapisać amortyzacji.");
+            report(kWriteFailed);
             return RunResult::Failed;
         }
         context_.refreshMainWindow();

@@ -244,8 +244,13 @@ bool EditUpdater::writeDocumentField(const std::string& key, const std::string& 
 
 int EditUpdater::runOperation(const std::function<int()>& followUp) {
     const int result = executeInTransaction(followUp);
-    if (result == 2)
+    if (result == 2 && changedMeanwhile()) {
+        // The user was told; the window shows the other user's version.
+        if (RegisterContext* context = registerContext())
+            context->refreshMainWindow();
+    } else if (result == 2) {
         kestrel::showInfoBox(kModifyProblem);
+    }
     return result;
 }
 

@@ -90,6 +90,35 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
     EXPECT_EQ(content, "tajne");
 }
 
+// A missing middle folder does not hide the link after it: the path is followed as the system
+// follows it, so it names nothing, and nothing outside is read or made.
+TEST_F(ZervaFile, AMissingFolderBeforeALinkOutsideReachesNothing) {
+    std::ofstream(base_ / "outside.txt") << "tajne";
+    fs::create_directory_symlink(base_, runtime_ / "up");
+    context_->set("p", (runtime_ / "nowy" / ".." / "up" / "outside.txt").string());
+    context_->set("q", (runtime_ / "nowy" / ".." / "up" / "created.txt").string());
+    for (const char* call : {"file.read(p)", "file.write(q, 'x')", "file.append(q, 'x')"}) {
+        auto result = render(std::string("{") + call + "}");
+        EXPECT_EQ(result.status, ZERVA_RUNTIME_ERROR) << call;
+        EXPECT_EQ(result.text.value_or("").find("tajne"), std::string::npos) << call;
+    }
+    EXPECT_EQ(render("{file.exists(p)}|{file.exists(q)}").text, "false|false");
+    EXPECT_FALSE(fs::exists(base_ / "created.txt"));
+}
+
+// Dots that stay inside are taken; a missing folder is missing, as for any other program.
+TEST_F(ZervaFile, DotsThatStayInsideAreTakenAndMissingFoldersAreMissing) {
+    fs::create_directory(runtime_ / "sub");
+    context_->set("p", (runtime_ / "sub" / ".." / "ok.txt").string());
+    context_->set("q", (runtime_ / "ok.txt").string());
+    context_->set("r", (runtime_ / "nowy" / ".." / "ok.txt").string());
+    context_->set("s", (runtime_ / "nowy" / "ok.txt").string());
+    auto result = render("{local ok = file.write(p, 'tak')}{file.read(q)}|{file.exists(r)}|"
+                         "{file.exists(s)}");
+    EXPECT_EQ(result.status, ZERVA_OK) << result.error;
+    EXPECT_EQ(result.text, "tak|false|false");
+}
+
 TEST_F(ZervaFile, CloseTakesTheFileFunctionsAway) {
     api.ext_file_close(context_->get());
     EXPECT_EQ(render("{type(file)}").text, "nil");

@@ -14,6 +14,16 @@ namespace tavelon::test {
 namespace {
 
 std::string suiteDatabase;
+// The tables of the running suite that each test gets back as they were kept.
+std::vector<std::string> keptTables;
+
+std::string quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+std::string keptCopy(const std::string& table) {
+    return quoted("kept:" + table);
+}
 
 std::string adminConnectionString() {
     return "DSN=TAVELON;Database=postgres";
@@ -101,7 +111,20 @@ void DatabaseTest::SetUpTestSuite() {
         runScript(target, readFile(file));
 }
 
+void DatabaseTest::keepTables(const std::vector<std::string>& tables) {
+    odbc::Connection connection(environment());
+    connection.connect(connectionString());
+    for (const std::string& table : tables) {
+        connection.execute("DROP TABLE IF EXISTS " + keptCopy(table));
+        connection.execute("CREATE TABLE " + keptCopy(table) + " (LIKE " + quoted(table) +
+                           " INCLUDING ALL)");
+        connection.execute("INSERT INTO " + keptCopy(table) + " SELECT * FROM " + quoted(table));
+        keptTables.push_back(table);
+    }
+}
+
 void DatabaseTest::TearDownTestSuite() {
+    keptTables.clear();
     if (suiteDatabase.empty())
         return;
     odbc::Connection admin(environment());
@@ -112,6 +135,12 @@ void DatabaseTest::TearDownTestSuite() {
 
 void DatabaseTest::SetUp() {
     connection_ = connect();
+    for (const std::string& table : keptTables) {
+        connection_->execute("DROP TABLE IF EXISTS " + quoted(table) + " CASCADE");
+        connection_->execute("CREATE TABLE " + quoted(table) + " (LIKE " + keptCopy(table) +
+                             " INCLUDING ALL)");
+        connection_->execute("INSERT INTO " + quoted(table) + " SELECT * FROM " + keptCopy(table));
+    }
 }
 
 void DatabaseTest::TearDown() {

@@ -32,6 +32,11 @@ protected:
     // Every row of the table as its values joined by "|", sorted: a table's content to compare.
     std::vector<std::string> tableLines(const std::string& table);
 
+    // Keeps copies of the tables as they are now, structure and rows (for SetUpTestSuite, after
+    // the suite's own scripts). Each test then starts with every kept table made again from its
+    // copy, so that what one test altered, filled or dropped never reaches another, in any order.
+    static void keepTables(const std::vector<std::string>& tables);
+
     // Runs a file of statements separated by ";" at line ends.
     static void runScript(odbc::Connection& connection, const std::string& text);
     // Runs a file of statements on the suite's database (for SetUpTestSuite of a suite); throws

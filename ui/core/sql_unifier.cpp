@@ -189,6 +189,15 @@ wxString SqlUnifier::currTime() const {
     return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
 }
 
+wxString SqlUnifier::lockedRows(const wxString& quotedTable, const wxString& where) const {
+    const platform::RowLockForm form =
+        dialect_ == MsSqlServer ? platform::RowLockForm::UpdateLockHint
+        : dialect_ == Firebird  ? platform::RowLockForm::ForUpdateWithLock
+                                : platform::RowLockForm::ForUpdate;
+    return wxString::FromUTF8(
+        platform::lockedRowsQuery(form, quotedTable.utf8_string(), where.utf8_string()));
+}
+
 wxString SqlUnifier::noTable() const {
     switch (dialect_) {
     case Firebird:

@@ -69,6 +69,9 @@ public:
     // Appended to an INSERT: a row whose key is taken already is left out (the statement
     // touches no row) instead of failing the statement. "" where the server has no such clause.
     wxString skipDuplicateKey() const;
+    // "SELECT * FROM" the table (a quoted name) with the WHERE clause given, locking the rows
+    // it reads against other writers until the transaction ends.
+    wxString lockedRows(const wxString& quotedTable, const wxString& where) const;
 
     // The number as an SQL constant, with that many decimals or, when decimals is negative,
     // every digit it has. One that is not finite is written in PostgreSQL's quoted form; other

@@ -91,6 +91,17 @@ wxString largestNumberQuery(int dialect, const wxString& column, const wxString&
     return sql;
 }
 
+// Every column of the query's current row, as text, in the order of the columns.
+std::vector<std::pair<wxString, std::optional<wxString>>> rowVersion(const Query& row) {
+    std::vector<std::pair<wxString, std::optional<wxString>>> version;
+    for (unsigned i = 1; i <= row.columnsCount(); ++i) {
+        const wxVariant value = row[i];
+        version.emplace_back(row.columnNameByNumber(i),
+                             value.IsNull() ? std::nullopt : std::optional(value.MakeString()));
+    }
+    return version;
+}
+
 } // namespace
 
 TableUpdater::ImplementationWIP::ImplementationWIP(TableUpdater* owner, TableDefinition* tableDef)
@@ -151,6 +162,9 @@ bool TableUpdater::ImplementationWIP::needsTransaction() const {
     if (useHistory && tableDef->historyTableDef())
         return true;
     if (kind != ukInsert && keyQuery.isValid() && targetRows.size() > 1)
+        return true;
+    // The row's lock, taken before a modification is written, holds until the end of one.
+    if (kind == ukModify)
         return true;
     if (kind == ukInsert)
         for (const TableUpdaterUnit& unit : columns)
@@ -231,6 +245,10 @@ int TableUpdater::ImplementationWIP::updateRecord() {
     if (sql.empty())
         return 0;
 
+    // The values to write were decided on the row as read before the dialog: a version
+    // another user committed since then would be overwritten and lost.
+    if (kind == ukModify && !stillAsRead())
+        return 2;
     Database& database = tableDef->database();
     long affected = -1;
     if (!database.execQuery(sql, params, &affected))
@@ -355,18 +373,39 @@ bool TableUpdater::ImplementationWIP::fillKeyValues() {
 }
 
 void TableUpdater::ImplementationWIP::fillFieldValues() {
-    Query row;
-    bool opened = false;
+    readVersion.reset();
+    bool reads = false;
+    for (const TableUpdaterUnit& unit : columns)
+        reads = reads || unit.modifyType() == mtFromTable || unit.modifyType() == mtDirectFromTable;
+    if (!reads && !hasDialogUnits())
+        return;
+    Query row = tableDef->database().openQuery("SELECT * FROM " + Literal(tableDef->tableName()) +
+                                               " " + keyWhere(false));
+    if (row.isValid() && row.next())
+        readVersion = rowVersion(row);
     for (TableUpdaterUnit& unit : columns) {
-        if (unit.modifyType() != mtFromTable && unit.modifyType() != mtDirectFromTable)
-            continue;
-        if (!opened) {
-            row = tableDef->database().openQuery("SELECT * FROM " + Literal(tableDef->tableName()) +
-                                                 " " + keyWhere(false));
-            opened = true;
-        }
-        unit.setValue(row[unit.displayName()]);
+        if (unit.modifyType() == mtFromTable || unit.modifyType() == mtDirectFromTable)
+            unit.setValue(row[unit.displayName()]);
     }
+}
+
+bool TableUpdater::ImplementationWIP::stillAsRead() {
+    if (!readVersion)
+        return true;
+    Database& database = tableDef->database();
+    const wxString table = Literal(tableDef->tableName());
+    const wxString where = keyWhere(false);
+    // Waits for another writer of the row, then keeps it locked until the transaction ends.
+    Query row =
+        database.openQuery(database.sqlUnifier() ? database.sqlUnifier()->lockedRows(table, where)
+                                                 : "SELECT * FROM " + table + " " + where);
+    if (!row.isValid())
+        return false;
+    if (row.next() && rowVersion(row) == *readVersion)
+        return true;
+    wxLogError(_("The record was changed by another user while it was being edited. The change "
+                 "was not saved."));
+    return false;
 }
 
 void TableUpdater::ImplementationWIP::insertCurrDates() {

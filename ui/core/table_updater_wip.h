@@ -10,7 +10,9 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tavelon::ui {
@@ -31,6 +33,10 @@ public:
     wxString keyWhere(bool useValues) const;
     bool fillKeyValues();
     void fillFieldValues();
+    // Locks the stored row of a modification to the end of the transaction and compares it
+    // with the version fillFieldValues read; false, with the user told, when another user
+    // changed or deleted it meanwhile. True when no version was read.
+    bool stillAsRead();
     void insertCurrDates();
     bool fillAutoIncValues();
     bool copyToHistory();
@@ -72,6 +78,9 @@ public:
     std::set<int> targetRows;
     // The dialog fields whose change is being handled, innermost last.
     std::vector<wxString> changingFields;
+    // The current record's stored row as read before its dialog: each column's name and
+    // text (none for null); none when it was not read.
+    std::optional<std::vector<std::pair<wxString, std::optional<wxString>>>> readVersion;
 };
 
 } // namespace tavelon::ui

@@ -5,9 +5,14 @@
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
+#include <expat.h>
+
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace tavelon::ui {
 
@@ -33,6 +38,66 @@ bool allDigits(const wxString& word) {
     return !word.empty();
 }
 
+// Elements the file may hold inside each other: root, group, desc or rate, with room for
+// groups written inside groups. Deeper files are refused before the toolkit builds its tree,
+// which it both builds and frees by recursion.
+constexpr int deepestNesting = 32;
+
+struct NestingScan {
+    XML_Parser parser;
+    int depth = 0;
+    bool tooDeep = false;
+};
+
+void XMLCALL enterElement(void* data, const XML_Char*, const XML_Char**) {
+    auto* scan = static_cast<NestingScan*>(data);
+    if (++scan->depth > deepestNesting) {
+        scan->tooDeep = true;
+        XML_StopParser(scan->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL leaveElement(void* data, const XML_Char*) {
+    --static_cast<NestingScan*>(data)->depth;
+}
+
+// Only the elements' nesting is read here: a code page the scanner does not know is taken
+// byte for byte, which keeps every tag where it is.
+int XMLCALL anyEncoding(void*, const XML_Char*, XML_Encoding* info) {
+    for (int i = 0; i < 256; ++i)
+        info->map[i] = i;
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// False when the file cannot be read, is not well-formed or nests elements deeper than the
+// format needs.
+bool nestingWithinFormat(const wxString& path) {
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    if (!in)
+        return false;
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> owner(
+        XML_ParserCreate(nullptr), XML_ParserFree);
+    XML_Parser parser = owner.get();
+    if (!parser)
+        return false;
+    NestingScan scan{parser};
+    XML_SetUserData(parser, &scan);
+    XML_SetElementHandler(parser, enterElement, leaveElement);
+    XML_SetUnknownEncodingHandler(parser, anyEncoding, nullptr);
+    char buffer[65536];
+    for (;;) {
+        in.read(buffer, sizeof buffer);
+        const bool last = in.gcount() < static_cast<std::streamsize>(sizeof buffer);
+        if (XML_Parse(parser, buffer, static_cast<int>(in.gcount()), last) != XML_STATUS_OK)
+            return false;
+        if (last)
+            return true;
+    }
+}
+
 } // namespace
 
 bool Classification::load(const wxString& path) {
@@ -46,7 +111,7 @@ bool Classification::load(const wxString& path) {
     {
         // The toolkit's own parser messages say less than ours.
         wxLogNull quiet;
-        read = document.Load(path, "UTF-8") && document.GetRoot();
+        read = nestingWithinFormat(path) && document.Load(path, "UTF-8") && document.GetRoot();
     }
     if (!read) {
         wxLogError(wxGetTranslation("Error loading file \"%s\"."), path);

@@ -96,7 +96,10 @@ void UserManager::createAdministrator() {
                dataProvider_->storeGroupPermission(administratorsGroup, allow).ok;
     });
     if (!stored4) {
-        wxLogDebug("The administrator account could not be stored.");
+        // Another first start may have stored it meanwhile: the users are what the store
+        // holds now, so that its administrator can log in here too.
+        wxLogDebug("The administrator account could not be stored; the users are read again.");
+        dataProvider_->load();
         return;
     }
     UserManagerUser* held =

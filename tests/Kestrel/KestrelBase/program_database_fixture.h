@@ -68,6 +68,14 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // Another user's connection runs the statements, each committed at once.
+    void anotherUserCommits(const std::vector<std::string>& statements) {
+        std::unique_ptr<tavelon::kestrel::IDatabase> other = connectProgram(databaseName());
+        EXPECT_TRUE(other->execQuery("SET lock_timeout = '2s'"));
+        for (const std::string& sql : statements)
+            EXPECT_TRUE(other->execQuery(sql)) << sql;
+    }
+
     // What the program's own connection sees, uncommitted changes included: each cell as text,
     // "<null>" for null. A query that does not open fails the test and gives no rows.
     std::vector<std::vector<std::string>> rows(const std::string& sql) {

@@ -53,6 +53,8 @@ protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         loadScript(KESTREL_TABLEDEF_FIXTURE);
+        // What the tests change, each test gets back as the fixture made it.
+        keepTables({"_SrodkiD", "_TRANSLATIONS", "Klucze", "Poz_1", "PozX1"});
     }
 
     TASTableColumnDef& column(ITableDefinition& definition, const std::string& name) {

@@ -146,6 +146,7 @@ TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnBut
     EXPECT_EQ(shownValues, (Lines{"A", "Stół", "1", "100,5", "2024-01-02", "08:30:00", ""}));
     EXPECT_EQ(statements(mark),
               (Lines{"SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1'",
+                     "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1' FOR UPDATE",
                      "UPDATE \"Rzeczy\" SET \"Kat\"='A',\"Nazwa\"='Stół dębowy',\"ID\"=1,"
                      "\"Wartosc\"=100.5,\"Dodano\"='20240102',\"Godz\"='08:30:00',\"Uwagi\"='' "
                      "WHERE \"Kat\"='A' AND \"ID\"='1'",
@@ -154,6 +155,56 @@ TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnBut
     EXPECT_EQ(record.seen, (Lines{"fieldValuesFilled", "beforeModify 0", "updateCompleted"}));
     EXPECT_EQ(rows("SELECT \"Nazwa\", \"Nr\", \"Uwagi\" FROM \"RzeczyH\""),
               (Rows{{"Stół dębowy", "1", ""}}));
+}
+
+// Two users edit one record: this dialog was built from a version the other user replaced
+// while it was open, so this change is refused with nothing of it written.
+TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsNotOverwritten) {
+    auto table = definition("Rzeczy");
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT \"ID\", \"Kat\" FROM \"Rzeczy\" WHERE \"Kat\"='B'");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.UpdateKind = ukModify;
+    updater.KeyDataSource = &source;
+    const std::string stored =
+        "SELECT \"Nazwa\", \"Uwagi\" FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"=1";
+    const std::string otherChange =
+        "UPDATE \"Rzeczy\" SET \"Uwagi\"='zmienione' WHERE \"Kat\"='B' AND \"ID\"=1";
+    const std::string putBack =
+        "UPDATE \"Rzeczy\" SET \"Uwagi\"='drugie' WHERE \"Kat\"='B' AND \"ID\"=1";
+
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        d.type("Nazwa", "Krzesło biurowe");
+        anotherUserCommits({otherChange});
+        return Press::Ok;
+    }});
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 2);
+    EXPECT_TRUE(updater.changedMeanwhile());
+    EXPECT_EQ(shownTexts(), Lines{kChangedMeanwhile});
+    EXPECT_FALSE(ran(mark, "UPDATE \"Rzeczy\" SET \"Kat\""));
+    EXPECT_TRUE(ran(mark, "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"='1' FOR UPDATE"));
+    EXPECT_EQ(rows(stored), (Rows{{"Krzesło", "zmienione"}}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"RzeczyH\""), Rows{{"0"}});
+    // The lock is the transaction's: the other user waits for nothing once it ends.
+    database_->Rollback();
+    anotherUserCommits({putBack});
+
+    // Without a change meanwhile the same edit is written.
+    database_->StartTransaction();
+    prompter_.clear();
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        d.type("Nazwa", "Krzesło biurowe");
+        return Press::Ok;
+    }});
+    EXPECT_EQ(updater.Execute(true), 0);
+    EXPECT_FALSE(updater.changedMeanwhile());
+    EXPECT_EQ(rows(stored), (Rows{{"Krzesło biurowe", "drugie"}}));
+    EXPECT_TRUE(shownTexts().empty());
 }
 
 TEST_F(UpdaterExecuteTest, ModifyWithoutDialogWritesDatesAndTimesBackAsTheyWereRead) {

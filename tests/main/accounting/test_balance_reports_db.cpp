@@ -78,6 +78,12 @@ std::string date(const char* d) {
 
 class BalanceFigures : public tavelon::test::ProgramDatabaseTest {
 protected:
+    // Tests add cost accounts: each starts with the list as db/ made it.
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        keepTables({"KontaKosztow"});
+    }
+
     BalanceFigures()
         : uiLibrary_(TAVELON_UI_LIBRARY) {
         library_.depreciation = uiLibrary_.function<decltype(&::depreciation)>("depreciation");

@@ -9,11 +9,11 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +227,12 @@ const char* const kResultColumns =
 
 class DepreciationRunDb : public tavelon::test::ProgramDatabaseTest {
 protected:
+    // Tests drop, alter and fill the register, and change the settings: each starts from them
+    // as db/ made them.
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        keepTables({"Tavelon", "Historia", "_SETTINGS"});
+    }
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         progress = {};
@@ -332,22 +338,11 @@ protected:
 
     // Another user's run in its own process; see depreciation_run_child.cpp.
     pid_t startChild(const CalculationMonth& due, int stopAt, const std::string& marker) {
-        std::string program = DEPRECIATION_RUN_CHILD;
-        std::string database = databaseName();
-        std::string library = TAVELON_UI_LIBRARY;
-        std::string year = std::to_string(due.year), month = std::to_string(due.month);
-        std::string stop = std::to_string(stopAt), mark = marker;
-        char* argv[] = {program.data(), database.data(), library.data(), year.data(),
-                        month.data(),   stop.data(),     mark.data(),    nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-        return pid;
+        return tavelon::test::startProgram(
+            {DEPRECIATION_RUN_CHILD, databaseName(), TAVELON_UI_LIBRARY, std::to_string(due.year),
+             std::to_string(due.month), std::to_string(stopAt), marker});
     }
-    static int exitCode(pid_t pid) {
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int exitCode(pid_t pid) { return tavelon::test::exitCode(pid); }
 
     tavelon::platform::DynamicLibrary library_{TAVELON_UI_LIBRARY};
     DialogLibraryFunctions table_;
@@ -588,6 +583,67 @@ TEST_F(DepreciationRunDb, BalanceValuationOnUpdatesTwicePerRow) {
     EXPECT_EQ(progress.updates, 14);
     EXPECT_EQ(progress.created, 1);
     EXPECT_EQ(progress.deleted, 1);
+}
+
+// Assets that left the register keep their values as at leaving: the run passes them by with
+// no new version in the history, and books the others.
+TEST_F(DepreciationRunDb, AssetsThatLeftTheRegisterKeepTheirValuesAsAtLeaving) {
+    const std::string left = "SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN (2,3,4) "
+                             "ORDER BY \"ID Przedmiotu\"";
+    for (bool batched : {true, false}) {
+        SCOPED_TRACE(batched ? "batched" : "row by row");
+        exec("DELETE FROM \"Tavelon\"");
+        exec("DELETE FROM \"Historia\"");
+        manyItems(5);
+        ASSERT_EQ(runDue(batched), RunResult::Done);
+        // Each leaves as its operation leaves it: a new version, copied into the history.
+        exec("UPDATE \"Tavelon\" SET \"Status\"='zlikwidowany' WHERE \"ID Przedmiotu\"=2");
+        exec("UPDATE \"Tavelon\" SET \"Status\"='przekazany' WHERE \"ID Przedmiotu\"=3");
+        exec("UPDATE \"Tavelon\" SET \"Status\"='zwrócony właścicielowi' WHERE "
+             "\"ID Przedmiotu\"=4");
+        exec("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN "
+             "(2,3,4)");
+        const Rows atLeaving = rows(left);
+        prompter_.clear();
+        ASSERT_EQ(runDue(batched), RunResult::Done);
+        EXPECT_EQ(messages(), Lines{kRunDone});
+        EXPECT_EQ(rows(left), atLeaving);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\" WHERE \"ID Przedmiotu\" IN (2,3,4)"),
+                  "6");
+        // The others are booked for the second month, with their second version.
+        EXPECT_EQ(rows("SELECT CAST(\"ID Przedmiotu\" AS VARCHAR), CAST(\"Umorzenie Narast\" AS "
+                       "VARCHAR) FROM \"Tavelon\" WHERE \"Data Ost Obliczen\"=(SELECT "
+                       "MAX(\"Data Ost Obliczen\") FROM \"Tavelon\") ORDER BY 1"),
+                  (Rows{{"1", "20.00"}, {"5", "20.00"}}));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\" WHERE \"ID Przedmiotu\" IN (1,5)"),
+                  "4");
+        EXPECT_EQ(rowsInHistory(), "5");
+    }
+}
+
+// The server refuses the month's history copy: the month is rolled back whole, the user is
+// told with the server's own reason, and the same month is offered again.
+TEST_F(DepreciationRunDb, ARefusedHistoryCopyIsShownWithTheServersReasonAndChangesNothing) {
+    manyItems(5);
+    exec(
+        "CREATE OR REPLACE FUNCTION odmowa_historii() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'historia zablokowana'; END $$");
+    exec("CREATE TRIGGER odmowa BEFORE INSERT ON \"Historia\" FOR EACH ROW EXECUTE FUNCTION "
+         "odmowa_historii()");
+    const Rows before = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    for (bool batched : {true, false}) {
+        SCOPED_TRACE(batched ? "batched" : "row by row");
+        prompter_.clear();
+        EXPECT_EQ(runDue(batched), RunResult::Failed);
+        ASSERT_FALSE(messages().empty());
+        const std::string shown = messages().back();
+        EXPECT_EQ(shown.rfind("Nie udało się zapisać amortyzacji.\n", 0), 0u) << shown;
+        EXPECT_NE(shown.find("historia zablokowana"), std::string::npos) << shown;
+        EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), before);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+        EXPECT_EQ(nextCalculationMonth(*database_).label, due.label);
+    }
 }
 
 } // namespace

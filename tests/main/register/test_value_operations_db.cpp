@@ -7,6 +7,7 @@
 #include "main/register/give_part_updater.h"
 #include "main/register/give_updater.h"
 #include "main/register/helpers.h"
+#include "main/register/place_updater.h"
 #include "main/register/trash_updater.h"
 #include "main/register/value_updater.h"
 #include "operation_fixture.h"
@@ -490,6 +491,58 @@ TEST_F(ValueOperations, AnOperationWithoutADocumentAsksNoFields) {
     EXPECT_EQ(rows("SELECT \"Status\", \"Typ Dokumentu\", \"Nr Dokumentu\" FROM \"Historia\""),
               (Rows{{"zlikwidowany", "<null>", "<null>"}}));
     EXPECT_EQ(count("Dokumenty"), Rows{{"0"}});
+}
+
+// --- Another user's change while the dialog is open ---
+
+// Another user books February for the item while the operation's dialog is open. The values
+// the dialog was built from are gone: the operation writes nothing, says so, and the window
+// shows the other user's version; that version and its history stay whole.
+TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsNeverOverwritten) {
+    struct Case {
+        const char* name;
+        std::function<bool()> perform;
+        Showing enter;
+    };
+    const Case cases[] = {
+        {"value change", [] { return ValueUpdater(nullptr, false).perform(); },
+         entering("13000", "13000")},
+        {"partial hand-over", [] { return GivePartUpdater(nullptr, false).perform(); },
+         entering("6000", "6000")},
+        {"relocation", [] { return PlaceUpdater(nullptr, false).perform(); },
+         [](FakePropertiesDialog& d) {
+             d.type("Data Danych", "2024-03-15");
+             d.type("Budynek", "B2");
+             return Press::Ok;
+         }},
+    };
+    const std::string booked = "SELECT \"Wartosc Poczatkowa\", \"Umorzenie Narast\", "
+                               "\"Data Ost Obliczen\", \"Budynek\" FROM ";
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        valued(++id, "12000", "0", "12000", "0");
+        const std::string where = " WHERE \"ID Przedmiotu\"=" + std::to_string(id);
+        prompter_.clear();
+        context_->refreshes = 0;
+        dialogs_.script({[&](FakePropertiesDialog& d) {
+            const Press press = c.enter(d);
+            anotherUserCommits({"UPDATE \"Tavelon\" SET \"Umorzenie Narast\"=100, "
+                                "\"Data Ost Obliczen\"='2024-02-29'" +
+                                    where,
+                                "INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"" + where});
+            return press;
+        }});
+        EXPECT_FALSE(c.perform());
+        EXPECT_EQ(shown(), Lines{kChangedMeanwhile});
+        EXPECT_EQ(context_->refreshes, 1);
+        const Rows other = {{"12000.00", "100.00", "2024-02-29", "B1"}};
+        EXPECT_EQ(rows(booked + "\"Tavelon\"" + where), other);
+        EXPECT_EQ(rows(booked + "\"Historia\"" + where), other);
+        EXPECT_EQ(count("Dokumenty"), Rows{{"0"}});
+        EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+        EXPECT_FALSE(database_->InTransaction());
+    }
 }
 
 } // namespace

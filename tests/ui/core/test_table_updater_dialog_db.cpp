@@ -203,6 +203,51 @@ TEST_F(UpdaterDialog, AModificationShowsTheCurrentRowAndWritesOnlyTheChangedFiel
     EXPECT_EQ(rs.at(0, 2).toString(), "notatka");
 }
 
+// Two users edit one record: this dialog was built from a version the other user replaced
+// while it was open, so this change is refused and the other one stays.
+TEST_F(UpdaterDialog, ARecordChangedByAnotherUserWhileItsDialogIsOpenIsNotOverwritten) {
+    db().execute("INSERT INTO \"S\" (\"ID\", \"Rodzaj\", \"Opis\", \"Pow\") "
+                 "VALUES (1, 'Lokal', 'stary', 10)");
+    statements();
+    TableUpdater updater(&def());
+    updater.setUpdateKind(ukModify);
+    onlyFields(updater, {"Rodzaj", "Opis", "Pow"});
+    for (const char* column : {"Rodzaj", "Opis", "Pow"})
+        updater.setColumnModifyType(column, mtFromTable);
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"S\""));
+    updater.setTargetRow(0);
+    auto other = connect();
+    other->execute("SET lock_timeout = '1s'");
+    auto stored = [this] {
+        auto rs = db().query("SELECT \"Opis\", \"Pow\" FROM \"S\"");
+        return rs.at(0, 0).toString() + " " + rs.at(0, 1).toString();
+    };
+
+    dialogs_.then([&](FakePropertiesDialog& dialog) {
+        other->execute("UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1");
+        dialog.type("Opis", wxVariant(wxString("nowy")));
+        return true;
+    });
+    {
+        LogCapture log;
+        EXPECT_EQ(updater.execute(), 2);
+        EXPECT_EQ(errors(log), (Strings{"The record was changed by another user while it was "
+                                        "being edited. The change was not saved."}));
+    }
+    EXPECT_EQ(statements(), (Strings{"UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1"}));
+    EXPECT_EQ(stored(), "stary 20.00");
+
+    // Without a change meanwhile the same edit is written, and the row's lock goes with the
+    // transaction.
+    dialogs_.then([](FakePropertiesDialog& dialog) {
+        dialog.type("Opis", wxVariant(wxString("nowy")));
+        return true;
+    });
+    ASSERT_EQ(updater.execute(), 0) << database().lastError();
+    EXPECT_EQ(stored(), "nowy 20.00");
+    other->execute("UPDATE \"S\" SET \"Pow\"=30 WHERE \"ID\"=1");
+}
+
 TEST_F(UpdaterDialog, EnablingAndRequirementFollowTheControllingFieldExactly) {
     describe("S", "Rodzaj", "Default", "Lokal");
     describe("S", "Opis", "CondEnblField", "Rodzaj");

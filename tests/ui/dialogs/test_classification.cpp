@@ -130,6 +130,35 @@ TEST_P(ClassificationFile, AFileThatCannotBeReadLeavesItEmptyWithTheFullPathLogg
     EXPECT_EQ(recorder.errors[0], "Error loading file \"" + path() + "\".");
 }
 
+// The toolkit builds and frees its tree by recursion: a file nested this deep would end the
+// program, so it is refused before that, like any file that cannot be read.
+TEST_P(ClassificationFile, AFileNestedDeeperThanTheFormatNeedsIsRefused) {
+    struct Recorder : wxLog {
+        int errors = 0;
+        void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+            errors += level == wxLOG_Error;
+        }
+    } recorder;
+    const int depth = 200000;
+    std::string text = "<kst><group id=\"1\"><desc>Budynki</desc></group>";
+    for (int i = 0; i < depth; ++i)
+        text += "<group>";
+    for (int i = 0; i < depth; ++i)
+        text += "</group>";
+    write(text + "</kst>");
+    wxLog* previous = wxLog::SetActiveTarget(&recorder);
+    EXPECT_FALSE(model.load(path()));
+    wxLog::SetActiveTarget(previous);
+    EXPECT_FALSE(model.loaded());
+    EXPECT_TRUE(model.items().empty());
+    EXPECT_EQ(recorder.errors, 1);
+    // A file in another code page is still read: only its nesting was checked here.
+    write("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"
+          "<kst><group id=\"1\"><desc>\xa3\xb9ki</desc></group></kst>");
+    ASSERT_TRUE(model.load(path()));
+    EXPECT_EQ(model.items().at(0).label, utf8("1 Łąki"));
+}
+
 TEST(RateTexts, ReadAndShownWithoutTheMachinesLocale) {
     for (bool polish : {false, true}) {
         std::optional<tavelon::test::PolishLocale> locale;

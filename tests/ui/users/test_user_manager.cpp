@@ -29,6 +29,8 @@ using Strings = std::vector<std::string>;
 class UsersStore : public RecordingStore {
 public:
     std::vector<std::pair<wxString, wxString>> stored;
+    // Stored by another program after this one's first load.
+    std::vector<std::pair<wxString, wxString>> storedLater;
     bool read = true;
     int loads = 0;
 
@@ -36,6 +38,9 @@ public:
         ++loads;
         for (const auto& [login, password] : stored)
             newUser(login, "Jan", "Kowalski", password);
+        if (loads > 1)
+            for (const auto& [login, password] : storedLater)
+                newUser(login, "Jan", "Kowalski", password);
     }
     bool usersRead() const override { return read; }
     bool checkPassword(const wxString& login, const wxString& password) override {
@@ -195,6 +200,20 @@ TEST_F(UserManagerTest, ARefusedAdministratorStepLeavesNothing) {
         EXPECT_EQ(errorMessages(), 3);
         prompter_.clear();
     }
+}
+
+// Two first starts at once: the other one stored the administrator, this one's store is
+// refused, and the users it reads again let the administrator log in here as well.
+TEST_F(UserManagerTest, AnAdministratorStoredByAnotherFirstStartLogsIn) {
+    UserManager& manager = make();
+    store_->failing = {"storeAddUser"};
+    store_->storedLater = {{"Administrator", ""}};
+    attempts_ = {{"Administrator", ""}};
+    EXPECT_TRUE(manager.loginDialog(wxNullBitmap));
+    EXPECT_EQ(store_->loads, 2);
+    EXPECT_EQ(shownLogins_, Strings{"Administrator"});
+    EXPECT_EQ(errorMessages(), 0);
+    EXPECT_EQ(manager.userName(), "Administrator");
 }
 
 TEST_F(UserManagerTest, AnUnreadUserTableMakesNoAdministrator) {
