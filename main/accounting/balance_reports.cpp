@@ -10,7 +10,7 @@
 #include "main/register/months.h"
 #include "platform/html_text.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <algorithm>
 #include <fstream>

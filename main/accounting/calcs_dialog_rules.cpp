@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::accounting {
 

@@ -7,9 +7,9 @@
 #include "helpers.h"
 #include "money.h"
 #include "platform/prompter.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
 #include "script_runner.h"
-#include "ui/core/schema_names.h"
 
 #include <system_error>
 #include <vector>

@@ -16,13 +16,13 @@
 #include "new_item_updater.h"
 #include "other_updater.h"
 #include "place_updater.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
 #include "return_updater.h"
 #include "set_updater.h"
 #include "take_back_updater.h"
 #include "take_updater.h"
 #include "trash_updater.h"
-#include "ui/core/schema_names.h"
 #include "value_updater.h"
 
 #include <exception>

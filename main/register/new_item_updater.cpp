@@ -2,8 +2,8 @@
 
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "months.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,5 @@
 #include "ui/widgets/properties_dialog_window.h"
 
-#include "ui/core/library_hooks.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
 #include "ui/widgets/button.h"
@@ -282,16 +281,14 @@ namespace {
 // The library's form, for the library's life: from its start to its stop.
 PropertiesDialogWindowFactory libraryFactory;
 
-void installLibraryFactory() {
+} // namespace
+
+void installLibraryPropertiesForm() {
     PropertiesDialog::setStandardFactory(&libraryFactory);
 }
 
-void removeLibraryFactory() {
+void removeLibraryPropertiesForm() {
     PropertiesDialog::setStandardFactory(nullptr);
 }
-
-const LibraryHook propertiesDialogHook(installLibraryFactory, removeLibraryFactory);
-
-} // namespace
 
 } // namespace tavelon::ui
