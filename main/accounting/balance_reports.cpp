@@ -22,7 +22,7 @@ namespace {
 using kestrel::Literal;
 using kestrel::sqlLiteral;
 
-constexpr const char* kSource = "balance_reports";
+constexpr const char* kBalanceReportsSource = "balance_reports";
 
 std::string str(std::string_view text) {
     return std::string(text);
@@ -132,10 +132,11 @@ std::string BalanceReports::toLiteral() const {
 }
 
 void BalanceReports::reportFailure(const std::string& condition, int line) const {
-    kestrel::debugLog(kSource, line, "Assertion failed: " + condition);
+    kestrel::debugLog(kBalanceReportsSource, line, "Assertion failed: " + condition);
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
-                                          "Naruszony warunek: [" + condition + "], " + kSource +
-                                              "(" + std::to_string(line) + ")");
+                                          "Naruszony warunek: [" + condition + "], " +
+                                              kBalanceReportsSource + "(" + std::to_string(line) +
+                                              ")");
 }
 
 // ---- the item selection and the page's pieces ----
@@ -165,7 +166,8 @@ std::string BalanceReports::pageHead(const std::string& title) const {
     std::string head;
     std::ifstream file(headerFile_, std::ios::binary);
     if (!file) {
-        kestrel::debugLog(kSource, __LINE__, "Report header not read: " + headerFile_);
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
+                          "Report header not read: " + headerFile_);
     } else {
         for (std::string line; std::getline(file, line);) {
             if (!line.empty() && line.back() == '\r')
@@ -508,14 +510,14 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
     const std::string id = textOf(row, kIdColumn);
     bool broken = false;
     if ((mask & rcValue) && !(v.bo + v.inc - v.dec == v.val)) {
-        kestrel::debugLog(kSource, __LINE__,
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.bo + vals.inc - vals.dec == vals.val (ID " + id +
                               ")");
         broken = true;
     }
     if ((mask & (rcDepreciation | rcYear)) &&
         !(v.umorz_bo + v.umorz_inc - v.umorz_dec + v.umorz_calc == v.umorz_nar)) {
-        kestrel::debugLog(kSource, __LINE__,
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.umorz_bo + vals.umorz_inc - vals.umorz_dec + "
                           "vals.umorz_calc == vals.umorz_nar (ID " +
                               id + ")");

@@ -39,9 +39,7 @@ RegisterContext& context() {
     return *current;
 }
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 } // namespace
 

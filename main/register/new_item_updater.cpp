@@ -11,9 +11,7 @@ namespace tavelon::assets {
 
 namespace {
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 // The columns the purchase computes itself.
 const std::string_view kComputedColumns[] = {

@@ -6,9 +6,7 @@ namespace tavelon::assets {
 
 namespace {
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 } // namespace
 

@@ -52,10 +52,6 @@ RowCheck checkOf(const PropertiesDialogPanel& panel) {
     return check;
 }
 
-wxString translated(const wxString& text) {
-    return text.empty() ? text : wxGetTranslation(text);
-}
-
 } // namespace
 
 PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
@@ -180,7 +176,7 @@ bool PropertiesDialogWindow::takeValues() {
     PropertiesDialogPanel* refused = panels_[outcome.row];
     if (outcome.kind == OkOutcome::MustFill)
         wxLogError(wxGetTranslation("You must fill %s field"),
-                   translated(refused->unit().displayName()));
+                   translatedLabel(refused->unit().displayName()));
     else
         wxLogError("%s", wxGetTranslation("Entered value is incorrect."));
     refused->control()->SetFocus();
