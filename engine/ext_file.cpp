@@ -28,7 +28,7 @@ namespace {
 using tavelon::platform::FileDescriptor;
 
 fs::path resourcesFolder() {
-    return fs::weakly_canonical(tavelon::platform::programFolder() / "resources");
+    return fs::weakly_canonical(tavelon::platform::resourcesFolder());
 }
 
 fs::path runtimeFolder() {

@@ -9,6 +9,7 @@
 #include "main/accounting/calculations.h"
 #include "main/register/months.h"
 #include "platform/html_text.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
 
@@ -118,7 +119,7 @@ BalanceReports::BalanceReports(kestrel::TCustomIniFile& settings,
     , library_(library)
     , unifier_(unifier)
     , resolveAlias_(std::move(resolveAlias))
-    , headerFile_(kestrel::programFolder() + "resources/ReportHeader.txt") {}
+    , headerFile_(platform::resourceFile("ReportHeader.txt").string()) {}
 
 BalanceReports::~BalanceReports() = default;
 BalanceReports::BalanceReports(BalanceReports&&) = default;
