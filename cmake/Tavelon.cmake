@@ -19,6 +19,155 @@ function(tavelon_use_wx target)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tavelon_wx_pch)
 endfunction()
 
+# The toolkit's base part only (strings, dates, files, translations, XML), for logic that must
+# not reach a window: its include folder holds just the headers the base part is made of, so a
+# window header cannot be included at all.
+execute_process(
+    COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --toolkit=gtk3 --cxxflags base
+    OUTPUT_VARIABLE tavelon_wx_base_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+    COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --toolkit=gtk3 --libs base,xml
+    OUTPUT_VARIABLE tavelon_wx_base_libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(tavelon_wx_base_flags UNIX_COMMAND "${tavelon_wx_base_flags}")
+separate_arguments(tavelon_wx_base_libs UNIX_COMMAND "${tavelon_wx_base_libs}")
+set(tavelon_wx_base_includes)
+set(tavelon_wx_base_defines)
+set(tavelon_wx_headers)
+foreach(flag IN LISTS tavelon_wx_base_flags)
+    if(flag MATCHES "^-I(.*)")
+        if(EXISTS ${CMAKE_MATCH_1}/wx/setup.h)
+            list(APPEND tavelon_wx_base_includes ${CMAKE_MATCH_1})
+        else()
+            set(tavelon_wx_headers ${CMAKE_MATCH_1})
+        endif()
+    elseif(flag MATCHES "^-D(.*)")
+        list(APPEND tavelon_wx_base_defines ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+# The base part's headers: those reached from its umbrella and its other headers.
+set(tavelon_wx_base_tree ${CMAKE_BINARY_DIR}/wx_base_include)
+execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -M ${tavelon_wx_base_flags}
+            ${PROJECT_SOURCE_DIR}/cmake/wx_base_headers.h
+    OUTPUT_VARIABLE tavelon_wx_base_deps COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/cmake/wx_base_headers.h)
+string(REGEX MATCHALL "${tavelon_wx_headers}/wx/[^ \t\n\\\\]+" tavelon_wx_base_deps
+    "${tavelon_wx_base_deps}")
+list(REMOVE_DUPLICATES tavelon_wx_base_deps)
+file(REMOVE_RECURSE ${tavelon_wx_base_tree})
+foreach(header IN LISTS tavelon_wx_base_deps)
+    file(RELATIVE_PATH relative ${tavelon_wx_headers} ${header})
+    get_filename_component(folder ${tavelon_wx_base_tree}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${tavelon_wx_base_tree}/${relative} SYMBOLIC)
+endforeach()
+list(APPEND tavelon_wx_base_includes ${tavelon_wx_base_tree})
+
+add_library(tavelon_wx_base INTERFACE)
+target_include_directories(tavelon_wx_base SYSTEM INTERFACE ${tavelon_wx_base_includes})
+target_compile_definitions(tavelon_wx_base INTERFACE ${tavelon_wx_base_defines})
+target_compile_options(tavelon_wx_base INTERFACE -pthread)
+target_link_libraries(tavelon_wx_base INTERFACE ${tavelon_wx_base_libs})
+
+file(WRITE ${CMAKE_BINARY_DIR}/pch_base_anchor.cpp "// anchors the base part's precompiled header\n")
+add_library(tavelon_wx_base_pch STATIC ${CMAKE_BINARY_DIR}/pch_base_anchor.cpp)
+target_link_libraries(tavelon_wx_base_pch PUBLIC tavelon_wx_base)
+target_precompile_headers(tavelon_wx_base_pch PRIVATE <wx/string.h> <wx/arrstr.h> <wx/datetime.h>
+    <wx/variant.h> <wx/log.h> <wx/intl.h> <string> <vector> <memory>)
+
+# Source files per unity batch: enough to share the headers' parsing, few enough that a change
+# to one file recompiles little.
+set(TAVELON_UNITY_BATCH_SIZE 8 CACHE STRING "Source files compiled together in one unity batch")
+
+# tavelon_component(<target> LOGIC|LOGIC_WX_BASE|WINDOWS [HIDDEN])
+# The build settings of one of Tavelon's libraries, in one line:
+#   LOGIC          logic without any toolkit (the program's logic libraries);
+#   LOGIC_WX_BASE  logic on the toolkit's base part only: no window header can be included;
+#   WINDOWS        windows on the whole toolkit, with its precompiled headers;
+#   HIDDEN         symbols hidden, for what goes into a shared library with an export map.
+# Every one is built as a unity build. The kinds of logic are checked at the end of the
+# configuration (tavelon_check_walls): none may reach the whole toolkit through what it links.
+function(tavelon_component target)
+    cmake_parse_arguments(C "LOGIC;LOGIC_WX_BASE;WINDOWS;HIDDEN" "" "" ${ARGN})
+    if(C_LOGIC)
+        set_property(GLOBAL APPEND PROPERTY TAVELON_LOGIC_TARGETS ${target})
+    elseif(C_LOGIC_WX_BASE)
+        # Privately: a window library over this logic keeps the whole toolkit's settings.
+        target_link_libraries(${target} PRIVATE tavelon_wx_base)
+        set_target_properties(${target} PROPERTIES
+            PRECOMPILE_HEADERS_REUSE_FROM tavelon_wx_base_pch)
+        set_property(GLOBAL APPEND PROPERTY TAVELON_LOGIC_WX_BASE_TARGETS ${target})
+    elseif(C_WINDOWS)
+        tavelon_use_wx(${target})
+    else()
+        message(FATAL_ERROR "tavelon_component(${target}): say LOGIC, LOGIC_WX_BASE or WINDOWS")
+    endif()
+    if(C_HIDDEN)
+        target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+    endif()
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ON
+        UNITY_BUILD_MODE BATCH
+        UNITY_BUILD_BATCH_SIZE ${TAVELON_UNITY_BATCH_SIZE})
+endfunction()
+
+# Every target that target links, directly or through others, into the named variable.
+function(tavelon_linked_closure target out)
+    set(seen)
+    set(queue ${target})
+    while(queue)
+        list(POP_FRONT queue current)
+        if(NOT TARGET ${current} OR current IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${current})
+        get_target_property(type ${current} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(direct ${current} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND links ${direct})
+            endif()
+        endif()
+        get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND links ${interface})
+        endif()
+        foreach(link IN LISTS links)
+            # $<LINK_ONLY:x> and the like name a target too.
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+            list(APPEND queue ${link})
+        endforeach()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The wall between logic and windows: a logic library that could include a window header stops
+# the configuration.
+function(tavelon_check_walls)
+    get_property(logic GLOBAL PROPERTY TAVELON_LOGIC_TARGETS)
+    get_property(logic_base GLOBAL PROPERTY TAVELON_LOGIC_WX_BASE_TARGETS)
+    foreach(target IN LISTS logic logic_base)
+        tavelon_linked_closure(${target} closure)
+        set(forbidden tavelon_wx)
+        if(target IN_LIST logic)
+            list(APPEND forbidden tavelon_wx_base)
+        endif()
+        foreach(toolkit IN LISTS forbidden)
+            if(toolkit IN_LIST closure)
+                message(FATAL_ERROR "${target} is logic but reaches ${toolkit}: windows belong "
+                                    "in a window library")
+            endif()
+        endforeach()
+        get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+        if(reused STREQUAL "tavelon_wx_pch")
+            message(FATAL_ERROR "${target} is logic but reuses the toolkit's whole headers")
+        endif()
+    endforeach()
+endfunction()
+
 # tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [LIBS ...])
 # One test program; every test case becomes its own CTest test with the labels, which say what
 # the program needs: "db" the database, "gui" a display. A program may need both.

@@ -3,7 +3,7 @@
 --
 -- The order of the columns is fixed: the history copy, import (fields map in column order)
 -- and the location code (parts in column order) depend on it. It is the order of the shared
--- column names (ui/core/schema_names.h), with "Nazwa" after "Ozn Inwent", the two location
+-- column names (platform/schema_names.h), with "Nazwa" after "Ozn Inwent", the two location
 -- columns after "Wydzial", the two source columns after "Konto Kosztow" and "Limit Kosztow"
 -- after "Kwota amortyzacji". A new column goes to the end of both tables.
 --

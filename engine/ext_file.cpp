@@ -34,7 +34,7 @@ namespace {
 using tavelon::platform::FileDescriptor;
 
 fs::path resourcesFolder() {
-    return fs::weakly_canonical(tavelon::platform::programFolder() / "resources");
+    return fs::weakly_canonical(tavelon::platform::resourcesFolder());
 }
 
 fs::path runtimeFolder() {
@@ -228,7 +228,7 @@ int runtime(lua_State* L) {
     return folder(L, runtimeFolder);
 }
 
-int install(lua_State* L) {
+int installFile(lua_State* L) {
     const luaL_Reg functions[] = {
         {"read", fileRead},     {"write", fileWrite},     {"append", fileAppend},
         {"exists", fileExists}, {"resources", resources}, {"runtime", runtime},
@@ -239,7 +239,7 @@ int install(lua_State* L) {
     return 0;
 }
 
-int uninstall(lua_State* L) {
+int uninstallFile(lua_State* L) {
     lua_pushnil(L);
     lua_setglobal(L, "file");
     return 0;
@@ -248,7 +248,7 @@ int uninstall(lua_State* L) {
 } // namespace
 
 int fileInit(lua_State* L) {
-    if (protectedCall(L, install, nullptr, 0) != LUA_OK) {
+    if (protectedCall(L, installFile, nullptr, 0) != LUA_OK) {
         lua_pop(L, 1);
         return 1;
     }
@@ -256,7 +256,7 @@ int fileInit(lua_State* L) {
 }
 
 void fileClose(lua_State* L) {
-    if (protectedCall(L, uninstall, nullptr, 0) != LUA_OK)
+    if (protectedCall(L, uninstallFile, nullptr, 0) != LUA_OK)
         lua_pop(L, 1);
 }
 

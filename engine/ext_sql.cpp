@@ -243,7 +243,7 @@ struct Opening {
 
 // Under protection: the box in the registry (collected with the state), sql as a global
 // holding the box. The box takes the state last, when nothing more can fail.
-int install(lua_State* L) {
+int installSql(lua_State* L) {
     auto* opening = static_cast<Opening*>(lua_touserdata(L, 1));
     auto* box = static_cast<SqlBox*>(lua_newuserdatauv(L, sizeof(SqlBox), 0));
     box->state = nullptr;
@@ -260,7 +260,7 @@ int install(lua_State* L) {
 }
 
 // Under protection: closes the connection now and leaves no finaliser of this library behind.
-int uninstall(lua_State* L) {
+int uninstallSql(lua_State* L) {
     lua_rawgetp(L, LUA_REGISTRYINDEX, &sqlKey);
     if (auto* box = static_cast<SqlBox*>(lua_touserdata(L, -1))) {
         std::unique_ptr<SqlState> state(box->state);
@@ -286,7 +286,7 @@ int sqlInit(lua_State* L, const char* dataSource) {
     } catch (...) {
         return 1;
     }
-    if (protectedCall(L, install, &opening, 0) != LUA_OK) {
+    if (protectedCall(L, installSql, &opening, 0) != LUA_OK) {
         lua_pop(L, 1);
         return 1;
     }
@@ -294,7 +294,7 @@ int sqlInit(lua_State* L, const char* dataSource) {
 }
 
 void sqlClose(lua_State* L) {
-    if (protectedCall(L, uninstall, nullptr, 0) != LUA_OK)
+    if (protectedCall(L, uninstallSql, nullptr, 0) != LUA_OK)
         lua_pop(L, 1);
 }
 

@@ -2,7 +2,7 @@
 
 namespace tavelon::platform {
 
-std::string escapeHtml(std::string_view text, Apostrophes apostrophes) {
+std::string escapeHtml(std::string_view text, Apostrophes apostrophes, Quotes quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -17,7 +17,7 @@ std::string escapeHtml(std::string_view text, Apostrophes apostrophes) {
             out += "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            out += quotes == Quotes::Escaped ? "&quot;" : "\"";
             break;
         case '\'':
             out += apostrophes == Apostrophes::Escaped ? "&#39;" : "'";

@@ -51,6 +51,14 @@ std::filesystem::path programFolder() {
     return exe.parent_path();
 }
 
+std::filesystem::path resourcesFolder() {
+    return programFolder() / "resources";
+}
+
+std::filesystem::path resourceFile(const std::filesystem::path& name) {
+    return resourcesFolder() / name;
+}
+
 std::string programFileName() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -12,6 +12,11 @@ std::filesystem::path runtimeFolder();
 // The folder of the running program (the executable, not the working folder).
 std::filesystem::path programFolder();
 
+// The folder of files the program reads at run time, resources/ beside the program, and one
+// file or folder in it ("images", "ReportHeader.txt").
+std::filesystem::path resourcesFolder();
+std::filesystem::path resourceFile(const std::filesystem::path& name);
+
 // The file name of the running program ("tavelon").
 std::string programFileName();
 

@@ -197,12 +197,4 @@ bool isSafeName(std::string_view name) {
     return true;
 }
 
-std::size_t characterCount(std::string_view utf8) {
-    std::size_t count = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
 } // namespace tavelon::platform

@@ -3,6 +3,8 @@
 // SQL quoting, locale-free number texts and UTF-8 lengths shared by the program and the dialog
 // library.
 
+#include "platform/utf8_text.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,9 +56,6 @@ bool singleStatement(std::string_view sql);
 // A name that may become part of a table or file name: not empty, no quote of either kind, no
 // path separator, no "..", no control character.
 bool isSafeName(std::string_view name);
-
-// Characters, not bytes, of a UTF-8 text: Polish letters count one each.
-std::size_t characterCount(std::string_view utf8);
 
 // How a server keeps the rows a SELECT reads from other writers until the transaction ends.
 enum class RowLockForm {

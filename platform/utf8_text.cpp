@@ -103,6 +103,15 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const std::size_t length = utf8CharacterLength(text, i);
+        i += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
 std::string repairedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -19,6 +19,10 @@ std::size_t utf8CharacterLength(std::string_view text, std::size_t at,
 
 bool isValidUtf8(std::string_view text);
 
+// Characters, not bytes, of a UTF-8 text: Polish letters count one each, and so does every byte
+// that is not part of a well-formed character (as repairedUtf8 shows it, one "?" each).
+std::size_t characterCount(std::string_view text);
+
 // The text with "?" in place of every byte that is not part of a well-formed character.
 std::string repairedUtf8(std::string_view text);
 

@@ -34,7 +34,7 @@ std::string programFolder() {
 
 std::string imagesFolder() {
     // The build and the installation put the pictures with the other resources.
-    return programFolder() + "resources/images/";
+    return withTrailingSeparator(platform::resourceFile("images").string());
 }
 
 } // namespace tavelon::kestrel

@@ -14,6 +14,7 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <wx/bmpbuttn.h>
@@ -44,7 +45,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     filterDialog_->setSqlProducer(producer_.get());
     updater_ = std::make_unique<ITableUpdater>(nullptr);
     updater_->KeyDataSource = &dataSource_;
-    reportHeaderPath = programFolder() + "resources/ReportHeader.txt";
+    reportHeaderPath = platform::resourceFile("ReportHeader.txt").string();
 
     const std::array<std::function<void()>, kDbEditorButtonCount> clicks = {
         [this] { addClick(); },    [this] { deleteClick(); }, [this] { editClick(); },

@@ -10,7 +10,7 @@
 #include "Kestrel/KestrelBase/uidispatcherwx.h"
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <array>
 #include <functional>

@@ -21,7 +21,7 @@ namespace tavelon::kestrel {
 
 namespace {
 
-wxRect toWx(const TLayoutRect& rect) {
+wxRect formRect(const TLayoutRect& rect) {
     return wxRect(rect.left, rect.top, rect.width, rect.height);
 }
 
@@ -81,10 +81,10 @@ void IPropertiesDialogPanel::relayout() {
     const wxSize caption = label_->GetBestSize();
     const TPropertyPanelLayout layout = propertyPanelLayout(
         {client.x, client.y}, {caption.x, caption.y}, value->GetSize().y, chooseButton_ != nullptr);
-    label_->SetSize(toWx(layout.caption));
-    value->SetSize(toWx(layout.control));
+    label_->SetSize(formRect(layout.caption));
+    value->SetSize(formRect(layout.control));
     if (chooseButton_)
-        chooseButton_->SetSize(toWx(layout.button));
+        chooseButton_->SetSize(formRect(layout.button));
 }
 
 void IPropertiesDialogPanel::setColour(TPropertyColour colour) {

@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/html_text.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <charconv>
 #include <cmath>

@@ -10,7 +10,7 @@ namespace tavelon::kestrel {
 
 namespace {
 
-wxRect toWx(const TLayoutRect& rect) {
+wxRect panelRect(const TLayoutRect& rect) {
     return wxRect(rect.left, rect.top, rect.width, rect.height);
 }
 
@@ -25,7 +25,7 @@ IFilterUnit::IFilterUnit(wxWindow* parent, int width, int height)
     label_ = new wxStaticText(this, wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
                               wxST_NO_AUTORESIZE);
     label_->SetFont(label_->GetFont().Bold());
-    label_->SetSize(toWx({10, 5, width - 20, label_->GetBestSize().y}));
+    label_->SetSize(panelRect({10, 5, width - 20, label_->GetBestSize().y}));
 }
 
 int IFilterUnit::captionHeight() const {
@@ -48,11 +48,11 @@ IFilterStringUnit::IFilterStringUnit(wxWindow* parent, int width, int height)
     remove_ = new wxButton(this, wxID_ANY, wxString::FromUTF8("Usuń"));
     change_ = new wxButton(this, wxID_ANY, wxString::FromUTF8("Zmień"));
     edit_ = new wxTextCtrl(this, wxID_ANY);
-    list_->SetSize(toWx(layout.list));
-    add_->SetSize(toWx(layout.add));
-    remove_->SetSize(toWx(layout.remove));
-    change_->SetSize(toWx(layout.change));
-    edit_->SetSize(toWx(layout.edit));
+    list_->SetSize(panelRect(layout.list));
+    add_->SetSize(panelRect(layout.add));
+    remove_->SetSize(panelRect(layout.remove));
+    change_->SetSize(panelRect(layout.change));
+    edit_->SetSize(panelRect(layout.edit));
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { listClicked(); });
     add_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { addClicked(); });
     remove_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { removeClicked(); });
@@ -105,10 +105,10 @@ IFilterRangeUnit::IFilterRangeUnit(wxWindow* parent, int width, int height)
     toEdit_ = new TASNumberEdit(this);
     const TFilterRangeLayout layout = filterRangeLayout(
         {width, height}, captionHeight(), fromCheck_->GetBestSize().y, fromEdit_->GetBestSize().y);
-    fromCheck_->SetSize(toWx(layout.fromCheck));
-    fromEdit_->SetSize(toWx(layout.fromEditor));
-    toCheck_->SetSize(toWx(layout.toCheck));
-    toEdit_->SetSize(toWx(layout.toEditor));
+    fromCheck_->SetSize(panelRect(layout.fromCheck));
+    fromEdit_->SetSize(panelRect(layout.fromEditor));
+    toCheck_->SetSize(panelRect(layout.toCheck));
+    toEdit_->SetSize(panelRect(layout.toEditor));
     fromEdit_->Disable();
     toEdit_->Disable();
     fromCheck_->Bind(wxEVT_CHECKBOX,
@@ -177,10 +177,10 @@ void IFilterDateUnit::build(bool times) {
     const TFilterRangeLayout layout =
         filterRangeLayout({GetSize().x, GetSize().y}, captionHeight(), fromCheck_->GetBestSize().y,
                           fromPicker_->GetBestSize().y);
-    fromCheck_->SetSize(toWx(layout.fromCheck));
-    fromPicker_->SetSize(toWx(layout.fromEditor));
-    toCheck_->SetSize(toWx(layout.toCheck));
-    toPicker_->SetSize(toWx(layout.toEditor));
+    fromCheck_->SetSize(panelRect(layout.fromCheck));
+    fromPicker_->SetSize(panelRect(layout.fromEditor));
+    toCheck_->SetSize(panelRect(layout.toCheck));
+    toPicker_->SetSize(panelRect(layout.toEditor));
     fromPicker_->Disable();
     toPicker_->Disable();
     fromCheck_->Bind(wxEVT_CHECKBOX,
@@ -252,7 +252,7 @@ IFilterListUnit::IFilterListUnit(wxWindow* parent, int width, int height)
     : IFilterUnit(parent, width, height) {
     list_ =
         new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_MULTIPLE);
-    list_->SetSize(toWx(filterListLayout({width, height}, captionHeight()).list));
+    list_->SetSize(panelRect(filterListLayout({width, height}, captionHeight()).list));
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { listClicked(); });
 }
 

@@ -232,13 +232,6 @@ std::string characterPrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, i));
 }
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count)
-        nextCharacter(text, i);
-    return count;
-}
-
 std::size_t caretAfterEdit(std::string_view before, std::size_t selectionStart,
                            std::string_view after) {
     const std::u32string old = characters(before);

@@ -7,6 +7,7 @@
 
 #include "Kestrel/KestrelBase/ASRestrictions.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/utf8_text.h"
 
 #include <cstddef>
 #include <string>
@@ -48,7 +49,7 @@ int comboEntryIndex(const std::vector<std::string>& entries, std::string_view te
 
 // The first `characters` characters of a UTF-8 text (all of it when shorter).
 std::string characterPrefix(std::string_view text, std::size_t characters);
-std::size_t characterCount(std::string_view text);
+using platform::characterCount;
 
 // Where the caret stands, in characters, after one edit turned `before` (its selection or caret
 // starting at `selectionStart`) into `after`: behind what was typed or pasted, or where the

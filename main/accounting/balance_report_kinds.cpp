@@ -8,7 +8,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "platform/html_text.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <optional>
 #include <vector>

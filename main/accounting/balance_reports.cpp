@@ -9,8 +9,9 @@
 #include "main/accounting/calculations.h"
 #include "main/register/months.h"
 #include "platform/html_text.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <algorithm>
 #include <fstream>
@@ -22,7 +23,7 @@ namespace {
 using kestrel::Literal;
 using kestrel::sqlLiteral;
 
-constexpr const char* kSource = "balance_reports";
+constexpr const char* kBalanceReportsSource = "balance_reports";
 
 std::string str(std::string_view text) {
     return std::string(text);
@@ -118,7 +119,7 @@ BalanceReports::BalanceReports(kestrel::TCustomIniFile& settings,
     , library_(library)
     , unifier_(unifier)
     , resolveAlias_(std::move(resolveAlias))
-    , headerFile_(kestrel::programFolder() + "resources/ReportHeader.txt") {}
+    , headerFile_(platform::resourceFile("ReportHeader.txt").string()) {}
 
 BalanceReports::~BalanceReports() = default;
 BalanceReports::BalanceReports(BalanceReports&&) = default;
@@ -132,10 +133,11 @@ std::string BalanceReports::toLiteral() const {
 }
 
 void BalanceReports::reportFailure(const std::string& condition, int line) const {
-    kestrel::debugLog(kSource, line, "Assertion failed: " + condition);
+    kestrel::debugLog(kBalanceReportsSource, line, "Assertion failed: " + condition);
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
-                                          "Naruszony warunek: [" + condition + "], " + kSource +
-                                              "(" + std::to_string(line) + ")");
+                                          "Naruszony warunek: [" + condition + "], " +
+                                              kBalanceReportsSource + "(" + std::to_string(line) +
+                                              ")");
 }
 
 // ---- the item selection and the page's pieces ----
@@ -165,7 +167,8 @@ std::string BalanceReports::pageHead(const std::string& title) const {
     std::string head;
     std::ifstream file(headerFile_, std::ios::binary);
     if (!file) {
-        kestrel::debugLog(kSource, __LINE__, "Report header not read: " + headerFile_);
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
+                          "Report header not read: " + headerFile_);
     } else {
         for (std::string line; std::getline(file, line);) {
             if (!line.empty() && line.back() == '\r')
@@ -508,14 +511,14 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
     const std::string id = textOf(row, kIdColumn);
     bool broken = false;
     if ((mask & rcValue) && !(v.bo + v.inc - v.dec == v.val)) {
-        kestrel::debugLog(kSource, __LINE__,
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.bo + vals.inc - vals.dec == vals.val (ID " + id +
                               ")");
         broken = true;
     }
     if ((mask & (rcDepreciation | rcYear)) &&
         !(v.umorz_bo + v.umorz_inc - v.umorz_dec + v.umorz_calc == v.umorz_nar)) {
-        kestrel::debugLog(kSource, __LINE__,
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.umorz_bo + vals.umorz_inc - vals.umorz_dec + "
                           "vals.umorz_calc == vals.umorz_nar (ID " +
                               id + ")");

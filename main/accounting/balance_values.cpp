@@ -1,6 +1,6 @@
 #include "balance_values.h"
 
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::accounting {
 

@@ -7,7 +7,7 @@
 #include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/helpers.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

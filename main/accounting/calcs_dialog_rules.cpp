@@ -7,13 +7,13 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::accounting {
 
 namespace {
 
-constexpr const char* kSource = "calcs_dialog";
+constexpr const char* kCalcsDialogSource = "calcs_dialog";
 
 } // namespace
 
@@ -125,10 +125,11 @@ void runReport(BalanceReports& reports, const ReportChoice& c, const std::string
 }
 
 void reportCondition(const std::string& condition, int line) {
-    kestrel::debugLog(kSource, line, "Assertion failed: " + condition);
+    kestrel::debugLog(kCalcsDialogSource, line, "Assertion failed: " + condition);
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
-                                          "Naruszony warunek: [" + condition + "], " + kSource +
-                                              "(" + std::to_string(line) + ")");
+                                          "Naruszony warunek: [" + condition + "], " +
+                                              kCalcsDialogSource + "(" + std::to_string(line) +
+                                              ")");
 }
 
 std::optional<std::vector<std::string>> categoryChoices(kestrel::ITableDefinition& tavelon) {

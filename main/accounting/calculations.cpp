@@ -4,7 +4,7 @@
 #include "Kestrel/KestrelBase/idebuglevel.h"
 #include "main/register/months.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <charconv>
 #include <string_view>

@@ -10,7 +10,7 @@
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
 #include "platform/prompter.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <charconv>
 #include <cstdint>

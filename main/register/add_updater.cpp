@@ -7,9 +7,9 @@
 #include "helpers.h"
 #include "money.h"
 #include "platform/prompter.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
 #include "script_runner.h"
-#include "ui/core/schema_names.h"
 
 #include <system_error>
 #include <vector>
@@ -39,9 +39,7 @@ RegisterContext& context() {
     return *current;
 }
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 } // namespace
 

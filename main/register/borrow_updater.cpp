@@ -1,14 +1,12 @@
 #include "borrow_updater.h"
 
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 
 namespace {
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <filesystem>
 #include <functional>

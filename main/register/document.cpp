@@ -4,7 +4,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "months.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <exception>
 #include <limits>

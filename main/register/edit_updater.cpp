@@ -8,8 +8,8 @@
 #include "document.h"
 #include "document_fields.h"
 #include "months.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 #include <exception>
 

@@ -2,7 +2,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "edit_operations.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <exception>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "helpers.h"
 
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 namespace tavelon::kestrel {
 template TASTableColumnDef*

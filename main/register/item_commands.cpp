@@ -16,13 +16,14 @@
 #include "new_item_updater.h"
 #include "other_updater.h"
 #include "place_updater.h"
+#include "platform/paths.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
 #include "return_updater.h"
 #include "set_updater.h"
 #include "take_back_updater.h"
 #include "take_updater.h"
 #include "trash_updater.h"
-#include "ui/core/schema_names.h"
 #include "value_updater.h"
 
 #include <exception>
@@ -230,7 +231,7 @@ ClickOperation makeCorrection(std::string_view type, kestrel::TComponent* owner)
 }
 
 std::string helpFile() {
-    return kestrel::programFolder() + "resources/Tavelon.pdf";
+    return platform::resourceFile("Tavelon.pdf").string();
 }
 
 bool showDocumentsAfterOperation(kestrel::ITableIni& settings) {

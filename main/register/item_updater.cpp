@@ -3,8 +3,8 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "operation_transaction.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 namespace tavelon::assets {
 

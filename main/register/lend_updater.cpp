@@ -1,7 +1,7 @@
 #include "lend_updater.h"
 
 #include "edit_operations.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 

@@ -1,7 +1,7 @@
 #include "liquidation_steps.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 

@@ -2,8 +2,8 @@
 
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "months.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 #include <cstdlib>
 
@@ -11,9 +11,7 @@ namespace tavelon::assets {
 
 namespace {
 
-std::string col(std::string_view name) {
-    return std::string(name);
-}
+using tavelon::schema::col;
 
 // The columns the purchase computes itself.
 const std::string_view kComputedColumns[] = {

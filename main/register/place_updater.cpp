@@ -2,8 +2,8 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "edit_operations.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 namespace tavelon::assets {
 

@@ -5,8 +5,8 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "edit_operations.h"
 #include "helpers.h"
+#include "platform/schema_names.h"
 #include "register_context.h"
-#include "ui/core/schema_names.h"
 
 #include <exception>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "edit_operations.h"
 #include "liquidation_steps.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 

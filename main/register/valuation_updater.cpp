@@ -3,7 +3,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "helpers.h"
 #include "liquidation_steps.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 

@@ -1,11 +1,11 @@
 // The demonstration data of db/sample/, loaded over db/ as scripts/run loads it.
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/schema_names.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
-#include "ui/core/schema_names.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,9 @@ TEST(HtmlText, MarkupCharactersBecomeEntitiesAndTheRestStays) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(escapeHtml(c.text, c.apostrophes), c.escaped) << c.text;
+    // The dialog library's report texts keep the double quote.
+    EXPECT_EQ(escapeHtml("a \"b\" <c> & 'd'", Apostrophes::Kept, Quotes::Kept),
+              "a \"b\" &lt;c&gt; &amp; 'd'");
 }
 
 } // namespace

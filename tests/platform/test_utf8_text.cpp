@@ -103,6 +103,29 @@ TEST(Utf8Validator, RepairReplacesEachByteOfNoCharacterAndKeepsTheRest) {
     }
 }
 
+// Malformed text counts as it is shown once repaired: one character for every stray byte. The
+// program's entry limits and the library's column widths both count this way.
+TEST(Utf8Validator, CharacterCountIsTheCountOfTheRepairedText) {
+    struct Case {
+        std::string bytes;
+        std::size_t characters;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Łódź", 4},
+        {"\xF0\x9F\x98\x80!", 2}, // four bytes, one character
+        {"\x80\xBFz", 3},         // lone continuation bytes count one each
+        {"ab\xC5", 3},            // cut short at the end
+        {"\xC5\xC5\x82", 2},      // a lead byte before a whole character
+        {"\xE0\x80\x80", 3},      // overlong: three stray bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(repairedUtf8(c.bytes));
+        EXPECT_EQ(characterCount(c.bytes), c.characters);
+        EXPECT_EQ(characterCount(repairedUtf8(c.bytes)), c.characters);
+    }
+}
+
 TEST(Utf8Validator, CodePointsThatUtf8CannotCarryAreWrittenAsQuestionMarks) {
     for (char32_t c : {char32_t(0xD800), char32_t(0xDBFF), char32_t(0xDC00), char32_t(0xDFFF),
                        char32_t(0x110000), char32_t(0x11B6DB), char32_t(0xFFFFFFFF)}) {

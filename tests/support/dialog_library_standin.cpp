@@ -4,7 +4,7 @@
 // link these same objects with another version script.
 
 #include "tests/support/recorded_text.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "deprec_args_test.h"
 
-#include "exports.h"
 #include "platform/prompter.h"
+#include "platform/schema_names.h"
 #include "platform/sql_text.h"
-#include "schema_names.h"
+#include "ui/tavelon_ui.h"
 
 #include <cstring>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "depreciation.h"
 
-#include "exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <algorithm>
 #include <cmath>

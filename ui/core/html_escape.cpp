@@ -1,21 +1,13 @@
 #include "ui/core/html_escape.h"
 
+#include "platform/html_text.h"
+#include "ui/core/wx_utf8.h"
+
 namespace tavelon::ui {
 
 wxString escape_string_html(const wxString& text) {
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += c;
-    }
-    return out;
+    return fromUtf8(
+        platform::escapeHtml(toUtf8(text), platform::Apostrophes::Kept, platform::Quotes::Kept));
 }
 
 } // namespace tavelon::ui

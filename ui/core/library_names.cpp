@@ -1,6 +1,6 @@
 #include "library_names.h"
 
-#include "schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::schema {
 

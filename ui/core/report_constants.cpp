@@ -1,6 +1,6 @@
 #include "ui/core/report_constants.h"
 
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 namespace tavelon::ui {
 

@@ -1,14 +1,10 @@
 #pragma once
 
-// The About box's texts and the arithmetic of its picture, without windows.
+// The About box's texts, without windows (the picture's arithmetic is in about_picture.h).
 
-#include <wx/image.h>
 #include <wx/string.h>
 
 namespace tavelon::ui {
-
-// The height at which the box shows its picture: only the top rows of a taller one.
-inline constexpr int aboutPictureHeight = 230;
 
 // "2026" when both years are the same, else "2026-2031".
 wxString copyrightYears(int firstYear, int lastYear);
@@ -22,9 +18,5 @@ wxString makerLine();
 wxString linkLine();
 // The all-rights-reserved notice, in its English source form (translated where shown).
 const char* noticeText();
-
-// The picture at its own width and the given height, its top rows kept and never scaled: a
-// taller picture loses its lower rows, a shorter one gets transparent rows below.
-wxImage cutPicture(const wxImage& picture, int height = aboutPictureHeight);
 
 } // namespace tavelon::ui

@@ -1,4 +1,5 @@
 #include "ui/dialogs/gus_dialog.h"
+#include "ui/core/wx_utf8.h"
 
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
@@ -15,13 +16,7 @@
 
 namespace tavelon::ui {
 
-namespace {
-
-wxString utf8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 wxString classificationPath() {
     const wxString found = resourcePath("resources/gus.xml");
@@ -29,7 +24,7 @@ wxString classificationPath() {
 }
 
 GusDialog::GusDialog(wxWindow* parent, const wxString& symbol, double rate, const wxString& path)
-    : wxDialog(parent, wxID_ANY, utf8("Klasyfikacja i stawki amortyzacji tavelon"),
+    : wxDialog(parent, wxID_ANY, fromUtf8("Klasyfikacja i stawki amortyzacji tavelon"),
                wxPoint(162, 87), wxSize(548, 423), wxDEFAULT_DIALOG_STYLE) {
     const wxBitmap icon = loadPicture("docs_16.png");
     if (icon.IsOk()) {

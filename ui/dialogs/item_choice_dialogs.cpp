@@ -1,4 +1,5 @@
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/core/wx_utf8.h"
 
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
@@ -21,10 +22,6 @@ namespace tavelon::ui {
 
 namespace {
 
-wxString utf8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
 // Builds the whole dialog: its picture on the left, the choices in their group boxes and the
 // OK and Cancel row on the right. The radio buttons are the dialog's own children, not the
 // boxes': the toolkit groups radio buttons among siblings, and all choices of the dialog form
@@ -46,16 +43,17 @@ void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
     for (const ItemChoice& choice : texts.choices) {
         if (!box || std::string_view(boxTitle) != choice.box) {
             boxTitle = choice.box;
-            box = new wxStaticBoxSizer(wxVERTICAL, dialog, utf8(choice.box));
+            box = new wxStaticBoxSizer(wxVERTICAL, dialog, fromUtf8(choice.box));
             right->Add(box, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
         }
-        auto* radio = new wxRadioButton(dialog, wxID_ANY, utf8(choice.label));
+        auto* radio = new wxRadioButton(dialog, wxID_ANY, fromUtf8(choice.label));
         if (texts.boldLabels)
             setFontWeight(radio, wxFONTWEIGHT_BOLD);
         radios[index++] = radio;
         box->Add(radio, 0, wxEXPAND | wxALL, 2);
         if (*choice.help)
-            box->Add(new wxStaticText(dialog, wxID_ANY, utf8(choice.help)), 0, wxEXPAND | wxALL, 2);
+            box->Add(new wxStaticText(dialog, wxID_ANY, fromUtf8(choice.help)), 0, wxEXPAND | wxALL,
+                     2);
     }
     radios[0]->SetValue(true);
 
@@ -80,7 +78,7 @@ struct AddItemDialog::Implementation {
 };
 
 AddItemDialog::AddItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, utf8(addItemChoices().title), pos, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, fromUtf8(addItemChoices().title), pos, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, addItemChoices(), d_->radios);
@@ -97,7 +95,7 @@ struct EditItemDialog::Implementation {
 };
 
 EditItemDialog::EditItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, utf8(editItemChoices().title), pos, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, fromUtf8(editItemChoices().title), pos, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, editItemChoices(), d_->radios);

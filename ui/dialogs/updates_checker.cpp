@@ -2,8 +2,8 @@
 
 #include "platform/prompter.h"
 #include "platform/utf8_text.h"
+#include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
-#include "ui/core/library_start.h"
 #include "ui/core/table_ini.h"
 
 #include <wx/intl.h>

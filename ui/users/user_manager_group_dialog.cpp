@@ -17,7 +17,7 @@ wxBEGIN_EVENT_TABLE(UserManagerGroupDialog, wxDialog)
     EVT_TEXT(UserManagerGroupDialog::nameId, UserManagerGroupDialog::onNameChanged)
     EVT_CHECKLISTBOX(UserManagerGroupDialog::membershipId, UserManagerGroupDialog::onToggled)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
     UserManagerGroupDialog::UserManagerGroupDialog(UserManagerDataProvider& store,
                                                    const wxString& name, wxWindow* parent,

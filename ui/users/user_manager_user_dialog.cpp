@@ -22,7 +22,7 @@ wxBEGIN_EVENT_TABLE(UserManagerUserDialog, wxDialog)
     EVT_TEXT(UserManagerUserDialog::confirmationId, UserManagerUserDialog::onTextChanged)
     EVT_CHECKLISTBOX(UserManagerUserDialog::membershipId, UserManagerUserDialog::onToggled)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
     namespace {
 

@@ -1,21 +1,12 @@
 #pragma once
 
-// The colours of the property form's rows.
+// The colours of the property form's rows, on the toolkit's colours.
+
+#include "ui/widgets/properties_row_colour.h"
 
 #include <wx/colour.h>
 
 namespace tavelon::ui {
-
-enum class RowColour {
-    // The system colour of window backgrounds.
-    Normal,
-    // Cyan (0, 255, 255).
-    Required,
-    // Green (0, 255, 0): the user changed the row.
-    Changed,
-    // Light grey (192, 192, 192).
-    Disabled,
-};
 
 wxColour colourOf(RowColour colour);
 

@@ -6,6 +6,7 @@
 #include "ui/widgets/date_text.h"
 #include "ui/widgets/number_check.h"
 #include "ui/widgets/properties_colours.h"
+#include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/time_picker.h"
 #include "ui/widgets/time_text.h"
@@ -37,12 +38,6 @@ long long steadyMilliseconds() {
         .count();
 }
 
-// The catalogue's text, never its header: the toolkit answers "" with the catalogue's
-// description.
-wxString translated(const wxString& text) {
-    return text.empty() ? text : wxGetTranslation(text);
-}
-
 void colourWindow(wxWindow* window, const wxColour& colour) {
     window->SetBackgroundColour(colour);
     window->Refresh();
@@ -58,7 +53,7 @@ PropertiesDialogPanel::PropertiesDialogPanel(wxWindow* parent, PropertiesDialogU
     , unit_(unit) {
     SetWindowStyle(wxRAISED_BORDER);
     Show();
-    label_ = new BoldStaticText(this, translated(unit.displayName()));
+    label_ = new BoldStaticText(this, translatedLabel(unit.displayName()));
     mainSizer_ = new wxBoxSizer(wxHORIZONTAL);
     valueArea_ = new wxBoxSizer(wxHORIZONTAL);
     mainSizer_->Add(label_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
@@ -307,7 +302,7 @@ void PropertiesDialogListPanel::setChoices(const wxArrayString& values,
                                            const wxArrayString& labels) {
     ListChoice::Translate translate;
     if (translateLabels_)
-        translate = translated;
+        translate = translatedLabel;
     choice_.fill(values, labels, translate);
     combo_->Clear();
     for (const ListChoice::Entry& entry : choice_.entries())

@@ -6,6 +6,8 @@
 #include "ui/widgets/date_text.h"
 #include "ui/widgets/time_text.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,6 +151,10 @@ OkOutcome checkOk(const std::vector<RowCheck>& rows) {
             return {OkOutcome::Invalid, i};
     }
     return {OkOutcome::Accepted, rows.size()};
+}
+
+wxString translatedLabel(const wxString& text) {
+    return text.empty() ? text : wxGetTranslation(text);
 }
 
 } // namespace tavelon::ui

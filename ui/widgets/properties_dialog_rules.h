@@ -5,7 +5,7 @@
 // and what OK does with the rows.
 
 #include "ui/core/field_type.h"
-#include "ui/widgets/properties_colours.h"
+#include "ui/widgets/properties_row_colour.h"
 
 #include <wx/string.h>
 #include <wx/variant.h>
@@ -64,5 +64,9 @@ struct OkOutcome {
 // Walks the rows in order: an enabled row that is required and empty refuses OK, and so does
 // an enabled row whose text is invalid; disabled rows are never refused.
 OkOutcome checkOk(const std::vector<RowCheck>& rows);
+
+// The catalogue's text of a label, never the catalogue's header: the toolkit answers "" with
+// the catalogue's description.
+wxString translatedLabel(const wxString& text);
 
 } // namespace tavelon::ui

@@ -1,6 +1,5 @@
 #include "ui/widgets/properties_dialog_window.h"
 
-#include "ui/core/library_hooks.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
 #include "ui/widgets/button.h"
@@ -51,10 +50,6 @@ RowCheck checkOf(const PropertiesDialogPanel& panel) {
     check.valid =
         panel.readable() && !(validator && !const_cast<wxValidator*>(validator)->Validate(control));
     return check;
-}
-
-wxString translated(const wxString& text) {
-    return text.empty() ? text : wxGetTranslation(text);
 }
 
 } // namespace
@@ -181,7 +176,7 @@ bool PropertiesDialogWindow::takeValues() {
     PropertiesDialogPanel* refused = panels_[outcome.row];
     if (outcome.kind == OkOutcome::MustFill)
         wxLogError(wxGetTranslation("You must fill %s field"),
-                   translated(refused->unit().displayName()));
+                   translatedLabel(refused->unit().displayName()));
     else
         wxLogError("%s", wxGetTranslation("Entered value is incorrect."));
     refused->control()->SetFocus();
@@ -282,16 +277,14 @@ namespace {
 // The library's form, for the library's life: from its start to its stop.
 PropertiesDialogWindowFactory libraryFactory;
 
-void installLibraryFactory() {
+} // namespace
+
+void installLibraryPropertiesForm() {
     PropertiesDialog::setStandardFactory(&libraryFactory);
 }
 
-void removeLibraryFactory() {
+void removeLibraryPropertiesForm() {
     PropertiesDialog::setStandardFactory(nullptr);
 }
-
-const LibraryHook propertiesDialogHook(installLibraryFactory, removeLibraryFactory);
-
-} // namespace
 
 } // namespace tavelon::ui

@@ -73,4 +73,9 @@ public:
     PropertiesDialog* create(wxWindow* parent) override;
 };
 
+// The library's start makes the property form the table updaters' standard one; its stop
+// leaves them none.
+void installLibraryPropertiesForm();
+void removeLibraryPropertiesForm();
+
 } // namespace tavelon::ui

@@ -6,7 +6,7 @@
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "tests/support/temporary_folder.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 #include "units.h"
 
 #include <gtest/gtest.h>

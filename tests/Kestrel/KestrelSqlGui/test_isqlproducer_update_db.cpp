@@ -32,9 +32,9 @@
 using namespace tavelon::kestrel;
 using namespace tavelon::test;
 using namespace std::chrono_literals;
-using tavelon::test::LogMark;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
+using tavelon::test::LogMark;
 
 namespace {
 

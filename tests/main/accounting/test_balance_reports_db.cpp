@@ -599,9 +599,11 @@ TEST_F(BalanceKinds, DepartmentGroupSummaryShowsTotalsAndGroupRowsButNoItems) {
                                        true, false, false, false}));
     EXPECT_EQ(rows[1].cells.back(), "2") << "department A's total";
     EXPECT_EQ(rows[9].cells.back(), "4") << "the item in no department is in the grand total";
-    for (std::size_t i = 10; i < rows.size(); ++i)
-        if (rows[i].cells[0] == "3")
+    for (std::size_t i = 10; i < rows.size(); ++i) {
+        if (rows[i].cells[0] == "3") {
             EXPECT_EQ(rows[i].cells[1], money(80000));
+        }
+    }
     EXPECT_EQ(pages[0].find("<td align=\"center\">1</td>"), std::string::npos) << "no item rows";
 }
 

@@ -87,7 +87,7 @@ protected:
         DatabaseTest::SetUpTestSuite();
         for (const char* script : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
                                    "040_stocktaking.sql", "050_settings.sql"})
-            loadScript(std::string(TAVELON_SAMPLE_DIR) + "/" + script);
+            loadScript((std::filesystem::path(TAVELON_SAMPLE_DIR) / script).string());
     }
     void SetUp() override {
         ProgramDatabaseTest::SetUp();

@@ -183,7 +183,7 @@ TEST_F(LibraryDatabase, TableNamesLeaveOutViewsAndUnderscoredTables) {
 
     EXPECT_EQ(sorted(database->tableNames(false)), data);
     EXPECT_EQ(sorted(database->tableNames(true)), all);
-    for (const wxString& other : {"Widok", "Obca"})
+    for (const char* other : {"Widok", "Obca"})
         EXPECT_EQ(std::count(all.begin(), all.end(), other), 0) << other;
 }
 

@@ -1,5 +1,5 @@
 #include "platform/prompter.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

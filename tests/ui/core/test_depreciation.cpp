@@ -1,4 +1,4 @@
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

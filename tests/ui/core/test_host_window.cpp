@@ -1,9 +1,9 @@
 // The library's dialogs over a host built on the toolkit: the wrapper patterns, the progress
 // dialog, the window helpers and the object pictures.
 #include "ui/core/access_picture.h"
-#include "ui/core/exports.h"
 #include "ui/core/host_window.h"
 #include "ui/core/window_helpers.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

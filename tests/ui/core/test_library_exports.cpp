@@ -1,5 +1,5 @@
 #include "platform/dynamic_library.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The version advice of the library's start.
-#include "ui/core/library_start.h"
+#include "ui/core/connection_advice.h"
 #include "ui/core/sql_unifier.h"
 
 #include <gtest/gtest.h>

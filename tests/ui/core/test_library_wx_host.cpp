@@ -5,8 +5,8 @@
 #include "platform/wx/wx_prompter.h"
 #include "tests/support/temporary_folder.h"
 #include "ui/core/database.h"
-#include "ui/core/exports.h"
-#include "ui/core/library_start.h"
+#include "ui/library/library_start.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,10 @@ TEST_P(ClassificationFile, TwoThousandGroupsLoadAndSearch) {
         add(std::string(1, g), std::string("Grupa ") + g, "");
         for (char s = '0'; s <= '9'; ++s) {
             const std::string sub = std::string(1, g) + s;
-            add(sub, "Podgrupa " + sub, std::string("<rate value=\"") + s + ",5\"/>");
+            // Streamed: GCC 12 warns falsely (array-bounds) on this chain of string additions.
+            std::ostringstream rate;
+            rate << "<rate value=\"" << s << ",5\"/>";
+            add(sub, "Podgrupa " + sub, rate.str());
             for (char k : suffixes)
                 add(sub + k, "Rodzaj " + sub + k + (k == '7' ? " łąka" : ""), "");
         }

@@ -2,7 +2,7 @@
 // the built library loaded by its absolute path into a host that runs the toolkit, its functions
 // bound by name, each dialog driven through its controls while the export runs it.
 #include "platform/dynamic_library.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include "tests/ui/widgets/gui_support.h"
 

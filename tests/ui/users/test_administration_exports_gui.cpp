@@ -4,7 +4,7 @@
 // suite's user tables.
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/window_controls.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

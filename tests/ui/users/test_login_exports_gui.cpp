@@ -3,7 +3,7 @@
 // while login_dialog runs it, and the access exports answering afterwards.
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/window_controls.h"
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 

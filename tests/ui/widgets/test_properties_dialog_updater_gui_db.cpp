@@ -1,10 +1,10 @@
 // The library's table updater with the property form the library's start installs, on the
 // test's own database: the user fills the real form, and the rows written are what was entered.
 #include "tests/ui/core/description_fixture.h"
-#include "ui/core/library_hooks.h"
 #include "ui/core/properties_dialog.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
+#include "ui/library/library_parts.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_panel.h"
@@ -36,9 +36,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The library's start and stop of its parts, around one test.
-struct LibraryHooksRunning {
-    LibraryHooksRunning() { startLibraryHooks(); }
-    ~LibraryHooksRunning() { stopLibraryHooks(); }
+struct LibraryPartsRunning {
+    LibraryPartsRunning() { startLibraryParts(); }
+    ~LibraryPartsRunning() { stopLibraryParts(); }
 };
 
 // Acts in the next property form shown: steps run once inside its modal loop. A form still
@@ -178,7 +178,7 @@ protected:
     }
 
     std::unique_ptr<TableDefinition> def_;
-    LibraryHooksRunning library_;
+    LibraryPartsRunning library_;
 };
 
 TEST_F(UpdaterForm, InsertingShowsTheFormAndWritesExactlyWhatWasEntered) {
@@ -274,9 +274,9 @@ TEST_F(UpdaterForm, TheFormLivesFromTheLibrarysStartToItsStopAndAFakeGoesFirst) 
         EXPECT_EQ(PropertiesDialog::factory(), &fake);
     }
     EXPECT_NE(dynamic_cast<PropertiesDialogWindowFactory*>(PropertiesDialog::factory()), nullptr);
-    stopLibraryHooks();
+    stopLibraryParts();
     EXPECT_EQ(PropertiesDialog::factory(), nullptr);
-    startLibraryHooks();
+    startLibraryParts();
     EXPECT_NE(dynamic_cast<PropertiesDialogWindowFactory*>(PropertiesDialog::factory()), nullptr);
 }
 

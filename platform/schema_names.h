@@ -4,9 +4,15 @@
 // library: both compile this one header. Texts are UTF-8 and compared exactly.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace tavelon::schema {
+
+// A name as a std::string, for interfaces that take one.
+inline std::string col(std::string_view name) {
+    return std::string(name);
+}
 
 // Asset categories: values of "Kategoria".
 inline constexpr std::string_view catTavelon = "tavelon";

@@ -2,12 +2,11 @@
 // own). Exports whose dialogs are not part of the library yet answer as their dialog does when
 // cancelled: they are wired to their dialogs as those are added.
 
-#include "ui/core/exports.h"
+#include "ui/tavelon_ui.h"
 
 #include "ui/core/access_picture.h"
 #include "ui/core/database.h"
 #include "ui/core/host_window.h"
-#include "ui/core/library_start.h"
 #include "ui/core/progress.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
@@ -17,6 +16,7 @@
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/update_check.h"
+#include "ui/library/library_start.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"

@@ -1,12 +1,13 @@
-#include "ui/core/library_start.h"
+#include "ui/library/library_start.h"
 
 #include "platform/prompter.h"
 #include "platform/wx/wx_prompter.h"
+#include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/library_hooks.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/library/library_parts.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -88,13 +89,6 @@ void showAdvice(const wxString& text) {
     Prompter::current().message(MessageKind::Information, utf8(adviceCaption()), utf8(text));
 }
 
-// The release series of a PostgreSQL version: 8.4 before 10, 15 from 10 on.
-std::pair<long, long> postgresSeries(const Version& version) {
-    if (version.majorNumber() >= 10)
-        return {version.majorNumber(), 0};
-    return {version.majorNumber(), version.minorNumber()};
-}
-
 // The toolkit, started by the library in a host that has none; false when it cannot start.
 bool startToolkit(LibraryState& s) {
     wxApp::SetInitializerFunction(&App::create);
@@ -126,26 +120,6 @@ wxAppConsole* App::create() {
     wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "tavelon_ui");
     // The toolkit owns its application object and deletes it when it stops.
     return new App;
-}
-
-wxString driverAdvice(int dialect, int adviceDialect, const wxString& recommended,
-                      const wxString& driverName, const wxString& driverVersion) {
-    if (dialect != adviceDialect || driverVersion == recommended)
-        return wxString();
-    return wxString::Format(
-        wxGetTranslation("ODBC driver: %s\nCurrent version: %s\nRecommended version: %s"),
-        driverName, driverVersion, recommended);
-}
-
-wxString serverAdvice(int dialect, const wxString& serverName, const wxString& serverVersion,
-                      const wxString& recommended) {
-    if (dialect != SqlUnifier::PostgreSql)
-        return wxString();
-    if (postgresSeries(Version(serverVersion)) == postgresSeries(Version(recommended)))
-        return wxString();
-    return wxString::Format(
-        wxGetTranslation("SQL server: %s\nCurrent version: %s\nRecommended version: %s"),
-        serverName, serverVersion, recommended + ".x");
 }
 
 void checkDriverVersion(int dialect, const wxString& recommended) {
@@ -203,14 +177,14 @@ int startLibrary() {
         return 0;
     }
     s.started = true;
-    // The parts of the library the core does not know, such as the property form's windows.
-    startLibraryHooks();
+    // The rooms' own start steps, such as the property form's windows.
+    startLibraryParts();
     return 1;
 }
 
 void stopLibrary() {
     LibraryState& s = state();
-    stopLibraryHooks();
+    stopLibraryParts();
     s.started = false;
     s.database.reset();
     if (s.toolkitStarted) {

@@ -1,0 +1,44 @@
+#include "ui/library/library_parts.h"
+
+#include "ui/widgets/properties_dialog_window.h"
+
+#include <iterator>
+
+namespace tavelon::ui {
+
+namespace {
+
+struct Part {
+    void (*start)();
+    void (*stop)();
+};
+
+// In start order; they stop in the reverse one.
+constexpr Part parts[] = {
+    {installLibraryPropertiesForm, removeLibraryPropertiesForm},
+};
+
+bool& partsStarted() {
+    static bool started = false;
+    return started;
+}
+
+} // namespace
+
+void startLibraryParts() {
+    if (partsStarted())
+        return;
+    for (const Part& part : parts)
+        part.start();
+    partsStarted() = true;
+}
+
+void stopLibraryParts() {
+    if (!partsStarted())
+        return;
+    for (auto it = std::rbegin(parts); it != std::rend(parts); ++it)
+        it->stop();
+    partsStarted() = false;
+}
+
+} // namespace tavelon::ui
