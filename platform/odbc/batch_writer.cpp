@@ -399,8 +399,13 @@ void BatchWriter::flushSetBased() {
     const bool inTransaction = !connection_.autoCommit();
     // A refused statement aborts the transaction: only a savepoint lets the chunk be sent
     // again to find the row.
-    if (inTransaction)
+    if (inTransaction) {
+        // psqlODBC keeps a savepoint of its own open around the first statement of a
+        // transaction when that statement is a SAVEPOINT, and rolls back to it at the next
+        // error, ours with it; a plain statement first closes it.
+        connection_.execute("SELECT 1");
         savepoint(kChunkSavepoint);
+    }
     Error cause("", 0, "");
     if (runRange(0, rows, cause)) {
         if (inTransaction)
