@@ -82,8 +82,8 @@ long long peakRssBytes() {
 
 // The balance report of the tax valuation over every asset, as one section of item rows with
 // their values, depreciation and months.
-constexpr int kReportMask = accounting::rcItem | accounting::rcValue |
-                            accounting::rcDepreciation | accounting::rcMonths;
+constexpr int kReportMask =
+    accounting::rcItem | accounting::rcValue | accounting::rcDepreciation | accounting::rcMonths;
 constexpr const char* kEveryItem = "1=1";
 
 accounting::BalanceReports balanceReports(kestrel::IDatabase& database,
@@ -119,10 +119,12 @@ int balanceReport(const std::string& mode) {
         throw std::runtime_error("the report was abandoned");
     // Every asset gives one row of its own.
     long long rows = 0;
-    for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 1))
+    for (std::size_t at = page.find("<tr>"); at != std::string::npos;
+         at = page.find("<tr>", at + 1))
         ++rows;
     const std::size_t historyBytes =
-        reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history").memoryBytes();
+        reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history")
+            .memoryBytes();
     // The caption, the head and the spacer rows are not items; nor is the total row.
     std::printf("rows=%lld seconds=%.6f history_bytes=%zu rss_growth_bytes=%lld\n", rows - 3,
                 seconds, historyBytes, rssGrowth);

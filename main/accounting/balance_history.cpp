@@ -20,9 +20,9 @@ std::span<const HistoryVersion> BalanceHistory::versions(std::int64_t id) const 
 
 std::size_t BalanceHistory::memoryBytes() const {
     // The map's nodes: the key and value, a next pointer and the cached hash, plus a bucket.
-    constexpr std::size_t node = sizeof(std::pair<const std::int64_t, std::pair<std::size_t,
-                                                                                std::size_t>>) +
-                                 2 * sizeof(void*) + sizeof(void*);
+    constexpr std::size_t node =
+        sizeof(std::pair<const std::int64_t, std::pair<std::size_t, std::size_t>>) +
+        2 * sizeof(void*) + sizeof(void*);
     return versions_.capacity() * sizeof(HistoryVersion) + items_.size() * node +
            items_.bucket_count() * sizeof(void*);
 }
@@ -67,8 +67,7 @@ const HistoryVersion* lastOf(const Versions& versions, Match match) {
     return found;
 }
 
-const HistoryVersion* firstOpeningBalance(std::span<const HistoryVersion> versions,
-                                          Period period) {
+const HistoryVersion* firstOpeningBalance(std::span<const HistoryVersion> versions, Period period) {
     for (const HistoryVersion& v : versions)
         if (v.openingBalance && within(v.dataDate, period))
             return &v;

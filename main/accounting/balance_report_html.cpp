@@ -159,7 +159,8 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
     std::string out = "<tr>";
     if (mask & rcItem) {
         const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
-        const std::string identifier = inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
+        const std::string identifier =
+            inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
         out += cell(std::to_string(number)) + "<td align=\"center\">" +
                platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
                platform::escapeHtml(textOf(row, str(schema::colKind))) + "</td>";
@@ -169,8 +170,8 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
                platform::escapeHtml(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) +
                "</td>";
     if (mask & rcAcquired)
-        out += "<td align=\"center\"><nobr>" + platform::escapeHtml(textOf(row, str(schema::colAcquisitionDate))) +
-               "</nobr></td>";
+        out += "<td align=\"center\"><nobr>" +
+               platform::escapeHtml(textOf(row, str(schema::colAcquisitionDate))) + "</nobr></td>";
     if (mask & rcValue)
         out += cell(v.bo.toString()) + cell(v.inc.toString()) + cell(v.dec.toString()) +
                cell(v.val.toString());

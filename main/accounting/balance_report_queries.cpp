@@ -95,7 +95,8 @@ std::string BalanceReports::itemSelection() const {
     const std::string g = "(" + status + "=" + sqlLiteral(str(schema::statusLiquidated)) + " OR " +
                           status + "=" + sqlLiteral(str(schema::statusHandedOver)) + " OR " +
                           status + "=" + sqlLiteral(str(schema::statusReturnedToOwner)) +
-                          ") AND (" + Literal(str(schema::colDataDate)) + " < " + fromLiteral() + ")";
+                          ") AND (" + Literal(str(schema::colDataDate)) + " < " + fromLiteral() +
+                          ")";
     std::string f;
     if (group_ > 0)
         f = unifier_.subString(Literal(resolveAlias_(str(schema::colClassSymbol))), 1, 1) + "='" +

@@ -214,8 +214,9 @@ public:
     BatchWriter(IDatabase& database, const std::string& table, const std::string& history,
                 bool balance, const std::string& user, int batchSize)
         : balance_(balance)
-        , writer_(database.connection(), columnTypes(balance), statements(database, table, history, balance, user),
-                  odbc::BatchForm::SetBased, static_cast<std::size_t>(batchSize < 1 ? 1 : batchSize)) {
+        , writer_(database.connection(), columnTypes(balance),
+                  statements(database, table, history, balance, user), odbc::BatchForm::SetBased,
+                  static_cast<std::size_t>(batchSize < 1 ? 1 : batchSize)) {
         row_.reserve(balance ? 8 : 6);
     }
 

@@ -61,9 +61,19 @@ protected:
 };
 
 TEST_P(BatchWriterForms, HostileValuesArriveAsSent) {
-    const std::vector<std::string> texts = {
-        "'",     "\\",     ",",   "{}",   "\"", "a\"b\\c,d{e}f", "NULL", "", " spaced ",
-        "zażółć gęślą jaźń ŁÓDŹ", "\\\\\"", "'; DROP TABLE \"Written\"; --", "line\nbreak\ttab"};
+    const std::vector<std::string> texts = {"'",
+                                            "\\",
+                                            ",",
+                                            "{}",
+                                            "\"",
+                                            "a\"b\\c,d{e}f",
+                                            "NULL",
+                                            "",
+                                            " spaced ",
+                                            "zażółć gęślą jaźń ŁÓDŹ",
+                                            "\\\\\"",
+                                            "'; DROP TABLE \"Written\"; --",
+                                            "line\nbreak\ttab"};
     const std::vector<std::string> amounts = {"9999999999999.99", "-9999999999999.99", "0.01",
                                               "123456789012.34", "0.00"};
     std::vector<std::vector<Value>> rows;
@@ -73,7 +83,8 @@ TEST_P(BatchWriterForms, HostileValuesArriveAsSent) {
             {Value(static_cast<std::int64_t>(i) * std::int64_t{1000000007}),
              nulls ? Value() : Value(Decimal{amounts[i % amounts.size()]}),
              nulls ? Value() : Value(texts[i]),
-             nulls ? Value() : Value(Date{1999 + static_cast<int>(i), 12, 31 - static_cast<int>(i)}),
+             nulls ? Value()
+                   : Value(Date{1999 + static_cast<int>(i), 12, 31 - static_cast<int>(i)}),
              nulls ? Value()
                    : Value(Timestamp{{2026, 2, 28}, {23, 59, static_cast<int>(i)}, 123456000})});
     }
@@ -119,15 +130,15 @@ TEST_P(BatchWriterForms, RefusedRowIsNamedAndRollbackLeavesNothing) {
     for (std::size_t bad : {std::size_t{0}, std::size_t{1999}, std::size_t{4499}}) {
         try {
             Transaction transaction(db());
-            BatchWriter w(db(), {"bigint", "numeric"},
-                          {{"UPDATE \"Written\" AS t SET \"amount\" = v.a FROM {rows} AS v(k, a) "
-                            "WHERE t.\"id\" = v.k",
-                            "UPDATE \"Written\" SET \"amount\" = {1} WHERE \"id\" = {0}", true},
-                           {"INSERT INTO \"Copied\" SELECT * FROM \"Written\" WHERE \"id\" = "
-                            "ANY({0})",
-                            "INSERT INTO \"Copied\" SELECT * FROM \"Written\" WHERE \"id\" = {0}",
-                            false}},
-                          GetParam(), 2000);
+            BatchWriter w(
+                db(), {"bigint", "numeric"},
+                {{"UPDATE \"Written\" AS t SET \"amount\" = v.a FROM {rows} AS v(k, a) "
+                  "WHERE t.\"id\" = v.k",
+                  "UPDATE \"Written\" SET \"amount\" = {1} WHERE \"id\" = {0}", true},
+                 {"INSERT INTO \"Copied\" SELECT * FROM \"Written\" WHERE \"id\" = "
+                  "ANY({0})",
+                  "INSERT INTO \"Copied\" SELECT * FROM \"Written\" WHERE \"id\" = {0}", false}},
+                GetParam(), 2000);
             for (int i = 0; i < total; ++i)
                 w.add({Value(std::int64_t{i}),
                        Value(Decimal{static_cast<std::size_t>(i) == bad ? "-1.00" : "7.00"})});
@@ -140,9 +151,9 @@ TEST_P(BatchWriterForms, RefusedRowIsNamedAndRollbackLeavesNothing) {
         }
         EXPECT_TRUE(db().autoCommit());
         EXPECT_EQ(count("Copied"), 0) << "bad row " << bad;
-        EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Written\" WHERE \"amount\" = 7").at(0, 0)
-                      .integer(),
-                  0)
+        EXPECT_EQ(
+            db().query("SELECT COUNT(*) FROM \"Written\" WHERE \"amount\" = 7").at(0, 0).integer(),
+            0)
             << "bad row " << bad;
     }
 }
@@ -160,10 +171,10 @@ TEST_F(BatchWriterSetBased, AnUpdateThatMissesARowNamesIt) {
     db().execute("CREATE TEMPORARY TABLE \"Keys\" (\"id\" BIGINT PRIMARY KEY, \"n\" INTEGER)");
     db().execute("INSERT INTO \"Keys\" SELECT i, 0 FROM generate_series(0, 99) AS i");
     Transaction transaction(db());
-    BatchWriter w(db(), {"bigint"},
-                  {{"UPDATE \"Keys\" AS t SET \"n\" = 1 FROM {rows} AS v(k) WHERE t.\"id\" = v.k",
-                    "", true}},
-                  BatchForm::Automatic);
+    BatchWriter w(
+        db(), {"bigint"},
+        {{"UPDATE \"Keys\" AS t SET \"n\" = 1 FROM {rows} AS v(k) WHERE t.\"id\" = v.k", "", true}},
+        BatchForm::Automatic);
     ASSERT_TRUE(w.setBased());
     try {
         for (std::int64_t k : {1, 2, 3, 500, 4})
@@ -210,11 +221,11 @@ TEST_F(BatchWriterSetBased, InATransactionTheChunksBeforeARefusedOneStay) {
 }
 
 TEST_F(BatchWriterSetBased, ArrayTextReadsBackAsTheValues) {
-    const std::vector<Value> values = {Value("{\"a\",b}"), Value(), Value("NULL"), Value(""),
-                                       Value("\\N"), Value("ąę\\\"")};
-    const ResultSet back = db().query(
-        "SELECT v FROM unnest(CAST(? AS text[])) WITH ORDINALITY AS u(v, n) ORDER BY n",
-        {Value(BatchWriter::arrayText(values))});
+    const std::vector<Value> values = {Value("{\"a\",b}"), Value(),      Value("NULL"),
+                                       Value(""),          Value("\\N"), Value("ąę\\\"")};
+    const ResultSet back =
+        db().query("SELECT v FROM unnest(CAST(? AS text[])) WITH ORDINALITY AS u(v, n) ORDER BY n",
+                   {Value(BatchWriter::arrayText(values))});
     ASSERT_EQ(back.rowCount(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(back.at(i, 0), values[i]) << i;
