@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "bench/peak_rss.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/register_context.h"
@@ -70,15 +71,7 @@ std::string setBasedUpdate(const accounting::CalculationMonth& due) {
            "COALESCE(\"Stawka Bil.\",0)/1200,2)";
 }
 
-// The process's peak resident set so far (VmHWM), in bytes.
-long long peakRssBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    throw std::runtime_error("no VmHWM in /proc/self/status");
-}
+using tavelon::bench::peakRssBytes;
 
 // The balance report of the tax valuation over every asset, as one section of item rows with
 // their values, depreciation and months.

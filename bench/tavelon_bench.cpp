@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/tvariant.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "bench/peak_rss.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/environment.h"
@@ -59,15 +60,7 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The process's peak resident set so far (VmHWM), in bytes.
-long long peakRssBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    throw std::runtime_error("no VmHWM in /proc/self/status");
-}
+using tavelon::bench::peakRssBytes;
 
 // The figures of one run, printed in the order they were added.
 class Figures {

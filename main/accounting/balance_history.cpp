@@ -74,47 +74,54 @@ const HistoryVersion* firstOpeningBalance(std::span<const HistoryVersion> versio
     return nullptr;
 }
 
+// The amounts of the version a look-up found: zero for none and for an item that left the unit.
+TMoney valueOf(const HistoryVersion* found, Valuation valuation) {
+    return found && !found->gone ? found->value[valuation] : TMoney();
+}
+TMoney depreciationOf(const HistoryVersion* found, Valuation valuation) {
+    return found && !found->gone ? found->depreciation[valuation] : TMoney();
+}
+
 } // namespace
 
 TMoney ItemHistory::openingValue(Valuation valuation, Period period) const {
     const HistoryVersion* before = lastOf(byWriting_, [&](const HistoryVersion& v) {
         return v.dataDate != kNoDate && v.dataDate < period.from;
     });
-    if (before)
-        return before->gone ? TMoney() : before->value[valuation];
-    const HistoryVersion* opening = firstOpeningBalance(byWriting_, period);
-    return opening && !opening->gone ? opening->value[valuation] : TMoney();
+    return valueOf(before ? before : firstOpeningBalance(byWriting_, period), valuation);
 }
 
 TMoney ItemHistory::openingDepreciation(Valuation valuation, Period period) const {
     const HistoryVersion* before = lastOf(byCalculation_, [&](const HistoryVersion& v) {
         return v.calculatedDate != kNoDate && v.calculatedDate < period.from;
     });
-    if (before)
-        return before->gone ? TMoney() : before->depreciation[valuation];
-    const HistoryVersion* opening = firstOpeningBalance(byWriting_, period);
-    return opening && !opening->gone ? opening->depreciation[valuation] : TMoney();
+    return depreciationOf(before ? before : firstOpeningBalance(byWriting_, period), valuation);
 }
 
 TMoney ItemHistory::closingDepreciation(Valuation valuation, Period period) const {
-    const HistoryVersion* last = lastOf(byCalculation_, [&](const HistoryVersion& v) {
-        return v.calculatedDate != kNoDate && v.calculatedDate <= period.to;
-    });
-    return last && !last->gone ? last->depreciation[valuation] : TMoney();
+    return depreciationOf(lastOf(byCalculation_,
+                                 [&](const HistoryVersion& v) {
+                                     return v.calculatedDate != kNoDate &&
+                                            v.calculatedDate <= period.to;
+                                 }),
+                          valuation);
 }
 
 TMoney ItemHistory::closingValue(Valuation valuation, Period period) const {
-    const HistoryVersion* last = lastOf(byWriting_, [&](const HistoryVersion& v) {
-        return v.dataDate != kNoDate && v.dataDate <= period.to;
-    });
-    return last && !last->gone ? last->value[valuation] : TMoney();
+    return valueOf(lastOf(byWriting_,
+                          [&](const HistoryVersion& v) {
+                              return v.dataDate != kNoDate && v.dataDate <= period.to;
+                          }),
+                   valuation);
 }
 
 TMoney ItemHistory::monthDepreciation(Valuation valuation, Period period, int month) const {
-    const HistoryVersion* last = lastOf(byCalculation_, [&](const HistoryVersion& v) {
-        return within(v.calculatedDate, period) && v.calculatedDate / 100 % 100 == month;
-    });
-    return last && !last->gone ? last->depreciation[valuation] : TMoney();
+    return depreciationOf(lastOf(byCalculation_,
+                                 [&](const HistoryVersion& v) {
+                                     return within(v.calculatedDate, period) &&
+                                            v.calculatedDate / 100 % 100 == month;
+                                 }),
+                          valuation);
 }
 
 ValueChanges ItemHistory::valueChanges(Valuation valuation, Period period, TMoney start) const {

@@ -452,9 +452,9 @@ TEST_F(DepreciationRunDb, BatchedAndRowByRowWritesLeaveTheSameRows) {
     EXPECT_EQ(history[0], history[1]);
 }
 
-// A thousand assets of every method, some depreciated in full, some refused by the step, some
-// without a balance valuation: the set-based writer leaves every value of both tables as the
-// table updater does row by row, over three months.
+// A thousand assets of every method, some with a full-depreciation date or a cost limit, some
+// near the end of their value, a quarter without a balance valuation: over three months the
+// set-based writer leaves every value of both tables as the table updater does row by row.
 TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
     setting("CalculationDay", "28");
     const std::string time = "Czas Modyfikacji";
