@@ -119,7 +119,7 @@ int balanceReport(const std::string& mode) {
         reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history")
             .memoryBytes();
     // The caption, the head and the spacer rows are not items; nor is the total row.
-    std::printf("rows=%lld seconds=%.6f history_bytes=%zu rss_growth_bytes=%lld\n", rows - 3,
+    std::printf("rows=%lld seconds=%.6f history_bytes=%zu rss_growth_bytes=%lld\n", rows - 4,
                 seconds, historyBytes, rssGrowth);
     return 0;
 }
