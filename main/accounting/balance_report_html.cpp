@@ -44,6 +44,11 @@ std::string textOf(const kestrel::TDataSet& row, const std::string& column) {
     return field->AsString();
 }
 
+bool BalanceReports::inventoryIds() const {
+    return sectionInventoryIds_ ? *sectionInventoryIds_
+                                : settings_.ReadBool("Reports", "InwentNoID", false);
+}
+
 std::string BalanceReports::pageHead(const std::string& title) const {
     std::string head;
     std::ifstream file(headerFile_, std::ios::binary);
@@ -77,7 +82,7 @@ std::string BalanceReports::pageHead(const std::string& title) const {
 std::string BalanceReports::tableHead(int mask) const {
     std::string out = "<thead style=\"display: table-header-group\"><tr>";
     if (mask & rcItem) {
-        const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
+        const bool inventory = inventoryIds();
         out += headCell("Lp") + headCell(inventory ? "Ozn. Inw." : "ID") + headCell("Rodzaj");
     }
     if (mask & rcGus)
@@ -158,7 +163,7 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
                                       int number, const BalanceValues& v, int mask) const {
     std::string out = "<tr>";
     if (mask & rcItem) {
-        const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
+        const bool inventory = inventoryIds();
         const std::string identifier =
             inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
         out += cell(std::to_string(number)) + "<td align=\"center\">" +

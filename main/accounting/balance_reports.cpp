@@ -241,10 +241,16 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     } catch (const BalanceReportAbandoned&) {
         return kCancelled;
     }
-    struct SectionHistory {
-        const BalanceHistory*& current;
-        ~SectionHistory() { current = nullptr; }
-    } inSection{sectionHistory_ = &*history};
+    // The setting is read once for the section, not once per row.
+    sectionInventoryIds_ = settings_.ReadBool("Reports", "InwentNoID", false);
+    sectionHistory_ = &*history;
+    struct EndOfSection {
+        BalanceReports& reports;
+        ~EndOfSection() {
+            reports.sectionHistory_ = nullptr;
+            reports.sectionInventoryIds_.reset();
+        }
+    } endOfSection{*this};
 
     BalanceValues totals;
     std::string rows;

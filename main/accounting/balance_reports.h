@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ private:
     std::string fromLiteral() const;
     std::string toLiteral() const;
     Period period() const;
+    // Whether item rows show the inventory number instead of the ID (a setting).
+    bool inventoryIds() const;
     // The HTML row of an item's figures.
     std::string itemCells(const kestrel::TDataSet& row, const std::string& id, int number,
                           const BalanceValues& v, int mask) const;
@@ -155,8 +158,10 @@ private:
     bool planned_ = false;
     std::string headerFile_;
 
-    // The history of the section being built; null outside one.
+    // The history of the section being built, and whether its rows show inventory numbers
+    // instead of IDs; unset outside a section.
     const BalanceHistory* sectionHistory_ = nullptr;
+    std::optional<bool> sectionInventoryIds_;
     std::vector<std::string> brokenItems_;
     std::vector<std::string> refusals_;
 };
