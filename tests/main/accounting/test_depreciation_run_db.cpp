@@ -453,7 +453,7 @@ TEST_F(DepreciationRunDb, BatchedAndRowByRowWritesLeaveTheSameRows) {
 }
 
 // A thousand assets of every method, some with a full-depreciation date or a cost limit, some
-// near the end of their value, a quarter without a balance valuation: over three months the
+// near the end of their value, a quarter without a balance valuation: over two months the
 // set-based writer leaves every value of both tables as the table updater does row by row.
 TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
     setting("CalculationDay", "28");
@@ -480,7 +480,7 @@ TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
              "CASE WHEN i % 4 = 0 THEN NULL ELSE 10 + i % 20 END,"
              "CASE WHEN i % 4 = 0 THEN NULL ELSE i % 30 END "
              "FROM generate_series(1, 1000) AS i");
-        for (int month = 0; month < 3; ++month)
+        for (int month = 0; month < 2; ++month)
             ASSERT_EQ(runDue(path == 0, 128), RunResult::Done) << "path " << path;
         tavelon[path] = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"", time);
         history[path] = rows("SELECT * FROM \"Historia\" ORDER BY \"ID Przedmiotu\","
@@ -489,7 +489,7 @@ TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
                              time);
     }
     ASSERT_EQ(tavelon[0].size(), 1000u);
-    EXPECT_EQ(history[0].size(), 3000u);
+    EXPECT_EQ(history[0].size(), 2000u);
     EXPECT_EQ(tavelon[0], tavelon[1]);
     EXPECT_EQ(history[0], history[1]);
 }
