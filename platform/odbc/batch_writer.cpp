@@ -400,10 +400,7 @@ void BatchWriter::flushSetBased() {
     // A refused statement aborts the transaction: only a savepoint lets the chunk be sent
     // again to find the row.
     if (inTransaction) {
-        // psqlODBC keeps a savepoint of its own open around the first statement of a
-        // transaction when that statement is a SAVEPOINT, and rolls back to it at the next
-        // error, ours with it; a plain statement first closes it.
-        connection_.execute("SELECT 1");
+        closeDriverSavepoint();
         savepoint(kChunkSavepoint);
     }
     Error cause("", 0, "");
@@ -415,10 +412,12 @@ void BatchWriter::flushSetBased() {
     // Find the refused row by sending the chunk again in halves, each under a savepoint, and
     // leave nothing of the chunk behind; outside a transaction, inside one rolled back whole.
     std::optional<Transaction> probing;
-    if (inTransaction)
+    if (inTransaction) {
         rollbackToSavepoint(kChunkSavepoint);
-    else
+    } else {
         probing.emplace(connection_);
+        closeDriverSavepoint();
+    }
     const std::size_t row = firstFailing(0, rows, cause);
     if (inTransaction) {
         rollbackToSavepoint(kChunkSavepoint);
@@ -451,6 +450,13 @@ std::size_t BatchWriter::firstFailing(std::size_t first, std::size_t end, Error&
     rollbackToSavepoint(kProbeSavepoint);
     releaseSavepoint(kProbeSavepoint);
     return first;
+}
+
+void BatchWriter::closeDriverSavepoint() {
+    // psqlODBC keeps a savepoint of its own open around the first statement of a transaction
+    // when that statement is a SAVEPOINT, and rolls back to it at the next error, ours with
+    // it; a plain statement first closes it.
+    connection_.execute("SELECT 1");
 }
 
 void BatchWriter::savepoint(const char* name) {

@@ -80,6 +80,7 @@ private:
     bool runRange(std::size_t first, std::size_t end, Error& cause);
     // The first row of [first, end) that fails, found by halves under savepoints.
     std::size_t firstFailing(std::size_t first, std::size_t end, Error& cause);
+    void closeDriverSavepoint();
     void savepoint(const char* name);
     void releaseSavepoint(const char* name);
     void rollbackToSavepoint(const char* name);

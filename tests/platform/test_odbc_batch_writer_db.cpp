@@ -192,11 +192,11 @@ TEST_F(BatchWriterSetBased, OutsideATransactionARefusedChunkLeavesNothing) {
     BatchWriter w(db(), {"bigint"}, {{"INSERT INTO \"Small\" SELECT * FROM {rows}", "", false}},
                   BatchForm::SetBased, 3);
     try {
-        for (std::int64_t k : {0, 1, 2, 3, 9, 4})
+        for (std::int64_t k : {0, 1, 2, 9, 3, 4})
             w.add({Value(k)});
         FAIL() << "the refused row was accepted";
     } catch (const BatchError& e) {
-        EXPECT_EQ(e.row(), 4u);
+        EXPECT_EQ(e.row(), 3u);
     }
     // The first chunk was committed on its own; of the second nothing, the search included.
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Small\"").at(0, 0).integer(), 3);
