@@ -367,12 +367,11 @@ TEST_F(CalculateItem, ItemLinesLeftOutChangeNothingButTheLog) {
 TEST_F(CalculateItem, LinesCarryTheirOwnSourceLines) {
     AssetRow row;
     linearItem(row).open();
-    const std::size_t start =
-        tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).size();
+    const std::size_t start = tavelon::test::readProgramLog().size();
     ASSERT_TRUE(run(row, 4, 2026, false, 0).result);
     std::set<std::string> places;
-    for (const std::string& line : tavelon::test::splitLines(
-             tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).substr(start))) {
+    for (const std::string& line :
+         tavelon::test::splitLines(tavelon::test::readProgramLog().substr(start))) {
         const auto from = line.find("calculations.cpp(");
         ASSERT_NE(from, std::string::npos) << line;
         places.insert(line.substr(from, line.find(')', from) - from));
