@@ -1,10 +1,13 @@
 // The monthly depreciation run over the bench's asset table, timed against the server doing a
-// set-based UPDATE of the same columns of the same rows. Each run books the month due in one
-// transaction and prints one line of "key=value" figures; connecting is never timed.
+// set-based UPDATE of the same columns of the same rows, and the balance report over the same
+// assets' history. Each run books the month due in one transaction (or builds the report) and
+// prints one line of "key=value" figures; connecting is never timed.
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "bench/peak_rss.h"
+#include "main/accounting/balance_reports.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/register_context.h"
 #include "platform/dynamic_library.h"
@@ -14,6 +17,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -67,7 +71,62 @@ std::string setBasedUpdate(const accounting::CalculationMonth& due) {
            "COALESCE(\"Stawka Bil.\",0)/1200,2)";
 }
 
+using tavelon::bench::peakRssBytes;
+
+// The balance report of the tax valuation over every asset, as one section of item rows with
+// their values, depreciation and months.
+constexpr int kReportMask =
+    accounting::rcItem | accounting::rcValue | accounting::rcDepreciation | accounting::rcMonths;
+constexpr const char* kEveryItem = "1=1";
+
+accounting::BalanceReports balanceReports(kestrel::IDatabase& database,
+                                          kestrel::TCustomIniFile& settings,
+                                          const assets::DialogLibraryFunctions& table) {
+    accounting::BalanceReports reports(settings, table, *database.sqlUnifier(),
+                                       [](const std::string& name) { return name; });
+    reports.setFrom(kestrel::TDateTime::fromDate(2025, 1, 1));
+    reports.setTo(kestrel::TDateTime::fromDate(2025, 12, 31));
+    reports.setKind(1);
+    return reports;
+}
+
+int balanceReport(const std::string& mode) {
+    kestrel::IDatabase database;
+    database.setDataBaseName("TAVELON");
+    database.connect();
+    kestrel::ITableIni settings(&database, "_SETTINGS");
+    const assets::DialogLibraryFunctions table;
+    accounting::BalanceReports reports = balanceReports(database, settings, table);
+    if (mode == "balance.statement") {
+        std::printf("%s\n",
+                    reports.historySelect(reports.itemSelection() + " AND " + kEveryItem).c_str());
+        return 0;
+    }
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    const std::string page =
+        reports.sectionRows("", kEveryItem, nullptr, nullptr, "Razem", kReportMask, 100);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long long rssGrowth = peakRssBytes() - rssBefore;
+    if (page == accounting::kCancelled)
+        throw std::runtime_error("the report was abandoned");
+    // Every asset gives one row of its own.
+    long long rows = 0;
+    for (std::size_t at = page.find("<tr>"); at != std::string::npos;
+         at = page.find("<tr>", at + 1))
+        ++rows;
+    const std::size_t historyBytes =
+        reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history")
+            .memoryBytes();
+    // The caption, the head and the spacer rows are not items; nor is the total row.
+    std::printf("rows=%lld seconds=%.6f history_bytes=%zu rss_growth_bytes=%lld\n", rows - 4,
+                seconds, historyBytes, rssGrowth);
+    return 0;
+}
+
 int run(const std::string& mode, const std::string& library) {
+    if (mode == "balance.report" || mode == "balance.statement")
+        return balanceReport(mode);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
     kestrel::IDatabase database;
@@ -116,7 +175,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
-                     "depreciation.set_history <libtavelon_ui.so>\n";
+                     "depreciation.set_history|balance.report|balance.statement "
+                     "<libtavelon_ui.so>\n";
         return 2;
     }
     try {

@@ -7,6 +7,8 @@
 #include "Kestrel/KestrelBase/tvariant.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "bench/peak_rss.h"
+#include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/environment.h"
 #include "platform/odbc/result_set.h"
@@ -18,6 +20,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -41,6 +44,13 @@ constexpr const char* kSelectAll = "SELECT * FROM bench_assets";
 constexpr const char* kGridTable = "bench_assets";
 constexpr const char* kUpdateRow =
     "UPDATE bench_assets SET tax_depr = ?, balance_depr = ? WHERE id = ?";
+// The same UPDATE for a chunk of rows at once, through the batch writer; the keys also pick the
+// chunk's rows through the primary key's index.
+constexpr const char* kUpdateChunk =
+    "UPDATE bench_assets AS t SET tax_depr = v.tax, balance_depr = v.balance "
+    "FROM {rows} AS v(id, tax, balance) WHERE t.id = v.id AND t.id = ANY({0})";
+constexpr const char* kUpdateEachRow =
+    "UPDATE bench_assets SET tax_depr = {1}, balance_depr = {2} WHERE id = {0}";
 constexpr const char* kUpdateSet = "UPDATE bench_assets SET tax_depr = round(current_value * 0.1, "
                                    "2), balance_depr = round(current_value * 0.2, 2)";
 
@@ -50,15 +60,7 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The process's peak resident set so far (VmHWM), in bytes.
-long long peakRssBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    throw std::runtime_error("no VmHWM in /proc/self/status");
-}
+using tavelon::bench::peakRssBytes;
 
 // The figures of one run, printed in the order they were added.
 class Figures {
@@ -282,23 +284,26 @@ void checkAmounts(odbc::Connection& connection, const std::vector<std::int64_t>&
         throw std::runtime_error("the updated amounts are not the ones sent");
 }
 
-// One prepared UPDATE run for every row in batches, in one transaction. The parameters are
-// made inside the timed part: the program has to make them too.
+// Every row's new amounts through the batch writer (one UPDATE per chunk of rows on
+// PostgreSQL), in one transaction. The values are made inside the timed part: the program has
+// to make them too.
 Figures updateBatch() {
     auto connection = connectLayer();
     const std::vector<std::int64_t> ids = loadIds(*connection);
     const Amounts amounts;
-    odbc::Statement statement(*connection);
 
     const auto start = Clock::now();
-    std::vector<std::vector<odbc::Value>> rows;
+    std::vector<std::array<odbc::Value, 3>> rows;
     rows.reserve(ids.size());
     for (const std::int64_t id : ids)
-        rows.push_back({amount(amounts.tax(id)), amount(amounts.balance(id)), odbc::Value(id)});
+        rows.push_back({odbc::Value(id), amount(amounts.tax(id)), amount(amounts.balance(id))});
     const double paramsSeconds = secondsSince(start);
     odbc::Transaction transaction(*connection);
-    statement.prepare(kUpdateRow);
-    const std::size_t ran = statement.executeBatch(rows);
+    odbc::BatchWriter writer(*connection, {"integer", "numeric", "numeric"},
+                             {{kUpdateChunk, kUpdateEachRow, true}});
+    for (const auto& row : rows)
+        writer.add(row);
+    const std::size_t ran = writer.finish();
     transaction.commit();
     const double seconds = secondsSince(start);
 

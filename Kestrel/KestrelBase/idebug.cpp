@@ -8,11 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tavelon::kestrel {
@@ -115,6 +117,32 @@ Logger& createGlobal() {
 
 } // namespace
 
+// Writes a log's buffered item lines every interval while it has any.
+struct Logger::Flusher {
+    explicit Flusher(Logger& log)
+        : thread([this, &log] {
+            std::unique_lock lock(mutex);
+            while (!stopping) {
+                wake.wait_for(lock, kFlushInterval);
+                if (!stopping)
+                    log.flush();
+            }
+        }) {}
+    ~Flusher() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
 Logger::Logger(const std::string& file)
     : path_(file) {
     if (!path_.empty())
@@ -125,31 +153,60 @@ Logger::~Logger() {
     Logger* self = this;
     if (openGlobal.compare_exchange_strong(self, nullptr))
         globalEnded.store(true);
+    flusher_.reset();
     std::lock_guard lock(mutex_);
+    writeBuffer();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
 }
 
-void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
-    // A line per step adds up over a long operation: the date and time are worked out once a
-    // second and the line is made in a buffer the thread keeps.
+void Logger::append(std::string_view sourceFile, int line, std::string_view message) {
+    // A line per item adds up over a long operation: the date and time are worked out once a
+    // second, and the line is made where it is written.
     thread_local std::time_t headSecond = -1;
     thread_local std::string head;
-    thread_local std::string text;
     const SplitTime now = split(std::chrono::system_clock::now());
     if (now.seconds != headSecond) {
         head.clear();
         appendSecond(head, now.seconds);
         headSecond = now.seconds;
     }
-    text.assign(head);
-    appendRest(text, now.millis, sourceFile, line, threadDepth, message);
+    buffer_ += head;
+    appendRest(buffer_, now.millis, sourceFile, line, threadDepth, message);
+}
+
+void Logger::writeBuffer() {
+    if (fd_ >= 0 && !buffer_.empty())
+        writeAll(fd_, buffer_);
+    buffer_.clear();
+}
+
+void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
     std::lock_guard lock(mutex_);
     if (fd_ < 0)
         return;
-    writeAll(fd_, text);
+    // The buffered item lines first, then this line, in one write.
+    append(sourceFile, line, message);
+    writeBuffer();
+}
+
+void Logger::writeItemLine(std::string_view sourceFile, int line, std::string_view message) {
+    constexpr std::size_t kBlock = 256 * 1024;
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0)
+        return;
+    if (!flusher_)
+        flusher_ = std::make_unique<Flusher>(*this);
+    append(sourceFile, line, message);
+    if (buffer_.size() >= kBlock)
+        writeBuffer();
+}
+
+void Logger::flush() {
+    std::lock_guard lock(mutex_);
+    writeBuffer();
 }
 
 int Logger::depth() {
@@ -188,6 +245,12 @@ void debugLog(std::string_view sourceFile, int line, std::string_view message) {
     if (globalEnded.load())
         return;
     Logger::global().writeLine(sourceFile, line, message);
+}
+
+void debugLogItem(std::string_view sourceFile, int line, std::string_view message) {
+    if (globalEnded.load())
+        return;
+    Logger::global().writeItemLine(sourceFile, line, message);
 }
 
 bool debugItemLines() {
@@ -282,7 +345,7 @@ bool askYesNo(const std::string& text) {
 void terminateApplication() {
     if (Logger* log = openGlobal.load())
         log->writeLine(__FILE__, __LINE__, "Terminating application.");
-    // The log is already on disk line by line; nothing else may run now.
+    // writeLine wrote the buffered item lines before its own; nothing else may run now.
     std::_Exit(1);
 }
 

@@ -5,15 +5,19 @@
 #include "Kestrel/KestrelBase/tdialogs.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace tavelon::kestrel {
 
-// The debug log: one line per call, written whole and handed to the system at once, so that
-// the file is complete up to a crash. Lines of several threads never mix; the nesting depth
-// belongs to the calling thread.
+// The debug log: one line per call, written whole. Step lines are handed to the system at once,
+// so that the file is complete up to a crash. Item lines (one per asset of a long operation)
+// wait in a buffer written in large blocks: at every step line, at least every 100 ms, when the
+// buffer is large, from the fatal-error path and at the log's end; a crash loses at most the
+// item lines of the last 100 ms. Lines of several threads never mix and stay in the order they
+// were written; the nesting depth belongs to the calling thread.
 class Logger {
 public:
     // Creates or replaces the file (never through a link); isOpen() tells whether it worked.
@@ -26,9 +30,15 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
-    // Writes one line with the current time and the calling thread's depth; nothing when the
-    // file is not open. Write errors are ignored.
+    // Writes one line with the current time and the calling thread's depth, after the item
+    // lines still buffered; nothing when the file is not open. Write errors are ignored.
     void writeLine(std::string_view sourceFile, int line, std::string_view message);
+    // The same line into the buffer of item lines.
+    void writeItemLine(std::string_view sourceFile, int line, std::string_view message);
+    // Writes the buffered item lines now.
+    void flush();
+
+    static constexpr std::chrono::milliseconds kFlushInterval{100};
 
     // The nesting depth of the calling thread (0 at the thread's start, no lower bound).
     static int depth();
@@ -46,15 +56,23 @@ public:
     static Logger& global();
 
 private:
+    struct Flusher;
+    void append(std::string_view sourceFile, int line, std::string_view message);
+    void writeBuffer();
+
     std::string path_;
     int fd_ = -1;
     std::mutex mutex_;
+    std::string buffer_;
+    std::unique_ptr<Flusher> flusher_;
 };
 
 // The file-name part of a source path, folders removed ("/" or "\" before it).
 std::string_view sourceFileName(std::string_view sourceFile);
 
 void debugLog(std::string_view sourceFile, int line, std::string_view message);
+// An item line of the program's log (see Logger).
+void debugLogItem(std::string_view sourceFile, int line, std::string_view message);
 void debugIndent();
 void debugUnindent();
 

@@ -15,9 +15,10 @@ void setDebugItemLines(bool on);
 
 } // namespace tavelon::kestrel
 
-// An item line: its message is not even built when item lines are left out.
+// An item line: its message is not even built when item lines are left out, and it goes through
+// the log's buffer.
 #define KESTREL_LOG_ITEM(message)                                                                  \
     do {                                                                                           \
         if (::tavelon::kestrel::debugItemLines())                                                  \
-            KESTREL_LOG(message);                                                                  \
+            ::tavelon::kestrel::debugLogItem(__FILE__, __LINE__, (message));                       \
     } while (false)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -212,16 +213,24 @@ Variant TField::AsVariant() const {
         const std::string_view text = v.text;
         const auto point = text.find('.');
         const std::size_t places = point == std::string_view::npos ? 0 : text.size() - point - 1;
-        const auto number = platform::readNumber(text);
-        if (!number)
-            throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+        // The server's own form ("-1234.50") is read in place; anything else the careful way.
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number) ||
+            text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
+            const auto careful = platform::readNumber(text);
+            if (!careful)
+                throw EConvertError("'" + std::string(text) +
+                                    "' is not a valid floating point value");
+            number = *careful;
+        }
         // An amount is written back with two places: more would be lost.
-        return places <= 2 ? Variant::Currency(*number) : Variant(*number);
+        return places <= 2 ? Variant::Currency(number) : Variant(number);
     }
     case odbc::CellType::Date:
     case odbc::CellType::Time:
     case odbc::CellType::Timestamp:
-        return Variant(AsDateTime());
+        return Variant(dateTimeOf(v));
     case odbc::CellType::Text:
         return Variant(std::string(v.text));
     case odbc::CellType::Binary:

@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "main/accounting/balance_report_text.h"
 #include "main/accounting/calculations.h"
 #include "main/register/months.h"
 #include "platform/html_text.h"
@@ -14,7 +15,7 @@
 #include "platform/schema_names.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 
 namespace tavelon::accounting {
 
@@ -25,60 +26,8 @@ using kestrel::sqlLiteral;
 
 constexpr const char* kBalanceReportsSource = "balance_reports";
 
-std::string str(std::string_view text) {
-    return std::string(text);
-}
-
 const std::string kIdColumn = str(schema::colItemId);
 const std::string kStatusColumn = str(schema::colStatus);
-const std::string kValueTax = str(schema::colInitialValue);
-const std::string kValueBalance = str(schema::colInitialValueBal);
-const std::string kDepreciationTax = str(schema::colAccumulated);
-const std::string kDepreciationBalance = str(schema::colAccumulatedBal);
-
-kestrel::IDatabase& database() {
-    kestrel::IDatabase* db = kestrel::IDatabase::global();
-    if (!db)
-        throw BalanceReportAbandoned("no database");
-    return *db;
-}
-
-std::string displayDate(const kestrel::TDateTime& date) {
-    return kestrel::FormatDateTime("dd/mm/yyyy", date, '.');
-}
-
-// The amount of a cell: exact from the server's decimal text, zero for null.
-TMoney amountOf(const kestrel::TField& field) {
-    if (field.IsNull())
-        return {};
-    if (auto exact = TMoney::fromDecimalText(field.AsString()))
-        return *exact;
-    TMoney m;
-    m.fromDouble(field.AsFloat());
-    return m;
-}
-
-std::string textOf(const kestrel::TDataSet& row, const std::string& column) {
-    const kestrel::TField* field = row.FindField(column);
-    if (!field || field->IsNull())
-        return "";
-    if (field->DataType() == kestrel::ftDate || field->DataType() == kestrel::ftDateTime)
-        return displayDate(field->AsDateTime());
-    return field->AsString();
-}
-
-bool isGone(const kestrel::TDataSet& q) {
-    const kestrel::TField* status = q.FindField(kStatusColumn);
-    return status && isGoneStatus(status->AsString());
-}
-
-std::string cell(const std::string& text) {
-    return "<td align=\"right\">" + text + "</td>";
-}
-
-std::string headCell(const std::string& heading) {
-    return "<td align=\"center\"><b>" + heading + "</b></td>";
-}
 
 // Gathers the step's messages during the planned simulation instead of one box per month.
 class GatheringPrompter : public platform::Prompter {
@@ -124,14 +73,6 @@ BalanceReports::BalanceReports(kestrel::TCustomIniFile& settings,
 BalanceReports::~BalanceReports() = default;
 BalanceReports::BalanceReports(BalanceReports&&) = default;
 
-std::string BalanceReports::fromLiteral() const {
-    return sqlLiteral(kestrel::sqlDate(from_));
-}
-
-std::string BalanceReports::toLiteral() const {
-    return sqlLiteral(kestrel::sqlDate(to_));
-}
-
 void BalanceReports::reportFailure(const std::string& condition, int line) const {
     kestrel::debugLog(kBalanceReportsSource, line, "Assertion failed: " + condition);
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
@@ -140,275 +81,7 @@ void BalanceReports::reportFailure(const std::string& condition, int line) const
                                               ")");
 }
 
-// ---- the item selection and the page's pieces ----
-
-std::string BalanceReports::itemSelection() const {
-    const std::string status = Literal(kStatusColumn);
-    const std::string e = status + "=" + sqlLiteral(str(schema::statusEnteredInError));
-    const std::string g = "(" + status + "=" + sqlLiteral(str(schema::statusLiquidated)) + " OR " +
-                          status + "=" + sqlLiteral(str(schema::statusHandedOver)) + " OR " +
-                          status + "=" + sqlLiteral(str(schema::statusReturnedToOwner)) +
-                          ") AND (" + Literal("Data Danych") + " < " + fromLiteral() + ")";
-    std::string f;
-    if (group_ > 0)
-        f = unifier_.subString(Literal(resolveAlias_(str(schema::colClassSymbol))), 1, 1) + "='" +
-            std::to_string(group_) + "'";
-    if (!department_.empty()) {
-        if (!f.empty())
-            f += " AND ";
-        f += Literal(str(schema::colDepartment)) + "=" + sqlLiteral(department_);
-    }
-    if (!f.empty())
-        f = " AND " + f;
-    return "((NOT (" + e + " OR (" + g + "))) " + f + ")";
-}
-
-std::string BalanceReports::pageHead(const std::string& title) const {
-    std::string head;
-    std::ifstream file(headerFile_, std::ios::binary);
-    if (!file) {
-        kestrel::debugLog(kBalanceReportsSource, __LINE__,
-                          "Report header not read: " + headerFile_);
-    } else {
-        for (std::string line; std::getline(file, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            head += line + "\r\n";
-        }
-    }
-    std::string full = title;
-    if (group_ > 0 || !department_.empty()) {
-        full += " (";
-        if (group_ > 0)
-            full += "Grupa " + std::to_string(group_);
-        if (group_ > 0 && !department_.empty())
-            full += ", ";
-        full += department_;
-        full += ")";
-    }
-    full += ", " + displayDate(from_) + " - " + displayDate(to_);
-    full += kind_ == 1   ? ", amort. podatkowa"
-            : kind_ == 2 ? ", amort. bilansowa"
-                         : ", różnice miedzy amort.";
-    return head + "<br>" + "<h3>" + platform::escapeHtml(full) + "</h3>" +
-           "<table class=\"global_font\" style=\"font-family: serif; font-size: 10pt\">";
-}
-
-std::string BalanceReports::tableHead(int mask) const {
-    std::string out = "<thead style=\"display: table-header-group\"><tr>";
-    if (mask & rcItem) {
-        const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
-        out += headCell("Lp") + headCell(inventory ? "Ozn. Inw." : "ID") + headCell("Rodzaj");
-    }
-    if (mask & rcGus)
-        out += headCell("GUS");
-    if (mask & rcAcquired)
-        out += headCell("Data<br>nabycia");
-    if (mask & rcValue)
-        out += headCell("BO") + headCell("Zwiększenie") + headCell("Zmniejszenie") +
-               headCell("Wartość");
-    if (mask & rcDepreciation) {
-        out += headCell("BO -<br>umorzenie") + headCell("Zwiększenie") + headCell("Zmniejszenie") +
-               headCell("Umorzenie<br>w wybranym<br>okresie") +
-               headCell("Umorzenie<br>narastająco");
-        if (planned_)
-            out += headCell("Planowane<br>umorzenie na<br>koniec okresu");
-    }
-    if (mask & rcRate)
-        out += headCell("Stawka");
-    if (mask & rcDepreciation)
-        out += headCell("Wartość<br>netto");
-    if (mask & rcYear)
-        out += headCell("<nobr>Wartość<br>początkowa na<br>pocz. bież. roku</nobr>") +
-               headCell("<nobr>Kwota odpisow<br>amort. na<br>pocz. bież. roku</nobr>") +
-               headCell("<nobr>Roczna<br>kwota<br>odpisow<br>amort.</nobr>");
-    if (mask & rcMonths) {
-        static const char* const months[] = {"styczen",  "luty",        "marzec",   "kwiecien",
-                                             "maj",      "czerwiec",    "lipiec",   "sierpien",
-                                             "wrzesien", "pazdziernik", "listopad", "grudzien"};
-        for (const char* month : months)
-            out += headCell(month);
-    }
-    out += headCell("Ilość");
-    return out + "</tr></thead><tbody>";
-}
-
-std::string BalanceReports::totalCell(const std::string& text, bool bold) const {
-    return "<td align=\"right\">" + std::string(bold ? "<b>" : "") + text + (bold ? "</b>" : "") +
-           "</td>";
-}
-
-std::string BalanceReports::totalRow(const std::string& label, const BalanceValues& t,
-                                     int mask) const {
-    const bool bold = (mask & roSectionTotal) && (mask & roBoldTotals);
-    const std::string labelCell =
-        "<td align=\"center\"><b>" + platform::escapeHtml(label) + "</b></td>";
-    const auto money = [&](const TMoney& m) { return totalCell(m.toString(), bold); };
-    std::string out = "<tr>";
-    if (mask & rcItem) {
-        out += "<td></td><td></td>";
-        out += (mask & rcGus) ? "<td></td>" : labelCell;
-    }
-    if (mask & rcGus)
-        out += labelCell;
-    if (mask & rcAcquired)
-        out += "<td></td>";
-    if (mask & rcValue)
-        out += money(t.bo) + money(t.inc) + money(t.dec) + money(t.val);
-    if (mask & rcDepreciation) {
-        out += money(t.umorz_bo) + money(t.umorz_inc) + money(t.umorz_dec) + money(t.umorz_calc) +
-               money(t.umorz_nar);
-        if (planned_)
-            out += money(t.umorz_plan);
-    }
-    if (mask & rcRate)
-        out += "<td></td>";
-    if (mask & rcDepreciation)
-        out += money(t.net);
-    if (mask & rcYear)
-        out += money(t.bo) + money(t.umorz_bo) + money(t.umorz_calc);
-    if (mask & rcMonths)
-        for (int m = 1; m <= 12; ++m)
-            out += money(t.umorz_month[m]);
-    out += totalCell(std::to_string(t.count), bold);
-    return out + "</tr>";
-}
-
 // ---- the figures of one item ----
-
-TMoney BalanceReports::lastAmount(const std::string& sql, bool first, bool* found) {
-    query_ = database().openQuery(sql, std::move(query_));
-    if (!query_) {
-        reportFailure("q!=NULL", __LINE__);
-        throw BalanceReportAbandoned("q!=NULL");
-    }
-    if (found)
-        *found = !query_->IsEmpty();
-    if (query_->IsEmpty())
-        return {};
-    if (first)
-        query_->First();
-    else
-        query_->Last();
-    if (isGone(*query_))
-        return {};
-    return amountOf(query_->Fields(0));
-}
-
-namespace {
-
-std::string historySelect(const std::string& columns, const std::string& id) {
-    return "SELECT " + columns + "," + Literal(kStatusColumn) + " FROM " + Literal("Historia") +
-           " WHERE " + Literal(kIdColumn) + "=" + id + " AND " + Literal("Dane Potwierdzone") +
-           "=" + sqlLiteral("tak");
-}
-
-const std::string& valueOrder() {
-    static const std::string order = " ORDER BY " + Literal("Data Modyfikacji") + ", " +
-                                     Literal("Czas Modyfikacji") + ", " + Literal("Data Danych");
-    return order;
-}
-
-const std::string& depreciationOrder() {
-    static const std::string order = " ORDER BY " + Literal("Data Modyfikacji") + ", " +
-                                     Literal("Czas Modyfikacji") + ", " +
-                                     Literal("Data Ost Obliczen") + ", " + Literal("Data Danych");
-    return order;
-}
-
-} // namespace
-
-// The column of the item's confirmed opening-balance ("BO") row inside the period, for an
-// item without a version before it.
-std::string BalanceReports::openingBalanceSelect(const std::string& column,
-                                                 const std::string& id) const {
-    return "SELECT " + Literal(column) + "," + Literal(kStatusColumn) + " FROM " +
-           Literal("Historia") + " WHERE " + Literal(kIdColumn) + "=" + id + " AND " +
-           Literal("Typ Dokumentu") + "=" + sqlLiteral("BO") + " AND " +
-           Literal("Dane Potwierdzone") + "=" + sqlLiteral("tak") + " AND " +
-           Literal("Data Danych") + " >= " + fromLiteral() + " AND " + Literal("Data Danych") +
-           " <= " + toLiteral() + valueOrder();
-}
-
-TMoney BalanceReports::openingValue(const std::string& id, const std::string& column) {
-    bool found = false;
-    const TMoney before =
-        lastAmount(historySelect(Literal(column), id) + " AND " + Literal("Data Danych") + " < " +
-                       fromLiteral() + valueOrder(),
-                   false, &found);
-    if (found)
-        return before;
-    // No version before the period: the opening-balance row inside it.
-    return lastAmount(openingBalanceSelect(column, id), true);
-}
-
-TMoney BalanceReports::openingDepreciation(const std::string& id, const std::string& column) {
-    bool found = false;
-    const TMoney before =
-        lastAmount(historySelect(Literal(column), id) + " AND " + Literal("Data Ost Obliczen") +
-                       " < " + fromLiteral() + depreciationOrder(),
-                   false, &found);
-    if (found)
-        return before;
-    return lastAmount(openingBalanceSelect(column, id), true);
-}
-
-TMoney BalanceReports::closingDepreciation(const std::string& id, const std::string& column) {
-    return lastAmount(historySelect(Literal(column), id) + " AND " + Literal("Data Ost Obliczen") +
-                      " <= " + toLiteral() + depreciationOrder());
-}
-
-TMoney BalanceReports::closingValue(const std::string& id, const std::string& column) {
-    return lastAmount(historySelect(Literal(column), id) + " AND " + Literal("Data Danych") +
-                      " <= " + toLiteral() + valueOrder());
-}
-
-TMoney BalanceReports::monthDepreciation(const std::string& id, const std::string& column,
-                                         int month) {
-    const std::string calculated = Literal("Data Ost Obliczen");
-    return lastAmount(historySelect(Literal(column), id) + " AND " + calculated +
-                      " >= " + fromLiteral() + " AND " + calculated + " <= " + toLiteral() +
-                      " AND " + unifier_.extractMonth(calculated) + "=" + std::to_string(month) +
-                      depreciationOrder());
-}
-
-ValueChanges BalanceReports::valueChanges(const std::string& id, const std::string& column,
-                                          TMoney start) {
-    const std::string sql = historySelect(Literal(column), id) + " AND " + Literal("Data Danych") +
-                            " >= " + fromLiteral() + " AND " + Literal("Data Danych") +
-                            " <= " + toLiteral() + valueOrder();
-    std::unique_ptr<kestrel::TmQuery> states = database().openQuery(sql);
-    if (!states) {
-        reportFailure("states!=NULL", __LINE__);
-        throw BalanceReportAbandoned("states!=NULL");
-    }
-    std::vector<ValueVersion> versions;
-    for (states->First(); !states->Eof(); states->Next())
-        versions.push_back({amountOf(states->Fields(0)), isGone(*states)});
-    return walkValueChanges(start, versions);
-}
-
-DepreciationChanges BalanceReports::depreciationChanges(const std::string& id,
-                                                        const std::string& depreciationColumn,
-                                                        TMoney depreciationStart,
-                                                        const std::string& valueColumn,
-                                                        TMoney valueStart) {
-    const std::string calculated = Literal("Data Ost Obliczen");
-    const std::string sql =
-        historySelect(Literal(depreciationColumn) + "," + Literal(valueColumn), id) + " AND " +
-        calculated + " >= " + fromLiteral() + " AND " + calculated + " <= " + toLiteral() +
-        depreciationOrder();
-    std::unique_ptr<kestrel::TmQuery> states = database().openQuery(sql);
-    if (!states) {
-        reportFailure("states!=NULL", __LINE__);
-        throw BalanceReportAbandoned("states!=NULL");
-    }
-    std::vector<DepreciationVersion> versions;
-    for (states->First(); !states->Eof(); states->Next())
-        versions.push_back(
-            {amountOf(states->Fields(0)), amountOf(states->Fields(1)), isGone(*states)});
-    return walkDepreciationChanges(depreciationStart, valueStart, versions);
-}
 
 TMoney BalanceReports::plannedDepreciation(const kestrel::TDataSet& row, TMoney accumulated,
                                            bool balance) {
@@ -453,49 +126,60 @@ TMoney BalanceReports::plannedDepreciation(const kestrel::TDataSet& row, TMoney 
     return out;
 }
 
-void BalanceReports::computeValuation(const kestrel::TDataSet& row, const std::string& id, int mask,
-                                      bool balance, BalanceValues& v) {
-    const std::string& valueColumn = balance ? kValueBalance : kValueTax;
-    const std::string& deprColumn = balance ? kDepreciationBalance : kDepreciationTax;
+Period BalanceReports::period() const {
+    const auto day = [](const kestrel::TDateTime& date) {
+        int y = 0, m = 0, d = 0;
+        date.decodeDate(y, m, d);
+        return y * 10000 + m * 100 + d;
+    };
+    return {day(from_), day(to_)};
+}
+
+void BalanceReports::computeValuation(const kestrel::TDataSet& row, const ItemHistory& history,
+                                      int mask, bool balance, BalanceValues& v) {
+    const Valuation valuation = balance ? kBalance : kTax;
+    const Period days = period();
     if (mask & (rcValue | rcDepreciation | rcYear))
-        v.bo = openingValue(id, valueColumn);
+        v.bo = history.openingValue(valuation, days);
     if (mask & (rcDepreciation | rcYear)) {
-        v.umorz_bo = openingDepreciation(id, deprColumn);
-        v.umorz_nar = closingDepreciation(id, deprColumn);
+        v.umorz_bo = history.openingDepreciation(valuation, days);
+        v.umorz_nar = history.closingDepreciation(valuation, days);
         if (planned_)
             v.umorz_plan = plannedDepreciation(row, v.umorz_nar, balance);
         const DepreciationChanges d =
-            depreciationChanges(id, deprColumn, v.umorz_bo, valueColumn, v.bo);
+            history.depreciationChanges(valuation, days, v.umorz_bo, v.bo);
         v.umorz_inc = d.increaseWithValue;
         v.umorz_dec = d.decrease;
         v.umorz_calc = d.calculated;
     }
     if (mask & rcValue) {
-        const ValueChanges c = valueChanges(id, valueColumn, v.bo);
+        const ValueChanges c = history.valueChanges(valuation, days, v.bo);
         v.inc = c.increase;
         v.dec = c.decrease;
-        v.val = closingValue(id, valueColumn);
+        v.val = history.closingValue(valuation, days);
     }
     if (mask & rcDepreciation)
         v.net = v.val - v.umorz_nar;
     if (mask & rcMonths)
         for (int m = 1; m <= 12; ++m)
-            v.umorz_month[m] = monthDepreciation(id, deprColumn, m);
+            v.umorz_month[m] = history.monthDepreciation(valuation, days, m);
 }
 
 BalanceValues BalanceReports::itemValues(const kestrel::TDataSet& row, int mask) {
-    const std::string id = std::to_string(row.FieldByName(kIdColumn).AsLargeInt());
-    BalanceValues tax, balance;
-    try {
-        if (kind_ == 1 || kind_ == 4)
-            computeValuation(row, id, mask, false, tax);
-        if (kind_ == 2 || kind_ == 4)
-            computeValuation(row, id, mask, true, balance);
-    } catch (...) {
-        query_.reset();
-        throw;
+    const std::int64_t id = row.FieldByName(kIdColumn).AsLargeInt();
+    // Inside a section its history is read already; an item on its own reads its own.
+    std::optional<BalanceHistory> own;
+    const BalanceHistory* history = sectionHistory_;
+    if (!history) {
+        own = readHistory(Literal(kIdColumn) + "=" + std::to_string(id), "q!=NULL");
+        history = &*own;
     }
-    query_.reset();
+    const ItemHistory versions(history->versions(id));
+    BalanceValues tax, balance;
+    if (kind_ == 1 || kind_ == 4)
+        computeValuation(row, versions, mask, false, tax);
+    if (kind_ == 2 || kind_ == 4)
+        computeValuation(row, versions, mask, true, balance);
     BalanceValues shown = kind_ == 1 ? tax : kind_ == 2 ? balance : balance.minus(tax);
     shown.count = isGoneStatus(textOf(row, kStatusColumn)) ? 0 : 1;
     return shown;
@@ -527,48 +211,7 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
     if (broken)
         brokenItems_.push_back(id);
 
-    std::string out = "<tr>";
-    if (mask & rcItem) {
-        const bool inventory = settings_.ReadBool("Reports", "InwentNoID", false);
-        const std::string identifier = inventory ? textOf(row, resolveAlias_("Ozn Inwent")) : id;
-        out += cell(std::to_string(number)) + "<td align=\"center\">" +
-               platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
-               platform::escapeHtml(textOf(row, "Rodzaj")) + "</td>";
-    }
-    if (mask & rcGus)
-        out += "<td align=\"center\">" +
-               platform::escapeHtml(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) +
-               "</td>";
-    if (mask & rcAcquired)
-        out += "<td align=\"center\"><nobr>" + platform::escapeHtml(textOf(row, "Data Nabycia")) +
-               "</nobr></td>";
-    if (mask & rcValue)
-        out += cell(v.bo.toString()) + cell(v.inc.toString()) + cell(v.dec.toString()) +
-               cell(v.val.toString());
-    if (mask & rcDepreciation) {
-        out += cell(v.umorz_bo.toString()) + cell(v.umorz_inc.toString()) +
-               cell(v.umorz_dec.toString()) + cell(v.umorz_calc.toString()) +
-               cell(v.umorz_nar.toString());
-        if (planned_)
-            out += cell(v.umorz_plan.toString());
-    }
-    if (mask & rcRate) {
-        std::string rate;
-        if (kind_ == 1)
-            rate = textOf(row, str(schema::colRate));
-        else if (kind_ == 2)
-            rate = textOf(row, str(schema::colRateBal));
-        out += cell(platform::escapeHtml(rate));
-    }
-    if (mask & rcDepreciation)
-        out += cell(v.net.toString());
-    if (mask & rcYear)
-        out += cell(v.bo.toString()) + cell(v.umorz_bo.toString()) + cell(v.umorz_calc.toString());
-    if (mask & rcMonths)
-        for (int m = 1; m <= 12; ++m)
-            out += cell(v.umorz_month[m].toString());
-    out += cell(std::to_string(v.count));
-    return out + "</tr>";
+    return itemCells(row, id, number, v, mask);
 }
 
 // ---- sections, the body and the hand-over ----
@@ -589,6 +232,23 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     int n = db->countQueryRows(sql);
     if (n < 0)
         n = items->RecordCount();
+    // Every figure of the section's items from one read of their history.
+    std::optional<BalanceHistory> history;
+    try {
+        history = readHistory(itemSelection() + " AND " + condition, "history!=NULL");
+    } catch (const BalanceReportAbandoned&) {
+        return kCancelled;
+    }
+    // The setting is read once for the section, not once per row.
+    sectionInventoryIds_ = settings_.ReadBool("Reports", "InwentNoID", false);
+    sectionHistory_ = &*history;
+    struct EndOfSection {
+        BalanceReports& reports;
+        ~EndOfSection() {
+            reports.sectionHistory_ = nullptr;
+            reports.sectionInventoryIds_.reset();
+        }
+    } endOfSection{*this};
 
     BalanceValues totals;
     std::string rows;

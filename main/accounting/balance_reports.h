@@ -1,16 +1,19 @@
 #pragma once
 
-// The balance report builder: the figures of each item from its history versions, and the HTML
-// page of sections, item rows and totals handed to the dialog library's report window.
+// The balance report builder: the figures of each item from its history versions, read once per
+// section (balance_report_queries.cpp), and the HTML page of sections, item rows and totals
+// (balance_report_html.cpp) handed to the dialog library's report window.
 
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tinifile.h"
+#include "main/accounting/balance_history.h"
 #include "main/accounting/balance_values.h"
 #include "main/register/dialog_library.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,25 +121,23 @@ public:
     std::string takeNotes();
     void showNotes();
 
-    // The single-row look-ups and the change walks of one item's history.
-    TMoney openingValue(const std::string& id, const std::string& column);
-    TMoney openingDepreciation(const std::string& id, const std::string& column);
-    TMoney closingDepreciation(const std::string& id, const std::string& column);
-    TMoney closingValue(const std::string& id, const std::string& column);
-    TMoney monthDepreciation(const std::string& id, const std::string& column, int month);
-    ValueChanges valueChanges(const std::string& id, const std::string& column, TMoney start);
-    DepreciationChanges depreciationChanges(const std::string& id,
-                                            const std::string& depreciationColumn,
-                                            TMoney depreciationStart,
-                                            const std::string& valueColumn, TMoney valueStart);
+    // The one ordered SELECT of the confirmed history versions of the items that meet the
+    // condition on the asset table, and its read through a cursor. A failed read is reported
+    // (as the condition named) and raises BalanceReportAbandoned.
+    std::string historySelect(const std::string& itemCondition) const;
+    BalanceHistory readHistory(const std::string& itemCondition, const char* failure);
 
 private:
     std::string fromLiteral() const;
     std::string toLiteral() const;
-    std::string openingBalanceSelect(const std::string& column, const std::string& id) const;
-    TMoney lastAmount(const std::string& sql, bool first = false, bool* found = nullptr);
+    Period period() const;
+    // Whether item rows show the inventory number instead of the ID (a setting).
+    bool inventoryIds() const;
+    // The HTML row of an item's figures.
+    std::string itemCells(const kestrel::TDataSet& row, const std::string& id, int number,
+                          const BalanceValues& v, int mask) const;
     TMoney plannedDepreciation(const kestrel::TDataSet& row, TMoney accumulated, bool balance);
-    void computeValuation(const kestrel::TDataSet& row, const std::string& id, int mask,
+    void computeValuation(const kestrel::TDataSet& row, const ItemHistory& history, int mask,
                           bool balance, BalanceValues& out);
     void reportFailure(const std::string& condition, int line) const;
     // The group digit of an item: the first character of its GUS symbol.
@@ -157,8 +158,10 @@ private:
     bool planned_ = false;
     std::string headerFile_;
 
-    // The item's reused look-up query; freed when the item is done.
-    std::unique_ptr<kestrel::TmQuery> query_;
+    // The history of the section being built, and whether its rows show inventory numbers
+    // instead of IDs; unset outside a section.
+    const BalanceHistory* sectionHistory_ = nullptr;
+    std::optional<bool> sectionInventoryIds_;
     std::vector<std::string> brokenItems_;
     std::vector<std::string> refusals_;
 };

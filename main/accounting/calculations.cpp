@@ -7,6 +7,7 @@
 #include "platform/schema_names.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace tavelon::accounting {
@@ -51,14 +52,6 @@ bool monthOf(const ItemColumn& column, std::uint16_t& month, std::uint16_t& year
     return true;
 }
 
-// General notation with up to 15 significant digits and "." whatever the locale.
-std::string amount(double value) {
-    char text[64];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-    return std::string(text, result.ptr);
-}
-
 std::string whole(unsigned value) {
     return std::to_string(value);
 }
@@ -92,6 +85,32 @@ std::string_view errorText(int code) {
 }
 
 } // namespace
+
+std::string logAmount(double value) {
+    // Most values are whole grosze: written from the count they give the same text as the
+    // general form with 15 digits, far faster (a run logs sixteen of them per item and pass).
+    const double grosze = std::nearbyint(value * 100);
+    if (value != 0 && std::fabs(value) < 1e13 && grosze / 100 == value) {
+        const auto count = static_cast<long long>(std::fabs(grosze));
+        char text[32];
+        char* end = text;
+        if (value < 0)
+            *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, count / 100).ptr;
+        const int cents = static_cast<int>(count % 100);
+        if (cents != 0) {
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0)
+                *end++ = static_cast<char>('0' + cents % 10);
+        }
+        return std::string(text, end);
+    }
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return std::string(text, result.ptr);
+}
 
 ItemColumn::ItemColumn(const kestrel::TDataSet& rows, std::string_view name)
     : field_(rows.FindField(std::string(name)))
@@ -190,11 +209,12 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
         ",miesiąc naliczana: " + whole(calcMonth) + ",rok naliczania: " + whole(calcYear) +
         ",miesiąc obliczeń: " + whole(lastMonth) + ",rok obliczeń: " + whole(lastYear) +
         ",miesiąc pełn umorz: " + whole(fullMonth) + ",rok pełn umorz: " + whole(fullYear) +
-        ",wartość początkowa: " + amount(value) + ",umorzenie narastająco: " + amount(accumulated) +
-        ",podstawa degresywna: " + amount(base) + ",limit kosztów: " + amount(costLimit) +
-        ",amortyzacja mies: " + amount(monthlyCost) +
-        ",umorzenie mies: " + amount(monthlyDepreciation) + ",stawka: " + amount(rate) +
-        ",współczynnik degr: " + amount(coefficient) + ",kwota amort.: " + amount(monthlyAmount));
+        ",wartość początkowa: " + logAmount(value) + ",umorzenie narastająco: " +
+        logAmount(accumulated) + ",podstawa degresywna: " + logAmount(base) +
+        ",limit kosztów: " + logAmount(costLimit) + ",amortyzacja mies: " + logAmount(monthlyCost) +
+        ",umorzenie mies: " + logAmount(monthlyDepreciation) + ",stawka: " + logAmount(rate) +
+        ",współczynnik degr: " + logAmount(coefficient) +
+        ",kwota amort.: " + logAmount(monthlyAmount));
 
     if ((code == codeLinear30 || code == codeDegressive30) && regYear < calcYear) {
         KESTREL_LOG_ITEM("Amortyzacja 30% - naliczamy jak liniowa lub degresywna");
@@ -249,9 +269,9 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
     KESTREL_LOG_ITEM(
         "Amortyzacja (" + id() + ") - rezultaty:" + " miesiąc obliczeń: " + whole(lastMonth) +
         ",rok obliczeń: " + whole(lastYear) + ",miesiąc pełn umorz: " + whole(fullMonth) +
-        ",rok pełn umorz: " + whole(fullYear) + ",umorzenie narastająco: " + amount(accumulated) +
-        ",amortyzacja mies: " + amount(monthlyCost) +
-        ",umorzenie mies: " + amount(monthlyDepreciation));
+        ",rok pełn umorz: " + whole(fullYear) + ",umorzenie narastająco: " +
+        logAmount(accumulated) + ",amortyzacja mies: " + logAmount(monthlyCost) +
+        ",umorzenie mies: " + logAmount(monthlyDepreciation));
     KESTREL_LOG_ITEM("Calculations complete");
     return true;
 }

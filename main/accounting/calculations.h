@@ -17,6 +17,9 @@ namespace tavelon::accounting {
 // The message shown when `depreciation` refuses an item with this code.
 std::string depreciationErrorMessage(int code, const std::string& itemId);
 
+// An amount as the step's log lines write it: the general form with 15 significant digits.
+std::string logAmount(double value);
+
 // One column of a row set, looked up by name (letter case ignored) once and then read by
 // position in whatever row is current. Valid while the data set keeps its columns.
 class ItemColumn {

@@ -9,6 +9,7 @@
 #include "main/register/money.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
+#include "platform/odbc/batch_writer.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
 
@@ -206,42 +207,20 @@ private:
     kestrel::ITableUpdater updater_{nullptr};
 };
 
-// PostgreSQL: the same columns for a batch of rows in one UPDATE … FROM unnest(arrays), then
-// the batch's new versions into the history with one INSERT … SELECT. The values go as one
-// array text per column, which the server reads far faster than as many rows of VALUES. (One
-// statement with the UPDATE in a WITH clause would do both, but the driver takes a statement
-// that begins with WITH for a query and reads it through a cursor, which the server refuses.)
+// PostgreSQL: the changed columns of a chunk of rows in one UPDATE … FROM unnest(arrays), then
+// the chunk's new versions into the history with one INSERT … SELECT, through the set-based
+// batch writer. (One statement with the UPDATE in a WITH clause would do both, but the driver
+// takes a statement that begins with WITH for a query and reads it through a cursor, which the
+// server refuses.)
 class BatchWriter : public RowWriter {
 public:
     BatchWriter(IDatabase& database, const std::string& table, const std::string& history,
                 bool balance, const std::string& user, int batchSize)
-        : database_(database)
-        , balance_(balance)
-        , batchSize_(batchSize < 1 ? 1 : batchSize)
-        , arrays_(balance ? 8 : 6) {
-        auto column = [](std::string_view c) { return kestrel::Literal(name(c)); };
-        kestrel::ISqlUnifier* unifier = database_.sqlUnifier();
-        const std::string key = column(schema::colItemId);
-        const std::string target = kestrel::Literal(table);
-        update_ = "UPDATE " + target + " AS t SET " + column(schema::colModificationDate) + "=" +
-                  unifier->currDate() + "," + column(schema::colModificationTime) + "=" +
-                  unifier->currTime() + "," + column(schema::colModifiedBy) + "=" +
-                  kestrel::sqlLiteral(user) + "," + column(schema::colAccumulated) + "=v.a," +
-                  column(schema::colMonthCost) + "=v.c," + column(schema::colMonthDepreciation) +
-                  "=v.d," + column(schema::colLastCalculationDate) + "=v.l," +
-                  column(schema::colFullDepreciationDate) +
-                  // A stored full-depreciation date is never changed by the run.
-                  "=COALESCE(t." + column(schema::colFullDepreciationDate) + ",v.f)";
-        if (balance_)
-            update_ += "," + column(schema::colAccumulatedBal) + "=v.ba," +
-                       column(schema::colMonthCostBal) + "=v.bc";
-        update_ += " FROM unnest(";
-        // The batch's keys also pick its rows through the key's index: without them the server
-        // would read the whole table for every batch to join it.
-        where_ = ") AS v(k,a,c,d,l,f" + std::string(balance_ ? ",ba,bc" : "") + ") WHERE t." + key +
-                 "=v.k AND t." + key + "=ANY(";
-        copy_ = "INSERT INTO " + kestrel::Literal(history) + " SELECT * FROM " + target +
-                " WHERE " + key + "=ANY(";
+        : balance_(balance)
+        , writer_(database.connection(), columnTypes(balance),
+                  statements(database, table, history, balance, user), odbc::BatchForm::SetBased,
+                  static_cast<std::size_t>(batchSize < 1 ? 1 : batchSize)) {
+        row_.reserve(balance ? 8 : 6);
     }
 
     bool write(const RowValues& row) override {
@@ -251,127 +230,106 @@ public:
             KESTREL_LOG("Not a whole-number key: " + row.key);
             return false;
         }
-        // Every element is made here of digits, '.', '-' or NULL: nothing needs quoting.
-        appendNumber(kKey, key);
+        keys_.push_back(key);
+        row_.clear();
+        row_.emplace_back(key);
         if (row.taxSkip) {
-            for (int a : {kAccumulated, kCost, kDepreciation, kLast, kFull})
-                appendNull(a);
+            row_.resize(6);
         } else {
-            appendMoney(kAccumulated, row.accumulated);
-            appendMoney(kCost, row.cost);
-            appendMoney(kDepreciation, row.depreciation);
-            appendDate(kLast, row.last);
-            if (row.full)
-                appendDate(kFull, *row.full);
-            else
-                appendNull(kFull);
+            row_.push_back(money(row.accumulated));
+            row_.push_back(money(row.cost));
+            row_.push_back(money(row.depreciation));
+            row_.push_back(date(row.last));
+            row_.push_back(row.full ? date(*row.full) : odbc::Value());
         }
         if (balance_) {
             if (row.balanceSkip) {
-                appendNull(kBalanceAccumulated);
-                appendNull(kBalanceCost);
+                row_.resize(8);
             } else {
-                appendMoney(kBalanceAccumulated, row.balanceAccumulated);
-                appendMoney(kBalanceCost, row.balanceCost);
+                row_.push_back(money(row.balanceAccumulated));
+                row_.push_back(money(row.balanceCost));
             }
         }
-        ++rows_;
-        return rows_ < batchSize_ || flush();
+        return send([&] { writer_.add(row_); });
     }
-    bool finish() override { return rows_ == 0 || flush(); }
+    bool finish() override {
+        return send([&] { writer_.finish(); });
+    }
 
 private:
-    enum Array {
-        kKey,
-        kAccumulated,
-        kCost,
-        kDepreciation,
-        kLast,
-        kFull,
-        kBalanceAccumulated,
-        kBalanceCost
-    };
-
-    std::string& element(int array) {
-        std::string& text = arrays_[static_cast<std::size_t>(array)];
-        if (!text.empty())
-            text += ',';
-        return text;
+    static std::vector<std::string> columnTypes(bool balance) {
+        std::vector<std::string> types = {"integer", "numeric", "numeric",
+                                          "numeric", "date",    "date"};
+        if (balance)
+            types.insert(types.end(), {"numeric", "numeric"});
+        return types;
     }
 
-    void appendNull(int array) { element(array) += "NULL"; }
-
-    void appendNumber(int array, std::int64_t value) {
-        char text[24];
-        element(array).append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    static std::vector<odbc::BatchStatement> statements(IDatabase& database,
+                                                        const std::string& table,
+                                                        const std::string& history, bool balance,
+                                                        const std::string& user) {
+        auto column = [](std::string_view c) { return kestrel::Literal(name(c)); };
+        kestrel::ISqlUnifier* unifier = database.sqlUnifier();
+        const std::string key = column(schema::colItemId);
+        const std::string target = kestrel::Literal(table);
+        std::string update =
+            "UPDATE " + target + " AS t SET " + column(schema::colModificationDate) + "=" +
+            unifier->currDate() + "," + column(schema::colModificationTime) + "=" +
+            unifier->currTime() + "," + column(schema::colModifiedBy) + "=" +
+            kestrel::sqlLiteral(user) + "," + column(schema::colAccumulated) + "=v.a," +
+            column(schema::colMonthCost) + "=v.c," + column(schema::colMonthDepreciation) +
+            "=v.d," + column(schema::colLastCalculationDate) + "=v.l," +
+            column(schema::colFullDepreciationDate) +
+            // A stored full-depreciation date is never changed by the run.
+            "=COALESCE(t." + column(schema::colFullDepreciationDate) + ",v.f)";
+        if (balance)
+            update += "," + column(schema::colAccumulatedBal) + "=v.ba," +
+                      column(schema::colMonthCostBal) + "=v.bc";
+        // The chunk's keys also pick its rows through the key's index: without them the server
+        // would read the whole table for every chunk to join it.
+        update += " FROM {rows} AS v(k,a,c,d,l,f" + std::string(balance ? ",ba,bc" : "") +
+                  ") WHERE t." + key + "=v.k AND t." + key + "=ANY({0})";
+        return {{update, "", true},
+                {"INSERT INTO " + kestrel::Literal(history) + " SELECT * FROM " + target +
+                     " WHERE " + key + "=ANY({0})",
+                 "", true}};
     }
 
     // Rounded to the grosz, in the stored form ("-1234.05").
-    void appendMoney(int array, double value) {
+    static odbc::Value money(double value) {
         assets::TMoney amount;
         amount.fromDouble(value);
-        const std::int64_t count = amount.count();
-        const std::uint64_t magnitude = count < 0
-                                            ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
-                                            : static_cast<std::uint64_t>(count);
-        char text[32];
-        char* end = text;
-        if (count < 0)
-            *end++ = '-';
-        end = std::to_chars(end, text + sizeof text, magnitude / 100).ptr;
-        const unsigned cents = static_cast<unsigned>(magnitude % 100);
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + cents / 10);
-        *end++ = static_cast<char>('0' + cents % 10);
-        element(array).append(text, end);
+        return odbc::Decimal{amount.toStoredString()};
     }
 
-    void appendDate(int array, const TDateTime& date) {
+    static odbc::Value date(const TDateTime& value) {
         int y = 0, m = 0, d = 0;
-        date.decodeDate(y, m, d);
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-        element(array) += text;
+        value.decodeDate(y, m, d);
+        return odbc::Date{y, m, d};
     }
 
-    // CAST('{…}' AS type[]) of one array.
-    std::string array(int which, const char* type) const {
-        return "CAST('{" + arrays_[static_cast<std::size_t>(which)] + "}' AS " + type + "[])";
-    }
-
-    bool flush() {
-        const int expected = rows_;
-        const std::string keys = array(kKey, "INTEGER");
-        std::string sql = update_ + keys + "," + array(kAccumulated, "NUMERIC(15,2)") + "," +
-                          array(kCost, "NUMERIC(15,2)") + "," +
-                          array(kDepreciation, "NUMERIC(15,2)") + "," + array(kLast, "DATE") + "," +
-                          array(kFull, "DATE");
-        if (balance_)
-            sql += "," + array(kBalanceAccumulated, "NUMERIC(15,2)") + "," +
-                   array(kBalanceCost, "NUMERIC(15,2)");
-        sql += where_ + keys + ")";
-        for (std::string& text : arrays_)
-            text.clear();
-        rows_ = 0;
-        std::int64_t written = -1, copied = -1;
-        if (!database_.execQuery(sql, &written) || written != expected ||
-            !database_.execQuery(copy_ + keys + ")", &copied) || copied != expected) {
-            KESTREL_LOG("The batched update wrote " + std::to_string(written) + " of " +
-                        std::to_string(expected) + " rows; the history copy took " +
-                        std::to_string(copied));
+    // False, logged, when the server refused a chunk; the run then rolls back.
+    template <typename Step>
+    bool send(Step step) {
+        try {
+            step();
+            return true;
+        } catch (const odbc::BatchError& e) {
+            if (e.connectionEnded())
+                throw;
+            const std::string key =
+                e.row() < keys_.size() ? std::to_string(keys_[e.row()]) : std::string("?");
+            KESTREL_LOG("The batched update refused the row of ID " + key + ": " + e.what());
             return false;
         }
-        return true;
     }
 
-    IDatabase& database_;
     bool balance_;
-    int batchSize_;
-    // The statements' fixed parts.
-    std::string update_, where_, copy_;
-    // The batch's values, one array text (without braces) per column.
-    std::vector<std::string> arrays_;
-    int rows_ = 0;
+    odbc::BatchWriter writer_;
+    std::vector<odbc::Value> row_;
+    // Every key sent, to name a refused row.
+    std::vector<std::int64_t> keys_;
 };
 
 // An asset that left the register (liquidated, handed over, returned to its owner) keeps its

@@ -78,7 +78,7 @@ private:
     kestrel::IDatabase& database_;
     const assets::DialogLibraryFunctions& library_;
     assets::RegisterContext& context_;
-    int batchSize_ = 1000;
+    int batchSize_ = 5000;
     bool batched_ = true;
 };
 

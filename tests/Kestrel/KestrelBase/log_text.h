@@ -41,15 +41,20 @@ inline std::string messageOf(const std::string& line) {
     return cut == std::string::npos ? std::string("<no head> " + line) : line.substr(cut + 5);
 }
 
+// The program's log as written so far, its buffered item lines included.
+inline std::string readProgramLog() {
+    tavelon::kestrel::Logger::global().flush();
+    return readFile(tavelon::kestrel::Logger::global().path());
+}
+
 // The messages the program's log got since the mark was set.
 class LogMark {
 public:
     LogMark() { reset(); }
-    void reset() { start_ = readFile(tavelon::kestrel::Logger::global().path()).size(); }
+    void reset() { start_ = readProgramLog().size(); }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
-        for (const auto& line :
-             splitLines(readFile(tavelon::kestrel::Logger::global().path()).substr(start_)))
+        for (const auto& line : splitLines(readProgramLog().substr(start_)))
             out.push_back(messageOf(line));
         return out;
     }

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -158,6 +160,61 @@ TEST_F(LogFile, TwoThreadsLeaveWholeLines) {
     }
     EXPECT_EQ(next[0], kPerThread);
     EXPECT_EQ(next[1], kPerThread);
+}
+
+TEST_F(LogFile, ItemLinesKeepTheirPlaceBeforeAStepLine) {
+    Logger log(file_.string());
+    log.writeItemLine(__FILE__, 1, "pozycja 1");
+    log.writeItemLine(__FILE__, 2, "pozycja 2");
+    log.writeLine(__FILE__, 3, "krok");
+    // The step line brought the item lines before it onto the disk.
+    auto lines = splitLines(readFile(file_));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(messageOf(lines[0]), "pozycja 1");
+    EXPECT_EQ(messageOf(lines[1]), "pozycja 2");
+    EXPECT_EQ(messageOf(lines[2]), "krok");
+    log.writeItemLine(__FILE__, 4, "pozycja 3");
+    log.flush();
+    lines = splitLines(readFile(file_));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(messageOf(lines[3]), "pozycja 3");
+}
+
+TEST_F(LogFile, AProcessKilledOutrightLeavesEveryItemLineBeforeItsLastFlush) {
+    constexpr int kLines = 20000;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        Logger log(file_.string());
+        for (int i = 0; i < kLines; ++i)
+            log.writeItemLine(__FILE__, 7, "pozycja " + std::to_string(i));
+        const char done = 'x';
+        (void)::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    // Nothing more is written after the last line: only the timed flush can bring it out.
+    std::this_thread::sleep_for(3 * Logger::kFlushInterval + std::chrono::milliseconds(200));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string text = readFile(file_);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const auto lines = splitLines(text);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; i += 997)
+        EXPECT_EQ(messageOf(lines[static_cast<std::size_t>(i)]), "pozycja " + std::to_string(i));
+    EXPECT_EQ(messageOf(lines.back()), "pozycja " + std::to_string(kLines - 1));
 }
 
 // The program's own log, in this process's private runtime folder.

@@ -2,6 +2,7 @@
 // item selection for each dialect, the table head, the total row and the page head.
 
 #include "Kestrel/KestrelBase/isqlunifier.h"
+#include "main/accounting/balance_history.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/balance_values.h"
 #include "tests/main/accounting/balance_settings.h"
@@ -20,6 +21,65 @@ namespace {
 
 TMoney zl(std::int64_t grosze) {
     return TMoney::fromCount(grosze);
+}
+
+// ---- one item's versions for a period ----
+
+// A version written on `written` (yyyymmdd) at `time` seconds, dated `data`, calculated for
+// `calculated`; tax value and accumulated depreciation in grosze.
+HistoryVersion version(int written, int time, int data, int calculated, std::int64_t value,
+                       std::int64_t depreciation, bool gone = false, bool opening = false) {
+    HistoryVersion v;
+    v.id = 1;
+    v.writtenDate = written;
+    v.writtenTime = time;
+    v.dataDate = data;
+    v.calculatedDate = calculated;
+    v.value[kTax] = zl(value);
+    v.depreciation[kTax] = zl(depreciation);
+    v.gone = gone;
+    v.openingBalance = opening;
+    return v;
+}
+
+TEST(BalanceItemHistory, FiguresFollowTheWritingOrderAndTheOpeningBalanceFallsBack) {
+    const Period year{20260101, 20261231};
+    // In the order read: by writing day, then time (a null time last), then data date.
+    const std::vector<HistoryVersion> versions = {
+        version(20251201, 100, 20251201, kNoDate, 100000, 0),
+        version(20260131, 100, 20251201, 20260101, 100000, 1000),
+        version(20260131, 100, 20251201, kNoDate, 100000, 500),
+        version(20260228, 200, 20260215, 20260201, 120000, 1900),
+        version(20260228, kNoTime, 20251201, 20260201, 100000, 2000),
+    };
+    const ItemHistory item(versions);
+    EXPECT_EQ(item.openingValue(kTax, year), zl(100000));
+    EXPECT_EQ(item.openingDepreciation(kTax, year), zl(0)) << "nothing calculated before";
+    // The version without a time of writing was written last that day.
+    EXPECT_EQ(item.closingDepreciation(kTax, year), zl(2000));
+    EXPECT_EQ(item.closingValue(kTax, year), zl(100000));
+    EXPECT_EQ(item.monthDepreciation(kTax, year, 1), zl(1000));
+    EXPECT_EQ(item.monthDepreciation(kTax, year, 2), zl(2000));
+    EXPECT_EQ(item.monthDepreciation(kTax, year, 3), zl(0));
+    const ValueChanges changes = item.valueChanges(kTax, year, zl(100000));
+    EXPECT_EQ(changes.increase, zl(20000));
+    EXPECT_EQ(changes.decrease, zl(0));
+
+    // Without a version before the period the first opening-balance document inside it counts;
+    // a version before it that left the unit counts as zero, with no fall-back.
+    const std::vector<HistoryVersion> opened = {
+        version(20260110, 100, 20260105, kNoDate, 50000, 700, false, true),
+        version(20260111, 100, 20260106, kNoDate, 60000, 800, false, true),
+    };
+    EXPECT_EQ(ItemHistory(opened).openingValue(kTax, year), zl(50000));
+    EXPECT_EQ(ItemHistory(opened).openingDepreciation(kTax, year), zl(700));
+    const std::vector<HistoryVersion> left = {
+        version(20251101, 100, 20251101, 20251101, 50000, 700, true),
+        opened[0],
+    };
+    EXPECT_EQ(ItemHistory(left).openingValue(kTax, year), zl(0));
+    EXPECT_EQ(ItemHistory(left).openingDepreciation(kTax, year), zl(0));
+    EXPECT_EQ(ItemHistory({}).closingValue(kTax, year), zl(0));
 }
 
 // ---- the walks ----

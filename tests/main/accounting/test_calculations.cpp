@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -367,18 +369,36 @@ TEST_F(CalculateItem, ItemLinesLeftOutChangeNothingButTheLog) {
 TEST_F(CalculateItem, LinesCarryTheirOwnSourceLines) {
     AssetRow row;
     linearItem(row).open();
-    const std::size_t start =
-        tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).size();
+    const std::size_t start = tavelon::test::readProgramLog().size();
     ASSERT_TRUE(run(row, 4, 2026, false, 0).result);
     std::set<std::string> places;
-    for (const std::string& line : tavelon::test::splitLines(
-             tavelon::test::readFile(tavelon::kestrel::Logger::global().path()).substr(start))) {
+    for (const std::string& line :
+         tavelon::test::splitLines(tavelon::test::readProgramLog().substr(start))) {
         const auto from = line.find("calculations.cpp(");
         ASSERT_NE(from, std::string::npos) << line;
         places.insert(line.substr(from, line.find(')', from) - from));
     }
     // "Calculating for ID", inputs, the call, results, "Calculations complete".
     EXPECT_EQ(places.size(), 5u);
+}
+
+// The log's amounts read as the general form with 15 significant digits, whatever path made
+// them: whole grosze, fractions of a grosz, zeros of either sign, large and tiny values.
+TEST(LogAmount, WritesTheGeneralFormWithFifteenDigits) {
+    std::vector<double> values = {
+        0.0,     -0.0,    0.01,  -0.01,      0.1,  0.5,     1,     10,     100,   1.05,
+        1.5,     33.08,   20.58, 1234567.89, 1e12, 9.99e12, 1e13,  1e15,   1e20,  1.005,
+        1.0 / 3, 2.0 / 3, 1e-5,  0.1 + 0.2,  -0.3, 123.456, 0.125, 1e-300, 1e300, -99999999.99};
+    for (long long grosze = -200000; grosze <= 200000; grosze += 37)
+        values.push_back(static_cast<double>(grosze) / 100);
+    for (double v = 0.001; v < 1e14; v *= 3.7)
+        values.push_back(v);
+    for (double v : values) {
+        char text[64];
+        const auto end =
+            std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15).ptr;
+        EXPECT_EQ(logAmount(v), std::string(text, end)) << v;
+    }
 }
 
 TEST(DepreciationErrorMessage, NamesEachCode) {

@@ -447,6 +447,48 @@ TEST_F(DepreciationRunDb, BatchedAndRowByRowWritesLeaveTheSameRows) {
     EXPECT_EQ(history[0], history[1]);
 }
 
+// A thousand assets of every method, some with a full-depreciation date or a cost limit, some
+// near the end of their value, a quarter without a balance valuation: over two months the
+// set-based writer leaves every value of both tables as the table updater does row by row.
+TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
+    setting("CalculationDay", "28");
+    const std::string time = "Czas Modyfikacji";
+    Rows tavelon[2], history[2];
+    for (int path = 0; path < 2; ++path) {
+        exec("DELETE FROM \"Tavelon\"");
+        exec("DELETE FROM \"Historia\"");
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\","
+             "\"Data Ewidencji\",\"Data Rozp Uzytk\",\"Metoda Naliczania\","
+             "\"Wartosc Poczatkowa\",\"Stawka\",\"Podstawa Degr\",\"Wspolczynnik Degr\","
+             "\"Kwota amortyzacji\",\"Limit Kosztow\",\"Umorzenie Narast\",\"Data Peln Umorz\","
+             "\"Metoda Nal. Bil.\",\"Wartosc Pocz. Bil.\",\"Stawka Bil.\","
+             "\"Umorzenie Narast Bil.\") SELECT i,'tavelon','tak','2025-10-05',"
+             "DATE '2025-10-05' + i % 60,"
+             "(ARRAY['liniowa','degresywna','kwotowa','30%-liniowa','jednorazowa','brak'])"
+             "[1 + i % 6],"
+             "round(100 + i * 37.13 % 90000, 2), 5 + i % 30, round(100 + i * 37.13 % 90000, 2),"
+             "1 + i % 3, 10 + i % 500, CASE WHEN i % 7 = 0 THEN 3000 END,"
+             "CASE WHEN i % 11 = 0 THEN round(100 + i * 37.13 % 90000, 2) - 1 ELSE i % 50 END,"
+             "CASE WHEN i % 13 = 0 THEN DATE '2025-11-28' END,"
+             "CASE WHEN i % 4 = 0 THEN NULL ELSE 'liniowa' END,"
+             "CASE WHEN i % 4 = 0 THEN NULL ELSE round(200 + i * 11.7 % 50000, 2) END,"
+             "CASE WHEN i % 4 = 0 THEN NULL ELSE 10 + i % 20 END,"
+             "CASE WHEN i % 4 = 0 THEN NULL ELSE i % 30 END "
+             "FROM generate_series(1, 1000) AS i");
+        for (int month = 0; month < 2; ++month)
+            ASSERT_EQ(runDue(path == 0, 128), RunResult::Done) << "path " << path;
+        tavelon[path] = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"", time);
+        history[path] = rows("SELECT * FROM \"Historia\" ORDER BY \"ID Przedmiotu\","
+                             "\"Data Ost Obliczen\",\"Umorzenie Narast\","
+                             "\"Umorzenie Narast Bil.\",\"Amort Za Miesiac Bil.\"",
+                             time);
+    }
+    ASSERT_EQ(tavelon[0].size(), 1000u);
+    EXPECT_EQ(history[0].size(), 2000u);
+    EXPECT_EQ(tavelon[0], tavelon[1]);
+    EXPECT_EQ(history[0], history[1]);
+}
+
 TEST_F(DepreciationRunDb, AbortHalfwayLeavesNothingAndOffersTheSameMonth) {
     manyItems(1000);
     const CalculationMonth before = nextCalculationMonth(*database_);

@@ -1,0 +1,145 @@
+#include "main/accounting/balance_history.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tavelon::accounting {
+
+void BalanceHistory::add(const HistoryVersion& version) {
+    auto [it, added] = items_.try_emplace(version.id, versions_.size(), 0);
+    ++it->second.second;
+    versions_.push_back(version);
+}
+
+std::span<const HistoryVersion> BalanceHistory::versions(std::int64_t id) const {
+    const auto it = items_.find(id);
+    if (it == items_.end())
+        return {};
+    return std::span(versions_).subspan(it->second.first, it->second.second);
+}
+
+std::size_t BalanceHistory::memoryBytes() const {
+    // The map's nodes: the key and value, a next pointer and the cached hash, plus a bucket.
+    constexpr std::size_t node =
+        sizeof(std::pair<const std::int64_t, std::pair<std::size_t, std::size_t>>) +
+        2 * sizeof(void*) + sizeof(void*);
+    return versions_.capacity() * sizeof(HistoryVersion) + items_.size() * node +
+           items_.bucket_count() * sizeof(void*);
+}
+
+namespace {
+
+bool within(int date, Period period) {
+    return date != kNoDate && date >= period.from && date <= period.to;
+}
+
+} // namespace
+
+ItemHistory::ItemHistory(std::span<const HistoryVersion> versions)
+    : byWriting_(versions) {
+    byCalculation_.reserve(versions.size());
+    for (const HistoryVersion& v : versions)
+        byCalculation_.push_back(&v);
+    std::stable_sort(byCalculation_.begin(), byCalculation_.end(),
+                     [](const HistoryVersion* a, const HistoryVersion* b) {
+                         return std::tie(a->writtenDate, a->writtenTime, a->calculatedDate,
+                                         a->dataDate) < std::tie(b->writtenDate, b->writtenTime,
+                                                                 b->calculatedDate, b->dataDate);
+                     });
+}
+
+namespace {
+
+const HistoryVersion& version(const HistoryVersion& v) {
+    return v;
+}
+const HistoryVersion& version(const HistoryVersion* v) {
+    return *v;
+}
+
+// The last version in the order given that matches; null for none.
+template <typename Versions, typename Match>
+const HistoryVersion* lastOf(const Versions& versions, Match match) {
+    const HistoryVersion* found = nullptr;
+    for (const auto& entry : versions)
+        if (match(version(entry)))
+            found = &version(entry);
+    return found;
+}
+
+const HistoryVersion* firstOpeningBalance(std::span<const HistoryVersion> versions, Period period) {
+    for (const HistoryVersion& v : versions)
+        if (v.openingBalance && within(v.dataDate, period))
+            return &v;
+    return nullptr;
+}
+
+// The amounts of the version a look-up found: zero for none and for an item that left the unit.
+TMoney valueOf(const HistoryVersion* found, Valuation valuation) {
+    return found && !found->gone ? found->value[valuation] : TMoney();
+}
+TMoney depreciationOf(const HistoryVersion* found, Valuation valuation) {
+    return found && !found->gone ? found->depreciation[valuation] : TMoney();
+}
+
+} // namespace
+
+TMoney ItemHistory::openingValue(Valuation valuation, Period period) const {
+    const HistoryVersion* before = lastOf(byWriting_, [&](const HistoryVersion& v) {
+        return v.dataDate != kNoDate && v.dataDate < period.from;
+    });
+    return valueOf(before ? before : firstOpeningBalance(byWriting_, period), valuation);
+}
+
+TMoney ItemHistory::openingDepreciation(Valuation valuation, Period period) const {
+    const HistoryVersion* before = lastOf(byCalculation_, [&](const HistoryVersion& v) {
+        return v.calculatedDate != kNoDate && v.calculatedDate < period.from;
+    });
+    return depreciationOf(before ? before : firstOpeningBalance(byWriting_, period), valuation);
+}
+
+TMoney ItemHistory::closingDepreciation(Valuation valuation, Period period) const {
+    return depreciationOf(lastOf(byCalculation_,
+                                 [&](const HistoryVersion& v) {
+                                     return v.calculatedDate != kNoDate &&
+                                            v.calculatedDate <= period.to;
+                                 }),
+                          valuation);
+}
+
+TMoney ItemHistory::closingValue(Valuation valuation, Period period) const {
+    return valueOf(lastOf(byWriting_,
+                          [&](const HistoryVersion& v) {
+                              return v.dataDate != kNoDate && v.dataDate <= period.to;
+                          }),
+                   valuation);
+}
+
+TMoney ItemHistory::monthDepreciation(Valuation valuation, Period period, int month) const {
+    return depreciationOf(lastOf(byCalculation_,
+                                 [&](const HistoryVersion& v) {
+                                     return within(v.calculatedDate, period) &&
+                                            v.calculatedDate / 100 % 100 == month;
+                                 }),
+                          valuation);
+}
+
+ValueChanges ItemHistory::valueChanges(Valuation valuation, Period period, TMoney start) const {
+    std::vector<ValueVersion> versions;
+    for (const HistoryVersion& v : byWriting_)
+        if (within(v.dataDate, period))
+            versions.push_back({v.value[valuation], v.gone});
+    return walkValueChanges(start, versions);
+}
+
+DepreciationChanges ItemHistory::depreciationChanges(Valuation valuation, Period period,
+                                                     TMoney depreciationStart,
+                                                     TMoney valueStart) const {
+    std::vector<DepreciationVersion> versions;
+    for (const HistoryVersion* v : byCalculation_)
+        if (within(v->calculatedDate, period))
+            versions.push_back({v->depreciation[valuation], v->value[valuation], v->gone});
+    return walkDepreciationChanges(depreciationStart, valueStart, versions);
+}
+
+} // namespace tavelon::accounting

@@ -1,0 +1,209 @@
+// The balance report's HTML: the page head, the table heads, item rows and total rows.
+
+#include "balance_reports.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/tdataset.h"
+#include "Kestrel/KestrelBase/tsysutils.h"
+#include "main/accounting/balance_report_text.h"
+#include "platform/html_text.h"
+#include "ui/core/schema_names.h"
+
+#include <fstream>
+
+namespace tavelon::accounting {
+
+namespace {
+
+constexpr const char* kSource = "balance_reports";
+
+std::string str(std::string_view text) {
+    return std::string(text);
+}
+
+std::string cell(const std::string& text) {
+    return "<td align=\"right\">" + text + "</td>";
+}
+
+std::string headCell(const std::string& heading) {
+    return "<td align=\"center\"><b>" + heading + "</b></td>";
+}
+
+} // namespace
+
+std::string displayDate(const kestrel::TDateTime& date) {
+    return kestrel::FormatDateTime("dd/mm/yyyy", date, '.');
+}
+
+std::string textOf(const kestrel::TDataSet& row, const std::string& column) {
+    const kestrel::TField* field = row.FindField(column);
+    if (!field || field->IsNull())
+        return "";
+    if (field->DataType() == kestrel::ftDate || field->DataType() == kestrel::ftDateTime)
+        return displayDate(field->AsDateTime());
+    return field->AsString();
+}
+
+bool BalanceReports::inventoryIds() const {
+    return sectionInventoryIds_ ? *sectionInventoryIds_
+                                : settings_.ReadBool("Reports", "InwentNoID", false);
+}
+
+std::string BalanceReports::pageHead(const std::string& title) const {
+    std::string head;
+    std::ifstream file(headerFile_, std::ios::binary);
+    if (!file) {
+        kestrel::debugLog(kSource, __LINE__, "Report header not read: " + headerFile_);
+    } else {
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            head += line + "\r\n";
+        }
+    }
+    std::string full = title;
+    if (group_ > 0 || !department_.empty()) {
+        full += " (";
+        if (group_ > 0)
+            full += "Grupa " + std::to_string(group_);
+        if (group_ > 0 && !department_.empty())
+            full += ", ";
+        full += department_;
+        full += ")";
+    }
+    full += ", " + displayDate(from_) + " - " + displayDate(to_);
+    full += kind_ == 1   ? ", amort. podatkowa"
+            : kind_ == 2 ? ", amort. bilansowa"
+                         : ", różnice miedzy amort.";
+    return head + "<br>" + "<h3>" + platform::escapeHtml(full) + "</h3>" +
+           "<table class=\"global_font\" style=\"font-family: serif; font-size: 10pt\">";
+}
+
+std::string BalanceReports::tableHead(int mask) const {
+    std::string out = "<thead style=\"display: table-header-group\"><tr>";
+    if (mask & rcItem) {
+        const bool inventory = inventoryIds();
+        out += headCell("Lp") + headCell(inventory ? "Ozn. Inw." : "ID") + headCell("Rodzaj");
+    }
+    if (mask & rcGus)
+        out += headCell("GUS");
+    if (mask & rcAcquired)
+        out += headCell("Data<br>nabycia");
+    if (mask & rcValue)
+        out += headCell("BO") + headCell("Zwiększenie") + headCell("Zmniejszenie") +
+               headCell("Wartość");
+    if (mask & rcDepreciation) {
+        out += headCell("BO -<br>umorzenie") + headCell("Zwiększenie") + headCell("Zmniejszenie") +
+               headCell("Umorzenie<br>w wybranym<br>okresie") +
+               headCell("Umorzenie<br>narastająco");
+        if (planned_)
+            out += headCell("Planowane<br>umorzenie na<br>koniec okresu");
+    }
+    if (mask & rcRate)
+        out += headCell("Stawka");
+    if (mask & rcDepreciation)
+        out += headCell("Wartość<br>netto");
+    if (mask & rcYear)
+        out += headCell("<nobr>Wartość<br>początkowa na<br>pocz. bież. roku</nobr>") +
+               headCell("<nobr>Kwota odpisow<br>amort. na<br>pocz. bież. roku</nobr>") +
+               headCell("<nobr>Roczna<br>kwota<br>odpisow<br>amort.</nobr>");
+    if (mask & rcMonths) {
+        static const char* const months[] = {"styczen",  "luty",        "marzec",   "kwiecien",
+                                             "maj",      "czerwiec",    "lipiec",   "sierpien",
+                                             "wrzesien", "pazdziernik", "listopad", "grudzien"};
+        for (const char* month : months)
+            out += headCell(month);
+    }
+    out += headCell("Ilość");
+    return out + "</tr></thead><tbody>";
+}
+
+std::string BalanceReports::totalCell(const std::string& text, bool bold) const {
+    return "<td align=\"right\">" + std::string(bold ? "<b>" : "") + text + (bold ? "</b>" : "") +
+           "</td>";
+}
+
+std::string BalanceReports::totalRow(const std::string& label, const BalanceValues& t,
+                                     int mask) const {
+    const bool bold = (mask & roSectionTotal) && (mask & roBoldTotals);
+    const std::string labelCell =
+        "<td align=\"center\"><b>" + platform::escapeHtml(label) + "</b></td>";
+    const auto money = [&](const TMoney& m) { return totalCell(m.toString(), bold); };
+    std::string out = "<tr>";
+    if (mask & rcItem) {
+        out += "<td></td><td></td>";
+        out += (mask & rcGus) ? "<td></td>" : labelCell;
+    }
+    if (mask & rcGus)
+        out += labelCell;
+    if (mask & rcAcquired)
+        out += "<td></td>";
+    if (mask & rcValue)
+        out += money(t.bo) + money(t.inc) + money(t.dec) + money(t.val);
+    if (mask & rcDepreciation) {
+        out += money(t.umorz_bo) + money(t.umorz_inc) + money(t.umorz_dec) + money(t.umorz_calc) +
+               money(t.umorz_nar);
+        if (planned_)
+            out += money(t.umorz_plan);
+    }
+    if (mask & rcRate)
+        out += "<td></td>";
+    if (mask & rcDepreciation)
+        out += money(t.net);
+    if (mask & rcYear)
+        out += money(t.bo) + money(t.umorz_bo) + money(t.umorz_calc);
+    if (mask & rcMonths)
+        for (int m = 1; m <= 12; ++m)
+            out += money(t.umorz_month[m]);
+    out += totalCell(std::to_string(t.count), bold);
+    return out + "</tr>";
+}
+
+std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::string& id,
+                                      int number, const BalanceValues& v, int mask) const {
+    std::string out = "<tr>";
+    if (mask & rcItem) {
+        const bool inventory = inventoryIds();
+        const std::string identifier =
+            inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
+        out += cell(std::to_string(number)) + "<td align=\"center\">" +
+               platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
+               platform::escapeHtml(textOf(row, str(schema::colKind))) + "</td>";
+    }
+    if (mask & rcGus)
+        out += "<td align=\"center\">" +
+               platform::escapeHtml(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) +
+               "</td>";
+    if (mask & rcAcquired)
+        out += "<td align=\"center\"><nobr>" +
+               platform::escapeHtml(textOf(row, str(schema::colAcquisitionDate))) + "</nobr></td>";
+    if (mask & rcValue)
+        out += cell(v.bo.toString()) + cell(v.inc.toString()) + cell(v.dec.toString()) +
+               cell(v.val.toString());
+    if (mask & rcDepreciation) {
+        out += cell(v.umorz_bo.toString()) + cell(v.umorz_inc.toString()) +
+               cell(v.umorz_dec.toString()) + cell(v.umorz_calc.toString()) +
+               cell(v.umorz_nar.toString());
+        if (planned_)
+            out += cell(v.umorz_plan.toString());
+    }
+    if (mask & rcRate) {
+        std::string rate;
+        if (kind_ == 1)
+            rate = textOf(row, str(schema::colRate));
+        else if (kind_ == 2)
+            rate = textOf(row, str(schema::colRateBal));
+        out += cell(platform::escapeHtml(rate));
+    }
+    if (mask & rcDepreciation)
+        out += cell(v.net.toString());
+    if (mask & rcYear)
+        out += cell(v.bo.toString()) + cell(v.umorz_bo.toString()) + cell(v.umorz_calc.toString());
+    if (mask & rcMonths)
+        for (int m = 1; m <= 12; ++m)
+            out += cell(v.umorz_month[m].toString());
+    out += cell(std::to_string(v.count));
+    return out + "</tr>";
+}
+
+} // namespace tavelon::accounting

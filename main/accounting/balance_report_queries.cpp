@@ -1,0 +1,159 @@
+// The balance report's statements: which items it takes, and the one ordered read of their
+// confirmed history versions that every figure of a section is taken from.
+
+#include "balance_reports.h"
+
+#include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/modbc.h"
+#include "platform/odbc/cursor.h"
+#include "ui/core/schema_names.h"
+
+namespace tavelon::accounting {
+
+namespace {
+
+using kestrel::Literal;
+using kestrel::sqlLiteral;
+
+std::string str(std::string_view text) {
+    return std::string(text);
+}
+
+std::string column(std::string_view name) {
+    return Literal(str(name));
+}
+
+// The document type of an opening balance.
+constexpr std::string_view kOpeningBalance = "BO";
+
+const std::string kStatusColumn = str(schema::colStatus);
+
+// The columns read, in this order.
+enum HistoryColumn {
+    hId,
+    hDataDate,
+    hCalculatedDate,
+    hWrittenDate,
+    hWrittenTime,
+    hDocumentType,
+    hStatus,
+    hValueTax,
+    hDepreciationTax,
+    hValueBalance,
+    hDepreciationBalance,
+};
+
+int dateOf(const odbc::CellView& cell) {
+    if (cell.isNull())
+        return kNoDate;
+    const odbc::Date& d = cell.type == odbc::CellType::Timestamp ? cell.timestamp.date : cell.date;
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
+int timeOf(const odbc::CellView& cell) {
+    if (cell.isNull())
+        return kNoTime;
+    const odbc::Time& t = cell.type == odbc::CellType::Timestamp ? cell.timestamp.time : cell.time;
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+// Exact from the server's decimal text, zero for null.
+TMoney amountOf(const odbc::CellView& cell) {
+    TMoney m;
+    switch (cell.type) {
+    case odbc::CellType::Null:
+        break;
+    case odbc::CellType::Integer:
+        m = TMoney::fromCount(cell.integer * 100);
+        break;
+    case odbc::CellType::Double:
+        m.fromDouble(cell.real);
+        break;
+    default:
+        if (auto exact = TMoney::fromDecimalText(cell.text))
+            m = *exact;
+        break;
+    }
+    return m;
+}
+
+} // namespace
+
+std::string BalanceReports::fromLiteral() const {
+    return sqlLiteral(kestrel::sqlDate(from_));
+}
+
+std::string BalanceReports::toLiteral() const {
+    return sqlLiteral(kestrel::sqlDate(to_));
+}
+
+std::string BalanceReports::itemSelection() const {
+    const std::string status = Literal(kStatusColumn);
+    const std::string e = status + "=" + sqlLiteral(str(schema::statusEnteredInError));
+    const std::string g = "(" + status + "=" + sqlLiteral(str(schema::statusLiquidated)) + " OR " +
+                          status + "=" + sqlLiteral(str(schema::statusHandedOver)) + " OR " +
+                          status + "=" + sqlLiteral(str(schema::statusReturnedToOwner)) +
+                          ") AND (" + Literal(str(schema::colDataDate)) + " < " + fromLiteral() +
+                          ")";
+    std::string f;
+    if (group_ > 0)
+        f = unifier_.subString(Literal(resolveAlias_(str(schema::colClassSymbol))), 1, 1) + "='" +
+            std::to_string(group_) + "'";
+    if (!department_.empty()) {
+        if (!f.empty())
+            f += " AND ";
+        f += Literal(str(schema::colDepartment)) + "=" + sqlLiteral(department_);
+    }
+    if (!f.empty())
+        f = " AND " + f;
+    return "((NOT (" + e + " OR (" + g + "))) " + f + ")";
+}
+
+std::string BalanceReports::historySelect(const std::string& itemCondition) const {
+    const std::string id = column(schema::colItemId);
+    return "SELECT " + id + "," + column(schema::colDataDate) + "," +
+           column(schema::colLastCalculationDate) + "," + column(schema::colModificationDate) +
+           "," + column(schema::colModificationTime) + "," + column(schema::colDocumentType) + "," +
+           column(schema::colStatus) + "," + column(schema::colInitialValue) + "," +
+           column(schema::colAccumulated) + "," + column(schema::colInitialValueBal) + "," +
+           column(schema::colAccumulatedBal) + " FROM " + Literal("Historia") + " WHERE " +
+           column(schema::colDataConfirmed) + "=" + sqlLiteral(str(schema::valueYes)) + " AND " +
+           id + " IN (SELECT " + id + " FROM " + Literal("Tavelon") + " WHERE " + itemCondition +
+           ") ORDER BY " + id + "," + column(schema::colModificationDate) + "," +
+           column(schema::colModificationTime) + "," + column(schema::colDataDate);
+}
+
+BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, const char* failure) {
+    kestrel::IDatabase* db = kestrel::IDatabase::global();
+    BalanceHistory history;
+    try {
+        if (!db)
+            throw BalanceReportAbandoned("no database");
+        odbc::Cursor rows =
+            db->connection().openCursor(historySelect(itemCondition), {}, {1024, false});
+        HistoryVersion v;
+        while (rows.next()) {
+            v.id = rows.cell(hId).integer;
+            v.dataDate = dateOf(rows.cell(hDataDate));
+            v.calculatedDate = dateOf(rows.cell(hCalculatedDate));
+            v.writtenDate = dateOf(rows.cell(hWrittenDate));
+            v.writtenTime = timeOf(rows.cell(hWrittenTime));
+            v.openingBalance = rows.cell(hDocumentType).text == kOpeningBalance;
+            v.gone = isGoneStatus(rows.cell(hStatus).text);
+            v.value[kTax] = amountOf(rows.cell(hValueTax));
+            v.depreciation[kTax] = amountOf(rows.cell(hDepreciationTax));
+            v.value[kBalance] = amountOf(rows.cell(hValueBalance));
+            v.depreciation[kBalance] = amountOf(rows.cell(hDepreciationBalance));
+            history.add(v);
+        }
+    } catch (const std::exception& e) {
+        kestrel::debugLog(__FILE__, __LINE__, std::string("History not read: ") + e.what());
+        reportFailure(failure, __LINE__);
+        throw BalanceReportAbandoned(failure);
+    }
+    return history;
+}
+
+} // namespace tavelon::accounting
