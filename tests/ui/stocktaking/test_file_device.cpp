@@ -75,6 +75,22 @@ protected:
         return out;
     }
 
+    // Every record the device hands out, until it answers that the data has ended; an output
+    // is set only with its record.
+    std::vector<ResultRecord> received() {
+        std::vector<ResultRecord> records;
+        ResultRecord record;
+        int answer;
+        while ((answer = device->readRecord(record.date, record.source, record.key, record.path,
+                                            record.value)) == MobileDevice::recordRead) {
+            records.push_back(record);
+            record = ResultRecord{};
+        }
+        EXPECT_EQ(answer, MobileDevice::dataEnded);
+        EXPECT_EQ(record, ResultRecord{});
+        return records;
+    }
+
     // One send of a location list and a commission through the interface.
     bool send(MobileDevice& target) {
         EXPECT_TRUE(target.storesData());
@@ -202,11 +218,16 @@ TEST_F(FileDeviceTest, AFailedWriteIsReportedAndCloseAnswersFalse) {
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
-TEST_F(FileDeviceTest, AFileThatCannotBeMadeIsReported) {
-    const wxString path = file("brak/dane.txt");
-    chooser->paths = {path};
-    EXPECT_FALSE(device->open(MobileDevice::sendDirection, ""));
-    EXPECT_EQ(errors(), std::vector<wxString>{"Problem z otwarciem pliku \"" + path + "\"."});
+TEST_F(FileDeviceTest, AFileThatCannotBeMadeOrOpenedIsReportedWithItsPath) {
+    // A folder that does not exist for a send, a missing file for a receive.
+    for (const int direction : {MobileDevice::sendDirection, MobileDevice::receiveDirection}) {
+        const LogCapture caseLog;
+        const wxString path = file("brak/dane.txt");
+        chooser->paths = {path};
+        EXPECT_FALSE(device->open(direction, ""));
+        ASSERT_EQ(caseLog.records().size(), 1u);
+        EXPECT_EQ(caseLog.records()[0].second, "Problem z otwarciem pliku \"" + path + "\".");
+    }
 }
 
 TEST_F(FileDeviceTest, ReceiveHandsOutEveryRecordOfAGoodFile) {
@@ -218,22 +239,11 @@ TEST_F(FileDeviceTest, ReceiveHandsOutEveryRecordOfAGoodFile) {
     ASSERT_TRUE(device->open(MobileDevice::receiveDirection, ""));
     EXPECT_EQ(chooser->asked,
               std::vector<wxString>{wxString::FromUTF8("open: Pobierz dane z pliku")});
-    wxString date, source, key, path, value;
-    ASSERT_EQ(device->readRecord(date, source, key, path, value), MobileDevice::recordRead);
-    EXPECT_EQ(date, "24-05-13");
-    EXPECT_EQ(source, wxString::FromUTF8("Komisja Łódź"));
-    EXPECT_EQ(key, "0123");
-    EXPECT_EQ(path, "A/B");
-    EXPECT_EQ(value, "tak");
-    ASSERT_EQ(device->readRecord(date, source, key, path, value), MobileDevice::recordRead);
-    EXPECT_EQ(date, "");
-    EXPECT_EQ(source, "");
-    EXPECT_EQ(key, "77");
-    EXPECT_EQ(path, "C");
-    EXPECT_EQ(value, "");
-    EXPECT_EQ(device->readRecord(date, source, key, path, value), MobileDevice::dataEnded);
-    EXPECT_EQ(key, "77"); // left as it was
-    EXPECT_EQ(device->readRecord(date, source, key, path, value), MobileDevice::dataEnded);
+    const std::vector<ResultRecord> expected = {
+        {"24-05-13", wxString::FromUTF8("Komisja Łódź"), "0123", "A/B", "tak"},
+        {"", "", "77", "C", ""}};
+    EXPECT_EQ(received(), expected);
+    EXPECT_TRUE(received().empty()); // asked again after the end
     EXPECT_TRUE(device->close());
     EXPECT_TRUE(errors().empty());
 }
@@ -251,16 +261,7 @@ TEST_F(FileDeviceTest, ReceiveOfAFileWithBadLinesReportsThemAllAndHandsOutNothin
                                 wxString::FromUTF8("\": za mało pól (3, potrzeba co najmniej 4)."),
                             wxString::FromUTF8("Błędny wiersz 4 pliku \"") + name +
                                 "\": data \"99-99-99\" nie ma postaci rr-mm-dd."}));
-    wxString date, source, key, path, value;
-    EXPECT_EQ(device->readRecord(date, source, key, path, value), MobileDevice::dataEnded);
-    EXPECT_TRUE(key.empty());
-}
-
-TEST_F(FileDeviceTest, ReceiveOfAMissingFileIsReported) {
-    const wxString path = file("brak.txt");
-    chooser->paths = {path};
-    EXPECT_FALSE(device->open(MobileDevice::receiveDirection, ""));
-    EXPECT_EQ(errors(), std::vector<wxString>{"Problem z otwarciem pliku \"" + path + "\"."});
+    EXPECT_TRUE(received().empty());
 }
 
 TEST_F(FileDeviceTest, ADeviceReleasedWithoutCloseKeepsNoHalfWrittenFile) {
