@@ -202,4 +202,40 @@ std::string codePageToUtf8(std::string_view bytes, const char* codePage) {
     return out;
 }
 
+CodePageTable::CodePageTable(const char* codePage) {
+    Converter converter("UTF-8", codePage);
+    if (!converter.open())
+        throw UnknownCodePage(codePage);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string_view in(&byte, 1);
+        std::string out;
+        char32_t character = 0;
+        if (converter.convert(in, out) && utf8CharacterLength(out, 0, &character) == out.size() &&
+            !out.empty()) {
+            defined_[b] = true;
+            characters_[count_++] = character;
+        }
+    }
+    std::sort(characters_.begin(), characters_.begin() + count_);
+}
+
+bool CodePageTable::holds(char32_t character) const {
+    return std::binary_search(characters_.begin(), characters_.begin() + count_, character);
+}
+
+std::size_t CodePageTable::firstNotHeld(std::string_view utf8, std::size_t* length) const {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t character = 0;
+        const std::size_t n = utf8CharacterLength(utf8, i, &character);
+        if (n == 0 || !holds(character)) {
+            if (length)
+                *length = n == 0 ? 1 : n;
+            return i;
+        }
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace tavelon::platform

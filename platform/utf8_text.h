@@ -4,6 +4,7 @@
 // way to cut a text without splitting a character, and one conversion to and from the 8-bit
 // code pages of files and devices outside the program.
 
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -46,5 +47,27 @@ public:
 // undefined each become one "?"; nothing else changes.
 std::string utf8ToCodePage(std::string_view utf8, const char* codePage);
 std::string codePageToUtf8(std::string_view bytes, const char* codePage);
+
+// Which characters an 8-bit code page holds and which of its bytes it defines, worked out once
+// for all 256 bytes, so that a text can be checked character by character without a converter
+// per question.
+class CodePageTable {
+public:
+    // Throws UnknownCodePage.
+    explicit CodePageTable(const char* codePage);
+
+    bool holds(char32_t character) const;
+    bool defines(unsigned char byte) const { return defined_[byte]; }
+    // The first character of the UTF-8 text that the code page cannot hold, a byte that is no
+    // part of a character counting as one (its length then 1); npos when it holds them all.
+    // The character's length in bytes goes to length when given.
+    std::size_t firstNotHeld(std::string_view utf8, std::size_t* length = nullptr) const;
+
+private:
+    std::array<bool, 256> defined_{};
+    // The code points of the defined bytes, sorted.
+    std::array<char32_t, 256> characters_{};
+    std::size_t count_ = 0;
+};
 
 } // namespace tavelon::platform

@@ -220,6 +220,45 @@ TEST(CodePages, WhatCannotBeCarriedBecomesOneQuestionMarkEach) {
 TEST(CodePages, AnUnknownCodePageIsRefused) {
     EXPECT_THROW(utf8ToCodePage("abc", "NO-SUCH-PAGE"), UnknownCodePage);
     EXPECT_THROW(codePageToUtf8("abc", "NO-SUCH-PAGE"), UnknownCodePage);
+    EXPECT_THROW(CodePageTable("NO-SUCH-PAGE"), UnknownCodePage);
+}
+
+TEST(CodePages, TheTableKnowsWhatThePageHoldsAndDefines) {
+    const CodePageTable windows("CP1250");
+    const CodePageTable iso("ISO-8859-2");
+    for (char32_t c : {U'A', U'\0', U'\t', U'ą', U'Ł', U'ż', U'ó', U'\u00A0'}) {
+        EXPECT_TRUE(windows.holds(c)) << static_cast<unsigned>(c);
+        EXPECT_TRUE(iso.holds(c)) << static_cast<unsigned>(c);
+    }
+    EXPECT_TRUE(windows.holds(U'€'));
+    EXPECT_FALSE(iso.holds(U'€'));
+    for (char32_t c : {U'Ω', U'中', U'ñ', U'\U0001F600'})
+        EXPECT_FALSE(windows.holds(c)) << static_cast<unsigned>(c);
+    // The bytes Windows-1250 leaves undefined, and agreement with the converter on every byte.
+    for (int b = 0; b < 256; ++b) {
+        const bool undefined = b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+        EXPECT_EQ(windows.defines(static_cast<unsigned char>(b)), !undefined) << b;
+        EXPECT_TRUE(iso.defines(static_cast<unsigned char>(b))) << b;
+    }
+
+    struct Case {
+        std::string text;
+        std::size_t at;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"Zażółć gęślą €", std::string::npos, 0},
+        {"", std::string::npos, 0},
+        {"ab中c", 2, 3},
+        {"ą\xC5", 2, 1}, // cut short: one byte of no character
+        {"x\xF0\x9F\x98\x80", 1, 4},
+    };
+    for (const Case& c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(windows.firstNotHeld(c.text, &length), c.at) << repairedUtf8(c.text);
+        if (c.at != std::string::npos)
+            EXPECT_EQ(length, c.length) << repairedUtf8(c.text);
+    }
 }
 
 } // namespace

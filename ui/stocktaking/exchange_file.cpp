@@ -1,0 +1,236 @@
+#include "ui/stocktaking/exchange_file.h"
+
+#include "platform/utf8_text.h"
+#include "ui/core/code_pages.h"
+#include "ui/core/wx_utf8.h"
+
+#include <wx/log.h>
+
+#include <initializer_list>
+
+namespace tavelon::ui {
+
+namespace {
+
+const platform::CodePageTable& exchangePage() {
+    static const platform::CodePageTable page(exchangeCodePage);
+    return page;
+}
+
+// Beyond this many bad lines only their count is reported.
+constexpr std::size_t reportedBadLines = 20;
+
+// Why a value that comes back from the collector cannot travel in the file; empty when it can.
+wxString whyNotCarried(const std::string& utf8, bool commaRefused) {
+    for (char c : utf8) {
+        if (c == '\t')
+            return wxString::FromUTF8("znak tabulacji");
+        if (c == '\r' || c == '\n')
+            return wxString::FromUTF8("znak końca wiersza");
+        if (c == ',' && commaRefused)
+            return wxString::FromUTF8("przecinek");
+    }
+    std::size_t length = 0;
+    const std::size_t at = exchangePage().firstNotHeld(utf8, &length);
+    if (at != std::string::npos)
+        return wxString::Format(
+            wxString::FromUTF8("znak \"%s\" spoza strony kodowej Windows-1250"),
+            fromUtf8(platform::repairedUtf8(std::string_view(utf8).substr(at, length))));
+    return {};
+}
+
+// A value that comes back, or the refusal naming what holds it.
+struct Field {
+    std::string utf8;
+    bool returned;
+    bool commaRefused = false;
+};
+
+// A text only shown on the collector: TAB (unless kept), CR and LF become blanks; what the code
+// page lacks becomes "?" in the conversion.
+std::string shown(const wxString& text, bool keepTabs = false) {
+    std::string utf8 = toUtf8(text);
+    for (char& c : utf8)
+        if (c == '\r' || c == '\n' || (c == '\t' && !keepTabs))
+            c = ' ';
+    return utf8;
+}
+
+Field returned(const wxString& text, bool commaRefused = false) {
+    return {toUtf8(text), true, commaRefused};
+}
+
+Field plain(std::string utf8) {
+    return {std::move(utf8), false};
+}
+
+// The fields joined by the separator, converted and ended with CR LF; or the refusal of the
+// first returned field that cannot travel, for the subject the message names.
+ExchangeLine line(const wxString& subject, std::initializer_list<Field> fields,
+                  char separator = '\t') {
+    std::string utf8;
+    bool first = true;
+    for (const Field& field : fields) {
+        if (field.returned) {
+            const wxString why = whyNotCarried(field.utf8, field.commaRefused);
+            if (!why.empty())
+                return {{},
+                        wxString::Format(wxString::FromUTF8("%s: wartości \"%s\" nie można "
+                                                            "zapisać do pliku wymiany, bo "
+                                                            "zawiera %s."),
+                                         subject, fromUtf8(platform::repairedUtf8(field.utf8)),
+                                         why)};
+        }
+        if (!first)
+            utf8 += separator;
+        first = false;
+        utf8 += field.utf8;
+    }
+    ExchangeLine out;
+    out.bytes = utf8ToCodePage(utf8, exchangeCodePage);
+    out.bytes += "\r\n";
+    return out;
+}
+
+wxString subject(const char* format, const wxString& name) {
+    return wxString::Format(wxString::FromUTF8(format), name);
+}
+
+bool digit(wxUniChar c) {
+    return c >= '0' && c <= '9';
+}
+
+int twoDigits(const wxString& text, std::size_t at) {
+    return (static_cast<int>(text[at].GetValue()) - '0') * 10 +
+           (static_cast<int>(text[at + 1].GetValue()) - '0');
+}
+
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The record of one non-blank line, or the reason the line is bad.
+std::optional<ResultRecord> resultRecord(std::string_view bytes, wxString& reason) {
+    const platform::CodePageTable& page = exchangePage();
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!page.defines(byte)) {
+            reason = wxString::Format(
+                wxString::FromUTF8("bajt 0x%02X nieokreślony w stronie kodowej Windows-1250"),
+                static_cast<unsigned>(byte));
+            return std::nullopt;
+        }
+    }
+    std::vector<wxString> fields;
+    std::size_t start = 0;
+    while (fields.size() < 5) {
+        const std::size_t tab = bytes.find('\t', start);
+        const std::string_view field = bytes.substr(start, tab - start);
+        fields.push_back(fromUtf8(codePageToUtf8(field, exchangeCodePage)));
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
+    }
+    if (fields.size() < 4) {
+        reason = wxString::Format(wxString::FromUTF8("za mało pól (%zu, potrzeba co najmniej 4)"),
+                                  fields.size());
+        return std::nullopt;
+    }
+    fields.resize(5);
+    ResultRecord record{fields[0], fields[1], fields[2], fields[3], fields[4]};
+    if (record.key.empty()) {
+        reason = wxString::FromUTF8("pusty kod przedmiotu");
+        return std::nullopt;
+    }
+    if (!record.date.empty() && !resultDate(record.date)) {
+        reason = wxString::Format(wxString::FromUTF8("data \"%s\" nie ma postaci rr-mm-dd"),
+                                  record.date);
+        return std::nullopt;
+    }
+    return record;
+}
+
+} // namespace
+
+ExchangeLine itemLine(const wxString& code, const wxString& mark, const wxString& name,
+                      const wxString& path, const wxString& value) {
+    return line(
+        subject("Składnik \"%s\"", code),
+        {returned(code), plain(shown(mark)), plain(shown(name)), returned(path), returned(value)});
+}
+
+ExchangeLine sectionLine(const wxString& name) {
+    return line({}, {plain("[" + shown(name) + "]")});
+}
+
+ExchangeLine pairLine(const wxString& section, const wxString& code, const wxString& value) {
+    return line(
+        wxString::Format(wxString::FromUTF8("Lokalizacja \"%s\" listy \"%s\""), code, section),
+        {returned(code, true), plain(shown(value))}, ',');
+}
+
+ExchangeLine tripleLine(const wxString& password, const wxString& name, const wxString& members) {
+    return line(subject("Komisja \"%s\"", name),
+                {returned(password), returned(name), plain(shown(members, true))});
+}
+
+ExchangeLine resultLine(const ResultRecord& record) {
+    return line(subject("Wynik spisu przedmiotu \"%s\"", record.key),
+                {returned(record.date), returned(record.source), returned(record.key),
+                 returned(record.path), returned(record.value)});
+}
+
+std::optional<ResultDate> resultDate(const wxString& date) {
+    if (date.length() < 8)
+        return std::nullopt;
+    for (std::size_t i : {0, 1, 3, 4, 6, 7})
+        if (!digit(date[i]))
+            return std::nullopt;
+    if (date[2] != '-' || date[5] != '-')
+        return std::nullopt;
+    const ResultDate out{2000 + twoDigits(date, 0), twoDigits(date, 3), twoDigits(date, 6)};
+    if (out.month < 1 || out.month > 12 || out.day < 1)
+        return std::nullopt;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = out.year % 4 == 0; // 2000 is one, 2100 is beyond two digits
+    const int last = days[out.month - 1] + (out.month == 2 && leap ? 1 : 0);
+    if (out.day > last)
+        return std::nullopt;
+    return out;
+}
+
+ResultLines readResultLines(std::string_view bytes) {
+    ResultLines out;
+    int number = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        ++number;
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        const std::string_view text = bytes.substr(start, end - start);
+        if (end == std::string_view::npos)
+            start = bytes.size();
+        else
+            start =
+                end +
+                (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        if (blank(text))
+            continue;
+        wxString reason;
+        if (std::optional<ResultRecord> record = resultRecord(text, reason))
+            out.records.push_back(std::move(*record));
+        else
+            out.bad.push_back({number, reason});
+    }
+    return out;
+}
+
+void reportBadResultLines(const std::vector<BadResultLine>& bad, const wxString& path) {
+    for (std::size_t i = 0; i < bad.size() && i < reportedBadLines; ++i)
+        wxLogError(wxString::FromUTF8("Błędny wiersz %d pliku \"%s\": %s."), bad[i].number, path,
+                   bad[i].reason);
+    if (bad.size() > reportedBadLines)
+        wxLogError(wxString::FromUTF8("Pominięto opis %zu dalszych błędnych wierszy pliku \"%s\"."),
+                   bad.size() - reportedBadLines, path);
+}
+
+} // namespace tavelon::ui

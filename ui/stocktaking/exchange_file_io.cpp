@@ -1,0 +1,161 @@
+#include "ui/stocktaking/exchange_file_io.h"
+
+#include "platform/file_descriptor.h"
+
+#include <wx/log.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+// Lines gather up to this many bytes before they go to the file.
+constexpr std::size_t flushSize = 64 * 1024;
+
+wxString message(const char* format, const wxString& path) {
+    return wxString::Format(wxString::FromUTF8(format), path);
+}
+
+const char* openProblem = "Problem z otwarciem pliku \"%s\".";
+
+} // namespace
+
+ExchangeFileOutput::~ExchangeFileOutput() {
+    discard();
+}
+
+bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
+    discard();
+    path_ = path;
+    failed_ = false;
+    pending_.clear();
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
+                      (creation == Creation::exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+    fd_ = ::open(path.fn_str(), flags, S_IRUSR | S_IWUSR);
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        failed_ = true;
+        wxLogError(message(openProblem, path));
+        return false;
+    }
+    regular_ = S_ISREG(status.st_mode);
+    // A file that existed keeps its mode through O_CREAT: passwords go in, so only its owner
+    // reads it from now on.
+    if (regular_ && (status.st_mode & 0077) != 0)
+        ::fchmod(fd_, S_IRUSR | S_IWUSR);
+    return true;
+}
+
+bool ExchangeFileOutput::write(const ExchangeLine& line) {
+    if (failed_ || fd_ < 0)
+        return false;
+    if (line.refused()) {
+        fail(line.refusal);
+        return false;
+    }
+    pending_ += line.bytes;
+    return pending_.size() < flushSize || flush();
+}
+
+bool ExchangeFileOutput::close() {
+    if (fd_ < 0)
+        return !failed_;
+    if (!flush())
+        return false;
+    if (regular_ && ::fsync(fd_) != 0) {
+        writeFailed();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        failed_ = true;
+        wxLogError(message("Problem z zapisem pliku \"%s\".", path_));
+        if (regular_)
+            ::unlink(path_.fn_str());
+        return false;
+    }
+    return true;
+}
+
+bool ExchangeFileOutput::flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            writeFailed();
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    pending_.clear();
+    return true;
+}
+
+void ExchangeFileOutput::writeFailed() {
+    fail(message("Problem z zapisem pliku \"%s\".", path_));
+}
+
+void ExchangeFileOutput::fail(const wxString& text) {
+    failed_ = true;
+    wxLogError("%s", text);
+    discard();
+}
+
+void ExchangeFileOutput::discard() {
+    pending_.clear();
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    // Only a file this output made or emptied goes: never a device such as /dev/full.
+    if (regular_)
+        ::unlink(path_.fn_str());
+}
+
+bool readExchangeFile(const wxString& path, std::string& bytes) {
+    const platform::FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        wxLogError(message(openProblem, path));
+        return false;
+    }
+    std::string read;
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd.get(), chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        read.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (got < 0) {
+        wxLogError(message("Problem z odczytem pliku \"%s\".", path));
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path) {
+    std::string bytes;
+    if (!readExchangeFile(path, bytes))
+        return std::nullopt;
+    ResultLines lines = readResultLines(bytes);
+    if (!lines.bad.empty()) {
+        reportBadResultLines(lines.bad, path);
+        return std::nullopt;
+    }
+    return std::move(lines.records);
+}
+
+} // namespace tavelon::ui

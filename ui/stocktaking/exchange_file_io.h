@@ -1,0 +1,65 @@
+#pragma once
+
+// The exchange file on disk: written line by line with every write checked, and read whole.
+
+#include "ui/stocktaking/exchange_file.h"
+
+#include <wx/string.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavelon::ui {
+
+// Writes exchange lines to one file. The file is created with mode 0600 (commission passwords
+// go into it). A refused line or a failed write reports why, and the file is removed, since
+// nothing is to be kept of a send that did not complete; the output then takes no more lines.
+class ExchangeFileOutput {
+public:
+    enum class Creation {
+        replace,   // create the file, or empty the one that exists
+        exclusive, // create the file; fail when the path exists, also as a symbolic link
+    };
+
+    ExchangeFileOutput() = default;
+    // An output never closed is abandoned: its file is closed and removed.
+    ~ExchangeFileOutput();
+    ExchangeFileOutput(const ExchangeFileOutput&) = delete;
+    ExchangeFileOutput& operator=(const ExchangeFileOutput&) = delete;
+
+    // Opens the file; on failure reports "Problem z otwarciem pliku" with the path.
+    bool open(const wxString& path, Creation creation = Creation::replace);
+    // Adds the line; false when the output has failed, now or earlier.
+    bool write(const ExchangeLine& line);
+    // Writes what is pending, flushes a regular file to its disk and closes it; false, with the
+    // failure reported and the file removed, when anything of it failed.
+    bool close();
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool failed() const { return failed_; }
+    const wxString& path() const { return path_; }
+
+private:
+    bool flush();
+    // Reports the message, closes and removes the file.
+    void fail(const wxString& message);
+    void writeFailed();
+    void discard();
+
+    wxString path_;
+    int fd_ = -1;
+    bool regular_ = false;
+    bool failed_ = false;
+    std::string pending_;
+};
+
+// The whole file into bytes; false with "Problem z otwarciem pliku" or "Problem z odczytem
+// pliku" and the path reported.
+bool readExchangeFile(const wxString& path, std::string& bytes);
+
+// The results of the file when the file reads and all its lines are good; otherwise none, every
+// failure and bad line reported.
+std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path);
+
+} // namespace tavelon::ui
