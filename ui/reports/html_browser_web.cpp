@@ -102,9 +102,9 @@ void HtmlBrowser_web::preview(const wxString&) {
         return;
     const wxDateTime printed = wxDateTime::Now();
     wxPrintDialogData dialogData(d_->printData);
-    auto* preview = new wxPrintPreview(new PdfPrintout(pages, d_->header, printed),
-                                       new PdfPrintout(pages, d_->header, printed),
-                                       &dialogData);
+    auto* preview = new wxPrintPreview(
+        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement),
+        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement), &dialogData);
     if (!preview->IsOk()) {
         delete preview;
         wxLogError(_("The page could not be prepared for printing."));
@@ -123,7 +123,7 @@ void HtmlBrowser_web::print(const wxString&, bool showDialog) {
         return;
     wxPrintDialogData dialogData(d_->printData);
     wxPrinter printer(&dialogData);
-    PdfPrintout printout(pages, d_->header, wxDateTime::Now());
+    PdfPrintout printout(pages, d_->header, wxDateTime::Now(), 1 / webPdfEnlargement);
     if (printer.Print(this, &printout, showDialog))
         d_->printData = printer.GetPrintDialogData().GetPrintData();
 }

@@ -63,11 +63,12 @@ void PdfDocument::render(int page, cairo_t* cairo) const {
 }
 
 PdfPrintout::PdfPrintout(std::shared_ptr<const PdfDocument> document, const wxString& header,
-                         const wxDateTime& printed)
+                         const wxDateTime& printed, double scale)
     : wxPrintout("Report")
     , document_(std::move(document))
     , header_(header)
-    , printed_(printed) {}
+    , printed_(printed)
+    , scale_(scale) {}
 
 bool PdfPrintout::HasPage(int page) {
     return page >= 1 && page <= document_->pageCount();
@@ -79,7 +80,10 @@ void PdfPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pa
 }
 
 void PdfPrintout::drawPage(cairo_t* cairo, int page) const {
+    cairo_save(cairo);
+    cairo_scale(cairo, scale_, scale_);
     document_->render(page, cairo);
+    cairo_restore(cairo);
 
     const wxString line = printedPageHeader(header_, page, document_->pageCount(), printed_);
     if (line.empty())
@@ -126,7 +130,7 @@ bool PdfPrintout::OnPrintPage(int page) {
     document_->pageSize(page, pageWidth, pageHeight);
     if (width <= 0 || height <= 0 || pageWidth <= 0 || pageHeight <= 0)
         return false;
-    const double scale = std::min(width / pageWidth, height / pageHeight);
+    const double scale = std::min(width / (pageWidth * scale_), height / (pageHeight * scale_));
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cairo = cairo_create(surface);

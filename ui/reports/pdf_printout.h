@@ -44,9 +44,10 @@ private:
 
 class PdfPrintout : public wxPrintout {
 public:
-    // header holds the codes "&p", "&P" and "&d"; printed is the date "&d" stands for.
+    // header holds the codes "&p", "&P" and "&d"; printed is the date "&d" stands for. The
+    // document's pages are drawn at the scale given, from the paper's top left corner.
     PdfPrintout(std::shared_ptr<const PdfDocument> document, const wxString& header,
-                const wxDateTime& printed);
+                const wxDateTime& printed, double scale = 1.0);
 
     bool HasPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
@@ -58,6 +59,7 @@ private:
     std::shared_ptr<const PdfDocument> document_;
     wxString header_;
     wxDateTime printed_;
+    double scale_;
 };
 
 } // namespace tavelon::ui

@@ -71,13 +71,15 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     g_free(uri);
 
     GtkPageSetup* pageSetup = gtk_page_setup_new();
-    GtkPaperSize* paper = gtk_paper_size_new_custom("tavelon-report", "Report", paperWidthMm,
-                                                    paperHeightMm, GTK_UNIT_MM);
+    const double k = webPdfEnlargement;
+    GtkPaperSize* paper = gtk_paper_size_new_custom("tavelon-report", "Report", paperWidthMm * k,
+                                                    paperHeightMm * k, GTK_UNIT_MM);
     gtk_page_setup_set_orientation(pageSetup, GTK_PAGE_ORIENTATION_PORTRAIT);
     gtk_page_setup_set_paper_size(pageSetup, paper);
     gtk_paper_size_free(paper);
-    const double margin = ReportPageMargins::marginMm;
-    gtk_page_setup_set_top_margin(pageSetup, margin + ReportPageMargins::headerBandMm, GTK_UNIT_MM);
+    const double margin = ReportPageMargins::marginMm * k;
+    const double top = (ReportPageMargins::marginMm + ReportPageMargins::headerBandMm) * k;
+    gtk_page_setup_set_top_margin(pageSetup, top, GTK_UNIT_MM);
     gtk_page_setup_set_bottom_margin(pageSetup, margin, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(pageSetup, margin, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(pageSetup, margin, GTK_UNIT_MM);

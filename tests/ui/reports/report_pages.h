@@ -15,8 +15,8 @@ inline const char* const longTableHeaders[] = {"Numer", "Nazwa środka", "Warto�
 inline wxString longTablePage() {
     wxString rows;
     for (int i = 1; i <= 120; ++i)
-        rows += wxString::Format("<tr><td>%d</td><td>Środek trwały %d</td><td>%d,00</td></tr>\n",
-                                 i, i, i * 100);
+        rows += wxString::Format("<tr><td>%d</td><td>Środek trwały %d</td><td>%d,00</td></tr>\n", i,
+                                 i, i * 100);
     return wxString::FromUTF8(
                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
                "body { margin: 0; font-family: sans-serif; font-size: 8pt; }"

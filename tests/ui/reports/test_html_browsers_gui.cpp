@@ -1,4 +1,5 @@
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/report_pages.h"
 #include "tests/ui/widgets/gui_support.h"
@@ -15,6 +16,9 @@
 #include <wx/print.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 using namespace tavelon::ui;
@@ -38,17 +42,18 @@ public:
     }
 };
 
-// Shows the page and waits until the engine has loaded it.
+// Shows the page and waits until the engine has loaded it (the blank page a new view loads
+// first does not count).
 bool showPage(HtmlBrowser_web& browser, const wxString& html) {
     bool loaded = false;
     auto onLoaded = [&loaded](wxWebViewEvent& event) {
-        loaded = true;
+        if (event.GetURL().StartsWith("file:"))
+            loaded = true;
         event.Skip();
     };
     browser.webView()->Bind(wxEVT_WEBVIEW_LOADED, onLoaded);
     browser.setPage(html);
-    const bool done =
-        waitFor([&] { return loaded && !browser.webView()->IsBusy(); }, loadMs);
+    const bool done = waitFor([&] { return loaded && !browser.webView()->IsBusy(); }, loadMs);
     browser.webView()->Unbind(wxEVT_WEBVIEW_LOADED, onLoaded);
     return done;
 }
@@ -82,7 +87,8 @@ TEST(HtmlBrowserWx, ShowsAPageWithPolishLetters) {
     EXPECT_EQ(browser->htmlWindow()->GetName(), "htmlWindow");
     EXPECT_EQ(browser->printing()->GetName(), "Printing");
     browser->setPage(polishPage());
-    EXPECT_TRUE(browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW")));
+    EXPECT_TRUE(
+        browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW")));
 }
 
 TEST(HtmlBrowserWeb, ShowsAPageWithPolishLetters) {
@@ -106,7 +112,7 @@ TEST(HtmlBrowserWeb, LoadsARelativeImageFromTheProgramFolder) {
     EXPECT_EQ(script(*browser, "String(document.getElementById('marker').naturalWidth)"), "37");
 }
 
-TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeaderWithoutADialog) {
+TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";
     BrowserFrame frame;
@@ -115,9 +121,10 @@ TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeaderWithoutADialog) {
     browser->setHeader("page &p of &P");
     printToFile(browser->printData(), pdf);
     {
-        ModalWatch noDialog;
-        browser->print(longTablePage(), false);
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
         ASSERT_TRUE(fileWritten(pdf));
+        EXPECT_EQ(dialogs.answered(), std::vector<std::string>{"print"});
     }
 
     const std::vector<std::string> pages = pdfPages(pdf);
@@ -135,11 +142,11 @@ TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeaderWithoutADialog) {
     ASSERT_GE(left, 0) << boxes.substr(0, 2000);
     ASSERT_GE(right, 0);
     EXPECT_NEAR(right - left, 52.5, 0.5);
-    // The page keeps its margin: the engine laid it out from 10 mm on.
+    // The engine laid the page out from the left margin on.
     EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
 }
 
-TEST(HtmlBrowserWx, PrintsWithItsHeaderWithoutADialog) {
+TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";
     BrowserFrame frame;
@@ -148,13 +155,31 @@ TEST(HtmlBrowserWx, PrintsWithItsHeaderWithoutADialog) {
     browser->setHeader("page &p of &P");
     printToFile(*browser->printing()->GetPrintData(), pdf);
     {
-        ModalWatch noDialog;
-        browser->print(longTablePage(), false);
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
         ASSERT_TRUE(fileWritten(pdf));
+        const std::vector<std::string> order{"page setup", "print"};
+        EXPECT_EQ(dialogs.answered(), order);
     }
     const std::vector<std::string> pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 1u);
     EXPECT_NE(pages[0].find("page 1 of"), std::string::npos) << pages[0];
+}
+
+TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* web = new HtmlBrowser_web(frame.panel());
+    auto* html = new HtmlBrowser_wx(frame.panel());
+    frame.panel()->GetSizer()->Add(html, 1, wxEXPAND);
+    frame.hold(web);
+    ASSERT_TRUE(showPage(*web, longTablePage()));
+    html->setPage(longTablePage());
+    printToFile(web->printData(), folder / "web.pdf");
+    printToFile(*html->printing()->GetPrintData(), folder / "html.pdf");
+    ModalWatch noDialog(ModalWatch::Mode::refuse);
+    web->print(longTablePage(), false);
+    html->print(longTablePage(), false);
 }
 
 TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
@@ -175,7 +200,12 @@ TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
             preview = found;
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(waitFor([&] { return preview->IsShownOnScreen(); }));
-    EXPECT_EQ(preview->GetPrintPreview()->GetMaxPage(), document->pageCount());
+    const auto bars = controlsOf<wxPreviewControlBar>(preview);
+    ASSERT_EQ(bars.size(), 1u);
+    // The preview asks the printout for its pages when it first draws.
+    wxPrintPreviewBase* shown = bars[0]->GetPrintPreview();
+    waitFor([&] { return shown->GetMaxPage() == document->pageCount(); });
+    EXPECT_EQ(shown->GetMaxPage(), document->pageCount());
     EXPECT_EQ(document->pageCount(), 2);
     // The other windows take no input while the preview is open.
     EXPECT_FALSE(frame.panel()->IsEnabled());
@@ -184,6 +214,38 @@ TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
     preview->Close();
     EXPECT_TRUE(waitFor([&] { return !open; }));
     EXPECT_TRUE(frame.panel()->IsEnabled());
+}
+
+TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
+    // A runtime folder that cannot be made safely leaves nowhere to write the PDF.
+    TemporaryFolder runtime("tavelon-runtime");
+    { std::ofstream(runtime / "tavelon") << "not a folder"; }
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved ? saved : "";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, polishPage()));
+    const wxString shown = browser->webView()->GetCurrentURL();
+
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    LevelLog errors(wxLOG_Error);
+    {
+        ModalWatch noDialog(ModalWatch::Mode::refuse);
+        browser->preview(polishPage());
+        browser->print(polishPage(), true);
+    }
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+
+    const wxString message = "The page could not be prepared for printing.";
+    EXPECT_EQ(std::count(errors.messages.begin(), errors.messages.end(), message), 2);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(window), nullptr);
+    EXPECT_EQ(browser->webView()->GetCurrentURL(), shown);
+    EXPECT_EQ(script(*browser, "document.getElementById('text').textContent"),
+              wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW"));
 }
 
 TEST(MakeHtmlBrowser, GivesTheKindAskedFor) {
