@@ -14,7 +14,6 @@
 #include <wx/cmndata.h>
 #include <wx/dialog.h>
 #include <wx/gtk/print.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
 
@@ -140,27 +139,6 @@ private:
     wxTimer timer_;
     std::vector<std::string> seen_;
     std::vector<std::string> answered_;
-};
-
-// The messages logged at one level while it lives.
-class LevelLog : public wxLog {
-public:
-    explicit LevelLog(wxLogLevel level)
-        : level_(level)
-        , previous_(wxLog::SetActiveTarget(this)) {}
-    ~LevelLog() override { wxLog::SetActiveTarget(previous_); }
-
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
-        if (level == level_)
-            messages.push_back(message);
-    }
-
-private:
-    wxLogLevel level_;
-    wxLog* previous_;
 };
 
 } // namespace tavelon::test

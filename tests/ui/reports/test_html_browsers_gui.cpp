@@ -23,6 +23,7 @@
 
 using namespace tavelon::ui;
 using namespace tavelon::test;
+using tavelon::ui::testing::ErrorLog;
 using tavelon::ui::testing::TestFrame;
 using tavelon::ui::testing::waitFor;
 
@@ -228,7 +229,7 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
     const wxString shown = browser->webView()->GetCurrentURL();
 
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    LevelLog errors(wxLOG_Error);
+    ErrorLog errors;
     {
         ModalWatch noDialog(ModalWatch::Mode::refuse);
         browser->preview(polishPage());
@@ -240,7 +241,7 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
         unsetenv("XDG_RUNTIME_DIR");
 
     const wxString message = "The page could not be prepared for printing.";
-    EXPECT_EQ(std::count(errors.messages.begin(), errors.messages.end(), message), 2);
+    EXPECT_EQ(std::count(errors.errors.begin(), errors.errors.end(), message), 2);
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(window), nullptr);
     EXPECT_EQ(browser->webView()->GetCurrentURL(), shown);
@@ -250,20 +251,20 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
 
 TEST(MakeHtmlBrowser, GivesTheKindAskedFor) {
     BrowserFrame frame;
-    LevelLog warnings(wxLOG_Warning);
+    ErrorLog warnings(wxLOG_Warning);
     EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 1)), nullptr);
     EXPECT_NE(dynamic_cast<HtmlBrowser_web*>(makeHtmlBrowser(frame.panel(), 0, true)), nullptr);
     EXPECT_NE(dynamic_cast<HtmlBrowser_web*>(makeHtmlBrowser(frame.panel(), 2, true)), nullptr);
-    EXPECT_TRUE(warnings.messages.empty());
+    EXPECT_TRUE(warnings.errors.empty());
 }
 
 TEST(MakeHtmlBrowser, FallsBackToTheHtmlWindowWithoutTheWebEngine) {
     BrowserFrame frame;
-    LevelLog warnings(wxLOG_Warning);
+    ErrorLog warnings(wxLOG_Warning);
     EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 0, false)), nullptr);
-    ASSERT_EQ(warnings.messages.size(), 1u);
-    EXPECT_TRUE(warnings.messages[0].Contains("web view"));
+    ASSERT_EQ(warnings.errors.size(), 1u);
+    EXPECT_TRUE(warnings.errors[0].Contains("web view"));
     // The HTML window kind asks nothing of the web engine.
     EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 1, false)), nullptr);
-    EXPECT_EQ(warnings.messages.size(), 1u);
+    EXPECT_EQ(warnings.errors.size(), 1u);
 }
