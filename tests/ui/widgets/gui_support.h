@@ -94,22 +94,24 @@ inline wxString typeKeys(wxTextCtrl* entry, const wxString& keys) {
     return entry->GetValue();
 }
 
-// The error messages logged while it lives.
+// The error messages (or those of the level given) logged while it lives.
 class ErrorLog : public wxLog {
 public:
-    ErrorLog()
-        : previous_(wxLog::SetActiveTarget(this)) {}
+    explicit ErrorLog(wxLogLevel level = wxLOG_Error)
+        : level_(level)
+        , previous_(wxLog::SetActiveTarget(this)) {}
     ~ErrorLog() override { wxLog::SetActiveTarget(previous_); }
 
     std::vector<wxString> errors;
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
-        if (level == wxLOG_Error)
+        if (level == level_)
             errors.push_back(message);
     }
 
 private:
+    wxLogLevel level_;
     wxLog* previous_;
 };
 

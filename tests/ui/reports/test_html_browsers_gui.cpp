@@ -1,0 +1,270 @@
+#include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/reports/browser_support.h"
+#include "tests/ui/reports/report_pages.h"
+#include "tests/ui/widgets/gui_support.h"
+#include "ui/reports/html_browser_web.h"
+#include "ui/reports/html_browser_wx.h"
+#include "ui/reports/make_html_browser.h"
+#include "ui/reports/pdf_printout.h"
+#include "ui/reports/web_page_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/html/htmlwin.h>
+#include <wx/html/htmprint.h>
+#include <wx/print.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+using namespace tavelon::ui;
+using namespace tavelon::test;
+using tavelon::ui::testing::ErrorLog;
+using tavelon::ui::testing::TestFrame;
+using tavelon::ui::testing::waitFor;
+
+namespace {
+
+constexpr long loadMs = 30000;
+constexpr long printMs = 60000;
+
+// A shown frame holding one browser that fills it.
+class BrowserFrame : public TestFrame {
+public:
+    template <class Browser>
+    Browser* hold(Browser* browser) {
+        panel()->GetSizer()->Add(browser, 1, wxEXPAND);
+        show();
+        return browser;
+    }
+};
+
+// Shows the page and waits until the engine has loaded it (the blank page a new view loads
+// first does not count).
+bool showPage(HtmlBrowser_web& browser, const wxString& html) {
+    bool loaded = false;
+    auto onLoaded = [&loaded](wxWebViewEvent& event) {
+        if (event.GetURL().StartsWith("file:"))
+            loaded = true;
+        event.Skip();
+    };
+    browser.webView()->Bind(wxEVT_WEBVIEW_LOADED, onLoaded);
+    browser.setPage(html);
+    const bool done = waitFor([&] { return loaded && !browser.webView()->IsBusy(); }, loadMs);
+    browser.webView()->Unbind(wxEVT_WEBVIEW_LOADED, onLoaded);
+    return done;
+}
+
+wxString script(HtmlBrowser_web& browser, const wxString& code) {
+    wxString result;
+    EXPECT_TRUE(browser.webView()->RunScript(code, &result)) << code;
+    return result;
+}
+
+bool fileWritten(const std::filesystem::path& file) {
+    return waitFor(
+        [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; },
+        printMs);
+}
+
+// Where the word stands across the page, in millimetres from the left edge of the paper.
+double wordLeftMm(const std::string& bboxPage, const std::string& word) {
+    const std::regex pattern("<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+    std::smatch match;
+    if (!std::regex_search(bboxPage, match, pattern))
+        return -1;
+    return std::stod(match[1].str()) * 25.4 / 72.0;
+}
+
+} // namespace
+
+TEST(HtmlBrowserWx, ShowsAPageWithPolishLetters) {
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
+    EXPECT_EQ(browser->htmlWindow()->GetName(), "htmlWindow");
+    EXPECT_EQ(browser->printing()->GetName(), "Printing");
+    browser->setPage(polishPage());
+    EXPECT_TRUE(
+        browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW")));
+}
+
+TEST(HtmlBrowserWeb, ShowsAPageWithPolishLetters) {
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, polishPage()));
+    EXPECT_EQ(script(*browser, "document.getElementById('text').textContent"),
+              wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW"));
+}
+
+TEST(HtmlBrowserWeb, LoadsARelativeImageFromTheProgramFolder) {
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, "<html><body><img id=\"marker\" "
+                                   "src=\"test-fixtures/reports/marker.png\"></body></html>"));
+    ASSERT_TRUE(waitFor([&] {
+        return script(*browser, "document.getElementById('marker').complete ? 'yes' : 'no'") ==
+               "yes";
+    }));
+    // The fixture is 37 pixels wide; an image that did not load has no width.
+    EXPECT_EQ(script(*browser, "String(document.getElementById('marker').naturalWidth)"), "37");
+}
+
+TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {
+    TemporaryFolder folder("tavelon-print");
+    const auto pdf = folder / "printed.pdf";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, longTablePage()));
+    browser->setHeader("page &p of &P");
+    printToFile(browser->printData(), pdf);
+    {
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
+        ASSERT_TRUE(fileWritten(pdf));
+        EXPECT_EQ(dialogs.answered(), std::vector<std::string>{"print"});
+    }
+
+    const std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0].find("page 1 of 2"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("page 2 of 2"), std::string::npos) << pages[1];
+    for (const char* column : longTableHeaders)
+        EXPECT_NE(pages[0].find(column), std::string::npos) << column;
+    EXPECT_NE(pages[1].find("Środek trwały 120"), std::string::npos);
+
+    // The ruler keeps its size on paper.
+    const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+    const double left = wordLeftMm(boxes, "RulerA");
+    const double right = wordLeftMm(boxes, "RulerB");
+    ASSERT_GE(left, 0) << boxes.substr(0, 2000);
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR(right - left, 52.5, 0.5);
+    // The engine laid the page out from the left margin on.
+    EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
+}
+
+TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
+    TemporaryFolder folder("tavelon-print");
+    const auto pdf = folder / "printed.pdf";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
+    browser->setPage(longTablePage());
+    browser->setHeader("page &p of &P");
+    printToFile(*browser->printing()->GetPrintData(), pdf);
+    {
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
+        ASSERT_TRUE(fileWritten(pdf));
+        const std::vector<std::string> order{"page setup", "print"};
+        EXPECT_EQ(dialogs.answered(), order);
+    }
+    const std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("page 1 of"), std::string::npos) << pages[0];
+}
+
+TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* web = new HtmlBrowser_web(frame.panel());
+    auto* html = new HtmlBrowser_wx(frame.panel());
+    frame.panel()->GetSizer()->Add(html, 1, wxEXPAND);
+    frame.hold(web);
+    ASSERT_TRUE(showPage(*web, longTablePage()));
+    html->setPage(longTablePage());
+    printToFile(web->printData(), folder / "web.pdf");
+    printToFile(*html->printing()->GetPrintData(), folder / "html.pdf");
+    ModalWatch noDialog(ModalWatch::Mode::refuse);
+    web->print(longTablePage(), false);
+    html->print(longTablePage(), false);
+}
+
+TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
+    TemporaryFolder folder("tavelon-print");
+    const auto pdf = folder / "pages.pdf";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, longTablePage()));
+    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    const auto document = PdfDocument::load(pdf.string());
+    ASSERT_TRUE(document);
+
+    browser->setHeader("page &p of &P");
+    browser->preview(longTablePage());
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<wxPreviewFrame*>(window))
+            preview = found;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(waitFor([&] { return preview->IsShownOnScreen(); }));
+    const auto bars = controlsOf<wxPreviewControlBar>(preview);
+    ASSERT_EQ(bars.size(), 1u);
+    // The preview asks the printout for its pages when it first draws.
+    wxPrintPreviewBase* shown = bars[0]->GetPrintPreview();
+    waitFor([&] { return shown->GetMaxPage() == document->pageCount(); });
+    EXPECT_EQ(shown->GetMaxPage(), document->pageCount());
+    EXPECT_EQ(document->pageCount(), 2);
+    // The other windows take no input while the preview is open.
+    EXPECT_FALSE(frame.panel()->IsEnabled());
+
+    wxWeakRef<wxPreviewFrame> open(preview);
+    preview->Close();
+    EXPECT_TRUE(waitFor([&] { return !open; }));
+    EXPECT_TRUE(frame.panel()->IsEnabled());
+}
+
+TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
+    // A runtime folder that cannot be made safely leaves nowhere to write the PDF.
+    TemporaryFolder runtime("tavelon-runtime");
+    { std::ofstream(runtime / "tavelon") << "not a folder"; }
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved ? saved : "";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, polishPage()));
+    const wxString shown = browser->webView()->GetCurrentURL();
+
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ErrorLog errors;
+    {
+        ModalWatch noDialog(ModalWatch::Mode::refuse);
+        browser->preview(polishPage());
+        browser->print(polishPage(), true);
+    }
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+
+    const wxString message = "The page could not be prepared for printing.";
+    EXPECT_EQ(std::count(errors.errors.begin(), errors.errors.end(), message), 2);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(window), nullptr);
+    EXPECT_EQ(browser->webView()->GetCurrentURL(), shown);
+    EXPECT_EQ(script(*browser, "document.getElementById('text').textContent"),
+              wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW"));
+}
+
+TEST(MakeHtmlBrowser, GivesTheKindAskedFor) {
+    BrowserFrame frame;
+    ErrorLog warnings(wxLOG_Warning);
+    EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 1)), nullptr);
+    EXPECT_NE(dynamic_cast<HtmlBrowser_web*>(makeHtmlBrowser(frame.panel(), 0, true)), nullptr);
+    EXPECT_NE(dynamic_cast<HtmlBrowser_web*>(makeHtmlBrowser(frame.panel(), 2, true)), nullptr);
+    EXPECT_TRUE(warnings.errors.empty());
+}
+
+TEST(MakeHtmlBrowser, FallsBackToTheHtmlWindowWithoutTheWebEngine) {
+    BrowserFrame frame;
+    ErrorLog warnings(wxLOG_Warning);
+    EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 0, false)), nullptr);
+    ASSERT_EQ(warnings.errors.size(), 1u);
+    EXPECT_TRUE(warnings.errors[0].Contains("web view"));
+    // The HTML window kind asks nothing of the web engine.
+    EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(makeHtmlBrowser(frame.panel(), 1, false)), nullptr);
+    EXPECT_EQ(warnings.errors.size(), 1u);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The panel in which the report window shows, previews and prints its page, over one of two
+// display engines (make_html_browser.h picks one).
+
+#include <wx/panel.h>
+
+namespace tavelon::ui {
+
+class HtmlBrowser : public wxPanel {
+public:
+    HtmlBrowser(wxWindow* parent, const wxSize& size);
+
+    // Shows the page.
+    virtual void setPage(const wxString& html) = 0;
+    // The header printed at the top of every page; "&p", "&P" and "&d" stand for the page
+    // number, the number of pages and the date.
+    virtual void setHeader(const wxString& header) = 0;
+    // Opens a print preview of the page.
+    virtual void preview(const wxString& html) = 0;
+    // Prints the page; with showDialog the user is asked first.
+    virtual void print(const wxString& html, bool showDialog) = 0;
+};
+
+} // namespace tavelon::ui

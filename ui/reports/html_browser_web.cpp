@@ -1,0 +1,131 @@
+#include "ui/reports/html_browser_web.h"
+
+#include "ui/core/file_helpers.h"
+#include "ui/reports/pdf_printout.h"
+#include "ui/reports/web_page_pdf.h"
+
+#include <wx/cmndata.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/paper.h>
+#include <wx/print.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <unistd.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+// The paper of the print data in millimetres as it lies (landscape turns it).
+void paperSizeMm(const wxPrintData& data, double& width, double& height) {
+    wxSize size = data.GetPaperSize();
+    if (const wxPrintPaperType* type = wxThePrintPaperDatabase->FindPaperType(data.GetPaperId()))
+        size = type->GetSizeMM();
+    if (size.x <= 0 || size.y <= 0)
+        size = wxSize(210, 297);
+    width = size.x;
+    height = size.y;
+    if (data.GetOrientation() == wxLANDSCAPE)
+        std::swap(width, height);
+}
+
+// A name of its own for each PDF this process makes.
+wxString pdfFileName() {
+    static unsigned counter = 0;
+    return tempFileName(wxString::Format("report-%ld-%u.pdf", long(getpid()), ++counter));
+}
+
+} // namespace
+
+struct HtmlBrowser_web::Implementation {
+    wxWebView* webView = nullptr;
+    wxString header;
+    wxPrintData printData;
+};
+
+HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
+    : HtmlBrowser(parent, size) {
+    Implementation& d = d_.create();
+    d.printData.SetPaperId(wxPAPER_A4);
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    d.webView = wxWebView::New(this, wxID_ANY);
+    box->Add(d.webView, 1, wxEXPAND);
+    SetSizer(box);
+}
+
+HtmlBrowser_web::~HtmlBrowser_web() = default;
+
+wxWebView* HtmlBrowser_web::webView() const {
+    return d_->webView;
+}
+
+wxPrintData& HtmlBrowser_web::printData() {
+    return d_->printData;
+}
+
+void HtmlBrowser_web::setPage(const wxString& html) {
+    const wxString base = wxFileSystem::FileNameToURL(wxFileName::DirName(applicationDir()));
+    d_->webView->SetPage(html, base);
+}
+
+void HtmlBrowser_web::setHeader(const wxString& header) {
+    d_->header = header;
+}
+
+std::shared_ptr<const PdfDocument> HtmlBrowser_web::printedPages() {
+    std::shared_ptr<const PdfDocument> pages;
+    const wxString path = pdfFileName();
+    if (!path.empty()) {
+        double width = 0;
+        double height = 0;
+        paperSizeMm(d_->printData, width, height);
+        if (writeWebViewPdf(*d_->webView, path, width, height))
+            pages = PdfDocument::load(path.utf8_string());
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+    }
+    if (!pages || pages->pageCount() < 1) {
+        wxLogError(_("The page could not be prepared for printing."));
+        return nullptr;
+    }
+    return pages;
+}
+
+void HtmlBrowser_web::preview(const wxString&) {
+    const auto pages = printedPages();
+    if (!pages)
+        return;
+    const wxDateTime printed = wxDateTime::Now();
+    wxPrintDialogData dialogData(d_->printData);
+    auto* preview = new wxPrintPreview(
+        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement),
+        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement), &dialogData);
+    if (!preview->IsOk()) {
+        delete preview;
+        wxLogError(_("The page could not be prepared for printing."));
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), _("Print Preview"),
+                                     wxDefaultPosition, wxSize(900, 800));
+    frame->InitializeWithModality(wxPreviewFrame_AppModal);
+    frame->Centre();
+    frame->Show();
+}
+
+void HtmlBrowser_web::print(const wxString&, bool showDialog) {
+    const auto pages = printedPages();
+    if (!pages)
+        return;
+    wxPrintDialogData dialogData(d_->printData);
+    wxPrinter printer(&dialogData);
+    PdfPrintout printout(pages, d_->header, wxDateTime::Now(), 1 / webPdfEnlargement);
+    if (printer.Print(this, &printout, showDialog))
+        d_->printData = printer.GetPrintDialogData().GetPrintData();
+}
+
+} // namespace tavelon::ui

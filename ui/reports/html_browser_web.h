@@ -1,0 +1,46 @@
+#pragma once
+
+// The report browser over the web engine (wxWebView): the page keeps the engine's layout when
+// previewed and printed, the engine writing it as PDF pages that the toolkit's printing draws
+// below the header line.
+
+#include "ui/core/hidden_implementation.h"
+#include "ui/reports/html_browser.h"
+
+#include <memory>
+
+class wxPrintData;
+class wxWebView;
+
+namespace tavelon::ui {
+
+class PdfDocument;
+
+class HtmlBrowser_web : public HtmlBrowser {
+public:
+    HtmlBrowser_web(wxWindow* parent, const wxSize& size = wxDefaultSize);
+    ~HtmlBrowser_web() override;
+
+    // Shows the page, relative addresses in it taken from the program's folder.
+    void setPage(const wxString& html) override;
+    void setHeader(const wxString& header) override;
+    // The engine prints what it shows: the text given is not looked at.
+    void preview(const wxString& html) override;
+    void print(const wxString& html, bool showDialog) override;
+
+    wxWebView* webView() const;
+    // Paper and printer of preview and print (A4 at first); a print through the dialog keeps
+    // the user's choice.
+    wxPrintData& printData();
+
+    struct Implementation;
+
+private:
+    // The shown page as PDF pages; null, with the reason logged, when the engine cannot make
+    // them.
+    std::shared_ptr<const PdfDocument> printedPages();
+
+    HiddenImplementation<HtmlBrowser_web> d_;
+};
+
+} // namespace tavelon::ui

@@ -1,0 +1,165 @@
+#include "ui/reports/pdf_printout.h"
+
+#include "ui/reports/page_header.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <poppler.h>
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+#include <wx/ffile.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+constexpr double pointsPerMm = 72.0 / 25.4;
+
+} // namespace
+
+std::shared_ptr<const PdfDocument> PdfDocument::load(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
+        return nullptr;
+    GBytes* bytes = g_bytes_new_take(contents, length);
+    PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+    g_bytes_unref(bytes);
+    if (!document)
+        return nullptr;
+    return std::shared_ptr<const PdfDocument>(new PdfDocument(document));
+}
+
+PdfDocument::PdfDocument(PopplerDocument* document)
+    : document_(document) {}
+
+PdfDocument::~PdfDocument() {
+    g_object_unref(document_);
+}
+
+int PdfDocument::pageCount() const {
+    return poppler_document_get_n_pages(document_);
+}
+
+void PdfDocument::pageSize(int page, double& width, double& height) const {
+    width = height = 0;
+    if (PopplerPage* p = poppler_document_get_page(document_, page - 1)) {
+        poppler_page_get_size(p, &width, &height);
+        g_object_unref(p);
+    }
+}
+
+void PdfDocument::render(int page, cairo_t* cairo) const {
+    if (PopplerPage* p = poppler_document_get_page(document_, page - 1)) {
+        // The printing form: vector text and shapes, as the page will be on paper.
+        poppler_page_render_for_printing(p, cairo);
+        g_object_unref(p);
+    }
+}
+
+PdfPrintout::PdfPrintout(std::shared_ptr<const PdfDocument> document, const wxString& header,
+                         const wxDateTime& printed, double scale)
+    : wxPrintout("Report")
+    , document_(std::move(document))
+    , header_(header)
+    , printed_(printed)
+    , scale_(scale) {}
+
+bool PdfPrintout::HasPage(int page) {
+    return page >= 1 && page <= document_->pageCount();
+}
+
+void PdfPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
+    *minPage = *pageFrom = 1;
+    *maxPage = *pageTo = document_->pageCount();
+}
+
+void PdfPrintout::drawPage(cairo_t* cairo, int page) const {
+    cairo_save(cairo);
+    cairo_scale(cairo, scale_, scale_);
+    document_->render(page, cairo);
+    cairo_restore(cairo);
+
+    const wxString line = printedPageHeader(header_, page, document_->pageCount(), printed_);
+    if (line.empty())
+        return;
+    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    PangoFontDescription* font = pango_font_description_from_string("Sans");
+    pango_font_description_set_size(font, int(ReportPageMargins::headerFontPoints * PANGO_SCALE));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout, line.utf8_str(), -1);
+    const double margin = ReportPageMargins::marginMm * pointsPerMm;
+    cairo_save(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_move_to(cairo, margin, margin);
+    pango_cairo_show_layout(cairo, layout);
+    cairo_restore(cairo);
+    g_object_unref(layout);
+}
+
+bool PdfPrintout::OnPrintPage(int page) {
+    wxDC* dc = GetDC();
+    if (!dc || !HasPage(page))
+        return false;
+
+    if (!IsPreview()) {
+        // The printer's own context: its surface is the paper in points, so the page goes on
+        // it at its true size, whatever scale the toolkit set for its drawing.
+        auto* cairo = static_cast<cairo_t*>(dc->GetImpl()->GetCairoContext());
+        if (!cairo)
+            return false;
+        cairo_save(cairo);
+        cairo_identity_matrix(cairo);
+        drawPage(cairo, page);
+        cairo_restore(cairo);
+        return true;
+    }
+
+    // The preview draws into a picture of the page's size on the screen.
+    int width = 0;
+    int height = 0;
+    dc->GetSize(&width, &height);
+    double pageWidth = 0;
+    double pageHeight = 0;
+    document_->pageSize(page, pageWidth, pageHeight);
+    if (width <= 0 || height <= 0 || pageWidth <= 0 || pageHeight <= 0)
+        return false;
+    const double scale = std::min(width / (pageWidth * scale_), height / (pageHeight * scale_));
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    cairo_scale(cairo, scale, scale);
+    drawPage(cairo, page);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+
+    wxImage image(width, height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = row[x];
+            *out++ = (pixel >> 16) & 0xff;
+            *out++ = (pixel >> 8) & 0xff;
+            *out++ = pixel & 0xff;
+        }
+    }
+    cairo_surface_destroy(surface);
+
+    dc->SetUserScale(1, 1);
+    dc->SetDeviceOrigin(0, 0);
+    dc->DrawBitmap(wxBitmap(image), 0, 0);
+    return true;
+}
+
+} // namespace tavelon::ui

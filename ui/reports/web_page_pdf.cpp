@@ -1,0 +1,104 @@
+#include "ui/reports/web_page_pdf.h"
+
+#include "ui/reports/pdf_printout.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <functional>
+
+namespace tavelon::ui {
+
+namespace {
+
+constexpr long loadTimeoutMs = 30000;
+constexpr long printTimeoutMs = 120000;
+
+// Turns the event loop until done() holds or the time is up.
+bool turnLoopUntil(const std::function<bool()>& done, long milliseconds) {
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > milliseconds)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+struct PrintState {
+    bool finished = false;
+    bool failed = false;
+};
+
+void onFinished(WebKitPrintOperation*, gpointer data) {
+    static_cast<PrintState*>(data)->finished = true;
+}
+
+void onFailed(WebKitPrintOperation*, GError*, gpointer data) {
+    static_cast<PrintState*>(data)->failed = true;
+}
+
+// GTK's printer that writes files; its name is translated like the rest of GTK.
+const char* filePrinterName() {
+    return g_dgettext("gtk30", "Print to File");
+}
+
+} // namespace
+
+bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
+                     double paperHeightMm) {
+    auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
+    if (!webView || !WEBKIT_IS_WEB_VIEW(webView))
+        return false;
+
+    wxWindowDisabler noInput;
+    if (!turnLoopUntil([&view] { return !view.IsBusy(); }, loadTimeoutMs))
+        return false;
+
+    gchar* uri = g_filename_to_uri(path.utf8_str(), nullptr, nullptr);
+    if (!uri)
+        return false;
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, filePrinterName());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+
+    GtkPageSetup* pageSetup = gtk_page_setup_new();
+    const double k = webPdfEnlargement;
+    GtkPaperSize* paper = gtk_paper_size_new_custom("tavelon-report", "Report", paperWidthMm * k,
+                                                    paperHeightMm * k, GTK_UNIT_MM);
+    gtk_page_setup_set_orientation(pageSetup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_paper_size(pageSetup, paper);
+    gtk_paper_size_free(paper);
+    const double margin = ReportPageMargins::marginMm * k;
+    const double top = (ReportPageMargins::marginMm + ReportPageMargins::headerBandMm) * k;
+    gtk_page_setup_set_top_margin(pageSetup, top, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(pageSetup, margin, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(pageSetup, margin, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(pageSetup, margin, GTK_UNIT_MM);
+
+    WebKitPrintOperation* operation = webkit_print_operation_new(webView);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, pageSetup);
+    g_object_unref(settings);
+    g_object_unref(pageSetup);
+
+    PrintState state;
+    g_signal_connect(operation, "finished", G_CALLBACK(onFinished), &state);
+    g_signal_connect(operation, "failed", G_CALLBACK(onFailed), &state);
+    webkit_print_operation_print(operation);
+    const bool done = turnLoopUntil([&state] { return state.finished; }, printTimeoutMs);
+    // The state lives on this stack: a late signal must not reach it.
+    g_signal_handlers_disconnect_by_data(operation, &state);
+    g_object_unref(operation);
+    return done && !state.failed && wxFileExists(path);
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,24 @@
+#pragma once
+
+// The page a web view shows, laid out by the web engine for printing and written as a PDF file.
+
+#include <wx/string.h>
+
+class wxWebView;
+
+namespace tavelon::ui {
+
+// The web engine lays a printed page out 1.25 times as wide as its printable area and counts a
+// CSS pixel as a point. Asked for paper larger by this factor, it writes pages that hold every
+// CSS length true to size once drawn smaller by the same factor.
+constexpr double webPdfEnlargement = 96.0 / 72.0 / 1.25;
+
+// Writes what the view shows to the PDF file at path, for paper of the size given (millimetres,
+// as it lies: width across) inside the report page margins, everything enlarged by
+// webPdfEnlargement. Waits for the page to finish
+// loading and for the engine to finish writing, the program's windows taking no input
+// meanwhile. False when the engine fails or does not finish in time.
+bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
+                     double paperHeightMm);
+
+} // namespace tavelon::ui
