@@ -95,6 +95,15 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     }
     lamps_[2]->SetColor(lcYellow);
 
+    // Escape closes a form shown as a dialog (the history) like any dialog; the toolkit's own
+    // handling needs a Cancel button, which the form has none of.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (IsModal() && event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            event.Skip();
+    });
+
     grid_ = new IDbGrid(client_);
     grid_->SetToolTip("Lewy Przycisk Myszy - Zaznaczanie\nPrawy Przycisk Myszy - Menu");
 

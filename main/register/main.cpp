@@ -6,6 +6,7 @@
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
+#include "platform/wx/polish_locale.h"
 
 #include <wx/init.h>
 
@@ -22,11 +23,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavelon: cannot start the windowing toolkit (is there a display?)\n");
         return 1;
     }
-    // GTK may have set the numeric locale from the environment.
-    std::setlocale(LC_NUMERIC, "C");
-
     int code = 1;
     {
+        // Polish texts, the toolkit's own included, whatever LANG says; the library adds its
+        // catalogues to this locale. Numbers stay in the C form (GTK may have set them from LANG).
+        wxLocale locale;
+        tavelon::platform::initPolishLocale(locale);
         tavelon::kestrel::TASMessageBoxPrompter prompter;
         tavelon::platform::ScopedPrompter installed(prompter);
         tavelon::assets::StartupOptions options;

@@ -15,7 +15,7 @@ public:
         : host_(host) {}
     ~Finish() {
         flushLog();
-        host_.enableAndFocus();
+        host_.restore();
     }
     Finish(const Finish&) = delete;
     Finish& operator=(const Finish&) = delete;
@@ -36,15 +36,27 @@ HostWindow::HostWindow()
     : window_(hostForegroundWindow()) {}
 
 void HostWindow::disable() {
-    if (wxWindow* window = window_.get())
-        window->Disable();
+    wxWindow* window = window_.get();
+    // A nested disable() must not take the state the outer one made for the host's own.
+    if (!window || depth_++ > 0)
+        return;
+    wasEnabled_ = window->IsThisEnabled();
+    wxWindow* focus = wxWindow::FindFocus();
+    focus_ = focus && wxGetTopLevelParent(focus) == window ? focus : nullptr;
+    window->Disable();
 }
 
-void HostWindow::enableAndFocus() {
-    if (wxWindow* window = window_.get()) {
-        window->Enable();
+void HostWindow::restore() {
+    wxWindow* window = window_.get();
+    if (!window || depth_ == 0 || --depth_ > 0)
+        return;
+    if (!wasEnabled_)
+        return;
+    window->Enable();
+    if (wxWindow* focus = focus_.get())
+        focus->SetFocus();
+    else
         window->SetFocus();
-    }
 }
 
 void flushLog() {
