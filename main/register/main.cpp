@@ -6,7 +6,6 @@
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
-#include "platform/wx/polish_locale.h"
 
 #include <wx/init.h>
 
@@ -25,10 +24,6 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
-        // Polish texts, the toolkit's own included, whatever LANG says; the library adds its
-        // catalogues to this locale. Numbers stay in the C form (GTK may have set them from LANG).
-        wxLocale locale;
-        tavelon::platform::initPolishLocale(locale);
         tavelon::kestrel::TASMessageBoxPrompter prompter;
         tavelon::platform::ScopedPrompter installed(prompter);
         tavelon::assets::StartupOptions options;
