@@ -1,6 +1,7 @@
 #include "ASDialogFormUnit.h"
 
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "platform/wx/window_fit.h"
 
 namespace tavelon::kestrel {
 
@@ -55,6 +56,8 @@ bool TASDialogForm::Show(bool show) {
 
 int TASDialogForm::ShowModal() {
     CentreOnScreen();
+    // Once shown, where the toolkit gives the controls their sizes.
+    CallAfter([this] { platform::growToContent(*this); });
     return wxDialog::ShowModal();
 }
 

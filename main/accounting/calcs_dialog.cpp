@@ -7,6 +7,7 @@
 #include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/helpers.h"
+#include "platform/wx/window_fit.h"
 #include "ui/core/schema_names.h"
 
 #include <wx/button.h>
@@ -189,8 +190,11 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 CalcsDialog::~CalcsDialog() = default;
 
 bool CalcsDialog::Show(bool show) {
-    if (show)
+    if (show) {
         formShow();
+        // Once shown, where the toolkit gives the controls their sizes.
+        CallAfter([this] { platform::growToContent(*this); });
+    }
     return wxDialog::Show(show);
 }
 

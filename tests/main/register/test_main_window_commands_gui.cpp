@@ -22,12 +22,12 @@
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
+#include "platform/wx/window_fit.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
-#include "tests/support/window_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -250,14 +250,14 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
 // The purchase form shows every field and button whole, and the classification picker is
 // offered on "Symbol GUS" and "Stawka": its button calls the dialog library's picker.
 TEST_F(MainWindowCommands, ThePurchaseFormFitsItsFieldsAndOffersTheClassificationPicker) {
-    EXPECT_EQ(cutControls(*module_->TavelonDb->form()), Lines{});
+    EXPECT_EQ(tavelon::platform::cutControls(*module_->TavelonDb->form()), Lines{});
     standIn_.script("show_add_item_dialog", "0");
     Lines cut, choosers;
     bool picked = false;
     {
         WhenShown<TPropertiesDialogForm> driver(
             {[&](TPropertiesDialogForm& form) {
-                cut = cutControls(form);
+                cut = tavelon::platform::cutControls(form);
                 for (wxWindow* child : form.panelArea().GetChildren())
                     if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
                         panel && panel->chooseButton())

@@ -10,10 +10,10 @@
 #include "main/register/window_state.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/window_fit.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
-#include "tests/support/window_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm& form) {
         window = form.GetRect();
         screen = wxDisplay(&form).GetClientArea();
-        cut = cutControls(form);
+        cut = tavelon::platform::cutControls(form);
         tavelon::kestrel::TDataSet& rows = *form.dataSource().DataSet();
         keys = columnOf(rows, "ID Przedmiotu");
 
