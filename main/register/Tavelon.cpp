@@ -177,7 +177,14 @@ int startAndRun(const StartupOptions& options) {
         wxGUIEventLoop loop;
         // The loop ends when the main window is closed, whoever closes it.
         form->Bind(wxEVT_CLOSE_WINDOW, [&loop, &stateFile](wxCloseEvent& event) {
-            if (auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject()))
+            auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
+            // Disabled under a modal window of the program, whose own loop would keep the
+            // process alive after this one ended: that window is closed first.
+            if (window && !window->IsEnabled() && event.CanVeto()) {
+                event.Veto();
+                return;
+            }
+            if (window)
                 keepMainWindowState(*window, stateFile);
             loop.ScheduleExit(0);
             event.Skip();
