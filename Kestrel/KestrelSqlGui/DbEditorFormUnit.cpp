@@ -23,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace tavelon::kestrel {
@@ -87,8 +88,15 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     wxFont bold = date_->GetFont();
     bold.MakeBold();
     date_->SetFont(bold);
+    // Wide enough for the whole date in the bold font.
+    const int dateWidth = std::max(130, date_->GetBestSize().x);
+    right->SetSize(dateWidth + 140, 37);
+    right->SetMinSize(right->GetSize());
+    datePanel->SetSize(dateWidth, 37);
+    date_->SetSize(dateWidth, date_->GetBestSize().y);
     date_->Move(0, (37 - date_->GetSize().y) / 2);
-    auto* lampPanel = new wxPanel(right, wxID_ANY, wxPoint(270 - 70, 0), wxSize(70, 37));
+    auto* lampPanel =
+        new wxPanel(right, wxID_ANY, wxPoint(right->GetSize().x - 70, 0), wxSize(70, 37));
     for (int i = 0; i < 3; ++i) {
         lamps_[i] = new TASLed(lampPanel);
         lamps_[i]->Move(70 - 51 + 17 * i, 11);
