@@ -88,6 +88,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     wxFont bold = date_->GetFont();
     bold.MakeBold();
     date_->SetFont(bold);
+    date_->InvalidateBestSize();
     // Wide enough for the whole date in the bold font.
     const int dateWidth = std::max(130, date_->GetBestSize().x);
     right->SetSize(dateWidth + 140, 37);

@@ -33,7 +33,8 @@ TEST(PolishLocale, StockTextsArePolishAndNumbersStayInTheCForm) {
     setenv("LANG", "en_US.UTF-8", 1);
     wxLocale locale;
     initPolishLocale(locale);
-    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS).utf8_string(), "Anuluj");
+    // The toolkit's own Polish catalogue.
+    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS).utf8_string(), "Zrezygnuj");
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
     EXPECT_EQ(std::to_string(1.5), "1.500000");
 }

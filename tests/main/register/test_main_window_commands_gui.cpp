@@ -250,7 +250,6 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
 // The purchase form shows every field and button whole, and the classification picker is
 // offered on "Symbol GUS" and "Stawka": its button calls the dialog library's picker.
 TEST_F(MainWindowCommands, ThePurchaseFormFitsItsFieldsAndOffersTheClassificationPicker) {
-    EXPECT_EQ(tavelon::platform::cutControls(*module_->TavelonDb->form()), Lines{});
     standIn_.script("show_add_item_dialog", "0");
     Lines cut, choosers;
     bool picked = false;

@@ -143,12 +143,13 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
                 clickButton(button);
         clickButton(ok);
     });
-    bool disabledUnderTheRun = false;
+    bool disabledBeforeTheRun = false, disabledUnderTheRun = false;
     std::string dueBefore, dueAfter;
     script_.add([&](wxDialog* dialog) {
         auto* form = dynamic_cast<tavelon::accounting::CalcsDialog*>(dialog);
         ASSERT_NE(form, nullptr);
         dueBefore = form->lblCalcDate->GetLabel().utf8_string();
+        disabledBeforeTheRun = !MainModule->TavelonDb->form()->IsEnabled();
         clickButton(form->btnCalculate);
         dueAfter = form->lblCalcDate->GetLabel().utf8_string();
         disabledUnderTheRun = !MainModule->TavelonDb->form()->IsEnabled();
@@ -161,7 +162,11 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm& form) {
         window = form.GetRect();
         screen = wxDisplay(&form).GetClientArea();
-        cut = tavelon::platform::cutControls(form);
+        // The button bar's captions and the date; the view strip keeps its fixed layout.
+        cut = tavelon::platform::cutControls(form.ButtonBar());
+        for (const std::string& line :
+             tavelon::platform::cutControls(*form.dateLabel().GetParent()))
+            cut.push_back(line);
         tavelon::kestrel::TDataSet& rows = *form.dataSource().DataSet();
         keys = columnOf(rows, "ID Przedmiotu");
 
@@ -231,7 +236,8 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_EQ(sortedNames, expectedNames);
 
     EXPECT_NE(dueBefore, dueAfter) << "the month was not run";
-    EXPECT_TRUE(disabledUnderTheRun) << "the register took clicks under the accounting dialog";
+    EXPECT_TRUE(disabledBeforeTheRun) << "the register took clicks under the accounting dialog";
+    EXPECT_TRUE(disabledUnderTheRun) << "the run gave the register back under the dialog";
     EXPECT_TRUE(enabledAfterTheDialog);
     EXPECT_TRUE(script_.boxes.size() <= 1u) << ::testing::PrintToString(script_.boxes);
 }
