@@ -3,6 +3,7 @@
 // controls, the main window showing the sample's items under the user's caption, and the end
 // once the user closes it.
 
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "main/accounting/calcs_dialog.h"
 #include "main/accounting/calcs_dialog_hook.h"
