@@ -88,9 +88,8 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     wxFont bold = date_->GetFont();
     bold.MakeBold();
     date_->SetFont(bold);
-    date_->InvalidateBestSize();
-    // Wide enough for the whole date in the bold font.
-    const int dateWidth = std::max(130, date_->GetBestSize().x);
+    // Wide enough for the whole date in the bold font, with the label's own margins.
+    const int dateWidth = std::max(130, date_->GetTextExtent(date_->GetLabel()).x + 16);
     right->SetSize(dateWidth + 140, 37);
     right->SetMinSize(right->GetSize());
     datePanel->SetSize(dateWidth, 37);

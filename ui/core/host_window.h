@@ -10,8 +10,8 @@
 
 namespace tavelon::ui {
 
-// The host's foreground window: the active top-level window, else the application's top window;
-// null when the host shows no window.
+// The host's foreground window: its innermost shown modal dialog, else the active top-level
+// window, else the application's top window; null when the host shows no window.
 wxWindow* hostForegroundWindow();
 
 // A wrapper over the host's foreground window at the time it is made. It owns nothing: dropping

@@ -237,7 +237,7 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_EQ(sortedNames, expectedNames);
 
     EXPECT_NE(dueBefore, dueAfter) << "the month was not run";
-    EXPECT_TRUE(disabledBeforeTheRun) << "the register took clicks under the accounting dialog";
+    EXPECT_TRUE(disabledBeforeTheRun) << "the register is not disabled under the dialog";
     EXPECT_TRUE(disabledUnderTheRun) << "the run gave the register back under the dialog";
     EXPECT_TRUE(enabledAfterTheDialog);
     EXPECT_TRUE(script_.boxes.size() <= 1u) << ::testing::PrintToString(script_.boxes);

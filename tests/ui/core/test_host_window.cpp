@@ -156,6 +156,21 @@ TEST(DialogPattern, AWindowTheHostHadDisabledStaysDisabled) {
     host->Enable();
 }
 
+// Under a modal dialog of the host the toolkit leaves the main window enabled: the dialog is
+// the foreground, so the library never gives the main window the focus over it.
+TEST(DialogPattern, AModalDialogOfTheHostIsItsForeground) {
+    HostFrame host;
+    wxDialog dialog(host.get(), wxID_ANY, utf8("Księgowość"));
+    wxWindow* found = nullptr;
+    dialog.CallAfter([&] {
+        found = hostForegroundWindow();
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(found, &dialog);
+    EXPECT_EQ(hostForegroundWindow(), host.get());
+}
+
 TEST(KeptWrapper, StaysOverTheSameWindowAcrossDialogsAndOutlivesIt) {
     auto host = std::make_unique<HostFrame>();
     HostWindow kept;
