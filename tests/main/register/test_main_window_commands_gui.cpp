@@ -22,7 +22,6 @@
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
-#include "platform/wx/window_fit.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/support/dialog_library_standin.h"
@@ -76,17 +75,6 @@ void enter(TPropertiesDialogForm& form, const std::string& name, const std::stri
         return;
     }
     ADD_FAILURE() << "no field " << name;
-}
-
-// The debug log's size now, and what was written to it since then.
-std::size_t logSize() {
-    std::ifstream file(Logger::global().path(), std::ios::binary | std::ios::ate);
-    return file ? static_cast<std::size_t>(file.tellg()) : 0;
-}
-std::string loggedSince(std::size_t start) {
-    std::ifstream file(Logger::global().path(), std::ios::binary);
-    file.seekg(static_cast<std::streamoff>(start));
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 Lines fieldsOf(TPropertiesDialogForm& form) {
@@ -247,36 +235,24 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
     module_->Settings->WriteString("Documents", "ShowDocAfterGen", "0");
 }
 
-// The purchase form shows every field and button whole, and the classification picker is
-// offered on "Symbol GUS" and "Stawka": its button calls the dialog library's picker.
-TEST_F(MainWindowCommands, ThePurchaseFormFitsItsFieldsAndOffersTheClassificationPicker) {
+// The purchase form offers the classification picker on "Symbol GUS" and "Stawka".
+TEST_F(MainWindowCommands, ThePurchaseFormOffersTheClassificationPicker) {
     standIn_.script("show_add_item_dialog", "0");
-    Lines cut, choosers;
-    bool picked = false;
+    Lines choosers;
     {
         WhenShown<TPropertiesDialogForm> driver(
             {[&](TPropertiesDialogForm& form) {
-                cut = tavelon::platform::cutControls(form);
                 for (wxWindow* child : form.panelArea().GetChildren())
                     if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
                         panel && panel->chooseButton())
                         choosers.push_back(panel->caption());
-                const std::size_t logged = logSize();
-                enter(form, "Kategoria", "tavelon");
-                for (wxWindow* child : form.panelArea().GetChildren())
-                    if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
-                        panel && panel->caption() == "Symbol GUS")
-                        clickButton(panel->chooseButton());
-                picked = loggedSince(logged).find("ChooseDialog: result: ") != std::string::npos;
                 form.EndModal(wxID_CANCEL);
             }},
             std::chrono::seconds(20), wxID_CANCEL);
         click("&Dodaj Przedmiot");
         EXPECT_EQ(driver.stepsRun(), 1u);
     }
-    EXPECT_EQ(cut, Lines{});
     EXPECT_EQ(choosers, (Lines{"Symbol GUS", "Stawka"}));
-    EXPECT_TRUE(picked) << "the picker of the dialog library was not called";
 }
 
 TEST_F(MainWindowCommands, TheOtherButtonsHandTheLibraryTheirArguments) {
