@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -27,7 +28,29 @@ void ensurePrivateFolder(const std::filesystem::path& folder) {
         throw std::runtime_error("cannot make " + folder.string() + " private");
 }
 
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    throw std::runtime_error("no home folder");
+}
+
 } // namespace
+
+std::filesystem::path userConfigFolder() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else
+        base = std::filesystem::path(homeFolder()) / ".config";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    const std::filesystem::path folder = base / "tavelon";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+    return folder;
+}
 
 std::filesystem::path runtimeFolder() {
     std::filesystem::path base;

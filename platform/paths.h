@@ -9,6 +9,10 @@ namespace tavelon::platform {
 // link, belongs to someone else or is open to others is refused with std::runtime_error.
 std::filesystem::path runtimeFolder();
 
+// The per-user configuration folder: $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made
+// with mode 0700 when missing. Throws std::runtime_error when it cannot be made.
+std::filesystem::path userConfigFolder();
+
 // The folder of the running program (the executable, not the working folder).
 std::filesystem::path programFolder();
 

@@ -34,6 +34,9 @@ bool isPluginFileName(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> pluginPath(std::string_view name) {
+    if (std::optional<std::filesystem::path> beside = pluginPath(name, programFolder());
+        beside && beside->filename() == dialogLibraryFileName)
+        return beside;
     return pluginPath(name, pluginFolder());
 }
 
@@ -50,6 +53,9 @@ std::optional<std::filesystem::path> pluginPath(std::string_view name,
 }
 
 DynamicLibrary loadPlugin(std::string_view name) {
+    if (std::optional<std::filesystem::path> file = pluginPath(name);
+        file && file->parent_path() == programFolder())
+        return DynamicLibrary(*file);
     return loadPlugin(name, pluginFolder());
 }
 

@@ -1,6 +1,10 @@
 #include "ASDialogFormUnit.h"
 
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "platform/wx/window_fit.h"
+
+#include <algorithm>
 
 namespace tavelon::kestrel {
 
@@ -47,14 +51,30 @@ bool TASDialogForm::Layout() {
     return true;
 }
 
+void TASDialogForm::fitButtonBar() {
+    int widest = kButtonBarWidth;
+    for (TASToolbarButton* button : buttonBar_->Buttons())
+        if (button->IsShown())
+            widest = std::max(widest, button->Face().GetBestSize().x + 4);
+    if (widest != buttonBar_->GetSize().x) {
+        buttonBar_->SetSize(widest, buttonBar_->GetSize().y);
+        Realign();
+    }
+}
+
 bool TASDialogForm::Show(bool show) {
-    if (show && !IsShown())
+    if (show && !IsShown()) {
+        fitButtonBar();
         CentreOnScreen();
+    }
     return wxDialog::Show(show);
 }
 
 int TASDialogForm::ShowModal() {
+    fitButtonBar();
     CentreOnScreen();
+    // Once shown, where the toolkit gives the controls their sizes.
+    CallAfter([this] { platform::growToContent(*this); });
     return wxDialog::ShowModal();
 }
 

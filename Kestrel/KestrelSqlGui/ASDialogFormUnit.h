@@ -38,6 +38,9 @@ public:
     int ShowModal() override;
 
 private:
+    // Widens the button bar to its widest caption, so that no caption is cut.
+    void fitButtonBar();
+
     TAlignedChildren aligned_;
     TASToolbar* buttonBar_;
 };

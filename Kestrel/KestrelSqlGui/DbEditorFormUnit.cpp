@@ -24,6 +24,7 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace tavelon::kestrel {
@@ -88,13 +89,29 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     wxFont bold = date_->GetFont();
     bold.MakeBold();
     date_->SetFont(bold);
+    // Wide enough for the whole date in the bold font, with the label's own margins.
+    const int dateWidth = std::max(130, date_->GetTextExtent(date_->GetLabel()).x + 16);
+    right->SetSize(dateWidth + 140, 37);
+    right->SetMinSize(right->GetSize());
+    datePanel->SetSize(dateWidth, 37);
+    date_->SetSize(dateWidth, date_->GetBestSize().y);
     date_->Move(0, (37 - date_->GetSize().y) / 2);
-    auto* lampPanel = new wxPanel(right, wxID_ANY, wxPoint(270 - 70, 0), wxSize(70, 37));
+    auto* lampPanel =
+        new wxPanel(right, wxID_ANY, wxPoint(right->GetSize().x - 70, 0), wxSize(70, 37));
     for (int i = 0; i < 3; ++i) {
         lamps_[i] = new TASLed(lampPanel);
         lamps_[i]->Move(70 - 51 + 17 * i, 11);
     }
     lamps_[2]->SetColor(lcYellow);
+
+    // Escape closes a form shown as a dialog (the history) like any dialog; the toolkit's own
+    // handling needs a Cancel button, which the form has none of.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (IsModal() && event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            event.Skip();
+    });
 
     grid_ = new IDbGrid(client_);
     grid_->SetToolTip("Lewy Przycisk Myszy - Zaznaczanie\nPrawy Przycisk Myszy - Menu");

@@ -254,7 +254,7 @@ std::vector<TSqlUnitDef*> TDbGridModel::selectedUnits() const {
         return units;
     for (int col = 0; col < static_cast<int>(columns_.size()); ++col)
         if (selected(col) && !columns_[col].fieldName.empty())
-            if (TSqlUnitDef* unit = findByAlias(producer_->Units(), columns_[col].fieldName))
+            if (TSqlUnitDef* unit = unitNamed(producer_->Units(), columns_[col].fieldName))
                 units.push_back(unit);
     return units;
 }
@@ -263,7 +263,7 @@ TSqlUnitDef* TDbGridModel::clickedUnit() const {
     if (!producer_ || clickedColumn_ < 0 || clickedColumn_ >= static_cast<int>(columns_.size()) ||
         columns_[clickedColumn_].fieldName.empty())
         return nullptr;
-    return findByAlias(producer_->Units(), columns_[clickedColumn_].fieldName);
+    return unitNamed(producer_->Units(), columns_[clickedColumn_].fieldName);
 }
 
 void TDbGridModel::removeUnits(const std::vector<TSqlUnitDef*>& units) {
@@ -330,6 +330,10 @@ void TDbGridModel::sortClicked(TSqlSortType type) {
     TSqlUnitDef* unit = clickedUnit();
     if (!unit)
         return;
+    // The rows sort by the chosen column, not after an order set before (the key's, at first).
+    if (type != sortNone)
+        for (int i = 0; i < producer_->Units().Count(); ++i)
+            producer_->Units().Items(i)->SortType = sortNone;
     unit->SortType = type;
     update();
 }

@@ -44,6 +44,32 @@ std::vector<TGridColumnSpec> gridColumns(const TtASCollection<TSqlUnitDef>& unit
     return columns;
 }
 
+int measuredColumnWidth(int headerWidth, int widestValueWidth) {
+    return std::min(std::max(headerWidth, widestValueWidth) + kCellTextMargin,
+                    kMeasuredColumnWidthCap);
+}
+
+std::string fittedCellText(const std::string& text, bool number, int width,
+                           const std::function<int(const std::string&)>& measure) {
+    if (measure(text) <= width)
+        return text;
+    if (number) {
+        const std::string hashes = "###";
+        return measure(hashes) <= width ? hashes : std::string();
+    }
+    // The longest end of the text that fits behind the ellipsis, cut between characters.
+    const std::string ellipsis = "\u2026";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t length = platform::utf8CharacterLength(text, start, nullptr);
+        start += length == 0 ? 1 : length;
+        const std::string shown = ellipsis + text.substr(start);
+        if (measure(shown) <= width)
+            return shown;
+    }
+    return measure(ellipsis) <= width ? ellipsis : std::string();
+}
+
 TSqlUnitDef* unitNamed(const TtASCollection<TSqlUnitDef>& units, const std::string& name) {
     for (int i = 0; i < units.Count(); ++i)
         if (units.Items(i)->alias() == name)

@@ -8,13 +8,16 @@
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tavelon::kestrel {
 
-// Width a column takes when its unit has none stored: the grid's default, at most this.
-constexpr int kDefaultColumnWidthCap = 100;
+// Widest a column grows to fit its header and values when its unit has no width stored.
+constexpr int kMeasuredColumnWidthCap = 400;
+// Room a cell keeps beside its text: the renderer's margins and the grid line.
+constexpr int kCellTextMargin = 8;
 
 struct TGridColumnSpec {
     // The unit's name; "" for the one empty column of a view with nothing to show.
@@ -27,6 +30,16 @@ struct TGridColumnSpec {
 // One column per unit in order, masked units only when they are shown; a single empty
 // column when no unit is.
 std::vector<TGridColumnSpec> gridColumns(const TtASCollection<TSqlUnitDef>& units, bool showMasked);
+
+// Width of a column whose unit has none stored: its header's and its widest value's, with the
+// cell's margins, at most kMeasuredColumnWidthCap.
+int measuredColumnWidth(int headerWidth, int widestValueWidth);
+
+// What a cell shows of its text in the given width, measure giving a text's width: the text
+// when it fits; a number that does not fit shows "###" (never a number with digits cut off);
+// any other text keeps its end behind an ellipsis.
+std::string fittedCellText(const std::string& text, bool number, int width,
+                           const std::function<int(const std::string&)>& measure);
 
 // The unit a column stands for: the first whose alias, else whose name, is the column's name.
 // Null for none. Not logged: painting asks for every cell.

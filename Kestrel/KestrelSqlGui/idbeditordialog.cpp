@@ -32,6 +32,18 @@ bool& showSysPrintDialogValue() {
     return value;
 }
 
+// The columns made from the table's description, before any saved view replaces them, sort
+// the rows by the table's key: without an order the server returns them as they lie, which
+// moves every changed row to the end.
+void sortByKey(TtASCollection<TSqlUnitDef>& units) {
+    for (int i = 0; i < units.Count(); ++i)
+        if (units.Items(i)->SortType != sortNone)
+            return;
+    for (int i = 0; i < units.Count(); ++i)
+        if (units.Items(i)->PrimaryKey)
+            units.Items(i)->SortType = sortAscending;
+}
+
 } // namespace
 
 IDbEditorDialog::IDbEditorDialog(TComponent* owner, TReportDialogSql reportDialogSql,
@@ -115,6 +127,7 @@ void IDbEditorDialog::CreateForm() {
     form.grid().setSqlProducer(&producer);
     producer.disableUpdating();
     producer.setTableDef(tableDef_);
+    sortByKey(producer.Units());
     producer.AdditionalFilter = AdditionalFilter;
     form.tableUpdater().SetTableDef(tableDef_);
 

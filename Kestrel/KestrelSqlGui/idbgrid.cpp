@@ -150,10 +150,17 @@ public:
         dc.SetBackgroundMode(wxTRANSPARENT);
         dc.SetFont(attr.GetFont());
         dc.SetTextForeground(style.font ? toWx(*style.font) : *wxBLACK);
-        const int align = numeric(unit->type) ? wxALIGN_RIGHT : wxALIGN_LEFT;
+        const bool number = numeric(unit->type);
         wxRect inner = rect;
         inner.Deflate(2, 1);
-        grid.DrawTextRectangle(dc, grid.GetCellValue(row, col), inner, align, wxALIGN_CENTRE);
+        // Never a silent cut: a number too wide shows "###", a text its end behind "…".
+        const std::string shown =
+            fittedCellText(grid.GetCellValue(row, col).utf8_string(), number, inner.GetWidth(),
+                           [&dc](const std::string& text) {
+                               return dc.GetTextExtent(wxString::FromUTF8(text)).x;
+                           });
+        grid.DrawTextRectangle(dc, wxString::FromUTF8(shown), inner,
+                               number ? wxALIGN_RIGHT : wxALIGN_LEFT, wxALIGN_CENTRE);
         if (style.frame != gfNone) {
             const wxPen dark(*wxBLACK);
             const wxPen light(*wxWHITE);
@@ -277,15 +284,31 @@ void IDbGrid::columnsRebuilt() {
     table_->refresh();
     const auto& columns = model_.columns();
     for (int col = 0; col < static_cast<int>(columns.size()); ++col)
-        SetColSize(col, columns[col].width != 0
-                            ? columns[col].width
-                            : std::min(GetDefaultColSize(), kDefaultColumnWidthCap));
+        SetColSize(col, columns[col].width != 0 ? columns[col].width : measuredWidth(col));
     EndBatch();
     followDataSet();
     refreshCover();
     if (detailsShown_)
         updateDetailsView();
     ForceRefresh();
+}
+
+int IDbGrid::measuredWidth(int col) {
+    // The rows read so far, up to a bound that keeps a large result quick to open.
+    constexpr int kMeasuredRows = 2000;
+    wxClientDC dc(GetGridWindow());
+    dc.SetFont(GetDefaultCellFont());
+    int widest = 0;
+    if (const TField* field = table_->fieldOf(col)) {
+        const int rows = std::min(table_->GetNumberRows(), kMeasuredRows);
+        for (int row = 0; row < rows; ++row)
+            widest =
+                std::max(widest, dc.GetTextExtent(wxString::FromUTF8(field->DisplayTextAt(row))).x);
+    }
+    dc.SetFont(GetLabelFont());
+    // The header also holds the sort and filter marks.
+    const int header = dc.GetTextExtent(GetColLabelValue(col)).x + 2 * sortUp_.GetWidth();
+    return measuredColumnWidth(header, widest);
 }
 
 void IDbGrid::followDataSet() {

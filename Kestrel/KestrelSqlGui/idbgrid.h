@@ -71,6 +71,8 @@ private:
     void columnsRebuilt();
     void layoutChanged();
     void refreshCover();
+    // Width of a column whose unit has none stored, measured on its header and the rows read.
+    int measuredWidth(int col);
     void followDataSet();
 
     void onSelectCell(wxGridEvent& event);

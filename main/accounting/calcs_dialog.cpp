@@ -8,6 +8,7 @@
 #include "main/accounting/depreciation_run.h"
 #include "main/register/helpers.h"
 #include "platform/schema_names.h"
+#include "platform/wx/window_fit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -189,8 +190,11 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 CalcsDialog::~CalcsDialog() = default;
 
 bool CalcsDialog::Show(bool show) {
-    if (show)
+    if (show) {
         formShow();
+        // Once shown, where the toolkit gives the controls their sizes.
+        CallAfter([this] { platform::growToContent(*this); });
+    }
     return wxDialog::Show(show);
 }
 

@@ -4,6 +4,7 @@
 #include "main/accounting/calcs_dialog.h"
 #include "main/register/dialog_library.h"
 
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 namespace tavelon::accounting {
@@ -23,8 +24,12 @@ public:
     CalcsDialogHolder& operator=(const CalcsDialogHolder&) = delete;
 
     void showModal() override {
-        if (dialog_)
-            dialog_->ShowModal();
+        if (!dialog_)
+            return;
+        // The register is disabled underneath, not only out of reach of the mouse: nothing
+        // (a dialog of the library giving the focus back) lets it take clicks meanwhile.
+        wxWindowDisabler others(dialog_.get());
+        dialog_->ShowModal();
     }
 
 private:

@@ -14,10 +14,13 @@
 #include "main/register/MainModuleUnit.h"
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
+#include "main/register/window_state.h"
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
+#include "platform/wx/polish_locale.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/icon.h>
 
@@ -51,6 +54,42 @@ void deleteDatabase(std::unique_ptr<IDatabase>& database) {
     database.reset();
 }
 
+std::filesystem::path windowStateFile(const StartupOptions& options) {
+    if (!options.windowStateFile.empty())
+        return options.windowStateFile;
+    try {
+        return mainWindowStateFile();
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("Main window state not kept: ") + e.what());
+        return {};
+    }
+}
+
+// The first start shows the register maximised; later ones as the user left it, within the
+// screen it is on now.
+void placeMainWindow(wxTopLevelWindow& window, const std::filesystem::path& file) {
+    const std::optional<WindowState> kept = file.empty() ? std::nullopt : readWindowState(file);
+    const wxRect screen = wxDisplay(&window).GetClientArea();
+    if (!kept) {
+        // The size too, where no window manager maximises.
+        window.SetSize(screen);
+        window.Maximize(true);
+        return;
+    }
+    const wxRect rect = wxRect(kept->x, kept->y, kept->width, kept->height).Intersect(screen);
+    window.SetSize(rect.IsEmpty() ? screen : rect);
+    if (kept->maximized)
+        window.Maximize(true);
+}
+
+void keepMainWindowState(const wxTopLevelWindow& window, const std::filesystem::path& file) {
+    if (file.empty())
+        return;
+    const wxRect rect = window.GetRect();
+    if (!writeWindowState(file, {rect.x, rect.y, rect.width, rect.height, window.IsMaximized()}))
+        KESTREL_LOG("Main window state not kept: " + file.string() + " cannot be written");
+}
+
 void unloadDialogLibrary() {
     KESTREL_LOG("Unloading " + std::string(dialogLibraryFile));
     unbindDialogLibrary(DialogLibrary);
@@ -62,6 +101,10 @@ int startAndRun(const StartupOptions& options) {
     TComponent application;
     wxTheApp->SetAppName("Tavelon");
     wxTheApp->SetAppDisplayName("Tavelon");
+    // Polish texts, the toolkit's own included, whatever LANG says; the dialog library adds its
+    // catalogues to this locale, so it outlives the library.
+    wxLocale locale;
+    platform::initPolishLocale(locale);
 
     KESTREL_LOG("Starting Application");
     KESTREL_LOG("Loading icon");
@@ -96,6 +139,8 @@ int startAndRun(const StartupOptions& options) {
     IDbEditorDialog& mainWindow = *MainModule->TavelonDb;
     mainWindow.Open();
     TDbEditorForm* form = mainWindow.form();
+    const std::filesystem::path stateFile = windowStateFile(options);
+    placeMainWindow(*form, stateFile);
     if (icon.IsOk())
         form->SetIcon(icon);
     wxTheApp->SetTopWindow(form);
@@ -131,7 +176,16 @@ int startAndRun(const StartupOptions& options) {
     {
         wxGUIEventLoop loop;
         // The loop ends when the main window is closed, whoever closes it.
-        form->Bind(wxEVT_CLOSE_WINDOW, [&loop](wxCloseEvent& event) {
+        form->Bind(wxEVT_CLOSE_WINDOW, [&loop, &stateFile](wxCloseEvent& event) {
+            auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
+            // Disabled under a modal window of the program, whose own loop would keep the
+            // process alive after this one ended: that window is closed first.
+            if (window && !window->IsEnabled() && event.CanVeto()) {
+                event.Veto();
+                return;
+            }
+            if (window)
+                keepMainWindowState(*window, stateFile);
             loop.ScheduleExit(0);
             event.Skip();
         });

@@ -21,6 +21,9 @@ struct StartupOptions {
     std::filesystem::path libraryFolder = platform::programFolder();
     // Makes the accounting dialog once the main window is open; without it there is none.
     AccountingDialogFactory accountingDialog;
+    // Where the main window's place and size are kept between starts; empty: the file in the
+    // user's configuration folder.
+    std::filesystem::path windowStateFile;
 };
 
 // Runs the program; answers its exit code: 0 after a normal end or a refused login, 1 when a

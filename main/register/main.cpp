@@ -22,9 +22,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavelon: cannot start the windowing toolkit (is there a display?)\n");
         return 1;
     }
-    // GTK may have set the numeric locale from the environment.
-    std::setlocale(LC_NUMERIC, "C");
-
     int code = 1;
     {
         tavelon::kestrel::TASMessageBoxPrompter prompter;

@@ -76,6 +76,13 @@ TEST(PluginLibrary, NamesMapToThePluginFolderOrAreRefused) {
         ASSERT_TRUE(file.has_value());
         EXPECT_EQ(*file, plugins / m.file);
     }
+    // The dialog library, whose classification picker the descriptions name, lies beside the
+    // program; another file of that folder stays out of reach.
+    for (const char* name : {"libtavelon_ui.so", "libtavelon_ui.dll"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(pluginPath(name), programFolder() / "libtavelon_ui.so");
+    }
+    EXPECT_EQ(pluginPath("tavelon"), plugins / "tavelon.so");
     for (const char* refused :
          {"", "a/wybor.dll", "a\\wybor.dll", "..", "../wybor.dll", "/usr/lib/wybor.so",
           "C:\\Program Files\\wybor.dll", "wy'bor.dll", "wy\"bor.dll", "wybor\n.dll"}) {

@@ -1,6 +1,7 @@
 #include "ui/core/host_window.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
@@ -15,7 +16,7 @@ public:
         : host_(host) {}
     ~Finish() {
         flushLog();
-        host_.enableAndFocus();
+        host_.restore();
     }
     Finish(const Finish&) = delete;
     Finish& operator=(const Finish&) = delete;
@@ -27,6 +28,15 @@ private:
 } // namespace
 
 wxWindow* hostForegroundWindow() {
+    // A modal dialog of the host is its foreground, whatever has the focus: the toolkit keeps
+    // the windows under it enabled, and giving one of those the focus would bring it on top.
+    wxWindow* modal = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window);
+            dialog && dialog->IsModal() && dialog->IsShown())
+            modal = dialog;
+    if (modal)
+        return modal;
     if (wxWindow* active = wxGetActiveWindow())
         return wxGetTopLevelParent(active);
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
@@ -36,15 +46,27 @@ HostWindow::HostWindow()
     : window_(hostForegroundWindow()) {}
 
 void HostWindow::disable() {
-    if (wxWindow* window = window_.get())
-        window->Disable();
+    wxWindow* window = window_.get();
+    // A nested disable() must not take the state the outer one made for the host's own.
+    if (!window || depth_++ > 0)
+        return;
+    wasEnabled_ = window->IsThisEnabled();
+    wxWindow* focus = wxWindow::FindFocus();
+    focus_ = focus && wxGetTopLevelParent(focus) == window ? focus : nullptr;
+    window->Disable();
 }
 
-void HostWindow::enableAndFocus() {
-    if (wxWindow* window = window_.get()) {
-        window->Enable();
+void HostWindow::restore() {
+    wxWindow* window = window_.get();
+    if (!window || depth_ == 0 || --depth_ > 0)
+        return;
+    if (!wasEnabled_)
+        return;
+    window->Enable();
+    if (wxWindow* focus = focus_.get())
+        focus->SetFocus();
+    else
         window->SetFocus();
-    }
 }
 
 void flushLog() {

@@ -37,7 +37,7 @@ void ProgressRun::finish() {
     dialog_.reset();
     flushLog();
     if (host_) {
-        host_->enableAndFocus();
+        host_->restore();
         host_.reset();
     }
 }

@@ -29,7 +29,7 @@ public:
     // False once the user has aborted, on this and every later call. Without a dialog: true.
     // The value is kept between 0 and the maximum; an empty message keeps the shown one.
     bool update(int value, const wxString& message);
-    // Deletes the dialog, flushes the log, enables and focuses the host's window.
+    // Deletes the dialog, flushes the log, restores the host's window as it was found.
     void finish();
 
     wxProgressDialog* dialog() const { return dialog_.get(); }

@@ -1,13 +1,13 @@
 #include "ui/dialogs/machine_id.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/paths.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -20,14 +20,6 @@ namespace {
 const char* const fileName = "machine_id";
 // Long enough for any identifier this program makes; the rest of a longer line is ignored.
 constexpr std::size_t lineLimit = 64;
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    throw std::runtime_error("no home folder");
-}
 
 std::string newIdentifier() {
     unsigned char bytes[16];
@@ -72,20 +64,6 @@ using platform::FileDescriptor;
 
 } // namespace
 
-std::filesystem::path userConfigFolder() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else
-        base = std::filesystem::path(homeFolder()) / ".config";
-    std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    const std::filesystem::path folder = base / "tavelon";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
-    return folder;
-}
-
 std::string machineIdentifier(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / fileName;
     std::string identifier;
@@ -110,7 +88,7 @@ std::string machineIdentifier(const std::filesystem::path& folder) {
 
 std::string machineIdentifier() {
     try {
-        return machineIdentifier(userConfigFolder());
+        return machineIdentifier(platform::userConfigFolder());
     } catch (const std::exception&) {
         return std::string();
     }

@@ -8,16 +8,12 @@
 
 namespace tavelon::ui {
 
-// $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made with mode 0700 when missing. Throws
-// std::runtime_error when it cannot be made.
-std::filesystem::path userConfigFolder();
-
 // The identifier kept in the file "machine_id" of the folder: its first line without blanks
 // around it. A missing file is made (mode 0600) with a new identifier; an existing empty file
 // stays empty, which turns the check off. "" when the file can be neither read nor made.
 std::string machineIdentifier(const std::filesystem::path& folder);
 
-// The identifier in the user's configuration folder.
+// The identifier in the user's configuration folder (platform::userConfigFolder).
 std::string machineIdentifier();
 
 } // namespace tavelon::ui

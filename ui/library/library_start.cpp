@@ -1,6 +1,7 @@
 #include "ui/library/library_start.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/polish_locale.h"
 #include "platform/wx/wx_prompter.h"
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
@@ -104,13 +105,8 @@ bool startToolkit(LibraryState& s) {
     // its log target and deletes it when it stops.
     delete wxLog::SetActiveTarget(new PrompterLog);
     s.locale = std::make_unique<wxLocale>();
-    {
-        // Quietly: a system without the user's locale starts all the same.
-        wxLogNull quiet;
-        s.locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    }
     // Numbers keep the C form: SQL texts and stored values are written with ".".
-    std::setlocale(LC_NUMERIC, "C");
+    platform::initPolishLocale(*s.locale);
     return true;
 }
 

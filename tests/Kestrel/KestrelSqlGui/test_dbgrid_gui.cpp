@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
+#include "Kestrel/KestrelSqlGui/gridcolumns.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "gui_driver.h"
@@ -16,6 +17,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/weakref.h>
@@ -186,6 +188,30 @@ TEST_F(DataGrid, AHundredThousandRowsOpenAndTheCursorIsTheDataSetsCurrentRow) {
     EXPECT_EQ(currentId(), "42");
     EXPECT_EQ(grid_->GetGridCursorRow(), kRows - 42);
     EXPECT_EQ(rows().RecNo(), kRows - 42);
+}
+
+// Columns without a stored width take their header's and widest value's; a width the user
+// gave (a saved view's) still wins, and the value it cannot hold is marked, not cut.
+TEST_F(DataGrid, ColumnsShowTheirWidestValueWholeUnlessTheUserGaveAWidth) {
+    db().execute("UPDATE \"Przedmioty\" SET \"Wartosc Poczatkowa\" = 1850000 WHERE \"ID\" = 1233");
+    run("\"ID\" IN (11, 1233)");
+    db().execute("UPDATE \"Przedmioty\" SET \"Wartosc Poczatkowa\" = 1849.5 WHERE \"ID\" = 1233");
+    ASSERT_EQ(grid_->GetNumberRows(), 2);
+    const wxString amount = grid_->GetCellValue(1, 2);
+    EXPECT_EQ(amount.utf8_string(), "1\u00a0850\u00a0000,00");
+    wxClientDC dc(grid_->GetGridWindow());
+    dc.SetFont(grid_->GetDefaultCellFont());
+    // The renderer keeps two pixels each side.
+    EXPECT_GE(grid_->GetColSize(2) - 4, dc.GetTextExtent(amount).x);
+    dc.SetFont(grid_->GetLabelFont());
+    EXPECT_GE(grid_->GetColSize(2), dc.GetTextExtent("Wartosc Poczatkowa").x);
+    EXPECT_LE(grid_->GetColSize(2), kMeasuredColumnWidthCap);
+
+    producer_->Units().Items(2)->Width = 30;
+    producer_->Update();
+    finishRun();
+    EXPECT_EQ(grid_->GetColSize(2), 30);
+    producer_->Units().Items(2)->Width = 0;
 }
 
 TEST_F(DataGrid, OnlyMaskedUnitsLeaveOneEmptyColumnUnderTheNoColumnsText) {

@@ -415,9 +415,11 @@ TEST_F(GridActions, AddingATableColumnUnderItsOwnNameIsRefusedUntilRenamed) {
 }
 
 TEST_F(GridActions, SortFilterMaskTotalsAndDeleteChangeTheUnitsAndUpdate) {
+    unitNamed("ID").SortType = sortAscending;
     selectAlone("Wartosc");
     model_.menuItemClick("mnuSortDescending");
     EXPECT_EQ(unitNamed("Wartosc").SortType, sortDescending);
+    EXPECT_EQ(unitNamed("ID").SortType, sortNone);
     model_.menuItemClick("mnuFilterAsParam");
     EXPECT_TRUE(unitNamed("Wartosc").filterAsParam());
     model_.menuItemClick("mnuTotalsRow");

@@ -187,6 +187,42 @@ constexpr TGridColour kTeal{0, 128, 128};
 constexpr TGridColour kNavy{0, 0, 128};
 constexpr TGridColour kRed{255, 0, 0};
 
+TEST(ColumnWidths, AColumnFitsItsHeaderAndWidestValueUpToTheCap) {
+    EXPECT_EQ(measuredColumnWidth(40, 90), 90 + kCellTextMargin);
+    EXPECT_EQ(measuredColumnWidth(120, 30), 120 + kCellTextMargin);
+    EXPECT_EQ(measuredColumnWidth(40, 5000), kMeasuredColumnWidthCap);
+}
+
+// Each character 7 pixels wide, the ellipsis too.
+int sevenPerCharacter(const std::string& text) {
+    int characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80;
+    return 7 * characters;
+}
+
+TEST(ColumnWidths, AValueThatDoesNotFitIsNeverCutSilently) {
+    struct Case {
+        const char* text;
+        bool number;
+        int width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1 850 000,00", true, 84, "1 850 000,00"}, // fits exactly
+        {"1 850 000,00", true, 83, "###"},          // never "850 000,00"
+        {"1 850 000,00", true, 20, ""},             // not even the marks fit
+        {"Zakład Główny", false, 91, "Zakład Główny"},
+        {"Zakład Główny", false, 55, "\u2026Główny"}, // the end stays, cut between characters
+        {"Łódź", false, 6, ""},
+        {"", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" in ") + std::to_string(c.width));
+        EXPECT_EQ(fittedCellText(c.text, c.number, c.width, sevenPerCharacter), c.shown);
+    }
+}
+
 TEST(GridAppearance, LayersLaidOverTheBaseInOrderKeepWhatTheyLeaveUnset) {
     struct Case {
         const char* what;

@@ -3,6 +3,7 @@
 // properties dialog, and what the other buttons hand the library.
 
 #include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
@@ -25,6 +26,7 @@
 #include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -229,6 +233,26 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
                      "print_documents(" + recordedText(itemQueryByLiteralId("1001")) + ", 0)"}));
     EXPECT_EQ(shown(), Lines{"Lokalizacja przedmiotu została zmieniona."});
     module_->Settings->WriteString("Documents", "ShowDocAfterGen", "0");
+}
+
+// The purchase form offers the classification picker on "Symbol GUS" and "Stawka".
+TEST_F(MainWindowCommands, ThePurchaseFormOffersTheClassificationPicker) {
+    standIn_.script("show_add_item_dialog", "0");
+    Lines choosers;
+    {
+        WhenShown<TPropertiesDialogForm> driver(
+            {[&](TPropertiesDialogForm& form) {
+                for (wxWindow* child : form.panelArea().GetChildren())
+                    if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
+                        panel && panel->chooseButton())
+                        choosers.push_back(panel->caption());
+                form.EndModal(wxID_CANCEL);
+            }},
+            std::chrono::seconds(20), wxID_CANCEL);
+        click("&Dodaj Przedmiot");
+        EXPECT_EQ(driver.stepsRun(), 1u);
+    }
+    EXPECT_EQ(choosers, (Lines{"Symbol GUS", "Stawka"}));
 }
 
 TEST_F(MainWindowCommands, TheOtherButtonsHandTheLibraryTheirArguments) {

@@ -3,16 +3,26 @@
 // controls, the main window showing the sample's items under the user's caption, and the end
 // once the user closes it.
 
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
+#include "main/accounting/calcs_dialog.h"
+#include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
+#include "main/register/window_state.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/window_fit.h"
 #include "tests/main/register/startup_fixture.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -113,6 +123,124 @@ TEST_F(StartWithBuiltLibrary, LoginThenTheSampleInTheMainWindowThenTheEnd) {
                             "Unloading libtavelon_ui.so", "Application finished"}));
     EXPECT_GT(log.firstAssetQuery(), log.find("Executing login dialog"));
     EXPECT_FALSE(DialogLibrary.library.loaded());
+}
+
+// What a new user meets: a Polish login, the register maximised with its rows in the order of
+// their key and every value whole, an ascending sort that sorts, the accounting dialog running
+// the month while the register waits disabled under it, and the end of the program when the
+// register closes.
+TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime) {
+    db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = '0' WHERE \"Section\" = 'Other' AND "
+                 "\"Key\" = 'CheckUpdates'");
+    std::string loginTitle;
+    Lines loginTexts;
+    script_.add([&](wxDialog* dialog) {
+        loginTitle = dialog->GetTitle().utf8_string();
+        for (wxStaticText* text : controlsOf<wxStaticText>(dialog))
+            loginTexts.push_back(text->GetLabel().utf8_string());
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+            if (button->GetId() != wxID_OK)
+                clickButton(button);
+        clickButton(ok);
+    });
+    bool disabledBeforeTheRun = false, disabledUnderTheRun = false;
+    std::string dueBefore, dueAfter;
+    script_.add([&](wxDialog* dialog) {
+        auto* form = dynamic_cast<tavelon::accounting::CalcsDialog*>(dialog);
+        ASSERT_NE(form, nullptr);
+        dueBefore = form->lblCalcDate->GetLabel().utf8_string();
+        disabledBeforeTheRun = !MainModule->TavelonDb->form()->IsEnabled();
+        clickButton(form->btnCalculate);
+        dueAfter = form->lblCalcDate->GetLabel().utf8_string();
+        disabledUnderTheRun = !MainModule->TavelonDb->form()->IsEnabled();
+        form->EndModal(wxID_CANCEL);
+    });
+
+    wxRect window, screen;
+    Lines keys, cut, narrow, sortedNames;
+    bool enabledAfterTheDialog = false;
+    WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm& form) {
+        window = form.GetRect();
+        screen = wxDisplay(&form).GetClientArea();
+        // The button bar's captions and the date; the view strip keeps its fixed layout.
+        cut = tavelon::platform::cutControls(form.ButtonBar());
+        for (const std::string& line :
+             tavelon::platform::cutControls(*form.dateLabel().GetParent()))
+            cut.push_back(line);
+        tavelon::kestrel::TDataSet& rows = *form.dataSource().DataSet();
+        keys = columnOf(rows, "ID Przedmiotu");
+
+        tavelon::kestrel::IDbGrid& grid = form.grid();
+        wxClientDC dc(grid.GetGridWindow());
+        dc.SetFont(grid.GetDefaultCellFont());
+        int nameColumn = -1;
+        for (int col = 0; col < grid.GetNumberCols(); ++col) {
+            if (grid.GetColLabelValue(col) == "Nazwa")
+                nameColumn = col;
+            for (int row = 0; row < grid.GetNumberRows(); ++row) {
+                const wxString value = grid.GetCellValue(row, col);
+                if (dc.GetTextExtent(value).x + 4 > grid.GetColSize(col) &&
+                    grid.GetColSize(col) < tavelon::kestrel::kMeasuredColumnWidthCap)
+                    narrow.push_back(grid.GetColLabelValue(col).utf8_string() + ": " +
+                                     value.utf8_string());
+            }
+        }
+        if (nameColumn >= 0) {
+            grid.model().rightClicked(nameColumn);
+            grid.model().menuItemClick("mnuSortAscending");
+            form.producer().waitForThread();
+            for (int i = 0; i < 50 && form.producer().state() != 0; ++i)
+                settleWindows();
+            settleWindows();
+            sortedNames = columnOf(*form.dataSource().DataSet(), "Nazwa");
+        }
+
+        tavelon::kestrel::TASToolbarButton* accounting = toolbarButton(form, "&Księgowość");
+        ASSERT_NE(accounting, nullptr);
+        press(*accounting);
+        enabledAfterTheDialog = form.IsEnabled();
+    });
+
+    const tavelon::test::TemporaryFolder config("tavelon-window");
+    StartupOptions options;
+    options.arguments = {"tavelon", "--z-biblioteka"};
+    options.accountingDialog = tavelon::accounting::calcsDialogFactory();
+    options.windowStateFile = config / "main_window";
+    const int code = runTavelon(options);
+    settleWindows();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(script_.timedOut);
+    ASSERT_TRUE(driver.ran) << "the main window never showed its rows";
+    EXPECT_EQ(loginTitle, "Witamy");
+    EXPECT_NE(std::find(loginTexts.begin(), loginTexts.end(), "Podaj swój login:"),
+              loginTexts.end())
+        << ::testing::PrintToString(loginTexts);
+
+    // Maximised on the first start, where no window manager does it too.
+    EXPECT_GE(window.width, screen.width - 8);
+    EXPECT_GE(window.height, screen.height - 8);
+    EXPECT_EQ(cut, Lines{});
+    EXPECT_EQ(narrow, Lines{});
+    EXPECT_TRUE(tavelon::assets::readWindowState(config / "main_window").has_value());
+
+    Lines byKey = keys;
+    std::sort(byKey.begin(), byKey.end(), [](const std::string& a, const std::string& b) {
+        return std::stol(a) < std::stol(b);
+    });
+    EXPECT_EQ(keys, byKey);
+    Lines expectedNames;
+    auto names = db().query("SELECT \"Nazwa\" FROM \"Tavelon\" ORDER BY 1");
+    for (std::size_t r = 0; r < names.rowCount(); ++r)
+        expectedNames.push_back(names.at(r, 0).toString());
+    EXPECT_EQ(sortedNames, expectedNames);
+
+    EXPECT_NE(dueBefore, dueAfter) << "the month was not run";
+    EXPECT_TRUE(disabledBeforeTheRun) << "the register is not disabled under the dialog";
+    EXPECT_TRUE(disabledUnderTheRun) << "the run gave the register back under the dialog";
+    EXPECT_TRUE(enabledAfterTheDialog);
+    EXPECT_TRUE(script_.boxes.size() <= 1u) << ::testing::PrintToString(script_.boxes);
 }
 
 } // namespace

@@ -133,6 +133,44 @@ TEST(DialogPattern, WithoutAHostWindowTheDialogHasNoParent) {
     EXPECT_TRUE(log.wasShown("bez okna"));
 }
 
+// The host's own modal dialog has disabled its main window; a library dialog run over that
+// window must leave it disabled and unfocused, else the main window takes clicks under the
+// host's dialog that is still open.
+TEST(DialogPattern, AWindowTheHostHadDisabledStaysDisabled) {
+    HostFrame host;
+    wxButton* button = new wxButton(host.get(), wxID_ANY, "OK");
+    for (const bool hostDisabled : {true, false}) {
+        SCOPED_TRACE(hostDisabled ? "disabled by the host" : "enabled");
+        host->Enable(!hostDisabled);
+        button->SetFocus();
+        HostWindow wrapper;
+        ASSERT_EQ(wrapper.window(), host.get());
+        runWithKeptWrapper(wrapper, [&] {
+            // Nested runs over the same wrapper give the state back once, at the outer end.
+            runWithKeptWrapper(wrapper, [] {});
+            EXPECT_FALSE(host->IsThisEnabled());
+            runModal(wrapper.window());
+        });
+        EXPECT_EQ(host->IsThisEnabled(), !hostDisabled);
+    }
+    host->Enable();
+}
+
+// Under a modal dialog of the host the toolkit leaves the main window enabled: the dialog is
+// the foreground, so the library never gives the main window the focus over it.
+TEST(DialogPattern, AModalDialogOfTheHostIsItsForeground) {
+    HostFrame host;
+    wxDialog dialog(host.get(), wxID_ANY, utf8("Księgowość"));
+    wxWindow* found = nullptr;
+    dialog.CallAfter([&] {
+        found = hostForegroundWindow();
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(found, &dialog);
+    EXPECT_EQ(hostForegroundWindow(), host.get());
+}
+
 TEST(KeptWrapper, StaysOverTheSameWindowAcrossDialogsAndOutlivesIt) {
     auto host = std::make_unique<HostFrame>();
     HostWindow kept;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/machine_id.h"
 
+#include "platform/paths.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(MachineIdentifier, LivesInAPrivateFolderOfTheUsersConfiguration) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string previous = saved ? saved : "";
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    const std::filesystem::path folder = userConfigFolder();
+    const std::filesystem::path folder = tavelon::platform::userConfigFolder();
     const std::string identifier = machineIdentifier();
     if (saved)
         ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Where and how large the main window was when the user left it, kept in a small text file of
+// the per-user configuration folder so that the next start shows it the same way.
+
+#include <filesystem>
+#include <optional>
+
+namespace tavelon::assets {
+
+struct WindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+    bool operator==(const WindowState&) const = default;
+};
+
+// "main_window" in the per-user configuration folder.
+std::filesystem::path mainWindowStateFile();
+
+// The state kept in the file; none when the file is missing or does not hold a whole state
+// with a size of at least one pixel each way (the first start, or a damaged file).
+std::optional<WindowState> readWindowState(const std::filesystem::path& file);
+
+// Keeps the state in the file; false when it cannot be written.
+bool writeWindowState(const std::filesystem::path& file, const WindowState& state);
+
+} // namespace tavelon::assets

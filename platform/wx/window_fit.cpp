@@ -1,0 +1,78 @@
+#include "platform/wx/window_fit.h"
+
+#include <wx/control.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+
+namespace tavelon::platform {
+
+namespace {
+
+// How much wider and taller the window must grow for its cut controls.
+wxSize shortfall(wxWindow& window) {
+    wxSize missing;
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        if (auto* control = dynamic_cast<wxControl*>(child)) {
+            const wxSize best = control->GetBestSize();
+            const wxSize shown = control->GetSize();
+            missing.x = std::max(missing.x, best.x - shown.x);
+            missing.y = std::max(missing.y, best.y - shown.y);
+        }
+        const wxSize below = shortfall(*child);
+        missing.x = std::max(missing.x, below.x);
+        missing.y = std::max(missing.y, below.y);
+    }
+    return missing;
+}
+
+} // namespace
+
+std::vector<std::string> cutControls(wxWindow& window) {
+    std::vector<std::string> out;
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        if (auto* control = dynamic_cast<wxControl*>(child)) {
+            const wxSize best = control->GetBestSize();
+            const wxSize shown = control->GetSize();
+            if (best.x > shown.x || best.y > shown.y)
+                out.push_back(wxString(control->GetClassInfo()->GetClassName()).utf8_string() +
+                              " '" + control->GetLabel().utf8_string() + "' best " +
+                              std::to_string(best.x) + "x" + std::to_string(best.y) + " shown " +
+                              std::to_string(shown.x) + "x" + std::to_string(shown.y));
+        }
+        for (const std::string& line : cutControls(*child))
+            out.push_back(line);
+    }
+    return out;
+}
+
+void growToContent(wxTopLevelWindow& window) {
+    const wxRect screen = wxDisplay(&window).GetClientArea();
+    // Each step lays the window out again: a control given more room may let another one grow.
+    wxSize before(-1, -1);
+    for (int step = 0; step < 20; ++step) {
+        window.Layout();
+        // The toolkit hands out the new sizes from its event loop.
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+        const wxSize missing = shortfall(window);
+        if ((missing.x <= 0 && missing.y <= 0) || missing == before)
+            break;
+        before = missing;
+        const wxSize size = window.GetSize();
+        const wxSize grown(std::min(screen.width, size.x + std::max(missing.x, 0)),
+                           std::min(screen.height, size.y + std::max(missing.y, 0)));
+        if (grown == size)
+            break;
+        window.SetSize(grown);
+    }
+    window.CentreOnScreen();
+}
+
+} // namespace tavelon::platform
