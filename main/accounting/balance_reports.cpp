@@ -251,7 +251,9 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     } endOfSection{*this};
 
     BalanceValues totals;
-    std::string rows;
+    // The item rows go straight into the page: a large report's rows are tens of megabytes,
+    // and every copy of them costs more than the figures.
+    const std::size_t rowsStart = out.size();
     {
         const assets::ScopedProgressDialog progress(library_, "", n);
         int number = 1;
@@ -263,7 +265,12 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
             if (!progress.update(number, text))
                 return kCancelled;
             try {
-                rows += itemRow(*items, number, totals, mask);
+                const std::string row = itemRow(*items, number, totals, mask);
+                // Room for the rows to come, as long as the first one.
+                if (out.size() == rowsStart && !row.empty() && n > number)
+                    out.reserve(out.size() + row.size() * static_cast<std::size_t>(n) * 9 / 8 +
+                                4096);
+                out += row;
             } catch (const BalanceReportAbandoned&) {
                 return kCancelled;
             }
@@ -278,7 +285,10 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
             *summary += totalRow(label, totals, mask);
         if (grandTotals)
             grandTotals->add(totals);
-        out += (mask & roTotalAfter) ? rows + d : d + rows;
+        if (mask & roTotalAfter)
+            out += d;
+        else
+            out.insert(rowsStart, d);
         out += "<tr><td>&nbsp;<p><p></td></tr>";
     }
     return out;
