@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kSource = "balance_reports";
 
-std::string str(std::string_view text) {
-    return std::string(text);
-}
-
 std::string cell(const std::string& text) {
     return "<td align=\"right\">" + text + "</td>";
 }

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "main/accounting/balance_report_text.h"
 #include "platform/odbc/cursor.h"
 #include "ui/core/schema_names.h"
 
@@ -17,10 +18,6 @@ namespace {
 using kestrel::Literal;
 using kestrel::sqlLiteral;
 
-std::string str(std::string_view text) {
-    return std::string(text);
-}
-
 std::string column(std::string_view name) {
     return Literal(str(name));
 }
@@ -28,7 +25,7 @@ std::string column(std::string_view name) {
 // The document type of an opening balance.
 constexpr std::string_view kOpeningBalance = "BO";
 
-const std::string kStatusColumn = str(schema::colStatus);
+const std::string kQueryStatusColumn = str(schema::colStatus);
 
 // The columns read, in this order.
 enum HistoryColumn {
@@ -90,7 +87,7 @@ std::string BalanceReports::toLiteral() const {
 }
 
 std::string BalanceReports::itemSelection() const {
-    const std::string status = Literal(kStatusColumn);
+    const std::string status = Literal(kQueryStatusColumn);
     const std::string e = status + "=" + sqlLiteral(str(schema::statusEnteredInError));
     const std::string g = "(" + status + "=" + sqlLiteral(str(schema::statusLiquidated)) + " OR " +
                           status + "=" + sqlLiteral(str(schema::statusHandedOver)) + " OR " +

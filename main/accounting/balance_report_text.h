@@ -5,12 +5,18 @@
 #include "Kestrel/KestrelBase/tdatetime.h"
 
 #include <string>
+#include <string_view>
 
 namespace tavelon::kestrel {
 class TDataSet;
 }
 
 namespace tavelon::accounting {
+
+// A schema name (a string_view constant) as the text the queries and pages are built from.
+inline std::string str(std::string_view text) {
+    return std::string(text);
+}
 
 // dd.mm.yyyy.
 std::string displayDate(const kestrel::TDateTime& date);
