@@ -256,8 +256,9 @@ TEST(CodePages, TheTableKnowsWhatThePageHoldsAndDefines) {
     for (const Case& c : cases) {
         std::size_t length = 0;
         EXPECT_EQ(windows.firstNotHeld(c.text, &length), c.at) << repairedUtf8(c.text);
-        if (c.at != std::string::npos)
+        if (c.at != std::string::npos) {
             EXPECT_EQ(length, c.length) << repairedUtf8(c.text);
+        }
     }
 }
 
