@@ -135,13 +135,16 @@ public:
     // False when the row (or the batch it completes) could not be written.
     virtual bool write(const RowValues& row) = 0;
     virtual bool finish() = 0;
+    // The server's reason for the last refused write; "" when it gave none.
+    virtual std::string failure() const = 0;
 };
 
 // Row by row through the table updater, which also copies each version into the history.
 class UpdaterWriter : public RowWriter {
 public:
-    UpdaterWriter(kestrel::ITableDefinition& definition, kestrel::TDataSet& rows, bool balance,
-                  const std::string& user) {
+    UpdaterWriter(const IDatabase& database, kestrel::ITableDefinition& definition,
+                  kestrel::TDataSet& rows, bool balance, const std::string& user)
+        : database_(database) {
         source_.setDataSet(&rows);
         updater_.SetTableDef(&definition);
         updater_.UpdateKind = kestrel::ukModify;
@@ -194,6 +197,7 @@ public:
         return updater_.Execute(true) == 0;
     }
     bool finish() override { return true; }
+    std::string failure() const override { return database_.lastFailure(); }
 
 private:
     // Rounded to the grosz as the batched form writes it.
@@ -203,6 +207,7 @@ private:
         updater_.setColumnValue(name(column), m.toDouble());
     }
 
+    const IDatabase& database_;
     kestrel::TDataSource source_;
     kestrel::ITableUpdater updater_{nullptr};
 };
@@ -321,11 +326,15 @@ private:
             const std::string key =
                 e.row() < keys_.size() ? std::to_string(keys_[e.row()]) : std::string("?");
             KESTREL_LOG("The batched update refused the row of ID " + key + ": " + e.what());
+            failure_ = e.driverMessage();
             return false;
         }
     }
 
+    std::string failure() const override { return failure_; }
+
     bool balance_;
+    std::string failure_;
     odbc::BatchWriter writer_;
     std::vector<odbc::Value> row_;
     // Every key sent, to name a refused row.
@@ -493,11 +502,12 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             writer = std::make_unique<BatchWriter>(database_, definition.tableName(), history,
                                                    balance, user, batchSize_);
         } else {
-            writer = std::make_unique<UpdaterWriter>(definition, *rows, balance, user);
+            writer = std::make_unique<UpdaterWriter>(database_, definition, *rows, balance, user);
         }
 
         bool failed = false;
         bool writeFailed = false;
+        std::string reason;
         {
             const assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
             // The columns are looked up once for the whole run, not once per row and pass.
@@ -524,11 +534,12 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             }
             if (!failed && !writer->finish())
                 failed = writeFailed = true;
+            // The server's reason, read before the rollback's statement replaces it.
+            if (writeFailed)
+                reason = writer->failure();
             writer.reset();
         }
         if (failed) {
-            // The server's reason, read before the rollback's statement replaces it.
-            const std::string reason = database_.lastFailure();
             KESTREL_LOG("Problem occured. Rolling back all calculations.");
             transaction.rollback();
             KESTREL_LOG("Calculations rolled back");
