@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/accounting/balance_report_text.h"
 #include "platform/html_text.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 #include <fstream>
 
@@ -15,7 +15,7 @@ namespace tavelon::accounting {
 
 namespace {
 
-constexpr const char* kSource = "balance_reports";
+constexpr const char* kBalanceReportHtmlSource = "balance_reports";
 
 std::string cell(const std::string& text) {
     return "<td align=\"right\">" + text + "</td>";
@@ -49,7 +49,8 @@ std::string BalanceReports::pageHead(const std::string& title) const {
     std::string head;
     std::ifstream file(headerFile_, std::ios::binary);
     if (!file) {
-        kestrel::debugLog(kSource, __LINE__, "Report header not read: " + headerFile_);
+        kestrel::debugLog(kBalanceReportHtmlSource, __LINE__,
+                          "Report header not read: " + headerFile_);
     } else {
         for (std::string line; std::getline(file, line);) {
             if (!line.empty() && line.back() == '\r')

@@ -9,7 +9,7 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_report_text.h"
 #include "platform/odbc/cursor.h"
-#include "ui/core/schema_names.h"
+#include "platform/schema_names.h"
 
 namespace tavelon::accounting {
 
