@@ -3,13 +3,12 @@
 // assets' history. Each run books the month due in one transaction (or builds the report) and
 // prints one line of "key=value" figures; connecting is never timed.
 #include "Kestrel/KestrelBase/idatabase.h"
-#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "bench/peak_rss.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/depreciation_run.h"
-#include "main/register/register_context.h"
+#include "main/register/headless_context.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
 
@@ -27,28 +26,6 @@ namespace {
 
 using namespace tavelon;
 using Clock = std::chrono::steady_clock;
-
-// The main module as the run sees it, without windows.
-class BenchContext : public assets::RegisterContext {
-public:
-    explicit BenchContext(kestrel::IDatabase& database)
-        : settings_(&database, "_SETTINGS") {
-        definition_.setTableName("Tavelon");
-    }
-    kestrel::ITableIni& settings() override { return settings_; }
-    kestrel::ITableDefinition& tavelonDef() override { return definition_; }
-    kestrel::TDataSource* keyDataSource() override { return nullptr; }
-    std::string currentItemId() const override { return {}; }
-    std::unique_ptr<kestrel::TmQuery> openCurrentItem() override { return nullptr; }
-    void refreshMainWindow() override {}
-    const kestrel::TStringList& locationColumns() const override { return locations_; }
-    std::string userName() const override { return "bench"; }
-
-private:
-    kestrel::ITableIni settings_;
-    kestrel::ITableDefinition definition_{nullptr};
-    kestrel::TStringList locations_;
-};
 
 // The same columns the run writes, computed by the server for every row (linear at the rate).
 std::string setBasedUpdate(const accounting::CalculationMonth& due) {
@@ -132,7 +109,7 @@ int run(const std::string& mode, const std::string& library) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
     database.connect();
-    BenchContext context(database);
+    assets::HeadlessContext context(database, "bench");
     const accounting::CalculationMonth due = accounting::nextCalculationMonth(database);
     if (!due.due)
         throw std::runtime_error("no month due: " + due.label);

@@ -68,14 +68,22 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
 
     bottomStrip_ = new wxPanel(client_, wxID_ANY, wxDefaultPosition, wxSize(-1, 37));
     viewPanel_ = new IViewPanel(bottomStrip_);
-    viewPanel_->Move(16, 8);
+    // The strip grows with the view panel, which is as high as its list needs.
+    const int viewHeight = viewPanel_->GetSize().y;
+    const int stripHeight = std::max(37, viewHeight + 16);
+    bottomStrip_->SetMinSize(wxSize(-1, stripHeight));
+    viewPanel_->Move(16, (stripHeight - viewHeight) / 2);
     refresh_ = new wxBitmapButton(bottomStrip_, wxID_ANY, loadImage("kestrel/refresh_16.bmp"),
-                                  wxPoint(288, 8), wxSize(21, 21), wxBORDER_NONE);
+                                  wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    const wxSize refreshSize(std::max(21, refresh_->GetBestSize().x),
+                             std::max(21, refresh_->GetBestSize().y));
+    refresh_->SetSize(viewPanel_->GetRect().GetRight() + 22, (stripHeight - refreshSize.y) / 2,
+                      refreshSize.x, refreshSize.y);
     refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
-    auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, 37));
-    auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, 37));
+    auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, stripHeight));
+    auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, stripHeight));
     std::string today;
     if (IDatabase* database = IDatabase::global()) {
         try {
@@ -91,16 +99,16 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     date_->SetFont(bold);
     // Wide enough for the whole date in the bold font, with the label's own margins.
     const int dateWidth = std::max(130, date_->GetTextExtent(date_->GetLabel()).x + 16);
-    right->SetSize(dateWidth + 140, 37);
+    right->SetSize(dateWidth + 140, stripHeight);
     right->SetMinSize(right->GetSize());
-    datePanel->SetSize(dateWidth, 37);
+    datePanel->SetSize(dateWidth, stripHeight);
     date_->SetSize(dateWidth, date_->GetBestSize().y);
-    date_->Move(0, (37 - date_->GetSize().y) / 2);
+    date_->Move(0, (stripHeight - date_->GetSize().y) / 2);
     auto* lampPanel =
-        new wxPanel(right, wxID_ANY, wxPoint(right->GetSize().x - 70, 0), wxSize(70, 37));
+        new wxPanel(right, wxID_ANY, wxPoint(right->GetSize().x - 70, 0), wxSize(70, stripHeight));
     for (int i = 0; i < 3; ++i) {
         lamps_[i] = new TASLed(lampPanel);
-        lamps_[i]->Move(70 - 51 + 17 * i, 11);
+        lamps_[i]->Move(70 - 51 + 17 * i, (stripHeight - 15) / 2);
     }
     lamps_[2]->SetColor(lcYellow);
 

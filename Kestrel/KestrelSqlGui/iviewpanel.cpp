@@ -1,5 +1,7 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 
+#include <algorithm>
+
 #include "Kestrel/KestrelBase/iaccessmanager.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
@@ -25,6 +27,11 @@ IViewPanel::IViewPanel(wxWindow* parent)
     wxFont bold = label_->GetFont();
     bold.MakeBold();
     label_->SetFont(bold);
+    // The toolkit measures the bold caption only once it is shown; its text's extent in the
+    // bold font is known now (plus what the toolkit rounds up).
+    const wxSize text = label_->GetTextExtent(label_->GetLabel());
+    label_->SetSize(std::max(text.x + 2, label_->GetBestSize().x),
+                    std::max(text.y, label_->GetBestSize().y));
     combo_ = new IViewCombo(this);
     save_ = new wxBitmapButton(this, wxID_ANY, loadImage("kestrel/export_16.bmp"),
                                wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
@@ -34,7 +41,14 @@ IViewPanel::IViewPanel(wxWindow* parent)
                                  wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     delete_->SetToolTip(wxString::FromUTF8("Usuń wybrany widok"));
     delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { delButtonClick(); });
-    SetSize(250, 21);
+    // As high as the tallest child wants and wide enough for the label, a usable list and the
+    // two square buttons: the toolkit's list is taller than the strip the layout was drawn for.
+    const int height = std::max({21, label_->GetSize().y, combo_->GetBestSize().y,
+                                 save_->GetBestSize().y, delete_->GetBestSize().y});
+    const int width = std::max(250, label_->GetSize().x + 6 +
+                                        std::max(150, combo_->GetBestSize().x) + 2 * height + 3);
+    SetSize(width, height);
+    SetMinSize(GetSize());
     functions_ = vfSaving | vfDeleting;
     if (IAccessManager* access = IAccessManager::global()) {
         access->registerGroup("System", "Funkcje administracyjne");

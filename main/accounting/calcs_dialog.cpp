@@ -173,9 +173,9 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     cbDeprKind->Enable(assets::isBalanceDepreciationOn(context_.tavelonDef()));
 
     auto* planned = new IHBox(reports);
+    // As wide as its caption needs: a narrower check box is cut, and the toolkit complains.
     chkPlanned =
-        new wxCheckBox(planned, wxID_ANY, wx("Uwzględnij planowaną amort. na koniec okresu"),
-                       wxDefaultPosition, wxSize(300, -1));
+        new wxCheckBox(planned, wxID_ANY, wx("Uwzględnij planowaną amort. na koniec okresu"));
     planned->setKeepWidth(chkPlanned, true);
     planned->setKeepHeight(chkPlanned, true);
 

@@ -4,6 +4,7 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "main/accounting/depreciation_run.h"
+#include "main/accounting/month_catch_up.h"
 #include "platform/dynamic_library.h"
 #include "platform/odbc/statement.h"
 #include "platform/prompter.h"
@@ -412,6 +413,50 @@ TEST_F(DepreciationRunDb, WorkedExamplesMonthByMonthToTheGrosz) {
     if (!after.due) {
         EXPECT_EQ(after.label, kAlreadyBooked);
     }
+}
+
+// The catch-up books month after month exactly as the runs one by one do, and stops before
+// the month given, at a month that cannot be offered, or at a run that fails.
+TEST_F(DepreciationRunDb, CatchUpBooksTheMonthsBeforeTheGivenOneAsSingleRunsWould) {
+    setting("CalculationDay", "31");
+    setting("OnceDeprMonths", "2");
+    workedItems();
+    const CatchUpResult result = bookMonthsBefore(*database_, table_, *context_, {2026, 3});
+    EXPECT_EQ(result.booked, 4);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.stoppedBy, "");
+    const auto february = std::find_if(kWorkedMonths.begin(), kWorkedMonths.end(),
+                                       [](auto& m) { return m.year == 2026 && m.month == 2; });
+    ASSERT_NE(february, kWorkedMonths.end());
+    EXPECT_EQ(rows(kResultColumns), february->rows);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "28");
+    const CalculationMonth next = nextCalculationMonth(*database_);
+    EXPECT_TRUE(next.due);
+    EXPECT_EQ(next.year * 100 + next.month, 202603);
+
+    // A month past the server's: every month up to the current one, then nothing is due.
+    const CatchUpResult rest = bookMonthsBefore(*database_, table_, *context_, {9999, 1});
+    EXPECT_FALSE(rest.failed);
+    EXPECT_EQ(rest.stoppedBy, "");
+    EXPECT_GE(rest.booked, 10); // March to December 2026 at least
+    EXPECT_FALSE(nextCalculationMonth(*database_).due);
+}
+
+TEST_F(DepreciationRunDb, CatchUpStopsAtAnUnconfirmedItemOrAFailedRun) {
+    workedItems();
+    exec("UPDATE \"Tavelon\" SET \"Dane Potwierdzone\"='nie' WHERE \"ID Przedmiotu\"=2");
+    const CatchUpResult unconfirmed = bookMonthsBefore(*database_, table_, *context_, {2026, 3});
+    EXPECT_EQ(unconfirmed.booked, 0);
+    EXPECT_FALSE(unconfirmed.failed);
+    EXPECT_EQ(unconfirmed.stoppedBy, kUnconfirmed);
+
+    exec("UPDATE \"Tavelon\" SET \"Dane Potwierdzone\"='tak'");
+    progress.abortAt = 1;
+    const CatchUpResult aborted = bookMonthsBefore(*database_, table_, *context_, {2026, 3});
+    EXPECT_EQ(aborted.booked, 0);
+    EXPECT_TRUE(aborted.failed);
+    EXPECT_EQ(aborted.stoppedBy, "Nie zaksięgowano miesiąca 11.2025.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
 }
 
 TEST_F(DepreciationRunDb, CalculationDayFifteenIsWrittenIntoEveryDate) {

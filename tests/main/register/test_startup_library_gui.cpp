@@ -14,6 +14,7 @@
 #include "platform/wx/window_fit.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -157,16 +158,16 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
         form->EndModal(wxID_CANCEL);
     });
 
+    const ToolkitWarnings toolkit;
     wxRect window, screen;
     Lines keys, cut, narrow, sortedNames;
     bool enabledAfterTheDialog = false;
     WhenMainWindowReady driver([&](tavelon::kestrel::TDbEditorForm& form) {
         window = form.GetRect();
         screen = wxDisplay(&form).GetClientArea();
-        // The button bar's captions and the date; the view strip keeps its fixed layout.
+        // The button bar's captions, the view strip with its list and buttons, and the date.
         cut = tavelon::platform::cutControls(form.ButtonBar());
-        for (const std::string& line :
-             tavelon::platform::cutControls(*form.dateLabel().GetParent()))
+        for (const std::string& line : tavelon::platform::cutControls(form.bottomStrip()))
             cut.push_back(line);
         tavelon::kestrel::TDataSet& rows = *form.dataSource().DataSet();
         keys = columnOf(rows, "ID Przedmiotu");
@@ -241,6 +242,7 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_TRUE(disabledUnderTheRun) << "the run gave the register back under the dialog";
     EXPECT_TRUE(enabledAfterTheDialog);
     EXPECT_TRUE(script_.boxes.size() <= 1u) << ::testing::PrintToString(script_.boxes);
+    EXPECT_EQ(toolkit.messages(), Lines{});
 }
 
 } // namespace
