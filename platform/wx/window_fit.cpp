@@ -11,22 +11,25 @@ namespace tavelon::platform {
 
 namespace {
 
-// How much wider and taller the window must grow for its cut controls.
-wxSize shortfall(wxWindow& window) {
-    wxSize missing;
+// Calls visit(control, best, shown) for every shown control under the window.
+template <typename Visit>
+void forEachShownControl(wxWindow& window, Visit&& visit) {
     for (wxWindow* child : window.GetChildren()) {
         if (!child->IsShown())
             continue;
-        if (auto* control = dynamic_cast<wxControl*>(child)) {
-            const wxSize best = control->GetBestSize();
-            const wxSize shown = control->GetSize();
-            missing.x = std::max(missing.x, best.x - shown.x);
-            missing.y = std::max(missing.y, best.y - shown.y);
-        }
-        const wxSize below = shortfall(*child);
-        missing.x = std::max(missing.x, below.x);
-        missing.y = std::max(missing.y, below.y);
+        if (auto* control = dynamic_cast<wxControl*>(child))
+            visit(*control, control->GetBestSize(), control->GetSize());
+        forEachShownControl(*child, visit);
     }
+}
+
+// How much wider and taller the window must grow for its cut controls.
+wxSize shortfall(wxWindow& window) {
+    wxSize missing;
+    forEachShownControl(window, [&](wxControl&, const wxSize& best, const wxSize& shown) {
+        missing.x = std::max(missing.x, best.x - shown.x);
+        missing.y = std::max(missing.y, best.y - shown.y);
+    });
     return missing;
 }
 
@@ -34,21 +37,13 @@ wxSize shortfall(wxWindow& window) {
 
 std::vector<std::string> cutControls(wxWindow& window) {
     std::vector<std::string> out;
-    for (wxWindow* child : window.GetChildren()) {
-        if (!child->IsShown())
-            continue;
-        if (auto* control = dynamic_cast<wxControl*>(child)) {
-            const wxSize best = control->GetBestSize();
-            const wxSize shown = control->GetSize();
-            if (best.x > shown.x || best.y > shown.y)
-                out.push_back(wxString(control->GetClassInfo()->GetClassName()).utf8_string() +
-                              " '" + control->GetLabel().utf8_string() + "' best " +
-                              std::to_string(best.x) + "x" + std::to_string(best.y) + " shown " +
-                              std::to_string(shown.x) + "x" + std::to_string(shown.y));
-        }
-        for (const std::string& line : cutControls(*child))
-            out.push_back(line);
-    }
+    forEachShownControl(window, [&](wxControl& control, const wxSize& best, const wxSize& shown) {
+        if (best.x > shown.x || best.y > shown.y)
+            out.push_back(wxString(control.GetClassInfo()->GetClassName()).utf8_string() + " '" +
+                          control.GetLabel().utf8_string() + "' best " + std::to_string(best.x) +
+                          "x" + std::to_string(best.y) + " shown " + std::to_string(shown.x) + "x" +
+                          std::to_string(shown.y));
+    });
     return out;
 }
 
