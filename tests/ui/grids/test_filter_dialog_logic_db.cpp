@@ -1,8 +1,8 @@
 // The filter dialog's lookup lists on the real server: a column whose lookup table is chosen by
 // another column's value lists the union of the chosen tables, each label once, letter case
 // ignored (Polish letters too), and follows the other column's choice.
-#include "tests/ui/core/description_fixture.h"
 #include "tests/ui/grids/filter_panel_fixture.h"
+#include "tests/ui/grids/lookup_tables_fixture.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/filter_dialog_logic.h"
 #include "ui/grids/sql_producer.h"
@@ -14,7 +14,6 @@
 #include <vector>
 
 using namespace tavelon::ui;
-using tavelon::test::DescriptionTest;
 using tavelon::test::FakeFilterPanel;
 using tavelon::test::strings;
 using tavelon::test::utf8;
@@ -37,49 +36,9 @@ Strings valuesOf(const FilterListItems& items) {
     return values;
 }
 
-// "Miejsce" takes its lookup table K_<Grupa>, "Pokoj" K_<a column nobody has>; group c has no
-// table of its own and falls back to K_inne. "Stan" is a plain lookup with labels.
-class FilterLists : public DescriptionTest {
+class FilterLists : public tavelon::test::FilterLookupTest {
 protected:
-    void SetUp() override {
-        DescriptionTest::SetUp();
-        db().execute("CREATE TABLE \"Przedmioty\" (\"Grupa\" VARCHAR(20), \"Miejsce\" "
-                     "VARCHAR(20), \"Pokoj\" VARCHAR(20), \"Stan\" VARCHAR(20))");
-        db().execute("CREATE TABLE \"Grupy\" (\"Kod\" VARCHAR(20))");
-        db().execute("INSERT INTO \"Grupy\" VALUES ('a'), ('b'), ('c')");
-        db().execute("CREATE TABLE \"K_a\" (\"Nazwa\" VARCHAR(20))");
-        db().execute("INSERT INTO \"K_a\" VALUES ('Abc'), ('Łódź'), ('tylko a')");
-        db().execute("CREATE TABLE \"K_b\" (\"Nazwa\" VARCHAR(20))");
-        db().execute("INSERT INTO \"K_b\" VALUES ('ABC'), ('ŁÓDŹ'), ('tylko b')");
-        db().execute("CREATE TABLE \"K_inne\" (\"Nazwa\" VARCHAR(20))");
-        db().execute("INSERT INTO \"K_inne\" VALUES ('zapas'), ('abc')");
-        db().execute("CREATE TABLE \"Stany\" (\"Kod\" VARCHAR(5), \"Opis\" VARCHAR(20))");
-        db().execute("INSERT INTO \"Stany\" VALUES ('N', 'nowy'), ('U', 'używany'), "
-                     "('X', NULL)");
-
-        describe("Przedmioty", "Grupa", "LookupTable", "Grupy");
-        describe("Przedmioty", "Miejsce", "LookupTable", "K");
-        describe("Przedmioty", "Miejsce", "LookupTableSuffixField", "Grupa");
-        describe("Przedmioty", "Miejsce", "LookupFallbackTable", "K_inne");
-        describe("Przedmioty", "Pokoj", "LookupTable", "K");
-        describe("Przedmioty", "Pokoj", "LookupTableSuffixField", "Nieznana");
-        describe("Przedmioty", "Stan", "LookupTable", "SELECT \"Kod\", \"Opis\" FROM \"Stany\"");
-        definition = std::make_unique<TableDefinition>(database(), "Przedmioty");
-        producer = std::make_unique<SqlProducer>();
-        producer->setTableDef(definition.get());
-        ASSERT_EQ(producer->units().size(), 4u);
-    }
-    void TearDown() override {
-        producer.reset();
-        definition.reset();
-        DescriptionTest::TearDown();
-    }
-
-    SqlUnitDef& unit(const char* name) { return *findByAlias(producer->units(), utf8(name)); }
     Strings listed(const char* name) { return labelsOf(filterListItems(*producer, unit(name))); }
-
-    std::unique_ptr<TableDefinition> definition;
-    std::unique_ptr<SqlProducer> producer;
 };
 
 TEST_F(FilterLists, WithNothingChosenTheMasterGivesTheUnionOfEveryTableEachLabelOnce) {
