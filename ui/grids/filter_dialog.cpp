@@ -37,6 +37,19 @@ RestrictedTextCtrl* refusedField(const FilterPanel& panel) {
     return range->toField();
 }
 
+// A date or time panel filled from the filter: each box as its flag, and a ticked bound's
+// control showing the bound.
+template <class Panel>
+Panel* withDates(Panel* panel, const UnitDefFilterSettings& settings) {
+    panel->setFromChecked(settings.fromChecked());
+    if (settings.fromChecked())
+        panel->setDateFrom(settings.dateFrom());
+    panel->setToChecked(settings.toChecked());
+    if (settings.toChecked())
+        panel->setDateTo(settings.dateTo());
+    return panel;
+}
+
 } // namespace
 
 FilterDialog::FilterDialog(wxWindow* parent, wxWindowID id)
@@ -126,28 +139,12 @@ FilterUnit* FilterDialog::createFilterPanel(wxWindow* parent, int width, int hei
         made = panel;
         break;
     }
-    case FilterPanelKind::Date: {
-        auto* panel = new FilterDateUnit(parent, width, height);
-        panel->setFromChecked(settings.fromChecked());
-        if (settings.fromChecked())
-            panel->setDateFrom(settings.dateFrom());
-        panel->setToChecked(settings.toChecked());
-        if (settings.toChecked())
-            panel->setDateTo(settings.dateTo());
-        made = panel;
+    case FilterPanelKind::Date:
+        made = withDates(new FilterDateUnit(parent, width, height), settings);
         break;
-    }
-    case FilterPanelKind::Time: {
-        auto* panel = new FilterTimeUnit(parent, width, height);
-        panel->setFromChecked(settings.fromChecked());
-        if (settings.fromChecked())
-            panel->setTimeFrom(settings.dateFrom());
-        panel->setToChecked(settings.toChecked());
-        if (settings.toChecked())
-            panel->setTimeTo(settings.dateTo());
-        made = panel;
+    case FilterPanelKind::Time:
+        made = withDates(new FilterTimeUnit(parent, width, height), settings);
         break;
-    }
     case FilterPanelKind::Range: {
         auto* panel = new FilterRangeUnit(parent, width, height);
         panel->setRestrictions(unit.numberRestrictions());

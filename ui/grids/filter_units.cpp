@@ -265,11 +265,11 @@ wxDateTime FilterTimeUnit::dateTo() const {
     return to_->value();
 }
 
-void FilterTimeUnit::setTimeFrom(const wxDateTime& time) {
+void FilterTimeUnit::setDateFrom(const wxDateTime& time) {
     from_->setValue(time);
 }
 
-void FilterTimeUnit::setTimeTo(const wxDateTime& time) {
+void FilterTimeUnit::setDateTo(const wxDateTime& time) {
     to_->setValue(time);
 }
 

@@ -164,8 +164,9 @@ public:
     FilterPanelKind kind() const override { return FilterPanelKind::Time; }
     wxDateTime dateFrom() const override;
     wxDateTime dateTo() const override;
-    void setTimeFrom(const wxDateTime& time);
-    void setTimeTo(const wxDateTime& time);
+    // The times of day of these.
+    void setDateFrom(const wxDateTime& time);
+    void setDateTo(const wxDateTime& time);
 
     TimePicker* fromPicker() const { return from_; }
     TimePicker* toPicker() const { return to_; }

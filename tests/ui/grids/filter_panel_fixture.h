@@ -56,6 +56,13 @@ struct FakeFilterPanel : ui::FilterPanel {
     int rebuilds = 0;
 };
 
+inline std::vector<std::string> utf8Strings(const wxArrayString& array) {
+    std::vector<std::string> result;
+    for (const wxString& text : array)
+        result.push_back(text.utf8_string());
+    return result;
+}
+
 inline wxArrayString strings(std::initializer_list<const char*> texts) {
     wxArrayString array;
     for (const char* text : texts)

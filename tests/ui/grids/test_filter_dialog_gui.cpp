@@ -10,6 +10,7 @@
 #include "ui/widgets/time_picker.h"
 
 #include "tests/support/window_controls.h"
+#include "tests/ui/grids/filter_panel_fixture.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <cstdlib>
 #include <functional>
@@ -32,18 +32,12 @@ using namespace tavelon::ui;
 using namespace tavelon::ui::testing;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::utf8Strings;
 
 namespace {
 
 wxString utf8(const char* text) {
     return wxString::FromUTF8(text);
-}
-
-std::vector<std::string> utf8s(const wxArrayString& array) {
-    std::vector<std::string> result;
-    for (const wxString& text : array)
-        result.push_back(text.utf8_string());
-    return result;
 }
 
 using Strings = std::vector<std::string>;
@@ -56,15 +50,6 @@ protected:
         : dialog(new FilterDialog(nullptr, wxID_ANY)) {
         producer.units().reserve(16);
         dialog->setSqlProducer(producer);
-        dialog->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown() && steps_)
-                dialog->CallAfter([this] {
-                    auto steps = std::move(steps_);
-                    steps_ = nullptr;
-                    steps();
-                });
-        });
     }
     ~FilterWindow() override { delete dialog; }
 
@@ -80,21 +65,9 @@ protected:
         return *findByAlias(producer.units(), utf8(name))->filterSettings();
     }
 
-    // Runs execute(); once the dialog is shown, steps runs inside its loop. A dialog still open
-    // after fifteen seconds is cancelled.
-    bool run(std::function<void()> steps) {
-        steps_ = std::move(steps);
-        wxTimer guard;
-        bool timedOut = false;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            timedOut = true;
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-        });
-        guard.StartOnce(15000);
-        const bool result = dialog->execute();
-        EXPECT_FALSE(timedOut) << "the dialog was still open";
-        return result;
+    // Runs execute(); once the dialog is shown, steps run inside its loop.
+    bool run(const std::function<void()>& steps) {
+        return runShown(dialog, steps, [this] { return dialog->execute(); });
     }
 
     template <class Panel>
@@ -129,6 +102,19 @@ protected:
         event.SetInt(item);
         list->ProcessWindowEvent(event);
     }
+    // A mask typed and added.
+    void addMask(const char* name, const char* mask) {
+        auto* masks = panel<FilterStringUnit>(name);
+        masks->text()->ChangeValue(utf8(mask));
+        clickButton(masks->addButton());
+    }
+    // The lower bound ticked and the text put in its field.
+    FilterRangeUnit* lowerBound(const char* name, const char* text) {
+        auto* range = panel<FilterRangeUnit>(name);
+        tick(range->fromCheck(), true);
+        range->fromField()->ChangeValue(utf8(text));
+        return range;
+    }
     // How many panels stand in the first row of the grid.
     int panelsInFirstRow() {
         int count = 0;
@@ -141,9 +127,6 @@ protected:
     SqlProducer producer;
     FilterDialog* dialog;
     ErrorLog log;
-
-private:
-    std::function<void()> steps_;
 };
 
 TEST_F(FilterWindow, WithoutAProducerNothingIsShown) {
@@ -276,7 +259,7 @@ TEST_F(FilterWindow, AddRemoveAndChangeFollowTheirRulesAndDoNothingWithoutTextOr
     wxString copied;
     EXPECT_TRUE(run([&] {
         auto* masks = panel<FilterStringUnit>("Nazwa");
-        const auto record = [&] { steps.push_back(utf8s(masks->list()->GetStrings())); };
+        const auto record = [&] { steps.push_back(utf8Strings(masks->list()->GetStrings())); };
         // Shown with the focus, GTK's list may choose its first mask (and so fill the text).
         masks->list()->SetSelection(wxNOT_FOUND);
         masks->text()->ChangeValue("");
@@ -309,7 +292,7 @@ TEST_F(FilterWindow, AddRemoveAndChangeFollowTheirRulesAndDoNothingWithoutTextOr
                                            {"nowa*", "K%"},
                                            {"nowa*"}}));
     EXPECT_EQ(copied, "stara");
-    EXPECT_EQ(utf8s(filter("Nazwa").listSelected()), (Strings{"nowa*"}));
+    EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"nowa*"}));
 }
 
 TEST_F(FilterWindow, ChangeTakesALineOfItsOwnWhereTheThreeButtonsDoNotFit) {
@@ -346,12 +329,8 @@ TEST_F(FilterWindow, AfterOkTheProducersWherePartHoldsTheEnteredConditions) {
     add("Opis", ftText);
     const wxDateTime day(5, wxDateTime::Jan, 2026);
     EXPECT_TRUE(run([&] {
-        auto* masks = panel<FilterStringUnit>("Nazwa");
-        masks->text()->ChangeValue("K*");
-        clickButton(masks->addButton());
-        auto* amount = panel<FilterRangeUnit>("Kwota");
-        tick(amount->fromCheck(), true);
-        amount->fromField()->ChangeValue("10,5");
+        addMask("Nazwa", "K*");
+        lowerBound("Kwota", "10,5");
         auto* dates = panel<FilterDateUnit>("Data");
         tick(dates->toCheck(), true);
         dates->toPicker()->SetValue(day);
@@ -426,14 +405,11 @@ TEST_F(FilterWindow, CancelAfterEditingSeveralPanelsChangesNothing) {
         auto* masks = panel<FilterStringUnit>("Nazwa");
         select(masks->list(), 0);
         clickButton(masks->removeButton());
-        auto* amount = panel<FilterRangeUnit>("Kwota");
-        tick(amount->fromCheck(), true);
-        amount->fromField()->ChangeValue("1");
-        tick(amount->toCheck(), false);
+        tick(lowerBound("Kwota", "1")->toCheck(), false);
         tick(panel<FilterDateUnit>("Data")->fromCheck(), true);
         cancel();
     }));
-    EXPECT_EQ(utf8s(filter("Nazwa").listSelected()), (Strings{"K*"}));
+    EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"K*"}));
     EXPECT_FALSE(filter("Kwota").fromChecked());
     EXPECT_TRUE(filter("Kwota").toChecked());
     EXPECT_DOUBLE_EQ(filter("Kwota").rangeTo(), 3);
@@ -448,17 +424,13 @@ TEST_F(FilterWindow, APastedTextThatIsNoNumberKeepsTheDialogOpenAndChangesNothin
     std::vector<wxString> errors;
     Strings masksWhileOpen;
     EXPECT_TRUE(run([&] {
-        auto* masks = panel<FilterStringUnit>("Nazwa");
-        masks->text()->ChangeValue("K*");
-        clickButton(masks->addButton());
-        auto* amount = panel<FilterRangeUnit>("Kwota");
-        tick(amount->fromCheck(), true);
-        amount->fromField()->ChangeValue("12abc");
+        addMask("Nazwa", "K*");
+        FilterRangeUnit* amount = lowerBound("Kwota", "12abc");
         ok();
         settle(100);
         openAfterOk = dialog->IsModal() && dialog->IsShown();
         errors = log.errors;
-        masksWhileOpen = utf8s(filter("Nazwa").listSelected());
+        masksWhileOpen = utf8Strings(filter("Nazwa").listSelected());
         amount->fromField()->ChangeValue("12");
         ok();
     }));
@@ -466,7 +438,7 @@ TEST_F(FilterWindow, APastedTextThatIsNoNumberKeepsTheDialogOpenAndChangesNothin
     EXPECT_EQ(errors, std::vector<wxString>{"Entered value is incorrect."});
     EXPECT_TRUE(masksWhileOpen.empty());
     // Mended, the same OK writes every panel.
-    EXPECT_EQ(utf8s(filter("Nazwa").listSelected()), (Strings{"K*"}));
+    EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"K*"}));
     EXPECT_TRUE(filter("Kwota").fromChecked());
     EXPECT_DOUBLE_EQ(filter("Kwota").rangeFrom(), 12);
 }

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/listbox.h>
-#include <wx/timer.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,40 +22,19 @@ using namespace tavelon::ui;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
 using tavelon::test::utf8;
+using tavelon::test::utf8Strings;
+using tavelon::ui::testing::runShown;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::vector<std::string> utf8s(const wxArrayString& array) {
-    std::vector<std::string> result;
-    for (const wxString& text : array)
-        result.push_back(text.utf8_string());
-    return result;
-}
-
 class FilterListWindow : public tavelon::test::FilterLookupTest {
 protected:
-    // Runs the dialog; once it is shown, steps runs inside its loop.
-    bool run(FilterDialog& dialog, std::function<void(FilterDialog&)> steps) {
-        dialog.Bind(wxEVT_SHOW, [&dialog, &steps](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown() && steps)
-                dialog.CallAfter([&dialog, &steps] {
-                    auto once = std::move(steps);
-                    steps = nullptr;
-                    once(dialog);
-                });
-        });
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            ADD_FAILURE() << "the dialog was still open";
-            if (dialog.IsModal())
-                dialog.EndModal(wxID_CANCEL);
-        });
-        guard.StartOnce(15000);
+    // Runs the dialog over the producer; once it is shown, steps run inside its loop.
+    bool run(FilterDialog& dialog, const std::function<void()>& steps) {
         dialog.setSqlProducer(*producer);
-        return dialog.execute();
+        return runShown(&dialog, steps, [&dialog] { return dialog.execute(); });
     }
 
     static FilterListUnit* list(FilterDialog& dialog, const char* name) {
@@ -64,7 +43,7 @@ protected:
                 return dynamic_cast<FilterListUnit*>(panel);
         return nullptr;
     }
-    static Strings shown(FilterListUnit* panel) { return utf8s(panel->list()->GetStrings()); }
+    static Strings shown(FilterListUnit* panel) { return utf8Strings(panel->list()->GetStrings()); }
     // A click on an item of a list that allows many: the item is added to the choice.
     static void choose(FilterListUnit* panel, const char* label) {
         const int item = panel->list()->FindString(utf8(label), true);
@@ -84,19 +63,19 @@ TEST_F(FilterListWindow, AChoiceInTheMasterRebuildsTheFollowingListAndOkStoresTh
     Strings groups, placesAtStart, placesChosenAtStart, placesAfter, states, rooms;
     std::size_t chosenAfter = 99;
     FilterDialog dialog(nullptr, wxID_ANY);
-    EXPECT_TRUE(run(dialog, [&](FilterDialog& shownDialog) {
-        FilterListUnit* group = list(shownDialog, "Grupa");
-        FilterListUnit* places = list(shownDialog, "Miejsce");
-        groups = utf8s(group->values());
+    EXPECT_TRUE(run(dialog, [&] {
+        FilterListUnit* group = list(dialog, "Grupa");
+        FilterListUnit* places = list(dialog, "Miejsce");
+        groups = utf8Strings(group->values());
         placesAtStart = shown(places);
-        placesChosenAtStart = utf8s(places->values());
-        states = shown(list(shownDialog, "Stan"));
-        rooms = shown(list(shownDialog, "Pokoj"));
+        placesChosenAtStart = utf8Strings(places->values());
+        states = shown(list(dialog, "Stan"));
+        rooms = shown(list(dialog, "Pokoj"));
         choose(group, "b");
         placesAfter = shown(places);
         chosenAfter = places->values().size();
         choose(places, "tylko b");
-        for (Button* button : controlsOf<Button>(&shownDialog))
+        for (Button* button : controlsOf<Button>(&dialog))
             if (button->GetId() == wxID_OK)
                 clickButton(button);
     }));
@@ -109,8 +88,8 @@ TEST_F(FilterListWindow, AChoiceInTheMasterRebuildsTheFollowingListAndOkStoresTh
     EXPECT_EQ(placesAfter, (Strings{"Abc", "Łódź", "tylko a", "tylko b"}));
     EXPECT_EQ(chosenAfter, 0u);
 
-    EXPECT_EQ(utf8s(unit("Grupa").filterSettings()->listSelected()), (Strings{"a", "b"}));
-    EXPECT_EQ(utf8s(unit("Miejsce").filterSettings()->listSelected()), (Strings{"tylko b"}));
+    EXPECT_EQ(utf8Strings(unit("Grupa").filterSettings()->listSelected()), (Strings{"a", "b"}));
+    EXPECT_EQ(utf8Strings(unit("Miejsce").filterSettings()->listSelected()), (Strings{"tylko b"}));
     EXPECT_TRUE(dialog.panels().empty());
 }
 

@@ -14,15 +14,9 @@
 using namespace tavelon::ui;
 using tavelon::test::FakeFilterPanel;
 using tavelon::test::strings;
+using tavelon::test::utf8Strings;
 
 namespace {
-
-std::vector<std::string> utf8s(const wxArrayString& array) {
-    std::vector<std::string> result;
-    for (const wxString& text : array)
-        result.push_back(text.utf8_string());
-    return result;
-}
 
 using Strings = std::vector<std::string>;
 
@@ -125,8 +119,8 @@ protected:
 TEST_F(FilterWrites, OkWritesEachPanelByItsKindAndLeavesAUnitWithoutAPanelAlone) {
     writeFilterPanels(producer, panels());
 
-    EXPECT_EQ(utf8s(filter("Grupa").listSelected()), (Strings{"b", "a"}));
-    EXPECT_EQ(utf8s(filter("Nazwa").listSelected()), (Strings{"K%", "Łódź*"}));
+    EXPECT_EQ(utf8Strings(filter("Grupa").listSelected()), (Strings{"b", "a"}));
+    EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"K%", "Łódź*"}));
 
     // Dates are stored ticked or not; an empty picker gives the unset date.
     EXPECT_TRUE(filter("Data").fromChecked());
@@ -147,7 +141,7 @@ TEST_F(FilterWrites, OkWritesEachPanelByItsKindAndLeavesAUnitWithoutAPanelAlone)
     EXPECT_TRUE(filter("Ilosc").fromChecked());
     EXPECT_DOUBLE_EQ(filter("Ilosc").rangeFrom(), 0);
 
-    EXPECT_EQ(utf8s(filter("Opis").listSelected()), (Strings{"bez panelu"}));
+    EXPECT_EQ(utf8Strings(filter("Opis").listSelected()), (Strings{"bez panelu"}));
     EXPECT_TRUE(filter("Opis").fromChecked());
     EXPECT_TRUE(filter("Opis").toChecked());
 }
@@ -158,8 +152,8 @@ TEST_F(FilterWrites, OkNamesTheUnitByAliasFirstAndSkipsAPanelOfNoUnit) {
     FakeFilterPanel stranger(FilterPanelKind::String, "Nieznana");
     stranger.shownValues = strings({"x"});
     writeFilterPanels(producer, {&masks, &stranger});
-    EXPECT_EQ(utf8s(filter("Inna").listSelected()), (Strings{"K%", "Łódź*"}));
-    EXPECT_EQ(utf8s(producer.units()[1].filterSettings()->listSelected()), (Strings{"a*"}));
+    EXPECT_EQ(utf8Strings(filter("Inna").listSelected()), (Strings{"K%", "Łódź*"}));
+    EXPECT_EQ(utf8Strings(producer.units()[1].filterSettings()->listSelected()), (Strings{"a*"}));
 }
 
 TEST_F(FilterWrites, ClearSwitchesEveryFilterOffAndKeepsNumbersAndDates) {
