@@ -1,6 +1,7 @@
 // The filter dialog run modally on a real display, driven from inside its loop: the panel grid
 // that wraps with the width, the panels' controls, and what OK, Clear and Cancel leave in the
 // producer's columns.
+#include "platform/wx/polish_locale.h"
 #include "ui/core/database.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/filter_units.h"
@@ -18,9 +19,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
+#include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -441,6 +445,43 @@ TEST_F(FilterWindow, APastedTextThatIsNoNumberKeepsTheDialogOpenAndChangesNothin
     EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"K*"}));
     EXPECT_TRUE(filter("Kwota").fromChecked());
     EXPECT_DOUBLE_EQ(filter("Kwota").rangeFrom(), 12);
+}
+
+TEST_F(FilterWindow, UnderThePolishCataloguesItSpeaksPolishAndShowsDatesDayFirst) {
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
+    // The catalogues the build puts beside the test programs, as beside the library.
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/translations");
+    ASSERT_TRUE(locale.AddCatalog("fixed_assets"));
+    // The dialog takes its texts when it is made: made again under the catalogues.
+    delete dialog;
+    dialog = new FilterDialog(nullptr, wxID_ANY);
+    dialog->setSqlProducer(producer);
+    add("Nazwa", ftString);
+    add("Data", ftDate);
+    filter("Data").setFromChecked(true);
+    filter("Data").setDateFrom(wxDateTime(5, wxDateTime::Jan, 2026));
+
+    Strings texts;
+    wxString dateShown;
+    EXPECT_FALSE(run([&] {
+        texts.push_back(dialog->GetTitle().utf8_string());
+        for (int id : {wxID_OK, wxID_CLEAR, wxID_CANCEL})
+            texts.push_back(button(id)->GetLabel().utf8_string());
+        auto* masks = panel<FilterStringUnit>("Nazwa");
+        for (wxButton* shown : {masks->addButton(), masks->removeButton(), masks->changeButton()})
+            texts.push_back(shown->GetLabel().utf8_string());
+        auto* dates = panel<FilterDateUnit>("Data");
+        texts.push_back(dates->fromCheck()->GetLabel().utf8_string());
+        texts.push_back(dates->toCheck()->GetLabel().utf8_string());
+        for (wxTextCtrl* text : controlsOf<wxTextCtrl>(dates->fromPicker()))
+            dateShown = text->GetValue();
+        cancel();
+    }));
+    EXPECT_EQ(texts, (Strings{"Filtry", "&OK", "&Wyczyść", "&Anuluj", "Dodaj", "Usuń", "Zmień",
+                              "Od (włącznie):", "Do (włącznie):"}));
+    EXPECT_EQ(dateShown, "05.01.2026");
 }
 
 } // namespace
