@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -31,6 +33,33 @@ inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 
         wxMilliSleep(5);
     }
     return true;
+}
+
+// Runs execute(), which shows the dialog modally; once it is shown, steps run once inside its
+// loop. A dialog still open after fifteen seconds is cancelled, and the case fails.
+template <class Execute>
+auto runShown(wxDialog* dialog, const std::function<void()>& steps, Execute execute) {
+    bool pending = true;
+    const auto shown = [&](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && pending) {
+            pending = false;
+            dialog->CallAfter([&steps] { steps(); });
+        }
+    };
+    dialog->Bind(wxEVT_SHOW, shown);
+    wxTimer guard;
+    bool timedOut = false;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
+    guard.StartOnce(15000);
+    const auto result = execute();
+    dialog->Unbind(wxEVT_SHOW, shown);
+    EXPECT_FALSE(timedOut) << "the dialog was still open";
+    return result;
 }
 
 // Turns the event loop for a while, so that whatever events are due have been handled.

@@ -30,34 +30,13 @@ namespace {
 class Form : public ::testing::Test {
 protected:
     Form()
-        : dialog(new PropertiesDialogWindow(nullptr)) {
-        dialog->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown() && steps_)
-                dialog->CallAfter([this] {
-                    auto steps = std::move(steps_);
-                    steps_ = nullptr;
-                    steps();
-                });
-        });
-    }
+        : dialog(new PropertiesDialogWindow(nullptr)) {}
     ~Form() override { delete dialog; }
 
     // Runs execute(); once the form is shown, steps runs inside its loop. A form still open
     // after fifteen seconds is cancelled.
-    bool run(std::function<void()> steps) {
-        steps_ = std::move(steps);
-        wxTimer guard;
-        bool timedOut = false;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            timedOut = true;
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-        });
-        guard.StartOnce(15000);
-        const bool result = dialog->execute();
-        EXPECT_FALSE(timedOut) << "the form was still open";
-        return result;
+    bool run(const std::function<void()>& steps) {
+        return runShown(dialog, steps, [this] { return dialog->execute(); });
     }
 
     void click(wxWindow* button) {
@@ -89,9 +68,6 @@ protected:
 
     PropertiesDialogWindow* dialog;
     ErrorLog log;
-
-private:
-    std::function<void()> steps_;
 };
 
 TEST_F(Form, WithoutUnitsItIsThreeEmptyRowsHighAndOkAcceptsAtOnce) {

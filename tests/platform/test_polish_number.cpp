@@ -1,13 +1,13 @@
 // The Polish display form of numbers given in the stored form: grouped by threes with a
 // no-break space, a decimal comma, digits kept exactly.
 
-#include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/polish_number.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using tavelon::kestrel::polishDisplayNumber;
+using tavelon::platform::polishDisplayNumber;
 
 namespace {
 
