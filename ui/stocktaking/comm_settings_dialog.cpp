@@ -35,6 +35,15 @@ wxCheckBox* addCheck(wxStaticBoxSizer* box, const wxString& label) {
     return check;
 }
 
+// A group box at least as wide as its title, which the toolkit would cut otherwise.
+wxStaticBoxSizer* groupBox(wxWindow* parent, int orientation, const wxString& title) {
+    auto* box = new wxStaticBoxSizer(orientation, parent, title);
+    // The frame's corner and the gaps either side of the title.
+    constexpr int titleMargin = 24;
+    box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(title).x + titleMargin, -1));
+    return box;
+}
+
 // Selects the item of that index; nothing for an index the choice does not have.
 void select(wxChoice* choice, int index) {
     choice->SetSelection(
@@ -53,7 +62,7 @@ CommSettingsDialog::CommSettingsDialog(wxWindow* parent, std::set<Flags> flags,
                                    wxDefaultSize, 0, "staticBitmapCtrl"),
               0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
 
-    auto* parameters = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Communication parameters"));
+    auto* parameters = groupBox(this, wxHORIZONTAL, _("Communication parameters"));
     wxWindow* parametersBox = parameters->GetStaticBox();
     auto* grid = new wxFlexGridSizer(2, 2, 2);
     grid->AddGrowableCol(1);
@@ -66,12 +75,12 @@ CommSettingsDialog::CommSettingsDialog(wxWindow* parent, std::set<Flags> flags,
     main->Add(parameters, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* flow = new wxStaticBoxSizer(wxVERTICAL, this, _("Flow control"));
+    auto* flow = groupBox(this, wxVERTICAL, _("Flow control"));
     dtrCheck = addCheck(flow, _("Hardware DTR/DSR"));
     rtsCtsCheck = addCheck(flow, _("Hardware RTS/CTS"));
     xonXOffCheck = addCheck(flow, _("Software XON/XOFF"));
     column->Add(flow, 0, wxEXPAND);
-    auto* infrared = new wxStaticBoxSizer(wxVERTICAL, this, _("Infrared transmission"));
+    auto* infrared = groupBox(this, wxVERTICAL, _("Infrared transmission"));
     irTransCheck = addCheck(infrared, _("Use infrared IR transmission"));
     column->Add(infrared, 0, wxEXPAND);
     column->Add(okCancelRow(this), 0, wxEXPAND);
