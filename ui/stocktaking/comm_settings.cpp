@@ -68,26 +68,18 @@ bool CommSettings::fromString(const wxString& text, bool withDtr) {
     const auto field = [&]() { return next < parts.size() ? parts[next++] : wxString(); };
 
     CommSettings read = *this;
-    const auto portIndex = indexOf(portTokens, field());
-    if (!portIndex)
+    // The field's index into its table, or false at the first field that is in none.
+    const auto take = [](std::optional<int> index, int& into) {
+        if (index)
+            into = *index;
+        return index.has_value();
+    };
+    if (!take(indexOf(portTokens, field()), read.port) ||
+        !take(numberIndexOf(speeds, field()), read.speed) ||
+        !take(indexOf(parityTokens, field()), read.parity) ||
+        !take(numberIndexOf(dataBitCounts, field()), read.dataBits) ||
+        !take(indexOf(stopBitTokens, field()), read.stopBits))
         return false;
-    read.port = *portIndex;
-    const auto speedIndex = numberIndexOf(speeds, field());
-    if (!speedIndex)
-        return false;
-    read.speed = *speedIndex;
-    const auto parityIndex = indexOf(parityTokens, field());
-    if (!parityIndex)
-        return false;
-    read.parity = *parityIndex;
-    const auto bitsIndex = numberIndexOf(dataBitCounts, field());
-    if (!bitsIndex)
-        return false;
-    read.dataBits = *bitsIndex;
-    const auto stopIndex = indexOf(stopBitTokens, field());
-    if (!stopIndex)
-        return false;
-    read.stopBits = *stopIndex;
 
     const wxString flowField = field();
     const Flow* flow = nullptr;
