@@ -345,10 +345,11 @@ TEST(AccessObjectPicture, TheCallersBitmapIsCopiedAt16PixelsWide) {
     const wxBitmap tall = filledBitmap(16, 24);
     EXPECT_EQ(accessObjectPicture(&tall, "System", "Raporty").GetSize(), wxSize(16, 24));
 
-    // Without a usable bitmap the picture file decides; a missing file leaves it blank.
+    // Without a usable bitmap the picture file named for the group or object decides.
     const wxBitmap none;
     EXPECT_EQ(accessObjectPicture(&none, "Dialogs", "Raporty").GetSize(), wxSize(16, 16));
-    EXPECT_FALSE(accessObjectPicture(nullptr, "System", "view_x").IsOk());
+    EXPECT_EQ(accessObjectPicture(nullptr, "System", "view_x").GetSize(), wxSize(16, 16));
+    EXPECT_EQ(accessObjectPicture(nullptr, "System", "Ustawienia").GetSize(), wxSize(16, 16));
 }
 
 } // namespace

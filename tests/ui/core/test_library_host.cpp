@@ -205,15 +205,15 @@ TEST_F(LibraryHost, TheStoredVersionIsCheckedAgainstTheRunningAndTheOldestUpgrad
         {"1.9.30-beta", "", "1", "", "1.9.30-beta"},
         // The upgrade is asked in the toolkit's box, never taken on the user's behalf.
         {"1.9.27", "cancel", "0",
-         "box: Upgrading database structure: The database structure (prepared for version 1.9.27 "
-         "of application) will be upgraded to version 1.9.30. -> cancel",
+         "box: Uaktualnianie struktury bazy danych: Struktura bazy danych (przygotowana dla wersji "
+         "1.9.27 aplikacji) zostanie uaktualniona do wersji 1.9.30. -> cancel",
          "1.9.27"},
         {"1.9.25", "ok", "1",
-         "box: Upgrading database structure: The database structure (prepared for version 1.9.25 "
-         "of application) will be upgraded to version 1.9.30. -> ok",
+         "box: Uaktualnianie struktury bazy danych: Struktura bazy danych (przygotowana dla wersji "
+         "1.9.25 aplikacji) zostanie uaktualniona do wersji 1.9.30. -> ok",
          "1.9.30"},
-        {"1.9.24", "", "0", "is incompatible with version 1.9.30 of application", "1.9.24"},
-        {"1.10.0", "", "0", "has been already upgraded to version 1.10.0 of application", "1.10.0"},
+        {"1.9.24", "", "0", "jest niezgodna z uruchomioną wersją 1.9.30 aplikacji", "1.9.24"},
+        {"1.10.0", "", "0", "została już uaktualniona do wersji 1.10.0 aplikacji", "1.10.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
