@@ -1,5 +1,6 @@
 #include "ui/library/library_parts.h"
 
+#include "ui/stocktaking/port_paths.h"
 #include "ui/widgets/properties_dialog_window.h"
 
 #include <iterator>
@@ -16,6 +17,7 @@ struct Part {
 // In start order; they stop in the reverse one.
 constexpr Part parts[] = {
     {installLibraryPropertiesForm, removeLibraryPropertiesForm},
+    {installLibraryPortPaths, removeLibraryPortPaths},
 };
 
 bool& partsStarted() {
