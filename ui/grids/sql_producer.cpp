@@ -1,5 +1,7 @@
 #include "ui/grids/sql_producer.h"
 
+#include "ui/grids/sql_producer_thread.h"
+
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
@@ -46,10 +48,17 @@ bool takesLabel(const SqlUnitDef& unit, std::size_t labelLength) {
 
 } // namespace
 
-SqlProducer::SqlProducer() = default;
+SqlProducer::SqlProducer() {
+    Bind(queryStartedEvent, &SqlProducer::queryThreadStarted, this);
+    Bind(queryTerminatedEvent, &SqlProducer::queryThreadTerminated, this);
+    Bind(queryCompletedEvent, &SqlProducer::queryThreadCompleted, this);
+}
 
 SqlProducer::~SqlProducer() {
+    destroyed.emit();
+    units_.clear();
     setTableDefSignals(false);
+    stopWorker();
 }
 
 void SqlProducer::setTableDefSignals(bool connected) {
