@@ -29,10 +29,11 @@ class SqlProducerThread;
 class TableDefinition;
 
 // What the worker posts to its producer: a run began, the worker ended after being asked to
-// stop, the worker ended having run every statement handed over.
-wxDECLARE_EVENT(queryStartedEvent, wxCommandEvent);
-wxDECLARE_EVENT(queryTerminatedEvent, wxCommandEvent);
-wxDECLARE_EVENT(queryCompletedEvent, wxCommandEvent);
+// stop, the worker ended having run every statement handed over. Thread events: the toolkit's
+// kind made to cross threads, and one its base part has.
+wxDECLARE_EVENT(queryStartedEvent, wxThreadEvent);
+wxDECLARE_EVENT(queryTerminatedEvent, wxThreadEvent);
+wxDECLARE_EVENT(queryCompletedEvent, wxThreadEvent);
 
 class SqlProducer : public wxEvtHandler {
 public:
@@ -120,9 +121,9 @@ public:
     Query resultQuery() const;
 
     // The worker's reports; called by the event loop on the user-interface thread.
-    void queryThreadStarted(wxCommandEvent& event);
-    void queryThreadCompleted(wxCommandEvent& event);
-    void queryThreadTerminated(wxCommandEvent& event);
+    void queryThreadStarted(wxThreadEvent& event);
+    void queryThreadCompleted(wxThreadEvent& event);
+    void queryThreadTerminated(wxThreadEvent& event);
 
     // For tests: called on the worker thread when it has found no statement pending, just
     // before it reports its end; and a worker thread that cannot be made.

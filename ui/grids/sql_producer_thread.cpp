@@ -11,9 +11,9 @@
 
 namespace tavelon::ui {
 
-wxDEFINE_EVENT(queryStartedEvent, wxCommandEvent);
-wxDEFINE_EVENT(queryTerminatedEvent, wxCommandEvent);
-wxDEFINE_EVENT(queryCompletedEvent, wxCommandEvent);
+wxDEFINE_EVENT(queryStartedEvent, wxThreadEvent);
+wxDEFINE_EVENT(queryTerminatedEvent, wxThreadEvent);
+wxDEFINE_EVENT(queryCompletedEvent, wxThreadEvent);
 
 namespace {
 
@@ -74,7 +74,7 @@ bool SqlProducerThread::waitEnded(std::chrono::milliseconds patience) {
 void SqlProducerThread::post(wxEventType type) {
     // Queued, not processed: the handler runs on the user-interface thread. Called without
     // virtual dispatch, so the producer's destruction never races with reading its type.
-    producer_.wxEvtHandler::QueueEvent(new wxCommandEvent(type, 0));
+    producer_.wxEvtHandler::QueueEvent(new wxThreadEvent(type, 0));
 }
 
 wxThread::ExitCode SqlProducerThread::Entry() {
@@ -205,15 +205,15 @@ Query SqlProducer::resultQuery() const {
     return result_;
 }
 
-void SqlProducer::queryThreadStarted(wxCommandEvent&) {
+void SqlProducer::queryThreadStarted(wxThreadEvent&) {
     stateChanged.emit();
 }
 
-void SqlProducer::queryThreadCompleted(wxCommandEvent&) {
+void SqlProducer::queryThreadCompleted(wxThreadEvent&) {
     workerEnded(true);
 }
 
-void SqlProducer::queryThreadTerminated(wxCommandEvent&) {
+void SqlProducer::queryThreadTerminated(wxThreadEvent&) {
     workerEnded(false);
 }
 

@@ -274,6 +274,8 @@ TEST_F(ProducerRun, AStatementHandedOverAfterTheWorkersLastLookStillRuns) {
         std::unique_lock guard(lock);
         ASSERT_TRUE(signal.wait_for(guard, 30s, [&] { return looked; }));
     }
+    // The run's start, posted before the last look, is handled first.
+    ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
     view(1);
     producer().update();
     {
@@ -284,8 +286,9 @@ TEST_F(ProducerRun, AStatementHandedOverAfterTheWorkersLastLookStillRuns) {
 
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
     pumpFor(100ms);
-    EXPECT_EQ(recorder().updates(), 1);
-    EXPECT_EQ(recorder().count("stateChanged 2"), 1);
+    EXPECT_EQ(recorder().seen,
+              (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1", "beforeUpdate 1",
+                    "stateChanged 2", "stateChanged 1", "stateChanged 0", "updated 0"}));
     EXPECT_EQ(numbers(), (std::vector<long>{1}));
     EXPECT_EQ(producer().state(), 0u);
 }
@@ -374,13 +377,13 @@ TEST_F(ProducerRun, ResultRowsAreReadWhileAnotherStatementHoldsTheConnection) {
     });
     ASSERT_TRUE(serverRuns("pg_sleep(1)"));
     std::vector<wxString> names;
-    for (unsigned row = 0; result.gotoRow(row); ++row)
+    while (result.next())
         names.push_back(result["nazwa"].GetString());
     const bool readFirst = !done;
     other.join();
     EXPECT_TRUE(readFirst);
     EXPECT_EQ(names, (std::vector<wxString>{"jeden", "dwa", "trzy", "cztery", utf8("pięć")}));
-    // Back before the first row, past the last and back again, as a live result moves.
+    // Past the last row and back, as a result read from the connection moves.
     EXPECT_FALSE(result.gotoRow(5));
     EXPECT_TRUE(result.prev());
     EXPECT_EQ(result["n"].GetLong(), 5);
