@@ -84,8 +84,8 @@ private:
     Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid);
     // The same, with the result read whole and the statement let go at once. A read that
     // fails gives a Query that is not valid, with the server's message in failure.
-    static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement,
-                         bool valid, wxString* failure);
+    static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+                         wxString* failure);
 
     std::shared_ptr<State> snapshot() const;
 

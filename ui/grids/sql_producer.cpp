@@ -1,13 +1,12 @@
 #include "ui/grids/sql_producer.h"
 
-#include "ui/grids/sql_producer_thread.h"
-
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/grids/sql_producer_thread.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

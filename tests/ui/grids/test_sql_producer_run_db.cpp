@@ -48,8 +48,7 @@ private:
     std::unique_ptr<wxInitializer> initializer_;
 };
 
-[[maybe_unused]] const auto* const toolkit =
-    ::testing::AddGlobalTestEnvironment(new ToolkitBase);
+[[maybe_unused]] const auto* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
 
 // Handles posted events, as the program's event loop does, until the test holds; false when
 // the time ran out first.
@@ -146,9 +145,9 @@ protected:
     // Rows with n up to the limit; a delay makes the statement sleep on the server first.
     void view(int limit, double delay = 0) {
         producer().setFilter("limit", wxString::Format("\"n\" <= %d", limit));
-        producer().setFilter("delay", delay > 0 ? wxString::Format(
-                                                      "(SELECT true FROM pg_sleep(%g))", delay)
-                                                : wxString());
+        producer().setFilter("delay",
+                             delay > 0 ? wxString::Format("(SELECT true FROM pg_sleep(%g))", delay)
+                                       : wxString());
     }
 
     // Runs one update to its end.
@@ -355,9 +354,9 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
 TEST_F(ProducerRun, ASettingReadDuringARunWaitsForTheStatementAndIsRight) {
     TableIni settings(database(), "_SETTINGS");
     ASSERT_TRUE(settings.Write("/Widok/Kolumny", utf8("n, nazwa – pięć")));
-    view(5, 0.5);
+    view(5, 1);
     producer().update();
-    ASSERT_TRUE(serverRuns("pg_sleep(0.5)"));
+    ASSERT_TRUE(serverRuns("pg_sleep(1)"));
     wxString value;
     EXPECT_TRUE(settings.Read("/Widok/Kolumny", &value));
     EXPECT_EQ(value, utf8("n, nazwa – pięć"));
