@@ -11,6 +11,7 @@
 
 #include <wx/log.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -162,6 +163,11 @@ struct Database::Implementation {
     bool connectedOnce = false;
     wxString user;
     wxString password;
+    // The session's dialect, read without the session's lock: the user-interface thread builds
+    // statements while another thread's statement holds it. A dialect replaced by a later
+    // connect stays allocated until the Database goes, so a pointer handed out never dangles.
+    std::atomic<SqlUnifier*> dialect = nullptr;
+    std::vector<std::unique_ptr<SqlUnifier>> replacedDialects;
     detail::RunningSlot running;
 };
 
@@ -178,6 +184,7 @@ std::shared_ptr<detail::DatabaseSession> Database::session() const {
 Database::~Database() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
+    d_->dialect = nullptr;
     session.unifier.reset();
     // Closing frees the statements of results still held elsewhere; they see the connection
     // gone and leave their handles alone.
@@ -251,8 +258,12 @@ bool Database::connect(const wxString& user, const wxString& password) {
     auto unifier = std::make_unique<SqlUnifier>(description, dbmsName);
     // A reconnect keeps the dialect object it had: another thread may be reading it.
     if (!session.unifier || session.unifier->dialect() != unifier->dialect() ||
-        session.unifier->driverKnownByLibraryFile() != unifier->driverKnownByLibraryFile())
+        session.unifier->driverKnownByLibraryFile() != unifier->driverKnownByLibraryFile()) {
+        if (session.unifier)
+            d_->replacedDialects.push_back(std::move(session.unifier));
         session.unifier = std::move(unifier);
+        d_->dialect = session.unifier.get();
+    }
     if (session.transactionLost)
         recordLostTransaction(session);
     d_->connectedOnce = true;
@@ -280,8 +291,7 @@ wxString Database::aliasName() const {
 }
 
 SqlUnifier* Database::sqlUnifier() const {
-    std::lock_guard guard(d_->session->lock);
-    return d_->session->unifier.get();
+    return d_->dialect;
 }
 
 const odbc::Connection* Database::connection() const {

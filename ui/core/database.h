@@ -126,7 +126,8 @@ public:
     bool reconnect();
     bool isOpen() const;
     wxString aliasName() const;
-    // The connection's dialect; null before connect().
+    // The connection's dialect; null before connect(). Read without waiting for a statement
+    // another thread runs; it lives as long as this Database.
     SqlUnifier* sqlUnifier() const;
 
     // Auto-commit off.

@@ -166,14 +166,18 @@ protected:
         return values;
     }
 
-    // Waits until the server runs a statement holding the text on another connection.
+    // Whether the server runs a statement holding the text on another connection.
+    bool runningNow(const std::string& text) {
+        return db().query("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                          "pid <> pg_backend_pid() AND query LIKE ?",
+                          {"%" + text + "%"})
+                   .at(0, 0)
+                   .toString() != "0";
+    }
+    // Waits until it does.
     bool serverRuns(const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
-            const auto rows = db().query(
-                "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> "
-                "pg_backend_pid() AND query LIKE ?",
-                {"%" + text + "%"});
-            if (rows.at(0, 0).toString() != "0")
+            if (runningNow(text))
                 return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -225,10 +229,11 @@ TEST_F(ProducerRun, DisabledUpdatesOnlyAnnounceThemselves) {
 }
 
 TEST_F(ProducerRun, UpdatesDuringARunAreCoalescedIntoOneFurtherRun) {
-    view(5, 0.5);
+    view(5, 2);
     producer().update();
     // The run has started: the worker's started event was handled.
     ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
+    ASSERT_TRUE(serverRuns("pg_sleep(2)"));
     recorder().seen.clear();
 
     view(4);
@@ -237,6 +242,8 @@ TEST_F(ProducerRun, UpdatesDuringARunAreCoalescedIntoOneFurtherRun) {
     producer().update();
     view(2);
     producer().update();
+    // Handing over never waited for the statement under way.
+    EXPECT_TRUE(runningNow("pg_sleep(2)"));
     EXPECT_EQ(producer().state(), 2u);
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
     pumpFor(100ms);
@@ -406,11 +413,7 @@ TEST_F(ProducerRun, DestroyingDuringARunCancelsItAndJoinsTheWorker) {
     EXPECT_EQ(*recorded, (Seen{"destroyed 1"}));
     EXPECT_EQ(threadsOfThisProcess(), threads);
     // The statement is no longer running on the server, and the connection still works.
-    EXPECT_EQ(db().query("SELECT count(*) FROM pg_stat_activity WHERE query LIKE "
-                         "'%pg_sleep(60)%' AND state = 'active' AND pid <> pg_backend_pid()")
-                  .at(0, 0)
-                  .toString(),
-              "0");
+    EXPECT_FALSE(runningNow("pg_sleep(60)"));
     EXPECT_EQ(database().countTableRows("Liczby"), 5);
 }
 
