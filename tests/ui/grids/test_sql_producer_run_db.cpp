@@ -398,7 +398,10 @@ TEST_F(ProducerRun, ResultRowsAreReadWhileAnotherStatementHoldsTheConnection) {
 }
 
 TEST_F(ProducerRun, DestroyingDuringARunCancelsItAndJoinsTheWorker) {
+    // Counted after one whole run: a runtime may start threads of its own with the first.
+    runToEnd();
     const std::size_t threads = threadsOfThisProcess();
+    recorder().seen.clear();
     view(5, 60);
     producer().update();
     ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
