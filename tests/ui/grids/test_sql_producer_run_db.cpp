@@ -166,10 +166,12 @@ protected:
         return values;
     }
 
-    // Whether the server runs a statement holding the text on another connection.
+    // Whether the server runs a statement holding the text on another connection to this
+    // test's database (tests of other programs run at the same time on other databases).
     bool runningNow(const std::string& text) {
         return db().query("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
-                          "pid <> pg_backend_pid() AND query LIKE ?",
+                          "datname = current_database() AND pid <> pg_backend_pid() AND "
+                          "query LIKE ?",
                           {"%" + text + "%"})
                    .at(0, 0)
                    .toString() != "0";
@@ -346,7 +348,7 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
     producer().update();
     ASSERT_TRUE(serverRuns("pg_sleep(30)"));
     db().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
-                 "'%pg_sleep(30)%' AND pid <> pg_backend_pid()");
+                 "'%pg_sleep(30)%' AND datname = current_database() AND pid <> pg_backend_pid()");
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
     EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
     EXPECT_EQ(errorsLogged(log), 1);
