@@ -11,8 +11,11 @@
 
 #include <wx/log.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavelon::ui {
@@ -78,6 +81,13 @@ void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
                                    wxString::FromUTF8(e.driverMessage())));
 }
 
+// The message part of an entry of the history.
+wxString entryMessage(const wxString& entry) {
+    const wxString label = "Error Message = ";
+    const std::size_t at = entry.find(label);
+    return at == wxString::npos ? entry : entry.substr(at + label.length());
+}
+
 void recordLostTransaction(detail::DatabaseSession& session) {
     session.record(diagnosticEntry("08S01", 0,
                                    "the connection was lost during a transaction, which the "
@@ -106,9 +116,59 @@ void detail::DatabaseSession::reportDiagnostics(const std::vector<odbc::Diagnost
                                fromDriver(diagnostic.message)));
 }
 
+namespace detail {
+
+// The statement being executed, for cancelRunningStatement; guarded by its own lock, not by the
+// session's, which the execution holds.
+struct RunningSlot {
+    std::mutex lock;
+    odbc::Canceller canceller;
+    std::thread::id thread;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::RunningSlot;
+
+// Marks a statement as the one being executed while it lives.
+class RunningStatement {
+public:
+    RunningStatement(RunningSlot& slot, const odbc::Statement& statement)
+        : slot_(slot) {
+        std::lock_guard guard(slot_.lock);
+        slot_.canceller = statement.canceller();
+        slot_.thread = std::this_thread::get_id();
+    }
+    // Waits for a cancel under way, so that none reaches the statement while its rows are read.
+    ~RunningStatement() {
+        std::lock_guard guard(slot_.lock);
+        slot_.canceller = odbc::Canceller();
+        slot_.thread = std::thread::id();
+    }
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+
+private:
+    RunningSlot& slot_;
+};
+
+} // namespace
+
 struct Database::Implementation {
     wxString dataSource;
     std::shared_ptr<detail::DatabaseSession> session = std::make_shared<detail::DatabaseSession>();
+    // What the last successful connect() used, for reconnect(); kept in memory only.
+    bool connectedOnce = false;
+    wxString user;
+    wxString password;
+    // The session's dialect, read without the session's lock: the user-interface thread builds
+    // statements while another thread's statement holds it. A dialect replaced by a later
+    // connect stays allocated until the Database goes, so a pointer handed out never dangles.
+    std::atomic<SqlUnifier*> dialect = nullptr;
+    std::vector<std::unique_ptr<SqlUnifier>> replacedDialects;
+    detail::RunningSlot running;
 };
 
 Database::Database(const wxString& dataSource) {
@@ -124,6 +184,7 @@ std::shared_ptr<detail::DatabaseSession> Database::session() const {
 Database::~Database() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
+    d_->dialect = nullptr;
     session.unifier.reset();
     // Closing frees the statements of results still held elsewhere; they see the connection
     // gone and leave their handles alone.
@@ -194,10 +255,30 @@ bool Database::connect(const wxString& user, const wxString& password) {
         }
     }
     // Each result scrolls by a cursor of its own (openQuery): the connection sets no cursor type.
-    session.unifier = std::make_unique<SqlUnifier>(description, dbmsName);
+    auto unifier = std::make_unique<SqlUnifier>(description, dbmsName);
+    // A reconnect keeps the dialect object it had: another thread may be reading it.
+    if (!session.unifier || session.unifier->dialect() != unifier->dialect() ||
+        session.unifier->driverKnownByLibraryFile() != unifier->driverKnownByLibraryFile()) {
+        if (session.unifier)
+            d_->replacedDialects.push_back(std::move(session.unifier));
+        session.unifier = std::move(unifier);
+        d_->dialect = session.unifier.get();
+    }
     if (session.transactionLost)
         recordLostTransaction(session);
+    d_->connectedOnce = true;
+    d_->user = user;
+    d_->password = password;
     return true;
+}
+
+bool Database::reconnect() {
+    std::lock_guard guard(d_->session->lock);
+    if (d_->session->open())
+        return true;
+    if (!d_->connectedOnce)
+        return false;
+    return connect(d_->user, d_->password);
 }
 
 bool Database::isOpen() const {
@@ -210,8 +291,7 @@ wxString Database::aliasName() const {
 }
 
 SqlUnifier* Database::sqlUnifier() const {
-    std::lock_guard guard(d_->session->lock);
-    return d_->session->unifier.get();
+    return d_->dialect;
 }
 
 const odbc::Connection* Database::connection() const {
@@ -284,24 +364,55 @@ bool Database::rollbackTransaction() {
 }
 
 Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
+    return run(sql, params, false, nullptr);
+}
+
+Query Database::fetchQuery(const wxString& sql, const std::vector<QueryParam>& params,
+                           wxString* failure) {
+    return run(sql, params, true, failure);
+}
+
+bool Database::cancelRunningStatement(std::thread::id runBy) {
+    RunningSlot& running = d_->running;
+    // Held while the request goes out: the statement stays the one being executed meanwhile.
+    std::lock_guard guard(running.lock);
+    if (running.thread == std::thread::id() ||
+        (runBy != std::thread::id() && running.thread != runBy))
+        return false;
+    return running.canceller.cancel();
+}
+
+Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
+                    wxString* failure) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
+    // The message of this call's failure, taken before another statement adds its own.
+    auto failed = [&](std::unique_ptr<odbc::Statement> statement) {
+        if (failure)
+            *failure = session.errors.empty() ? wxString("the connection is closed")
+                                              : entryMessage(session.errors.back());
+        return fetch ? Query::fetched(this, std::move(statement), false, nullptr)
+                     : Query(this, std::move(statement), false);
+    };
+    if (failure)
+        failure->clear();
     if (!session.open())
-        return Query(this, nullptr, false);
+        return failed(nullptr);
     if (session.transactionLost) {
         // Never run outside the transaction the caller believes open.
         recordLostTransaction(session);
-        return Query(this, nullptr, false);
+        return failed(nullptr);
     }
 
     std::unique_ptr<odbc::Statement> statement;
     try {
         statement = std::make_unique<odbc::Statement>(*session.connection);
-        // Results move to absolute rows and back (Query::gotoRow, Query::prev).
-        statement->setScrollable(true);
+        // Results move to absolute rows and back (Query::gotoRow, Query::prev); a result read
+        // whole needs one pass only.
+        statement->setScrollable(!fetch);
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
-        return Query(this, std::move(statement), false);
+        return failed(std::move(statement));
     }
 
     std::vector<odbc::Value> values;
@@ -322,20 +433,24 @@ Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& pa
                 "HY000", 0,
                 wxString::Format("parameter %zu: binary data holds a character above U+00FF",
                                  i + 1)));
-            return Query(this, std::move(statement), false);
+            return failed(std::move(statement));
         }
         values.emplace_back(odbc::Bytes(bytes.begin(), bytes.end()));
     }
 
-    bool valid = true;
     try {
+        const RunningStatement running(d_->running, *statement);
         // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
         statement->executeDirect(toUtf8(sql), values);
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
-        valid = false;
+        if (failure)
+            *failure = fromDriver(e.driverMessage());
+        return fetch ? Query::fetched(this, std::move(statement), false, nullptr)
+                     : Query(this, std::move(statement), false);
     }
-    return Query(this, std::move(statement), valid);
+    return fetch ? Query::fetched(this, std::move(statement), true, failure)
+                 : Query(this, std::move(statement), true);
 }
 
 bool Database::execQuery(const wxString& sql, const std::vector<QueryParam>& params,

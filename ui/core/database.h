@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tavelon::odbc {
@@ -120,9 +121,13 @@ public:
     // source's own settings in force. A connection whose session the server ended (a failure
     // of SQLSTATE class 08 or the like) is no longer open, and connect() makes a new one.
     bool connect(const wxString& user, const wxString& password);
+    // Connects again as the last successful connect() did, once the server has ended the
+    // session; true when open. Nothing is done for a Database never connected.
+    bool reconnect();
     bool isOpen() const;
     wxString aliasName() const;
-    // The connection's dialect; null before connect().
+    // The connection's dialect; null before connect(). Read without waiting for a statement
+    // another thread runs; it lives as long as this Database.
     SqlUnifier* sqlUnifier() const;
 
     // Auto-commit off.
@@ -138,6 +143,19 @@ public:
     // that fails gives a Query that is not valid; an INSERT, UPDATE or DELETE that touches no
     // row is a valid Query with affectedRows() 0.
     Query openQuery(const wxString& sql, const std::vector<QueryParam>& params = {});
+    // Runs one statement and reads its whole result before returning, so that the Query moves
+    // and reads in memory without this lock (the grid's worker thread hands such results to
+    // the user-interface thread). A statement that fails, or whose rows cannot be read, gives a
+    // Query that is not valid, and its message goes to failure: lastError() may tell of another
+    // thread's statement by the time the caller reads it.
+    Query fetchQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
+                     wxString* failure = nullptr);
+    // Asks the server to stop the statement this connection is running, from any thread and
+    // without waiting for the lock that statement holds. With a thread, only a statement run by
+    // that thread. True when the request went out. A statement not sent yet is not reached, so
+    // a caller that must stop one asks again until it has ended.
+    bool cancelRunningStatement(std::thread::id runBy = std::thread::id());
+
     // Runs a statement whose result is not read; the affected-row count goes to affectedRows
     // when given (-1 when the driver gives none).
     bool execQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
@@ -194,6 +212,8 @@ public:
 private:
     friend class Query;
     std::shared_ptr<detail::DatabaseSession> session() const;
+    Query run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
+              wxString* failure);
 
     struct Implementation;
     HiddenImplementation<Database, Implementation> d_;

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
 #include "ui/core/database_session.h"
@@ -59,7 +60,8 @@ odbc::CellType cellTypeOf(FieldType type) {
 } // namespace
 
 // The result shared by all handles of one statement. Every member is guarded by the session's
-// lock, which also serialises the calls on the statement.
+// lock, which also serialises the calls on the statement; once the rows are held in memory
+// (fetched), by the result's own lock instead, and the session is no longer touched.
 struct Query::State {
     State(std::shared_ptr<detail::DatabaseSession> session,
           std::unique_ptr<odbc::Statement> statement, bool valid)
@@ -68,6 +70,8 @@ struct Query::State {
         , valid(valid && this->statement) {}
 
     ~State() {
+        if (fetched)
+            return;
         std::lock_guard guard(session->lock);
         // Closed under the lock: the connection may be in use by another thread. Without the
         // connection the driver has freed the statement with it, and the layer leaves it alone.
@@ -78,11 +82,26 @@ struct Query::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // The members below are used with the session's lock held.
-    bool isValid() const { return valid && session->open(); }
+    // Holds the lock that guards the members below.
+    class Lock {
+    public:
+        explicit Lock(State& state) {
+            if (state.fetched)
+                own_ = std::unique_lock(state.ownLock);
+            else
+                session_ = std::unique_lock(state.session->lock);
+        }
+
+    private:
+        std::unique_lock<std::recursive_mutex> session_;
+        std::unique_lock<std::mutex> own_;
+    };
+
+    bool isValid() const { return fetched ? valid : valid && session->open(); }
     void report(const odbc::Error& e) { session->reportDiagnostics(e.records()); }
 
     void open();
+    void fetch(wxString* failure);
     void refresh();
     wxString columnName(unsigned column) const;
     FieldType columnType(unsigned column);
@@ -100,7 +119,13 @@ struct Query::State {
     std::unique_ptr<odbc::Statement> statement;
     // Open while the statement's result set is read; closed for a statement without one.
     odbc::Cursor cursor;
-    const bool valid;
+    bool valid;
+    // The rows are held in memory, in rows; set before the result is handed out.
+    bool fetched = false;
+    odbc::ResultSet rows;
+    // The current row of rows from 0; -1 on none.
+    std::int64_t fetchedRow = -1;
+    std::mutex ownLock;
     bool fetchPending = true;
     unsigned columnCount = 0;
     long nextRow = 1;
@@ -134,7 +159,45 @@ void Query::State::open() {
     }
 }
 
+// Reads the rest of the rows into memory and lets the statement go; the session's lock is
+// held, and the result is not handed out yet.
+void Query::State::fetch(wxString* failure) {
+    if (isValid()) {
+        try {
+            if (cursor.isOpen())
+                rows = odbc::ResultSet::readAll(cursor);
+            // Every type named now: a result in memory never asks the session again.
+            for (unsigned c = 1; c <= columnCount; ++c)
+                columnType(c);
+        } catch (const odbc::Error& e) {
+            report(e);
+            if (failure)
+                *failure = wxString::FromUTF8(e.driverMessage());
+            valid = false;
+            rows = odbc::ResultSet();
+        }
+    }
+    valid = isValid();
+    cursor = odbc::Cursor();
+    statement.reset();
+    if (!valid)
+        rows = odbc::ResultSet();
+    for (std::optional<FieldType>& type : columnTypes)
+        if (!type)
+            type = ftNone;
+    fetched = true;
+    if (!valid) {
+        columnCount = 0;
+        columnNames.clear();
+        columnTypes.clear();
+    }
+}
+
 void Query::State::refresh() {
+    if (fetched) {
+        // The names and types were read with the rows.
+        return;
+    }
     columnCount = isValid() && cursor.isOpen() ? static_cast<unsigned>(cursor.columnCount()) : 0;
     columnNames.clear();
     for (unsigned c = 0; c < columnCount; ++c)
@@ -152,8 +215,8 @@ FieldType Query::State::columnType(unsigned column) {
     if (column < 1 || column > columnCount || !isValid())
         return ftNone;
     std::optional<FieldType>& known = columnTypes[column - 1];
-    if (known)
-        return *known;
+    if (known || fetched)
+        return known.value_or(ftNone);
     // Without a dialect yet the type is asked again next time.
     if (!session->unifier)
         return ftNone;
@@ -171,6 +234,11 @@ unsigned Query::State::columnNumber(const wxString& name) const {
 // To a row counted from 0; outside the result the cursor stands on no row. Failures are
 // recorded.
 Query::State::Moved Query::State::move(std::int64_t row) {
+    if (fetched) {
+        const bool inside = row >= 0 && static_cast<std::size_t>(row) < rows.rowCount();
+        fetchedRow = inside ? row : -1;
+        return inside ? Moved::Yes : Moved::Outside;
+    }
     if (!cursor.isOpen()) {
         // As the driver manager answered a fetch from a statement without a result set.
         session->record(
@@ -189,6 +257,10 @@ Query::State::Moved Query::State::move(std::int64_t row) {
 // To the last row, given a row past the end (both counted from 0), as one step back from past
 // the end goes. Like that step, it reports no failure.
 bool Query::State::moveToLast(std::int64_t beyond) {
+    if (fetched) {
+        fetchedRow = static_cast<std::int64_t>(rows.rowCount()) - 1;
+        return fetchedRow >= 0;
+    }
     try {
         std::int64_t there = -1;
         while (beyond - there > 1) {
@@ -275,7 +347,13 @@ wxVariant Query::State::value(unsigned column) {
         return wxVariant();
     odbc::CellView cell;
     try {
-        cell = cursor.cell(column - 1);
+        if (fetched) {
+            if (fetchedRow < 0)
+                return wxVariant();
+            cell = rows.cell(static_cast<std::size_t>(fetchedRow), column - 1);
+        } else {
+            cell = cursor.cell(column - 1);
+        }
     } catch (const odbc::Error& e) {
         report(e);
         return wxVariant();
@@ -322,6 +400,19 @@ Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, boo
     state_ = std::move(state);
 }
 
+Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+                     wxString* failure) {
+    auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
+    std::lock_guard guard(session->lock);
+    auto state =
+        std::make_shared<State>(session, std::move(statement), valid && database != nullptr);
+    state->open();
+    state->fetch(failure);
+    Query query;
+    query.state_ = std::move(state);
+    return query;
+}
+
 Query::~Query() {
     release();
 }
@@ -355,7 +446,7 @@ bool Query::isValid() const {
     auto state = snapshot();
     if (!state)
         return false;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->isValid();
 }
 
@@ -363,7 +454,7 @@ unsigned Query::columnsCount() const {
     auto state = snapshot();
     if (!state)
         return 0;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->columnCount;
 }
 
@@ -371,8 +462,12 @@ int Query::countColumns() {
     auto state = snapshot();
     if (!state)
         return 0;
-    std::lock_guard guard(state->session->lock);
-    if (!state->isValid() || !state->cursor.isOpen())
+    const State::Lock guard(*state);
+    if (!state->isValid())
+        return 0;
+    if (state->fetched)
+        return static_cast<int>(state->rows.columnCount());
+    if (!state->cursor.isOpen())
         return 0;
     return static_cast<int>(state->cursor.columnCount());
 }
@@ -381,7 +476,7 @@ wxString Query::columnNameByNumber(unsigned column) const {
     auto state = snapshot();
     if (!state)
         return wxString();
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->columnName(column);
 }
 
@@ -389,7 +484,7 @@ FieldType Query::columnTypeByNumber(unsigned column) const {
     auto state = snapshot();
     if (!state)
         return ftNone;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->columnType(column);
 }
 
@@ -397,7 +492,7 @@ unsigned Query::columnNumberByName(const wxString& name) const {
     auto state = snapshot();
     if (!state)
         return static_cast<unsigned>(-1);
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->columnNumber(name);
 }
 
@@ -409,7 +504,7 @@ bool Query::next() {
     auto state = snapshot();
     if (!state)
         return false;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->next();
 }
 
@@ -417,7 +512,7 @@ bool Query::gotoRow(unsigned row) {
     auto state = snapshot();
     if (!state)
         return false;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->gotoRow(row);
 }
 
@@ -425,7 +520,7 @@ bool Query::prev() {
     auto state = snapshot();
     if (!state)
         return false;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->prev();
 }
 
@@ -433,7 +528,7 @@ wxVariant Query::operator[](unsigned column) const {
     auto state = snapshot();
     if (!state)
         return wxVariant();
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->value(column);
 }
 
@@ -441,7 +536,7 @@ wxVariant Query::operator[](const wxString& name) const {
     auto state = snapshot();
     if (!state)
         return wxVariant();
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     const unsigned column = state->columnNumber(name);
     if (column == static_cast<unsigned>(-1))
         return wxVariant();
@@ -452,7 +547,7 @@ void Query::refresh() {
     auto state = snapshot();
     if (!state)
         return;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     state->refresh();
 }
 
@@ -460,7 +555,7 @@ long Query::affectedRows() const {
     auto state = snapshot();
     if (!state)
         return -1;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->isValid() ? state->affectedRows : -1;
 }
 
@@ -468,8 +563,13 @@ bool Query::fetchPending() const {
     auto state = snapshot();
     if (!state)
         return false;
-    std::lock_guard guard(state->session->lock);
+    const State::Lock guard(*state);
     return state->fetchPending;
+}
+
+bool Query::isFetched() const {
+    auto state = snapshot();
+    return state && state->fetched;
 }
 
 Database* Query::database() const {

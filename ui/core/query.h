@@ -22,6 +22,10 @@ class TableDefinition;
 // handle. Rows are read one at a time; a value of the current row is converted by its column's
 // FieldType each time it is read, into a wxVariant of its own.
 //
+// A result of Database::fetchQuery is held whole in memory instead: it moves and reads without
+// the Database's lock, so it never waits for a statement another thread is running, and it
+// stays readable (and valid) when the connection is lost afterwards.
+//
 // Rows count from 1 for next() and from 0 for gotoRow(); columns count from 1.
 class Query {
 public:
@@ -33,8 +37,11 @@ public:
     // Drops this handle's share of the result.
     void release();
 
-    // A result is there, its Database is open and the statement ran.
+    // A result is there, its Database is open and the statement ran; for a result held in
+    // memory, the statement ran and its rows were read.
     bool isValid() const;
+    // Whether the rows are held in memory (Database::fetchQuery).
+    bool isFetched() const;
     unsigned columnsCount() const;
     // The columns the driver described for the result, without storing the answer.
     int countColumns();
@@ -75,6 +82,10 @@ private:
     // A new result owning the statement (also when not valid); a statement with a result set
     // is opened for reading here.
     Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid);
+    // The same, with the result read whole and the statement let go at once. A read that
+    // fails gives a Query that is not valid, with the server's message in failure.
+    static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+                         wxString* failure);
 
     std::shared_ptr<State> snapshot() const;
 

@@ -6,6 +6,7 @@
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/grids/sql_producer_thread.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -46,10 +47,17 @@ bool takesLabel(const SqlUnitDef& unit, std::size_t labelLength) {
 
 } // namespace
 
-SqlProducer::SqlProducer() = default;
+SqlProducer::SqlProducer() {
+    Bind(queryStartedEvent, &SqlProducer::queryThreadStarted, this);
+    Bind(queryTerminatedEvent, &SqlProducer::queryThreadTerminated, this);
+    Bind(queryCompletedEvent, &SqlProducer::queryThreadCompleted, this);
+}
 
 SqlProducer::~SqlProducer() {
+    destroyed.emit();
+    units_.clear();
     setTableDefSignals(false);
+    stopWorker();
 }
 
 void SqlProducer::setTableDefSignals(bool connected) {

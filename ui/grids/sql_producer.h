@@ -1,8 +1,10 @@
 #pragma once
 
 // The SELECT of one grid view: a table definition and an ordered list of query columns turned
-// into one statement with its filters, grouping, totals row and order.
+// into one statement with its filters, grouping, totals row and order; and its run on a worker
+// thread (sql_producer_thread.h), reported by signals on the user-interface thread.
 
+#include "ui/core/query.h"
 #include "ui/core/signals.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/grids/sql_unit_def.h"
@@ -10,7 +12,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,7 +24,16 @@ class SelectText;
 
 namespace tavelon::ui {
 
+class Database;
+class SqlProducerThread;
 class TableDefinition;
+
+// What the worker posts to its producer: a run began, the worker ended after being asked to
+// stop, the worker ended having run every statement handed over. Thread events: the toolkit's
+// kind made to cross threads, and one its base part has.
+wxDECLARE_EVENT(queryStartedEvent, wxThreadEvent);
+wxDECLARE_EVENT(queryTerminatedEvent, wxThreadEvent);
+wxDECLARE_EVENT(queryCompletedEvent, wxThreadEvent);
 
 class SqlProducer : public wxEvtHandler {
 public:
@@ -31,6 +44,8 @@ public:
     };
 
     SqlProducer();
+    // Emits destroyed first. A run under way is cancelled on the server and its worker joined;
+    // what it posted reaches no handler.
     ~SqlProducer() override;
 
     SqlProducer(const SqlProducer&) = delete;
@@ -87,10 +102,60 @@ public:
     // A filter mask as a LIKE pattern with "^" as the escape character.
     static wxString convertMask(const wxString& mask);
 
+    // The run. update() emits beforeUpdate, then, unless updating is disabled, hands the
+    // statement to the worker (internalUpdate). Only the newest statement handed over waits;
+    // every request is followed by a run of its statement or of a newer one, and that run by
+    // stateChanged and updated. Nothing runs without units or a table definition.
+    void update();
+    void internalUpdate();
+    // Counted; enableUpdating runs nothing by itself.
+    void disableUpdating() { ++disableUpdatingCount_; }
+    void enableUpdating() { --disableUpdatingCount_; }
+    // 0 idle, 1 a worker runs, 2 a worker runs and a further statement waits.
+    unsigned state() const;
+    // The statement of the current or last run.
+    wxString queryString() const;
+    // The rows of the last run that succeeded, held in memory: read without waiting for the
+    // connection. Not valid before a run has succeeded. A run that fails keeps the rows before
+    // it and logs one error when it ends.
+    Query resultQuery() const;
+
+    // The worker's reports; called by the event loop on the user-interface thread.
+    void queryThreadStarted(wxThreadEvent& event);
+    void queryThreadCompleted(wxThreadEvent& event);
+    void queryThreadTerminated(wxThreadEvent& event);
+
+    // For tests: called on the worker thread when it has found no statement pending, just
+    // before it reports its end; and a worker thread that cannot be made.
+    struct WorkerSeams {
+        std::function<void()> nothingPending;
+        bool refuseThread = false;
+    };
+    void setWorkerSeams(WorkerSeams seams) { seams_ = std::move(seams); }
+
+    // Emitted by update() first, also while updating is disabled.
+    signal beforeUpdate;
+    // Emitted after stateChanged when a run sequence has ended; the result is ready.
+    signal updated;
+    // Emitted when a statement is handed over and none waited, when a run starts and when the
+    // worker has ended.
+    signal stateChanged;
     // Emitted after tableDefUpdate has appended the definition's columns.
     signal unitsChanged;
+    // Emitted by the destructor, before anything is freed.
+    signal destroyed;
 
 private:
+    friend class SqlProducerThread;
+
+    // Makes and starts a worker for the statement; false, with an error logged and no worker,
+    // when its thread cannot be made.
+    bool startWorker(const wxString& sql);
+    // The handlers of the worker's two final events.
+    void workerEnded(bool completed);
+    // Asks the worker to stop, cancels its statement and joins it.
+    void stopWorker();
+
     // Connects this producer's two handlers to the definition's signals, or removes them.
     void setTableDefSignals(bool connected);
     SqlUnifier dialect() const;
@@ -108,6 +173,15 @@ private:
     bool totalsRow_ = false;
     unsigned producerFuncs_ = pfAddColumns | pfDeleteColumns;
     std::optional<SqlUnifier> dialect_;
+
+    int disableUpdatingCount_ = 0;
+    std::unique_ptr<SqlProducerThread> worker_;
+    // Written by the worker under its lock while it exists.
+    wxString currentSql_;
+    Database* runConnection_ = nullptr;
+    // Assigned by the worker; Query handles guard themselves.
+    Query result_;
+    WorkerSeams seams_;
 };
 
 } // namespace tavelon::ui

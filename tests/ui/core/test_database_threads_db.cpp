@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -110,6 +112,56 @@ TEST_F(LibraryDatabaseThreads, TwoThreadsQueryOneDatabaseAtOnce) {
     fourth.join();
     shared.release();
     EXPECT_TRUE(database->errorHistory().IsEmpty()) << database->lastError();
+}
+
+TEST_F(LibraryDatabaseThreads, AStatementIsCancelledFromAnotherThreadOnlyWhenItIsTheOneAsked) {
+    using namespace std::chrono_literals;
+    auto database = openDatabase();
+    std::atomic<bool> ended = false;
+    bool ran = true;
+    wxString failure;
+    std::thread sleeper([&] {
+        ran = database->fetchQuery("SELECT pg_sleep(60)", {}, &failure).isValid();
+        ended = true;
+    });
+    // The sleeper holds the lock meanwhile: another thread's statement waits for it.
+    const std::thread::id other = std::this_thread::get_id();
+    for (int i = 0; i < 100 && !ended; ++i) {
+        EXPECT_FALSE(database->cancelRunningStatement(other));
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(ended);
+    // Asked again until it ends: a request before the statement reached the server is lost.
+    const std::thread::id runner = sleeper.get_id();
+    for (int i = 0; i < 500 && !ended; ++i) {
+        database->cancelRunningStatement(runner);
+        std::this_thread::sleep_for(10ms);
+    }
+    sleeper.join();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(failure.Contains("cancel")) << failure;
+    EXPECT_FALSE(database->cancelRunningStatement());
+    // The connection goes on working.
+    EXPECT_EQ(database->countQueryRows("SELECT 1"), 1);
+}
+
+TEST_F(LibraryDatabaseThreads, ReconnectMakesALostSessionAgainAsTheLastConnectDid) {
+    Database never(wxString::FromUTF8(connectionString()));
+    EXPECT_FALSE(never.reconnect());
+
+    auto database = openDatabase();
+    const wxString before = database->openQuery("SELECT pg_backend_pid()")[1].MakeString();
+    EXPECT_TRUE(database->reconnect()) << "open: nothing to do";
+    EXPECT_EQ(database->openQuery("SELECT pg_backend_pid()")[1].MakeString(), before);
+    const SqlUnifier* dialect = database->sqlUnifier();
+    db().execute("SELECT pg_terminate_backend(" + before.utf8_string() + ", 10000)");
+    EXPECT_FALSE(database->execQuery("SELECT 1"));
+    EXPECT_FALSE(database->isOpen());
+
+    ASSERT_TRUE(database->reconnect()) << database->lastError();
+    EXPECT_NE(database->openQuery("SELECT pg_backend_pid()")[1].MakeString(), before);
+    // Whoever holds the dialect still reads the same object.
+    EXPECT_EQ(database->sqlUnifier(), dialect);
 }
 
 } // namespace

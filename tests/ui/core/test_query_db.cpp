@@ -1,4 +1,5 @@
-// Query result sets of the library's Database against the real server.
+// Query result sets of the library's Database against the real server: one body for both forms,
+// read from the connection (openQuery) and held in memory (fetchQuery).
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
@@ -14,15 +15,24 @@ using tavelon::test::utf8;
 
 namespace {
 
-class LibraryQuery : public OpenLibraryDatabaseTest {
+class LibraryQuery : public OpenLibraryDatabaseTest,
+                     public ::testing::WithParamInterface<std::string> {
 protected:
+    Query select(const wxString& sql) {
+        if (GetParam() == "memory") {
+            Query query = database().fetchQuery(sql);
+            EXPECT_TRUE(query.isFetched());
+            return query;
+        }
+        return database().openQuery(sql);
+    }
     void SetUp() override {
         OpenLibraryDatabaseTest::SetUp();
         db().execute("CREATE TABLE \"Wiersze\" (\"ID\" INTEGER, \"Nazwa\" VARCHAR(20))");
         db().execute("INSERT INTO \"Wiersze\" VALUES (1, 'jeden'), (2, 'dwa'), (3, 'trzy'), "
                      "(4, 'cztery'), (5, NULL)");
     }
-    Query rows() { return database().openQuery("SELECT * FROM \"Wiersze\" ORDER BY \"ID\""); }
+    Query rows() { return select("SELECT * FROM \"Wiersze\" ORDER BY \"ID\""); }
 };
 
 // One move and where it leaves the cursor: the ID of the current row, or 0 when the move fails.
@@ -31,7 +41,7 @@ struct Move {
     long id;
 };
 
-TEST_F(LibraryQuery, NextGotoRowAndPrevMoveAsATable) {
+TEST_P(LibraryQuery, NextGotoRowAndPrevMoveAsATable) {
     Query query = rows();
     ASSERT_TRUE(query.isValid()) << database().lastError();
     const std::vector<Move> moves = {
@@ -64,7 +74,7 @@ TEST_F(LibraryQuery, NextGotoRowAndPrevMoveAsATable) {
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
 }
 
-TEST_F(LibraryQuery, AReadBeforeAnyMoveReadsRowOneAndALoopSeesEveryRow) {
+TEST_P(LibraryQuery, AReadBeforeAnyMoveReadsRowOneAndALoopSeesEveryRow) {
     Query fresh = rows();
     EXPECT_EQ(fresh[1].GetLong(), 1);
     EXPECT_EQ(fresh[2].GetString(), "jeden");
@@ -77,12 +87,12 @@ TEST_F(LibraryQuery, AReadBeforeAnyMoveReadsRowOneAndALoopSeesEveryRow) {
         ids.push_back(loop[1].GetLong());
     EXPECT_EQ(ids, std::vector<long>({1, 2, 3, 4, 5}));
 
-    Query none = database().openQuery("SELECT * FROM \"Wiersze\" WHERE false");
+    Query none = select("SELECT * FROM \"Wiersze\" WHERE false");
     EXPECT_TRUE(none.isValid());
     EXPECT_FALSE(none.next());
 }
 
-TEST_F(LibraryQuery, ColumnsByNumberAndByExactName) {
+TEST_P(LibraryQuery, ColumnsByNumberAndByExactName) {
     Query query = rows();
     EXPECT_EQ(query.columnsCount(), 2u);
     EXPECT_EQ(query.countColumns(), 2);
@@ -104,13 +114,13 @@ TEST_F(LibraryQuery, ColumnsByNumberAndByExactName) {
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
 }
 
-TEST_F(LibraryQuery, ValuesAreReadByTheirFieldType) {
+TEST_P(LibraryQuery, ValuesAreReadByTheirFieldType) {
     db().execute("CREATE TABLE \"Typy\" (\"f8\" DOUBLE PRECISION, \"f4\" REAL, "
                  "\"kwota\" NUMERIC(15,2), \"i2\" SMALLINT, \"i4\" INTEGER, \"i8\" BIGINT, "
                  "\"data\" DATE, \"czas\" TIME, \"znacznik\" TIMESTAMP, \"nazwa\" VARCHAR(40))");
     db().execute("INSERT INTO \"Typy\" VALUES (1234567.89, 0.1, 1234567.89, -32768, -2147483648, "
                  "5000000000, '2010-03-15', '10:20:30', '2010-03-15 10:20:30.5', 'Łódź')");
-    Query query = database().openQuery("SELECT * FROM \"Typy\"");
+    Query query = select("SELECT * FROM \"Typy\"");
     ASSERT_TRUE(query.next()) << database().lastError();
 
     // Floating-point columns are read in double precision: 1234567.89, not 1234567.875. The
@@ -132,7 +142,7 @@ TEST_F(LibraryQuery, ValuesAreReadByTheirFieldType) {
     EXPECT_EQ(query["nazwa"].GetString(), utf8("Łódź"));
 }
 
-TEST_F(LibraryQuery, LongTextAndBinaryValuesAreReadWhole) {
+TEST_P(LibraryQuery, LongTextAndBinaryValuesAreReadWhole) {
     db().execute("CREATE TABLE \"Opisy\" (\"opis\" TEXT, \"skan\" BYTEA, \"krotki\" TEXT)");
     wxString text;
     while (text.length() < 3000)
@@ -144,7 +154,7 @@ TEST_F(LibraryQuery, LongTextAndBinaryValuesAreReadWhole) {
     ASSERT_TRUE(database().execQuery("INSERT INTO \"Opisy\" VALUES (?, ?, ?)",
                                      {{text}, {binaryString(bytes), true}, {utf8("krótki")}}));
 
-    Query query = database().openQuery("SELECT * FROM \"Opisy\"");
+    Query query = select("SELECT * FROM \"Opisy\"");
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.columnTypeByNumber(1), ftText);
     const wxString read = query[1].GetString();
@@ -156,12 +166,12 @@ TEST_F(LibraryQuery, LongTextAndBinaryValuesAreReadWhole) {
     EXPECT_EQ(query[3].GetString(), utf8("krótki"));
 }
 
-TEST_F(LibraryQuery, OnlySqlNullReadsAsNullSoARowWrittenBackIsUnchanged) {
+TEST_P(LibraryQuery, OnlySqlNullReadsAsNullSoARowWrittenBackIsUnchanged) {
     db().execute("CREATE TABLE \"Puste\" (\"id\" INTEGER, \"s\" VARCHAR(10), \"t\" TEXT, "
                  "\"b\" BYTEA)");
     db().execute("INSERT INTO \"Puste\" VALUES (1, '', '', ''), (2, NULL, NULL, NULL)");
 
-    Query query = database().openQuery("SELECT * FROM \"Puste\" ORDER BY \"id\"");
+    Query query = select("SELECT * FROM \"Puste\" ORDER BY \"id\"");
     ASSERT_TRUE(query.next());
     for (unsigned c = 2; c <= 4; ++c) {
         EXPECT_FALSE(query[c].IsNull()) << "column " << c;
@@ -186,12 +196,12 @@ TEST_F(LibraryQuery, OnlySqlNullReadsAsNullSoARowWrittenBackIsUnchanged) {
     EXPECT_EQ(stored.at(0, 3).text(), "");
 }
 
-TEST_F(LibraryQuery, ANullValueReadIsWrittenBackAsNull) {
+TEST_P(LibraryQuery, ANullValueReadIsWrittenBackAsNull) {
     db().execute("CREATE TABLE \"Puste\" (\"id\" INTEGER, \"s\" VARCHAR(10), \"t\" TEXT, "
                  "\"b\" BYTEA)");
     db().execute("INSERT INTO \"Puste\" VALUES (1, NULL, NULL, NULL), (2, '', '', ''), "
                  "(3, 'x', 'y', 'z'), (4, 'x', 'y', 'z')");
-    Query query = database().openQuery("SELECT \"s\", \"t\", \"b\" FROM \"Puste\" ORDER BY \"id\"");
+    Query query = select("SELECT \"s\", \"t\", \"b\" FROM \"Puste\" ORDER BY \"id\"");
     // Rows 1 and 2 as read go into rows 3 and 4.
     for (unsigned row : {0u, 1u}) {
         ASSERT_TRUE(query.gotoRow(row));
@@ -215,7 +225,7 @@ TEST_F(LibraryQuery, ANullValueReadIsWrittenBackAsNull) {
     EXPECT_EQ(rows, (std::vector<std::string>{"3 111 -", "4 000 "}));
 }
 
-TEST_F(LibraryQuery, CopiedHandlesShareOneResult) {
+TEST_P(LibraryQuery, CopiedHandlesShareOneResult) {
     Query first = rows();
     Query second(first);
     ASSERT_TRUE(first.next());
@@ -243,5 +253,8 @@ TEST_F(LibraryQuery, CopiedHandlesShareOneResult) {
     EXPECT_EQ(third.columnsCount(), 2u);
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, LibraryQuery, ::testing::Values("connection", "memory"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace

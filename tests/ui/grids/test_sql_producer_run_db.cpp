@@ -1,0 +1,440 @@
+// A grid view's statement run on the worker thread against the real server, with the event
+// loop pumped by the test as the program's own loop would: the signals, their order and the
+// state seen in them, coalesced requests, failures, a lost connection, the one connection
+// shared with the user-interface thread, and destruction during a run.
+//
+// Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
+#include "tests/support/log_capture.h"
+#include "tests/ui/core/description_fixture.h"
+#include "ui/core/database.h"
+#include "ui/core/table_definition.h"
+#include "ui/core/table_ini.h"
+#include "ui/grids/sql_producer.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tavelon::ui;
+using namespace std::chrono_literals;
+using tavelon::test::DescriptionTest;
+using tavelon::test::LogCapture;
+using tavelon::test::utf8;
+
+namespace {
+
+// The toolkit's base started once for the program: posted events need an application object.
+class ToolkitBase : public ::testing::Environment {
+public:
+    void SetUp() override {
+        initializer_ = std::make_unique<wxInitializer>();
+        ASSERT_TRUE(initializer_->IsOk());
+    }
+    void TearDown() override { initializer_.reset(); }
+
+private:
+    std::unique_ptr<wxInitializer> initializer_;
+};
+
+[[maybe_unused]] const auto* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
+
+// Handles posted events, as the program's event loop does, until the test holds; false when
+// the time ran out first.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+// Handles the events posted within this time.
+void pumpFor(std::chrono::milliseconds time) {
+    pumpUntil([] { return false; }, time);
+}
+
+std::size_t threadsOfThisProcess() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Every signal of a producer as it comes, with the state read in its handler.
+class SignalRecorder {
+public:
+    explicit SignalRecorder(SqlProducer& producer)
+        : producer_(producer) {
+        producer.beforeUpdate.connect(this, &SignalRecorder::beforeUpdate);
+        producer.stateChanged.connect(this, &SignalRecorder::stateChanged);
+        producer.updated.connect(this, &SignalRecorder::updated);
+        producer.unitsChanged.connect(this, &SignalRecorder::unitsChanged);
+        producer.destroyed.connect(this, &SignalRecorder::destroyed);
+    }
+
+    std::vector<std::string> seen;
+    int count(const std::string& what) const {
+        int n = 0;
+        for (const std::string& s : seen)
+            n += s == what;
+        return n;
+    }
+    int updates() const { return count("updated 0"); }
+
+private:
+    void record(const char* name) {
+        seen.push_back(std::string(name) + " " + std::to_string(producer_.state()));
+    }
+    void beforeUpdate() { record("beforeUpdate"); }
+    void stateChanged() { record("stateChanged"); }
+    void updated() { record("updated"); }
+    void unitsChanged() { record("unitsChanged"); }
+    void destroyed() { record("destroyed"); }
+
+    SqlProducer& producer_;
+};
+
+using Seen = std::vector<std::string>;
+
+// A table of five numbers with their names, viewed through one producer.
+class ProducerRun : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        db().execute("CREATE TABLE \"Liczby\" (\"n\" INTEGER, \"nazwa\" VARCHAR(20))");
+        describe("Liczby", "n", "Type", "integer");
+        describe("Liczby", "nazwa", "Type", "string");
+        describe("Liczby", "nazwa", "Max", "20");
+        db().execute("INSERT INTO \"Liczby\" VALUES (1, 'jeden'), (2, 'dwa'), (3, 'trzy'), "
+                     "(4, 'cztery'), (5, 'pięć')");
+        table_ = std::make_unique<TableDefinition>(database(), "Liczby");
+        ASSERT_EQ(table_->columns().size(), 2u);
+        producer_ = std::make_unique<SqlProducer>();
+        producer_->setTableDef(table_.get());
+        recorder_ = std::make_unique<SignalRecorder>(*producer_);
+    }
+    void TearDown() override {
+        producer_.reset();
+        recorder_.reset();
+        table_.reset();
+        // Nothing a test left posted reaches anything afterwards.
+        wxTheApp->ProcessPendingEvents();
+        DescriptionTest::TearDown();
+    }
+
+    SqlProducer& producer() { return *producer_; }
+    SignalRecorder& recorder() { return *recorder_; }
+    void destroyProducer() { producer_.reset(); }
+
+    // Rows with n up to the limit; a delay makes the statement sleep on the server first.
+    void view(int limit, double delay = 0) {
+        producer().setFilter("limit", wxString::Format("\"n\" <= %d", limit));
+        producer().setFilter("delay",
+                             delay > 0 ? wxString::Format("(SELECT true FROM pg_sleep(%g))", delay)
+                                       : wxString());
+    }
+
+    // Runs one update to its end.
+    void runToEnd() {
+        const int before = recorder().count("updated 0");
+        producer().update();
+        ASSERT_TRUE(pumpUntil([&] { return recorder().count("updated 0") > before; }));
+    }
+
+    // The numbers of the last result, read by row positions.
+    std::vector<long> numbers() {
+        Query result = producer().resultQuery();
+        std::vector<long> values;
+        for (unsigned row = 0; result.gotoRow(row); ++row)
+            values.push_back(result["n"].GetLong());
+        return values;
+    }
+
+    // Whether the server runs a statement holding the text on another connection to this
+    // test's database (tests of other programs run at the same time on other databases).
+    bool runningNow(const std::string& text) {
+        return db().query("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                          "datname = current_database() AND pid <> pg_backend_pid() AND "
+                          "query LIKE ?",
+                          {"%" + text + "%"})
+                   .at(0, 0)
+                   .toString() != "0";
+    }
+    // Waits until it does.
+    bool serverRuns(const std::string& text) {
+        for (int i = 0; i < 1000; ++i) {
+            if (runningNow(text))
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    int errorsLogged(const LogCapture& log) const {
+        int n = 0;
+        for (const auto& [level, message] : log.records())
+            n += level == wxLOG_Error && message.Contains("Cannot read the data of the view.");
+        return n;
+    }
+
+private:
+    std::unique_ptr<TableDefinition> table_;
+    std::unique_ptr<SqlProducer> producer_;
+    std::unique_ptr<SignalRecorder> recorder_;
+};
+
+TEST_F(ProducerRun, ARunReportsItsStartAndItsEndInOrder) {
+    view(3);
+    runToEnd();
+    EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1",
+                                     "stateChanged 0", "updated 0"}));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(producer().queryString(), producer().generateSelectCommand());
+    EXPECT_TRUE(producer().resultQuery().isFetched());
+    EXPECT_EQ(producer().state(), 0u);
+}
+
+TEST_F(ProducerRun, DisabledUpdatesOnlyAnnounceThemselves) {
+    producer().disableUpdating();
+    producer().update();
+    EXPECT_EQ(producer().state(), 0u);
+    producer().enableUpdating();
+    pumpFor(200ms);
+    EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0"}));
+    EXPECT_FALSE(producer().resultQuery().isValid());
+
+    // Counted: two disables need two enables.
+    producer().disableUpdating();
+    producer().disableUpdating();
+    producer().enableUpdating();
+    producer().update();
+    EXPECT_EQ(producer().state(), 0u);
+    producer().enableUpdating();
+    runToEnd();
+    EXPECT_EQ(recorder().updates(), 1);
+}
+
+TEST_F(ProducerRun, UpdatesDuringARunAreCoalescedIntoOneFurtherRun) {
+    view(5, 2);
+    producer().update();
+    // The run has started: the worker's started event was handled.
+    ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
+    ASSERT_TRUE(serverRuns("pg_sleep(2)"));
+    recorder().seen.clear();
+
+    view(4);
+    producer().update();
+    view(3);
+    producer().update();
+    view(2);
+    producer().update();
+    // Handing over never waited for the statement under way.
+    EXPECT_TRUE(runningNow("pg_sleep(2)"));
+    EXPECT_EQ(producer().state(), 2u);
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
+    pumpFor(100ms);
+
+    // One change to state 2, one further run for the newest statement, one end.
+    EXPECT_EQ(recorder().seen,
+              (Seen{"beforeUpdate 1", "stateChanged 2", "beforeUpdate 2", "beforeUpdate 2",
+                    "stateChanged 1", "stateChanged 0", "updated 0"}));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(producer().queryString(), producer().generateSelectCommand());
+}
+
+TEST_F(ProducerRun, AStatementHandedOverAfterTheWorkersLastLookStillRuns) {
+    // The worker stops after its last look until the test has handed a statement over.
+    std::mutex lock;
+    std::condition_variable signal;
+    bool looked = false;
+    bool handedOver = false;
+    std::atomic<bool> first = true;
+    SqlProducer::WorkerSeams seams;
+    seams.nothingPending = [&] {
+        if (!first.exchange(false))
+            return;
+        std::unique_lock guard(lock);
+        looked = true;
+        signal.notify_all();
+        signal.wait(guard, [&] { return handedOver; });
+    };
+    producer().setWorkerSeams(seams);
+
+    view(5);
+    producer().update();
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(signal.wait_for(guard, 30s, [&] { return looked; }));
+    }
+    // The run's start, posted before the last look, is handled first.
+    ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
+    view(1);
+    producer().update();
+    {
+        std::lock_guard guard(lock);
+        handedOver = true;
+    }
+    signal.notify_all();
+
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
+    pumpFor(100ms);
+    EXPECT_EQ(recorder().seen,
+              (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1", "beforeUpdate 1",
+                    "stateChanged 2", "stateChanged 1", "stateChanged 0", "updated 0"}));
+    EXPECT_EQ(numbers(), (std::vector<long>{1}));
+    EXPECT_EQ(producer().state(), 0u);
+}
+
+TEST_F(ProducerRun, AFailedRunKeepsTheRowsBeforeItAndLogsOnce) {
+    view(2);
+    runToEnd();
+    ASSERT_EQ(numbers(), (std::vector<long>{1, 2}));
+
+    LogCapture log;
+    db().execute("ALTER TABLE \"Liczby\" DROP COLUMN \"nazwa\"");
+    view(4);
+    recorder().seen.clear();
+    runToEnd();
+    EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1",
+                                     "stateChanged 0", "updated 0"}));
+    EXPECT_TRUE(producer().resultQuery().isValid());
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(errorsLogged(log), 1);
+    // The server's own words come with it.
+    EXPECT_TRUE(log.contains(wxLOG_Error, "nazwa")) << database().lastError();
+}
+
+TEST_F(ProducerRun, AFirstRunThatFailsGivesAnInvalidResult) {
+    LogCapture log;
+    db().execute("ALTER TABLE \"Liczby\" DROP COLUMN \"nazwa\"");
+    runToEnd();
+    EXPECT_FALSE(producer().resultQuery().isValid());
+    EXPECT_EQ(errorsLogged(log), 1);
+}
+
+TEST_F(ProducerRun, MoreThanOneStatementIsRefusedAndWritesNothing) {
+    view(2);
+    runToEnd();
+    LogCapture log;
+    producer().setFilter("limit", "true; DELETE FROM \"Liczby\"; SELECT 1 WHERE true");
+    runToEnd();
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(errorsLogged(log), 1);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "more than one statement"));
+    EXPECT_EQ(database().countTableRows("Liczby"), 5);
+}
+
+TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
+    view(2);
+    runToEnd();
+    LogCapture log;
+    view(3, 30);
+    producer().update();
+    ASSERT_TRUE(serverRuns("pg_sleep(30)"));
+    db().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
+                 "'%pg_sleep(30)%' AND datname = current_database() AND pid <> pg_backend_pid()");
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(errorsLogged(log), 1);
+
+    view(4);
+    runToEnd();
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_TRUE(database().isOpen());
+    EXPECT_EQ(errorsLogged(log), 1);
+}
+
+TEST_F(ProducerRun, ASettingReadDuringARunWaitsForTheStatementAndIsRight) {
+    TableIni settings(database(), "_SETTINGS");
+    ASSERT_TRUE(settings.Write("/Widok/Kolumny", utf8("n, nazwa – pięć")));
+    view(5, 1);
+    producer().update();
+    ASSERT_TRUE(serverRuns("pg_sleep(1)"));
+    wxString value;
+    EXPECT_TRUE(settings.Read("/Widok/Kolumny", &value));
+    EXPECT_EQ(value, utf8("n, nazwa – pięć"));
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(ProducerRun, ResultRowsAreReadWhileAnotherStatementHoldsTheConnection) {
+    view(5);
+    runToEnd();
+    Query result = producer().resultQuery();
+
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+        database().execQuery("SELECT pg_sleep(1)");
+        done = true;
+    });
+    ASSERT_TRUE(serverRuns("pg_sleep(1)"));
+    std::vector<wxString> names;
+    while (result.next())
+        names.push_back(result["nazwa"].GetString());
+    const bool readFirst = !done;
+    other.join();
+    EXPECT_TRUE(readFirst);
+    EXPECT_EQ(names, (std::vector<wxString>{"jeden", "dwa", "trzy", "cztery", utf8("pięć")}));
+    // Past the last row and back, as a result read from the connection moves.
+    EXPECT_FALSE(result.gotoRow(5));
+    EXPECT_TRUE(result.prev());
+    EXPECT_EQ(result["n"].GetLong(), 5);
+    EXPECT_EQ(result.columnNameByNumber(result.columnNumberByName("nazwa")), "nazwa");
+    EXPECT_EQ(result.columnTypeByNumber(result.columnNumberByName("n")), ftInteger);
+}
+
+TEST_F(ProducerRun, DestroyingDuringARunCancelsItAndJoinsTheWorker) {
+    // Counted after one whole run: a runtime may start threads of its own with the first.
+    runToEnd();
+    const std::size_t threads = threadsOfThisProcess();
+    recorder().seen.clear();
+    view(5, 60);
+    producer().update();
+    ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
+    ASSERT_TRUE(serverRuns("pg_sleep(60)"));
+    recorder().seen.clear();
+    const auto start = std::chrono::steady_clock::now();
+    Seen* recorded = &recorder().seen;
+    destroyProducer();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 1s);
+    pumpFor(200ms);
+    EXPECT_EQ(*recorded, (Seen{"destroyed 1"}));
+    EXPECT_EQ(threadsOfThisProcess(), threads);
+    // The statement is no longer running on the server, and the connection still works.
+    EXPECT_FALSE(runningNow("pg_sleep(60)"));
+    EXPECT_EQ(database().countTableRows("Liczby"), 5);
+}
+
+TEST_F(ProducerRun, AWorkerThatCannotBeMadeLeavesTheProducerIdle) {
+    LogCapture log;
+    SqlProducer::WorkerSeams seams;
+    seams.refuseThread = true;
+    producer().setWorkerSeams(seams);
+    producer().update();
+    EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0", "stateChanged 0"}));
+    EXPECT_EQ(producer().state(), 0u);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "Cannot start reading the data of the view."));
+
+    producer().setWorkerSeams({});
+    runToEnd();
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+} // namespace

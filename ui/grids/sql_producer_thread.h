@@ -1,0 +1,78 @@
+#pragma once
+
+// The worker thread of a SqlProducer: runs the statements handed over to it, newest first, on
+// the library's one connection, and reports to the producer by events that its event loop
+// handles on the user-interface thread. It never calls a listener.
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tavelon::ui {
+
+class Database;
+class SqlProducer;
+
+class SqlProducerThread : public wxThread {
+public:
+    // Joinable; made for one run sequence of the producer.
+    explicit SqlProducerThread(SqlProducer& producer);
+
+    // Under the worker lock: stores the statement for the next run, replacing one still
+    // waiting; true when it is a further statement where none waited (the state becomes 2).
+    bool handOver(const wxString& sql);
+    // Under the worker lock: whether a statement waits after the one the worker took first.
+    bool hasFurtherSql() const;
+    // Under the worker lock: the waiting statement, taken.
+    wxString takePendingSql();
+    // Under the worker lock: the statement of the current or last run.
+    wxString currentSql() const;
+
+    // Why the last run of the sequence failed, empty when it did not; read once the thread
+    // has ended. refused: the statement held more than one; else message is the server's.
+    struct Failure {
+        bool failed = false;
+        bool refused = false;
+        wxString message;
+    };
+    Failure failure() const;
+
+    // Asks the worker to stop: the rest of its loop is skipped after the step under way.
+    void stop() { stop_ = true; }
+    // Waits at most this long for the worker's last step (posting its final event).
+    bool waitEnded(std::chrono::milliseconds patience);
+    // The worker's thread while it runs (for cancelling its statement); none before.
+    std::thread::id runner() const;
+    // The connection it runs on, for cancelling its statement; null before the first run.
+    Database* connection() const;
+
+private:
+    ExitCode Entry() override;
+    bool stopAsked() { return stop_ || TestDestroy(); }
+    // Runs the producer's current statement and keeps its rows, or the reason it failed.
+    void runStatement(Database* database, const wxString& sql);
+    void post(wxEventType type);
+
+    SqlProducer& producer_;
+
+    // The worker lock: guards what stands below it.
+    mutable wxCriticalSection lock_;
+    wxString pendingSql_;
+    bool hasPending_ = false;
+    // The worker has taken its first statement: one waiting now is a further one.
+    bool started_ = false;
+    Failure failure_;
+    std::thread::id runner_;
+
+    std::atomic<bool> stop_ = false;
+    std::mutex endLock_;
+    std::condition_variable endSignal_;
+    bool ended_ = false;
+};
+
+} // namespace tavelon::ui
