@@ -4,6 +4,7 @@
 // (file, font, question) are answered through a modal hook without being shown.
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
+#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
@@ -33,63 +34,17 @@
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
 using tavelon::test::TemporaryFolder;
+using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
 
 namespace {
 
 wxString u8(const std::string& text) {
     return wxString::FromUTF8(text.data(), text.size());
-}
-
-// Answers the modal windows in order. A step returns the code the window ends with at once
-// (the toolkit's own dialogs are never shown), or wxID_NONE to let it run and act on it from
-// its own loop. A window without a step fails the test and is cancelled.
-class Answers : public wxModalDialogHook {
-public:
-    using Step = std::function<int(wxDialog*)>;
-
-    Answers() { Register(); }
-    ~Answers() override {
-        Unregister();
-        EXPECT_TRUE(steps_.empty()) << steps_.size() << " expected window(s) did not open";
-    }
-    void add(Step step) { steps_.push_back(std::move(step)); }
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        // A native dialog passes through the hook twice: once in its own ShowModal, once in
-        // the dialog's.
-        if (std::count(open_.begin(), open_.end(), dialog) > 0) {
-            open_.push_back(dialog);
-            return wxID_NONE;
-        }
-        open_.push_back(dialog);
-        if (steps_.empty()) {
-            ADD_FAILURE() << "an unexpected window opened: \"" << dialog->GetTitle() << "\"";
-            return wxID_CANCEL;
-        }
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        return step(dialog);
-    }
-    void Exit(wxDialog* dialog) override {
-        const auto last = std::find(open_.rbegin(), open_.rend(), dialog);
-        if (last != open_.rend())
-            open_.erase(std::next(last).base());
-    }
-
-private:
-    std::deque<Step> steps_;
-    std::vector<wxDialog*> open_;
-};
-
-// Runs the action on the window once its modal loop runs.
-int whenRunning(wxDialog* dialog, std::function<void(wxDialog*)> action) {
-    dialog->CallAfter([dialog, action] { action(dialog); });
-    return wxID_NONE;
 }
 
 // The file dialog's answer: the path typed into the toolkit's chooser and Save pressed there.
