@@ -17,6 +17,7 @@
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <poppler.h>
 
 #include <wx/fontdlg.h>
 #include <wx/timer.h>
@@ -110,6 +111,14 @@ std::string pdfText(const fs::path& pdf) {
 
 class ReportHtmlInHost : public tavelon::test::LibraryHostTest {
 protected:
+    static void SetUpTestSuite() {
+        // The library's PDF reader registers its types with GLib once per process, and they
+        // outlive an unloaded library: the reader stays loaded here, so that every test may
+        // load the library afresh and print.
+        ASSERT_NE(poppler_get_version(), nullptr);
+        LibraryHostTest::SetUpTestSuite();
+    }
+
     fs::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
 
     void start() { ASSERT_EQ(bound<decltype(init_wx)>("init_wx")(), 1); }
