@@ -500,3 +500,43 @@ TEST(ReportWindow, SpeaksPolishAndFitsItsTexts) {
     }
     wxTranslations::Set(nullptr);
 }
+
+TEST(ReportSettings, ClosingTheWindowLeavesThePage) {
+    wxString page = u8(columnPage);
+    ReportSettingsDialog settings(nullptr);
+    Answers answers;
+    answers.add([&](wxDialog* dialog) {
+        return whenRunning(dialog, [](wxDialog* shown) {
+            auto* grid = controlsOf<wxGrid>(shown).at(0);
+            grid->SetCellValue(0, 0, "center");
+            shown->Close();
+        });
+    });
+    EXPECT_FALSE(settings.execute(page, true));
+    EXPECT_EQ(page.utf8_string(), columnPage);
+}
+
+TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
+    const std::string page = "<html><body>// Column styles begin\n// Column styles end\n"
+                             "<table class=\"global_font\" style=\"font-family: serif; "
+                             "font-size: 12pt\"><tr><td>Ж</td></tr></table></body></html>";
+    wxString text = u8(page);
+    ReportSettingsDialog settings(nullptr);
+    int rows = -1;
+    Answers answers;
+    answers.add([&](wxDialog* dialog) {
+        return whenRunning(dialog, [&](wxDialog*) {
+            rows = settings.grid()->GetNumberRows();
+            clickButton(buttonOf(&settings, ReportSettingsDialog::fontId));
+            clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+        });
+    });
+    answers.add(chooseFont(wxFontInfo(11).FaceName("Arial").Italic()));
+    EXPECT_TRUE(settings.execute(text, true));
+    EXPECT_EQ(rows, 0);
+    std::string expected = page;
+    const std::string old = "font-family: serif; font-size: 12pt";
+    expected.replace(expected.find(old), old.size(),
+                     "font-family: Arial; font-size: 11pt; font-style: italic");
+    EXPECT_EQ(text.utf8_string(), expected);
+}
