@@ -17,6 +17,9 @@
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/update_check.h"
 #include "ui/library/library_start.h"
+#include "ui/reports/make_html_browser.h"
+#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_helpers.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"
@@ -283,8 +286,17 @@ void export_import_dialog(const char*, const char*) {
     withWindows("export_import_dialog", [] {});
 }
 
-void report_dialog_html(const char*, int) {
-    withWindows("report_dialog_html", [] {});
+void report_dialog_html(const char* page, int showSysPrintDialog) {
+    withWindows("report_dialog_html", [&] {
+        runDialog([&](wxWindow* parent) {
+            ReportDialog dialog(parent, webBrowserKind);
+            dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
+            dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
+            // The page as the program made it, UTF-8, passed on unchanged.
+            dialog.setPage(text(page));
+            dialog.ShowModal();
+        });
+    });
 }
 
 void print_documents(const char*, int) {

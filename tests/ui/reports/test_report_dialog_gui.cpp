@@ -1,0 +1,542 @@
+// The report window and its style settings on a real display: the window's shape, the Settings
+// button as the page's markers say, saving the page's bytes, the settings in column and
+// font-only mode, and every character of the page kept through them. The toolkit's own dialogs
+// (file, font, question) are answered through a modal hook without being shown.
+#include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/reports/modal_answers.h"
+#include "tests/ui/widgets/gui_support.h"
+#include "ui/core/file_helpers.h"
+#include "ui/reports/html_browser_web.h"
+#include "ui/reports/html_browser_wx.h"
+#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_settings_dialog.h"
+#include "ui/widgets/button.h"
+
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/grid.h>
+#include <wx/html/htmlwin.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tavelon::ui;
+using tavelon::test::Answers;
+using tavelon::test::clickButton;
+using tavelon::test::controlsOf;
+using tavelon::test::TemporaryFolder;
+using tavelon::test::whenRunning;
+using tavelon::ui::testing::waitFor;
+
+namespace {
+
+wxString u8(const std::string& text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// The file dialog's answer: the path typed into the toolkit's chooser and Save pressed there.
+Answers::Step saveAs(const std::filesystem::path& path, std::vector<std::string>* seen = nullptr) {
+    return [path, seen](wxDialog* dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+        EXPECT_NE(chooser, nullptr) << dialog->GetTitle();
+        if (!chooser)
+            return int(wxID_CANCEL);
+        if (seen)
+            seen->push_back(chooser->GetMessage().utf8_string() + " | " +
+                            chooser->GetWildcard().utf8_string() +
+                            (chooser->HasFlag(wxFD_SAVE) ? " | save" : ""));
+        return whenRunning(dialog, [path](wxDialog* shown) {
+            auto* widget = GTK_FILE_CHOOSER(shown->GetHandle());
+            gtk_file_chooser_set_current_folder(widget, path.parent_path().c_str());
+            gtk_file_chooser_set_current_name(widget, path.filename().c_str());
+            // The chooser takes the folder in a moment.
+            EXPECT_TRUE(waitFor([&] {
+                gchar* chosen = gtk_file_chooser_get_filename(widget);
+                const bool there = chosen && path == chosen;
+                g_free(chosen);
+                return there;
+            }));
+            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
+        });
+    };
+}
+
+// A question's answer, its text noted.
+Answers::Step answerBox(int answer, std::vector<std::string>& seen) {
+    return [answer, &seen](wxDialog* dialog) {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        EXPECT_NE(box, nullptr) << dialog->GetTitle();
+        if (box)
+            seen.push_back(box->GetMessage().utf8_string());
+        return answer;
+    };
+}
+
+// The font dialog's answer: the font chosen, or cancelled when it is null. The font it started
+// from is noted.
+Answers::Step chooseFont(const wxFont& font, wxFont* initial = nullptr) {
+    return [font, initial](wxDialog* dialog) {
+        auto* fonts = dynamic_cast<wxFontDialog*>(dialog);
+        EXPECT_NE(fonts, nullptr) << dialog->GetTitle();
+        if (!fonts)
+            return int(wxID_CANCEL);
+        EXPECT_TRUE(fonts->GetTitle().empty());
+        if (initial)
+            *initial = fonts->GetFontData().GetInitialFont();
+        if (!font.IsOk())
+            return int(wxID_CANCEL);
+        fonts->GetFontData().SetChosenFont(font);
+        return int(wxID_OK);
+    };
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+Button* buttonOf(wxWindow* window, int id) {
+    for (Button* button : controlsOf<Button>(window))
+        if (button->GetId() == id)
+            return button;
+    return nullptr;
+}
+
+const std::string columnPage =
+    "<html><head><meta charset=\"utf-8\"><style>\n"
+    "// Column styles begin\n"
+    "td.C1 { text-align: left; white-space: normal }\n"
+    "td.C2 { text-align: right; white-space: nowrap }\n"
+    "// Column styles end\n"
+    "</style></head><body>\n"
+    "<table class=\"global_font\" style=\"font-family: serif; font-size: 12pt\">\n"
+    "<tr><td class=\"header\" id=\"H1\">Nr &amp; data</td><td class=\"header\" "
+    "id=\"H2\">Wartość</td></tr>\n"
+    "<tr><td class=\"C1\">Cena € i Ж</td><td class=\"C2\">1\u00a0234,50</td></tr>\n"
+    "</table></body></html>";
+
+const std::string fontPage =
+    "<html><head><meta charset=\"utf-8\"></head><body><h3>Zestawienie € Ж</h3>\r\n"
+    "<table class=\"global_font\" style=\"font-family: serif; font-size: 10pt; font-style: "
+    "italic\"><tr><td>Środek</td></tr></table></body></html>";
+
+const std::string plainPage = "<html><body><p>Bez stylów € Ж</p></body></html>";
+
+// A window over the HTML window, which shows a page at once.
+struct Window {
+    explicit Window(int kind = 1)
+        : dialog(new ReportDialog(nullptr, kind)) {}
+    ~Window() { delete dialog; }
+    ReportDialog* operator->() const { return dialog; }
+    void click(int id) { clickButton(buttonOf(dialog, id)); }
+    ReportDialog* dialog;
+};
+
+} // namespace
+
+TEST(ReportWindow, IsBuiltWithItsButtonsHeaderAndBrowser) {
+    Window window;
+    EXPECT_EQ(window->GetTitle(), "Report");
+    EXPECT_EQ(window->GetSize(), wxSize(700, 500));
+    EXPECT_TRUE(window->HasFlag(wxRESIZE_BORDER));
+    ASSERT_EQ(window->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(window->GetIcons().GetIconByIndex(0).GetSize(), wxSize(16, 16));
+    const std::vector<std::pair<int, const char*>> buttons = {{6000, "P&review"},
+                                                              {6001, "&Print"},
+                                                              {6002, "&Save report"},
+                                                              {6003, "S&ettings"},
+                                                              {6004, "&Close"}};
+    const auto found = controlsOf<Button>(window.dialog);
+    ASSERT_EQ(found.size(), buttons.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(found[i]->GetId(), buttons[i].first);
+        EXPECT_EQ(found[i]->GetLabel(), buttons[i].second);
+        EXPECT_TRUE(found[i]->normalImage().IsOk());
+    }
+    EXPECT_EQ(window->pageHeader(), "page &p of &P, printed &d");
+    window->setPageHeader("page &p of &P, printed &d, Tavelon v1.9.30");
+    EXPECT_EQ(window->pageHeader(), "page &p of &P, printed &d, Tavelon v1.9.30");
+
+    EXPECT_NE(dynamic_cast<HtmlBrowser_wx*>(window->browser()), nullptr);
+    Window web(0);
+    EXPECT_NE(dynamic_cast<HtmlBrowser_web*>(web->browser()), nullptr);
+}
+
+TEST(ReportWindow, CloseEndsTheModalLoopWithZero) {
+    Window window;
+    window->setPage(u8(plainPage));
+    window->CallAfter([&window] { window.click(ReportDialog::closeId); });
+    EXPECT_EQ(window->ShowModal(), 0);
+}
+
+TEST(ReportWindow, TheSettingsButtonFollowsTheFirstPagesMarkers) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"column rules and font", {columnPage}, true},
+        {"font only", {fontPage}, true},
+        {"no marker", {plainPage}, false},
+        {"empty", {""}, false},
+        {"no marker, then markers", {plainPage, columnPage}, false},
+        {"markers, then none", {columnPage, plainPage}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        for (const std::string& page : c.pages)
+            window->setPage(u8(page));
+        EXPECT_EQ(buttonOf(window.dialog, ReportDialog::settingsId)->IsShown(), c.shown);
+        EXPECT_EQ(window->page(), u8(c.pages.back()));
+    }
+}
+
+TEST(ReportWindow, SettingsOpensTheModeThePageCalls) {
+    {
+        SCOPED_TRACE("both markers: the grid of columns");
+        Window window;
+        window->setPage(u8(columnPage));
+        Answers answers;
+        int rows = -1;
+        answers.add([&rows](wxDialog* dialog) {
+            auto* settings = dynamic_cast<ReportSettingsDialog*>(dialog);
+            EXPECT_NE(settings, nullptr);
+            if (settings)
+                rows = settings->grid()->GetNumberRows();
+            return int(wxID_CANCEL);
+        });
+        window.click(ReportDialog::settingsId);
+        EXPECT_EQ(rows, 2);
+    }
+    {
+        SCOPED_TRACE("only the global font: the font dialog alone");
+        Window window;
+        window->setPage(u8(fontPage));
+        Answers answers;
+        answers.add(chooseFont(wxNullFont));
+        window.click(ReportDialog::settingsId);
+    }
+}
+
+TEST(ReportWindow, SavesAnEmptyPageAsAnEmptyFile) {
+    TemporaryFolder folder("tavelon-report");
+    const auto path = folder / "pusty.html";
+    Window window;
+    window->setPage(wxString());
+    std::vector<std::string> seen;
+    {
+        Answers answers;
+        answers.add(saveAs(path, &seen));
+        window.click(ReportDialog::saveId);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(seen, std::vector<std::string>{
+                        "Save report | Internet page (*.html;*.htm)|*.html;*.htm | save"});
+}
+
+TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
+    TemporaryFolder folder("tavelon-report");
+    const auto path = folder / "raport.html";
+    { std::ofstream(path, std::ios::binary) << "stary raport"; }
+    const std::string page = "<html><body>Zażółć € Ж\r\n\u00a01\u00a0234,50</body></html>\n";
+    Window window;
+    window->setPage(u8(page));
+
+    std::vector<std::string> questions;
+    {
+        Answers answers;
+        answers.add(saveAs(path));
+        answers.add(answerBox(wxID_NO, questions));
+        window.click(ReportDialog::saveId);
+    }
+    EXPECT_EQ(fileBytes(path), "stary raport");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(path.string()), std::string::npos) << questions[0];
+    {
+        Answers answers;
+        answers.add(saveAs(path));
+        answers.add(answerBox(wxID_YES, questions));
+        window.click(ReportDialog::saveId);
+    }
+    // The bytes of the page: UTF-8 without a byte-order mark, line ends as they were.
+    EXPECT_EQ(fileBytes(path), page);
+
+    const auto fresh = folder / "nowy.html";
+    {
+        Answers answers;
+        answers.add(saveAs(fresh));
+        window.click(ReportDialog::saveId);
+    }
+    EXPECT_EQ(fileBytes(fresh), page);
+    EXPECT_EQ(questions.size(), 2u);
+
+    {
+        Answers answers;
+        answers.add([](wxDialog*) { return int(wxID_CANCEL); });
+        window.click(ReportDialog::saveId);
+    }
+}
+
+TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
+    {
+        SCOPED_TRACE("column mode, Cancel and then OK without a change");
+        Window window;
+        window->setPage(u8(columnPage));
+        for (const int button : {ReportSettingsDialog::cancelId, ReportSettingsDialog::okId}) {
+            Answers answers;
+            answers.add([button](wxDialog* dialog) {
+                return whenRunning(dialog, [button](wxDialog* settings) {
+                    clickButton(buttonOf(settings, button));
+                });
+            });
+            window.click(ReportDialog::settingsId);
+            EXPECT_EQ(window->page().utf8_string(), columnPage);
+        }
+        auto* browser = dynamic_cast<HtmlBrowser_wx*>(window->browser());
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Cena € i Ж")));
+    }
+    {
+        SCOPED_TRACE("font only, cancelled and then chosen");
+        Window window;
+        window->setPage(u8(fontPage));
+        {
+            Answers answers;
+            answers.add(chooseFont(wxNullFont));
+            window.click(ReportDialog::settingsId);
+        }
+        EXPECT_EQ(window->page().utf8_string(), fontPage);
+        {
+            Answers answers;
+            answers.add(chooseFont(wxFontInfo(10).FaceName("Arial").Bold()));
+            window.click(ReportDialog::settingsId);
+        }
+        std::string expected = fontPage;
+        const std::string old = "font-family: serif; font-size: 10pt; font-style: italic";
+        expected.replace(expected.find(old), old.size(),
+                         "font-family: Arial; font-size: 10pt; font-weight: bold");
+        EXPECT_EQ(window->page().utf8_string(), expected);
+        auto* browser = dynamic_cast<HtmlBrowser_wx*>(window->browser());
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(
+            browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zestawienie € Ж")));
+    }
+}
+
+TEST(ReportSettings, TheGridShowsTheColumnsAndWritesTheChoices) {
+    wxString page = u8(columnPage);
+    ReportSettingsDialog settings(nullptr);
+    Answers answers;
+    struct Row {
+        std::string label, align, wrap;
+    };
+    std::vector<Row> shown;
+    bool choiceEditors = true;
+    answers.add([&](wxDialog* dialog) {
+        return whenRunning(dialog, [&](wxDialog*) {
+            wxGrid* grid = settings.grid();
+            for (int r = 0; r < grid->GetNumberRows(); ++r) {
+                shown.push_back({grid->GetRowLabelValue(r).utf8_string(),
+                                 grid->GetCellValue(r, 0).utf8_string(),
+                                 grid->GetCellValue(r, 1).utf8_string()});
+                for (int c = 0; c < 2; ++c) {
+                    wxGridCellEditor* editor = grid->GetCellEditor(r, c);
+                    choiceEditors &= dynamic_cast<wxGridCellChoiceEditor*>(editor) != nullptr;
+                    editor->DecRef();
+                }
+            }
+            EXPECT_EQ(grid->GetColLabelValue(0), "Align");
+            EXPECT_EQ(grid->GetColLabelValue(1), "Wrap");
+            grid->SetCellValue(1, 0, "center");
+            grid->SetCellValue(1, 1, "wrap");
+            clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+        });
+    });
+    EXPECT_TRUE(settings.execute(page, true));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].label, "Nr &amp; data");
+    EXPECT_EQ(shown[0].align, "left");
+    EXPECT_EQ(shown[0].wrap, "wrap");
+    EXPECT_EQ(shown[1].label, "Wartość");
+    EXPECT_EQ(shown[1].align, "right");
+    EXPECT_EQ(shown[1].wrap, "no wrap");
+    EXPECT_TRUE(choiceEditors);
+    EXPECT_EQ(ReportSettingsDialog::alignChoices(),
+              wxArrayString(3, std::vector<wxString>{"left", "right", "center"}.data()));
+
+    std::string expected = columnPage;
+    const std::string old = "td.C2 { text-align: right; white-space: nowrap }";
+    expected.replace(expected.find(old), old.size(),
+                     "td.C2 { text-align: center; white-space: normal }");
+    EXPECT_EQ(page.utf8_string(), expected);
+}
+
+TEST(ReportSettings, TheFontButtonRewritesTheFontOnlyWhenAFontIsChosen) {
+    struct Case {
+        const char* name;
+        wxFont chosen;
+        std::string style;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", wxNullFont, "font-family: serif; font-size: 12pt"},
+        {"Arial 10 bold", wxFontInfo(10).FaceName("Arial").Bold(),
+         "font-family: Arial; font-size: 10pt; font-weight: bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxString page = u8(columnPage);
+        ReportSettingsDialog settings(nullptr);
+        wxFont initial;
+        Answers answers;
+        answers.add([&](wxDialog* dialog) {
+            return whenRunning(dialog, [&](wxDialog*) {
+                clickButton(buttonOf(&settings, ReportSettingsDialog::fontId));
+                clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+            });
+        });
+        answers.add(chooseFont(c.chosen, &initial));
+        EXPECT_TRUE(settings.execute(page, true));
+        EXPECT_EQ(initial.GetFaceName(), "serif");
+        EXPECT_EQ(initial.GetPointSize(), 12);
+        EXPECT_NE(page.utf8_string().find("style=\"" + c.style + "\""), std::string::npos)
+            << page.utf8_string();
+    }
+}
+
+TEST(ReportSettings, FontOnlyModeStartsFromThePagesFont) {
+    wxString page = u8(fontPage);
+    ReportSettingsDialog settings(nullptr);
+    wxFont initial;
+    Answers answers;
+    answers.add(chooseFont(wxNullFont, &initial));
+    EXPECT_FALSE(settings.execute(page, false));
+    EXPECT_EQ(page.utf8_string(), fontPage);
+    ASSERT_TRUE(initial.IsOk());
+    EXPECT_EQ(initial.GetFaceName(), "serif");
+    EXPECT_EQ(initial.GetPointSize(), 10);
+    EXPECT_EQ(initial.GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(initial.GetWeight(), wxFONTWEIGHT_NORMAL);
+    EXPECT_FALSE(settings.IsShown());
+}
+
+TEST(ReportSettings, TheChosenFontIsNamedAsThePageNamesIt) {
+    struct Case {
+        wxFont font;
+        const char* face;
+        int points;
+        bool bold;
+        bool italic;
+    };
+    const std::vector<Case> cases = {
+        {wxFontInfo(10).FaceName("Arial").Bold(), "Arial", 10, true, false},
+        {wxFontInfo(9).FaceName("DejaVu Serif").Italic(), "DejaVu Serif", 9, false, true},
+        // A slanted font counts as upright; a semi-bold one is not bold.
+        {wxFontInfo(11).FaceName("Arial").Slant(), "Arial", 11, false, false},
+        {wxFontInfo(11).FaceName("Arial").Weight(wxFONTWEIGHT_SEMIBOLD), "Arial", 11, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        const PageFont page = pageFontOf(c.font);
+        EXPECT_EQ(page.face, c.face);
+        EXPECT_EQ(page.points, c.points);
+        EXPECT_EQ(page.bold, c.bold);
+        EXPECT_EQ(page.italic, c.italic);
+    }
+}
+
+TEST(ReportWindow, SpeaksPolishAndFitsItsTexts) {
+    auto* translations = new wxTranslations;
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(applicationDir() + "/translations");
+    translations->SetLanguage("pl");
+    wxTranslations::Set(translations);
+    ASSERT_TRUE(translations->AddCatalog("fixed_assets"));
+    {
+        Window window;
+        EXPECT_EQ(window->GetTitle(), "Raport");
+        EXPECT_EQ(window->pageHeader(), "strona &p z &P, wydrukowano &d");
+        std::vector<std::string> labels;
+        for (Button* button : controlsOf<Button>(window.dialog)) {
+            labels.push_back(button->GetLabel().utf8_string());
+            EXPECT_GE(button->GetSize().x, button->GetBestSize().x);
+        }
+        const std::vector<std::string> polish = {"&Podgląd", "&Drukuj", "&Zapisz raport",
+                                                 "&Ustawienia", "Za&mknij"};
+        EXPECT_EQ(labels, polish);
+        window->setPage(u8(columnPage));
+        Answers answers;
+        answers.add([](wxDialog* dialog) {
+            return whenRunning(dialog, [](wxDialog* settings) {
+                auto* grid = controlsOf<wxGrid>(settings).at(0);
+                EXPECT_EQ(settings->GetTitle(), "Ustawienia raportu");
+                EXPECT_EQ(grid->GetColLabelValue(0), wxString::FromUTF8("Wyrównanie"));
+                EXPECT_EQ(grid->GetCellValue(1, 0), "do prawej");
+                EXPECT_EQ(grid->GetCellValue(1, 1), "bez zawijania");
+                // The longest choice and every header text fit their cells.
+                const int widest = grid->GetTextExtent("bez zawijania").x;
+                EXPECT_GT(grid->GetColSize(1), widest);
+                EXPECT_GT(grid->GetRowLabelSize(), grid->GetTextExtent("Nr &amp; data").x);
+                clickButton(buttonOf(settings, ReportSettingsDialog::cancelId));
+            });
+        });
+        window.click(ReportDialog::settingsId);
+    }
+    wxTranslations::Set(nullptr);
+}
+
+TEST(ReportSettings, ClosingTheWindowLeavesThePage) {
+    wxString page = u8(columnPage);
+    ReportSettingsDialog settings(nullptr);
+    Answers answers;
+    answers.add([&](wxDialog* dialog) {
+        return whenRunning(dialog, [](wxDialog* shown) {
+            auto* grid = controlsOf<wxGrid>(shown).at(0);
+            grid->SetCellValue(0, 0, "center");
+            shown->Close();
+        });
+    });
+    EXPECT_FALSE(settings.execute(page, true));
+    EXPECT_EQ(page.utf8_string(), columnPage);
+}
+
+TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
+    const std::string page = "<html><body>// Column styles begin\n// Column styles end\n"
+                             "<table class=\"global_font\" style=\"font-family: serif; "
+                             "font-size: 12pt\"><tr><td>Ж</td></tr></table></body></html>";
+    wxString text = u8(page);
+    ReportSettingsDialog settings(nullptr);
+    int rows = -1;
+    Answers answers;
+    answers.add([&](wxDialog* dialog) {
+        return whenRunning(dialog, [&](wxDialog*) {
+            rows = settings.grid()->GetNumberRows();
+            clickButton(buttonOf(&settings, ReportSettingsDialog::fontId));
+            clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+        });
+    });
+    answers.add(chooseFont(wxFontInfo(11).FaceName("Arial").Italic()));
+    EXPECT_TRUE(settings.execute(text, true));
+    EXPECT_EQ(rows, 0);
+    std::string expected = page;
+    const std::string old = "font-family: serif; font-size: 12pt";
+    expected.replace(expected.find(old), old.size(),
+                     "font-family: Arial; font-size: 11pt; font-style: italic");
+    EXPECT_EQ(text.utf8_string(), expected);
+}

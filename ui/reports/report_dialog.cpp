@@ -1,0 +1,166 @@
+#include "ui/reports/report_dialog.h"
+
+#include "ui/core/file_helpers.h"
+#include "ui/core/picture_file.h"
+#include "ui/reports/html_browser.h"
+#include "ui/reports/make_html_browser.h"
+#include "ui/reports/report_settings_dialog.h"
+#include "ui/reports/report_style.h"
+#include "ui/widgets/button.h"
+
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+namespace tavelon::ui {
+
+class ReportDialog::ImplementationWIP : public wxEvtHandler,
+                                        public ImplementationWIPBase<ReportDialog> {
+public:
+    explicit ImplementationWIP(ReportDialog* owner)
+        : ImplementationWIPBase<ReportDialog>(owner) {}
+
+    void previewClicked(wxCommandEvent&) { browser->preview(page); }
+    void printClicked(wxCommandEvent&) { browser->print(page, sysPrintDialog); }
+    void saveClicked(wxCommandEvent&);
+    void settingsClicked(wxCommandEvent&);
+    void closeClicked(wxCommandEvent&) { interfaceObject()->EndModal(0); }
+
+    HtmlBrowser* browser = nullptr;
+    wxString page;
+    bool sysPrintDialog = false;
+    wxString header;
+    bool columnStyles = false;
+    Button* settingsButton = nullptr;
+
+private:
+    bool replaceExisting(const wxString& path);
+};
+
+ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
+    : wxDialog(parent, wxID_ANY, _("Report"), wxDefaultPosition, wxSize(700, 500),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                   wxRESIZE_BORDER) {
+    const wxBitmap icon = loadPicture("docs_16.png");
+    if (icon.IsOk()) {
+        wxIcon windowIcon;
+        windowIcon.CopyFromBitmap(icon);
+        SetIcon(windowIcon);
+    }
+
+    ImplementationWIP& d = d_.create(this);
+    d.header = _("page &p of &P, printed &d");
+    d.browser = makeHtmlBrowser(this, browserKind);
+    d.browser->setHeader(d.header);
+
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(d.browser, 1, wxEXPAND);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    struct ButtonSpec {
+        int id;
+        wxString label;
+        const char* picture;
+        void (ImplementationWIP::*handler)(wxCommandEvent&);
+    };
+    const ButtonSpec buttons[] = {
+        {previewId, _("P&review"), "docs_32.png", &ImplementationWIP::previewClicked},
+        {printId, _("&Print"), "print_32.png", &ImplementationWIP::printClicked},
+        {saveId, _("&Save report"), "export_32.png", &ImplementationWIP::saveClicked},
+        {settingsId, _("S&ettings"), "sett_32.png", &ImplementationWIP::settingsClicked},
+        {closeId, _("&Close"), "cancel_32.png", &ImplementationWIP::closeClicked},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        auto* button =
+            new Button(this, spec.id, spec.label, loadPicture(spec.picture), Button::Alignment(0));
+        row->Add(button, 0, wxALL, 10);
+        Bind(wxEVT_BUTTON, spec.handler, &d, spec.id);
+        if (spec.id == settingsId)
+            d.settingsButton = button;
+    }
+    // The row keeps its own width, centred under the browser.
+    box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
+    SetSizer(box);
+    // Never narrower than the buttons, which are sized to their captions.
+    const int buttonsWidth = box->CalcMin().x;
+    SetMinSize(wxSize(buttonsWidth, 300));
+    SetSize(wxSize(std::max(700, buttonsWidth), 500));
+    Layout();
+    Centre(wxBOTH);
+}
+
+void ReportDialog::setShowSysPrintDialog(bool show) {
+    d_->sysPrintDialog = show;
+}
+
+wxString ReportDialog::pageHeader() const {
+    return d_->header;
+}
+
+void ReportDialog::setPageHeader(const wxString& header) {
+    d_->header = header;
+    d_->browser->setHeader(header);
+}
+
+void ReportDialog::setPage(const wxString& html) {
+    ImplementationWIP& d = *d_;
+    d.page = html;
+    d.browser->setPage(html);
+    switch (pageMarkers(html)) {
+    case PageMarkers::columnStyles:
+        d.columnStyles = true;
+        break;
+    case PageMarkers::globalFontOnly:
+        d.columnStyles = false;
+        break;
+    case PageMarkers::none:
+        // Hidden, not disabled; nothing shows it again.
+        d.settingsButton->Hide();
+        Layout();
+        break;
+    }
+}
+
+const wxString& ReportDialog::page() const {
+    return d_->page;
+}
+
+HtmlBrowser* ReportDialog::browser() const {
+    return d_->browser;
+}
+
+bool ReportDialog::ImplementationWIP::replaceExisting(const wxString& path) {
+    wxMessageDialog question(
+        interfaceObject(),
+        wxString::Format(_("The file \"%s\" already exists. Do you want to replace it?"), path),
+        _("Save report"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    return question.ShowModal() == wxID_YES;
+}
+
+void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
+    // The question before replacing a file is the window's own, asked after the chooser.
+    wxFileDialog chooser(interfaceObject(), _("Save report"), wxString(), wxString(),
+                         _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const wxString path = chooser.GetPath();
+    if (path.empty() || (wxFileExists(path) && !replaceExisting(path)))
+        return;
+    // The bytes of the page as they are: UTF-8, no byte-order mark, no conversion.
+    writeFile(path, page);
+}
+
+void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
+    // The page stays UTF-8 throughout: no character is lost on the way.
+    {
+        ReportSettingsDialog settings(interfaceObject());
+        settings.execute(page, columnStyles);
+    }
+    browser->setPage(page);
+}
+
+} // namespace tavelon::ui

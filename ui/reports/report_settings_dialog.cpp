@@ -1,0 +1,192 @@
+#include "ui/reports/report_settings_dialog.h"
+
+#include "ui/core/picture_file.h"
+#include "ui/widgets/button.h"
+
+#include <wx/display.h>
+#include <wx/fontdlg.h>
+#include <wx/grid.h>
+#include <wx/intl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+
+namespace tavelon::ui {
+
+namespace {
+
+enum { alignColumn = 0, wrapColumn = 1 };
+
+int choiceIndex(const wxArrayString& choices, const wxString& value) {
+    const int found = choices.Index(value);
+    return found == wxNOT_FOUND ? 0 : found;
+}
+
+} // namespace
+
+PageFont pageFontOf(const wxFont& font) {
+    PageFont page;
+    page.face = font.GetFaceName();
+    page.points = font.GetPointSize();
+    page.bold = font.GetNumericWeight() >= wxFONTWEIGHT_BOLD;
+    // A slanted font counts as upright.
+    page.italic = font.GetStyle() == wxFONTSTYLE_ITALIC;
+    return page;
+}
+
+wxFont fontOf(const PageFont& page) {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (!page.face.empty())
+        font.SetFaceName(page.face);
+    if (page.points > 0)
+        font.SetPointSize(page.points);
+    font.SetWeight(page.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    font.SetStyle(page.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+    return font;
+}
+
+wxArrayString ReportSettingsDialog::alignChoices() {
+    wxArrayString choices;
+    choices.Add(_("left"));
+    choices.Add(_("right"));
+    choices.Add(_("center"));
+    return choices;
+}
+
+wxArrayString ReportSettingsDialog::wrapChoices() {
+    wxArrayString choices;
+    choices.Add(_("no wrap"));
+    choices.Add(_("wrap"));
+    return choices;
+}
+
+ReportSettingsDialog::ReportSettingsDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, _("Report settings"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                   wxRESIZE_BORDER) {
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    grid_ = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
+    grid_->CreateGrid(0, 2, wxGrid::wxGridSelectCells);
+    grid_->SetColLabelValue(alignColumn, _("Align"));
+    grid_->SetColLabelValue(wrapColumn, _("Wrap"));
+    box->Add(grid_, 1, wxEXPAND);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const struct {
+        int id;
+        wxString label;
+        const char* picture;
+    } buttons[] = {
+        {okId, _("&OK"), "ok_32.png"},
+        {cancelId, _("&Cancel"), "cancel_32.png"},
+        {fontId, _("&Font"), "sett_32.png"},
+    };
+    for (const auto& spec : buttons)
+        row->Add(
+            new Button(this, spec.id, spec.label, loadPicture(spec.picture), Button::Alignment(0)),
+            0, wxALL, 10);
+    box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
+    SetEscapeId(cancelId);
+    SetSizerAndFit(box);
+    Centre(wxBOTH);
+}
+
+bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
+    chosenFont_ = wxNullFont;
+    const PageStyles styles = readPageStyles(page, columnStyles);
+    initialFont_ =
+        styles.font ? fontOf(*styles.font) : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+
+    if (!columnStyles) {
+        chosenFont_ = chooseFont();
+        if (!chosenFont_.IsOk())
+            return false;
+        page = rewritePageStyles(page, false, {}, pageFontOf(chosenFont_));
+        return true;
+    }
+
+    const wxArrayString aligns = alignChoices();
+    const wxArrayString wraps = wrapChoices();
+    if (grid_->GetNumberRows() > 0)
+        grid_->DeleteRows(0, grid_->GetNumberRows());
+    for (const ColumnStyle& column : styles.columns) {
+        grid_->AppendRows(1);
+        const int r = grid_->GetNumberRows() - 1;
+        grid_->SetCellEditor(r, alignColumn, new wxGridCellChoiceEditor(aligns, false));
+        grid_->SetCellEditor(r, wrapColumn, new wxGridCellChoiceEditor(wraps, false));
+        grid_->SetRowLabelValue(r, column.header);
+        grid_->SetCellValue(r, alignColumn, aligns[static_cast<int>(column.align)]);
+        grid_->SetCellValue(r, wrapColumn, wraps[column.wrap ? 1 : 0]);
+    }
+    // Sized to the columns' header texts and choices, within the display.
+    grid_->SetRowLabelSize(wxGRID_AUTOSIZE);
+    grid_->AutoSizeColumns(false);
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) {
+        int widest = 0;
+        for (const wxString& choice : c == alignColumn ? aligns : wraps)
+            widest = std::max(widest, grid_->GetTextExtent(choice).x);
+        // Room for the choice editor's drop-down button.
+        grid_->SetColSize(c, std::max(grid_->GetColSize(c), widest + 40));
+    }
+    const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+    wxSize wanted = grid_->GetBestSize() + wxSize(4, 4);
+    wanted.x = std::clamp(wanted.x, 300, std::max(300, screen.width * 3 / 4));
+    wanted.y = std::clamp(wanted.y, 200, std::max(200, screen.height * 3 / 4));
+    grid_->SetMinSize(wanted);
+    GetSizer()->SetSizeHints(this);
+    Fit();
+    Centre(wxBOTH);
+
+    if (ShowModal() != 0)
+        return false;
+    grid_->SaveEditControlValue();
+
+    std::vector<ColumnStyle> chosen;
+    for (int r = 0; r < grid_->GetNumberRows(); ++r) {
+        ColumnStyle column;
+        column.header = grid_->GetRowLabelValue(r);
+        column.align =
+            static_cast<ColumnAlign>(choiceIndex(aligns, grid_->GetCellValue(r, alignColumn)));
+        column.wrap = choiceIndex(wraps, grid_->GetCellValue(r, wrapColumn)) == 1;
+        chosen.push_back(column);
+    }
+    std::optional<PageFont> font;
+    if (chosenFont_.IsOk())
+        font = pageFontOf(chosenFont_);
+    page = rewritePageStyles(page, true, chosen, font);
+    return true;
+}
+
+wxFont ReportSettingsDialog::chooseFont() {
+    wxFontData data;
+    data.SetInitialFont(initialFont_);
+    wxFontDialog dialog(this, data);
+    dialog.SetTitle(wxString());
+    if (dialog.ShowModal() != wxID_OK)
+        return wxNullFont;
+    const wxFont font = dialog.GetFontData().GetChosenFont();
+    return font.IsOk() ? font : wxNullFont;
+}
+
+void ReportSettingsDialog::okClicked(wxCommandEvent&) {
+    EndModal(0);
+}
+
+void ReportSettingsDialog::cancelClicked(wxCommandEvent&) {
+    EndModal(1);
+}
+
+void ReportSettingsDialog::fontClicked(wxCommandEvent&) {
+    chosenFont_ = chooseFont();
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ReportSettingsDialog, wxDialog)
+    EVT_BUTTON(ReportSettingsDialog::okId, ReportSettingsDialog::okClicked)
+    EVT_BUTTON(ReportSettingsDialog::cancelId, ReportSettingsDialog::cancelClicked)
+    EVT_BUTTON(ReportSettingsDialog::fontId, ReportSettingsDialog::fontClicked)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+} // namespace tavelon::ui
