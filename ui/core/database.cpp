@@ -219,6 +219,24 @@ const odbc::Connection* Database::connection() const {
     return d_->session->open() ? d_->session->connection.get() : nullptr;
 }
 
+bool Database::useConnection(const std::function<void(odbc::Connection&)>& work) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!session.open())
+        return false;
+    if (session.transactionLost) {
+        recordLostTransaction(session);
+        return false;
+    }
+    try {
+        work(*session.connection);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Runs one change of the connection's transaction state. A change that succeeded with

@@ -17,6 +17,7 @@
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/update_check.h"
 #include "ui/library/library_start.h"
+#include "ui/reports/export_import_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"
@@ -279,8 +280,19 @@ int settings_dialog(tavelon_refresh_function) {
     return withWindows("settings_dialog", 0, [] { return 0; });
 }
 
-void export_import_dialog(const char*, const char*) {
-    withWindows("export_import_dialog", [] {});
+void export_import_dialog(const char* viewSql, const char* tableName) {
+    withWindows("export_import_dialog", [&] {
+        Database* database = Database::get();
+        if (!database) {
+            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            flushLog();
+            return;
+        }
+        runDialog([&](wxWindow* parent) {
+            ExportImportDialog dialog(parent, *database, text(viewSql), text(tableName), -1);
+            dialog.ShowModal();
+        });
+    });
 }
 
 void report_dialog_html(const char*, int) {
