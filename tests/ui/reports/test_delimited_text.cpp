@@ -146,8 +146,9 @@ TEST(DelimitedValues, FieldsAreTypedByTheirColumn) {
         const ImportColumn column{"c", c.type, c.serverType};
         Value value("untouched");
         EXPECT_EQ(fieldValue(column, c.field, value), c.fits) << c.field;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(value, c.value) << c.field;
+        }
     }
 }
 

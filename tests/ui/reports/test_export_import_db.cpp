@@ -117,7 +117,7 @@ TEST_F(ExportImportTest, TheTextFileIsWindows1250WithCrLfAndItsOwnEscapes) {
         "d\x9f,tab\\there back\\\\slash\\nline\\rcr \\x01 one,1234.50,2024-03-01,"
         "12:00:00,3\r\n"
         "2,\\x4eULL,NULL,NULL,NULL,NULL,NULL\r\n"
-        "3,\\u0416\\x2c przecinek; \x9credni\xf1k,,-0.01,1965-06-15,23:59:59,-1\r\n";
+        "3,\\u0416\\x2c przecinek; \x9crednik,,-0.01,1965-06-15,23:59:59,-1\r\n";
     EXPECT_EQ(bytes, expected);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ExportImportTest, TheCurrentViewIsExportedThroughItsOwnStatement) {
     const RunResult result = ExportRun(database(), settings).run(progress);
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(readBytes(file("widok.txt")),
-              "3\t\\u0416, przecinek; \x9credni\xf1k\r\n2\t\\x4eULL\r\n");
+              "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
 }
 
 TEST_F(ExportImportTest, AShortLineRollsBackEverythingTheDeleteOfReplaceToo) {
@@ -271,7 +271,7 @@ TEST_F(ExportImportTest, ASpreadsheetHoldsNumbersDatesTimesAndTextInTheirFormats
         exportTable(path, '\t', true, wxString::FromUTF8("a/b:c*d?e[f]g\\h długa nazwa arkusza"));
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(result.rows, 2);
-    const std::string expected = "sheets 1 a_b_c_d_e_f_g_h długa nazwa ar\n"
+    const std::string expected = "sheets 1 a_b_c_d_e_f_g_h długa nazwa ark\n"
                                  "A1 str 'Nazwa 9zn' General bold\n"
                                  "B1 str 'Nazwa 10zn' General bold\n"
                                  "C1 str 'x' General bold\n"
@@ -290,7 +290,9 @@ TEST_F(ExportImportTest, ASpreadsheetHoldsNumbersDatesTimesAndTextInTheirFormats
                                  "D3 datetime datetime.datetime(1965, 6, 15, 0, 0) mm-dd-yy plain\n"
                                  "E3 blank\n"
                                  "F3 blank\n"
-                                 "width B 11.0\n";
+                                 // 11 characters as the spreadsheet shows them: the file
+                                 // keeps the width with the cell's padding.
+                                 "width B 11.7109375\n";
     EXPECT_EQ(readSpreadsheet(path), expected);
 }
 
