@@ -165,7 +165,7 @@ PageControls buildPage(wxNotebook* book, const wxString& prefix, const wxString&
     grid->AddGrowableCol(1, 1);
     auto* border = new wxBoxSizer(wxVERTICAL);
     border->Add(grid, 1, wxEXPAND | wxALL, 10);
-    page->SetSizer(border);
+    page->SetSizerAndFit(border);
     book->AddPage(page, action);
     return c;
 }

@@ -129,8 +129,7 @@ TEST_F(ExportImportTest, TheCurrentViewIsExportedThroughItsOwnStatement) {
     NoProgress progress;
     const RunResult result = ExportRun(database(), settings).run(progress);
     ASSERT_TRUE(result.done()) << result.error;
-    EXPECT_EQ(readBytes(file("widok.txt")),
-              "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
+    EXPECT_EQ(readBytes(file("widok.txt")), "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
 }
 
 TEST_F(ExportImportTest, AShortLineRollsBackEverythingTheDeleteOfReplaceToo) {

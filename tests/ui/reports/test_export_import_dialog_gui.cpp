@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -80,9 +81,13 @@ TEST_F(ExportImportDialogTest, ThePagesHoldTheirChoicesWithTheFirstItemsChosen) 
     EXPECT_EQ(control<wxChoice>("importDelimiter")->GetCount(), 3u);
     EXPECT_FALSE(control<wxCheckBox>("exportHeaders")->GetValue());
     EXPECT_FALSE(control<wxCheckBox>("importHeaders")->GetValue());
-    // Sized to its content: the path field is not squeezed below its own minimum.
+    // Sized to its content: shown, the path field is not squeezed below its own minimum.
+    dialog_->Show();
+    for (int i = 0; i < 10; ++i)
+        wxTheApp->Yield(true);
     auto* path = control<wxTextCtrl>("exportFile");
     EXPECT_GE(path->GetSize().x, path->GetMinSize().x);
+    EXPECT_GE(dialog_->GetSize().x, dialog_->GetBestSize().x);
 }
 
 TEST_F(ExportImportDialogTest, TheDelimiterChoiceFollowsThePickedDestination) {

@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/event.h>
+#include <wx/intl.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -54,17 +55,22 @@ protected:
     }
 
     tavelon::test::TemporaryFolder folder_{"tavelon-exchange-host"};
+    tavelon::test::HostFrame host_;
+    tavelon::test::QuietHostLog log_;
+    tavelon::test::ModalScript script_;
 };
 
+// A text of the library as its catalogue gives it in this host.
+wxString translated(const char* text, int rows) {
+    return wxString::Format(wxGetTranslation(text), rows);
+}
+
 TEST_F(ExportImportInHost, TheViewIsExportedAndImportedBackThroughTheDialog) {
-    tavelon::test::HostFrame host;
-    tavelon::test::ModalScript script;
-    tavelon::test::QuietHostLog log;
     const wxString path = wxString::FromUTF8((folder_ / "widok.txt").string());
     // The current view (range 0) with the comma, headers on.
-    script.add([&](wxDialog* dialog) { act(dialog, "export", path, 0, 1, true); });
+    script_.add([&](wxDialog* dialog) { act(dialog, "export", path, 0, 1, true); });
     // Into the copy, replacing, the same delimiter, the header line skipped.
-    script.add([&](wxDialog* dialog) { act(dialog, "import", path, 1, 1, true); });
+    script_.add([&](wxDialog* dialog) { act(dialog, "import", path, 1, 1, true); });
 
     ASSERT_EQ(bound<decltype(init_wx)>("init_wx")(), 1);
     auto dialog = bound<decltype(export_import_dialog)>("export_import_dialog");
@@ -73,12 +79,13 @@ TEST_F(ExportImportInHost, TheViewIsExportedAndImportedBackThroughTheDialog) {
     dialog(nullptr, "kopia");
     bound<decltype(close_wx)>("close_wx")();
 
-    EXPECT_EQ(script.windows, 2);
-    EXPECT_FALSE(script.timedOut);
-    ASSERT_EQ(script.boxes.size(), 2u);
-    EXPECT_EQ(script.boxes[0], wxString::FromUTF8("Dane wyeksportowano pomyślnie - 2 rekordów"));
-    EXPECT_EQ(script.boxes[1], wxString::FromUTF8("Dane zaimportowano pomyślnie - 2 rekordów"));
-    EXPECT_TRUE(log.records.empty()) << log.records.front();
+    EXPECT_EQ(script_.windows, 2);
+    EXPECT_FALSE(script_.timedOut);
+    ASSERT_EQ(script_.boxes.size(), 2u);
+    EXPECT_EQ(script_.boxes[0], translated("Data exported successfully - %i records", 2));
+    EXPECT_EQ(script_.boxes[1], translated("Data imported successfully - %i records", 2));
+    for (const wxString& record : log_.records)
+        ADD_FAILURE() << record;
     EXPECT_EQ(tableLines("kopia"), (std::vector<std::string>{"1|Łódź, ul. Długa|1234.50|2024-03-01",
                                                              "3|dwie\nlinie|-0.01|1965-06-15"}));
 }
