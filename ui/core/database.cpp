@@ -84,6 +84,18 @@ void recordLostTransaction(detail::DatabaseSession& session) {
                                    "server rolled back; end the transaction before going on"));
 }
 
+// Whether statements may run: the connection is open and no lost transaction waits to be ended
+// (which is recorded). Callers hold the lock.
+bool readyForStatements(detail::DatabaseSession& session) {
+    if (!session.open())
+        return false;
+    if (session.transactionLost) {
+        recordLostTransaction(session);
+        return false;
+    }
+    return true;
+}
+
 wxDateTime toDateTime(const wxVariant& value) {
     if (value.IsNull() || value.GetType() != "datetime")
         return wxDateTime();
@@ -222,12 +234,8 @@ const odbc::Connection* Database::connection() const {
 bool Database::useConnection(const std::function<void(odbc::Connection&)>& work) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    if (!readyForStatements(session))
         return false;
-    if (session.transactionLost) {
-        recordLostTransaction(session);
-        return false;
-    }
     try {
         work(*session.connection);
     } catch (const odbc::Error& e) {
@@ -281,12 +289,8 @@ bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::C
 bool Database::beginTransaction() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    if (!readyForStatements(session))
         return false;
-    if (session.transactionLost) {
-        recordLostTransaction(session);
-        return false;
-    }
     if (!changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); }))
         return false;
     session.transaction = true;
@@ -304,13 +308,9 @@ bool Database::rollbackTransaction() {
 Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    // Never run outside the transaction the caller believes open.
+    if (!readyForStatements(session))
         return Query(this, nullptr, false);
-    if (session.transactionLost) {
-        // Never run outside the transaction the caller believes open.
-        recordLostTransaction(session);
-        return Query(this, nullptr, false);
-    }
 
     std::unique_ptr<odbc::Statement> statement;
     try {

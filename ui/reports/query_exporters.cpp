@@ -17,28 +17,6 @@ namespace tavelon::ui {
 
 namespace {
 
-void appendNumber(std::string& out, int value, int width) {
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%0*d", width, value);
-    out.append(text, static_cast<std::size_t>(n));
-}
-
-void appendDate(std::string& out, const odbc::Date& d) {
-    appendNumber(out, d.year, 4);
-    out += '-';
-    appendNumber(out, d.month, 2);
-    out += '-';
-    appendNumber(out, d.day, 2);
-}
-
-void appendTime(std::string& out, const odbc::Time& t) {
-    appendNumber(out, t.hour, 2);
-    out += ':';
-    appendNumber(out, t.minute, 2);
-    out += ':';
-    appendNumber(out, t.second, 2);
-}
-
 wxString systemError(int code) {
     return wxString::FromUTF8(std::strerror(code));
 }
@@ -84,44 +62,25 @@ long dateSerial(int year, int month, int day) {
 }
 
 std::string cellText(const odbc::CellView& value) {
-    std::string out;
     switch (value.type) {
     case odbc::CellType::Null:
-        break;
-    case odbc::CellType::Integer: {
-        char text[24];
-        out.assign(text, std::to_chars(text, text + sizeof text, value.integer).ptr);
-        break;
-    }
-    case odbc::CellType::Double: {
-        char text[32];
-        out.assign(text, std::to_chars(text, text + sizeof text, value.real).ptr);
-        break;
-    }
+        return {};
     case odbc::CellType::Decimal:
     case odbc::CellType::Text:
     case odbc::CellType::Binary:
-        out.assign(value.text);
+        return std::string(value.text);
+    default:
         break;
-    case odbc::CellType::Date:
-        appendDate(out, value.date);
-        break;
-    case odbc::CellType::Time:
-        appendTime(out, value.time);
-        break;
-    case odbc::CellType::Timestamp:
-        appendDate(out, value.timestamp.date);
-        out += ' ';
-        appendTime(out, value.timestamp.time);
-        if (value.timestamp.nanoseconds != 0) {
-            char fraction[16];
-            std::snprintf(fraction, sizeof fraction, ".%09u", value.timestamp.nanoseconds);
-            std::string digits(fraction);
-            while (digits.back() == '0')
-                digits.pop_back();
-            out += digits;
-        }
-        break;
+    }
+    // The stored form: C numbers, ISO dates and times.
+    std::string out = value.toValue().toString();
+    if (value.type == odbc::CellType::Timestamp && value.timestamp.nanoseconds != 0) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%09u", value.timestamp.nanoseconds);
+        std::string digits(fraction);
+        while (digits.back() == '0')
+            digits.pop_back();
+        out += digits;
     }
     return out;
 }

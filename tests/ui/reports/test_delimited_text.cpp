@@ -188,4 +188,23 @@ TEST(Spreadsheet, DateSerialsAndSheetNames) {
     EXPECT_FALSE(isSpreadsheetPath("/tmp/a.xlsx.txt"));
 }
 
+TEST(Spreadsheet, ARowBeyondTheWorksheetsColumnsFailsAndLeavesNoFile) {
+    tavelon::test::TemporaryFolder folder("tavelon-sheet");
+    const auto path = folder / "szeroki.xlsx";
+    XlsQueryExporter exporter(wxString::FromUTF8(path.string()), "szeroki");
+    ASSERT_FALSE(exporter.failed()) << exporter.error();
+    odbc::CellView cell;
+    cell.type = odbc::CellType::Integer;
+    cell.integer = 7;
+    for (int c = 0; c < 16384; ++c)
+        exporter.addValue(ftInteger, cell);
+    EXPECT_FALSE(exporter.failed()) << exporter.error();
+    exporter.addValue(ftInteger, cell);
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_TRUE(exporter.error().Contains("16384 columns")) << exporter.error();
+    exporter.endRow();
+    EXPECT_FALSE(exporter.finish());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 } // namespace

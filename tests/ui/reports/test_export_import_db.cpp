@@ -201,6 +201,20 @@ TEST_F(ExportImportTest, ARefusedDeleteOfReplaceStopsTheImport) {
     EXPECT_EQ(tableLines("glowna"), std::vector<std::string>{"1"});
 }
 
+TEST_F(ExportImportTest, ACommitTheServerRefusesIsReportedAndLeavesTheTableWhole) {
+    // The key is checked only at the commit.
+    db().execute("CREATE TABLE klucz (id integer UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    db().execute("INSERT INTO klucz VALUES (1)");
+    writeBytes(file("klucz.txt"), "2\r\n1\r\n");
+    const RunResult result = importInto("klucz", file("klucz.txt"), '\t', false, false);
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+    EXPECT_TRUE(contains(result.error, "could not be committed")) << result.error;
+    EXPECT_EQ(tableLines("klucz"), std::vector<std::string>{"1"});
+    // The connection is usable again afterwards.
+    writeBytes(file("klucz.txt"), "2\r\n");
+    EXPECT_TRUE(importInto("klucz", file("klucz.txt"), '\t', false, false).done());
+}
+
 TEST_F(ExportImportTest, ADestinationThatCannotBeWrittenIsAnErrorNotASuccess) {
     for (const std::string name : {"brak/plik.txt", "brak/plik.xlsx"}) {
         const RunResult result = exportTable(file(name), '\t', true);
