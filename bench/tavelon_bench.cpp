@@ -387,8 +387,7 @@ Figures exportText() {
     settings.delimiter = ',';
     tavelon::ui::NoProgress progress;
     const auto start = Clock::now();
-    const tavelon::ui::RunResult result =
-        tavelon::ui::ExportRun(*database, settings).run(progress);
+    const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
     return exchangeFigures(secondsSince(start), result);
 }
 
@@ -401,8 +400,7 @@ Figures importText() {
     settings.delimiter = ',';
     tavelon::ui::NoProgress progress;
     const auto start = Clock::now();
-    const tavelon::ui::RunResult result =
-        tavelon::ui::ImportRun(*database, settings).run(progress);
+    const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
     return exchangeFigures(secondsSince(start), result);
 }
 

@@ -14,7 +14,6 @@
 #include "ui/reports/delimited_file.h"
 #include "ui/reports/query_exporters.h"
 
-#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -142,7 +141,7 @@ RunResult ExportRun::run(RunProgress& progress) {
             // The rows stopped coming: what was written is not the whole result.
             exporter->finish();
             exporter.reset();
-            wxRemoveFile(settings_.path);
+            removePartialFile(settings_.path);
         }
         return failure(queryError(sql, database_));
     }

@@ -4,10 +4,11 @@
 #include "ui/core/export_escape.h"
 #include "ui/core/wx_utf8.h"
 
-#include <wx/filefn.h>
 #include <wx/intl.h>
 
 #include <xlsxwriter.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
@@ -85,6 +86,13 @@ std::string cellText(const odbc::CellView& value) {
     return out;
 }
 
+void removePartialFile(const wxString& path) {
+    struct stat info {};
+    const std::string file = toUtf8(path);
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(file.c_str());
+}
+
 bool isSpreadsheetPath(const wxString& path) {
     return path.Lower().EndsWith(".xlsx");
 }
@@ -159,7 +167,7 @@ bool TextQueryExporter::finish() {
                                   systemError(flushed ? errno : flushError)));
         // A file that does not hold the whole result is not left behind as if it did.
         if (failed())
-            wxRemoveFile(path_);
+            removePartialFile(path_);
     }
     return !failed();
 }
@@ -352,7 +360,7 @@ bool XlsQueryExporter::finish() {
     }
     // A workbook that does not hold the whole result is not left behind as if it did.
     if (failed() && w.madeFile) {
-        wxRemoveFile(path_);
+        removePartialFile(path_);
         w.madeFile = false;
     }
     return !failed();

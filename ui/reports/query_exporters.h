@@ -117,6 +117,10 @@ long dateSerial(int year, int month, int day);
 // yyyy-mm-dd, times HH:MM:SS, timestamps with both; binary data as its bytes.
 std::string cellText(const odbc::CellView& value);
 
+// Removes what a failed export left at the path, when that is a regular file: a device or a
+// pipe the user named is left alone.
+void removePartialFile(const wxString& path);
+
 // True when the path names a spreadsheet: it ends in ".xlsx" in any letter case.
 bool isSpreadsheetPath(const wxString& path);
 

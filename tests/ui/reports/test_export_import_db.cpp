@@ -222,6 +222,13 @@ TEST_F(ExportImportTest, ADestinationThatCannotBeWrittenIsAnErrorNotASuccess) {
         EXPECT_TRUE(contains(result.error, "brak/plik")) << result.error;
         EXPECT_FALSE(std::filesystem::exists(file(name)));
     }
+    // A device that takes no bytes: the rows cannot be written, and the device stays.
+    if (std::filesystem::exists("/dev/full")) {
+        const RunResult full = exportTable("/dev/full", '\t', true);
+        EXPECT_EQ(full.outcome, RunResult::Outcome::Failed);
+        EXPECT_TRUE(contains(full.error, "Cannot write the file \"/dev/full\"")) << full.error;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
     // A statement the server refuses makes no file at all.
     ExportSettings settings;
     settings.viewSql = "SELECT nic FROM wymiana";
