@@ -19,8 +19,6 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -172,7 +170,6 @@ protected:
         const char* previous = std::getenv("PGDATABASE");
         previousDatabase_ = previous ? std::optional<std::string>(previous) : std::nullopt;
         ::setenv("PGDATABASE", databaseName().c_str(), 1);
-        keepWebEngineLoaded();
         library_.load(libraryPath());
     }
     void TearDown() override {
@@ -196,15 +193,6 @@ protected:
     platform::DynamicLibrary& library() { return library_; }
 
 private:
-    // The library's report windows bring in the web engine, whose memory allocator starts a
-    // thread of its own. Unloading the library would unmap the engine under that thread, which
-    // then crashes the host: the engine stays loaded for the whole process instead.
-    static void keepWebEngineLoaded() {
-        static void* const engine =
-            ::dlopen("libwebkit2gtk-4.0.so.37", RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
-        (void)engine;
-    }
-
     static inline std::unique_ptr<TemporaryFolder> odbcFolder_;
     static inline std::pair<std::string, std::string> runFiles_;
     std::optional<std::string> previousDatabase_;
