@@ -16,6 +16,7 @@
 #include "platform/odbc/value.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
+#include "ui/reports/export_import_run.h"
 
 #include <wx/string.h>
 #include <wx/variant.h>
@@ -353,6 +354,56 @@ Figures updateSet() {
     return figures;
 }
 
+// The file export.text writes and import.text reads (the run's second argument).
+std::string& exchangeFile() {
+    static std::string path;
+    return path;
+}
+
+std::unique_ptr<tavelon::ui::Database> connectLibrary() {
+    auto database = std::make_unique<tavelon::ui::Database>(kDataSource);
+    if (!database->connect("", ""))
+        throw std::runtime_error("the library did not connect: " +
+                                 database->lastError().utf8_string());
+    return database;
+}
+
+Figures exchangeFigures(double seconds, const tavelon::ui::RunResult& result) {
+    if (!result.done())
+        throw std::runtime_error("the run failed: " + result.error.utf8_string());
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", result.rows);
+    return figures;
+}
+
+// The whole table to a comma-delimited text file, as the export dialog writes it.
+Figures exportText() {
+    auto database = connectLibrary();
+    tavelon::ui::ExportSettings settings;
+    settings.tableName = kGridTable;
+    settings.wholeTable = true;
+    settings.path = wxString::FromUTF8(exchangeFile());
+    settings.delimiter = ',';
+    tavelon::ui::NoProgress progress;
+    const auto start = Clock::now();
+    const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
+    return exchangeFigures(secondsSince(start), result);
+}
+
+// That file into the empty copy bench_import, in one transaction, as the import dialog reads it.
+Figures importText() {
+    auto database = connectLibrary();
+    tavelon::ui::ImportSettings settings;
+    settings.tableName = "bench_import";
+    settings.path = wxString::FromUTF8(exchangeFile());
+    settings.delimiter = ',';
+    tavelon::ui::NoProgress progress;
+    const auto start = Clock::now();
+    const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
+    return exchangeFigures(secondsSince(start), result);
+}
+
 struct Mode {
     const char* name;
     Figures (*run)();
@@ -362,7 +413,8 @@ const Mode kModes[] = {
     {"fetch.resultset", fetchResultSet}, {"fetch.library", fetchLibrary},
     {"fetch.program", fetchProgram},     {"grid.update", gridUpdate},
     {"update.batch", updateBatch},       {"update.per_row", updatePerRow},
-    {"update.set", updateSet},
+    {"update.set", updateSet},           {"export.text", exportText},
+    {"import.text", importText},
 };
 
 } // namespace
@@ -371,7 +423,9 @@ int main(int argc, char** argv) {
     // UTF-8 text conversions, "C" numbers: as in the program.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
-    const std::string wanted = argc == 2 ? argv[1] : "";
+    const std::string wanted = argc >= 2 ? argv[1] : "";
+    if (argc == 3)
+        exchangeFile() = argv[2];
     if (wanted == "grid.statement") {
         try {
             printGridStatement();
@@ -392,7 +446,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cerr << "usage: tavelon_bench <mode>; modes: grid.statement";
+    std::cerr << "usage: tavelon_bench <mode> [file of export.text and import.text]; modes: "
+                 "grid.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;
     std::cerr << '\n';

@@ -214,14 +214,30 @@ CodePageTable::CodePageTable(const char* codePage) {
         if (converter.convert(in, out) && utf8CharacterLength(out, 0, &character) == out.size() &&
             !out.empty()) {
             defined_[b] = true;
+            byteCharacters_[b] = character;
             characters_[count_++] = character;
         }
     }
     std::sort(characters_.begin(), characters_.begin() + count_);
+    for (int b = 0; b < 256; ++b)
+        if (defined_[b]) {
+            const auto at = std::lower_bound(characters_.begin(), characters_.begin() + count_,
+                                             byteCharacters_[b]);
+            bytes_[static_cast<std::size_t>(at - characters_.begin())] =
+                static_cast<unsigned char>(b);
+        }
 }
 
 bool CodePageTable::holds(char32_t character) const {
     return std::binary_search(characters_.begin(), characters_.begin() + count_, character);
+}
+
+int CodePageTable::byteOf(char32_t character) const {
+    const auto end = characters_.begin() + count_;
+    const auto at = std::lower_bound(characters_.begin(), end, character);
+    return at != end && *at == character
+               ? bytes_[static_cast<std::size_t>(at - characters_.begin())]
+               : -1;
 }
 
 std::size_t CodePageTable::firstNotHeld(std::string_view utf8, std::size_t* length) const {

@@ -58,6 +58,10 @@ public:
 
     bool holds(char32_t character) const;
     bool defines(unsigned char byte) const { return defined_[byte]; }
+    // The byte that stands for the character, -1 when the code page cannot hold it.
+    int byteOf(char32_t character) const;
+    // The character a defined byte stands for; meaningless for an undefined one.
+    char32_t characterOf(unsigned char byte) const { return byteCharacters_[byte]; }
     // The first character of the UTF-8 text that the code page cannot hold, a byte that is no
     // part of a character counting as one (its length then 1); npos when it holds them all.
     // The character's length in bytes goes to length when given.
@@ -67,6 +71,9 @@ private:
     std::array<bool, 256> defined_{};
     // The code points of the defined bytes, sorted.
     std::array<char32_t, 256> characters_{};
+    // The byte of each entry of characters_.
+    std::array<unsigned char, 256> bytes_{};
+    std::array<char32_t, 256> byteCharacters_{};
     std::size_t count_ = 0;
 };
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace tavelon::platform {
+class CodePageTable;
+}
+
 namespace tavelon::ui {
 
 // The local code is UTF-8: both directions check the bytes and put "?" in place of every byte
@@ -16,5 +20,7 @@ std::string utf8_to_local(std::string_view bytes);
 // code page throws platform::UnknownCodePage.
 std::string utf8ToCodePage(std::string_view utf8, const char* codePage);
 std::string codePageToUtf8(std::string_view bytes, const char* codePage);
+// The same through a table made once, for files read line by line ("?" for an undefined byte).
+std::string codePageToUtf8(std::string_view bytes, const platform::CodePageTable& codePage);
 
 } // namespace tavelon::ui

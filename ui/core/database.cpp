@@ -94,6 +94,18 @@ void recordLostTransaction(detail::DatabaseSession& session) {
                                    "server rolled back; end the transaction before going on"));
 }
 
+// Whether statements may run: the connection is open and no lost transaction waits to be ended
+// (which is recorded). Callers hold the lock.
+bool readyForStatements(detail::DatabaseSession& session) {
+    if (!session.open())
+        return false;
+    if (session.transactionLost) {
+        recordLostTransaction(session);
+        return false;
+    }
+    return true;
+}
+
 wxDateTime toDateTime(const wxVariant& value) {
     if (value.IsNull() || value.GetType() != "datetime")
         return wxDateTime();
@@ -299,6 +311,20 @@ const odbc::Connection* Database::connection() const {
     return d_->session->open() ? d_->session->connection.get() : nullptr;
 }
 
+bool Database::useConnection(const std::function<void(odbc::Connection&)>& work) {
+    auto& session = *d_->session;
+    std::lock_guard guard(session.lock);
+    if (!readyForStatements(session))
+        return false;
+    try {
+        work(*session.connection);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Runs one change of the connection's transaction state. A change that succeeded with
@@ -343,12 +369,8 @@ bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::C
 bool Database::beginTransaction() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    if (!readyForStatements(session))
         return false;
-    if (session.transactionLost) {
-        recordLostTransaction(session);
-        return false;
-    }
     if (!changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); }))
         return false;
     session.transaction = true;
@@ -396,13 +418,9 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     };
     if (failure)
         failure->clear();
-    if (!session.open())
+    // Never run outside the transaction the caller believes open.
+    if (!readyForStatements(session))
         return failed(nullptr);
-    if (session.transactionLost) {
-        // Never run outside the transaction the caller believes open.
-        recordLostTransaction(session);
-        return failed(nullptr);
-    }
 
     std::unique_ptr<odbc::Statement> statement;
     try {

@@ -11,6 +11,7 @@
 #include <wx/variant.h>
 
 #include <cfloat>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -208,6 +209,11 @@ public:
     // The platform connection under this Database, for reading its attributes; null while not
     // open. Statements must go through the Database, which serialises them.
     const odbc::Connection* connection() const;
+    // Runs work on the open connection while holding the Database's lock, for work that reads
+    // a result in blocks or writes rows in batches on the connection itself. An odbc::Error
+    // that work raises goes into the error history and the answer is false; so is a connection
+    // that is not open or whose transaction was lost.
+    bool useConnection(const std::function<void(odbc::Connection&)>& work);
 
 private:
     friend class Query;

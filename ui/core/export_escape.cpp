@@ -4,6 +4,7 @@
 #include "ui/core/wx_utf8.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tavelon::ui {
 
@@ -22,11 +23,26 @@ int hexValue(char c) {
 } // namespace
 
 std::string escape_string(const std::string& bytes) {
+    return escape_string(bytes, EscapeOptions());
+}
+
+std::string escape_string(std::string_view bytes, const EscapeOptions& options) {
     std::string out;
-    out.reserve(bytes.size());
+    out.reserve(bytes.size() + 8);
+    const auto hexByte = [&out](unsigned char b) {
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    };
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        switch (b) {
+        if (options.charactersOnly && (b < 0x80 || !options.codePage)) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        switch (options.charactersOnly ? 0 : b) {
         case '\t':
             out += "\\t";
             ++i;
@@ -47,21 +63,37 @@ std::string escape_string(const std::string& bytes) {
             break;
         }
         if (b >= 0x20 && b <= 0x7E) {
-            out += static_cast<char>(b);
+            if ((b == ',' || b == ';') && b == static_cast<unsigned char>(options.delimiter))
+                hexByte(b);
+            else
+                out += static_cast<char>(b);
             ++i;
             continue;
         }
         // Printable letters beyond ASCII (Polish ones among them) stay readable in the file.
         char32_t cp = 0;
-        std::size_t length = b >= 0x80 ? platform::utf8CharacterLength(bytes, i, &cp) : 0;
+        const std::size_t length =
+            b >= 0x80 && !options.binary ? platform::utf8CharacterLength(bytes, i, &cp) : 0;
         if (length > 1 && cp >= 0xA0) {
-            out.append(bytes, i, length);
+            if (!options.codePage) {
+                out.append(bytes, i, length);
+            } else if (const int byte = options.codePage->byteOf(cp); byte >= 0) {
+                out += static_cast<char>(byte);
+            } else {
+                char text[16];
+                if (cp <= 0xFFFF)
+                    std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(cp));
+                else
+                    std::snprintf(text, sizeof text, "\\U%08x", static_cast<unsigned>(cp));
+                out += text;
+            }
             i += length;
             continue;
         }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%.2x", b);
-        out += hex;
+        if (options.charactersOnly)
+            out += '?';
+        else
+            hexByte(b);
         ++i;
     }
     return out;
@@ -99,6 +131,20 @@ std::string unescape_string(const std::string& text) {
                 continue;
             }
             break;
+        case 'u':
+        case 'U': {
+            const std::size_t digits = text[i + 1] == 'u' ? 4 : 8;
+            char32_t cp = 0;
+            std::size_t d = 0;
+            while (d < digits && i + 2 + d < text.size() && hexValue(text[i + 2 + d]) >= 0)
+                cp = cp * 16 + static_cast<char32_t>(hexValue(text[i + 2 + d++]));
+            if (d == digits && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+                platform::appendUtf8(out, cp);
+                i += 2 + digits;
+                continue;
+            }
+            break;
+        }
         default:
             break;
         }

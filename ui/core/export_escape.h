@@ -5,14 +5,36 @@
 #include <wx/string.h>
 
 #include <string>
+#include <string_view>
+
+namespace tavelon::platform {
+class CodePageTable;
+}
 
 namespace tavelon::ui {
+
+// How escape_string writes a field of a delimited file.
+struct EscapeOptions {
+    // The file's field delimiter: a comma or a semicolon in the text is written \x2c or \x3b
+    // when it is the delimiter (a tab is always escaped).
+    char delimiter = '\t';
+    // The 8-bit code page of the file, or none for UTF-8: the result is then in that code page,
+    // and a character it lacks is written \uXXXX (\UXXXXXXXX beyond U+FFFF) instead of "?".
+    const platform::CodePageTable* codePage = nullptr;
+    // Binary data: every byte outside printable ASCII is written \xhh.
+    bool binary = false;
+    // Only what the code page needs: every byte stays as it is, except a character the code
+    // page lacks (for texts such as a header line, which no one reads back).
+    bool charactersOnly = false;
+};
 
 // The escape format of delimited files: tab, line feed, carriage return and backslash as
 // \t \n \r \\, printable characters as they are, any other byte as \xhh. An escaped text never
 // holds a tab or a line break, and unescaping gives back every byte exactly.
 std::string escape_string(const std::string& bytes);
+std::string escape_string(std::string_view bytes, const EscapeOptions& options);
 // A backslash that starts no known escape is kept with what follows it: nothing is lost.
+// \uXXXX and \UXXXXXXXX give the character's UTF-8.
 std::string unescape_string(const std::string& text);
 wxString escape_string(const wxString& text);
 wxString unescape_string(const wxString& text);

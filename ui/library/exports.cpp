@@ -20,6 +20,8 @@
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
+
+#include "ui/reports/export_import_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"
@@ -282,8 +284,19 @@ int settings_dialog(tavelon_refresh_function) {
     return withWindows("settings_dialog", 0, [] { return 0; });
 }
 
-void export_import_dialog(const char*, const char*) {
-    withWindows("export_import_dialog", [] {});
+void export_import_dialog(const char* viewSql, const char* tableName) {
+    withWindows("export_import_dialog", [&] {
+        Database* database = Database::get();
+        if (!database) {
+            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            flushLog();
+            return;
+        }
+        runDialog([&](wxWindow* parent) {
+            ExportImportDialog dialog(parent, *database, text(viewSql), text(tableName), -1);
+            dialog.ShowModal();
+        });
+    });
 }
 
 void report_dialog_html(const char* page, int showSysPrintDialog) {

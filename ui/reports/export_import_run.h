@@ -1,0 +1,94 @@
+#pragma once
+
+// The export of a view or a table to a file and the import of a delimited file into a table,
+// without windows: the dialog hands them their settings and a progress window.
+
+#include <wx/string.h>
+
+namespace tavelon::ui {
+
+class Database;
+
+// How a run shows its progress. A maximum below 0 means the count is unknown: the bar pulses.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    virtual void begin(const wxString& title, long maximum, bool cancellable) = 0;
+    // The value is within 0 and the maximum. False once the user cancelled.
+    virtual bool update(long value, const wxString& message) = 0;
+    virtual void end() = 0;
+};
+
+// A progress nobody sees, for runs without windows.
+class NoProgress : public RunProgress {
+public:
+    void begin(const wxString&, long, bool) override {}
+    bool update(long, const wxString&) override { return true; }
+    void end() override {}
+};
+
+struct RunResult {
+    enum class Outcome { Done, Cancelled, Failed };
+    Outcome outcome = Outcome::Failed;
+    // Rows exported or imported.
+    long rows = 0;
+    // Why it failed, as logged.
+    wxString error;
+
+    bool done() const { return outcome == Outcome::Done; }
+};
+
+struct ExportSettings {
+    // The caller's current view, exported unchanged.
+    wxString viewSql;
+    wxString tableName;
+    // The whole table (SELECT * FROM the table) instead of the view.
+    bool wholeTable = false;
+    // A path ending in ".xlsx" (any letter case) gives a spreadsheet, any other delimited text.
+    wxString path;
+    char delimiter = '\t';
+    bool headers = false;
+};
+
+// Reads the rows through a cursor in blocks and hands each to the file's exporter as it comes.
+// A failure (the statement refused, the file not made, written or saved, a row beyond the
+// worksheet's limits) is logged as an error and fails the run; a cancel keeps the rows written
+// so far.
+class ExportRun {
+public:
+    ExportRun(Database& database, ExportSettings settings);
+    // The statement the run reads.
+    wxString statement() const;
+    RunResult run(RunProgress& progress);
+
+private:
+    Database& database_;
+    ExportSettings settings_;
+};
+
+struct ImportSettings {
+    wxString tableName;
+    wxString path;
+    // Delete the table's rows first (in the same transaction).
+    bool replace = false;
+    char delimiter = '\t';
+    // The file begins with one line to skip.
+    bool headers = false;
+};
+
+// Reads the file line by line and inserts its rows in one transaction through the batch writer,
+// each field typed by its column. Empty lines are skipped. Any failure (the file not opened or
+// read, too few fields, a value its column cannot hold, a row the server refuses, the delete of
+// "replace", the transaction not begun or not committed) rolls back all and is logged with the
+// row, counted from 1 over the lines after the header.
+class ImportRun {
+public:
+    ImportRun(Database& database, ImportSettings settings);
+    RunResult run(RunProgress& progress);
+
+private:
+    Database& database_;
+    ImportSettings settings_;
+};
+
+} // namespace tavelon::ui

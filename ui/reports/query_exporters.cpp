@@ -1,0 +1,369 @@
+#include "ui/reports/query_exporters.h"
+
+#include "platform/utf8_text.h"
+#include "ui/core/export_escape.h"
+#include "ui/core/wx_utf8.h"
+
+#include <wx/intl.h>
+
+#include <xlsxwriter.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace tavelon::ui {
+
+namespace {
+
+wxString systemError(int code) {
+    return wxString::FromUTF8(std::strerror(code));
+}
+
+// The cell as a number, when it holds one.
+bool cellNumber(const odbc::CellView& value, double& number) {
+    switch (value.type) {
+    case odbc::CellType::Integer:
+        number = static_cast<double>(value.integer);
+        return true;
+    case odbc::CellType::Double:
+        number = value.real;
+        return true;
+    case odbc::CellType::Decimal:
+    case odbc::CellType::Text: {
+        const char* begin = value.text.data();
+        const char* end = begin + value.text.size();
+        const auto parsed = std::from_chars(begin, end, number);
+        return parsed.ec == std::errc() && parsed.ptr == end;
+    }
+    default:
+        return false;
+    }
+}
+
+double dayFraction(const odbc::Time& t) {
+    return (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+}
+
+} // namespace
+
+long dateSerial(int year, int month, int day) {
+    // Days from 1970-01-01 of the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
+    const auto daysFromCivil = [](long y, long m, long d) {
+        y -= m <= 2;
+        const long era = (y >= 0 ? y : y - 399) / 400;
+        const long yoe = y - era * 400;
+        const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    };
+    return daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
+}
+
+std::string cellText(const odbc::CellView& value) {
+    switch (value.type) {
+    case odbc::CellType::Null:
+        return {};
+    case odbc::CellType::Decimal:
+    case odbc::CellType::Text:
+    case odbc::CellType::Binary:
+        return std::string(value.text);
+    default:
+        break;
+    }
+    // The stored form: C numbers, ISO dates and times.
+    std::string out = value.toValue().toString();
+    if (value.type == odbc::CellType::Timestamp && value.timestamp.nanoseconds != 0) {
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%09u", value.timestamp.nanoseconds);
+        std::string digits(fraction);
+        while (digits.back() == '0')
+            digits.pop_back();
+        out += digits;
+    }
+    return out;
+}
+
+void removePartialFile(const wxString& path) {
+    struct stat info {};
+    const std::string file = toUtf8(path);
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(file.c_str());
+}
+
+bool isSpreadsheetPath(const wxString& path) {
+    return path.Lower().EndsWith(".xlsx");
+}
+
+// Text file.
+
+TextQueryExporter::TextQueryExporter(const wxString& path, char delimiter)
+    : path_(path)
+    , delimiter_(delimiter)
+    , codePage_(std::make_unique<platform::CodePageTable>(kDelimitedFileCodePage)) {
+    file_ = std::fopen(toUtf8(path).c_str(), "wb");
+    if (!file_)
+        fail(wxString::Format(_("Cannot create the file \"%s\": %s"), path, systemError(errno)));
+}
+
+TextQueryExporter::~TextQueryExporter() {
+    if (file_)
+        std::fclose(file_);
+}
+
+void TextQueryExporter::addHeader(const wxString& name) {
+    if (cells_++ > 0)
+        line_ += delimiter_;
+    EscapeOptions names;
+    names.codePage = codePage_.get();
+    names.charactersOnly = true;
+    line_ += escape_string(toUtf8(name), names);
+}
+
+void TextQueryExporter::endHeader() {
+    writeLine();
+}
+
+void TextQueryExporter::addValue(FieldType, const odbc::CellView& value) {
+    if (cells_++ > 0)
+        line_ += delimiter_;
+    if (value.isNull()) {
+        line_ += "NULL";
+        return;
+    }
+    EscapeOptions options;
+    options.delimiter = delimiter_;
+    options.codePage = codePage_.get();
+    options.binary = value.type == odbc::CellType::Binary;
+    const std::string text = cellText(value);
+    if (text == "NULL")
+        line_ += "\\x4eULL"; // only SQL null is the bare word
+    else
+        line_ += escape_string(text, options);
+}
+
+void TextQueryExporter::endRow() {
+    writeLine();
+}
+
+void TextQueryExporter::writeLine() {
+    line_ += "\r\n";
+    if (file_ && !failed() && std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size())
+        fail(wxString::Format(_("Cannot write the file \"%s\": %s"), path_, systemError(errno)));
+    line_.clear();
+    cells_ = 0;
+}
+
+bool TextQueryExporter::finish() {
+    if (file_) {
+        const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+        const int flushError = errno;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!flushed || !closed)
+            fail(wxString::Format(_("Cannot write the file \"%s\": %s"), path_,
+                                  systemError(flushed ? errno : flushError)));
+        // A file that does not hold the whole result is not left behind as if it did.
+        if (failed())
+            removePartialFile(path_);
+    }
+    return !failed();
+}
+
+// Spreadsheet.
+
+struct XlsQueryExporter::Workbook {
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* bold = nullptr;
+    lxw_format* whole = nullptr;    // 3
+    lxw_format* decimal = nullptr;  // 4
+    lxw_format* currency = nullptr; // 7
+    lxw_format* date = nullptr;     // 14
+    lxw_format* time = nullptr;     // 21
+    bool madeFile = false;
+};
+
+wxString XlsQueryExporter::sheetName(const wxString& tableName) {
+    wxString name;
+    for (wxUniChar c : tableName) {
+        if (name.length() == 31)
+            break;
+        name += wxString("[]:*?/\\").Find(c) != wxNOT_FOUND ? wxUniChar('_') : c;
+    }
+    if (name.empty())
+        return "Arkusz1";
+    if (name[0] == '\'')
+        name[0] = '_';
+    if (name.Last() == '\'')
+        name.Last() = '_';
+    return name;
+}
+
+XlsQueryExporter::XlsQueryExporter(const wxString& path, const wxString& sheetName)
+    : path_(path)
+    , workbook_(std::make_unique<Workbook>()) {
+    // The workbook is written at the end; make the file now, so that a destination that cannot
+    // be written fails before any row is read.
+    const std::string file = toUtf8(path);
+    std::FILE* probe = std::fopen(file.c_str(), "wb");
+    if (!probe) {
+        fail(wxString::Format(_("Cannot create the file \"%s\": %s"), path, systemError(errno)));
+        return;
+    }
+    std::fclose(probe);
+    workbook_->madeFile = true;
+    // Rows go to a temporary file as they are written, so memory does not grow with them.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    workbook_->book = workbook_new_opt(file.c_str(), &options);
+    if (workbook_->book)
+        workbook_->sheet = workbook_add_worksheet(
+            workbook_->book, toUtf8(XlsQueryExporter::sheetName(sheetName)).c_str());
+    if (!workbook_->sheet) {
+        fail(wxString::Format(_("Error saving XLS workbook \"%s\"."), path));
+        return;
+    }
+    Workbook& w = *workbook_;
+    w.bold = workbook_add_format(w.book);
+    format_set_bold(w.bold);
+    const auto numberFormat = [&](std::uint8_t index) {
+        lxw_format* format = workbook_add_format(w.book);
+        format_set_num_format_index(format, index);
+        return format;
+    };
+    w.whole = numberFormat(3);
+    w.decimal = numberFormat(4);
+    w.currency = numberFormat(7);
+    w.date = numberFormat(14);
+    w.time = numberFormat(21);
+}
+
+XlsQueryExporter::~XlsQueryExporter() {
+    finish();
+}
+
+bool XlsQueryExporter::cellFits() {
+    if (failed() || !workbook_->sheet)
+        return false;
+    if (row_ < LXW_ROW_MAX && column_ < LXW_COL_MAX)
+        return true;
+    fail(wxString::Format(_("A worksheet holds at most %u rows and %u columns: the data do not "
+                            "fit in \"%s\"."),
+                          static_cast<unsigned>(LXW_ROW_MAX), static_cast<unsigned>(LXW_COL_MAX),
+                          path_));
+    return false;
+}
+
+void XlsQueryExporter::check(int result) {
+    if (result != LXW_NO_ERROR)
+        fail(wxString::Format(_("The worksheet cell in row %u, column %u could not be written: "
+                                "%s"),
+                              row_ + 1, column_ + 1,
+                              wxString::FromUTF8(lxw_strerror(static_cast<lxw_error>(result)))));
+}
+
+void XlsQueryExporter::addHeader(const wxString& name) {
+    if (cellFits()) {
+        const std::string text = toUtf8(name);
+        check(worksheet_write_string(workbook_->sheet, row_, static_cast<lxw_col_t>(column_),
+                                     text.c_str(), workbook_->bold));
+        const std::size_t characters = platform::characterCount(text);
+        if (characters > 9)
+            check(worksheet_set_column(workbook_->sheet, static_cast<lxw_col_t>(column_),
+                                       static_cast<lxw_col_t>(column_),
+                                       static_cast<double>(characters + 1), nullptr));
+    }
+    ++column_;
+}
+
+void XlsQueryExporter::endHeader() {
+    endRow();
+}
+
+void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
+    if (!cellFits() || value.isNull()) {
+        // A null is a blank cell: nothing is written there.
+        ++column_;
+        return;
+    }
+    Workbook& w = *workbook_;
+    const auto col = static_cast<lxw_col_t>(column_);
+    const auto number = [&](double v, lxw_format* format) {
+        check(worksheet_write_number(w.sheet, row_, col, v, format));
+    };
+    double v = 0;
+    switch (type) {
+    case ftShort:
+    case ftInteger:
+    case ftAutoInc:
+        if (cellNumber(value, v)) {
+            number(v, w.whole);
+            ++column_;
+            return;
+        }
+        break;
+    case ftFloat:
+    case ftCurrency:
+        if (cellNumber(value, v)) {
+            number(v, type == ftFloat ? w.decimal : w.currency);
+            ++column_;
+            return;
+        }
+        break;
+    case ftDate:
+        if (value.type == odbc::CellType::Date || value.type == odbc::CellType::Timestamp) {
+            const odbc::Date& d =
+                value.type == odbc::CellType::Date ? value.date : value.timestamp.date;
+            number(static_cast<double>(dateSerial(d.year, d.month, d.day)), w.date);
+            ++column_;
+            return;
+        }
+        break;
+    case ftTime:
+        if (value.type == odbc::CellType::Time || value.type == odbc::CellType::Timestamp) {
+            number(
+                dayFraction(value.type == odbc::CellType::Time ? value.time : value.timestamp.time),
+                w.time);
+            ++column_;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    std::string text = cellText(value);
+    if (value.type == odbc::CellType::Binary) {
+        EscapeOptions binary;
+        binary.binary = true;
+        text = escape_string(text, binary);
+    }
+    check(worksheet_write_string(w.sheet, row_, col, text.c_str(), nullptr));
+    ++column_;
+}
+
+void XlsQueryExporter::endRow() {
+    column_ = 0;
+    ++row_;
+}
+
+bool XlsQueryExporter::finish() {
+    Workbook& w = *workbook_;
+    if (w.book) {
+        const lxw_error saved = workbook_close(w.book);
+        w.book = nullptr;
+        w.sheet = nullptr;
+        if (saved != LXW_NO_ERROR)
+            fail(wxString::Format(_("Error saving XLS workbook \"%s\"."), path_));
+    }
+    // A workbook that does not hold the whole result is not left behind as if it did.
+    if (failed() && w.madeFile) {
+        removePartialFile(path_);
+        w.madeFile = false;
+    }
+    return !failed();
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,127 @@
+#pragma once
+
+// The files an export writes: delimited text and spreadsheets. The export run makes one
+// exporter for one file, hands it the header cells when asked for, then the cells of every row,
+// and finishes it.
+
+#include "platform/odbc/cursor.h"
+#include "ui/core/field_type.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tavelon::platform {
+class CodePageTable;
+}
+
+namespace tavelon::ui {
+
+// The code page of delimited export and import files.
+inline constexpr const char* kDelimitedFileCodePage = "CP1250";
+
+class QueryExporter {
+public:
+    virtual ~QueryExporter() = default;
+
+    virtual void addHeader(const wxString& name) = 0;
+    virtual void endHeader() = 0;
+    // One cell of the current row; type is the result column's type.
+    virtual void addValue(FieldType type, const odbc::CellView& value) = 0;
+    virtual void endRow() = 0;
+    // Closes or saves the file. False when it could not be created, written or saved, or when
+    // the rows passed a limit of the format: error() then says why. The first failure stops
+    // every later operation.
+    virtual bool finish() = 0;
+
+    bool failed() const { return !error_.empty(); }
+    const wxString& error() const { return error_; }
+
+protected:
+    void fail(const wxString& error) {
+        if (error_.empty())
+            error_ = error;
+    }
+
+private:
+    wxString error_;
+};
+
+// Delimited text: Windows-1250 without a byte-order mark, every line ended by CR LF, values
+// escaped by escape_string (a character the code page lacks as \uXXXX, the delimiter when it is
+// a comma or a semicolon as \x2c or \x3b), SQL null as the bare word NULL and a text "NULL" as
+// "\x4eULL"; numbers in C form, dates yyyy-mm-dd, times HH:MM:SS. The header line holds the
+// column names as the query reports them, unescaped.
+class TextQueryExporter : public QueryExporter {
+public:
+    // Creates or truncates the file at once; a file that cannot be made fails the exporter.
+    TextQueryExporter(const wxString& path, char delimiter);
+    ~TextQueryExporter() override;
+
+    void addHeader(const wxString& name) override;
+    void endHeader() override;
+    void addValue(FieldType type, const odbc::CellView& value) override;
+    void endRow() override;
+    bool finish() override;
+
+private:
+    void writeLine();
+
+    wxString path_;
+    char delimiter_;
+    std::unique_ptr<platform::CodePageTable> codePage_;
+    std::FILE* file_ = nullptr;
+    std::string line_;
+    int cells_ = 0;
+};
+
+// One worksheet of an .xlsx workbook, named after the table: number cells with the built-in
+// formats 3 (whole numbers), 4 (decimals), 7 (currency), 14 (dates as serials from 1899-12-30)
+// and 21 (times as fractions of a day), text cells for the rest, a blank cell for SQL null, a
+// bold header row that widens a column whose name is longer than 9 characters. The rows go to
+// a temporary file as they come, and the workbook is saved by finish() (or the destructor).
+class XlsQueryExporter : public QueryExporter {
+public:
+    XlsQueryExporter(const wxString& path, const wxString& sheetName);
+    ~XlsQueryExporter() override;
+
+    void addHeader(const wxString& name) override;
+    void endHeader() override;
+    void addValue(FieldType type, const odbc::CellView& value) override;
+    void endRow() override;
+    bool finish() override;
+
+    // At most 31 characters, each of []:*?/\ as "_", no apostrophe at either end; empty gives
+    // "Arkusz1".
+    static wxString sheetName(const wxString& tableName);
+
+private:
+    struct Workbook;
+    bool cellFits();
+    void check(int result);
+
+    wxString path_;
+    std::unique_ptr<Workbook> workbook_;
+    std::uint32_t row_ = 0;
+    std::uint32_t column_ = 0;
+};
+
+// Days from 1899-12-30 to the date: the spreadsheet's date serial.
+long dateSerial(int year, int month, int day);
+
+// A result cell as the text file writes it, before escaping: numbers in C form, dates
+// yyyy-mm-dd, times HH:MM:SS, timestamps with both; binary data as its bytes.
+std::string cellText(const odbc::CellView& value);
+
+// Removes what a failed export left at the path, when that is a regular file: a device or a
+// pipe the user named is left alone.
+void removePartialFile(const wxString& path);
+
+// True when the path names a spreadsheet: it ends in ".xlsx" in any letter case.
+bool isSpreadsheetPath(const wxString& path);
+
+} // namespace tavelon::ui
