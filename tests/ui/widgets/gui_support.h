@@ -1,7 +1,9 @@
 #pragma once
 
 // Helpers of the widget tests on a real display: a shown frame, keys sent as the toolkit sends
-// them, the event loop turned until something happens, and the log captured.
+// them and the log captured; the event loop is turned by the GUI test driver.
+
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,6 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/time.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -20,23 +20,8 @@
 
 namespace tavelon::ui::testing {
 
-// Turns the event loop, idle processing included, until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (!condition()) {
-        if (wxGetLocalTimeMillis() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
-// Turns the event loop for a while, so that whatever events are due have been handled.
-inline void settle(long milliseconds = 300) {
-    waitFor([] { return false; }, milliseconds);
-}
+using tavelon::test::settle;
+using tavelon::test::waitFor;
 
 // A frame with a panel and a vertical sizer, shown and active; deleted at once at the end.
 class TestFrame {

@@ -15,8 +15,8 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,43 +30,22 @@ namespace {
 class Form : public ::testing::Test {
 protected:
     Form()
-        : dialog(new PropertiesDialogWindow(nullptr)) {
-        dialog->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown() && steps_)
-                dialog->CallAfter([this] {
-                    auto steps = std::move(steps_);
-                    steps_ = nullptr;
-                    steps();
-                });
-        });
-    }
+        : dialog(new PropertiesDialogWindow(nullptr)) {}
     ~Form() override { delete dialog; }
 
     // Runs execute(); once the form is shown, steps runs inside its loop. A form still open
-    // after fifteen seconds is cancelled.
-    bool run(std::function<void()> steps) {
-        steps_ = std::move(steps);
-        wxTimer guard;
-        bool timedOut = false;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            timedOut = true;
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-        });
-        guard.StartOnce(15000);
+    // after the steps, or fifteen seconds on, is cancelled and the test fails.
+    bool run(const std::function<void()>& steps) {
+        tavelon::test::WhenShown<PropertiesDialogWindow> driver(
+            {[&steps](PropertiesDialogWindow&) { steps(); }}, std::chrono::seconds(15), wxID_CANCEL,
+            [this] { return dialog; });
         const bool result = dialog->execute();
-        EXPECT_FALSE(timedOut) << "the form was still open";
+        EXPECT_FALSE(driver.timedOut || driver.leftOpen) << "the form was still open";
         return result;
     }
 
-    void click(wxWindow* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
-    void ok() { click(dialog->okButton()); }
-    void cancel() { click(dialog->cancelButton()); }
+    void ok() { tavelon::test::clickButton(dialog->okButton()); }
+    void cancel() { tavelon::test::clickButton(dialog->cancelButton()); }
     bool open() const { return dialog->IsModal() && dialog->IsShown(); }
 
     wxTextCtrl* text(const char* name) {
@@ -91,7 +70,6 @@ protected:
     ErrorLog log;
 
 private:
-    std::function<void()> steps_;
 };
 
 TEST_F(Form, WithoutUnitsItIsThreeEmptyRowsHighAndOkAcceptsAtOnce) {
