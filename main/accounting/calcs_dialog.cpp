@@ -6,7 +6,7 @@
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
-#include "main/register/helpers.h"
+#include "main/register/balance_valuation.h"
 #include "platform/schema_names.h"
 #include "platform/wx/window_fit.h"
 

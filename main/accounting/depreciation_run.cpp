@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "main/accounting/balance_values.h"
 #include "main/accounting/calculations.h"
-#include "main/register/helpers.h"
+#include "main/register/balance_valuation.h"
 #include "main/register/money.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"

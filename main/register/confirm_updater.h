@@ -10,7 +10,6 @@ namespace tavelon::assets {
 class ConfirmUpdater : public EditUpdater {
 public:
     explicit ConfirmUpdater(kestrel::TComponent* owner);
-    bool perform();
 };
 
 } // namespace tavelon::assets

@@ -1,7 +1,6 @@
 #include "correction_updater.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "edit_operations.h"
 #include "platform/schema_names.h"
 
 #include <exception>
@@ -36,9 +35,7 @@ const char* const kAccountingColumns[] = {
 } // namespace
 
 CorrectionUpdater::CorrectionUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction) {
-    setCaption(std::string(editOperation("CorrectionUpdater").caption));
-    beforeModify.connect(this, &CorrectionUpdater::onOwnBeforeModify);
+    : EditUpdater(owner, editOperation("CorrectionUpdater"), correction) {
     setColumnModifyType(std::string(schema::colInitialValue), kestrel::mtFromTable);
     setColumnModifyType(std::string(schema::colInitialValueBal), kestrel::mtFromTable);
 
@@ -50,22 +47,13 @@ CorrectionUpdater::CorrectionUpdater(kestrel::TComponent* owner, bool correction
             KESTREL_LOG(std::string("The item's loan state cannot be read: ") + e.what());
         }
     }
-    if (loan == schema::loanBorrowed)
+    if (loan == schema::loanBorrowed) {
+        // The borrowed item keeps its operation type (its document is still the correction's).
+        setColumnModifyType(std::string(schema::colOperationType), kestrel::mtNone);
         return;
+    }
     for (const char* column : kAccountingColumns)
         setColumnModifyType(column, kestrel::mtFromTable);
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
-    setColumnValue(std::string(schema::colOperationType),
-                   std::string(schema::opAccountingCorrection));
-}
-
-void CorrectionUpdater::onOwnBeforeModify(kestrel::TUpdaterResult& result) {
-    if (!assignItemDocument(*this, std::string(schema::opAccountingCorrection)))
-        result = 2;
-}
-
-bool CorrectionUpdater::perform() {
-    return performEditOperation(*this, editOperation("CorrectionUpdater"));
 }
 
 } // namespace tavelon::assets

@@ -12,10 +12,6 @@ namespace tavelon::assets {
 class CorrectionUpdater : public EditUpdater {
 public:
     CorrectionUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
-
-private:
-    void onOwnBeforeModify(kestrel::TUpdaterResult& result);
 };
 
 } // namespace tavelon::assets

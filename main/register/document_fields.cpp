@@ -5,7 +5,6 @@
 #include "Kestrel/KestrelBase/ipropertiesdialog.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/tinifile.h"
-#include "helpers.h"
 #include "operation_transaction.h"
 
 #include <memory>

@@ -1,12 +1,7 @@
 #include "edit_operations.h"
 
-#include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "platform/schema_names.h"
-#include "register_context.h"
-
-#include <exception>
-#include <memory>
 
 #include <string>
 
@@ -19,6 +14,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "ValueUpdater",
          "Edycja Wartości Przedmiotu",
          "",
+         "",
          {"zwiększenie wartości", "likwidacja częściowa"},
          0x2c7,
          false,
@@ -28,6 +24,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "PlaceUpdater",
          "Zmień Lokalizację",
          "zmiana lokalizacji",
+         "",
          {"zmiana lokalizacji"},
          0x2c3,
          false,
@@ -37,6 +34,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "SetUpdater",
          "Przenieś Do Innego Zestawu",
          "zmiana zestawu",
+         "",
          {"zmiana zestawu"},
          0x2c3,
          false,
@@ -46,6 +44,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "OtherUpdater",
          "Edycja Właściwości",
          "zmiana właściwości",
+         "",
          {"zmiana właściwości"},
          0x2c3,
          false,
@@ -55,6 +54,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "TrashUpdater",
          "Zlikwiduj przedmiot",
          "likwidacja",
+         schema::statusLiquidated,
          {"likwidacja"},
          0x2c7,
          false,
@@ -63,6 +63,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
         {5,
          "ConfirmUpdater",
          "Potwierdź ostatnią modyfikację",
+         "",
          "",
          {},
          0x101,
@@ -73,6 +74,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "LendUpdater",
          "Uzyczenie przedmiotu kontrahentowi",
          "użyczenie k.",
+         "",
          {"użyczenie k."},
          0x2d3,
          false,
@@ -82,6 +84,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "TakeBackUpdater",
          "Zwrot przedmiotu uzyczonego kontrahentowi",
          "zwrot od k.",
+         "",
          {"zwrot od k."},
          0x2e3,
          false,
@@ -91,6 +94,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "GiveUpdater",
          "Przekazanie przedmiotu innej jednostce",
          "przekazanie",
+         schema::statusHandedOver,
          {"przekazanie"},
          0x2c7,
          false,
@@ -100,6 +104,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "GivePartUpdater",
          "Przekazanie częściowe przedmiotu innej jednostce",
          "przekazanie częściowe",
+         "",
          {"przekazanie częściowe"},
          0x2d7,
          false,
@@ -109,6 +114,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "ReturnUpdater",
          "Oddanie przedmiotu właścicielowi",
          "zwrot właścicielowi",
+         schema::statusReturnedToOwner,
          {"zwrot właścicielowi"},
          0x2cb,
          false,
@@ -118,6 +124,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "CorrectionUpdater",
          "Edycja Parametrów Księgowych",
          "korekta księgowa",
+         "",
          {"korekta księgowa"},
          0x2c3,
          false,
@@ -127,6 +134,7 @@ const std::array<EditOperationKind, 13>& editOperationFamily() {
          "ErrorUpdater",
          "Oznacz przedmiot jako błędnie wprowadzony",
          "",
+         schema::statusEnteredInError,
          {},
          0x001,
          true,
@@ -149,39 +157,6 @@ const EditOperationKind* correctingOperation(std::string_view operationType) {
             if (corrected == operationType)
                 return &kind;
     return nullptr;
-}
-
-bool performEditOperation(EditUpdater& operation, const EditOperationKind& kind,
-                          const std::function<int()>& followUp) {
-    if ((kind.alwaysChecks || !operation.correction()) &&
-        !operation.checkCurrentItemState(kind.mask))
-        return false;
-    if (operation.runOperation(followUp) != 0)
-        return false;
-    if (RegisterContext* context = registerContext())
-        context->refreshMainWindow();
-    kestrel::showInfoBox(std::string(kind.successMessage));
-    return true;
-}
-
-} // namespace tavelon::assets
-
-namespace tavelon::assets {
-
-bool assignItemDocument(EditUpdater& operation, const std::string& operationType) {
-    std::string category;
-    if (!operation.correction()) {
-        std::unique_ptr<kestrel::TmQuery> row = operation.openCurrentItem();
-        if (!row)
-            return false;
-        try {
-            category = row->FieldByName(std::string(schema::colCategory)).AsString();
-        } catch (const std::exception& e) {
-            KESTREL_LOG(std::string("The item's category cannot be read: ") + e.what());
-            return false;
-        }
-    }
-    return operation.assignDocument(category, operationType);
 }
 
 } // namespace tavelon::assets

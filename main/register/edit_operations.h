@@ -1,15 +1,12 @@
 #pragma once
 
 // The family of the thirteen operations that change an existing item, in one table: what the
-// edit dialog's index selects, each operation's caption, the operation type it records, the
-// types whose last operation it corrects, the states that refuse it, what becomes of its
-// document and what it tells the user on success; and the run every one of them shares.
-
-#include "edit_updater.h"
+// edit dialog's index selects, each operation's caption, the operation type and status it
+// records, the types whose last operation it corrects, the states that refuse it, what becomes
+// of its document and what it tells the user on success. EditUpdater runs every one of them
+// from its row.
 
 #include <array>
-#include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +26,8 @@ struct EditOperationKind {
     std::string_view caption;
     // "" when the operation writes no type (or, for the value change, chooses one per run).
     std::string_view operationType;
+    // The "Status" the item gets; "" when the operation leaves it as it is.
+    std::string_view status;
     // The values of "Typ Operacji" whose last operation this class corrects.
     std::vector<std::string_view> corrects;
     int mask;
@@ -45,20 +44,5 @@ const std::array<EditOperationKind, 13>& editOperationFamily();
 const EditOperationKind& editOperation(std::string_view className);
 // The class that corrects the last operation of that type; null when none does.
 const EditOperationKind* correctingOperation(std::string_view operationType);
-
-// The run of an editing operation: the state check (unless correcting, or always for the kinds
-// that say so), the update and its follow-up steps in one transaction, then the main window
-// refreshed and the success message. False, with nothing stored, when the check refused it, the
-// user cancelled or anything failed ("Problem z modyfikacją rekordu." shown for failures).
-bool performEditOperation(EditUpdater& operation, const EditOperationKind& kind,
-                          const std::function<int()>& followUp = {});
-
-} // namespace tavelon::assets
-
-namespace tavelon::assets {
-
-// Gives the operation the document of the operation type for the selected item's category
-// (read from its row); false when the row cannot be read or no document can be given.
-bool assignItemDocument(EditUpdater& operation, const std::string& operationType);
 
 } // namespace tavelon::assets

@@ -92,8 +92,9 @@ bool checkItemState(const kestrel::TDataSet& dataset, int mask) {
     return false;
 }
 
-EditUpdater::EditUpdater(kestrel::TComponent* owner, bool correction)
-    : ItemUpdater(owner, correction) {
+EditUpdater::EditUpdater(kestrel::TComponent* owner, const EditOperationKind& kind, bool correction)
+    : ItemUpdater(owner, correction)
+    , kind_(kind) {
     RegisterContext& register_ = context();
     UpdateKind = kestrel::ukModify;
     SetTableDef(&register_.tavelonDef());
@@ -114,6 +115,101 @@ EditUpdater::EditUpdater(kestrel::TComponent* owner, bool correction)
     setColumnModifyType(std::string(schema::colModificationTime), kestrel::mtCurrDate);
     setColumnModifyType(std::string(schema::colModifiedBy), kestrel::mtDirectValue);
     setColumnValue(std::string(schema::colModifiedBy), user);
+
+    setCaption(std::string(kind.caption));
+    const auto write = [this](std::string_view column, std::string_view value) {
+        setColumnModifyType(std::string(column), kestrel::mtDirectValue);
+        setColumnValue(std::string(column), std::string(value));
+    };
+    if (!kind.status.empty())
+        write(schema::colStatus, kind.status);
+    if (!kind.operationType.empty())
+        write(schema::colOperationType, kind.operationType);
+    switch (kind.document) {
+    case DocumentRule::Cleared:
+        if (!correction) {
+            clearColumnValue(kTypeColumn);
+            clearColumnValue(kNumberColumn);
+        }
+        break;
+    case DocumentRule::Kept:
+        setColumnModifyType(kTypeColumn, kestrel::mtNone);
+        setColumnModifyType(kNumberColumn, kestrel::mtNone);
+        break;
+    case DocumentRule::Assigned:
+    case DocumentRule::AssignedWhenChanged:
+        break;
+    }
+    beforeModify.connect(this, &EditUpdater::onEditBeforeModify);
+}
+
+bool EditUpdater::prepareModify(kestrel::TUpdaterResult&) {
+    return true;
+}
+
+bool EditUpdater::documentWanted() {
+    return true;
+}
+
+std::string EditUpdater::documentOperation() const {
+    return std::string(kind_.operationType);
+}
+
+bool EditUpdater::completeDocument() {
+    return true;
+}
+
+int EditUpdater::followUp() {
+    return 0;
+}
+
+void EditUpdater::onEditBeforeModify(kestrel::TUpdaterResult& result) {
+    if (!prepareModify(result))
+        return;
+    switch (kind_.document) {
+    case DocumentRule::Cleared:
+    case DocumentRule::Kept:
+        return;
+    case DocumentRule::AssignedWhenChanged:
+        // Every pass starts without a document; only a changed watched column earns one.
+        clearColumnValue(kTypeColumn);
+        clearColumnValue(kNumberColumn);
+        forgetDocument();
+        if (!documentWanted())
+            return;
+        break;
+    case DocumentRule::Assigned:
+        break;
+    }
+    if (!giveDocument(documentOperation()) || !completeDocument())
+        result = 2;
+}
+
+bool EditUpdater::giveDocument(const std::string& operationType) {
+    std::string category;
+    if (!correction()) {
+        std::unique_ptr<TmQuery> row = openCurrentItem();
+        if (!row)
+            return false;
+        try {
+            category = row->FieldByName(std::string(schema::colCategory)).AsString();
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("The item's category cannot be read: ") + e.what());
+            return false;
+        }
+    }
+    return assignDocument(category, operationType);
+}
+
+bool EditUpdater::perform() {
+    if ((kind_.alwaysChecks || !correction()) && !checkCurrentItemState(kind_.mask))
+        return false;
+    if (runOperation([this] { return followUp(); }) != 0)
+        return false;
+    if (RegisterContext* context = registerContext())
+        context->refreshMainWindow();
+    kestrel::showInfoBox(std::string(kind_.successMessage));
+    return true;
 }
 
 std::unique_ptr<TmQuery> EditUpdater::openCurrentItem() {

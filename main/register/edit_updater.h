@@ -4,10 +4,13 @@
 // of that item's row in "Tavelon" that writes only the columns an operation names, with the
 // state check that refuses an item in an unsuitable state, the document assignment that keeps
 // the row's document in correction mode, the depreciation-date check and the additional fields
-// of the operation's document.
+// of the operation's document. What the thirteen operations share comes from their row of the
+// family's table (edit_operations.h): caption, status, operation type, the document and the
+// run; each operation adds only what is its own.
 
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tdataset.h"
+#include "edit_operations.h"
 #include "item_updater.h"
 
 #include <functional>
@@ -51,8 +54,18 @@ inline constexpr const char* kModifyProblem = "Problem z modyfikacją rekordu.";
 
 class EditUpdater : public ItemUpdater {
 public:
+    // Writes the kind's caption, its "Status" and "Typ Operacji" when it names them, and
+    // connects the beforeModify step that gives the operation its document by the kind's rule.
     // Raises kestrel::Exception when no register context is installed.
-    EditUpdater(kestrel::TComponent* owner, bool correction);
+    EditUpdater(kestrel::TComponent* owner, const EditOperationKind& kind, bool correction);
+
+    const EditOperationKind& kind() const { return kind_; }
+
+    // The run: the state check (unless correcting, or always for the kinds that say so), the
+    // update and its follow-up steps in one transaction, then the main window refreshed and
+    // the kind's success message. False, with nothing stored, when the check refused it, the
+    // user cancelled or anything failed ("Problem z modyfikacją rekordu." shown for failures).
+    bool perform();
 
     // The document of the operation, filled by assignDocument: "" and 0 without one.
     const std::string& documentType() const { return documentType_; }
@@ -95,10 +108,32 @@ public:
     // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2.
     int runOperation(const std::function<int()>& followUp = {});
 
+protected:
+    // The operation's own part of beforeModify, run before its document is given; false, with
+    // the result set, skips the document. The earlier result is the handler's to look at.
+    virtual bool prepareModify(kestrel::TUpdaterResult& result);
+    // Whether a kind with a document only on a change gets one in this pass.
+    virtual bool documentWanted();
+    // The operation type whose document is given: the kind's own.
+    virtual std::string documentOperation() const;
+    // The operation's own fields of its document, stored once it was given; false fails the
+    // run.
+    virtual bool completeDocument();
+    // The steps after the write, inside the operation's transaction: 0 on, 1 cancelled, 2
+    // failed.
+    virtual int followUp();
+
 private:
+    // The beforeModify step every operation of the family shares.
+    void onEditBeforeModify(kestrel::TUpdaterResult& result);
+    // assignDocument for the operation type and the selected item's category (read from its
+    // row outside correction mode); false when the row cannot be read or no document given.
+    bool giveDocument(const std::string& operationType);
+
     // The calendar year of the operation's "Data Danych"; 0 when it has none.
     int dataYear() const;
 
+    const EditOperationKind& kind_;
     std::string documentType_;
     int documentNumber_ = 0;
 };

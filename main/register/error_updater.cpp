@@ -1,25 +1,15 @@
 #include "error_updater.h"
 
-#include "edit_operations.h"
 #include "platform/schema_names.h"
 
 namespace tavelon::assets {
 
 ErrorUpdater::ErrorUpdater(kestrel::TComponent* owner)
-    : EditUpdater(owner, false) {
-    setCaption(std::string(editOperation("ErrorUpdater").caption));
-    beforeModify.connect(this, &ErrorUpdater::onOwnBeforeModify);
-    setColumnModifyType(std::string(schema::colStatus), kestrel::mtDirectValue);
-    setColumnValue(std::string(schema::colStatus), std::string(schema::statusEnteredInError));
-}
+    : EditUpdater(owner, editOperation("ErrorUpdater"), false) {}
 
-void ErrorUpdater::onOwnBeforeModify(kestrel::TUpdaterResult& result) {
-    if (!assignItemDocument(*this, std::string(schema::opMarkAsError)))
-        result = 2;
-}
-
-bool ErrorUpdater::perform() {
-    return performEditOperation(*this, editOperation("ErrorUpdater"));
+// The item keeps its operation type; the document is the marking's own.
+std::string ErrorUpdater::documentOperation() const {
+    return std::string(schema::opMarkAsError);
 }
 
 } // namespace tavelon::assets

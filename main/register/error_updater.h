@@ -11,10 +11,9 @@ namespace tavelon::assets {
 class ErrorUpdater : public EditUpdater {
 public:
     explicit ErrorUpdater(kestrel::TComponent* owner);
-    bool perform();
 
 private:
-    void onOwnBeforeModify(kestrel::TUpdaterResult& result);
+    std::string documentOperation() const override;
 };
 
 } // namespace tavelon::assets

@@ -1,52 +1,43 @@
 #include "give_part_updater.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "edit_operations.h"
-#include "helpers.h"
-#include "liquidation_steps.h"
-#include "platform/schema_names.h"
 
 namespace tavelon::assets {
 
 GivePartUpdater::GivePartUpdater(kestrel::TComponent* owner, bool correction)
-    : ValuationUpdater(owner, correction) {
-    setCaption(std::string(editOperation("GivePartUpdater").caption));
-    beforeModify.connect(this, &GivePartUpdater::onBeforeModify);
-    setColumnValue(std::string(schema::colOperationType), std::string(schema::opPartialHandOver));
-}
+    : ValuationUpdater(owner, editOperation("GivePartUpdater"), correction) {}
 
-void GivePartUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
+bool GivePartUpdater::prepareModify(kestrel::TUpdaterResult& result) {
     if (result != 0)
-        return;
+        return false;
     if (!restoreAndCheckEntered()) {
         result = 2;
-        return;
+        return false;
     }
-    const TMoney entered = value_.entered(*this);
-    if (entered >= value_.previous()) {
+    if (value_.entered(*this) >= value_.previous()) {
         kestrel::showInfoBox("Wpisana wartość musi być mniejsza");
         result = 2;
-        return;
+        return false;
     }
     value_.scale(*this);
     if (balanceOn_) {
         if (balance_.entered(*this) >= balance_.previous()) {
             kestrel::showInfoBox("Wpisana wartość bilansowa musi być mniejsza");
             result = 2;
-            return;
+            return false;
         }
         balance_.scale(*this);
     }
-    const std::string type(schema::opPartialHandOver);
-    if (!assignItemDocument(*this, type) ||
-        !writeDocumentField("Wartosc", plainAmountText(value_.previous() - entered)))
-        result = 2;
+    return true;
 }
 
-bool GivePartUpdater::perform() {
-    return performEditOperation(*this, editOperation("GivePartUpdater"), [this] {
-        return editDocumentFields("Na podstawie\nZ dnia\nKomu") ? 0 : 1;
-    });
+bool GivePartUpdater::completeDocument() {
+    return writeDocumentField("Wartosc",
+                              plainAmountText(value_.previous() - value_.entered(*this)));
+}
+
+int GivePartUpdater::followUp() {
+    return editDocumentFields("Na podstawie\nZ dnia\nKomu") ? 0 : 1;
 }
 
 } // namespace tavelon::assets

@@ -11,9 +11,13 @@ namespace tavelon::assets {
 class GivePartUpdater : public ValuationUpdater {
 public:
     GivePartUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 
-    void onBeforeModify(kestrel::TUpdaterResult& result);
+private:
+    // The lowered values checked and the accumulations scaled.
+    bool prepareModify(kestrel::TUpdaterResult& result) override;
+    // The value handed over, in the document's field "Wartosc".
+    bool completeDocument() override;
+    int followUp() override;
 };
 
 } // namespace tavelon::assets

@@ -13,11 +13,12 @@ namespace tavelon::assets {
 class GiveUpdater : public EditUpdater {
 public:
     GiveUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
-
-    void onBeforeModify(kestrel::TUpdaterResult& result);
 
 private:
+    // Remembers the item's loan state and contractor before its document is given.
+    bool prepareModify(kestrel::TUpdaterResult& result) override;
+    int followUp() override;
+
     // The item's loan state and contractor as they were before the update.
     bool lent_ = false;
     std::string contractor_;

@@ -9,7 +9,6 @@ namespace tavelon::assets {
 class LendUpdater : public EditUpdater {
 public:
     LendUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 };
 
 } // namespace tavelon::assets

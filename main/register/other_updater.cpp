@@ -1,9 +1,7 @@
 #include "other_updater.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "edit_operations.h"
-#include "helpers.h"
-#include "platform/schema_names.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "register_context.h"
 
 namespace tavelon::assets {
@@ -18,20 +16,12 @@ bool isPropertyColumn(const kestrel::ITableDefinition& definition, const std::st
 } // namespace
 
 OtherUpdater::OtherUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction) {
-    setCaption(std::string(editOperation("OtherUpdater").caption));
+    : EditUpdater(owner, editOperation("OtherUpdater"), correction) {
     fieldValuesFilled.connect(this, &OtherUpdater::onFieldValuesFilled);
-    beforeModify.connect(this, &OtherUpdater::onBeforeModify);
     for (int i = 0; i < Columns().Count(); ++i) {
         const std::string name = Columns().Items(i)->DisplayName();
         if (isPropertyColumn(*TableDef(), name))
             setColumnModifyType(name, kestrel::mtFromTable);
-    }
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
-    setColumnValue(std::string(schema::colOperationType), std::string(schema::opPropertyChange));
-    if (!correction) {
-        clearColumnValue(std::string(schema::colDocumentType));
-        clearColumnValue(std::string(schema::colDocumentNumber));
     }
 }
 
@@ -54,16 +44,8 @@ void OtherUpdater::onFieldValuesFilled(kestrel::TObject* sender) {
     watchedFields_ = rememberWatched(*u, names);
 }
 
-void OtherUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
-    clearColumnValue(std::string(schema::colDocumentType));
-    clearColumnValue(std::string(schema::colDocumentNumber));
-    if (watchedChanged(*this, watchedFields_) &&
-        !assignItemDocument(*this, std::string(schema::opPropertyChange)))
-        result = 2;
-}
-
-bool OtherUpdater::perform() {
-    return performEditOperation(*this, editOperation("OtherUpdater"));
+bool OtherUpdater::documentWanted() {
+    return watchedChanged(*this, watchedFields_);
 }
 
 } // namespace tavelon::assets

@@ -15,14 +15,13 @@ namespace tavelon::assets {
 class OtherUpdater : public EditUpdater {
 public:
     OtherUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 
     void onFieldValuesFilled(kestrel::TObject* sender);
-    void onBeforeModify(kestrel::TUpdaterResult& result);
 
     const WatchedFields& watchedFields() const { return watchedFields_; }
 
 private:
+    bool documentWanted() override;
     // The first column of the update, in column order, whose definition is marked "E"; "".
     std::string firstPropertyColumn() const;
 

@@ -14,14 +14,15 @@ namespace tavelon::assets {
 class PlaceUpdater : public EditUpdater {
 public:
     PlaceUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 
     void onFieldValuesFilled(kestrel::TObject* sender);
-    void onBeforeModify(kestrel::TUpdaterResult& result);
 
     const WatchedFields& watchedFields() const { return watchedFields_; }
 
 private:
+    bool documentWanted() override;
+    int followUp() override;
+
     WatchedFields watchedFields_;
 };
 

@@ -10,10 +10,6 @@ namespace tavelon::assets {
 class ReturnUpdater : public EditUpdater {
 public:
     ReturnUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
-
-private:
-    void onOwnBeforeModify(kestrel::TUpdaterResult& result);
 };
 
 } // namespace tavelon::assets

@@ -3,8 +3,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
-#include "edit_operations.h"
-#include "helpers.h"
+#include "balance_valuation.h"
 #include "platform/schema_names.h"
 #include "register_context.h"
 
@@ -34,25 +33,20 @@ std::string setMembersSql(const std::string& setColumn, const std::string& targe
 }
 
 SetUpdater::SetUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction) {
-    setCaption(std::string(editOperation("SetUpdater").caption));
-    beforeModify.connect(this, &SetUpdater::onBeforeModify);
+    : EditUpdater(owner, editOperation("SetUpdater"), correction) {
     setColumnModifyType(std::string(schema::colInventoryNumber), kestrel::mtFromTable);
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
-    setColumnValue(std::string(schema::colOperationType), std::string(schema::opSetChange));
-    if (!correction) {
-        clearColumnValue(std::string(schema::colDocumentType));
-        clearColumnValue(std::string(schema::colDocumentNumber));
-    }
 }
 
-void SetUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
+bool SetUpdater::prepareModify(kestrel::TUpdaterResult& result) {
     if (result != 0)
-        return;
+        return false;
     const std::string target = columnValueAsString(std::string(schema::colInventoryNumber));
     const std::string itemId = keyValueAsString(std::string(schema::colItemId));
-    if (!sameDepreciationParameters(itemId, target))
+    if (!sameDepreciationParameters(itemId, target)) {
         result = 2;
+        return false;
+    }
+    return true;
 }
 
 bool SetUpdater::sameDepreciationParameters(const std::string& itemId,
@@ -93,10 +87,6 @@ bool SetUpdater::sameDepreciationParameters(const std::string& itemId,
         return false;
     }
     return true;
-}
-
-bool SetUpdater::perform() {
-    return performEditOperation(*this, editOperation("SetUpdater"));
 }
 
 } // namespace tavelon::assets

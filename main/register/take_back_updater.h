@@ -10,7 +10,6 @@ namespace tavelon::assets {
 class TakeBackUpdater : public EditUpdater {
 public:
     TakeBackUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 };
 
 } // namespace tavelon::assets

@@ -11,9 +11,9 @@ namespace tavelon::assets {
 class TrashUpdater : public EditUpdater {
 public:
     TrashUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 
-    void onBeforeModify(kestrel::TUpdaterResult& result);
+private:
+    int followUp() override;
 };
 
 } // namespace tavelon::assets

@@ -1,20 +1,20 @@
 #include "valuation_updater.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "helpers.h"
+#include "balance_valuation.h"
 #include "liquidation_steps.h"
 #include "platform/schema_names.h"
 
 namespace tavelon::assets {
 
-ValuationUpdater::ValuationUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, correction)
+ValuationUpdater::ValuationUpdater(kestrel::TComponent* owner, const EditOperationKind& kind,
+                                   bool correction)
+    : EditUpdater(owner, kind, correction)
     , balanceOn_(isBalanceDepreciationOn())
     , value_(std::string(schema::colInitialValue), std::string(schema::colAccumulated))
     , balance_(std::string(schema::colInitialValueBal), std::string(schema::colAccumulatedBal)) {
     fieldValuesFilled.connect(this, &ValuationUpdater::onFieldValuesFilled);
     setValuationColumns(*this, balanceOn_);
-    setColumnModifyType(std::string(schema::colOperationType), kestrel::mtDirectValue);
 }
 
 void ValuationUpdater::onFieldValuesFilled(kestrel::TObject* sender) {

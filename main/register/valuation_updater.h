@@ -17,7 +17,7 @@ public:
     void onFieldValuesFilled(kestrel::TObject* sender);
 
 protected:
-    ValuationUpdater(kestrel::TComponent* owner, bool correction);
+    ValuationUpdater(kestrel::TComponent* owner, const EditOperationKind& kind, bool correction);
 
     // Puts the accumulations back as the row held them; false, with the user told, when an
     // entered value is below zero.

@@ -11,9 +11,14 @@ namespace tavelon::assets {
 class ValueUpdater : public ValuationUpdater {
 public:
     ValueUpdater(kestrel::TComponent* owner, bool correction);
-    bool perform();
 
-    void onBeforeModify(kestrel::TUpdaterResult& result);
+private:
+    // Chooses the pass's operation type from the entered value and scales on a fall.
+    bool prepareModify(kestrel::TUpdaterResult& result) override;
+    std::string documentOperation() const override { return operationType_; }
+    int followUp() override;
+
+    std::string operationType_;
 };
 
 } // namespace tavelon::assets

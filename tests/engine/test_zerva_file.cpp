@@ -1,3 +1,4 @@
+#include "tests/support/file_text.h"
 #include "tests/support/session_folder.h"
 #include "zerva_api.h"
 
@@ -85,9 +86,7 @@ TEST_F(ZervaFile, PathsOutsideBothFoldersAreRefusedAfterResolvingLinksAndDots) {
                 << result.error;
         }
     }
-    std::ifstream in(outside);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "tajne");
+    EXPECT_EQ(tavelon::test::readFile(outside), "tajne");
 }
 
 // A missing middle folder does not hide the link after it: the path is followed as the system

@@ -2,6 +2,7 @@
 // a secret on standard input only, nothing of the caller's descriptors passed on.
 
 #include "platform/process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using tavelon::platform::findProgram;
 using tavelon::platform::startProgram;
 using tavelon::test::TemporaryFolder;
 
+using tavelon::test::readFile;
+
 namespace {
 
 // A shell script that writes each argument on a line of args, its input to input, its
@@ -35,13 +38,6 @@ tr '\0' '\n' < /proc/$$/cmdline > "$out/cmdline"
 if [ -n "$LEAK_FD" ] && [ -e /proc/$$/fd/$LEAK_FD ]; then echo open > "$out/leak"; else echo closed > "$out/leak"; fi
 exit 3
 )";
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeProgram(const fs::path& file, const std::string& text, bool executable = true) {
     fs::create_directories(file.parent_path());

@@ -1,4 +1,5 @@
 #include "platform/wx/wx_prompter.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -7,52 +8,34 @@
 #include <wx/msgdlg.h>
 
 #include <wx/generic/msgdlgg.h>
-#include <wx/timer.h>
-#include <wx/toplevel.h>
 
-#include <functional>
+#include <string>
 
 using namespace tavelon::platform;
+using tavelon::test::clickButton;
+using tavelon::test::controlWithId;
+using tavelon::test::WhenShown;
 
 namespace {
 
-wxGenericMessageDialog* shownBox() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* box = dynamic_cast<wxGenericMessageDialog*>(w); box && box->IsShown())
-            return box;
-    return nullptr;
-}
-
-// Waits for the box to be shown, then presses its button with this id the way a click does.
-class Answerer : public wxTimer {
-public:
+// Once the box is shown, presses its button with this id the way a click does; keeps the box's
+// message and the button's caption.
+struct Answerer {
     explicit Answerer(int buttonId)
-        : buttonId_(buttonId) {
-        Start(50);
-    }
-
-    void Notify() override {
-        wxGenericMessageDialog* box = shownBox();
-        if (!box)
-            return;
-        Stop();
-        message = box->GetMessage().utf8_string();
-        auto* button = dynamic_cast<wxButton*>(box->FindWindow(buttonId_));
-        if (!button) {
-            box->EndModal(wxID_CANCEL);
-            return;
-        }
-        label = button->GetLabel().utf8_string();
-        wxCommandEvent click(wxEVT_BUTTON, buttonId_);
-        click.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(click);
-    }
+        : driver({[this, buttonId](wxGenericMessageDialog& box) {
+            message = box.GetMessage().utf8_string();
+            auto* button = controlWithId<wxButton>(&box, buttonId);
+            if (!button) {
+                box.EndModal(wxID_CANCEL);
+                return;
+            }
+            label = button->GetLabel().utf8_string();
+            clickButton(button);
+        }}) {}
 
     std::string message;
     std::string label;
-
-private:
-    int buttonId_;
+    WhenShown<wxGenericMessageDialog> driver;
 };
 
 TEST(WxPrompter, QuestionIsAnsweredThroughTheBox) {

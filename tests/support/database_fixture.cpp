@@ -1,6 +1,7 @@
 #include "database_fixture.h"
 
 #include "platform/odbc/statement.h"
+#include "tests/support/file_text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,13 +31,10 @@ std::string adminConnectionString() {
 }
 
 // A script that cannot be read fails the suite rather than leaving its tables empty.
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+std::string readScript(const std::filesystem::path& file) {
+    if (!std::ifstream(file, std::ios::binary))
         throw std::runtime_error("cannot read the script " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readFile(file);
 }
 
 } // namespace
@@ -82,7 +80,7 @@ void DatabaseTest::runScript(odbc::Connection& connection, const std::string& te
 void DatabaseTest::loadScript(const std::string& file) {
     odbc::Connection connection(environment());
     connection.connect(connectionString());
-    runScript(connection, readFile(file));
+    runScript(connection, readScript(file));
 }
 
 void DatabaseTest::SetUpTestSuite() {
@@ -108,7 +106,7 @@ void DatabaseTest::SetUpTestSuite() {
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files)
-        runScript(target, readFile(file));
+        runScript(target, readScript(file));
 }
 
 void DatabaseTest::keepTables(const std::vector<std::string>& tables) {

@@ -1,13 +1,25 @@
 #pragma once
 
-// Reaching a window's controls the way a user does: found by their class anywhere below the
-// window, buttons pressed through their click event.
+// The GUI test driver: reaching a window's controls the way a user does (found by their class
+// or id below the window, buttons pressed through their click event, keys through the events
+// the toolkit sends), acting on a modal window once it is on screen, and turning the event loop
+// until something happened or a deadline passed.
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/time.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <chrono>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace tavelon::test {
@@ -25,12 +37,218 @@ std::vector<Control*> controlsOf(wxWindow* window) {
     return found;
 }
 
+// The control of that class with that id below the window; null when there is none.
+template <class Control>
+Control* controlWithId(wxWindow* window, int id) {
+    return window ? dynamic_cast<Control*>(window->FindWindow(id)) : nullptr;
+}
+
+// The shown top-level window of this type, or null.
+template <class T>
+T* shownWindow() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsShown())
+            return found;
+    return nullptr;
+}
+
+// The top-level window of this type that runs a modal loop, or null.
+template <class T>
+T* modalWindow() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<T*>(window); found && found->IsModal())
+            return found;
+    return nullptr;
+}
+
 // The button's click, as the toolkit sends it.
 inline void clickButton(wxWindow* button) {
     ASSERT_NE(button, nullptr);
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+// The click of the button with that id below the window.
+inline void clickButton(wxWindow* window, int id) {
+    ASSERT_NE(window, nullptr);
+    wxWindow* button = window->FindWindow(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    clickButton(button);
+}
+
+// The click of a tool of the tool bar, as the toolkit sends it.
+inline void clickTool(wxWindow* toolBar, int id) {
+    ASSERT_NE(toolBar, nullptr);
+    wxCommandEvent event(wxEVT_TOOL, id);
+    event.SetEventObject(toolBar);
+    toolBar->ProcessWindowEvent(event);
+}
+
+// A key as the toolkit first reports it to the window holding the focus.
+inline void pressKey(wxWindow& window, int key) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+// Runs what the program queued (posted calls, windows to destroy) without waiting for input.
+inline void processPending(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Turns the event loop for some rounds, so real input and its results arrive.
+inline void pumpEvents(int rounds = 40) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+}
+
+// Turns the event loop, idle processing included, until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    while (!condition()) {
+        if (wxGetLocalTimeMillis() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// Turns the event loop for a while, so that whatever events are due have been handled.
+inline void settle(long milliseconds = 300) {
+    waitFor([] { return false; }, milliseconds);
+}
+
+// Acting on a modal window once it is shown: a timer, ticking in whatever loop runs, looks for
+// the window (by default the modal top-level window of type T) and, while it is modal, runs the
+// steps one per tick. A window still up after the last step, or a time-out, ends the modal loop
+// with wxID_ABORT (or the ending given), so that a test never hangs; then the driver stops.
+template <class T>
+class WhenShown : public wxTimer {
+public:
+    using Step = std::function<void(T&)>;
+    using Finder = std::function<T*()>;
+
+    explicit WhenShown(std::vector<Step> steps,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                       int ending = wxID_ABORT, Finder find = &modalWindow<T>)
+        : steps_(std::move(steps))
+        , deadline_(std::chrono::steady_clock::now() + timeout)
+        , ending_(ending)
+        , find_(std::move(find)) {
+        Start(20);
+    }
+    ~WhenShown() override { Stop(); }
+
+    void Notify() override {
+        T* window = find_();
+        const bool modal = window && window->IsModal();
+        if (std::chrono::steady_clock::now() > deadline_) {
+            timedOut = true;
+            Stop();
+            if (modal)
+                window->EndModal(ending_);
+            return;
+        }
+        if (next_ > 0 && next_ == steps_.size()) {
+            // The last step turns the event loop itself: not done yet.
+            if (inStep_)
+                return;
+            // Every step ran: the window they acted on is ended if it is still open, and the
+            // driver is done (a later window is not its business).
+            Stop();
+            if (acted_ && acted_->IsModal()) {
+                leftOpen = true;
+                acted_->EndModal(ending_);
+            }
+            return;
+        }
+        if (!modal)
+            return;
+        if (next_ < steps_.size()) {
+            acted_ = window;
+            const bool outer = inStep_;
+            inStep_ = true;
+            steps_[next_++](*window);
+            inStep_ = outer;
+            return;
+        }
+        leftOpen = true;
+        Stop();
+        window->EndModal(ending_);
+    }
+
+    std::size_t stepsRun() const { return next_; }
+
+    bool timedOut = false;
+    bool leftOpen = false;
+
+private:
+    std::vector<Step> steps_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::size_t next_ = 0;
+    int ending_;
+    Finder find_;
+    wxWeakRef<T> acted_;
+    bool inStep_ = false;
+};
+
+// Runs the step once, in whatever loop is running, as soon as the condition holds. When the
+// deadline comes first the step does not run and the giving-up action (if any) does.
+class WhenReady : public wxTimer {
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> step,
+              std::chrono::milliseconds timeout, std::function<void()> giveUp = {},
+              int interval = 30)
+        : ready_(std::move(ready))
+        , step_(std::move(step))
+        , giveUp_(std::move(giveUp))
+        , deadline_(std::chrono::steady_clock::now() + timeout) {
+        Start(interval);
+    }
+    ~WhenReady() override { Stop(); }
+
+    void Notify() override {
+        if (std::chrono::steady_clock::now() > deadline_) {
+            timedOut = true;
+            Stop();
+            if (giveUp_)
+                giveUp_();
+            return;
+        }
+        if (!ready_())
+            return;
+        Stop();
+        ran = true;
+        step_();
+    }
+
+    bool ran = false;
+    bool timedOut = false;
+
+private:
+    std::function<bool()> ready_;
+    std::function<void()> step_;
+    std::function<void()> giveUp_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// Runs the dialog modally; once it is in its loop, the step runs there. A dialog still open after
+// the step, or at the deadline, ends with the ending given.
+inline int runModal(wxDialog& dialog, const std::function<void()>& step,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(15),
+                    int ending = wxID_ABORT) {
+    WhenShown<wxDialog> driver({[&step](wxDialog&) { step(); }}, timeout, ending,
+                               [&dialog] { return &dialog; });
+    return dialog.ShowModal();
 }
 
 } // namespace tavelon::test

@@ -3,6 +3,7 @@
 // Reading the debug log back in tests.
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "tests/support/file_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +12,6 @@
 #include <vector>
 
 namespace tavelon::test {
-
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> splitLines(const std::string& text) {

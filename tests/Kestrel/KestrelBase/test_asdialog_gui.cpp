@@ -5,52 +5,21 @@
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/timer.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace tavelon::kestrel;
+using tavelon::test::clickButton;
+using tavelon::test::WhenShown;
 
 namespace {
-
-// Presses the button the way a click does.
-void press(TASToolbarButton* toolbarButton) {
-    wxButton& button = toolbarButton->Face();
-    wxCommandEvent click(wxEVT_BUTTON, button.GetId());
-    click.SetEventObject(&button);
-    button.GetEventHandler()->ProcessEvent(click);
-}
-
-// Runs the steps one per tick once the form is shown modally.
-class Driver : public wxTimer {
-public:
-    Driver(wxDialog& form, std::vector<std::function<void()>> steps)
-        : form_(form)
-        , steps_(std::move(steps)) {
-        Start(50);
-    }
-    void Notify() override {
-        if (!form_.IsShown() || !form_.IsModal())
-            return;
-        if (next_ >= steps_.size()) {
-            Stop();
-            form_.EndModal(wxID_ABORT);
-            return;
-        }
-        steps_[next_++]();
-    }
-
-private:
-    wxDialog& form_;
-    std::vector<std::function<void()>> steps_;
-    std::size_t next_ = 0;
-};
 
 TEST(ASDialogWindow, UserButtonsAppearOnTheToolbarAndFollowTheirModel) {
     TASDialog dialog(nullptr);
@@ -101,11 +70,11 @@ TEST(ASDialogWindow, UserButtonsAppearOnTheToolbarAndFollowTheirModel) {
 
     // A button without modal result leaves the form open; one with a result closes it after
     // its handler ran, with that result.
-    Driver driver(*form, {[&] { press(buttons[0]); },
-                          [&] {
-                              EXPECT_TRUE(form->IsModal());
-                              press(buttons[2]);
-                          }});
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { clickButton(&buttons[0]->Face()); },
+                                     [&](TASDialogForm&) {
+                                         EXPECT_TRUE(form->IsModal());
+                                         clickButton(&buttons[2]->Face());
+                                     }});
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(clicked, (std::vector<std::string>{"dodaj", "ok"}));
     EXPECT_EQ(senders, (std::vector<TObject*>{static_cast<IToolbarButton*>(buttons[0]),

@@ -1,6 +1,8 @@
 #include "Kestrel/KestrelBase/ASUnitDef.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ipropertiesdialog.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "log_text.h"
 #include "platform/sql_text.h"
 
@@ -276,6 +278,34 @@ TEST(Values, TimeFlagConversionsAndAssignment) {
     EXPECT_EQ(copy.asVariant(), source.asVariant());
     TASNumberRestrictions other;
     EXPECT_THROW(copy.Assign(other), EConvertError);
+}
+
+// The collections searched most, columns and dialog fields: an alias match wins over an
+// earlier name match, exact and case-sensitive.
+template <class T>
+class FindByAliasTyped : public ::testing::Test {};
+using Items = ::testing::Types<TASTableColumnDef, IPropertiesDialogUnit>;
+TYPED_TEST_SUITE(FindByAliasTyped, Items);
+
+TYPED_TEST(FindByAliasTyped, AliasFirstThenNameThenNone) {
+    TtASCollection<TypeParam> items(nullptr);
+    TypeParam* byName = items.Add();
+    byName->setDisplayName("Opis");
+    TypeParam* byAlias = items.Add();
+    byAlias->setDisplayName("Nazwa");
+    byAlias->setAlias("Opis");
+
+    tavelon::test::LogMark log;
+    EXPECT_EQ(findByAlias(items, "Opis"), byAlias);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"searching for collection item Opis in aliases",
+                                        "found. item name: Nazwa"}));
+    log.reset();
+    EXPECT_EQ(findByAlias(items, "Nazwa"), byAlias);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"searching for collection item Nazwa in aliases",
+                                        "searching for collection item Nazwa", "found."}));
+    EXPECT_EQ(findByAlias(items, "opis"), nullptr);
 }
 
 } // namespace

@@ -7,11 +7,12 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "platform/prompter.h"
+#include "tests/support/window_controls.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <clocale>
 #include <fstream>
 #include <string>
@@ -20,34 +21,15 @@ namespace {
 
 using tavelon::kestrel::TASMessageBoxForm;
 
-class PressOk : public wxTimer {
-public:
-    explicit PressOk(std::string recordFile)
-        : recordFile_(std::move(recordFile)) {
-        Start(20);
-    }
-
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* box = dynamic_cast<TASMessageBoxForm*>(window);
-            if (!box || !box->IsModal())
-                continue;
-            Stop();
-            std::ofstream out(recordFile_, std::ios::binary);
-            out << box->Label->GetLabelText().utf8_string() << '\x1e';
-            for (wxButton* button : box->visibleButtons())
-                out << button->GetLabel().utf8_string() << '\x1e';
-            out.close();
-            wxCommandEvent click(wxEVT_BUTTON, box->OKButton->GetId());
-            click.SetEventObject(box->OKButton);
-            box->OKButton->GetEventHandler()->ProcessEvent(click);
-            return;
-        }
-    }
-
-private:
-    std::string recordFile_;
-};
+// Once the box is up: its text and button captions recorded, then its OK pressed.
+void recordAndPressOk(const std::string& recordFile, TASMessageBoxForm& box) {
+    std::ofstream out(recordFile, std::ios::binary);
+    out << box.Label->GetLabelText().utf8_string() << '\x1e';
+    for (wxButton* button : box.visibleButtons())
+        out << button->GetLabel().utf8_string() << '\x1e';
+    out.close();
+    tavelon::test::clickButton(box.OKButton);
+}
 
 class ChildApp : public wxApp {
 public:
@@ -69,7 +51,10 @@ int main(int argc, char** argv) {
 
     tavelon::kestrel::TASMessageBoxPrompter prompter;
     tavelon::platform::ScopedPrompter use(prompter);
-    PressOk pressOk(recordFile);
+    // The box ends the program; the time-out only keeps a broken box from hanging the run.
+    tavelon::test::WhenShown<TASMessageBoxForm> pressOk(
+        {[&recordFile](TASMessageBoxForm& box) { recordAndPressOk(recordFile, box); }},
+        std::chrono::minutes(2));
     tavelon::kestrel::showFatalErrorBox(text);
     return 3;
 }

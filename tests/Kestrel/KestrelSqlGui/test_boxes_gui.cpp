@@ -4,6 +4,8 @@
 #include "Kestrel/KestrelSqlGui/ibox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 
+#include "tests/support/window_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -11,6 +13,8 @@
 #include <wx/weakref.h>
 
 using namespace tavelon::kestrel;
+
+using tavelon::test::processPending;
 
 namespace {
 
@@ -22,9 +26,6 @@ protected:
     }
     void TearDown() override { delete frame_.get(); }
 
-    // Lets the toolkit run what it has queued (the realignment after a new child).
-    static void settle() { wxTheApp->ProcessPendingEvents(); }
-
     wxWeakRef<wxFrame> frame_;
 };
 
@@ -33,7 +34,8 @@ TEST_F(BoxHost, AVerticalBoxSharesItsHeightAndFollowsItsSize) {
     box->SetSize(100, 400);
     auto* first = new wxPanel(box);
     auto* second = new wxPanel(box);
-    settle();
+    // The toolkit runs what it has queued (the realignment after a new child).
+    processPending(1);
     EXPECT_EQ(first->GetRect(), wxRect(5, 5, 90, 192));
     EXPECT_EQ(second->GetRect(), wxRect(5, 202, 90, 192));
 
@@ -58,7 +60,7 @@ TEST_F(BoxHost, AHorizontalBoxWithAlignmentDisabledPlacesEverythingOnceAtTheEnd)
     std::vector<wxPanel*> panels;
     for (int i = 0; i < 3; ++i)
         panels.push_back(new wxPanel(box, wxID_ANY, wxDefaultPosition, wxSize(1, 1)));
-    settle();
+    processPending(1);
     EXPECT_EQ(panels[0]->GetSize(), wxSize(1, 1));
     box->EnableAlign();
     EXPECT_EQ(panels[0]->GetRect(), wxRect(5, 5, 100, 50));
@@ -93,7 +95,7 @@ TEST_F(BoxHost, TheGridAlignerFlowsItsPanelsAndScrollsThem) {
     std::vector<wxPanel*> panels;
     for (int i = 0; i < 3; ++i)
         panels.push_back(new wxPanel(aligner, wxID_ANY, wxDefaultPosition, wxSize(120, 50)));
-    settle();
+    processPending(1);
     EXPECT_EQ(panels[0]->GetPosition(), wxPoint(0, 0));
     EXPECT_EQ(panels[1]->GetPosition(), wxPoint(120, 0));
     EXPECT_EQ(panels[2]->GetPosition(), wxPoint(0, 50));

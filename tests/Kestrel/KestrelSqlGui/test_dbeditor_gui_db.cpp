@@ -22,6 +22,8 @@
 #include "tests/support/temporary_folder.h"
 #include "view_rights.h"
 
+#include "tests/support/window_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -126,42 +128,9 @@ private:
 };
 
 // Runs the steps on the modal record window once it is up; a time-out ends it.
-class WhenModal : public wxTimer {
-public:
-    using Step = std::function<void(TDbEditorForm&)>;
+struct WhenModal : WhenShown<TDbEditorForm> {
     explicit WhenModal(std::vector<Step> steps)
-        : steps_(std::move(steps)) {
-        Start(20);
-    }
-    ~WhenModal() override { Stop(); }
-    void Notify() override {
-        TDbEditorForm* form = nullptr;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* f = dynamic_cast<TDbEditorForm*>(window); f && f->IsModal())
-                form = f;
-        if (std::chrono::steady_clock::now() > deadline_) {
-            timedOut = true;
-            Stop();
-            if (form)
-                form->EndModal(wxID_ABORT);
-            return;
-        }
-        if (!form)
-            return;
-        if (next_ < steps_.size()) {
-            steps_[next_++](*form);
-            return;
-        }
-        Stop();
-    }
-    std::size_t stepsRun() const { return next_; }
-    bool timedOut = false;
-
-private:
-    std::vector<Step> steps_;
-    std::chrono::steady_clock::time_point deadline_ =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::size_t next_ = 0;
+        : WhenShown(std::move(steps), std::chrono::seconds(20)) {}
 };
 
 // The registered objects of a browser's functions: its name, "_" and more.
@@ -189,7 +158,7 @@ protected:
     }
     void TearDown() override {
         browser_.reset();
-        pump();
+        processPending();
         definition_.reset();
         LibraryCalls::current() = nullptr;
         ProgramDatabaseTest::TearDown();
@@ -202,15 +171,9 @@ protected:
         browser_->Functions = functions;
         return *browser_;
     }
-    static void pump() {
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
     static void settle(ISqlProducer& producer) {
         producer.waitForThread();
-        pump();
+        processPending();
     }
     static Lines column(TDataSet& data, const std::string& name) {
         Lines out;
@@ -269,7 +232,7 @@ TEST_F(RecordBrowser, OpenWithoutViewsRunsOneStatementAtOnceAndHidesTheStrip) {
     wxWeakRef<TDbEditorForm> ref(&form);
     b.Close();
     EXPECT_FALSE(b.hasForm());
-    pump();
+    processPending();
     EXPECT_FALSE(ref) << "the window is freed after Close";
 }
 
@@ -590,7 +553,7 @@ TEST_F(RecordBrowser, ATableWithoutKeyOffersNeitherDeleteNorEdit) {
     settle(*b.sqlProducer());
     EXPECT_FALSE(b.form()->ButtonBar().IsShown()) << "nothing to offer: no bar";
     b.Close();
-    pump();
+    processPending();
 }
 
 TEST_F(RecordBrowser, AMissingReportHeaderIsAnInformationBoxAndNothingIsPrinted) {

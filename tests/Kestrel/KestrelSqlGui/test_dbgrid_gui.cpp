@@ -8,9 +8,9 @@
 #include "Kestrel/KestrelSqlGui/gridcolumns.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/window_controls.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -110,11 +110,7 @@ protected:
     }
     void finishRun() {
         ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 60s));
-        settle();
-    }
-    void settle() {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
+        pumpEvents(1);
     }
     TDataSet& rows() {
         if (!source_.DataSet())
@@ -171,12 +167,12 @@ TEST_F(DataGrid, AHundredThousandRowsOpenAndTheCursorIsTheDataSetsCurrentRow) {
     const int windows = windowsUnder(*grid_);
 
     grid_->GoToCell(kRows - 1, 1);
-    settle();
+    pumpEvents(1);
     EXPECT_EQ(rows().RecNo(), kRows - 1);
     EXPECT_EQ(currentId(), "100000");
     EXPECT_EQ(grid_->GetCellValue(kRows - 1, 1).utf8_string(), "Przedmiot 100000");
     grid_->GoToCell(41, 0);
-    settle();
+    pumpEvents(1);
     EXPECT_EQ(currentId(), "42");
     // Drawing rows makes no window per cell.
     EXPECT_EQ(windowsUnder(*grid_), windows);
@@ -294,19 +290,19 @@ TEST_F(DataGrid, TheDetailsViewStepsThroughRowsAndGoesBackToTheTable) {
     EXPECT_EQ(list->GetItemText(1, 2).utf8_string(), "Żółw ozdobny");
     EXPECT_EQ(list->GetItemText(2, 2).utf8_string(), "120,00");
 
-    press(detailsButton("&>>"));
+    clickButton(&detailsButton("&>>"));
     EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 4");
     EXPECT_EQ(currentId(), "4");
     EXPECT_EQ(grid_->GetGridCursorRow(), 3);
-    press(detailsButton("&<<"));
-    press(detailsButton("&<<"));
+    clickButton(&detailsButton("&<<"));
+    clickButton(&detailsButton("&<<"));
     EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 2");
     EXPECT_EQ(list->GetItemText(1, 2).utf8_string(), "Komputer HP");
     // A second double click while it is shown changes nothing.
     send(wxEVT_GRID_LABEL_LEFT_DCLICK, 5, -1);
     EXPECT_EQ(grid_->detailsHeader(), "Rekord Nr 2");
 
-    press(detailsButton("&Tabela"));
+    clickButton(&detailsButton("&Tabela"));
     EXPECT_FALSE(grid_->detailsShown());
     EXPECT_FALSE(grid_->detailsPanel()->IsShown());
     EXPECT_EQ(grid_->GetGridCursorRow(), 1);
@@ -325,7 +321,7 @@ TEST_F(DataGrid, ADraggedColumnReordersTheUnitsWithOneUpdate) {
     // What the grid does at the end of a drag: the event, then the move.
     send(wxEVT_GRID_COL_MOVE, -1, 0);
     grid_->SetColPos(0, 2);
-    settle();
+    pumpEvents(1);
     std::vector<std::string> names;
     for (int i = 0; i < producer_->Units().Count(); ++i)
         names.push_back(producer_->Units().Items(i)->DisplayName());

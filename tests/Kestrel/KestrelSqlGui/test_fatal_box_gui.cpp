@@ -2,6 +2,7 @@
 // program ends with exit code 1.
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,9 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace {
+using tavelon::test::readFile;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 // The exit code, or -1 when the child did not exit normally within the time.
 int runChild(const std::vector<std::string>& args, std::chrono::seconds timeout) {

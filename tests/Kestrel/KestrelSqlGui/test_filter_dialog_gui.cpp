@@ -6,8 +6,8 @@
 #include "Kestrel/KestrelSqlGui/ifilterpanels.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
+#include "tests/support/window_controls.h"
 #include "units.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,7 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
                 }
             for (wxButton* button : {&form.okButton(), &form.clearButton(), &form.cancelButton()})
                 buttons.push_back(button->GetLabel().utf8_string());
-            press(form.cancelButton());
+            clickButton(&form.cancelButton());
         }},
         std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_FALSE(dialog.Execute());
@@ -138,7 +138,7 @@ TEST_F(FilterDialogTest, TheStringPanelsButtonsAndTheirRules) {
             text.list().SetSelection(1);
             text.removeClicked();
             afterRemove = text.entries();
-            press(form.okButton());
+            clickButton(&form.okButton());
         }},
         std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
@@ -184,7 +184,7 @@ TEST_F(FilterDialogTest, TickingAndUntickingKeepsTheEditsTextAndOkWritesTheBound
                       keptText = amount.toEdit().text();
                       amount.toCheck().SetValue(true);
                       click(amount.toCheck(), wxEVT_CHECKBOX);
-                      press(form.okButton());
+                      clickButton(&form.okButton());
                   }},
                   std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
@@ -209,7 +209,7 @@ TEST_F(FilterDialogTest, EveryClickInAListEmitsValueChanged) {
                       for (int i = 0; i < 3; ++i)
                           click(list.list(), wxEVT_LISTBOX);
                       list.select(1);
-                      press(form.okButton());
+                      clickButton(&form.okButton());
                   }},
                   std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
@@ -226,7 +226,7 @@ TEST_F(FilterDialogTest, DatesAreStoredTickedOrNot) {
                       dates.setToChecked(true);
                       auto& times = panelNamed<IFilterTimeUnit>(form, "Godz");
                       times.setDateFrom(TDateTime::fromTime(7, 30, 0));
-                      press(form.okButton());
+                      clickButton(&form.okButton());
                   }},
                   std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
@@ -244,9 +244,9 @@ TEST_F(FilterDialogTest, ABadNumberKeepsTheFormOpenAndEveryUnitUnchanged) {
                        auto& amount = panelNamed<IFilterRangeUnit>(form, "Kwota");
                        amount.setFromChecked(true);
                        amount.fromEdit().putText("10000");
-                       press(form.okButton());
+                       clickButton(&form.okButton());
                    },
-                   [&](TFilterDialogForm& form) { press(form.cancelButton()); }},
+                   [&](TFilterDialogForm& form) { clickButton(&form.cancelButton()); }},
                   std::chrono::seconds(10), wxID_CANCEL);
     bool result = true;
     EXPECT_NO_THROW(result = dialog.Execute());
@@ -265,7 +265,7 @@ TEST_F(FilterDialogTest, CancelForgetsTheEditsAndClearingKeepsTheBounds) {
         Driver cancelling({[&](TFilterDialogForm& form) {
                               panelNamed<IFilterRangeUnit>(form, "Kwota").setFromChecked(false);
                               panelNamed<IFilterStringUnit>(form, "Nazwa").setEntries({});
-                              press(form.cancelButton());
+                              clickButton(&form.cancelButton());
                           }},
                           std::chrono::seconds(10), wxID_CANCEL);
         EXPECT_FALSE(dialog.Execute());
@@ -273,7 +273,7 @@ TEST_F(FilterDialogTest, CancelForgetsTheEditsAndClearingKeepsTheBounds) {
     EXPECT_TRUE(settings(1).FromChecked);
     EXPECT_EQ(settings(0).ListSelected().Count(), 1);
 
-    Driver clearing({[&](TFilterDialogForm& form) { press(form.clearButton()); }},
+    Driver clearing({[&](TFilterDialogForm& form) { clickButton(&form.clearButton()); }},
                     std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
     EXPECT_FALSE(settings(1).FromChecked);

@@ -6,8 +6,8 @@
 #include "Kestrel/KestrelSqlGui/ifilterpanels.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
-#include "gui_driver.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST_F(FilterDialogLookups, ClicksInTheMasterRefillTheDependentList) {
                                             clickIn(type);
                                             none = model.allEntries();
                                             model.select(3);
-                                            press(form.okButton());
+                                            clickButton(&form.okButton());
                                         }},
                                         std::chrono::seconds(20), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());

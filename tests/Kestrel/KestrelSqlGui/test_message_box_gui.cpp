@@ -5,8 +5,8 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBox.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST_F(MessageBoxPrompter, AskYesNoIsTrueForTakOnly) {
         bool expected;
     };
     const Case cases[] = {
-        {"&Tak", [](TASMessageBoxForm& box) { press(*box.YesButton); }, true},
-        {"&Nie", [](TASMessageBoxForm& box) { press(*box.NoButton); }, false},
+        {"&Tak", [](TASMessageBoxForm& box) { clickButton(box.YesButton); }, true},
+        {"&Nie", [](TASMessageBoxForm& box) { clickButton(box.NoButton); }, false},
         {"closed", [](TASMessageBoxForm& box) { box.Close(); }, false},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST_F(MessageBoxPrompter, InformationWaitsForOk) {
     Driver driver({[&](TASMessageBoxForm& box) {
         for (wxButton* button : box.visibleButtons())
             buttons.push_back(button->GetLabel());
-        press(*box.OKButton);
+        clickButton(box.OKButton);
     }});
     showInfoBox("Zapisano & wydrukowano");
     EXPECT_EQ(driver.stepsRun(), 1u);
@@ -113,7 +113,7 @@ Seen look(TASMessageBox& box) {
             seen.buttons.push_back(button->GetRect());
         seen.onTop = form.HasFlag(wxSTAY_ON_TOP);
         seen.borderless = form.HasFlag(wxBORDER_NONE);
-        press(*form.visibleButtons().front());
+        clickButton(form.visibleButtons().front());
     }});
     box.Execute();
     return seen;

@@ -9,8 +9,8 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -338,7 +338,7 @@ TEST_F(PropertiesDialogTest, PanelsAreLaidOutWithAChooseButtonOnlyWhenAsked) {
                       secondHasButton = second.chooseButton() != nullptr;
                       bold = first.captionLabel().GetFont().GetWeight() == wxFONTWEIGHT_BOLD;
                       caption = first.caption();
-                      press(*first.chooseButton());
+                      clickButton(first.chooseButton());
                       cancel(form);
                   }},
                   std::chrono::seconds(10), wxID_CANCEL);

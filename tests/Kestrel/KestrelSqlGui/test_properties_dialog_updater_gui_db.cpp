@@ -10,9 +10,9 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 

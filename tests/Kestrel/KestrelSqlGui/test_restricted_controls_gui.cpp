@@ -8,6 +8,8 @@
 #include "platform/prompter.h"
 #include "tests/support/polish_locale.h"
 
+#include "tests/support/window_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -22,18 +24,12 @@ using namespace tavelon::kestrel;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 
+using tavelon::test::pumpEvents;
+
 namespace {
 
 const std::string nbsp = "\xC2\xA0";
 const char* const kRefused = "Wpisana wartość jest nieprawidłowa.";
-
-// Lets posted calls run.
-void settle() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
 
 // A key goes down: the edit remembers its text and caret.
 void keyDown(wxWindow& window, int key = 'a') {
@@ -77,11 +73,11 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, "Pola");
         panel_ = new wxPanel(frame_);
         frame_->Show();
-        settle();
+        pumpEvents(5);
     }
     ~ControlsTest() override {
         frame_->Destroy();
-        settle();
+        pumpEvents(5);
     }
 
     RecordingPrompter prompter_;
@@ -109,20 +105,20 @@ TEST_F(ControlsTest, ARefusedKeystrokeOrPasteIsUndoneAndTheCaretComesBack) {
     edit->SetInsertionPoint(1);
     keyDown(*edit);
     edit->WriteText("9");
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*edit), "9999");
 
     edit->SetInsertionPoint(2);
     keyDown(*edit);
     edit->WriteText("9");
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*edit), "9999");
     EXPECT_EQ(edit->GetInsertionPoint(), 2);
 
     // A paste without a key down comes back to the last text that was taken.
     edit->SetInsertionPoint(0);
     edit->WriteText("0");
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*edit), "9999");
     // Only the accepted change was heard.
     EXPECT_EQ(heard, std::vector<std::string>{"9999"});
@@ -135,7 +131,7 @@ TEST_F(ControlsTest, ANumberLeftInTheEditIsShownThePolishWayUnderAnyLocale) {
     auto* other = new TASNumberEdit(panel_);
     edit->putText("1234,5");
     leave(*edit, other);
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*edit), "1" + nbsp + "234,50");
     EXPECT_DOUBLE_EQ(edit->doubleValue(), 1234.5);
 
@@ -146,7 +142,7 @@ TEST_F(ControlsTest, ANumberLeftInTheEditIsShownThePolishWayUnderAnyLocale) {
 
     edit->putText("");
     leave(*edit, other);
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*edit), "");
     EXPECT_THROW(edit->doubleValue(), TASNumberEdit::ENotAssigned);
     EXPECT_TRUE(prompter_.calls().empty());
@@ -156,13 +152,13 @@ TEST_F(ControlsTest, ARefusedValueIsReportedOnLeavingAndKeptAsTyped) {
     auto* other = new TASRestrictedStringEdit(panel_);
     for (const char* refused : {"-", "9999,5"}) {
         other->SetFocus();
-        settle();
+        pumpEvents(5);
         prompter_.clear();
         auto* edit = new TASNumberEdit(panel_);
         limit(*edit, -10, 9999, 2);
         edit->putText(refused);
         leave(*edit, other);
-        settle();
+        pumpEvents(5);
         EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused}) << refused;
         EXPECT_EQ(textOf(*edit), refused);
         EXPECT_THROW(edit->doubleValue(), TASNumberEdit::EIncorrect);
@@ -188,9 +184,9 @@ TEST_F(ControlsTest, TwoRefusedFieldsDoNotPassTheFocusBackAndForth) {
     // The user moves from the first to the second; the first takes the focus back, which
     // leaves the second in turn.
     leave(*first, second);
-    settle();
+    pumpEvents(5);
     leave(*second, first);
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused});
     EXPECT_TRUE(first->reclaimingFocus());
 }
@@ -214,7 +210,7 @@ TEST_F(ControlsTest, AStringEditRefusesCharactersOutsideItsClass) {
     for (const char* typed : {"1", "a", "ą", "2", "3", "4"}) {
         keyDown(*edit);
         edit->WriteText(wxString::FromUTF8(typed));
-        settle();
+        pumpEvents(5);
     }
     EXPECT_EQ(textOf(*edit), "123");
 
@@ -225,7 +221,7 @@ TEST_F(ControlsTest, AStringEditRefusesCharactersOutsideItsClass) {
     for (const char* typed : {"ą", "1", "Ż"}) {
         keyDown(*edit);
         edit->WriteText(wxString::FromUTF8(typed));
-        settle();
+        pumpEvents(5);
     }
     EXPECT_EQ(textOf(*edit), "ąŻ");
 }
@@ -248,7 +244,7 @@ protected:
     void type(const char* typed) {
         charKey(*combo, static_cast<unsigned char>(typed[0]));
         combo->WriteText(wxString::FromUTF8(typed));
-        settle();
+        pumpEvents(5);
     }
 
     TRestrictedComboBox* combo;
@@ -294,7 +290,7 @@ TEST_F(ComboTest, DeletingEverythingShowsTheFirstEntryWithTheCaretAtTheStart) {
     combo->SelectAll();
     charKey(*combo, WXK_BACK);
     combo->Remove(0, combo->GetLastPosition());
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(textOf(*combo), "Kraków");
     EXPECT_EQ(combo->GetInsertionPoint(), 0);
     EXPECT_EQ(changes.count, 1);
@@ -302,7 +298,7 @@ TEST_F(ComboTest, DeletingEverythingShowsTheFirstEntryWithTheCaretAtTheStart) {
 
 TEST_F(ComboTest, AChangeWithoutACharacterKeyIsReported) {
     combo->SetValue(wxString::FromUTF8("Warszawa"));
-    settle();
+    pumpEvents(5);
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(combo->ItemIndex(), 2);
 }

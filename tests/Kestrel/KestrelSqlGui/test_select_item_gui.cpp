@@ -2,7 +2,7 @@
 
 #include "Kestrel/KestrelSqlGui/ASSelectItemDialog.h"
 #include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
-#include "gui_driver.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,12 @@ TEST_F(SelectItemDialog, OkWithNothingChosenShowsTheFormAgainThenReturnsTheTyped
                        titles.push_back(form.GetTitle());
                        for (long i = 0; i < form.List->GetItemCount(); ++i)
                            entries.push_back(form.List->GetItemText(i));
-                       press(*form.OKButton);
+                       clickButton(form.OKButton);
                    },
                    [&](TSelectItemForm& form) {
                        titles.push_back(form.GetTitle());
                        type(form, "Nowy widok");
-                       press(*form.OKButton);
+                       clickButton(form.OKButton);
                    }});
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(driver.stepsRun(), 2u);
@@ -55,13 +55,13 @@ TEST_F(SelectItemDialog, OkWithNothingChosenShowsTheFormAgainThenReturnsTheTyped
 TEST_F(SelectItemDialog, CancelOrClosingReturnsFalseAndKeepsTheLastSelection) {
     Driver first({[&](TSelectItemForm& form) {
         type(form, "Pierwszy");
-        press(*form.OKButton);
+        clickButton(form.OKButton);
     }});
     ASSERT_TRUE(dialog.Execute());
     ASSERT_EQ(dialog.Selected(), "Pierwszy");
 
     const Driver::Step endings[] = {
-        [](TSelectItemForm& form) { press(*form.CancelButton); },
+        [](TSelectItemForm& form) { clickButton(form.CancelButton); },
         [](TSelectItemForm& form) { form.Close(); },
         [](TSelectItemForm& form) { pressKey(form, WXK_ESCAPE); },
     };
@@ -81,7 +81,7 @@ TEST_F(SelectItemDialog, ClickingAnEntryFillsTheEditLine) {
     Driver driver({[&](TSelectItemForm& form) {
         editShown = form.Edit->IsShown();
         form.List->Select(1);
-        press(*form.OKButton);
+        clickButton(form.OKButton);
     }});
     dialog.SetNotExisting(false);
     EXPECT_TRUE(dialog.Execute());
@@ -102,7 +102,7 @@ TEST_F(SelectItemDialog, TheEditLineStopsAtTheMaximumLengthButTakesALongerEntryW
         typed = form.Edit->GetValue();
         form.List->Select(2);
         picked = form.Edit->GetValue();
-        press(*form.OKButton);
+        clickButton(form.OKButton);
     }});
     EXPECT_TRUE(dialog.Execute());
     EXPECT_EQ(typed, wxString(30, 'a'));
@@ -123,7 +123,7 @@ TEST(SelectItemForm, KeepsItsTitleForAnEmptyCaptionAndLaysOutItsParts) {
         panel = form.Panel1->GetRect();
         ok = form.OKButton->GetRect();
         cancel = form.CancelButton->GetRect();
-        press(*form.CancelButton);
+        clickButton(form.CancelButton);
     }});
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(title, "Wybierz Element");

@@ -3,7 +3,7 @@
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
-#include "gui_driver.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +69,14 @@ TEST_F(ToolbarHost, AnOverflowingToolbarShowsTheDownStripThenAfterOneClickTheUpS
     EXPECT_FALSE(toolbar->ArrowStrip(sdLeft)->IsShown());
     EXPECT_TRUE(drawnOverEveryButton(*toolbar, toolbar->ArrowStrip(sdBottom)));
 
-    press(*toolbar->ArrowButton(sdBottom));
+    clickButton(toolbar->ArrowButton(sdBottom));
     EXPECT_EQ(toolbar->OriginalY(), -53);
     EXPECT_EQ(tops(buttons), (std::vector<int>{-23, 30, 83, 136}));
     EXPECT_TRUE(toolbar->ArrowStrip(sdTop)->IsShown());
     EXPECT_TRUE(toolbar->ArrowButton(sdTop)->IsEnabled());
     EXPECT_EQ(toolbar->ArrowStrip(sdTop)->GetRect(), wxRect(0, 0, toolbar->GetClientSize().x, 30));
 
-    press(*toolbar->ArrowButton(sdTop));
+    clickButton(toolbar->ArrowButton(sdTop));
     EXPECT_EQ(tops(buttons), (std::vector<int>{30, 83, 136, 189}));
     EXPECT_FALSE(toolbar->ArrowStrip(sdTop)->IsShown());
 }
@@ -178,10 +178,10 @@ TEST(ToolbarButton, ClosesItsModalFormWithItsResultAfterItsHandlerRan) {
     EXPECT_EQ(ok->GetSize().y, 53);
     EXPECT_TRUE(ok->Flat());
 
-    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { press(keepOpen->Face()); },
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { clickButton(&keepOpen->Face()); },
                                      [&](TASDialogForm& shown) {
                                          EXPECT_TRUE(shown.IsModal());
-                                         press(ok->Face());
+                                         clickButton(&ok->Face());
                                      }});
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(events, (std::vector<std::string>{"odśwież", "ok while open"}));
@@ -193,7 +193,7 @@ TEST(ToolbarButton, AHandlerThatClearsTheResultKeepsTheFormOpen) {
     TASDialogForm form(nullptr);
     auto* save = form.ButtonBar().AddButton("&Zapisz", true, TBitmap(), mrOk, "",
                                             [&](TObject*) { form.SetReturnCode(mrNone); });
-    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { press(save->Face()); }});
+    WhenShown<TASDialogForm> driver({[&](TASDialogForm&) { clickButton(&save->Face()); }});
     EXPECT_EQ(form.ShowModal(), wxID_ABORT);
     EXPECT_TRUE(driver.leftOpen);
 }

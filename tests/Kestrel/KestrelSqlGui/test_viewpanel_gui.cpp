@@ -10,9 +10,9 @@
 #include "Kestrel/KestrelSqlGui/iviewcombo.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
-#include "gui_driver.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/window_controls.h"
 #include "update_recorder.h"
 #include "view_rights.h"
 
@@ -165,7 +165,7 @@ TEST_F(ViewStrip, SavingThroughTheDialogSelectsTheNewView) {
         for (long i = 0; i < form.List->GetItemCount(); ++i)
             offered.push_back(form.List->GetItemText(i).utf8_string());
         form.Edit->SetValue("Nowy");
-        press(*form.OKButton);
+        clickButton(form.OKButton);
     }});
     panel_->saveButtonClick();
     finishRuns();
@@ -183,7 +183,7 @@ TEST_F(ViewStrip, HiddenAndUnseenNamesAreRefused) {
     for (const char* name : {"#x", "Beta"}) {
         WhenShown<TSelectItemForm> driver({[&](TSelectItemForm& form) {
             form.Edit->SetValue(name);
-            press(*form.OKButton);
+            clickButton(form.OKButton);
         }});
         panel_->saveButtonClick();
     }

@@ -8,8 +8,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/main/register/one_row_context.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 
 using namespace tavelon::accounting;
 using tavelon::kestrel::TDateTime;
+using tavelon::test::clickButton;
 using Texts = std::vector<std::string>;
 
 namespace {
@@ -76,12 +77,6 @@ void pickDate(wxDatePickerCtrl& picker, int year, int month, int day) {
     picker.SetValue(date);
     wxDateEvent event(&picker, date, wxEVT_DATE_CHANGED);
     picker.GetEventHandler()->ProcessEvent(event);
-}
-
-void click(wxButton& button) {
-    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
-    event.SetEventObject(&button);
-    button.GetEventHandler()->ProcessEvent(event);
 }
 
 std::string shownDate(const wxDatePickerCtrl& picker) {
@@ -280,7 +275,7 @@ TEST_F(CalcsDialogForm, WithoutTheBalanceValuationOnlyTaxReportsAreMade) {
         EXPECT_FALSE(form->cbDeprKind->IsEnabled());
         EXPECT_EQ(utf8(form->cbDeprKind->GetStringSelection()), "podatkowa");
         choose(*form->cbCategory, "tavelon");
-        click(*form->btnGenerate);
+        clickButton(form->btnGenerate);
     }
     database_->Rollback();
     ASSERT_EQ(pages.size(), 1u);
@@ -300,7 +295,7 @@ TEST_F(CalcsDialogForm, GenerateHandsOnePageWithTheChosenSettings) {
     choose(*form->cbDeprKind, "bilansowa");
     pickDate(*form->dtpFrom, 2026, 2, 1);
     pickDate(*form->dtpTo, 2026, 2, 28);
-    click(*form->btnGenerate);
+    clickButton(form->btnGenerate);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("<h3>Środki trwałe według grup (A), 01.02.2026 - 28.02.2026, "
                             "amort. bilansowa</h3>"),
@@ -317,9 +312,9 @@ TEST_F(CalcsDialogForm, CategoryTextsAreQuotedAndAMissingTitleGivesTheCategory) 
     Form form = makeForm();
     form->Show();
     choose(*form->cbCategory, "O'Neil");
-    click(*form->btnGenerate);
+    clickButton(form->btnGenerate);
     choose(*form->cbCategory, "przedmioty niskocenne");
-    click(*form->btnGenerate);
+    clickButton(form->btnGenerate);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find("<h3>Raport O'Neila, "), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("<td align=\"center\">1</td>"), std::string::npos) << "its item";
@@ -334,7 +329,7 @@ TEST_F(CalcsDialogForm, CalculateBooksTheMonthAndTheLabelMovesOn) {
     Form form = makeForm();
     form->Show();
     ASSERT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(-1));
-    click(*form->btnCalculate);
+    clickButton(form->btnCalculate);
     EXPECT_EQ(messages(), Texts{"Amortyzacja wyliczona."});
     EXPECT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(0));
     EXPECT_EQ(context_->refreshes, 1);

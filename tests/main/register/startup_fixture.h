@@ -13,6 +13,7 @@
 #include "main/register/MainModuleUnit.h"
 #include "main/register/Tavelon.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -87,47 +88,42 @@ private:
     std::size_t start_;
 };
 
+// The main window's form; null before the main module made it.
+inline kestrel::TDbEditorForm* mainWindowForm() {
+    assets::TMainModule* module = assets::MainModule;
+    kestrel::IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
+    return window && window->hasForm() ? window->form() : nullptr;
+}
+
+// The main window's form once it is on screen with the rows of its first query; null before.
+inline kestrel::TDbEditorForm* readyMainWindow() {
+    kestrel::TDbEditorForm* form = mainWindowForm();
+    if (!form || !form->IsShownOnScreen())
+        return nullptr;
+    kestrel::TDataSet* rows = form->dataSource().DataSet();
+    if (!rows || !rows->Active() || form->producer().state() != 0)
+        return nullptr;
+    return form;
+}
+
 // Once the main window has shown the rows of its first query, runs the step and closes the
 // window, which ends the program's event loop. A window not ready within twenty seconds is
 // closed all the same, and the step does not run.
-class WhenMainWindowReady : public wxTimer {
+class WhenMainWindowReady : public WhenReady {
 public:
     using Step = std::function<void(kestrel::TDbEditorForm&)>;
-    explicit WhenMainWindowReady(Step step)
-        : step_(std::move(step)) {
-        Start(30);
-    }
-    ~WhenMainWindowReady() override { Stop(); }
-
-    void Notify() override {
-        assets::TMainModule* module = assets::MainModule;
-        kestrel::IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
-        kestrel::TDbEditorForm* form = window && window->hasForm() ? window->form() : nullptr;
-        if (std::chrono::steady_clock::now() > deadline_) {
-            timedOut = true;
-            Stop();
-            if (form)
-                form->Close();
-            return;
-        }
-        if (!form || !form->IsShownOnScreen())
-            return;
-        kestrel::TDataSet* rows = form->dataSource().DataSet();
-        if (!rows || !rows->Active() || form->producer().state() != 0)
-            return;
-        Stop();
-        ran = true;
-        step_(*form);
-        form->Close();
-    }
-
-    bool ran = false;
-    bool timedOut = false;
-
-private:
-    Step step_;
-    std::chrono::steady_clock::time_point deadline_ =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    explicit WhenMainWindowReady(const Step& step)
+        : WhenReady([] { return readyMainWindow() != nullptr; },
+                    [step] {
+                        kestrel::TDbEditorForm* form = readyMainWindow();
+                        step(*form);
+                        form->Close();
+                    },
+                    std::chrono::seconds(20),
+                    [] {
+                        if (kestrel::TDbEditorForm* form = mainWindowForm())
+                            form->Close();
+                    }) {}
 };
 
 // The button of the form's toolbar with this caption, or null.
@@ -142,27 +138,12 @@ inline kestrel::TASToolbarButton* toolbarButton(wxWindow& window, const std::str
     return nullptr;
 }
 
-// Presses the button as the user does, on its face.
-inline void press(kestrel::TASToolbarButton& button) {
-    wxCommandEvent event(wxEVT_BUTTON, button.Face().GetId());
-    event.SetEventObject(&button.Face());
-    button.Face().ProcessWindowEvent(event);
-}
-
 // The column's texts over every row of the data set, in order.
 inline Lines columnOf(kestrel::TDataSet& rows, const std::string& column) {
     Lines out;
     for (rows.First(); !rows.Eof(); rows.Next())
         out.push_back(rows.FieldByName(column).AsString());
     return out;
-}
-
-// Lets windows destroyed on the way go.
-inline void settleWindows() {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
 }
 
 } // namespace tavelon::test

@@ -6,6 +6,7 @@
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ using tavelon::kestrel::ISqlUnifier;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 using tavelon::test::TemporaryFolder;
+
+using tavelon::test::readFile;
 
 namespace {
 
@@ -68,13 +71,6 @@ TEST(CommandQueries, ItemQueryWritesTheIdAsALiteral) {
 }
 
 // --- The attachments program ---
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Waits for the file the stand-in writes last.
 bool waitFor(const fs::path& file) {

@@ -23,7 +23,6 @@
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/Kestrel/KestrelSqlGui/gui_driver.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
@@ -112,23 +111,17 @@ protected:
     void TearDown() override {
         if (module_ && module_->TavelonDb->hasForm())
             module_->TavelonDb->Close();
-        pump();
+        processPending();
         MainModule = nullptr;
         module_.reset();
         unbindDialogLibrary(DialogLibrary);
         ProgramDatabaseTest::TearDown();
     }
 
-    static void pump() {
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
     void settle() {
         if (module_->TavelonDb->hasForm())
             module_->TavelonDb->form()->producer().waitForThread();
-        pump();
+        processPending();
     }
     void click(const std::string& caption) {
         TASToolbarButton* button = findButton(*module_->TavelonDb->form(), caption);

@@ -38,12 +38,16 @@ using Rows = std::vector<Lines>;
 
 namespace {
 
+// A kind that leaves the document to the operation's own handler.
+const EditOperationKind kOwnDocument{-1,    "Relocation",          "", "", "", {}, 0,
+                                     false, DocumentRule::Cleared, ""};
+
 // A location change as the register's operations are built: the base's columns, a type, one
 // written column and a beforeModify handler that gives the operation its document.
 class Relocation : public EditUpdater {
 public:
     Relocation(bool correction, Lines& events, std::string operationType = "zmiana lokalizacji")
-        : EditUpdater(nullptr, correction)
+        : EditUpdater(nullptr, kOwnDocument, correction)
         , events_(events)
         , operationType_(std::move(operationType)) {
         setCaption("Zmień Lokalizację");

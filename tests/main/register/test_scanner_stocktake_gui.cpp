@@ -14,13 +14,14 @@
 #include "main/register/existing_item_updater.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
+#include "tests/main/register/startup_fixture.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -34,82 +35,20 @@ using namespace tavelon::assets;
 using namespace tavelon::test;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
-using Lines = std::vector<std::string>;
 
 namespace {
 
-void pumpEvents(int rounds = 40) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
-
-// Once the main window shows the rows of its first query, runs the step and closes the window,
-// which ends the program. A window not ready within twenty seconds is closed all the same.
-class WhenMainWindowReady : public wxTimer {
-public:
-    using Step = std::function<void(TMainModule&, TDbEditorForm&)>;
-    explicit WhenMainWindowReady(Step step)
-        : step_(std::move(step)) {
-        Start(30);
-    }
-    ~WhenMainWindowReady() override { Stop(); }
-
-    void Notify() override {
-        TMainModule* module = MainModule;
-        IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
-        TDbEditorForm* form = window && window->hasForm() ? window->form() : nullptr;
-        if (std::chrono::steady_clock::now() > deadline_) {
-            Stop();
-            if (form)
-                form->Close();
-            return;
-        }
-        if (!form || !form->IsShownOnScreen())
-            return;
-        TDataSet* rows = form->dataSource().DataSet();
-        if (!rows || !rows->Active() || form->producer().state() != 0)
-            return;
-        Stop();
-        ran = true;
-        step_(*module, *form);
-        form->Close();
-    }
-
-    bool ran = false;
-
-private:
-    Step step_;
-    std::chrono::steady_clock::time_point deadline_ =
-        std::chrono::steady_clock::now() + std::chrono::seconds(20);
-};
-
 // Ends the next modal record window once it is up, after the step looked at it.
-class WhenModalWindow : public wxTimer {
-public:
-    using Step = std::function<void(TDbEditorForm&)>;
-    explicit WhenModalWindow(Step step)
-        : step_(std::move(step)) {
-        Start(30);
-    }
-    ~WhenModalWindow() override { Stop(); }
-    void Notify() override {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* form = dynamic_cast<TDbEditorForm*>(window);
-            if (!form || !form->IsModal() || !form->IsShownOnScreen())
-                continue;
-            Stop();
-            ++shown;
-            step_(*form);
-            form->EndModal(wxID_CANCEL);
-            return;
-        }
-    }
-    int shown = 0;
+struct WhenModalWindow : WhenShown<TDbEditorForm> {
+    explicit WhenModalWindow(const std::function<void(TDbEditorForm&)>& step)
+        : WhenShown({[this, step](TDbEditorForm& form) {
+                        ++shown;
+                        step(form);
+                        form.EndModal(wxID_CANCEL);
+                    }},
+                    std::chrono::seconds(20), wxID_CANCEL) {}
 
-private:
-    Step step_;
+    int shown = 0;
 };
 
 Lines column(TDataSet& rows, const std::string& name) {
@@ -162,8 +101,8 @@ protected:
     }
 
     // Runs the program until the step has run in its main window.
-    void runWith(WhenMainWindowReady::Step step) {
-        WhenMainWindowReady driver(std::move(step));
+    void runWith(const std::function<void(TMainModule&, TDbEditorForm&)>& step) {
+        WhenMainWindowReady driver([&step](TDbEditorForm& form) { step(*MainModule, form); });
         StartupOptions options;
         options.arguments = {"tavelon"};
         options.libraryFolder = DialogLibraryStandIn::folder();

@@ -84,7 +84,7 @@ protected:
                      "'CheckUpdates'");
     }
     void TearDown() override {
-        settleWindows();
+        processPending();
         standIn_.reset();
         LibraryHostTest::TearDown();
     }
@@ -96,7 +96,7 @@ protected:
         options.libraryFolder = folder;
         options.accountingDialog = accounting_;
         const int code = runTavelon(options);
-        settleWindows();
+        processPending();
         return code;
     }
     Lines messages() const {
@@ -305,7 +305,7 @@ TEST_F(StartWithStandIn, LoggedInUserWorksInTheMainWindowUntilItCloses) {
         auto* button = toolbarButton(form, "&Księgowość");
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->IsEnabled());
-        press(*button);
+        clickButton(&button->Face());
         // Every exception reaching the event loop is shown, a date that failed to encode too.
         MainModule->ApplicationException(
             nullptr, tavelon::kestrel::Exception("Invalid argument to date encode"));

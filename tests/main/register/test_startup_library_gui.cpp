@@ -103,7 +103,7 @@ TEST_F(StartWithBuiltLibrary, LoginThenTheSampleInTheMainWindowThenTheEnd) {
     StartupOptions options;
     options.arguments = {"tavelon", "--z-biblioteka"};
     const int code = runTavelon(options);
-    settleWindows();
+    processPending();
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(loginShown);
@@ -192,14 +192,14 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
             grid.model().menuItemClick("mnuSortAscending");
             form.producer().waitForThread();
             for (int i = 0; i < 50 && form.producer().state() != 0; ++i)
-                settleWindows();
-            settleWindows();
+                processPending();
+            processPending();
             sortedNames = columnOf(*form.dataSource().DataSet(), "Nazwa");
         }
 
         tavelon::kestrel::TASToolbarButton* accounting = toolbarButton(form, "&Księgowość");
         ASSERT_NE(accounting, nullptr);
-        press(*accounting);
+        clickButton(&accounting->Face());
         enabledAfterTheDialog = form.IsEnabled();
     });
 
@@ -209,7 +209,7 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     options.accountingDialog = tavelon::accounting::calcsDialogFactory();
     options.windowStateFile = config / "main_window";
     const int code = runTavelon(options);
-    settleWindows();
+    processPending();
 
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(script_.timedOut);

@@ -4,9 +4,9 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
+#include "main/register/balance_valuation.h"
 #include "main/register/give_part_updater.h"
 #include "main/register/give_updater.h"
-#include "main/register/helpers.h"
 #include "main/register/place_updater.h"
 #include "main/register/trash_updater.h"
 #include "main/register/value_updater.h"

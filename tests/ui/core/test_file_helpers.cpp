@@ -1,5 +1,6 @@
 // Whole files, lines, and the folders of the program, its resources and its temporary files.
 #include "platform/paths.h"
+#include "tests/support/file_text.h"
 #include "tests/support/session_folder.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -38,11 +39,6 @@ public:
 void writeBytes(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::string readBytes(const wxString& file) {
-    std::ifstream in(file.utf8_string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(ReadLine, EndsLinesAtLineFeedCarriageReturnOrBoth) {
@@ -97,7 +93,7 @@ TEST(ReadWriteFile, WholeFilesGoThereAndBackExactly) {
 
     // A shorter text replaces the file, not just its beginning.
     ASSERT_TRUE(writeFile(file, "ab"));
-    EXPECT_EQ(readBytes(file), "ab");
+    EXPECT_EQ(tavelon::test::readFile(wxString(file).utf8_string()), "ab");
 
     writeBytes(folder.path() / "pusty.txt", "");
     back = "stare";

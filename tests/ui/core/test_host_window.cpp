@@ -5,6 +5,8 @@
 #include "ui/core/window_helpers.h"
 #include "ui/tavelon_ui.h"
 
+#include "tests/support/window_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -255,11 +257,8 @@ TEST_F(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLat
     EXPECT_EQ(update_progress_dialog(2, nullptr), 1);
     EXPECT_EQ(dialog->GetMessage(), "Pozycja 1");
 
-    auto* abort = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
-    ASSERT_NE(abort, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-    click.SetEventObject(abort);
-    abort->GetEventHandler()->ProcessEvent(click);
+    ASSERT_NE(tavelon::test::controlWithId<wxButton>(dialog, wxID_CANCEL), nullptr);
+    tavelon::test::clickButton(dialog, wxID_CANCEL);
 
     EXPECT_EQ(update_progress_dialog(3, "Pozycja 3"), 0);
     EXPECT_EQ(update_progress_dialog(4, "Pozycja 4"), 0);

@@ -1,5 +1,6 @@
 #include "platform/dynamic_library.h"
 #include "platform/schema_names.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 
 using tavelon::platform::DynamicLibrary;
+using tavelon::test::readFile;
 
 namespace {
 
@@ -36,8 +38,7 @@ std::set<std::string> exportedFunctions() {
 }
 
 std::set<std::string> namesInExportMap() {
-    std::ifstream in(TAVELON_UI_EXPORT_MAP);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = readFile(TAVELON_UI_EXPORT_MAP);
     std::set<std::string> names;
     std::regex entry(R"(^\s*([a-z_0-9]+);)", std::regex::multiline);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
@@ -114,8 +115,7 @@ TEST(LibraryExports, ExportsThatNeedNoWindowAnswerThroughTheBuiltLibrary) {
 }
 
 TEST(LibraryExports, LibraryHoldsEverySharedNameByteForByte) {
-    std::ifstream in(TAVELON_UI_LIBRARY, std::ios::binary);
-    std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string image = readFile(TAVELON_UI_LIBRARY);
     ASSERT_FALSE(image.empty());
     int inLibrary = 0;
     for (const auto& name : tavelon::schema::allNames) {

@@ -2,6 +2,7 @@
 // binds its functions and runs init_wx and close_wx against the suite's database, reached as
 // the data source TAVELON through ODBC files of the test's own.
 #include "tests/support/database_fixture.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,11 @@
 
 extern char** environ;
 
+using tavelon::test::readFile;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
@@ -51,7 +47,7 @@ protected:
         const char* userFile = std::getenv("ODBCINI");
         ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
         fs::copy_file(fs::path(systemFolder) / "odbcinst.ini", folder_ / "odbcinst.ini");
-        sourceIni_ = fileText(userFile);
+        sourceIni_ = readFile(userFile);
     }
 
     // The data sources of the run, with TAVELON on the suite's database, or renamed away.
@@ -124,13 +120,13 @@ protected:
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(fileText(output));
+        std::istringstream lines(readFile(output));
         for (std::string line; std::getline(lines, line);) {
             const auto colon = line.find(": ");
             if (colon != std::string::npos)
                 run.values[line.substr(0, colon)] = line.substr(colon + 2);
         }
-        run.errors = fileText(errors);
+        run.errors = readFile(errors);
         return run;
     }
 

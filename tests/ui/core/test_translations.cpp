@@ -2,6 +2,7 @@
 // translation lookup has a Polish translation in translations/pl, and the build puts the compiled
 // catalogues where the library looks for them.
 #include "platform/paths.h"
+#include "tests/support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,11 @@
 #include <string>
 #include <vector>
 
+using tavelon::test::readFile;
+
 namespace {
 
 const std::filesystem::path sourceDir = TAVELON_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A C string literal's text with its escapes resolved (those the sources and .po files use).
 std::string unescape(const std::string& literal) {

@@ -11,8 +11,8 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <map>
 
 using namespace tavelon::ui;
@@ -106,26 +106,18 @@ TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
     // The same box as the About box afterwards: OK back, the status line gone, still in place.
     bool okShown = false, statusShown = true, modal = false;
     std::map<wxWindow*, wxRect> during;
-    wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { box->EndModal(wxID_CANCEL); });
-    guard.StartOnce(10000);
-    box->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
-        event.Skip();
-        if (!event.IsShown())
-            return;
-        box->CallAfter([&] {
-            settle();
-            okShown = ok()->IsShownOnScreen();
-            statusShown = line("statusLine")->IsShown();
-            modal = box->IsModal();
-            during = places();
-            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-            click.SetEventObject(ok());
-            ok()->ProcessWindowEvent(click);
-        });
-    });
+    tavelon::test::WhenShown<AboutDialog> driver({[&](AboutDialog&) {
+                                                     settle();
+                                                     okShown = ok()->IsShownOnScreen();
+                                                     statusShown = line("statusLine")->IsShown();
+                                                     modal = box->IsModal();
+                                                     during = places();
+                                                     tavelon::test::clickButton(ok());
+                                                 }},
+                                                 std::chrono::seconds(10), wxID_CANCEL,
+                                                 [this] { return box; });
     box->executeAbout();
-    EXPECT_TRUE(guard.IsRunning()) << "the About box did not close on OK";
+    EXPECT_FALSE(driver.timedOut || driver.leftOpen) << "the About box did not close on OK";
     EXPECT_TRUE(modal);
     EXPECT_TRUE(okShown);
     EXPECT_FALSE(statusShown);

@@ -2,6 +2,7 @@
 // by the picker's model.
 #include "ui/dialogs/classification.h"
 
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,11 @@
 
 using namespace tavelon::ui;
 
+using tavelon::test::readFile;
+
 namespace {
 
 const std::string source = TAVELON_SOURCE_DIR;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(ShippedClassification, IsWhatItsGeneratorMakesOfTheCopiedData) {
     const tavelon::test::TemporaryFolder folder("tavelon-gus-make");
@@ -31,12 +27,12 @@ TEST(ShippedClassification, IsWhatItsGeneratorMakesOfTheCopiedData) {
     const std::string command = "python3 '" + source + "/scripts/make-gus-xml' --output '" + made +
                                 "' > '" + (folder / "left-out.txt").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string shipped = fileText(source + "/resources/gus.xml");
+    const std::string shipped = readFile(source + "/resources/gus.xml");
     ASSERT_FALSE(shipped.empty());
-    EXPECT_TRUE(fileText(made) == shipped) << "resources/gus.xml is not what scripts/make-gus-xml "
+    EXPECT_TRUE(readFile(made) == shipped) << "resources/gus.xml is not what scripts/make-gus-xml "
                                               "makes of resources/kst/: run the generator again";
     // The rate rows of kinds without a name are listed, not lost silently.
-    EXPECT_NE(fileText((folder / "left-out.txt").string()).find("no item for rate row: 629,"),
+    EXPECT_NE(readFile((folder / "left-out.txt").string()).find("no item for rate row: 629,"),
               std::string::npos);
 }
 

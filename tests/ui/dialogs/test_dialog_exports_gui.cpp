@@ -4,6 +4,7 @@
 #include "platform/dynamic_library.h"
 #include "ui/tavelon_ui.h"
 
+#include "tests/support/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,17 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 using tavelon::platform::DynamicLibrary;
 using namespace tavelon::ui::testing;
+using tavelon::test::clickButton;
+using tavelon::test::pressKey;
+using tavelon::test::WhenShown;
 
 namespace {
 
@@ -84,19 +88,8 @@ int selectedIndex(wxDialog* dialog) {
     return -1;
 }
 
-void click(wxDialog* dialog, int id) {
-    auto* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
 void pressEscape(wxDialog* dialog) {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_ESCAPE;
-    key.SetEventObject(dialog);
-    dialog->ProcessWindowEvent(key);
+    pressKey(*dialog, WXK_ESCAPE);
 }
 
 // The host program: its main window shown and active, the library started.
@@ -118,30 +111,21 @@ protected:
     }
 
     // Calls the export; once its dialog is on screen, steps act on it inside its loop. A dialog
-    // still open after ten seconds is cancelled and the test fails.
+    // still open after the steps, or ten seconds on, is cancelled and the test fails.
     template <class Export>
     auto run(Export function, std::function<void(wxDialog*)> steps) {
-        bool timedOut = false;
         bool acted = false;
-        wxTimer poll;
-        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
-        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = shownModalDialog();
-            if (dialog && !acted) {
-                acted = true;
-                hostEnabledDuring = frame_->IsEnabled();
-                settle(100);
-                steps(dialog);
-            } else if (wxGetLocalTimeMillis() > end && dialog) {
-                timedOut = true;
-                dialog->EndModal(wxID_CANCEL);
-            }
-        });
-        poll.Start(20);
+        WhenShown<wxDialog> driver({[&](wxDialog& dialog) {
+                                       acted = true;
+                                       hostEnabledDuring = frame_->IsEnabled();
+                                       settle(100);
+                                       steps(&dialog);
+                                   }},
+                                   std::chrono::seconds(10), wxID_CANCEL, &shownModalDialog);
         auto result = function();
-        poll.Stop();
+        driver.Stop();
         EXPECT_TRUE(acted) << "no dialog was shown";
-        EXPECT_FALSE(timedOut) << "the dialog did not close";
+        EXPECT_FALSE(driver.timedOut || driver.leftOpen) << "the dialog did not close";
         EXPECT_TRUE(frame_->IsEnabled());
         return result;
     }
@@ -168,7 +152,7 @@ TEST_F(ExportedDialogs, OkReturnsTheChosenIndexWithTheHostDisabledMeanwhile) {
                 [&](wxDialog* dialog) {
                     startedAt = selectedIndex(dialog);
                     radios(dialog).at(c.index)->SetValue(true);
-                    click(dialog, wxID_OK);
+                    clickButton(dialog, wxID_OK);
                 });
         EXPECT_EQ(result, c.index);
         EXPECT_EQ(startedAt, 0);
@@ -177,13 +161,15 @@ TEST_F(ExportedDialogs, OkReturnsTheChosenIndexWithTheHostDisabledMeanwhile) {
 }
 
 TEST_F(ExportedDialogs, OkUntouchedGivesTheFirstChoice) {
-    EXPECT_EQ(run(Library::get().showAddItemDialog, [](wxDialog* d) { click(d, wxID_OK); }), 0);
-    EXPECT_EQ(run(Library::get().showEditItemDialog, [](wxDialog* d) { click(d, wxID_OK); }), 0);
+    EXPECT_EQ(run(Library::get().showAddItemDialog, [](wxDialog* d) { clickButton(d, wxID_OK); }),
+              0);
+    EXPECT_EQ(run(Library::get().showEditItemDialog, [](wxDialog* d) { clickButton(d, wxID_OK); }),
+              0);
 }
 
 TEST_F(ExportedDialogs, CancelEscapeAndTheCloseBoxGiveMinusOne) {
     const std::vector<std::pair<const char*, std::function<void(wxDialog*)>>> ends = {
-        {"Cancel", [](wxDialog* d) { click(d, wxID_CANCEL); }},
+        {"Cancel", [](wxDialog* d) { clickButton(d, wxID_CANCEL); }},
         {"Escape", pressEscape},
         {"close box", [](wxDialog* d) { d->Close(); }},
     };
@@ -216,7 +202,7 @@ TEST_F(ExportedDialogs, AllChoicesOfTheEditDialogFormOneGroupAcrossItsBoxes) {
         settle(50);
         firstCleared = !all[0]->GetValue();
         selectedAfter = selectedIndex(d);
-        click(d, wxID_OK);
+        clickButton(d, wxID_OK);
     });
     EXPECT_TRUE(firstCleared);
     EXPECT_EQ(selectedAfter, 11);
@@ -227,14 +213,14 @@ TEST_F(ExportedDialogs, TheNextShowingAfterACancelStartsAtTheFirstChoice) {
     EXPECT_EQ(run(Library::get().showAddItemDialog,
                   [](wxDialog* d) {
                       radios(d).at(3)->SetValue(true);
-                      click(d, wxID_CANCEL);
+                      clickButton(d, wxID_CANCEL);
                   }),
               -1);
     int startedAt = -2;
     EXPECT_EQ(run(Library::get().showAddItemDialog,
                   [&](wxDialog* d) {
                       startedAt = selectedIndex(d);
-                      click(d, wxID_OK);
+                      clickButton(d, wxID_OK);
                   }),
               0);
     EXPECT_EQ(startedAt, 0);
@@ -264,7 +250,7 @@ TEST_F(ExportedDialogs, TheDialogsShowTheirTitlesPicturesAndLabels) {
                 if (auto* text = wxDynamicCast(child, wxStaticText))
                     seen.helpTexts.push_back(text->GetLabel());
             seen.cancel = d->FindWindow(wxID_CANCEL)->GetLabel();
-            click(d, wxID_CANCEL);
+            clickButton(d, wxID_CANCEL);
         };
     };
     Seen add, edit;
@@ -310,7 +296,7 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
                 version = line->GetLabel();
             position = d->GetPosition();
             size = d->GetSize();
-            click(d, wxID_OK);
+            clickButton(d, wxID_OK);
         });
     EXPECT_EQ(version, "Application version: 1.9.30");
     const wxSize display = wxGetDisplaySize();
@@ -339,7 +325,7 @@ TEST_F(ExportedPicker, ASubgroupIsSelectedWithOkDisabled) {
                    [&](wxDialog* d) {
                        shown = field(d, "symbol");
                        okEnabled = d->FindWindow(wxID_OK)->IsEnabled();
-                       click(d, wxID_CANCEL);
+                       clickButton(d, wxID_CANCEL);
                    }),
               0);
     EXPECT_EQ(shown, "10");
@@ -353,7 +339,7 @@ TEST_F(ExportedPicker, AKindAndItsRateComeBackAfterOk) {
     EXPECT_EQ(pick(&rate, symbol,
                    [&](wxDialog* d) {
                        shownRate = field(d, "rate");
-                       click(d, wxID_OK);
+                       clickButton(d, wxID_OK);
                    }),
               1);
     EXPECT_EQ(shownRate, "2,5");
@@ -368,7 +354,7 @@ TEST_F(ExportedPicker, ARateTheKindDoesNotListShowsInTheRateField) {
     EXPECT_EQ(pick(&rate, symbol,
                    [&](wxDialog* d) {
                        shownRate = field(d, "rate");
-                       click(d, wxID_OK);
+                       clickButton(d, wxID_OK);
                    }),
               1);
     EXPECT_EQ(shownRate, "7,5");
@@ -382,7 +368,7 @@ TEST_F(ExportedPicker, CancelLeavesTheRateAndTheSymbolAlone) {
                    [&](wxDialog* d) {
                        if (auto* search = wxDynamicCast(d->FindWindow("search"), wxTextCtrl))
                            search->SetValue("laki");
-                       click(d, wxID_CANCEL);
+                       clickButton(d, wxID_CANCEL);
                    }),
               0);
     EXPECT_STREQ(symbol, "101");

@@ -9,9 +9,9 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -100,17 +100,10 @@ protected:
         event.SetKeyEvent(press);
         tree()->ProcessWindowEvent(event);
     }
-    // Runs the dialog; steps act on it once it is shown. Still open after ten seconds: -2.
-    int run(std::function<void()> steps) {
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog->EndModal(-2); });
-        guard.StartOnce(10000);
-        dialog->Bind(wxEVT_SHOW, [this, steps](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown())
-                dialog->CallAfter(steps);
-        });
-        return dialog->ShowModal();
+    // Runs the dialog; steps act on it once it is shown. Still open after the steps, or ten
+    // seconds on: -2.
+    int run(const std::function<void()>& steps) {
+        return tavelon::test::runModal(*dialog, steps, std::chrono::seconds(10), -2);
     }
 
     tavelon::test::TemporaryFolder folder{"tavelon-picker"};

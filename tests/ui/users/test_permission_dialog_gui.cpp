@@ -1,17 +1,20 @@
 // The permission dialog on a real display: what it offers for the value it is opened with, what
 // OK gives for the choice made, and how its close box ends it.
+#include "tests/support/window_controls.h"
 #include "ui/users/user_manager_permission_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace {
 
+using tavelon::test::clickButton;
+using tavelon::test::runModal;
 using tavelon::ui::PermissionValue;
 using tavelon::ui::pvAllow;
 using tavelon::ui::pvDeny;
@@ -21,25 +24,9 @@ using tavelon::ui::UserManagerPermissionDialog;
 constexpr int timedOut = -2;
 
 // Runs the dialog modally; once it is shown, step runs inside its loop. A dialog still open
-// after fifteen seconds ends with timedOut.
-int run(wxDialog& dialog, std::function<void()> step) {
-    wxTimer guard;
-    guard.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) { dialog.EndModal(timedOut); });
-    guard.StartOnce(15000);
-    dialog.Bind(wxEVT_SHOW, [&dialog, step](wxShowEvent& event) {
-        event.Skip();
-        if (event.IsShown())
-            dialog.CallAfter(step);
-    });
-    return dialog.ShowModal();
-}
-
-void pressOk(wxDialog& dialog) {
-    wxWindow* ok = dialog.FindWindow(wxID_OK);
-    ASSERT_NE(ok, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, wxID_OK);
-    event.SetEventObject(ok);
-    ok->ProcessWindowEvent(event);
+// after the step, or fifteen seconds on, ends with timedOut.
+int run(wxDialog& dialog, const std::function<void()>& step) {
+    return runModal(dialog, step, std::chrono::seconds(15), timedOut);
 }
 
 struct ChoiceCase {
@@ -62,7 +49,7 @@ TEST_P(PermissionDialog, OffersTheValueAndGivesTheChoice) {
         onlyOk = dialog.FindWindow(wxID_CANCEL) == nullptr;
         if (c.chosen)
             dialog.choice()->SetStringSelection(c.chosen);
-        pressOk(dialog);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(shown, c.shown);

@@ -1,5 +1,6 @@
 // The user and group dialogs run modally on a real display over the real user tables, driven
 // through their controls from inside their loops.
+#include "tests/support/window_controls.h"
 #include "tests/ui/users/recording_store.h"
 #include "tests/ui/users/user_tables_fixture.h"
 #include "ui/users/password_hash.h"
@@ -14,8 +15,8 @@
 #include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
+using tavelon::test::clickButton;
 using tavelon::test::Strings;
 using tavelon::ui::UserManagerGroupDialog;
 using tavelon::ui::UserManagerSqlDataProvider;
@@ -43,17 +45,9 @@ protected:
     }
 
     // Runs the dialog modally; once it is shown, steps runs inside its loop. A dialog still
-    // open after fifteen seconds ends with timedOut.
-    static int run(wxDialog& dialog, std::function<void()> steps) {
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&dialog](wxTimerEvent&) { dialog.EndModal(timedOut); });
-        guard.StartOnce(15000);
-        dialog.Bind(wxEVT_SHOW, [&dialog, steps](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown())
-                dialog.CallAfter(steps);
-        });
-        return dialog.ShowModal();
+    // open after the steps, or fifteen seconds on, ends with timedOut.
+    static int run(wxDialog& dialog, const std::function<void()>& steps) {
+        return tavelon::test::runModal(dialog, steps, std::chrono::seconds(15), timedOut);
     }
 
     static wxTextCtrl* field(wxDialog& dialog, int id) {
@@ -91,13 +85,6 @@ protected:
         event.SetEventObject(list);
         event.SetInt(index);
         list->ProcessWindowEvent(event);
-    }
-    static void click(wxDialog& dialog, int id) {
-        auto* button = wxDynamicCast(dialog.FindWindow(id), wxButton);
-        ASSERT_NE(button, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
     }
     // Picks an item of a read-only combo box as a click does.
     static void pick(wxDialog& dialog, int id, const char* item) {
@@ -156,7 +143,7 @@ TEST_F(UserDialogs, ANewUserWithTwoGroups) {
             ->SetValue(wxString::FromUTF8("Hasło 1"));
         mark(dialog, "C", true);
         mark(dialog, "A", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_TRUE(disabledAtStart);
     EXPECT_TRUE(disabledWithoutConfirmation);
@@ -181,11 +168,11 @@ TEST_F(UserDialogs, ATakenLoginKeepsTheDialogOpenUntilCorrected) {
         field(dialog, UserManagerUserDialog::passwordId)->SetValue("x");
         field(dialog, UserManagerUserDialog::confirmationId)->SetValue("x");
         mark(dialog, "B", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
         openAfterFirstOk = dialog.IsModal() && dialog.IsShown();
         boxesAfterFirstOk = boxes();
         field(dialog, UserManagerUserDialog::loginId)->SetValue("jan");
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_TRUE(openAfterFirstOk);
     EXPECT_EQ(boxesAfterFirstOk, Strings{"User add error: Selected login name is used already"});
@@ -220,7 +207,7 @@ TEST_F(UserDialogs, AModifyOpensWithEmptyPasswordsAndKeepsTheStoredHash) {
         loginLocked = !field(dialog, UserManagerUserDialog::loginId)->IsEnabled();
         enabled = okEnabled(dialog);
         marks = items(dialog);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(password, "");
     EXPECT_EQ(confirmation, "");
@@ -246,7 +233,7 @@ TEST_F(UserDialogs, AModifyOfAUserWithoutPasswordNeedsOne) {
         enabledAtStart = okEnabled(dialog);
         field(dialog, UserManagerUserDialog::passwordId)->SetValue("nowe");
         field(dialog, UserManagerUserDialog::confirmationId)->SetValue("nowe");
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_FALSE(enabledAtStart);
     EXPECT_EQ(result, wxID_OK);
@@ -265,7 +252,7 @@ TEST_F(UserDialogs, TwoJoinsWhoseFirstIsRefused) {
         field(dialog, UserManagerUserDialog::confirmationId)->SetValue("x");
         mark(dialog, "B", true);
         mark(dialog, "A", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(boxes(), Strings{"User modify error: Error adding user to group"});
@@ -299,7 +286,7 @@ TEST_F(UserDialogs, AnAccountOfTheAuthenticationProviderIsAddedWithoutPassword) 
             logins.push_back(choice->GetString(i).utf8_string());
         pick(dialog, UserManagerUserDialog::loginChoiceId, "ewa");
         mark(dialog, "A", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_TRUE(noPasswordField);
     EXPECT_TRUE(disabledBeforePick);
@@ -321,7 +308,7 @@ TEST_F(UserDialogs, ANewGroupJoinsAParent) {
         disabledForBlanks = !okEnabled(dialog);
         field(dialog, UserManagerGroupDialog::nameId)->SetValue(wxString::FromUTF8("Księgowość "));
         mark(dialog, "Rodzic", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(offered, (Strings{"[ ] Inna", "[ ] Rodzic"}));
     EXPECT_TRUE(disabledForBlanks);
@@ -343,7 +330,7 @@ TEST_F(UserDialogs, AGroupModifyOffersNoGroupBelowIt) {
         offered = items(dialog);
         nameLocked = !field(dialog, UserManagerGroupDialog::nameId)->IsEnabled();
         mark(dialog, "Obok", true);
-        click(dialog, wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(offered, (Strings{"[x] Góra", "[ ] Obok"}));
     EXPECT_TRUE(nameLocked);

@@ -1,7 +1,9 @@
 #pragma once
 
 // Helpers of the widget tests on a real display: a shown frame, keys sent as the toolkit sends
-// them, the event loop turned until something happens, and the log captured.
+// them and the log captured; the event loop is turned by the GUI test driver.
+
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/time.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -22,18 +22,8 @@
 
 namespace tavelon::ui::testing {
 
-// Turns the event loop, idle processing included, until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (!condition()) {
-        if (wxGetLocalTimeMillis() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return true;
-}
+using tavelon::test::settle;
+using tavelon::test::waitFor;
 
 // Runs execute(), which shows the dialog modally; once it is shown, steps run once inside its
 // loop. A dialog still open after fifteen seconds is cancelled, and the case fails.
@@ -60,11 +50,6 @@ auto runShown(wxDialog* dialog, const std::function<void()>& steps, Execute exec
     dialog->Unbind(wxEVT_SHOW, shown);
     EXPECT_FALSE(timedOut) << "the dialog was still open";
     return result;
-}
-
-// Turns the event loop for a while, so that whatever events are due have been handled.
-inline void settle(long milliseconds = 300) {
-    waitFor([] { return false; }, milliseconds);
 }
 
 // A frame with a panel and a vertical sizer, shown and active; deleted at once at the end.

@@ -1,23 +1,16 @@
 #pragma once
 
-// A shown top-level window for the widget tests, gone at the end of the test, and the means to
-// let the toolkit handle what real input and layout leave queued.
+// A shown top-level window for the widget tests, gone at the end of the test; pumpEvents of the
+// GUI test driver lets the toolkit handle what real input and layout leave queued.
+
+#include "tests/support/window_controls.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 namespace tavelon::test {
-
-// Runs pending events for a while, so real key presses and their results arrive.
-inline void pumpEvents(int rounds = 40) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
 
 class ShownFrame {
 public:

@@ -22,6 +22,7 @@
 
 using namespace tavelon::ui;
 using namespace tavelon::ui::testing;
+using tavelon::test::clickButton;
 
 namespace {
 
@@ -167,12 +168,6 @@ public:
         }
     }
 
-    static void clickButton(wxWindow* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
-
 private:
     void changed(const wxString& name) { heard.push_back(name); }
 
@@ -283,7 +278,7 @@ TEST_P(EachKind, TheChooseButtonExistsOnlyWithAHandlerWhenTheRowIsBuilt) {
     ASSERT_NE(panel->chooseButton(), nullptr);
     EXPECT_EQ(panel->chooseButton()->GetLabel(), "...");
     EXPECT_EQ(panel->chooseButton()->GetSize(), wxSize(20, 20));
-    Row::clickButton(panel->chooseButton());
+    clickButton(panel->chooseButton());
     EXPECT_EQ(chooser.asked, std::vector<wxString>{with.unit().displayName()});
     EXPECT_FALSE(with.unit().modified()) << "pressing the button changes nothing by itself";
 
@@ -393,7 +388,7 @@ TEST(FileNameRow, ACancelledBrowseChangesNothingAndAChosenPathIsTheUsersChange) 
         askedFor = parent;
         return wxString();
     });
-    Row::clickButton(panel->browseButton());
+    clickButton(panel->browseButton());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(askedFor, panel);
     EXPECT_EQ(panel->valueAsString(), "/tmp/stary.txt");
@@ -402,7 +397,7 @@ TEST(FileNameRow, ACancelledBrowseChangesNothingAndAChosenPathIsTheUsersChange) 
     EXPECT_TRUE(row.heard.empty());
 
     panel->setFileSelector([](wxWindow*) { return utf8("/tmp/nowy plik ł.txt"); });
-    Row::clickButton(panel->browseButton());
+    clickButton(panel->browseButton());
     EXPECT_EQ(panel->valueAsString(), utf8("/tmp/nowy plik ł.txt"));
     EXPECT_EQ(panel->control()->GetBackgroundColour(), colourOf(RowColour::Changed));
     EXPECT_TRUE(row.unit().modified());

@@ -18,9 +18,9 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::clickButton;
 using tavelon::test::DescriptionTest;
 using tavelon::ui::testing::ErrorLog;
 
@@ -42,46 +43,16 @@ struct LibraryPartsRunning {
 };
 
 // Acts in the next property form shown: steps run once inside its modal loop. A form still
-// open after fifteen seconds is cancelled.
-class FormDriver {
-public:
+// open after the steps, or fifteen seconds on, is cancelled.
+struct FormDriver : tavelon::test::WhenShown<PropertiesDialogWindow> {
     explicit FormDriver(std::function<void(PropertiesDialogWindow&)> steps)
-        : steps_(std::move(steps)) {
-        poll_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
-        poll_.Start(50);
-        guard_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            timedOut = true;
-            if (PropertiesDialogWindow* form = shownForm())
-                form->EndModal(wxID_CANCEL);
-        });
-        guard_.StartOnce(15000);
-    }
+        : WhenShown({[this, steps = std::move(steps)](PropertiesDialogWindow& form) {
+                        ran = true;
+                        steps(form);
+                    }},
+                    std::chrono::seconds(15), wxID_CANCEL) {}
 
     bool ran = false;
-    bool timedOut = false;
-
-private:
-    static PropertiesDialogWindow* shownForm() {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* form = dynamic_cast<PropertiesDialogWindow*>(window))
-                if (form->IsModal() && form->IsShown())
-                    return form;
-        return nullptr;
-    }
-    void look() {
-        if (ran)
-            return;
-        PropertiesDialogWindow* form = shownForm();
-        if (!form)
-            return;
-        ran = true;
-        poll_.Stop();
-        steps_(*form);
-    }
-
-    std::function<void(PropertiesDialogWindow&)> steps_;
-    wxTimer poll_;
-    wxTimer guard_;
 };
 
 // What the user does in the form, through the controls' own events.
@@ -97,11 +68,6 @@ void choose(PropertiesDialogWindow& form, const char* name, const char* label) {
     event.SetEventObject(combo);
     event.SetInt(index);
     combo->GetEventHandler()->ProcessEvent(event);
-}
-void press(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
 }
 wxColour colour(PropertiesDialogWindow& form, const char* name) {
     return form.panelOf(name)->control()->GetBackgroundColour();
@@ -207,10 +173,10 @@ TEST_F(UpdaterForm, InsertingShowsTheFormAndWritesExactlyWhatWasEntered) {
         floorColours.push_back(colour(form, "Pietro"));
         type(form, "Pietro", "3");
         type(form, "Kwota", "12,5");
-        press(form.okButton());
+        clickButton(form.okButton());
         refusedEmptyName = form.IsModal();
         type(form, "Nazwa", "Magazyn");
-        press(form.okButton());
+        clickButton(form.okButton());
     });
     EXPECT_EQ(updater.execute(), 0) << database().lastError();
     EXPECT_TRUE(driver.ran);
@@ -230,7 +196,7 @@ TEST_F(UpdaterForm, InsertingShowsTheFormAndWritesExactlyWhatWasEntered) {
     updater.setColumnValue("ID", 2);
     FormDriver cancelling([](PropertiesDialogWindow& form) {
         type(form, "Nazwa", "Inny");
-        press(form.cancelButton());
+        clickButton(form.cancelButton());
     });
     EXPECT_EQ(updater.execute(), 1);
     EXPECT_TRUE(cancelling.ran);
@@ -253,7 +219,7 @@ TEST_F(UpdaterForm, EditingWritesOnlyTheChangedColumns) {
         for (const char* name : {"Nazwa", "Kwota", "Data", "Rodzaj", "Pietro"})
             shown.push_back(form.getValue(name));
         type(form, "Kwota", "99,99");
-        press(form.okButton());
+        clickButton(form.okButton());
     });
     EXPECT_EQ(updater.execute(), 0) << database().lastError();
     EXPECT_TRUE(driver.ran);

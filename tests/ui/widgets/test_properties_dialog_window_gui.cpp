@@ -15,8 +15,8 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,18 +34,18 @@ protected:
     ~Form() override { delete dialog; }
 
     // Runs execute(); once the form is shown, steps runs inside its loop. A form still open
-    // after fifteen seconds is cancelled.
+    // after the steps, or fifteen seconds on, is cancelled and the test fails.
     bool run(const std::function<void()>& steps) {
-        return runShown(dialog, steps, [this] { return dialog->execute(); });
+        tavelon::test::WhenShown<PropertiesDialogWindow> driver(
+            {[&steps](PropertiesDialogWindow&) { steps(); }}, std::chrono::seconds(15), wxID_CANCEL,
+            [this] { return dialog; });
+        const bool result = dialog->execute();
+        EXPECT_FALSE(driver.timedOut || driver.leftOpen) << "the form was still open";
+        return result;
     }
 
-    void click(wxWindow* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
-    }
-    void ok() { click(dialog->okButton()); }
-    void cancel() { click(dialog->cancelButton()); }
+    void ok() { tavelon::test::clickButton(dialog->okButton()); }
+    void cancel() { tavelon::test::clickButton(dialog->cancelButton()); }
     bool open() const { return dialog->IsModal() && dialog->IsShown(); }
 
     wxTextCtrl* text(const char* name) {
@@ -68,6 +68,8 @@ protected:
 
     PropertiesDialogWindow* dialog;
     ErrorLog log;
+
+private:
 };
 
 TEST_F(Form, WithoutUnitsItIsThreeEmptyRowsHighAndOkAcceptsAtOnce) {

@@ -8,12 +8,13 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
-#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace tavelon::ui;
 using namespace tavelon::ui::testing;
+using tavelon::test::clickButton;
 
 namespace {
 
@@ -35,25 +36,9 @@ protected:
     }
 
     // Runs the dialog modally; once it is shown, steps runs inside its loop. A dialog still
-    // open after ten seconds ends with timedOut.
-    int run(std::function<void()> steps) {
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog.EndModal(timedOut); });
-        guard.StartOnce(10000);
-        dialog.Bind(wxEVT_SHOW, [this, steps](wxShowEvent& event) {
-            event.Skip();
-            if (event.IsShown())
-                dialog.CallAfter(steps);
-        });
-        return dialog.ShowModal();
-    }
-
-    void click(int id) {
-        auto* button = wxDynamicCast(dialog.FindWindow(id), wxButton);
-        ASSERT_NE(button, nullptr);
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(button);
-        button->ProcessWindowEvent(event);
+    // open after the steps, or ten seconds on, ends with timedOut.
+    int run(const std::function<void()>& steps) {
+        return tavelon::test::runModal(dialog, steps, std::chrono::seconds(10), timedOut);
     }
 
     void pick(int index) {
@@ -72,9 +57,9 @@ protected:
 TEST_F(SaveViewAs, OkWithAnEmptyEntryLeavesTheDialogOpen) {
     bool openAfterOk = false;
     const int result = run([&] {
-        click(wxID_OK);
+        clickButton(&dialog, wxID_OK);
         openAfterOk = dialog.IsModal() && dialog.IsShown();
-        click(wxID_CANCEL);
+        clickButton(&dialog, wxID_CANCEL);
     });
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(result, wxID_CANCEL);
@@ -87,7 +72,7 @@ TEST_F(SaveViewAs, APickedItemFillsTheEntryAndATypedNameIsReturned) {
         pick(0);
         afterPick = dialog.entry()->GetValue();
         dialog.entry()->SetValue(wxString::FromUTF8("Mój widok"));
-        click(wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(afterPick, wxString::FromUTF8("Środki trwałe"));
     EXPECT_EQ(result, wxID_OK);
@@ -97,7 +82,7 @@ TEST_F(SaveViewAs, APickedItemFillsTheEntryAndATypedNameIsReturned) {
 TEST_F(SaveViewAs, APickedItemIsReturnedAsItIs) {
     const int result = run([&] {
         pick(1);
-        click(wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(dialog.selectedItem(), "Wszystkie");
@@ -110,7 +95,7 @@ TEST_F(SaveViewAs, TheThirtyFirstTypedCharacterIsRefused) {
     const int result = run([&] {
         dialog.entry()->ChangeValue(thirty.Left(29));
         typed = typeKeys(dialog.entry(), "xy");
-        click(wxID_OK);
+        clickButton(&dialog, wxID_OK);
     });
     EXPECT_EQ(typed, thirty.Left(29) + "x");
     EXPECT_EQ(result, wxID_OK);
@@ -122,10 +107,10 @@ TEST_F(SaveViewAs, ALongerTextKeepsOkFromClosingAndCancelKeepsWhatOkSaw) {
     bool openAfterOk = false;
     const int result = run([&] {
         dialog.entry()->ChangeValue(tooLong);
-        click(wxID_OK);
+        clickButton(&dialog, wxID_OK);
         openAfterOk = dialog.IsModal() && dialog.IsShown();
         dialog.entry()->ChangeValue("inny");
-        click(wxID_CANCEL);
+        clickButton(&dialog, wxID_CANCEL);
     });
     EXPECT_TRUE(openAfterOk);
     EXPECT_EQ(result, wxID_CANCEL);
@@ -134,7 +119,7 @@ TEST_F(SaveViewAs, ALongerTextKeepsOkFromClosingAndCancelKeepsWhatOkSaw) {
 
 TEST_F(SaveViewAs, ATextPutInBeforeTheDialogRunsSurvivesItsStart) {
     dialog.entry()->ChangeValue("Bilans 2024");
-    const int result = run([&] { click(wxID_OK); });
+    const int result = run([&] { clickButton(&dialog, wxID_OK); });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(dialog.selectedItem(), "Bilans 2024");
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::clickButton;
 using tavelon::test::pumpEvents;
 using tavelon::test::ShownFrame;
 
@@ -56,11 +57,6 @@ public:
     wxWindow* back() const { return bar->FindWindow(ToolBar::backButtonId); }
     wxWindow* forward() const { return bar->FindWindow(ToolBar::forwardButtonId); }
     int toolsAt() const { return bar->toolBar()->GetPosition().y; }
-    void click(wxWindow* button) const {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
     // Opens the settings popup as a right click does; while it is open, looks at the menu and
     // types the key given (Escape closes it).
     void rightClick(const std::function<void(wxMenu&)>& look, int key) {
@@ -103,7 +99,7 @@ TEST(ToolBar, ScrollsForwardToTheLastToolAndBack) {
 
     int clicksToEnd = 0;
     while (b.forward()->IsShown() && clicksToEnd < 30) {
-        b.click(b.forward());
+        clickButton(b.forward());
         ++clicksToEnd;
         EXPECT_EQ(b.toolsAt(), -32 * clicksToEnd);
         EXPECT_TRUE(b.back()->IsShown());
@@ -115,19 +111,19 @@ TEST(ToolBar, ScrollsForwardToTheLastToolAndBack) {
     EXPECT_GT(content + b.toolsAt() + 32, area->GetSize().y - b.forward()->GetSize().y - 10);
 
     b.bar->setStepSize(50);
-    b.click(b.back());
+    clickButton(b.back());
     EXPECT_EQ(b.toolsAt(), -32 * clicksToEnd + 50);
     EXPECT_TRUE(b.forward()->IsShown());
     while (b.back()->IsShown())
-        b.click(b.back());
+        clickButton(b.back());
     EXPECT_EQ(b.toolsAt(), 0);
 }
 
 TEST(ToolBar, IconsOnlyReturnsToTheStartWithTheBackButtonHidden) {
     BrowserBar b;
     const int withText = b.bar->toolBar()->GetBestSize().y;
-    b.click(b.forward());
-    b.click(b.forward());
+    clickButton(b.forward());
+    clickButton(b.forward());
     ASSERT_EQ(b.toolsAt(), -64);
     bool textTicked = false, iconsTicked = true;
     b.rightClick(
@@ -208,12 +204,10 @@ TEST(ToolBar, AltAndTheLetterReachTheOwnerWhileTheButtonIsEnabled) {
 
 TEST(ToolBar, AToolClickReachesTheOwnersHandlerWithTheButtonsId) {
     BrowserBar b;
-    wxCommandEvent click(wxEVT_TOOL, firstId + 2);
-    click.SetEventObject(b.bar->toolBar());
-    b.bar->toolBar()->GetEventHandler()->ProcessEvent(click);
+    tavelon::test::clickTool(b.bar->toolBar(), firstId + 2);
     EXPECT_EQ(b.clicks, std::vector<int>{firstId + 2});
     // The scroll buttons' clicks stay inside the bar.
-    b.click(b.forward());
+    clickButton(b.forward());
     EXPECT_EQ(b.clicks, std::vector<int>{firstId + 2});
 }
 

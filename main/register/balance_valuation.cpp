@@ -1,17 +1,10 @@
-#include "helpers.h"
+#include "balance_valuation.h"
 
 #include "Kestrel/KestrelBase/texception.h"
 #include "platform/schema_names.h"
 #include "register_context.h"
 
-namespace tavelon::kestrel {
-template TASTableColumnDef*
-findByAlias<TASTableColumnDef>(const TtASCollection<TASTableColumnDef>& collection,
-                               const std::string& text);
-template IPropertiesDialogUnit*
-findByAlias<IPropertiesDialogUnit>(const TtASCollection<IPropertiesDialogUnit>& collection,
-                                   const std::string& text);
-} // namespace tavelon::kestrel
+#include <string>
 
 namespace tavelon::assets {
 

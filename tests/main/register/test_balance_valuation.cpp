@@ -1,8 +1,7 @@
-// The balance-valuation check over the asset table's column definitions, and the search by
-// alias, then by name, over column definitions and over the fields of the properties dialog.
+// The balance-valuation check over the asset table's column definitions.
 
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "main/register/helpers.h"
+#include "main/register/balance_valuation.h"
 #include "main/register/register_context.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 
@@ -101,33 +100,6 @@ TEST(BalanceDepreciation, ReadsTheAssetTableOfTheInstalledContext) {
     }
     EXPECT_EQ(registerContext(), &withColumns);
     EXPECT_TRUE(isBalanceDepreciationOn());
-}
-
-// Both instances: an alias match wins over an earlier name match, exact and case-sensitive.
-template <class T>
-class FindByAlias : public ::testing::Test {};
-using Items = ::testing::Types<TASTableColumnDef, IPropertiesDialogUnit>;
-TYPED_TEST_SUITE(FindByAlias, Items);
-
-TYPED_TEST(FindByAlias, AliasFirstThenNameThenNone) {
-    TtASCollection<TypeParam> items(nullptr);
-    TypeParam* byName = items.Add();
-    byName->setDisplayName("Opis");
-    TypeParam* byAlias = items.Add();
-    byAlias->setDisplayName("Nazwa");
-    byAlias->setAlias("Opis");
-
-    tavelon::test::LogMark log;
-    EXPECT_EQ(findByAlias(items, "Opis"), byAlias);
-    EXPECT_EQ(log.messages(),
-              (std::vector<std::string>{"searching for collection item Opis in aliases",
-                                        "found. item name: Nazwa"}));
-    log.reset();
-    EXPECT_EQ(findByAlias(items, "Nazwa"), byAlias);
-    EXPECT_EQ(log.messages(),
-              (std::vector<std::string>{"searching for collection item Nazwa in aliases",
-                                        "searching for collection item Nazwa", "found."}));
-    EXPECT_EQ(findByAlias(items, "opis"), nullptr);
 }
 
 } // namespace
