@@ -52,23 +52,27 @@ function (minWidth, heightToWidth) {
         parent.insertBefore(node, before || null);
         journal.push(function () { from.insertBefore(node, next); });
     }
-    function breakBefore(el) {
-        el.style.setProperty('break-before', 'page');
-        el.style.setProperty('page-break-before', 'always');
+    // Shown elements change their style attribute only as text: changed through the style
+    // object, the engine may write it back after it was restored.
+    function addStyle(el, text) {
+        keepAttribute(el, 'style');
+        var was = el.getAttribute('style');
+        el.setAttribute('style', (was ? was + '; ' : '') + text);
     }
+    var pageBreak = 'break-before: page; page-break-before: always';
 
     var scrollX = window.scrollX, scrollY = window.scrollY;
     journal.push(function () { window.scrollTo(scrollX, scrollY); });
     var root = document.documentElement;
-    keepAttribute(root, 'style');
-    root.style.setProperty('width', minWidth + 'px', 'important');
+    addStyle(root, 'width: ' + minWidth + 'px !important');
     // Content wider than the page is laid out wider by the engine (up to 1.6 times) and shrunk.
     var width = minWidth;
     tables.forEach(function (t) {
         width = Math.max(width, t.getBoundingClientRect().right + window.scrollX);
     });
     width = Math.min(width, minWidth * 1.6);
-    root.style.setProperty('width', width + 'px', 'important');
+    if (width > minWidth)
+        addStyle(root, 'width: ' + width + 'px !important');
     // The engine counts whole pixels; one more spares rounding.
     var pageHeight = Math.floor(Math.floor(width) * heightToWidth) - 1;
 
@@ -124,7 +128,6 @@ function (minWidth, heightToWidth) {
         for (var r = 0; !own && !model && r < table.rows.length; ++r)
             if (table.rows[r].cells.length === columns)
                 model = table.rows[r];
-        keepAttribute(table, 'style');
         if (model) {
             var group = document.createElement('colgroup');
             for (var c = 0; c < model.cells.length; ++c) {
@@ -134,16 +137,14 @@ function (minWidth, heightToWidth) {
             }
             insert(group, table, table.caption ? table.caption.nextSibling : table.firstChild);
         }
-        if (own || model) {
-            table.style.setProperty('table-layout', 'fixed');
-            table.style.setProperty('width', tableWidth + 'px');
-        }
+        if (own || model)
+            addStyle(table, 'table-layout: fixed; width: ' + tableWidth + 'px');
     }
 
     function newPart(table, part, row) {
         var next = table.cloneNode(false);
-        next.style.setProperty('margin-top', '0');
-        breakBefore(next);
+        next.setAttribute('style',
+                          (next.getAttribute('style') || '') + '; margin-top: 0; ' + pageBreak);
         Array.prototype.forEach.call(table.children, function (child) {
             if (child.tagName === 'COLGROUP' || child.tagName === 'COL')
                 next.appendChild(child.cloneNode(true));
@@ -189,7 +190,7 @@ function (minWidth, heightToWidth) {
                 } else if (part === table && top(table) > pageTop) {
                     // The header rows and the first row do not fit at the end of the page: the
                     // table begins on the next one.
-                    breakBefore(table);
+                    addStyle(table, pageBreak);
                     pageTop = top(table) - (parseFloat(getComputedStyle(table).marginTop) || 0);
                 }
                 // A row taller than a page is left for the engine to cut.

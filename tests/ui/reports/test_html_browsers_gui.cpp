@@ -191,10 +191,9 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
         SCOPED_TRACE(c.name);
         const wxString page = tablePage(c.rows, wxString::FromUTF8(c.before));
         ASSERT_TRUE(showPage(*browser, page));
+        const wxString shown = script(*browser, "document.documentElement.outerHTML");
         const auto pdf = folder / (std::string(c.name) + ".pdf");
-        EXPECT_EQ(script(*browser, "'[' + document.documentElement.getAttribute('style') + ']'"), "DEBUG0");
         ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
-        EXPECT_EQ(script(*browser, "'[' + document.documentElement.getAttribute('style') + ']' + typeof window.tavelonUndoPrint"), "DEBUG1");
 
         const std::vector<std::string> pages = pdfPages(pdf);
         ASSERT_EQ(pages.size(), c.pageCount);
@@ -216,9 +215,7 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
         EXPECT_EQ(printed, expected);
         // The page shown is left as it was.
         EXPECT_EQ(tableShape(*browser), wxString::Format("1 1 %d 0", c.rows));
-        EXPECT_EQ(
-            script(*browser, "document.documentElement.hasAttribute('style') ? 'styled' : 'plain'"),
-            "plain");
+        EXPECT_EQ(script(*browser, "document.documentElement.outerHTML"), shown);
     }
 }
 
