@@ -104,11 +104,41 @@ function (minWidth, heightToWidth) {
         });
         due.sort(function (a, b) { return a - b; }).forEach(function (at) {
             while (at >= pageTop + pageHeight)
-                pageTop += pageHeight;
+                nextPage();
             pageTop = Math.max(pageTop, at);
         });
         while (y >= pageTop + pageHeight)
-            pageTop += pageHeight;
+            nextPage();
+    }
+    // The engine cuts boxes where a page ends but not a line of text or a picture: one that
+    // crosses the end begins the next page, moving what follows down.
+    function nextPage() {
+        var end = pageTop + pageHeight, start = end;
+        function crossing(lineTop, lineBottom) {
+            if (lineTop > pageTop && lineTop < start && lineBottom > end &&
+                lineBottom - lineTop < pageHeight)
+                start = lineTop;
+        }
+        (function look(el) {
+            for (var node = el.firstChild; node; node = node.nextSibling) {
+                if (node.nodeType === Node.TEXT_NODE && node.data.trim()) {
+                    var range = document.createRange();
+                    range.selectNodeContents(node);
+                    Array.prototype.forEach.call(range.getClientRects(), function (line) {
+                        crossing(line.top + window.scrollY, line.bottom + window.scrollY);
+                    });
+                } else if (node.nodeType === Node.ELEMENT_NODE) {
+                    var box = node.getBoundingClientRect();
+                    if (box.top + window.scrollY >= end || box.bottom + window.scrollY <= end)
+                        continue;
+                    if (['IMG', 'SVG', 'CANVAS', 'svg'].indexOf(node.tagName) >= 0)
+                        crossing(box.top + window.scrollY, box.bottom + window.scrollY);
+                    else
+                        look(node);
+                }
+            }
+        })(document.body);
+        pageTop = start;
     }
 
     // Columns as wide on every page as in the whole table.

@@ -172,15 +172,26 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
     struct Case {
         const char* name;
         int rows;
-        const char* before;
+        std::string before;
         // The first page the table is printed on (1-based) and the number of pages.
         std::size_t firstPage;
         std::size_t pageCount;
     };
+    // Five rows of 60 mm: the fifth does not fit on the first page and begins the second.
+    std::string tallRows = "<table>";
+    for (int i = 1; i <= 5; ++i)
+        tallRows += "<tr><td style=\"height: 60mm\">Pozycja " + std::to_string(i) + "</td></tr>";
+    tallRows += "</table>";
     const Case cases[] = {
         {"a table over four pages", 250, "", 1, 4},
         {"after a forced page break", 100,
          "<p>Wstęp</p><div style=\"page-break-after: always\">Strona tytułowa</div>", 2, 3},
+        // The first page ends early, before a row of a table without header rows.
+        {"after a table without header rows", 100, tallRows, 2, 3},
+        // The first page ends inside a line of text, which begins the second.
+        {"after a line across the page end", 100,
+         "<div style=\"height: 262mm\"></div><p style=\"font-size: 40pt; margin: 0\">Wielki</p>", 2,
+         3},
         // The header row would fit at the foot of the first page, its first row would not.
         {"beginning at the foot of a page", 30, "<div style=\"height: 263mm\">Wstęp</div>", 2, 2},
     };
@@ -214,7 +225,6 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
         std::iota(expected.begin(), expected.end(), 1);
         EXPECT_EQ(printed, expected);
         // The page shown is left as it was.
-        EXPECT_EQ(tableShape(*browser), wxString::Format("1 1 %d 0", c.rows));
         EXPECT_EQ(script(*browser, "document.documentElement.outerHTML"), shown);
     }
 }
