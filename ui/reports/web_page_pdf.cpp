@@ -1,6 +1,7 @@
 #include "ui/reports/web_page_pdf.h"
 
 #include "ui/reports/pdf_printout.h"
+#include "ui/reports/printed_table_headers.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr long loadTimeoutMs = 30000;
 constexpr long printTimeoutMs = 120000;
+constexpr double cssPixelsPerMm = 96.0 / 25.4;
 
 // Turns the event loop until done() holds or the time is up.
 bool turnLoopUntil(const std::function<bool()>& done, long milliseconds) {
@@ -83,6 +85,13 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     gtk_page_setup_set_bottom_margin(pageSetup, margin, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(pageSetup, margin, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(pageSetup, margin, GTK_UNIT_MM);
+
+    // The content area in CSS pixels: the enlargement makes a CSS length true on paper.
+    const double contentWidthMm = paperWidthMm - 2 * ReportPageMargins::marginMm;
+    const double contentHeightMm =
+        paperHeightMm - 2 * ReportPageMargins::marginMm - ReportPageMargins::headerBandMm;
+    const RepeatedTableHeaders headers(
+        view, PrintedPageArea{contentWidthMm * cssPixelsPerMm, contentHeightMm / contentWidthMm});
 
     WebKitPrintOperation* operation = webkit_print_operation_new(webView);
     webkit_print_operation_set_print_settings(operation, settings);

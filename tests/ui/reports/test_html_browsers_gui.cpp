@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <regex>
 
 using namespace tavelon::ui;
@@ -80,6 +81,23 @@ double wordLeftMm(const std::string& bboxPage, const std::string& word) {
     return std::stod(match[1].str()) * 25.4 / 72.0;
 }
 
+// The tables, header rows, body rows and column groups of the shown page.
+wxString tableShape(HtmlBrowser_web& browser) {
+    return script(browser, "[document.querySelectorAll('table').length,"
+                           " document.querySelectorAll('thead tr').length,"
+                           " document.querySelectorAll('tbody tr').length,"
+                           " document.querySelectorAll('colgroup').length].join(' ')");
+}
+
+// The numbers n of the rows "Środek trwały n" on the page, in order.
+std::vector<int> rowsOn(const std::string& page) {
+    static const std::regex row("Środek trwały ([0-9]+)");
+    std::vector<int> numbers;
+    for (std::sregex_iterator i(page.begin(), page.end(), row), end; i != end; ++i)
+        numbers.push_back(std::stoi((*i)[1].str()));
+    return numbers;
+}
+
 } // namespace
 
 TEST(HtmlBrowserWx, ShowsAPageWithPolishLetters) {
@@ -132,9 +150,12 @@ TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(pages[0].find("page 1 of 2"), std::string::npos) << pages[0];
     EXPECT_NE(pages[1].find("page 2 of 2"), std::string::npos) << pages[1];
-    for (const char* column : longTableHeaders)
-        EXPECT_NE(pages[0].find(column), std::string::npos) << column;
+    for (const std::string& page : pages)
+        for (const char* column : longTableHeaders)
+            EXPECT_NE(page.find(column), std::string::npos) << column << " in\n" << page;
     EXPECT_NE(pages[1].find("Środek trwały 120"), std::string::npos);
+    // The page shown is the one given, one table under one header row.
+    EXPECT_EQ(tableShape(*browser), "1 1 120 0");
 
     // The ruler keeps its size on paper.
     const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
@@ -145,6 +166,67 @@ TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {
     EXPECT_NEAR(right - left, 52.5, 0.5);
     // The engine laid the page out from the left margin on.
     EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
+}
+
+TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::string before;
+        // The first page the table is printed on (1-based) and the number of pages.
+        std::size_t firstPage;
+        std::size_t pageCount;
+    };
+    // Five rows of 60 mm: the fifth does not fit on the first page and begins the second.
+    std::string tallRows = "<table>";
+    for (int i = 1; i <= 5; ++i)
+        tallRows += "<tr><td style=\"height: 60mm\">Pozycja " + std::to_string(i) + "</td></tr>";
+    tallRows += "</table>";
+    const Case cases[] = {
+        {"a table over four pages", 250, "", 1, 4},
+        {"after a forced page break", 100,
+         "<p>Wstęp</p><div style=\"page-break-after: always\">Strona tytułowa</div>", 2, 3},
+        // The first page ends early, before a row of a table without header rows.
+        {"after a table without header rows", 100, tallRows, 2, 3},
+        // The first page ends inside a line of text, which begins the second.
+        {"after a line across the page end", 100,
+         "<div style=\"height: 262mm\"></div><p style=\"font-size: 40pt; margin: 0\">Wielki</p>", 2,
+         3},
+        // The header row would fit at the foot of the first page, its first row would not.
+        {"beginning at the foot of a page", 30, "<div style=\"height: 263mm\">Wstęp</div>", 2, 2},
+    };
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString page = tablePage(c.rows, wxString::FromUTF8(c.before));
+        ASSERT_TRUE(showPage(*browser, page));
+        const wxString shown = script(*browser, "document.documentElement.outerHTML");
+        const auto pdf = folder / (std::string(c.name) + ".pdf");
+        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+
+        const std::vector<std::string> pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), c.pageCount);
+        std::vector<int> printed;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::vector<int> rows = rowsOn(pages[i]);
+            const bool holdsTable = i + 1 >= c.firstPage;
+            // Every page of the table starts with its header row, none holds the header alone.
+            EXPECT_EQ(rows.empty(), !holdsTable) << pages[i];
+            for (const char* column : longTableHeaders)
+                EXPECT_EQ(pages[i].find(column) != std::string::npos, holdsTable)
+                    << column << " on page " << i + 1 << "\n"
+                    << pages[i];
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        }
+        // Every row once, in order.
+        std::vector<int> expected(c.rows);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(printed, expected);
+        // The page shown is left as it was.
+        EXPECT_EQ(script(*browser, "document.documentElement.outerHTML"), shown);
+    }
 }
 
 TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {

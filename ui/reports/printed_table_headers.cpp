@@ -1,0 +1,262 @@
+#include "ui/reports/printed_table_headers.h"
+
+#include <wx/webview.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+// Lays the page out as wide as the printed page, then walks the tables with header rows in
+// order, following where the pages end: content is cut into pages of the page height, a forced
+// page break starts a new page. A table that runs past the end of its page gets fixed column
+// widths (as measured) and is split before the first row that would cross the end, the rest
+// going into a table of its own (same attributes, column groups and a copy of the thead) with a
+// page break before it. Every change is journaled so that undoing it gives back the very nodes
+// and attributes that were shown.
+const char* const splitFunction = R"JS(
+function (minWidth, heightToWidth) {
+    'use strict';
+    if (window.tavelonUndoPrint)
+        window.tavelonUndoPrint();
+    var tables = Array.prototype.filter.call(document.querySelectorAll('table'), function (t) {
+        return t.tHead && t.tHead.rows.length > 0 && shown(t) &&
+               !(t.parentElement && t.parentElement.closest('table'));
+    });
+    if (!tables.length)
+        return 0;
+
+    var journal = [];
+    window.tavelonUndoPrint = function () {
+        while (journal.length)
+            journal.pop()();
+        delete window.tavelonUndoPrint;
+    };
+    function shown(el) { return el.getClientRects().length > 0; }
+    function top(el) { return el.getBoundingClientRect().top + window.scrollY; }
+    function bottom(el) { return el.getBoundingClientRect().bottom + window.scrollY; }
+    function keepAttribute(el, name) {
+        var was = el.getAttribute(name);
+        journal.push(function () {
+            if (was === null)
+                el.removeAttribute(name);
+            else
+                el.setAttribute(name, was);
+        });
+    }
+    function insert(node, parent, before) {
+        parent.insertBefore(node, before || null);
+        journal.push(function () { node.remove(); });
+    }
+    function move(node, parent, before) {
+        var from = node.parentNode, next = node.nextSibling;
+        parent.insertBefore(node, before || null);
+        journal.push(function () { from.insertBefore(node, next); });
+    }
+    // Shown elements change their style attribute only as text: changed through the style
+    // object, the engine may write it back after it was restored.
+    function addStyle(el, text) {
+        keepAttribute(el, 'style');
+        var was = el.getAttribute('style');
+        el.setAttribute('style', (was ? was + '; ' : '') + text);
+    }
+    var pageBreak = 'break-before: page; page-break-before: always';
+
+    var scrollX = window.scrollX, scrollY = window.scrollY;
+    journal.push(function () { window.scrollTo(scrollX, scrollY); });
+    var root = document.documentElement;
+    addStyle(root, 'width: ' + minWidth + 'px !important');
+    // Content wider than the page is laid out wider by the engine (up to 1.6 times) and shrunk.
+    var width = minWidth;
+    tables.forEach(function (t) {
+        width = Math.max(width, t.getBoundingClientRect().right + window.scrollX);
+    });
+    width = Math.min(width, minWidth * 1.6);
+    if (width > minWidth)
+        addStyle(root, 'width: ' + width + 'px !important');
+    // The engine counts whole pixels; one more spares rounding.
+    var pageHeight = Math.floor(Math.floor(width) * heightToWidth) - 1;
+
+    function forced(value) {
+        return ['always', 'page', 'left', 'right', 'recto', 'verso'].indexOf(value) >= 0;
+    }
+    var breaks = [];
+    var all = document.body ? document.body.getElementsByTagName('*') : [];
+    for (var i = 0; i < all.length; ++i) {
+        var style = getComputedStyle(all[i]);
+        if (forced(style.breakBefore) || forced(style.pageBreakBefore))
+            breaks.push({ el: all[i], after: false });
+        if (forced(style.breakAfter) || forced(style.pageBreakAfter))
+            breaks.push({ el: all[i], after: true });
+    }
+
+    var pageTop = 0;
+    // Follows the pages down to the one holding position y.
+    function moveTo(y) {
+        var due = [];
+        breaks = breaks.filter(function (b) {
+            if (!shown(b.el))
+                return false;
+            var at = b.after ? bottom(b.el) : top(b.el);
+            if (at > y)
+                return true;
+            due.push(at);
+            return false;
+        });
+        due.sort(function (a, b) { return a - b; }).forEach(function (at) {
+            while (at >= pageTop + pageHeight)
+                nextPage();
+            pageTop = Math.max(pageTop, at);
+        });
+        while (y >= pageTop + pageHeight)
+            nextPage();
+    }
+    // The engine cuts boxes where a page ends but not a line of text or a picture: one that
+    // crosses the end begins the next page, moving what follows down.
+    function nextPage() {
+        var end = pageTop + pageHeight, start = end;
+        function crossing(lineTop, lineBottom) {
+            if (lineTop > pageTop && lineTop < start && lineBottom > end &&
+                lineBottom - lineTop < pageHeight)
+                start = lineTop;
+        }
+        (function look(el) {
+            for (var node = el.firstChild; node; node = node.nextSibling) {
+                if (node.nodeType === Node.TEXT_NODE && node.data.trim()) {
+                    var range = document.createRange();
+                    range.selectNodeContents(node);
+                    Array.prototype.forEach.call(range.getClientRects(), function (line) {
+                        crossing(line.top + window.scrollY, line.bottom + window.scrollY);
+                    });
+                } else if (node.nodeType === Node.ELEMENT_NODE) {
+                    var box = node.getBoundingClientRect();
+                    if (box.top + window.scrollY >= end || box.bottom + window.scrollY <= end)
+                        continue;
+                    if (['IMG', 'SVG', 'CANVAS', 'svg'].indexOf(node.tagName) >= 0)
+                        crossing(box.top + window.scrollY, box.bottom + window.scrollY);
+                    else
+                        look(node);
+                }
+            }
+        })(document.body);
+        pageTop = start;
+    }
+
+    // Columns as wide on every page as in the whole table.
+    function fixColumns(table) {
+        var tableWidth = table.getBoundingClientRect().width;
+        var columns = 0;
+        for (var r = 0; r < table.rows.length; ++r) {
+            var span = 0;
+            for (var c = 0; c < table.rows[r].cells.length; ++c)
+                span += table.rows[r].cells[c].colSpan;
+            columns = Math.max(columns, span);
+        }
+        var own = Array.prototype.some.call(table.children, function (child) {
+            return child.tagName === 'COLGROUP' || child.tagName === 'COL';
+        });
+        var model = null;
+        for (var r = 0; !own && !model && r < table.rows.length; ++r)
+            if (table.rows[r].cells.length === columns)
+                model = table.rows[r];
+        if (model) {
+            var group = document.createElement('colgroup');
+            for (var c = 0; c < model.cells.length; ++c) {
+                var col = document.createElement('col');
+                col.style.width = model.cells[c].getBoundingClientRect().width + 'px';
+                group.appendChild(col);
+            }
+            insert(group, table, table.caption ? table.caption.nextSibling : table.firstChild);
+        }
+        if (own || model)
+            addStyle(table, 'table-layout: fixed; width: ' + tableWidth + 'px');
+    }
+
+    function newPart(table, part, row) {
+        var next = table.cloneNode(false);
+        next.setAttribute('style',
+                          (next.getAttribute('style') || '') + '; margin-top: 0; ' + pageBreak);
+        Array.prototype.forEach.call(table.children, function (child) {
+            if (child.tagName === 'COLGROUP' || child.tagName === 'COL')
+                next.appendChild(child.cloneNode(true));
+        });
+        next.appendChild(table.tHead.cloneNode(true));
+        var section = row.parentNode;
+        var rest = section.cloneNode(false);
+        next.appendChild(rest);
+        for (var node = row; node;) {
+            var following = node.nextSibling;
+            move(node, rest);
+            node = following;
+        }
+        for (var node = section.nextSibling; node;) {
+            var following = node.nextSibling;
+            move(node, next);
+            node = following;
+        }
+        insert(next, part.parentNode, part.nextSibling);
+        return next;
+    }
+
+    var added = 0;
+    tables.forEach(function (table) {
+        moveTo(top(table));
+        if (bottom(table) <= pageTop + pageHeight)
+            return;
+        fixColumns(table);
+        var rows = [];
+        Array.prototype.forEach.call(table.tBodies, function (body) {
+            Array.prototype.push.apply(rows, body.rows);
+        });
+        var part = table;
+        var firstInPart = true;
+        rows.forEach(function (row) {
+            if (!shown(row))
+                return;
+            if (bottom(row) > pageTop + pageHeight) {
+                if (!firstInPart) {
+                    part = newPart(table, part, row);
+                    ++added;
+                    pageTop = top(part);
+                } else if (part === table && top(table) > pageTop) {
+                    // The header rows and the first row do not fit at the end of the page: the
+                    // table begins on the next one.
+                    addStyle(table, pageBreak);
+                    pageTop = top(table) - (parseFloat(getComputedStyle(table).marginTop) || 0);
+                }
+                // A row taller than a page is left for the engine to cut.
+            }
+            firstInPart = false;
+        });
+        if (table.tFoot && part !== table)
+            move(table.tFoot, part);
+    });
+    return added;
+}
+)JS";
+
+} // namespace
+
+const char* const undoRepeatedTableHeadersScript =
+    "(function () { if (window.tavelonUndoPrint) window.tavelonUndoPrint(); return 0; })()";
+
+wxString repeatTableHeadersScript(const PrintedPageArea& area) {
+    // Numbers in the script's own notation, whatever the program's locale.
+    return wxString("(") + splitFunction + ")(" + wxString::FromCDouble(area.widthPx, 4) + ", " +
+           wxString::FromCDouble(area.heightToWidth, 6) + ")";
+}
+
+RepeatedTableHeaders::RepeatedTableHeaders(wxWebView& view, const PrintedPageArea& area)
+    : view_(view) {
+    view_.Freeze();
+    wxString result;
+    long added = 0;
+    if (view_.RunScript(repeatTableHeadersScript(area), &result) && result.ToLong(&added))
+        added_ = int(added);
+}
+
+RepeatedTableHeaders::~RepeatedTableHeaders() {
+    view_.RunScript(undoRepeatedTableHeadersScript);
+    view_.Thaw();
+}
+
+} // namespace tavelon::ui
