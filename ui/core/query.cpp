@@ -174,23 +174,21 @@ void Query::State::fetch(wxString* failure) {
             if (failure)
                 *failure = wxString::FromUTF8(e.driverMessage());
             valid = false;
-            rows = odbc::ResultSet();
         }
     }
     valid = isValid();
     cursor = odbc::Cursor();
     statement.reset();
-    if (!valid)
-        rows = odbc::ResultSet();
-    for (std::optional<FieldType>& type : columnTypes)
-        if (!type)
-            type = ftNone;
-    fetched = true;
     if (!valid) {
+        rows = odbc::ResultSet();
         columnCount = 0;
         columnNames.clear();
         columnTypes.clear();
     }
+    for (std::optional<FieldType>& type : columnTypes)
+        if (!type)
+            type = ftNone;
+    fetched = true;
 }
 
 void Query::State::refresh() {
