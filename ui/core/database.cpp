@@ -408,13 +408,17 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
                     wxString* failure) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
+    // The result of this call; one read whole tells of a failure to read its rows.
+    auto result = [&](std::unique_ptr<odbc::Statement> statement, bool valid) {
+        return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr)
+                     : Query(this, std::move(statement), valid);
+    };
     // The message of this call's failure, taken before another statement adds its own.
     auto failed = [&](std::unique_ptr<odbc::Statement> statement) {
         if (failure)
             *failure = session.errors.empty() ? wxString("the connection is closed")
                                               : entryMessage(session.errors.back());
-        return fetch ? Query::fetched(this, std::move(statement), false, nullptr)
-                     : Query(this, std::move(statement), false);
+        return result(std::move(statement), false);
     };
     if (failure)
         failure->clear();
@@ -464,11 +468,9 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
         session.reportDiagnostics(e.records());
         if (failure)
             *failure = fromDriver(e.driverMessage());
-        return fetch ? Query::fetched(this, std::move(statement), false, nullptr)
-                     : Query(this, std::move(statement), false);
+        return result(std::move(statement), false);
     }
-    return fetch ? Query::fetched(this, std::move(statement), true, failure)
-                 : Query(this, std::move(statement), true);
+    return result(std::move(statement), true);
 }
 
 bool Database::execQuery(const wxString& sql, const std::vector<QueryParam>& params,

@@ -174,23 +174,21 @@ void Query::State::fetch(wxString* failure) {
             if (failure)
                 *failure = wxString::FromUTF8(e.driverMessage());
             valid = false;
-            rows = odbc::ResultSet();
         }
     }
     valid = isValid();
     cursor = odbc::Cursor();
     statement.reset();
-    if (!valid)
-        rows = odbc::ResultSet();
-    for (std::optional<FieldType>& type : columnTypes)
-        if (!type)
-            type = ftNone;
-    fetched = true;
     if (!valid) {
+        rows = odbc::ResultSet();
         columnCount = 0;
         columnNames.clear();
         columnTypes.clear();
     }
+    for (std::optional<FieldType>& type : columnTypes)
+        if (!type)
+            type = ftNone;
+    fetched = true;
 }
 
 void Query::State::refresh() {
@@ -402,14 +400,11 @@ Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, boo
 
 Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
                      wxString* failure) {
-    auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
-    std::lock_guard guard(session->lock);
-    auto state =
-        std::make_shared<State>(session, std::move(statement), valid && database != nullptr);
-    state->open();
-    state->fetch(failure);
-    Query query;
-    query.state_ = std::move(state);
+    Query query(database, std::move(statement), valid);
+    // Read before the result is handed out; Database::run holds the lock in between.
+    State& state = *query.state_;
+    std::lock_guard guard(state.session->lock);
+    state.fetch(failure);
     return query;
 }
 

@@ -126,9 +126,9 @@ FilterUnit* FilterDialog::createFilterPanel(wxWindow* parent, int width, int hei
     case FilterPanelKind::List: {
         auto* panel = new FilterListUnit(parent, width, height);
         panel->setTranslate(true);
-        panel->setId(unit.displayName());
-        panel->replaceItems(filterListItems(*producer_, unit));
-        panel->selectValues(settings.listSelected());
+        const FilterListItems items = filterListItems(*producer_, unit);
+        panel->replaceItems(items);
+        panel->selectPositions(selectedItemPositions(items, settings.listSelected()));
         panel->valueChanged.connect(this, &FilterDialog::listPanelValueChanged);
         made = panel;
         break;

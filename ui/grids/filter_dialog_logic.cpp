@@ -170,10 +170,6 @@ const FilterPanel* firstRefusedPanel(const SqlProducer& producer,
 void writeFilterPanel(const FilterPanel& panel, UnitDefFilterSettings& settings) {
     switch (panel.kind()) {
     case FilterPanelKind::List:
-        settings.listSelected().Clear();
-        for (const wxString& value : panel.values())
-            settings.listSelected().Add(value);
-        break;
     case FilterPanelKind::String:
         settings.setListSelected(panel.values());
         break;

@@ -81,10 +81,9 @@ void FilterListUnit::replaceItems(const FilterListItems& items) {
                       new wxStringClientData(item.value));
 }
 
-void FilterListUnit::selectValues(const wxArrayString& selected) {
-    for (unsigned i = 0; i < list_->GetCount(); ++i)
-        if (selected.Index(valueOf(list_, i), true) != wxNOT_FOUND)
-            list_->SetSelection(static_cast<int>(i));
+void FilterListUnit::selectPositions(const std::vector<std::size_t>& positions) {
+    for (const std::size_t position : positions)
+        list_->SetSelection(static_cast<int>(position));
 }
 
 void FilterListUnit::onSelect(wxCommandEvent&) {

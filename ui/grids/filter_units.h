@@ -9,6 +9,8 @@
 
 #include <wx/panel.h>
 
+#include <vector>
+
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
@@ -62,8 +64,8 @@ public:
 
     bool translate() const { return translate_; }
     void setTranslate(bool translate) { translate_ = translate; }
-    // Selects every item whose value is one of these; the others keep their state.
-    void selectValues(const wxArrayString& selected);
+    // Selects the items at these positions; the others keep their state.
+    void selectPositions(const std::vector<std::size_t>& positions);
     wxListBox* list() const { return list_; }
 
 private:

@@ -178,7 +178,6 @@ private:
     std::unique_ptr<SqlProducerThread> worker_;
     // Written by the worker under its lock while it exists.
     wxString currentSql_;
-    Database* runConnection_ = nullptr;
     // Assigned by the worker; Query handles guard themselves.
     Query result_;
     WorkerSeams seams_;

@@ -63,7 +63,7 @@ std::thread::id SqlProducerThread::runner() const {
 
 Database* SqlProducerThread::connection() const {
     wxCriticalSectionLocker guard(lock_);
-    return producer_.runConnection_;
+    return connection_;
 }
 
 bool SqlProducerThread::waitEnded(std::chrono::milliseconds patience) {
@@ -88,7 +88,7 @@ wxThread::ExitCode SqlProducerThread::Entry() {
         {
             wxCriticalSectionLocker guard(lock_);
             database = Database::get();
-            producer_.runConnection_ = database;
+            connection_ = database;
             producer_.currentSql_ = pendingSql_;
             pendingSql_.clear();
             started_ = true;
@@ -105,8 +105,7 @@ wxThread::ExitCode SqlProducerThread::Entry() {
         bool again = false;
         {
             wxCriticalSectionLocker guard(lock_);
-            hasPending_ = !pendingSql_.empty();
-            again = hasPending_;
+            again = !pendingSql_.empty();
         }
         if (stopAsked())
             break;

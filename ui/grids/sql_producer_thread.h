@@ -63,11 +63,11 @@ private:
     // The worker lock: guards what stands below it.
     mutable wxCriticalSection lock_;
     wxString pendingSql_;
-    bool hasPending_ = false;
     // The worker has taken its first statement: one waiting now is a further one.
     bool started_ = false;
     Failure failure_;
     std::thread::id runner_;
+    Database* connection_ = nullptr;
 
     std::atomic<bool> stop_ = false;
     std::mutex endLock_;

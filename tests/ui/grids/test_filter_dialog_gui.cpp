@@ -81,12 +81,7 @@ protected:
                 return dynamic_cast<Panel*>(unit);
         return nullptr;
     }
-    Button* button(int id) {
-        for (Button* found : controlsOf<Button>(dialog))
-            if (found->GetId() == id)
-                return found;
-        return nullptr;
-    }
+    Button* button(int id) { return tavelon::test::controlWithId<Button>(dialog, id); }
     void ok() { clickButton(button(wxID_OK)); }
     void clear() { clickButton(button(wxID_CLEAR)); }
     void cancel() { clickButton(button(wxID_CANCEL)); }

@@ -5,7 +5,6 @@
 #include "tests/ui/grids/lookup_tables_fixture.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/filter_units.h"
-#include "ui/widgets/button.h"
 
 #include "tests/support/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
@@ -20,7 +19,6 @@
 
 using namespace tavelon::ui;
 using tavelon::test::clickButton;
-using tavelon::test::controlsOf;
 using tavelon::test::utf8;
 using tavelon::test::utf8Strings;
 using tavelon::ui::testing::runShown;
@@ -75,9 +73,7 @@ TEST_F(FilterListWindow, AChoiceInTheMasterRebuildsTheFollowingListAndOkStoresTh
         placesAfter = shown(places);
         chosenAfter = places->values().size();
         choose(places, "tylko b");
-        for (Button* button : controlsOf<Button>(&dialog))
-            if (button->GetId() == wxID_OK)
-                clickButton(button);
+        clickButton(&dialog, wxID_OK);
     }));
     EXPECT_EQ(groups, (Strings{"a"}));
     EXPECT_EQ(placesAtStart, (Strings{"Abc", "Łódź", "tylko a"}));
