@@ -17,11 +17,10 @@
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/update_check.h"
 #include "ui/library/library_start.h"
+#include "ui/reports/export_import_dialog.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
-
-#include "ui/reports/export_import_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"

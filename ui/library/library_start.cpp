@@ -105,7 +105,7 @@ bool startToolkit(LibraryState& s) {
     // its log target and deletes it when it stops.
     delete wxLog::SetActiveTarget(new PrompterLog);
     s.locale = std::make_unique<wxLocale>();
-    // Numbers keep the C form: SQL texts and stored values are written with ".".
+    // Polish texts; numbers keep the C form, as SQL texts and stored values are written with ".".
     platform::initPolishLocale(*s.locale);
     return true;
 }

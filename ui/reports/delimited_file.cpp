@@ -140,9 +140,11 @@ LineReader::LineReader(const wxString& path) {
         return;
     }
     struct stat info {};
-    if (::fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode))
+    if (::fstat(fileno(file_), &info) != 0)
+        return;
+    if (S_ISREG(info.st_mode)) {
         size_ = info.st_size;
-    else if (::fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+    } else if (S_ISDIR(info.st_mode)) {
         std::fclose(file_);
         file_ = nullptr;
         error_ = EISDIR;

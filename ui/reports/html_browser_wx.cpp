@@ -13,6 +13,12 @@ namespace tavelon::ui {
 struct HtmlBrowser_wx::Implementation {
     wxHtmlWindow* htmlWindow = nullptr;
     wxHtmlEasyPrinting* printing = nullptr;
+    wxString header;
+
+    // The header's date is the moment of printing, not the one the header was set.
+    void dateHeader() {
+        printing->SetHeader(easyPrintingHeader(header, std::time(nullptr)), wxPAGE_ALL);
+    }
 };
 
 HtmlBrowser_wx::HtmlBrowser_wx(wxWindow* parent, const wxSize& size)
@@ -43,10 +49,12 @@ void HtmlBrowser_wx::setPage(const wxString& html) {
 }
 
 void HtmlBrowser_wx::setHeader(const wxString& header) {
-    d_->printing->SetHeader(easyPrintingHeader(header, std::time(nullptr)), wxPAGE_ALL);
+    d_->header = header;
+    d_->dateHeader();
 }
 
 void HtmlBrowser_wx::preview(const wxString& html) {
+    d_->dateHeader();
     d_->printing->PreviewText(html, wxString());
 }
 
@@ -56,6 +64,7 @@ void HtmlBrowser_wx::print(const wxString& html, bool showDialog) {
     // Without the flag the page goes to the printer with no dialog at all.
     d_->printing->SetPromptMode(showDialog ? wxHtmlEasyPrinting::Prompt_Always
                                            : wxHtmlEasyPrinting::Prompt_Never);
+    d_->dateHeader();
     d_->printing->PrintText(html, wxString());
 }
 

@@ -8,11 +8,9 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/ffile.h>
 #include <wx/image.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace tavelon::ui {
 

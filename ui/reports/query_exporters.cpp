@@ -291,56 +291,53 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
     }
     Workbook& w = *workbook_;
     const auto col = static_cast<lxw_col_t>(column_);
-    const auto number = [&](double v, lxw_format* format) {
-        check(worksheet_write_number(w.sheet, row_, col, v, format));
-    };
-    double v = 0;
+    // A typed column's value as a number in its format; anything else as text.
+    double number = 0;
+    lxw_format* format = nullptr;
+    bool typed = false;
     switch (type) {
     case ftShort:
     case ftInteger:
     case ftAutoInc:
-        if (cellNumber(value, v)) {
-            number(v, w.whole);
-            ++column_;
-            return;
-        }
+        typed = cellNumber(value, number);
+        format = w.whole;
         break;
     case ftFloat:
     case ftCurrency:
-        if (cellNumber(value, v)) {
-            number(v, type == ftFloat ? w.decimal : w.currency);
-            ++column_;
-            return;
-        }
+        typed = cellNumber(value, number);
+        format = type == ftFloat ? w.decimal : w.currency;
         break;
     case ftDate:
         if (value.type == odbc::CellType::Date || value.type == odbc::CellType::Timestamp) {
             const odbc::Date& d =
                 value.type == odbc::CellType::Date ? value.date : value.timestamp.date;
-            number(static_cast<double>(dateSerial(d.year, d.month, d.day)), w.date);
-            ++column_;
-            return;
+            number = static_cast<double>(dateSerial(d.year, d.month, d.day));
+            format = w.date;
+            typed = true;
         }
         break;
     case ftTime:
         if (value.type == odbc::CellType::Time || value.type == odbc::CellType::Timestamp) {
-            number(
-                dayFraction(value.type == odbc::CellType::Time ? value.time : value.timestamp.time),
-                w.time);
-            ++column_;
-            return;
+            number =
+                dayFraction(value.type == odbc::CellType::Time ? value.time : value.timestamp.time);
+            format = w.time;
+            typed = true;
         }
         break;
     default:
         break;
     }
-    std::string text = cellText(value);
-    if (value.type == odbc::CellType::Binary) {
-        EscapeOptions binary;
-        binary.binary = true;
-        text = escape_string(text, binary);
+    if (typed) {
+        check(worksheet_write_number(w.sheet, row_, col, number, format));
+    } else {
+        std::string text = cellText(value);
+        if (value.type == odbc::CellType::Binary) {
+            EscapeOptions binary;
+            binary.binary = true;
+            text = escape_string(text, binary);
+        }
+        check(worksheet_write_string(w.sheet, row_, col, text.c_str(), nullptr));
     }
-    check(worksheet_write_string(w.sheet, row_, col, text.c_str(), nullptr));
     ++column_;
 }
 

@@ -155,12 +155,15 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
 }
 
 void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
-    // The page stays UTF-8 throughout: no character is lost on the way.
+    // The page stays UTF-8 throughout: no character is lost on the way. A cancelled change
+    // leaves the page shown as it is, scrolled where the user left it.
+    bool changed = false;
     {
         ReportSettingsDialog settings(interfaceObject());
-        settings.execute(page, columnStyles);
+        changed = settings.execute(page, columnStyles);
     }
-    browser->setPage(page);
+    if (changed)
+        browser->setPage(page);
 }
 
 } // namespace tavelon::ui

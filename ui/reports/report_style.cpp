@@ -143,6 +143,17 @@ void walk(View page, bool columnMode, const std::function<void(const Rule&)>& on
     }
 }
 
+// The header cell's text of the column in the page as converted once by the caller.
+Text headerTextIn(View page, View id) {
+    const Text tag = L"<td class=\"header\" id=\"H" + Text(id) + L"\">";
+    const std::size_t found = page.find(tag);
+    if (found == View::npos)
+        return Text();
+    const std::size_t begin = found + tag.size();
+    const std::size_t end = page.find(L"</td>", begin);
+    return Text(page.substr(begin, end == View::npos ? View::npos : end - begin));
+}
+
 ColumnAlign readAlign(View value) {
     if (value == L"center")
         return ColumnAlign::center;
@@ -163,14 +174,7 @@ PageMarkers pageMarkers(const wxString& page) {
 }
 
 wxString columnHeaderText(const wxString& page, const wxString& id) {
-    const Text text = page.ToStdWstring();
-    const Text tag = L"<td class=\"header\" id=\"H" + id.ToStdWstring() + L"\">";
-    const std::size_t found = text.find(tag);
-    if (found == Text::npos)
-        return wxString();
-    const std::size_t begin = found + tag.size();
-    const std::size_t end = text.find(L"</td>", begin);
-    return wxString(text.substr(begin, end == Text::npos ? Text::npos : end - begin));
+    return wxString(headerTextIn(page.ToStdWstring(), id.ToStdWstring()));
 }
 
 PageStyles readPageStyles(const wxString& page, bool columnMode) {
@@ -182,7 +186,7 @@ PageStyles readPageStyles(const wxString& page, bool columnMode) {
         [&](const Rule& rule) {
             ColumnStyle column;
             column.id = wxString(rule.id);
-            column.header = columnHeaderText(page, column.id);
+            column.header = wxString(headerTextIn(view, rule.id));
             column.align = readAlign(view.substr(rule.alignBegin, rule.alignEnd - rule.alignBegin));
             column.wrap = view.substr(rule.wrapBegin, rule.wrapEnd - rule.wrapBegin) != L"nowrap";
             styles.columns.push_back(column);
@@ -207,7 +211,7 @@ wxString rewritePageStyles(const wxString& page, bool columnMode,
     walk(
         view, columnMode,
         [&](const Rule& rule) {
-            const wxString header = columnHeaderText(page, wxString(rule.id));
+            const wxString header(headerTextIn(view, rule.id));
             for (const ColumnStyle& column : columns)
                 if (column.header == header) {
                     replace(rule.alignBegin, rule.alignEnd, alignText(column.align));

@@ -4,6 +4,7 @@
 // toolkit's print-to-file printer, the text of a PDF, and a watch on modal windows.
 
 #include "platform/process.h"
+#include "tests/support/file_text.h"
 #include "ui/reports/html_browser_web.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 #include <wx/webview.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +52,7 @@ inline std::string popplerOutput(const std::string& tool, std::vector<std::strin
         return {};
     if (platform::startProgram(*program, options).wait() != 0)
         return {};
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readFile(out);
 }
 
 // The text of each page, laid out as on paper.

@@ -6,6 +6,7 @@
 #include "ui/core/wx_utf8.h"
 
 #include "platform/process.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/reports/code128_reader.h"
 
@@ -16,7 +17,6 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,10 +76,7 @@ std::string zbarRead(const std::filesystem::path& image, const std::filesystem::
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    std::ifstream in(output, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string read = text.str();
+    std::string read = tavelon::test::readFile(output);
     if (!read.empty() && read.back() == '\n')
         read.pop_back();
     return read;

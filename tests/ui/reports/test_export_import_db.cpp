@@ -1,6 +1,7 @@
 // Export and import runs on the real server: a table through a text file and back, the file's
 // bytes, every failure that must leave the table whole and report no success, and a spreadsheet
 // read back by a spreadsheet reader of its own (openpyxl).
+#include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -14,21 +15,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::readFile;
 using tavelon::test::TemporaryFolder;
 
 namespace {
-
-std::string readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -110,7 +104,7 @@ TEST_F(ExportImportTest, ATableGoesThroughATextFileAndBackWhole) {
 TEST_F(ExportImportTest, TheTextFileIsWindows1250WithCrLfAndItsOwnEscapes) {
     const std::string path = file("wymiana.txt");
     ASSERT_TRUE(exportTable(path, ',', true).done());
-    const std::string bytes = readBytes(path);
+    const std::string bytes = readFile(path);
     const std::string expected =
         "id,nazwa,opis,kwota,data,czas,ilosc\r\n"
         "1,\xa3\xf3"
@@ -129,7 +123,7 @@ TEST_F(ExportImportTest, TheCurrentViewIsExportedThroughItsOwnStatement) {
     NoProgress progress;
     const RunResult result = ExportRun(database(), settings).run(progress);
     ASSERT_TRUE(result.done()) << result.error;
-    EXPECT_EQ(readBytes(file("widok.txt")), "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
+    EXPECT_EQ(readFile(file("widok.txt")), "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
 }
 
 TEST_F(ExportImportTest, AShortLineRollsBackEverythingTheDeleteOfReplaceToo) {
@@ -244,7 +238,7 @@ TEST_F(ExportImportTest, AnEmptyResultGivesOnlyTheHeaderLine) {
     const RunResult result = exportTable(file("pusta.txt"), ';', true, "kopia");
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(result.rows, 0);
-    EXPECT_EQ(readBytes(file("pusta.txt")), "id;nazwa;opis;kwota;data;czas;ilosc\r\n");
+    EXPECT_EQ(readFile(file("pusta.txt")), "id;nazwa;opis;kwota;data;czas;ilosc\r\n");
 }
 
 // Cells, formats, fonts, widths and the sheet's name as a spreadsheet reader sees them, one line

@@ -3,13 +3,13 @@
 // into a copy of the table.
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/textctrl.h>
 
@@ -49,9 +49,7 @@ protected:
         first->SetSelection(choice);
         separator->SetSelection(delimiter);
         header->SetValue(headers);
-        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-        click.SetEventObject(button);
-        button->ProcessWindowEvent(click);
+        tavelon::test::clickButton(button);
     }
 
     tavelon::test::TemporaryFolder folder_{"tavelon-exchange-host"};

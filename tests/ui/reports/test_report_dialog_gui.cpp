@@ -2,6 +2,7 @@
 // button as the page's markers say, saving the page's bytes, the settings in column and
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
+#include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/modal_answers.h"
@@ -29,7 +30,6 @@
 #include <deque>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,8 @@ using namespace tavelon::ui;
 using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::controlWithId;
+using tavelon::test::readFile;
 using tavelon::test::TemporaryFolder;
 using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
@@ -103,20 +105,6 @@ Answers::Step chooseFont(const wxFont& font, wxFont* initial = nullptr) {
     };
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-Button* buttonOf(wxWindow* window, int id) {
-    for (Button* button : controlsOf<Button>(window))
-        if (button->GetId() == id)
-            return button;
-    return nullptr;
-}
-
 const std::string columnPage =
     "<html><head><meta charset=\"utf-8\"><style>\n"
     "// Column styles begin\n"
@@ -143,7 +131,7 @@ struct Window {
         : dialog(new ReportDialog(nullptr, kind)) {}
     ~Window() { delete dialog; }
     ReportDialog* operator->() const { return dialog; }
-    void click(int id) { clickButton(buttonOf(dialog, id)); }
+    void click(int id) { clickButton(dialog, id); }
     ReportDialog* dialog;
 };
 
@@ -203,7 +191,8 @@ TEST(ReportWindow, TheSettingsButtonFollowsTheFirstPagesMarkers) {
         Window window;
         for (const std::string& page : c.pages)
             window->setPage(u8(page));
-        EXPECT_EQ(buttonOf(window.dialog, ReportDialog::settingsId)->IsShown(), c.shown);
+        EXPECT_EQ(controlWithId<Button>(window.dialog, ReportDialog::settingsId)->IsShown(),
+                  c.shown);
         EXPECT_EQ(window->page(), u8(c.pages.back()));
     }
 }
@@ -267,7 +256,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         answers.add(answerBox(wxID_NO, questions));
         window.click(ReportDialog::saveId);
     }
-    EXPECT_EQ(fileBytes(path), "stary raport");
+    EXPECT_EQ(readFile(path), "stary raport");
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(path.string()), std::string::npos) << questions[0];
     {
@@ -277,7 +266,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         window.click(ReportDialog::saveId);
     }
     // The bytes of the page: UTF-8 without a byte-order mark, line ends as they were.
-    EXPECT_EQ(fileBytes(path), page);
+    EXPECT_EQ(readFile(path), page);
 
     const auto fresh = folder / "nowy.html";
     {
@@ -285,7 +274,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         answers.add(saveAs(fresh));
         window.click(ReportDialog::saveId);
     }
-    EXPECT_EQ(fileBytes(fresh), page);
+    EXPECT_EQ(readFile(fresh), page);
     EXPECT_EQ(questions.size(), 2u);
 
     {
@@ -303,9 +292,8 @@ TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
         for (const int button : {ReportSettingsDialog::cancelId, ReportSettingsDialog::okId}) {
             Answers answers;
             answers.add([button](wxDialog* dialog) {
-                return whenRunning(dialog, [button](wxDialog* settings) {
-                    clickButton(buttonOf(settings, button));
-                });
+                return whenRunning(dialog,
+                                   [button](wxDialog* settings) { clickButton(settings, button); });
             });
             window.click(ReportDialog::settingsId);
             EXPECT_EQ(window->page().utf8_string(), columnPage);
@@ -367,7 +355,7 @@ TEST(ReportSettings, TheGridShowsTheColumnsAndWritesTheChoices) {
             EXPECT_EQ(grid->GetColLabelValue(1), "Wrap");
             grid->SetCellValue(1, 0, "center");
             grid->SetCellValue(1, 1, "wrap");
-            clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+            clickButton(&settings, ReportSettingsDialog::okId);
         });
     });
     EXPECT_TRUE(settings.execute(page, true));
@@ -408,8 +396,8 @@ TEST(ReportSettings, TheFontButtonRewritesTheFontOnlyWhenAFontIsChosen) {
         Answers answers;
         answers.add([&](wxDialog* dialog) {
             return whenRunning(dialog, [&](wxDialog*) {
-                clickButton(buttonOf(&settings, ReportSettingsDialog::fontId));
-                clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+                clickButton(&settings, ReportSettingsDialog::fontId);
+                clickButton(&settings, ReportSettingsDialog::okId);
             });
         });
         answers.add(chooseFont(c.chosen, &initial));
@@ -493,7 +481,7 @@ TEST(ReportWindow, SpeaksPolishAndFitsItsTexts) {
                 const int widest = grid->GetTextExtent("bez zawijania").x;
                 EXPECT_GT(grid->GetColSize(1), widest);
                 EXPECT_GT(grid->GetRowLabelSize(), grid->GetTextExtent("Nr &amp; data").x);
-                clickButton(buttonOf(settings, ReportSettingsDialog::cancelId));
+                clickButton(settings, ReportSettingsDialog::cancelId);
             });
         });
         window.click(ReportDialog::settingsId);
@@ -527,8 +515,8 @@ TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
     answers.add([&](wxDialog* dialog) {
         return whenRunning(dialog, [&](wxDialog*) {
             rows = settings.grid()->GetNumberRows();
-            clickButton(buttonOf(&settings, ReportSettingsDialog::fontId));
-            clickButton(buttonOf(&settings, ReportSettingsDialog::okId));
+            clickButton(&settings, ReportSettingsDialog::fontId);
+            clickButton(&settings, ReportSettingsDialog::okId);
         });
     });
     answers.add(chooseFont(wxFontInfo(11).FaceName("Arial").Italic()));

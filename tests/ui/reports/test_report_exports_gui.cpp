@@ -6,12 +6,12 @@
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
+#include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
 
 #include "Kestrel/KestrelBase/isqlunifier.h"
-#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,6 @@
 #include <wx/webview.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,19 +93,6 @@ private:
     bool named_ = false;
     int looks_ = 0;
 };
-
-std::string pdfText(const fs::path& pdf) {
-    const fs::path out = pdf.string() + ".txt";
-    auto program = tavelon::platform::findProgram("pdftotext", "/usr/bin");
-    if (!program ||
-        tavelon::platform::startProgram(*program, {"-layout", pdf.string(), out.string()}).wait() !=
-            0)
-        return {};
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ReportHtmlInHost : public tavelon::test::LibraryHostTest {
 protected:
@@ -188,7 +173,7 @@ TEST_F(ReportHtmlInHost, ShowsThePageUnderTheSignedHeader) {
     EXPECT_FALSE(settingsShown);
     EXPECT_EQ(text, "Zestawienie € Ж zażółć");
     ASSERT_TRUE(printed);
-    const std::string printedText = pdfText(pdf);
+    const std::string printedText = tavelon::test::popplerOutput("pdftotext", {"-layout"}, pdf);
     EXPECT_NE(printedText.find(", Tavelon v1.9.30"), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("page 1 of 1"), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Zestawienie"), std::string::npos) << printedText;
