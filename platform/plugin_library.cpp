@@ -53,9 +53,9 @@ std::optional<std::filesystem::path> pluginPath(std::string_view name,
 }
 
 DynamicLibrary loadPlugin(std::string_view name) {
-    if (std::optional<std::filesystem::path> file = pluginPath(name);
-        file && file->parent_path() == programFolder())
+    if (const std::optional<std::filesystem::path> file = pluginPath(name))
         return DynamicLibrary(*file);
+    // Refuses the name.
     return loadPlugin(name, pluginFolder());
 }
 

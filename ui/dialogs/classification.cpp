@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace tavelon::ui {
@@ -72,12 +75,19 @@ int XMLCALL anyEncoding(void*, const XML_Char*, XML_Encoding* info) {
     return XML_STATUS_OK;
 }
 
-// False when the file cannot be read, is not well-formed or nests elements deeper than the
-// format needs.
-bool nestingWithinFormat(const wxString& path) {
+// The whole file; false when it cannot be read.
+bool readBytes(const wxString& path, std::string& bytes) {
     std::ifstream in(path.utf8_string(), std::ios::binary);
     if (!in)
         return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = std::move(text).str();
+    return !in.bad();
+}
+
+// False when the text is not well-formed or nests elements deeper than the format needs.
+bool nestingWithinFormat(std::string_view text) {
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> owner(
         XML_ParserCreate(nullptr), XML_ParserFree);
     XML_Parser parser = owner.get();
@@ -87,11 +97,12 @@ bool nestingWithinFormat(const wxString& path) {
     XML_SetUserData(parser, &scan);
     XML_SetElementHandler(parser, enterElement, leaveElement);
     XML_SetUnknownEncodingHandler(parser, anyEncoding, nullptr);
-    char buffer[65536];
+    constexpr std::size_t chunk = 65536;
     for (;;) {
-        in.read(buffer, sizeof buffer);
-        const bool last = in.gcount() < static_cast<std::streamsize>(sizeof buffer);
-        if (XML_Parse(parser, buffer, static_cast<int>(in.gcount()), last) != XML_STATUS_OK)
+        const std::string_view block = text.substr(0, chunk);
+        text.remove_prefix(block.size());
+        const bool last = text.empty();
+        if (XML_Parse(parser, block.data(), static_cast<int>(block.size()), last) != XML_STATUS_OK)
             return false;
         if (last)
             return true;
@@ -111,7 +122,12 @@ bool Classification::load(const wxString& path) {
     {
         // The toolkit's own parser messages say less than ours.
         wxLogNull quiet;
-        read = nestingWithinFormat(path) && document.Load(path, "UTF-8") && document.GetRoot();
+        // One read: the nesting is checked on the very bytes the toolkit parses.
+        std::string bytes;
+        if (readBytes(path, bytes) && nestingWithinFormat(bytes)) {
+            wxMemoryInputStream stream(bytes.data(), bytes.size());
+            read = document.Load(stream, "UTF-8") && document.GetRoot();
+        }
     }
     if (!read) {
         wxLogError(wxGetTranslation("Error loading file \"%s\"."), path);

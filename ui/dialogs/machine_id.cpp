@@ -4,13 +4,10 @@
 #include "platform/paths.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavelon::ui {

@@ -137,22 +137,24 @@ void CommSettingsDialog::applyFlags() {
     show({settings(), rules_.enabledByFlags()});
 }
 
+std::array<wxWindow*, CommSettingsRules::controlCount> CommSettingsDialog::controls() const {
+    return {portChoice, speedChoice, dataBitsChoice, stopBitsChoice, parityChoice,
+            dtrCheck,   rtsCtsCheck, xonXOffCheck,   irTransCheck};
+}
+
 CommSettingsRules::State CommSettingsDialog::state() const {
     CommSettingsRules::State state{settings(), {}};
-    const wxWindow* controls[] = {portChoice,     speedChoice,  dataBitsChoice,
-                                  stopBitsChoice, parityChoice, dtrCheck,
-                                  rtsCtsCheck,    xonXOffCheck, irTransCheck};
-    for (int i = 0; i < Rules::controlCount; ++i)
-        state.enabled[i] = controls[i]->IsEnabled();
+    const auto all = controls();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        state.enabled[i] = all[i]->IsEnabled();
     return state;
 }
 
 void CommSettingsDialog::show(const CommSettingsRules::State& state) {
     setSettings(state.values);
-    wxWindow* controls[] = {portChoice, speedChoice, dataBitsChoice, stopBitsChoice, parityChoice,
-                            dtrCheck,   rtsCtsCheck, xonXOffCheck,   irTransCheck};
-    for (int i = 0; i < Rules::controlCount; ++i)
-        controls[i]->Enable(state.enabled[i]);
+    const auto all = controls();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i]->Enable(state.enabled[i]);
 }
 
 void CommSettingsDialog::react(CommSettingsRules::Control control, int value) {

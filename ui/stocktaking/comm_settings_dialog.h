@@ -9,6 +9,7 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <set>
 
 class wxCheckBox;
@@ -44,6 +45,8 @@ public:
     void irTransCheckClicked(wxCommandEvent& event);
 
 private:
+    // The controls in the order of CommSettingsRules::Control.
+    std::array<wxWindow*, CommSettingsRules::controlCount> controls() const;
     CommSettingsRules::State state() const;
     void show(const CommSettingsRules::State& state);
     void react(CommSettingsRules::Control control, int value);

@@ -1,7 +1,5 @@
 #include "ui/stocktaking/comm_settings_rules.h"
 
-#include "ui/core/number_text.h"
-
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -159,12 +157,9 @@ wxArrayString CommSettingsRules::dataBitsItems() {
 
 wxArrayString CommSettingsRules::stopBitsItems() {
     // The display form: a decimal comma, whatever the locale.
-    wxString oneAndHalf = doubleToString(1.5, 1);
-    oneAndHalf.Replace(".", ",");
     wxArrayString items;
-    items.Add("1");
-    items.Add(oneAndHalf);
-    items.Add("2");
+    for (const char* count : {"1", "1,5", "2"})
+        items.Add(count);
     return items;
 }
 

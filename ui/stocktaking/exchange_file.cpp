@@ -126,7 +126,7 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, wxString& reaso
     while (fields.size() < 5) {
         const std::size_t tab = bytes.find('\t', start);
         const std::string_view field = bytes.substr(start, tab - start);
-        fields.push_back(fromUtf8(codePageToUtf8(field, exchangeCodePage)));
+        fields.push_back(fromUtf8(codePageToUtf8(field, page)));
         if (tab == std::string_view::npos)
             break;
         start = tab + 1;

@@ -35,12 +35,10 @@ bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
     pending_.clear();
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
                       (creation == Creation::exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    fd_ = ::open(path.fn_str(), flags, S_IRUSR | S_IWUSR);
+    fd_.reset(::open(path.fn_str(), flags, S_IRUSR | S_IWUSR));
     struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+    if (!isOpen() || ::fstat(fd_.get(), &status) != 0) {
+        fd_.reset();
         failed_ = true;
         wxLogError(message(openProblem, path));
         return false;
@@ -49,12 +47,12 @@ bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
     // A file that existed keeps its mode through O_CREAT: passwords go in, so only its owner
     // reads it from now on.
     if (regular_ && (status.st_mode & 0077) != 0)
-        ::fchmod(fd_, S_IRUSR | S_IWUSR);
+        ::fchmod(fd_.get(), S_IRUSR | S_IWUSR);
     return true;
 }
 
 bool ExchangeFileOutput::write(const ExchangeLine& line) {
-    if (failed_ || fd_ < 0)
+    if (failed_ || !isOpen())
         return false;
     if (line.refused()) {
         fail(line.refusal);
@@ -65,17 +63,15 @@ bool ExchangeFileOutput::write(const ExchangeLine& line) {
 }
 
 bool ExchangeFileOutput::close() {
-    if (fd_ < 0)
+    if (!isOpen())
         return !failed_;
     if (!flush())
         return false;
-    if (regular_ && ::fsync(fd_) != 0) {
+    if (regular_ && ::fsync(fd_.get()) != 0) {
         writeFailed();
         return false;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+    if (!fd_.close()) {
         failed_ = true;
         wxLogError(message("Problem z zapisem pliku \"%s\".", path_));
         if (regular_)
@@ -88,7 +84,7 @@ bool ExchangeFileOutput::close() {
 bool ExchangeFileOutput::flush() {
     std::size_t done = 0;
     while (done < pending_.size()) {
-        const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        const ssize_t written = ::write(fd_.get(), pending_.data() + done, pending_.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -113,10 +109,9 @@ void ExchangeFileOutput::fail(const wxString& text) {
 
 void ExchangeFileOutput::discard() {
     pending_.clear();
-    if (fd_ < 0)
+    if (!isOpen())
         return;
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     // Only a file this output made or emptied goes: never a device such as /dev/full.
     if (regular_)
         ::unlink(path_.fn_str());

@@ -2,6 +2,7 @@
 
 // The exchange file on disk: written line by line with every write checked, and read whole.
 
+#include "platform/file_descriptor.h"
 #include "ui/stocktaking/exchange_file.h"
 
 #include <wx/string.h>
@@ -36,7 +37,7 @@ public:
     // failure reported and the file removed, when anything of it failed.
     bool close();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.get() >= 0; }
     bool failed() const { return failed_; }
     const wxString& path() const { return path_; }
 
@@ -48,7 +49,7 @@ private:
     void discard();
 
     wxString path_;
-    int fd_ = -1;
+    platform::FileDescriptor fd_{-1};
     bool regular_ = false;
     bool failed_ = false;
     std::string pending_;
