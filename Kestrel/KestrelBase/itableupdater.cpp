@@ -50,6 +50,16 @@ std::vector<std::pair<std::string, std::optional<std::string>>> rowVersion(const
     return version;
 }
 
+// Whether the unit's value is taken from the stored row of a modification.
+bool readsStoredRow(const TTableUpdaterUnit& unit) {
+    return unit.ModifyType == mtFromTable || unit.ModifyType == mtDirectFromTable;
+}
+
+// The stored row that the key's WHERE clause picks.
+std::string storedRowSelect(const std::string& table, const std::string& where) {
+    return "SELECT * FROM " + Literal(table) + " " + where;
+}
+
 } // namespace
 
 bool tableExists(const std::string& table) {
@@ -411,8 +421,7 @@ bool ITableUpdater::FillFieldValues() {
     readVersion_.reset();
     bool reads = false;
     for (int i = 0; i < columns_->Count() && !reads; ++i)
-        reads = columns_->Items(i)->ModifyType == mtFromTable ||
-                columns_->Items(i)->ModifyType == mtDirectFromTable;
+        reads = readsStoredRow(*columns_->Items(i));
     // What is written after a dialog was decided from the row as it stood when the dialog
     // opened: that version is kept to check the row against before writing.
     if (!reads && !HasDialogUnits())
@@ -422,8 +431,8 @@ bool ITableUpdater::FillFieldValues() {
         KESTREL_LOG("ITableUpdater::FillFieldValues: no database");
         return !reads;
     }
-    std::unique_ptr<TmQuery> query = database->openQuery(
-        "SELECT * FROM " + Literal(tableDef_->tableName()) + " " + KeyWhereClause(false));
+    std::unique_ptr<TmQuery> query =
+        database->openQuery(storedRowSelect(tableDef_->tableName(), KeyWhereClause(false)));
     // Without the stored row the values to keep are unknown.
     if (!query)
         return !reads;
@@ -431,7 +440,7 @@ bool ITableUpdater::FillFieldValues() {
         readVersion_ = rowVersion(*query);
     for (int i = 0; i < columns_->Count(); ++i) {
         TTableUpdaterUnit* unit = columns_->Items(i);
-        if (unit->ModifyType != mtFromTable && unit->ModifyType != mtDirectFromTable)
+        if (!readsStoredRow(*unit))
             continue;
         if (query->Eof()) {
             unit->Value().setVariant(Variant());
@@ -459,9 +468,9 @@ bool ITableUpdater::StillAsRead() {
     const ISqlUnifier* dialect = database->sqlUnifier();
     const std::string where = KeyWhereClause(false);
     // Waits for another writer of the row, then keeps it locked until the transaction ends.
-    std::unique_ptr<TmQuery> row = database->openQuery(
-        dialect ? dialect->lockedRows(tableDef_->tableName(), where)
-                : "SELECT * FROM " + Literal(tableDef_->tableName()) + " " + where);
+    std::unique_ptr<TmQuery> row =
+        database->openQuery(dialect ? dialect->lockedRows(tableDef_->tableName(), where)
+                                    : storedRowSelect(tableDef_->tableName(), where));
     if (!row)
         return false;
     if (!row->Eof() && rowVersion(*row) == *readVersion_)

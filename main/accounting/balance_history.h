@@ -16,6 +16,9 @@ namespace tavelon::accounting {
 
 // A date as yyyymmdd; kNoDate for a null, which sorts after every date.
 inline constexpr int kNoDate = 99999999;
+constexpr int dayNumber(int year, int month, int day) {
+    return year * 10000 + month * 100 + day;
+}
 // A time of day in seconds; kNoTime for a null, which sorts after every time.
 inline constexpr int kNoTime = 999999;
 

@@ -46,7 +46,7 @@ int dateOf(const odbc::CellView& cell) {
     if (cell.isNull())
         return kNoDate;
     const odbc::Date& d = cell.type == odbc::CellType::Timestamp ? cell.timestamp.date : cell.date;
-    return d.year * 10000 + d.month * 100 + d.day;
+    return dayNumber(d.year, d.month, d.day);
 }
 
 int timeOf(const odbc::CellView& cell) {

@@ -130,7 +130,7 @@ Period BalanceReports::period() const {
     const auto day = [](const kestrel::TDateTime& date) {
         int y = 0, m = 0, d = 0;
         date.decodeDate(y, m, d);
-        return y * 10000 + m * 100 + d;
+        return dayNumber(y, m, d);
     };
     return {day(from_), day(to_)};
 }

@@ -26,6 +26,13 @@ std::string keptCopy(const std::string& table) {
     return quoted("kept:" + table);
 }
 
+// Makes the table `to` again as a copy of `from` (both quoted names), structure and rows.
+void copyTable(odbc::Connection& connection, const std::string& from, const std::string& to) {
+    connection.execute("DROP TABLE IF EXISTS " + to + " CASCADE");
+    connection.execute("CREATE TABLE " + to + " (LIKE " + from + " INCLUDING ALL)");
+    connection.execute("INSERT INTO " + to + " SELECT * FROM " + from);
+}
+
 std::string adminConnectionString() {
     return "DSN=TAVELON;Database=postgres";
 }
@@ -113,10 +120,7 @@ void DatabaseTest::keepTables(const std::vector<std::string>& tables) {
     odbc::Connection connection(environment());
     connection.connect(connectionString());
     for (const std::string& table : tables) {
-        connection.execute("DROP TABLE IF EXISTS " + keptCopy(table));
-        connection.execute("CREATE TABLE " + keptCopy(table) + " (LIKE " + quoted(table) +
-                           " INCLUDING ALL)");
-        connection.execute("INSERT INTO " + keptCopy(table) + " SELECT * FROM " + quoted(table));
+        copyTable(connection, quoted(table), keptCopy(table));
         keptTables.push_back(table);
     }
 }
@@ -133,12 +137,8 @@ void DatabaseTest::TearDownTestSuite() {
 
 void DatabaseTest::SetUp() {
     connection_ = connect();
-    for (const std::string& table : keptTables) {
-        connection_->execute("DROP TABLE IF EXISTS " + quoted(table) + " CASCADE");
-        connection_->execute("CREATE TABLE " + quoted(table) + " (LIKE " + keptCopy(table) +
-                             " INCLUDING ALL)");
-        connection_->execute("INSERT INTO " + quoted(table) + " SELECT * FROM " + keptCopy(table));
-    }
+    for (const std::string& table : keptTables)
+        copyTable(*connection_, keptCopy(table), quoted(table));
 }
 
 void DatabaseTest::TearDown() {

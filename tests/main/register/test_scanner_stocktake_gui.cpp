@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -92,10 +91,7 @@ protected:
     void TearDown() override {
         db().execute("DROP TRIGGER IF EXISTS keep_stocktakes ON \"Spisy\"");
         db().execute("DROP FUNCTION IF EXISTS keep_stocktakes()");
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
+        processPending();
         standIn_.reset();
         LibraryHostTest::TearDown();
     }
