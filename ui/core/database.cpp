@@ -115,6 +115,7 @@ wxDateTime toDateTime(const wxVariant& value) {
 } // namespace
 
 void detail::DatabaseSession::record(const wxString& entry) {
+    ++recorded;
     errors.push_back(entry);
     while (errors.size() > historySize)
         errors.pop_front();
@@ -413,11 +414,13 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
         return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr)
                      : Query(this, std::move(statement), valid);
     };
-    // The message of this call's failure, taken before another statement adds its own.
+    // The message of this call's failure, taken before another statement adds its own: an
+    // entry this call recorded, never one an earlier statement left in the history.
+    const std::size_t recordedBefore = session.recorded;
     auto failed = [&](std::unique_ptr<odbc::Statement> statement) {
         if (failure)
-            *failure = session.errors.empty() ? wxString("the connection is closed")
-                                              : entryMessage(session.errors.back());
+            *failure = session.recorded == recordedBefore ? wxString("the connection is closed")
+                                                          : entryMessage(session.errors.back());
         return result(std::move(statement), false);
     };
     if (failure)

@@ -33,6 +33,8 @@ struct DatabaseSession {
     std::unique_ptr<odbc::Connection> connection;
     std::unique_ptr<SqlUnifier> unifier;
     std::deque<wxString> errors; // oldest first
+    // Entries recorded since the session began, also those the history has let go.
+    std::size_t recorded = 0;
     // Begun by beginTransaction and not yet ended by a commit or a rollback.
     bool transaction = false;
     // The connection was lost while that transaction was open: the server rolled it back, and

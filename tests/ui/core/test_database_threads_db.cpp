@@ -164,4 +164,15 @@ TEST_F(LibraryDatabaseThreads, ReconnectMakesALostSessionAgainAsTheLastConnectDi
     EXPECT_EQ(database->sqlUnifier(), dialect);
 }
 
+// A statement refused before it reaches the server names why, not an earlier entry of the
+// history: here the refused login before it.
+TEST_F(LibraryDatabaseThreads, AFailureOnAClosedConnectionDoesNotRepeatAnEarlierError) {
+    Database never(wxString::FromUTF8(connectionString()));
+    EXPECT_FALSE(never.connect("nobody_here", "x"));
+    wxString failure;
+    EXPECT_FALSE(never.fetchQuery("SELECT 1", {}, &failure).isValid());
+    EXPECT_EQ(failure, "the connection is closed");
+    EXPECT_FALSE(failure.Contains("nobody_here")) << failure;
+}
+
 } // namespace
