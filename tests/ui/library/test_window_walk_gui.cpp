@@ -18,12 +18,14 @@
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/stocktaking/comm_settings_dialog.h"
 #include "ui/users/login_dialog.h"
+#include "ui/users/user_manager_permission_dialog.h"
 #include "ui/widgets/select_item_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/anybutton.h>
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/dcmemory.h>
@@ -33,6 +35,7 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -176,6 +179,15 @@ void picture(wxTopLevelWindow& window, const std::string& name) {
     shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
+// The Polish locale first, then the library's catalogues beside the program, as the program
+// loads them.
+void loadPolishCatalogues(wxLocale& locale) {
+    tavelon::platform::initPolishLocale(locale);
+    wxLocale::AddCatalogLookupPathPrefix(applicationDir() + "/translations");
+    ASSERT_TRUE(locale.AddCatalog("fixed_assets"));
+    ASSERT_TRUE(locale.AddCatalog("wxextensions"));
+}
+
 class WindowWalk;
 
 // One window: its name and how it is made and shown with the least fixture; the builder calls
@@ -226,11 +238,7 @@ public:
 protected:
     void SetUp() override {
         OpenLibraryDatabaseTest::SetUp();
-        // As the program: the Polish locale first, then the library's catalogues beside it.
-        tavelon::platform::initPolishLocale(locale_);
-        wxLocale::AddCatalogLookupPathPrefix(applicationDir() + "/translations");
-        ASSERT_TRUE(locale_.AddCatalog("fixed_assets"));
-        ASSERT_TRUE(locale_.AddCatalog("wxextensions"));
+        loadPolishCatalogues(locale_);
     }
 
     wxLocale locale_;
@@ -331,6 +339,11 @@ void login(WindowWalk& walk) {
     walk.whileModal<LoginDialog>([&] { dialog.execute(); });
 }
 
+void permission(WindowWalk& walk) {
+    UserManagerPermissionDialog dialog(1, nullptr, wxID_ANY, _("Permission change"));
+    walk.whileModal<UserManagerPermissionDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -341,6 +354,7 @@ const std::vector<WindowCase> windows = {
     {"AboutBox", false, aboutBox},
     {"SelectItem", true, selectItem},
     {"Login", false, login},
+    {"Permission", false, permission},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
@@ -349,6 +363,36 @@ TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
     EXPECT_GT(looked, 0) << "the window was never looked at";
     EXPECT_EQ(faults, Strings{});
     EXPECT_EQ(warnings.messages(), Strings{});
+}
+
+// The look itself finds each kind of fault it is there for.
+TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
+    wxLocale locale;
+    loadPolishCatalogues(locale);
+    wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Próba"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // A text the catalogue translates, left in English.
+    sizer->Add(new wxButton(&dialog, wxID_ANY, "Export data"));
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Zapłacono 2026-01-05")));
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Kwota 1234.50"));
+    auto* cut = new wxButton(&dialog, wxID_ANY, wxString::FromUTF8("Długi przycisk z opisem"));
+    sizer->Add(cut);
+    dialog.SetSizerAndFit(sizer);
+    dialog.Show();
+    tavelon::test::settle(200);
+    cut->SetSize(wxSize(20, cut->GetSize().y));
+    const Strings faults = faultsOf(dialog, true);
+    const auto found = [&](const std::string& start) {
+        for (const std::string& fault : faults)
+            if (fault.rfind(start, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(found("cut: wxButton")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("untranslated: wxButton 'Export data'")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("date not dd.mm.yyyy")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("decimal point")) << ::testing::PrintToString(faults);
+    dialog.Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, WindowWalk, ::testing::ValuesIn(windows),
