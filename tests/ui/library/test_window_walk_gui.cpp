@@ -9,6 +9,7 @@
 #include "tests/support/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
+#include "ui/core/progress.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
@@ -34,6 +35,7 @@
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -344,6 +346,16 @@ void permission(WindowWalk& walk) {
     walk.whileModal<UserManagerPermissionDialog>([&] { dialog.ShowModal(); });
 }
 
+void progress(WindowWalk& walk) {
+    ProgressRun run;
+    run.create(wxString::FromUTF8("Amortyzacja"), wxString::FromUTF8("Przeliczanie środków..."),
+               10);
+    run.update(3, wxString());
+    ASSERT_NE(run.dialog(), nullptr);
+    walk.look(*run.dialog());
+    run.finish();
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -355,6 +367,7 @@ const std::vector<WindowCase> windows = {
     {"SelectItem", true, selectItem},
     {"Login", false, login},
     {"Permission", false, permission},
+    {"Progress", false, progress},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
