@@ -11,6 +11,7 @@
 #include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
@@ -356,6 +357,16 @@ void progress(WindowWalk& walk) {
     run.finish();
 }
 
+void addItem(WindowWalk& walk) {
+    AddItemDialog dialog(nullptr);
+    walk.whileModal<AddItemDialog>([&] { dialog.execute(); });
+}
+
+void editItem(WindowWalk& walk) {
+    EditItemDialog dialog(nullptr);
+    walk.whileModal<EditItemDialog>([&] { dialog.execute(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -368,6 +379,8 @@ const std::vector<WindowCase> windows = {
     {"Login", false, login},
     {"Permission", false, permission},
     {"Progress", false, progress},
+    {"AddItem", false, addItem},
+    {"EditItem", false, editItem},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
