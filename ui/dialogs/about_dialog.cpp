@@ -63,16 +63,20 @@ AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxString
     titlePanel->SetBackgroundColour(teal());
     titlePanel->SetForegroundColour(*wxWHITE);
     auto* titleSizer = new wxBoxSizer(wxVERTICAL);
-    auto* titleText = new wxStaticText(titlePanel, wxID_ANY, title);
+    // The titles take the band's whole width, centred in it: the font measured on screen may
+    // ask for a pixel more than the measure taken before.
+    auto* titleText = new wxStaticText(titlePanel, wxID_ANY, title, wxDefaultPosition,
+                                       wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     setFontWeight(titleText, wxFONTWEIGHT_BOLD);
     setFontSize(titleText, 14);
     fitToFont(titleText);
-    titleSizer->Add(titleText, 0, wxALIGN_CENTER_HORIZONTAL);
-    auto* subtitleText = new wxStaticText(titlePanel, wxID_ANY, subtitle);
+    titleSizer->Add(titleText, 0, wxEXPAND);
+    auto* subtitleText = new wxStaticText(titlePanel, wxID_ANY, subtitle, wxDefaultPosition,
+                                          wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     setFontWeight(subtitleText, wxFONTWEIGHT_BOLD);
     setFontSize(subtitleText, 10);
     fitToFont(subtitleText);
-    titleSizer->Add(subtitleText, 0, wxALIGN_CENTER_HORIZONTAL);
+    titleSizer->Add(subtitleText, 0, wxEXPAND);
     titlePanel->SetSizer(titleSizer);
     mainSizer_->Add(titlePanel, 0, wxEXPAND);
 

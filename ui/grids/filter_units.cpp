@@ -96,9 +96,14 @@ FilterStringUnit::FilterStringUnit(wxWindow* parent, int width, int height)
     : FilterUnit(parent, width, height)
     , list_(new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB))
-    , add_(new wxButton(this, wxID_ANY, wxGetTranslation("Add")))
-    , remove_(new wxButton(this, wxID_ANY, wxGetTranslation("Remove")))
-    , change_(new wxButton(this, wxID_ANY, wxGetTranslation("Change")))
+    // As wide as their words, not the toolkit's standard button width: two standard buttons
+    // are wider than the panel.
+    , add_(new wxButton(this, wxID_ANY, wxGetTranslation("Add"), wxDefaultPosition, wxDefaultSize,
+                        wxBU_EXACTFIT))
+    , remove_(new wxButton(this, wxID_ANY, wxGetTranslation("Remove"), wxDefaultPosition,
+                           wxDefaultSize, wxBU_EXACTFIT))
+    , change_(new wxButton(this, wxID_ANY, wxGetTranslation("Change"), wxDefaultPosition,
+                           wxDefaultSize, wxBU_EXACTFIT))
     , text_(new wxTextCtrl(this, wxID_ANY)) {
     sizer()->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kPanelBorder);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -216,6 +216,16 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
     Connect(importing.actionButton->GetId(), wxEVT_BUTTON,
             wxCommandEventHandler(ExportImportDialog::importButtonClicked));
 
+    // A page first shown is laid out again: its texts are measured in their fonts only on
+    // screen, and a hidden page kept the measures taken before.
+    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [book](wxBookCtrlEvent& event) {
+        event.Skip();
+        // Once the toolkit has put the page on screen.
+        book->CallAfter([book] {
+            if (wxWindow* page = book->GetCurrentPage())
+                page->Layout();
+        });
+    });
     SetSizerAndFit(top);
     CentreOnParent(wxBOTH);
 }

@@ -23,8 +23,6 @@ wxEND_EVENT_TABLE()
     : wxDialog(parent, id, title, pos, size, style) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* label = new BoldStaticText(this, _("Permissions:"));
-    label->SetSize(wxSize(100, 13));
-    label->SetMinSize(wxSize(100, 13));
     column->Add(label, 1, wxEXPAND | wxALL, 3);
 
     choice_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,

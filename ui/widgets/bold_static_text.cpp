@@ -1,5 +1,7 @@
 #include "ui/widgets/bold_static_text.h"
 
+#include <algorithm>
+
 namespace tavelon::ui {
 
 BoldStaticText::BoldStaticText(wxWindow* parent, const wxString& label)
@@ -8,6 +10,13 @@ BoldStaticText::BoldStaticText(wxWindow* parent, const wxString& label)
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     SetFont(bold);
+    InvalidateBestSize();
+}
+
+wxSize BoldStaticText::DoGetBestSize() const {
+    const wxSize best = wxStaticText::DoGetBestSize();
+    const wxSize extent = GetTextExtent(GetLabel());
+    return wxSize(std::max(best.x, extent.x), std::max(best.y, extent.y));
 }
 
 } // namespace tavelon::ui

@@ -9,6 +9,11 @@ namespace tavelon::ui {
 class BoldStaticText : public wxStaticText {
 public:
     BoldStaticText(wxWindow* parent, const wxString& label);
+
+protected:
+    // At least the bold text's own extent: until the text is on screen the toolkit still gives
+    // the plain font's measure.
+    wxSize DoGetBestSize() const override;
 };
 
 } // namespace tavelon::ui

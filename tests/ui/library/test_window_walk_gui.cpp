@@ -1,0 +1,429 @@
+// Every top-level window of the dialog library, opened under the Polish catalogues as the
+// running program loads them, shown and laid out, then looked over as a user sees it: no control
+// smaller than its best size, no English text left where the catalogues hold a Polish one, dates
+// as dd.mm.yyyy, numbers with a decimal comma, and not a warning from the toolkit meanwhile.
+// With TAVELON_WALK_SHOTS set to a folder, each window is also saved there as a picture.
+#include "platform/wx/polish_locale.h"
+#include "platform/wx/window_fit.h"
+#include "tests/support/toolkit_warnings.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/file_helpers.h"
+#include "ui/core/progress.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/grids/filter_dialog.h"
+#include "ui/grids/sql_producer.h"
+#include "ui/grids/sql_unit_def.h"
+#include "ui/reports/export_import_dialog.h"
+#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_settings_dialog.h"
+#include "ui/stocktaking/comm_settings_dialog.h"
+#include "ui/users/login_dialog.h"
+#include "ui/users/user_manager_permission_dialog.h"
+#include "ui/widgets/select_item_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/anybutton.h>
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tavelon::ui;
+using tavelon::test::ToolkitWarnings;
+using tavelon::test::WhenShown;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// English texts that are never right in a Polish window, whatever the catalogues hold; compared
+// without their mnemonic and a closing colon or ellipsis.
+const std::set<std::string> englishTexts = {
+    "Cancel",      "Close",          "Help",        "Yes",         "No",
+    "Apply",       "Save",           "Print",       "Preview",     "Settings",
+    "Export",      "Browse",         "Clear",       "Add",         "Remove",
+    "Change",      "From",           "To",          "Speed",       "Parity",
+    "Data bits",   "Stop bits",      "None",        "Even",        "Odd",
+    "Mark",        "Space",          "Export data", "Import data", "Delimiter",
+    "Login",       "Password",       "User",        "Users",       "Groups",
+    "Name",        "Date",           "Value",       "Alignment",   "Font",
+    "Save report", "Filters",        "Select",      "Delete",      "Edit",
+    "New",         "Open",           "Error",       "Warning",     "Question",
+    "Information", "database table", "replace",     "append",
+};
+
+std::string bare(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i))
+            out += text[i];
+    while (!out.empty() && (out.back() == ':' || out.back() == '.' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// One text a user reads, with where it stands.
+struct Shown {
+    std::string where;
+    wxString text;
+    bool label; // a label the catalogues may translate, not a value
+};
+
+void collect(wxWindow& window, std::vector<Shown>& out) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        const std::string kind = wxString(child->GetClassInfo()->GetClassName()).utf8_string();
+        if (auto* grid = dynamic_cast<wxGrid*>(child)) {
+            for (int c = 0; c < grid->GetNumberCols(); ++c)
+                out.push_back({kind + " column", grid->GetColLabelValue(c), true});
+            for (int r = 0; r < grid->GetNumberRows(); ++r)
+                for (int c = 0; c < grid->GetNumberCols(); ++c)
+                    out.push_back({kind + " cell", grid->GetCellValue(r, c), true});
+        } else if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
+            for (int c = 0; c < list->GetColumnCount(); ++c) {
+                wxListItem item;
+                item.SetMask(wxLIST_MASK_TEXT);
+                list->GetColumn(c, item);
+                out.push_back({kind + " column", item.GetText(), true});
+            }
+        } else if (auto* book = dynamic_cast<wxNotebook*>(child)) {
+            for (std::size_t p = 0; p < book->GetPageCount(); ++p)
+                out.push_back({kind + " page", book->GetPageText(p), true});
+        } else if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            out.push_back({kind, text->GetValue(), false});
+        } else if (auto* items = dynamic_cast<wxItemContainerImmutable*>(child)) {
+            for (unsigned i = 0; i < items->GetCount(); ++i)
+                out.push_back({kind + " item", items->GetString(i), true});
+        } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxAnyButton*>(child) ||
+                   dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+                   dynamic_cast<wxStaticBox*>(child)) {
+            out.push_back({kind, child->GetLabel(), true});
+        }
+        collect(*child, out);
+    }
+}
+
+// What is wrong with the window as shown.
+Strings faultsOf(wxTopLevelWindow& window, bool numbers) {
+    Strings faults;
+    for (const std::string& cut : tavelon::platform::cutControls(window))
+        faults.push_back("cut: " + cut);
+    std::vector<Shown> texts{{"title", window.GetTitle(), true}};
+    collect(window, texts);
+    wxTranslations* translations = wxTranslations::Get();
+    const std::regex wrongDate(R"(\b\d{4}-\d{1,2}-\d{1,2}\b|\b\d{1,2}/\d{1,2}/\d{2,4}\b)");
+    const std::regex anyDate(R"((^|[^\d.])(\d{1,4}\.\d{1,2}\.\d{2,4})($|[^\d.]))");
+    const std::regex dayFirst(R"(\d{2}\.\d{2}\.\d{4})");
+    const std::regex pointNumber(R"((^|[^\d.,])\d+\.\d+($|[^\d.]))");
+    for (const Shown& shown : texts) {
+        const std::string text = shown.text.utf8_string();
+        const std::string where = shown.where + " '" + text + "'";
+        if (text.empty())
+            continue;
+        if (shown.label) {
+            const wxString* polish =
+                translations ? translations->GetTranslatedString(shown.text) : nullptr;
+            if (polish && !polish->empty() && *polish != shown.text)
+                faults.push_back("untranslated: " + where);
+            else if (englishTexts.count(bare(text)))
+                faults.push_back("English: " + where);
+        }
+        if (std::regex_search(text, wrongDate))
+            faults.push_back("date not dd.mm.yyyy: " + where);
+        for (std::sregex_iterator it(text.begin(), text.end(), anyDate), end; it != end; ++it)
+            if (!std::regex_match((*it)[2].str(), dayFirst))
+                faults.push_back("date not dd.mm.yyyy: " + where);
+        if (numbers && std::regex_search(text, pointNumber))
+            faults.push_back("decimal point: " + where);
+    }
+    return faults;
+}
+
+// The window as it stands on the screen, into the folder of pictures when one is asked for.
+void picture(wxTopLevelWindow& window, const std::string& name) {
+    const char* folder = std::getenv("TAVELON_WALK_SHOTS");
+    if (!folder || !*folder)
+        return;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    window.Raise();
+    tavelon::test::settle(200);
+    const wxRect area = window.GetScreenRect();
+    wxBitmap shot(area.width, area.height);
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    memory.SelectObject(wxNullBitmap);
+    shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+// The Polish locale first, then the library's catalogues beside the program, as the program
+// loads them.
+void loadPolishCatalogues(wxLocale& locale) {
+    tavelon::platform::initPolishLocale(locale);
+    wxLocale::AddCatalogLookupPathPrefix(applicationDir() + "/translations");
+    ASSERT_TRUE(locale.AddCatalog("fixed_assets"));
+    ASSERT_TRUE(locale.AddCatalog("wxextensions"));
+}
+
+class WindowWalk;
+
+// One window: its name and how it is made and shown with the least fixture; the builder calls
+// look() on each state of the window worth seeing.
+struct WindowCase {
+    const char* name;
+    bool numbers; // whether the window shows numbers that must carry a decimal comma
+    std::function<void(WindowWalk&)> open;
+};
+
+// Named in the test's output by the window it opens.
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowWalk : public tavelon::test::OpenLibraryDatabaseTest,
+                   public ::testing::WithParamInterface<WindowCase> {
+public:
+    // Lays the shown window out, lets the toolkit draw it and notes what is wrong with it.
+    void look(wxTopLevelWindow& window, const std::string& state = "") {
+        window.Layout();
+        tavelon::test::settle(300);
+        const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
+        for (const std::string& fault : faultsOf(window, GetParam().numbers))
+            faults.push_back(name + ": " + fault);
+        picture(window, name);
+        ++looked;
+    }
+
+    // Runs the modal window that run() opens and looks at it once it is on screen.
+    template <class T>
+    void whileModal(const std::function<void()>& run, const std::function<void(T&)>& before = {}) {
+        WhenShown<T> driver({[&](T& window) {
+            if (before)
+                before(window);
+            look(window);
+            window.EndModal(wxID_CANCEL);
+        }});
+        run();
+        EXPECT_FALSE(driver.timedOut) << "the window never came up";
+    }
+
+    Database& libraryDatabase() { return database(); }
+
+    Strings faults;
+    int looked = 0;
+
+protected:
+    void SetUp() override {
+        OpenLibraryDatabaseTest::SetUp();
+        loadPolishCatalogues(locale_);
+    }
+
+    wxLocale locale_;
+};
+
+const char* const columnPage =
+    "<html><head><meta charset=\"utf-8\"><style>\n"
+    "// Column styles begin\n"
+    "td.C1 { text-align: left; white-space: normal }\n"
+    "td.C2 { text-align: right; white-space: nowrap }\n"
+    "td.C3 { text-align: center; white-space: nowrap }\n"
+    "// Column styles end\n"
+    "</style></head><body>\n"
+    "<table class=\"global_font\" style=\"font-family: serif; font-size: 12pt\">\n"
+    "<tr><td class=\"header\" id=\"H1\">Nazwa</td><td class=\"header\" id=\"H2\">Wartość "
+    "początkowa</td><td class=\"header\" id=\"H3\">Data przyjęcia</td></tr>\n"
+    "<tr><td class=\"C1\">Zestaw komputerowy</td><td class=\"C2\">12\u00a0345,67</td>"
+    "<td class=\"C3\">05.01.2026</td></tr>\n"
+    "</table></body></html>";
+
+// A producer with a column of each kind the filter panels show, one date bound already set.
+void filterDialog(WindowWalk& walk) {
+    SqlProducer producer;
+    producer.units().reserve(8);
+    const auto add = [&](const char* name, FieldType type, int precision) -> SqlUnitDef& {
+        SqlUnitDef unit(walk.libraryDatabase());
+        unit.setDisplayName(wxString::FromUTF8(name));
+        unit.setSql("\"" + wxString::FromUTF8(name) + "\"");
+        unit.setType(type);
+        unit.numberRestrictions().setPrecision(precision);
+        return producer.units().emplace_back(unit);
+    };
+    add("Nazwa", ftString, 0);
+    SqlUnitDef& date = add("Data przyjęcia", ftDate, 0);
+    date.filterSettings()->setFromChecked(true);
+    date.filterSettings()->setDateFrom(wxDateTime(5, wxDateTime::Jan, 2026));
+    SqlUnitDef& amount = add("Wartość", ftCurrency, 2);
+    amount.filterSettings()->setFromChecked(true);
+    amount.filterSettings()->setRangeFrom(1234.5);
+    FilterDialog dialog(nullptr, wxID_ANY);
+    dialog.setSqlProducer(producer);
+    walk.whileModal<FilterDialog>([&] { dialog.execute(); });
+}
+
+void reportWindow(WindowWalk& walk, int browserKind) {
+    ReportDialog dialog(nullptr, browserKind);
+    dialog.setPage(wxString::FromUTF8(columnPage));
+    dialog.Show();
+    walk.look(dialog);
+    dialog.Hide();
+}
+
+void reportSettings(WindowWalk& walk) {
+    ReportSettingsDialog dialog(nullptr);
+    wxString page = wxString::FromUTF8(columnPage);
+    walk.whileModal<ReportSettingsDialog>([&] { dialog.execute(page, true); });
+}
+
+void portSettings(WindowWalk& walk) {
+    CommSettingsDialog dialog(nullptr, {CommSettingsDialog::infraredAvailable});
+    dialog.applyFlags();
+    dialog.Show();
+    walk.look(dialog);
+    dialog.Hide();
+}
+
+void exportImport(WindowWalk& walk) {
+    ExportImportDialog dialog(nullptr, walk.libraryDatabase(), "SELECT 1", "wymiana");
+    dialog.Show();
+    walk.look(dialog, "export");
+    if (auto book = tavelon::test::controlsOf<wxNotebook>(&dialog); !book.empty()) {
+        book.front()->SetSelection(1);
+        walk.look(dialog, "import");
+    }
+    dialog.Hide();
+}
+
+void aboutBox(WindowWalk& walk) {
+    AboutDialog dialog(nullptr, "Tavelon", wxString::FromUTF8("Ewidencja środków trwałych"), "1.0");
+    dialog.setCopyrightYears("2024-2026");
+    walk.whileModal<AboutDialog>([&] { dialog.executeAbout(); });
+}
+
+void selectItem(WindowWalk& walk) {
+    SelectItemDialog dialog(nullptr);
+    wxArrayString items;
+    for (const char* item : {"Budynki i lokale", "Maszyny i urządzenia", "Środki transportu"})
+        items.push_back(wxString::FromUTF8(item));
+    dialog.setItems(items);
+    walk.whileModal<SelectItemDialog>([&] { dialog.ShowModal(); });
+}
+
+void login(WindowWalk& walk) {
+    wxArrayString logins;
+    logins.push_back("ADMIN");
+    logins.push_back(wxString::FromUTF8("księgowa"));
+    LoginDialog dialog(nullptr, logins);
+    walk.whileModal<LoginDialog>([&] { dialog.execute(); });
+}
+
+void permission(WindowWalk& walk) {
+    UserManagerPermissionDialog dialog(1, nullptr, wxID_ANY, _("Permission change"));
+    walk.whileModal<UserManagerPermissionDialog>([&] { dialog.ShowModal(); });
+}
+
+void progress(WindowWalk& walk) {
+    ProgressRun run;
+    run.create(wxString::FromUTF8("Amortyzacja"), wxString::FromUTF8("Przeliczanie środków..."),
+               10);
+    run.update(3, wxString());
+    ASSERT_NE(run.dialog(), nullptr);
+    walk.look(*run.dialog());
+    run.finish();
+}
+
+void addItem(WindowWalk& walk) {
+    AddItemDialog dialog(nullptr);
+    walk.whileModal<AddItemDialog>([&] { dialog.execute(); });
+}
+
+void editItem(WindowWalk& walk) {
+    EditItemDialog dialog(nullptr);
+    walk.whileModal<EditItemDialog>([&] { dialog.execute(); });
+}
+
+const std::vector<WindowCase> windows = {
+    {"FilterDialog", true, filterDialog},
+    {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
+    {"ReportWindowWeb", true, [](WindowWalk& walk) { reportWindow(walk, 0); }},
+    {"ReportSettings", true, reportSettings},
+    {"PortSettings", false, portSettings},
+    {"ExportImport", true, exportImport},
+    {"AboutBox", false, aboutBox},
+    {"SelectItem", true, selectItem},
+    {"Login", false, login},
+    {"Permission", false, permission},
+    {"Progress", false, progress},
+    {"AddItem", false, addItem},
+    {"EditItem", false, editItem},
+};
+
+TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
+    ToolkitWarnings warnings;
+    GetParam().open(*this);
+    EXPECT_GT(looked, 0) << "the window was never looked at";
+    EXPECT_EQ(faults, Strings{});
+    EXPECT_EQ(warnings.messages(), Strings{});
+}
+
+// The look itself finds each kind of fault it is there for.
+TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
+    wxLocale locale;
+    loadPolishCatalogues(locale);
+    wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Próba"));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // A text the catalogue translates, left in English.
+    sizer->Add(new wxButton(&dialog, wxID_ANY, "Export data"));
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Zapłacono 2026-01-05")));
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Kwota 1234.50"));
+    auto* cut = new wxButton(&dialog, wxID_ANY, wxString::FromUTF8("Długi przycisk z opisem"));
+    sizer->Add(cut);
+    dialog.SetSizerAndFit(sizer);
+    dialog.Show();
+    tavelon::test::settle(200);
+    cut->SetSize(wxSize(20, cut->GetSize().y));
+    const Strings faults = faultsOf(dialog, true);
+    const auto found = [&](const std::string& start) {
+        for (const std::string& fault : faults)
+            if (fault.rfind(start, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(found("cut: wxButton")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("untranslated: wxButton 'Export data'")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("date not dd.mm.yyyy")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("decimal point")) << ::testing::PrintToString(faults);
+    dialog.Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, WindowWalk, ::testing::ValuesIn(windows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
