@@ -133,7 +133,7 @@ void Cpt8000Device::writeTriple(const wxString&, const wxString&, const wxString
 
 int Cpt8000Device::readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
                               wxString& value) {
-    const char* text = read_();
+    const char* text = read_ ? read_() : nullptr;
     if (!text) {
         reportLinkError("Problem z odbieraniem danych.");
         return deviceFailed;

@@ -211,13 +211,13 @@ TEST_F(Cpt720DeviceTest, AReceiveThatGivesNothingToReadEndsTheExchange) {
         const char* what;
         const char* answer;
         const char* results; // delivered by a transfer that answers 1; nullptr for none
-        const char* error;   // held by the one error; nullptr for none
+        std::string error;   // held by the one error, {data} the data file; empty for none
     };
-    const Case cases[] = {
-        {"transfer not done", "0\n", "\t\t\t0001\t\tA\r\n", nullptr},
-        {"done without leaving the file", "1\n", nullptr, "Problem z otwarciem pliku"},
+    const std::vector<Case> cases = {
+        {"transfer not done", "0\n", "\t\t\t0001\t\tA\r\n", ""},
+        {"done without leaving the file", "1\n", nullptr, "Problem z otwarciem pliku \"{data}\"."},
         {"a line without its path", "1\n", "\t24-05-13\tK\t0001\t\tA\r\n\t\t\t0002\t\r\n",
-         "Błędny wiersz 2 pliku"},
+         "wiersz 2 pliku \"{data}\": za mało pól (5, potrzeba co najmniej 6)."},
         {"a line without a key", "1\n", "\t\t\t\t\tA\r\n", "pusty kod przedmiotu"},
     };
     for (const Case& c : cases) {
@@ -233,9 +233,11 @@ TEST_F(Cpt720DeviceTest, AReceiveThatGivesNothingToReadEndsTheExchange) {
         EXPECT_FALSE(receiver.open(MobileDevice::receiveDirection, link));
         EXPECT_EQ(lines("transfer-calls"), std::vector<std::string>{"1 Dane settings=600 data=-"});
         const std::vector<wxString> logged = errors();
-        if (c.error) {
+        if (!c.error.empty()) {
             ASSERT_EQ(logged.size(), 1u);
-            EXPECT_TRUE(logged[0].Contains(u(c.error))) << logged[0];
+            wxString error = u(c.error.c_str());
+            error.Replace("{data}", tempFileName(transferDataFileName));
+            EXPECT_TRUE(logged[0].Contains(error)) << logged[0];
         } else {
             EXPECT_TRUE(logged.empty());
         }
