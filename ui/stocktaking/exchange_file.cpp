@@ -109,8 +109,20 @@ bool blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// The fields of a layout that hold a result's outputs, counted from 0.
+struct FieldPlaces {
+    std::size_t date, source, key, path, value;
+};
+
+FieldPlaces placesOf(ResultLayout layout) {
+    if (layout == ResultLayout::transferFile)
+        return {1, 2, 3, 5, 6};
+    return {0, 1, 2, 3, 4};
+}
+
 // The record of one non-blank line, or the reason the line is bad.
-std::optional<ResultRecord> resultRecord(std::string_view bytes, wxString& reason) {
+std::optional<ResultRecord> resultRecord(std::string_view bytes, ResultLayout layout,
+                                         wxString& reason) {
     const platform::CodePageTable& page = exchangePage();
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -121,9 +133,13 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, wxString& reaso
             return std::nullopt;
         }
     }
+    const FieldPlaces places = placesOf(layout);
+    // The value field comes last; without it a line still counts, with an empty value.
+    const std::size_t all = places.value + 1;
+    const std::size_t least = places.path + 1;
     std::vector<wxString> fields;
     std::size_t start = 0;
-    while (fields.size() < 5) {
+    while (fields.size() < all) {
         const std::size_t tab = bytes.find('\t', start);
         const std::string_view field = bytes.substr(start, tab - start);
         fields.push_back(fromUtf8(codePageToUtf8(field, page)));
@@ -131,13 +147,14 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, wxString& reaso
             break;
         start = tab + 1;
     }
-    if (fields.size() < 4) {
-        reason = wxString::Format(wxString::FromUTF8("za mało pól (%zu, potrzeba co najmniej 4)"),
-                                  fields.size());
+    if (fields.size() < least) {
+        reason = wxString::Format(wxString::FromUTF8("za mało pól (%zu, potrzeba co najmniej %zu)"),
+                                  fields.size(), least);
         return std::nullopt;
     }
-    fields.resize(5);
-    ResultRecord record{fields[0], fields[1], fields[2], fields[3], fields[4]};
+    fields.resize(all);
+    ResultRecord record{fields[places.date], fields[places.source], fields[places.key],
+                        fields[places.path], fields[places.value]};
     if (record.key.empty()) {
         reason = wxString::FromUTF8("pusty kod przedmiotu");
         return std::nullopt;
@@ -199,7 +216,7 @@ std::optional<ResultDate> resultDate(const wxString& date) {
     return out;
 }
 
-ResultLines readResultLines(std::string_view bytes) {
+ResultLines readResultLines(std::string_view bytes, ResultLayout layout) {
     ResultLines out;
     int number = 0;
     std::size_t start = 0;
@@ -216,7 +233,7 @@ ResultLines readResultLines(std::string_view bytes) {
         if (blank(text))
             continue;
         wxString reason;
-        if (std::optional<ResultRecord> record = resultRecord(text, reason))
+        if (std::optional<ResultRecord> record = resultRecord(text, layout, reason))
             out.records.push_back(std::move(*record));
         else
             out.bad.push_back({number, reason});

@@ -73,11 +73,22 @@ struct ResultLines {
     std::vector<BadResultLine> bad;
 };
 
+// Where a result's fields stand in its line.
+enum class ResultLayout {
+    // date, source, key, path, value: the exchange file.
+    exchangeFile,
+    // a field not read, date, source, key, a field not read, path, value: the file the
+    // collector's transfer library receives.
+    transferFile,
+};
+
 // Reads result lines from the file's bytes. Lines end at LF, CR or CR LF, the last one also at
-// the end; blank lines are skipped. A line is bad with fewer than four fields (four give an
-// empty value; fields after the fifth are ignored), an empty key, a non-empty date that
-// resultDate does not read, or a byte Windows-1250 leaves undefined.
-ResultLines readResultLines(std::string_view bytes);
+// the end; blank lines are skipped. A line is bad when it ends before its path field (a line
+// without its value field gives an empty value; fields after the value are ignored), with an
+// empty key, a non-empty date that resultDate does not read, or a byte Windows-1250 leaves
+// undefined.
+ResultLines readResultLines(std::string_view bytes,
+                            ResultLayout layout = ResultLayout::exchangeFile);
 
 // Logs every bad line as an error naming its number and the file; the first ones only when
 // there are very many, with their count.

@@ -141,11 +141,11 @@ bool readExchangeFile(const wxString& path, std::string& bytes) {
     return true;
 }
 
-std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path) {
+std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path, ResultLayout layout) {
     std::string bytes;
     if (!readExchangeFile(path, bytes))
         return std::nullopt;
-    ResultLines lines = readResultLines(bytes);
+    ResultLines lines = readResultLines(bytes, layout);
     if (!lines.bad.empty()) {
         reportBadResultLines(lines.bad, path);
         return std::nullopt;

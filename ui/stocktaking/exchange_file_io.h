@@ -61,6 +61,7 @@ bool readExchangeFile(const wxString& path, std::string& bytes);
 
 // The results of the file when the file reads and all its lines are good; otherwise none, every
 // failure and bad line reported.
-std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path);
+std::optional<std::vector<ResultRecord>>
+readResultFile(const wxString& path, ResultLayout layout = ResultLayout::exchangeFile);
 
 } // namespace tavelon::ui
