@@ -567,6 +567,14 @@ bool Query::isFetched() const {
     return state && state->fetched;
 }
 
+std::size_t Query::fetchedRowCount() const {
+    auto state = snapshot();
+    if (!state || !state->fetched)
+        return 0;
+    const State::Lock guard(*state);
+    return state->valid ? state->rows.rowCount() : 0;
+}
+
 Database* Query::database() const {
     auto state = snapshot();
     if (!state)
