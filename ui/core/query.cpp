@@ -575,6 +575,14 @@ std::size_t Query::fetchedRowCount() const {
     return state->valid ? state->rows.rowCount() : 0;
 }
 
+std::size_t Query::fetchedMemoryBytes() const {
+    auto state = snapshot();
+    if (!state || !state->fetched)
+        return 0;
+    const State::Lock guard(*state);
+    return state->valid ? state->rows.memoryBytes() : 0;
+}
+
 Database* Query::database() const {
     auto state = snapshot();
     if (!state)
