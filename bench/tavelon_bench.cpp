@@ -23,6 +23,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/string.h>
 #include <wx/variant.h>
 
@@ -259,6 +260,8 @@ public:
         : database_(kDataSource) {
         if (!initializer_.IsOk())
             throw std::runtime_error("the toolkit did not start");
+        // The table has no column-description table: its absence is no news in a benchmark.
+        wxLog::SetLogLevel(wxLOG_Warning);
         if (!database_.connect("", ""))
             throw std::runtime_error("the library did not connect: " +
                                      database_.lastError().utf8_string());
