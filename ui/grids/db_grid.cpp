@@ -29,6 +29,25 @@ wxBitmap gridPicture(const wxString& name) {
 
 } // namespace
 
+// Numbers that do not fit their column show "###" instead of losing digits.
+class NumberCellRenderer : public wxGridCellStringRenderer {
+public:
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        // The toolkit's text rectangle keeps two pixels each side.
+        const wxString text =
+            fittedNumberText(grid.GetCellValue(row, col), rect.width - 4,
+                             [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
+        int horizontal = 0;
+        int vertical = 0;
+        attr.GetAlignment(&horizontal, &vertical);
+        grid.DrawTextRectangle(dc, text, rect, horizontal, vertical);
+    }
+    wxGridCellRenderer* Clone() const override { return new NumberCellRenderer; }
+};
+
 // The producer's last result read in place: each cell is read and formatted when drawn, the
 // selection colours and masked columns given as cell attributes.
 class DbGridTable : public wxGridTableBase {
@@ -52,8 +71,10 @@ public:
             for (int masked = 0; masked < 2; ++masked)
                 for (int selected = 0; selected < 2; ++selected) {
                     wxGridCellAttrPtr attr(new wxGridCellAttr);
-                    if (number)
+                    if (number) {
                         attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+                        attr->SetRenderer(new NumberCellRenderer);
+                    }
                     if (selected) {
                         attr->SetBackgroundColour(highlight);
                         attr->SetTextColour(highlightText);

@@ -78,6 +78,14 @@ wxString gridCellText(const wxVariant& value, FieldType type, bool number, int p
     return value.MakeString();
 }
 
+wxString fittedNumberText(const wxString& text, int width,
+                          const std::function<int(const wxString&)>& measure) {
+    if (measure(text) <= width)
+        return text;
+    const wxString hashes = "###";
+    return measure(hashes) <= width ? hashes : wxString();
+}
+
 GridRowSelection::Change GridRowSelection::select(int row, bool add, bool range) {
     std::set<int> wanted;
     if (range && current_ >= 0) {

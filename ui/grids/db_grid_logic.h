@@ -10,6 +10,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -32,6 +33,11 @@ int initialColumnWidth(int storedWidth, int defaultWidth);
 // of a number unit with the unit's decimals, a decimal comma and U+00A0 groups; a text looked
 // up in the translation catalogue; anything else as the value writes itself.
 wxString gridCellText(const wxVariant& value, FieldType type, bool number, int precision);
+
+// What a number cell shows in the given width, measure giving a text's width: the text when it
+// fits, else "###" (never a number with digits cut off), else nothing.
+wxString fittedNumberText(const wxString& text, int width,
+                          const std::function<int(const wxString&)>& measure);
 
 // The grid's own row selection: selected rows and the current row.
 class GridRowSelection {

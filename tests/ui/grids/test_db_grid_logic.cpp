@@ -243,6 +243,14 @@ TEST(DbGridCellText, StoredTextsThatAreCatalogueEntriesShowTranslated) {
     EXPECT_EQ(toUtf8(gridCellText(wxVariant("Inactive"), ftString, false, 0)), "Inactive");
 }
 
+TEST(DbGridCellText, NumbersThatDoNotFitShowHashesNeverCutDigits) {
+    // Six pixels a character.
+    const auto measure = [](const wxString& text) { return static_cast<int>(text.length()) * 6; };
+    EXPECT_EQ(toUtf8(fittedNumberText(fromUtf8("1\u00a0234,50"), 48, measure)), "1\u00a0234,50");
+    EXPECT_EQ(toUtf8(fittedNumberText(fromUtf8("1\u00a0234,50"), 47, measure)), "###");
+    EXPECT_EQ(toUtf8(fittedNumberText(fromUtf8("1\u00a0234,50"), 17, measure)), "");
+}
+
 TEST(DbGridLabelOverlay, IconsStandAtTheRightEndWithTheFilterLeftOfTheSort) {
     // A label from 100, 80 wide; the sort icon is 12 wide, the filter icon 10.
     const LabelOverlay sortedFiltered =
