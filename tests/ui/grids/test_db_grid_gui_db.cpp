@@ -374,6 +374,37 @@ TEST_F(DbGridWindow, MenuCommandsAskAndReRunTheProducer) {
     EXPECT_TRUE(grid_->menu().IsChecked(idShowMasked));
 }
 
+TEST_F(DbGridWindow, AReplacedProducerNoLongerReachesTheGrid) {
+    rows(3);
+    open();
+    auto other = std::make_unique<SqlProducer>();
+    other->setTableDef(table_.get());
+    other->units().erase(other->units().begin() + 1, other->units().end());
+    grid_->setSqlProducer(other.get());
+    // The old columns and rows stay until the new producer updates.
+    EXPECT_EQ(grid_->GetNumberCols(), 4);
+    EXPECT_EQ(grid_->GetNumberRows(), 3);
+
+    Counter oldRuns;
+    producer_->updated.connect(&oldRuns, &Counter::hit);
+    const int fills = fills_.count;
+    producer_->update();
+    ASSERT_TRUE(waitFor([&] { return oldRuns.count > 0; }, 30000));
+    tavelon::test::settle();
+    EXPECT_EQ(fills_.count, fills);
+    EXPECT_EQ(grid_->GetNumberCols(), 4);
+
+    other->update();
+    ASSERT_TRUE(filled(fills));
+    EXPECT_EQ(grid_->columnKeys(), std::vector<wxString>{"nr"});
+    EXPECT_EQ(grid_->GetNumberRows(), 3);
+
+    // A producer destroyed lets go of the grid; the cells stay.
+    other.reset();
+    EXPECT_EQ(grid_->sqlProducer(), nullptr);
+    EXPECT_EQ(cell(2, "nr"), "3");
+}
+
 TEST_F(DbGridWindow, AHundredThousandRowsOpenAndTheLastIsReached) {
     rows(100000);
     open();
