@@ -320,13 +320,15 @@ void DbGridCommands::deleteSelectedColumns() {
 }
 
 void DbGridCommands::showSelectedColumns() {
-    for (const SelectedUnit& s : selectedUnits())
-        const_cast<SqlUnitDef*>(s.unit)->setMasked(false);
+    for (const int column : selected_)
+        if (SqlUnitDef* unit = unitOfColumn(column))
+            unit->setMasked(false);
 }
 
 void DbGridCommands::maskSelectedColumns() {
-    for (const SelectedUnit& s : selectedUnits())
-        const_cast<SqlUnitDef*>(s.unit)->setMasked(true);
+    for (const int column : selected_)
+        if (SqlUnitDef* unit = unitOfColumn(column))
+            unit->setMasked(true);
 }
 
 void DbGridCommands::addTableColumn(int index) {
