@@ -16,8 +16,14 @@
 #include "platform/odbc/value.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
+#include "ui/core/table_definition.h"
+#include "ui/grids/db_grid_logic.h"
+#include "ui/grids/sql_producer.h"
 #include "ui/reports/export_import_run.h"
 
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/string.h>
 #include <wx/variant.h>
 
@@ -33,6 +39,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -244,6 +251,129 @@ Figures gridUpdate() {
     return figures;
 }
 
+// The dialog library's grid view of every column of the table: the global connection, the
+// table's definition and a producer with a unit per column, its runs reported through the
+// toolkit's event loop as in the library.
+class LibraryGridView {
+public:
+    LibraryGridView()
+        : database_(kDataSource) {
+        if (!initializer_.IsOk())
+            throw std::runtime_error("the toolkit did not start");
+        // The table has no column-description table: its absence is no news in a benchmark.
+        wxLog::SetLogLevel(wxLOG_Warning);
+        if (!database_.connect("", ""))
+            throw std::runtime_error("the library did not connect: " +
+                                     database_.lastError().utf8_string());
+        definition_ = std::make_unique<tavelon::ui::TableDefinition>(database_, kGridTable);
+        producer_.setTableDef(definition_.get());
+        producer_.updated.connect(this, &LibraryGridView::updated);
+    }
+
+    tavelon::ui::SqlProducer& producer() { return producer_; }
+
+    // Update, then the event loop's turns until the producer reports the result.
+    void update() {
+        const int before = updates_;
+        producer_.update();
+        const auto end = Clock::now() + std::chrono::hours(1);
+        while (updates_ == before) {
+            wxTheApp->ProcessPendingEvents();
+            if (Clock::now() > end)
+                throw std::runtime_error("the producer did not finish");
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+private:
+    void updated() { ++updates_; }
+
+    wxInitializer initializer_;
+    tavelon::ui::Database database_;
+    std::unique_ptr<tavelon::ui::TableDefinition> definition_;
+    tavelon::ui::SqlProducer producer_;
+    int updates_ = 0;
+};
+
+// The library's statement, for the baseline to run the same.
+void printLibraryGridStatement() {
+    LibraryGridView view;
+    std::cout << view.producer().generateSelectCommand().utf8_string() << '\n';
+}
+
+// What the grid's model does with a new result: find its columns, then format the cells of the
+// rows on the first and the last screen.
+long long formatScreens(const tavelon::ui::SqlProducer& producer, tavelon::ui::Query& result) {
+    using namespace tavelon::ui;
+    constexpr unsigned kScreenRows = 40;
+    struct Column {
+        unsigned number;
+        FieldType type;
+        bool isNumber;
+        int precision;
+    };
+    std::vector<Column> columns;
+    for (const wxString& key : gridColumnKeys(producer.units(), false)) {
+        const SqlUnitDef* unit = unitOfKey(producer.units(), key);
+        const unsigned number = result.columnNumberByName(key);
+        if (number == static_cast<unsigned>(-1))
+            throw std::runtime_error("the result has no column " + key.utf8_string());
+        columns.push_back({number, result.columnTypeByNumber(number), unit->number(),
+                           unit->numberRestrictions().precision()});
+    }
+    const auto rows = static_cast<unsigned>(result.fetchedRowCount());
+    long long characters = 0;
+    auto formatRow = [&](unsigned row) {
+        if (!result.gotoRow(row))
+            throw std::runtime_error("a row of the result cannot be read");
+        for (const Column& c : columns)
+            characters += static_cast<long long>(
+                gridCellText(result[c.number], c.type, c.isNumber, c.precision).length());
+    };
+    for (unsigned row = 0; row < std::min(rows, kScreenRows); ++row)
+        formatRow(row);
+    for (unsigned row = rows > kScreenRows ? rows - kScreenRows : 0; row < rows; ++row)
+        formatRow(row);
+    return characters;
+}
+
+// The library's grid: from SqlProducer::update until the model holds every row and has formatted
+// its first and last screens.
+Figures gridLibrary() {
+    LibraryGridView view;
+    if (view.producer().units().empty())
+        throw std::runtime_error("no columns in the library's grid view");
+    // The first pass starts the toolkit's and the connection's lazy parts: not timed.
+    view.producer().setFilter("bench", "1 = 0");
+    view.update();
+    view.producer().setFilter("bench", "");
+
+    const long long rssBefore = peakRssBytes();
+    const auto start = Clock::now();
+    view.update();
+    tavelon::ui::Query result = view.producer().resultQuery();
+    if (!result.isValid())
+        throw std::runtime_error("the library's grid query failed");
+    const long long formatted = formatScreens(view.producer(), result);
+    const double seconds = secondsSince(start);
+    const long long rssAfter = peakRssBytes();
+    if (formatted == 0)
+        throw std::runtime_error("no cell was formatted");
+
+    long long nonNull = 0;
+    const unsigned columns = result.columnsCount();
+    for (unsigned row = 0; result.gotoRow(row); ++row)
+        for (unsigned c = 1; c <= columns; ++c)
+            nonNull += result[c].IsNull() ? 0 : 1;
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", static_cast<long long>(result.fetchedRowCount()));
+    figures.add("cells_non_null", nonNull);
+    figures.add("memory_bytes", static_cast<long long>(result.fetchedMemoryBytes()));
+    figures.add("rss_growth_bytes", rssAfter - rssBefore);
+    return figures;
+}
+
 // New amounts made from the id and a number drawn for the run, in cents: every run writes
 // values the table did not hold, and the check can recompute them.
 struct Amounts {
@@ -412,9 +542,9 @@ struct Mode {
 const Mode kModes[] = {
     {"fetch.resultset", fetchResultSet}, {"fetch.library", fetchLibrary},
     {"fetch.program", fetchProgram},     {"grid.update", gridUpdate},
-    {"update.batch", updateBatch},       {"update.per_row", updatePerRow},
-    {"update.set", updateSet},           {"export.text", exportText},
-    {"import.text", importText},
+    {"grid.library", gridLibrary},       {"update.batch", updateBatch},
+    {"update.per_row", updatePerRow},    {"update.set", updateSet},
+    {"export.text", exportText},         {"import.text", importText},
 };
 
 } // namespace
@@ -426,12 +556,15 @@ int main(int argc, char** argv) {
     const std::string wanted = argc >= 2 ? argv[1] : "";
     if (argc == 3)
         exchangeFile() = argv[2];
-    if (wanted == "grid.statement") {
+    if (wanted == "grid.statement" || wanted == "grid.library.statement") {
         try {
-            printGridStatement();
+            if (wanted == "grid.statement")
+                printGridStatement();
+            else
+                printLibraryGridStatement();
             return 0;
         } catch (const std::exception& e) {
-            std::cerr << "tavelon_bench grid.statement: " << e.what() << '\n';
+            std::cerr << "tavelon_bench " << wanted << ": " << e.what() << '\n';
             return 1;
         }
     }
@@ -447,7 +580,7 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "usage: tavelon_bench <mode> [file of export.text and import.text]; modes: "
-                 "grid.statement";
+                 "grid.statement grid.library.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;
     std::cerr << '\n';

@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/column_name.h"
 #include "platform/sql_text.h"
 #include "platform/utf8_text.h"
 
@@ -14,13 +15,6 @@
 namespace tavelon::kestrel {
 
 namespace {
-
-constexpr std::size_t kMaxColumnName = 30;
-
-bool isPolishLetter(char32_t c) {
-    static constexpr std::u32string_view kPolish = U"ĄĆĘŁŃÓŚŹŻąćęłńóśźż";
-    return kPolish.find(c) != std::u32string_view::npos;
-}
 
 // The decimal text of the bound as a whole number, cut toward zero.
 std::size_t wholeNumberLength(float bound) {
@@ -81,23 +75,22 @@ TSqlUnitDef* unitNamed(const TtASCollection<TSqlUnitDef>& units, const std::stri
 }
 
 bool startsWithLetter(const std::string& name) {
-    char32_t first = 0;
-    if (name.empty() || platform::utf8CharacterLength(name, 0, &first) == 0)
-        return false;
-    if ((first >= U'A' && first <= U'Z') || (first >= U'a' && first <= U'z'))
-        return true;
-    return isPolishLetter(first) || (first > 0x7f && std::iswalpha(static_cast<wint_t>(first)));
+    return platform::startsWithLetter(name);
 }
 
 bool checkColumnName(const std::string& name, const TtASCollection<TSqlUnitDef>& units) {
     const char* failure = nullptr;
-    if (name.empty()) {
+    switch (platform::columnNameFault(name)) {
+    case platform::ColumnNameFault::Empty:
         failure = "Kolumna musi miec nazwe!";
-    } else if (!startsWithLetter(name)) {
+        break;
+    case platform::ColumnNameFault::FirstNotLetter:
         failure = "Pierwszy znak nazwy kolumny musi byc litera!";
-    } else if (platform::characterCount(name) > kMaxColumnName) {
+        break;
+    case platform::ColumnNameFault::TooLong:
         failure = "Dlugosc nazwy kolumny nie moze przekraczac 30 znakow";
-    } else {
+        break;
+    case platform::ColumnNameFault::None:
         for (int i = 0; i < units.Count(); ++i)
             if (units.Items(i)->DisplayName() == name) {
                 failure = "Kolumna o tej nazwie już istnieje!";

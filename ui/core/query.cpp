@@ -567,6 +567,22 @@ bool Query::isFetched() const {
     return state && state->fetched;
 }
 
+std::size_t Query::fetchedRowCount() const {
+    auto state = snapshot();
+    if (!state || !state->fetched)
+        return 0;
+    const State::Lock guard(*state);
+    return state->valid ? state->rows.rowCount() : 0;
+}
+
+std::size_t Query::fetchedMemoryBytes() const {
+    auto state = snapshot();
+    if (!state || !state->fetched)
+        return 0;
+    const State::Lock guard(*state);
+    return state->valid ? state->rows.memoryBytes() : 0;
+}
+
 Database* Query::database() const {
     auto state = snapshot();
     if (!state)

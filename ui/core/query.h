@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -42,6 +43,10 @@ public:
     bool isValid() const;
     // Whether the rows are held in memory (Database::fetchQuery).
     bool isFetched() const;
+    // The rows held in memory; 0 for a result that is not held so or not valid.
+    std::size_t fetchedRowCount() const;
+    // The bytes those rows take in memory; 0 as above.
+    std::size_t fetchedMemoryBytes() const;
     unsigned columnsCount() const;
     // The columns the driver described for the result, without storing the answer.
     int countColumns();

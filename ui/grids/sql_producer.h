@@ -90,6 +90,8 @@ public:
     // The dialect the statement is written in; null (the default) means the global Database's,
     // or MS SQL Server's before any connection.
     void setSqlUnifier(const SqlUnifier* dialect);
+    // The dialect in use now, as the statement would be written.
+    SqlUnifier sqlDialect() const { return dialect(); }
 
     wxString generateSelectCommand() const;
     wxString generateSelectParams() const;
