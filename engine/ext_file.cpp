@@ -82,7 +82,7 @@ fs::path splitPath(std::string_view text, fs::path& rest) {
     } else {
         // The folders as spelt and as resolved, so both spellings of a path are taken.
         const fs::path roots[] = {resourcesFolder(), runtimeFolder(),
-                                  tavelon::platform::programFolder() / "resources",
+                                  tavelon::platform::resourcesFolder(),
                                   tavelon::platform::runtimeFolder()};
         for (const fs::path& candidate : roots) {
             if ((inside = restUnder(path, candidate))) {

@@ -1,6 +1,7 @@
 // The Polish locale of the user interface, whatever LANG says: the toolkit's stock texts in
 // Polish, date entries showing and reading dd.mm.yyyy, numbers kept in the C form.
 #include "platform/wx/polish_locale.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,8 @@ TEST(PolishLocale, ADateEntryShowsAndReadsDayMonthYear) {
     initPolishLocale(locale);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Tavelon");
     for (long style : {long(wxDP_DROPDOWN), long(wxDP_DROPDOWN | wxDP_SHOWCENTURY)}) {
-        auto* picker =
-            new wxDatePickerCtrl(frame, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                 wxDefaultSize, style);
+        auto* picker = new wxDatePickerCtrl(frame, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                            wxDefaultSize, style);
         picker->SetValue(wxDateTime(13, wxDateTime::Dec, 2026));
         wxTextCtrl* text = textOf(*picker);
         ASSERT_NE(text, nullptr);
@@ -55,11 +55,11 @@ TEST(PolishLocale, ADateEntryShowsAndReadsDayMonthYear) {
         picker->Navigate();
         text->SetFocus();
         frame->SetFocus();
-        wxTheApp->ProcessPendingEvents();
+        tavelon::test::processPending();
         EXPECT_EQ(picker->GetValue().Format("%Y-%m-%d").utf8_string(), "2027-01-02");
     }
     frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
+    tavelon::test::processPending();
 }
 
 } // namespace

@@ -241,6 +241,23 @@ private:
     std::chrono::steady_clock::time_point deadline_;
 };
 
+// Runs the look at every tick, in whatever loop is running, for as long as it lives: for windows
+// the toolkit does not know as its own (the native print and page setup dialogs), which the
+// drivers above cannot find.
+class Watch : public wxTimer {
+public:
+    explicit Watch(std::function<void()> look, int interval = 50)
+        : look_(std::move(look)) {
+        Start(interval);
+    }
+    ~Watch() override { Stop(); }
+
+    void Notify() override { look_(); }
+
+private:
+    std::function<void()> look_;
+};
+
 // Runs the dialog modally; once it is in its loop, the step runs there. A dialog still open after
 // the step, or at the deadline, ends with the ending given.
 inline int runModal(wxDialog& dialog, const std::function<void()>& step,

@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace tavelon::ui {
@@ -26,6 +27,10 @@ void centreOnDisplay(wxDialog* dialog) {
     dialog->SetSize((display.GetWidth() - size.GetWidth()) / 2,
                     (display.GetHeight() - size.GetHeight()) / 2, size.GetWidth(), size.GetHeight(),
                     wxSIZE_ALLOW_MINUS_ONE);
+}
+
+std::function<wxWindow*()> followWindow(wxWindow* window) {
+    return [followed = wxWeakRef<wxWindow>(window)] { return followed.get(); };
 }
 
 } // namespace tavelon::ui

@@ -1,6 +1,8 @@
 #pragma once
 
-// Cosmetic operations on windows of the library's dialogs.
+// Cosmetic operations on windows of the library's dialogs, and following a window's life.
+
+#include <functional>
 
 class wxDialog;
 class wxWindow;
@@ -14,5 +16,8 @@ void setFontWeight(wxWindow* window, int weight);
 // Puts the dialog in the middle of the display, its size unchanged; a dialog larger than the
 // display gets negative coordinates.
 void centreOnDisplay(wxDialog* dialog);
+
+// Gives the window while it lives and null once it is destroyed; null follows nothing.
+std::function<wxWindow*()> followWindow(wxWindow* window);
 
 } // namespace tavelon::ui

@@ -11,6 +11,7 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/window_helpers.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
@@ -22,6 +23,7 @@
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/users/login_dialog.h"
+#include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_dialog.h"
 #include "ui/users/user_manager_sql_data_provider.h"
@@ -188,12 +190,16 @@ void create_user_manager(void) {
         Database* database = Database::get();
         if (UserManager::get() || !database)
             return;
-        auto manager = std::make_unique<UserManager>(
-            nullptr, std::make_unique<UserManagerSqlDataProvider>(*database));
+        auto manager =
+            std::make_unique<UserManager>(std::make_unique<UserManagerSqlDataProvider>(*database),
+                                          nullptr, std::make_unique<ObjectPictureList>());
         manager->setLoginFormFactory([](wxWindow* parent, const wxArrayString& logins) {
             return std::unique_ptr<LoginForm>(std::make_unique<LoginDialog>(parent, logins));
         });
         manager->setAdministrationDialogRunner(runUserManagerDialog);
+        // A parent found before the manager was made is its parent too.
+        if (userManagerParent())
+            manager->setParent(followWindow(userManagerParent()->window()));
         ownedUserManager() = std::move(manager);
     });
 }
@@ -202,7 +208,7 @@ void set_user_manager_parent(void) {
     withWindows("set_user_manager_parent", [] {
         userManagerParent().emplace();
         if (UserManager* manager = UserManager::get())
-            manager->setParent(userManagerParent()->window());
+            manager->setParent(followWindow(userManagerParent()->window()));
     });
 }
 
@@ -222,7 +228,7 @@ int login_dialog(char* userName, char* password) {
             return 0;
         manager->setInitialAdministratorPassword(initialAdministratorPassword(*database));
         bool loggedIn = false;
-        const auto procedure = [&] { loggedIn = manager->loginDialog(wxNullBitmap); };
+        const auto procedure = [&] { loggedIn = manager->loginDialog(); };
         if (userManagerParent())
             runWithKeptWrapper(*userManagerParent(), procedure);
         else
@@ -251,9 +257,10 @@ void register_access_manager_object(const char* group, const char* name, const w
         if (!manager || objectName.empty() || manager->provider().accessObject(objectName))
             return;
         const wxString groupName = text(group);
-        manager->registerAccessManagerObject(groupName, objectName,
-                                             accessObjectPicture(bitmap, groupName, objectName),
-                                             text(caption));
+        ObjectPictureList* pictures = objectPictureList(manager->provider());
+        const int picture =
+            pictures ? pictures->add(accessObjectPicture(bitmap, groupName, objectName)) : -1;
+        manager->registerAccessManagerObject(groupName, objectName, picture, text(caption));
     });
 }
 

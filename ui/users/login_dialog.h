@@ -26,7 +26,7 @@ public:
     bool execute() override;
     wxString loginName() const override;
     wxString password() const override;
-    void SetBitmap(const wxBitmap& bitmap) override;
+    void SetBitmap(const wxBitmap& bitmap);
     void setEmptyPasswordMode() override;
     signal_1<const wxString&>& loginNameSignal() override { return loginNameSignal_; }
 

@@ -4,7 +4,7 @@ namespace tavelon::ui {
 
 AccessManagerObject* UserManagerDataProvider::registerObject(AccessManagerObject* parent,
                                                              const wxString& name, int imageIndex) {
-    const bool held = imageList_ && imageIndex >= 0 && imageIndex < objectImageCount(*imageList_);
+    const bool held = pictures_ && imageIndex >= 0 && imageIndex < pictures_->count();
     return placeObject(parent, name, held ? imageIndex : -1);
 }
 
@@ -55,8 +55,8 @@ void UserManagerDataProvider::setRootObject(AccessManagerObject* node) {
     }
 }
 
-void UserManagerDataProvider::setImageList(ObjectImageList list) {
-    imageList_ = std::move(list);
+void UserManagerDataProvider::setPictures(std::unique_ptr<ObjectPictures> pictures) {
+    pictures_ = std::move(pictures);
 }
 
 } // namespace tavelon::ui

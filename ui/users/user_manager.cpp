@@ -1,7 +1,6 @@
 #include "ui/users/user_manager.h"
 
 #include "platform/prompter.h"
-#include "ui/core/picture_file.h"
 #include "ui/users/password_hash.h"
 
 #include <wx/intl.h>
@@ -15,14 +14,20 @@ constexpr int maxAttempts = 3;
 
 } // namespace
 
-UserManager::UserManager(wxWindow* parent, std::unique_ptr<UserManagerDataProvider> dataProvider,
-                         std::unique_ptr<UserManagerDataProvider> authProvider)
-    : parentWindow_(parent)
-    , dataProvider_(std::move(dataProvider))
+UserManager::UserManager(std::unique_ptr<UserManagerDataProvider> dataProvider,
+                         std::unique_ptr<UserManagerDataProvider> authProvider,
+                         std::unique_ptr<ObjectPictures> pictures)
+    : dataProvider_(std::move(dataProvider))
     , authProvider_(std::move(authProvider)) {
-    dataProvider_->setImageList(makeObjectImageList());
-    registerAccessManagerObject(wxString(), "System", loadPicture("database_16.png"), wxString());
-    registerAccessManagerObject("System", "Dialogs", loadPicture("table_16.png"), wxString());
+    int systemPicture = -1;
+    int dialogsPicture = -1;
+    if (pictures) {
+        systemPicture = pictures->addFile("database_16.png");
+        dialogsPicture = pictures->addFile("table_16.png");
+        dataProvider_->setPictures(std::move(pictures));
+    }
+    registerAccessManagerObject(wxString(), "System", systemPicture, wxString());
+    registerAccessManagerObject("System", "Dialogs", dialogsPicture, wxString());
 }
 
 UserManager::~UserManager() {
@@ -109,7 +114,7 @@ void UserManager::createAdministrator() {
     dataProvider_->loadGroupPermission("System", heldGroup, pvAllow);
 }
 
-bool UserManager::loginDialog(const wxBitmap& bitmap) {
+bool UserManager::loginDialog() {
     logout();
     loadOnce();
     // Only over a user list that was read: an unreadable table is no first start.
@@ -118,8 +123,6 @@ bool UserManager::loginDialog(const wxBitmap& bitmap) {
     if (!loginFormFactory_)
         return false;
     std::unique_ptr<LoginForm> dialog = loginFormFactory_(parent(), dataProvider_->loginList());
-    if (bitmap.IsOk())
-        dialog->SetBitmap(bitmap);
     dialog->loginNameSignal().connect(dialog.get(), this, &UserManager::loginNameEntered);
     for (int failures = 0; failures < maxAttempts; ++failures) {
         if (!dialog->execute())
@@ -180,10 +183,10 @@ bool UserManager::addRight(const wxString& groupName, const wxString&, const wxS
 }
 
 void UserManager::registerAccessManagerObject(const wxString& parentName, const wxString& name,
-                                              const wxBitmap& bitmap, const wxString& caption) {
+                                              int imageIndex, const wxString& caption) {
     AccessManagerObject* parentObject =
         parentName.empty() ? nullptr : dataProvider_->accessObject(parentName);
-    AccessManagerObject* object = dataProvider_->registerObject(parentObject, name, bitmap);
+    AccessManagerObject* object = dataProvider_->registerObject(parentObject, name, imageIndex);
     if (object && !caption.empty())
         object->setCaption(caption);
 }

@@ -2,17 +2,17 @@
 
 #include "ui/core/global_object.h"
 #include "ui/core/signals.h"
+#include "ui/users/object_pictures.h"
 #include "ui/users/user_manager_data_provider.h"
 
 #include <wx/arrstr.h>
-#include <wx/bitmap.h>
-#include <wx/event.h>
 #include <wx/string.h>
-#include <wx/weakref.h>
-#include <wx/window.h>
 
 #include <functional>
 #include <memory>
+
+// Windows pass through the user manager only as the place its windows open over.
+class wxWindow;
 
 namespace tavelon::ui {
 
@@ -25,11 +25,14 @@ public:
     virtual bool execute() = 0;
     virtual wxString loginName() const = 0;
     virtual wxString password() const = 0;
-    virtual void SetBitmap(const wxBitmap& bitmap) = 0;
     virtual void setEmptyPasswordMode() = 0;
     // Emitted with the login name when the first step is confirmed.
     virtual signal_1<const wxString&>& loginNameSignal() = 0;
 };
+
+// The window the manager's windows open over, or null once it is gone (followWindow in
+// ui/core/window_helpers.h follows one).
+using ParentWindow = std::function<wxWindow*()>;
 
 using LoginFormFactory =
     std::function<std::unique_ptr<LoginForm>(wxWindow* parent, const wxArrayString& logins)>;
@@ -42,22 +45,24 @@ using AdministrationDialogRunner = std::function<void(
 
 // The front of the user system: the store, who is logged in, the login procedure, the access
 // checks and the registration of protected objects. The first one constructed is the global one.
-class UserManager : public wxEvtHandler, public GlobalObject<UserManager> {
+class UserManager : public GlobalObject<UserManager> {
 public:
     static constexpr const char* administratorLogin = "Administrator";
     static constexpr const char* administratorsGroup = "Administrators";
 
-    // Takes both stores; the authentication store may be null.
-    UserManager(wxWindow* parent, std::unique_ptr<UserManagerDataProvider> dataProvider,
-                std::unique_ptr<UserManagerDataProvider> authProvider = nullptr);
-    ~UserManager() override;
+    // Takes both stores; the authentication store may be null. The pictures become the data
+    // store's and show "System" and "Dialogs"; without them no object has a picture.
+    explicit UserManager(std::unique_ptr<UserManagerDataProvider> dataProvider,
+                         std::unique_ptr<UserManagerDataProvider> authProvider = nullptr,
+                         std::unique_ptr<ObjectPictures> pictures = nullptr);
+    ~UserManager();
 
     UserManager(const UserManager&) = delete;
     UserManager& operator=(const UserManager&) = delete;
 
     UserManagerDataProvider& provider() const { return *dataProvider_; }
-    void setParent(wxWindow* window) { parentWindow_ = window; }
-    wxWindow* parent() const { return parentWindow_.get(); }
+    void setParent(ParentWindow window) { parentWindow_ = std::move(window); }
+    wxWindow* parent() const { return parentWindow_ ? parentWindow_() : nullptr; }
 
     // The window of the login procedure; without one every procedure ends as if closed.
     void setLoginFormFactory(LoginFormFactory factory) { loginFormFactory_ = std::move(factory); }
@@ -78,8 +83,8 @@ public:
     // Checks the password and makes the user the logged-in one. A stored form that is plain
     // text or an outdated hash is replaced by a new hash; a failed write leaves the login.
     bool login(const wxString& login, const wxString& password);
-    // The login procedure: at most three attempts, each refusal reported once.
-    bool loginDialog(const wxBitmap& bitmap);
+    // The login procedure over the parent: at most three attempts, each refusal reported once.
+    bool loginDialog();
     void loginNameEntered(LoginForm* dialog, const wxString& login);
     bool userInfo(const wxString& login, wxString& firstName, wxString& lastName,
                   wxString& password) const;
@@ -93,8 +98,9 @@ public:
     bool addRight(const wxString& groupName, const wxString& unused, const wxString& objectName,
                   bool allow);
 
+    // The picture is an index into the data store's pictures, or -1 for none.
     void registerAccessManagerObject(const wxString& parentName, const wxString& name,
-                                     const wxBitmap& bitmap, const wxString& caption);
+                                     int imageIndex, const wxString& caption);
     void unregisterAccessManagerObject(const wxString& name);
 
     // The administration dialog in user-manager mode, then in access-manager mode. Neither
@@ -112,7 +118,7 @@ private:
     void createAdministrator();
     void upgradeStoredPassword(const wxString& login, const wxString& password);
 
-    wxWeakRef<wxWindow> parentWindow_;
+    ParentWindow parentWindow_;
     std::unique_ptr<UserManagerDataProvider> dataProvider_;
     std::unique_ptr<UserManagerDataProvider> authProvider_;
     bool dataLoaded_ = false;

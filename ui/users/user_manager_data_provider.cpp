@@ -323,7 +323,7 @@ void UserManagerDataProvider::clear() {
         first->second->unlinkAll();
         groups_.erase(first);
     }
-    imageList_.reset();
+    pictures_.reset();
 }
 
 } // namespace tavelon::ui

@@ -130,10 +130,7 @@ public:
 
     // The tree. One node per name: registering a name again updates that node (new picture,
     // empty caption, new parent or root) and returns it. Without a parent the node becomes the
-    // root.
-    AccessManagerObject* registerObject(AccessManagerObject* parent, const wxString& name,
-                                        const wxBitmap& picture);
-    // The node takes the index when the image list holds a picture there, else -1.
+    // root. The node takes the index when the pictures hold one there, else -1.
     AccessManagerObject* registerObject(AccessManagerObject* parent, const wxString& name,
                                         int imageIndex);
     // Its children move up to its parent; permission entries for the name stay. Unregistering
@@ -143,12 +140,12 @@ public:
     // The former root keeps its place and children and loses only the flag.
     void setRootObject(AccessManagerObject* node);
     AccessManagerObject* rootObject() const { return rootObject_; }
-    wxImageList* imageList() const { return imageList_.get(); }
-    // Replaces (and frees) an earlier list.
-    void setImageList(ObjectImageList list);
+    ObjectPictures* pictures() const { return pictures_.get(); }
+    // Replaces (and frees) earlier pictures.
+    void setPictures(std::unique_ptr<ObjectPictures> pictures);
 
 protected:
-    // Empties the whole model: users, objects, groups and the image list, each record leaving
+    // Empties the whole model: users, objects, groups and the pictures, each record leaving
     // its links first.
     void clear();
 
@@ -163,7 +160,7 @@ private:
     wxArrayString loginList_;
     wxArrayString groupList_;
     AccessManagerObject* rootObject_ = nullptr;
-    ObjectImageList imageList_;
+    std::unique_ptr<ObjectPictures> pictures_;
 };
 
 } // namespace tavelon::ui

@@ -1,6 +1,7 @@
 #include "ui/users/user_manager_dialog.h"
 
 #include "ui/core/picture_file.h"
+#include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager_data_provider.h"
 #include "ui/users/user_manager_group_dialog.h"
 #include "ui/users/user_manager_permission_dialog.h"
@@ -180,8 +181,8 @@ wxPanel* UserManagerDialog::buildPage(wxWindow* book, const PageSpec& spec,
 }
 
 void UserManagerDialog::buildObjectTree() {
-    if (wxImageList* pictures = store_.imageList())
-        tree_->SetImageList(pictures);
+    if (ObjectPictureList* pictures = objectPictureList(store_))
+        tree_->SetImageList(&pictures->images());
     else
         tree_->AssignImageList(pictureList({maskedPicture("history_16.png")}));
     const ObjectTreeItem root = objectTreeFor(store_);

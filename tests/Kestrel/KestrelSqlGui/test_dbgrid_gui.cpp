@@ -92,7 +92,7 @@ protected:
     void TearDown() override {
         if (frame_)
             frame_->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        tavelon::test::processPending();
         {
             Watchdog dog(60s, "destroying the producer");
             producer_.reset();

@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/window_controls.h"
 #include "ui/reports/html_browser_web.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <wx/cmndata.h>
 #include <wx/dialog.h>
 #include <wx/gtk/print.h>
-#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <filesystem>
@@ -75,12 +75,9 @@ public:
     enum class Mode { refuse, answer };
 
     explicit ModalWatch(Mode mode)
-        : mode_(mode) {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
-        timer_.Start(50);
-    }
+        : mode_(mode) {}
     ~ModalWatch() {
-        timer_.Stop();
+        watch_.Stop();
         if (mode_ == Mode::refuse)
             for (const std::string& title : seen_)
                 ADD_FAILURE() << "a modal window appeared: \"" << title << "\"";
@@ -132,9 +129,10 @@ private:
     }
 
     Mode mode_;
-    wxTimer timer_;
     std::vector<std::string> seen_;
     std::vector<std::string> answered_;
+    // Last: it looks only once everything it fills is there.
+    Watch watch_{[this] { look(); }};
 };
 
 } // namespace tavelon::test

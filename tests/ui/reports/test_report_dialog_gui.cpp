@@ -168,8 +168,9 @@ TEST(ReportWindow, IsBuiltWithItsButtonsHeaderAndBrowser) {
 TEST(ReportWindow, CloseEndsTheModalLoopWithZero) {
     Window window;
     window->setPage(u8(plainPage));
-    window->CallAfter([&window] { window.click(ReportDialog::closeId); });
-    EXPECT_EQ(window->ShowModal(), 0);
+    EXPECT_EQ(
+        tavelon::test::runModal(*window.dialog, [&window] { window.click(ReportDialog::closeId); }),
+        0);
 }
 
 TEST(ReportWindow, TheSettingsButtonFollowsTheFirstPagesMarkers) {

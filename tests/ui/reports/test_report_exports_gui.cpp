@@ -20,7 +20,6 @@
 #include <poppler.h>
 
 #include <wx/fontdlg.h>
-#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include <filesystem>
@@ -48,10 +47,7 @@ public:
     explicit PrintToFile(const fs::path& pdf)
         : pdf_(pdf) {
         g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look(); });
-        timer_.Start(50);
     }
-    ~PrintToFile() { timer_.Stop(); }
     bool answered() const { return answered_; }
 
 private:
@@ -88,10 +84,11 @@ private:
     }
 
     fs::path pdf_;
-    wxTimer timer_;
     bool answered_ = false;
     bool named_ = false;
     int looks_ = 0;
+    // Last: it looks only once everything it fills is there.
+    tavelon::test::Watch watch_{[this] { look(); }};
 };
 
 class ReportHtmlInHost : public tavelon::test::LibraryHostTest {

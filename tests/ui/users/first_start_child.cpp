@@ -25,7 +25,6 @@ public:
     }
     wxString loginName() const override { return "Administrator"; }
     wxString password() const override { return wxString(); }
-    void SetBitmap(const wxBitmap&) override {}
     void setEmptyPasswordMode() override {}
     tavelon::ui::signal_1<const wxString&>& loginNameSignal() override { return signal_; }
 
@@ -60,11 +59,11 @@ int main(int argc, char** argv) {
         tavelon::ui::Database database(connection);
         if (database.connect("", "")) {
             tavelon::ui::UserManager manager(
-                nullptr, std::make_unique<tavelon::ui::UserManagerSqlDataProvider>(database));
+                std::make_unique<tavelon::ui::UserManagerSqlDataProvider>(database));
             manager.setLoginFormFactory([](wxWindow*, const wxArrayString&) {
                 return std::make_unique<AdministratorForm>();
             });
-            result = manager.loginDialog(wxNullBitmap) ? 0 : 1;
+            result = manager.loginDialog() ? 0 : 1;
         }
     }
     wxTheApp->OnExit();

@@ -1,16 +1,20 @@
 #include "recording_store.h"
+#include "ui/users/object_picture_list.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
 
+#include <memory>
 #include <ostream>
 
 namespace {
 
 using tavelon::ui::AccessManagerObject;
-using tavelon::ui::makeObjectImageList;
+using tavelon::ui::ObjectPictureList;
+using tavelon::ui::objectPictureList;
+using tavelon::ui::registerObject;
 using tavelon::ui::test::RecordingStore;
 
 // A picture of the given size: black background, a red square from (4, 4) to (11, 11).
@@ -27,21 +31,27 @@ wxBitmap blackBackedPicture(int size = 16, bool withAlpha = false) {
     return wxBitmap(image);
 }
 
+// The store's list of pictures, null while it has none.
+wxImageList* imageList(const RecordingStore& store) {
+    ObjectPictureList* list = objectPictureList(store);
+    return list ? &list->images() : nullptr;
+}
+
 wxImage storedPicture(const RecordingStore& store, const AccessManagerObject* node) {
-    return store.imageList()->GetBitmap(node->imageIndex()).ConvertToImage();
+    return imageList(store)->GetBitmap(node->imageIndex()).ConvertToImage();
 }
 
 TEST(ObjectPictures, TheFirstPictureMakesTheListAndIndicesCount) {
     RecordingStore store;
-    ASSERT_EQ(store.imageList(), nullptr);
-    AccessManagerObject* system = store.registerObject(nullptr, "System", blackBackedPicture());
-    ASSERT_NE(store.imageList(), nullptr);
-    AccessManagerObject* dialogs = store.registerObject(system, "Dialogs", blackBackedPicture());
+    ASSERT_EQ(imageList(store), nullptr);
+    AccessManagerObject* system = registerObject(store, nullptr, "System", blackBackedPicture());
+    ASSERT_NE(imageList(store), nullptr);
+    AccessManagerObject* dialogs = registerObject(store, system, "Dialogs", blackBackedPicture());
     EXPECT_EQ(system->imageIndex(), 0);
     EXPECT_EQ(dialogs->imageIndex(), 1);
-    EXPECT_EQ(store.imageList()->GetImageCount(), 2);
+    EXPECT_EQ(imageList(store)->GetImageCount(), 2);
     int width = 0, height = 0;
-    store.imageList()->GetSize(0, width, height);
+    imageList(store)->GetSize(0, width, height);
     EXPECT_EQ(width, 16);
     EXPECT_EQ(height, 16);
 }
@@ -59,7 +69,7 @@ TEST_P(ObjectPictureMask, PureBlackIsTransparent) {
     const MaskCase& c = GetParam();
     RecordingStore store;
     const wxBitmap picture = blackBackedPicture(c.size, c.withAlpha);
-    AccessManagerObject* node = store.registerObject(nullptr, "System", picture);
+    AccessManagerObject* node = registerObject(store, nullptr, "System", picture);
     ASSERT_GE(node->imageIndex(), 0) << c.what;
     const wxImage stored = storedPicture(store, node);
     ASSERT_EQ(stored.GetWidth(), 16) << c.what;
@@ -79,25 +89,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectPictureMask,
 
 TEST(ObjectPictures, AnUnusablePictureLeavesThePlaceBlank) {
     RecordingStore store;
-    AccessManagerObject* node = store.registerObject(nullptr, "System", wxBitmap());
+    AccessManagerObject* node = registerObject(store, nullptr, "System", wxBitmap());
     EXPECT_EQ(node->imageIndex(), -1);
-    ASSERT_NE(store.imageList(), nullptr);
-    EXPECT_EQ(store.imageList()->GetImageCount(), 0);
+    ASSERT_NE(imageList(store), nullptr);
+    EXPECT_EQ(imageList(store)->GetImageCount(), 0);
 }
 
 TEST(ObjectPictures, RegisteringAgainGivesTheNodeTheNewPicture) {
     RecordingStore store;
-    AccessManagerObject* system = store.registerObject(nullptr, "System", blackBackedPicture());
-    AccessManagerObject* again = store.registerObject(nullptr, "System", blackBackedPicture());
+    AccessManagerObject* system = registerObject(store, nullptr, "System", blackBackedPicture());
+    AccessManagerObject* again = registerObject(store, nullptr, "System", blackBackedPicture());
     EXPECT_EQ(again, system);
     EXPECT_EQ(system->imageIndex(), 1);
 }
 
 TEST(ObjectPictures, AnImageIndexCountsOnlyWhereTheListHoldsAPicture) {
     RecordingStore store;
-    store.setImageList(makeObjectImageList());
-    store.imageList()->Add(blackBackedPicture());
-    store.imageList()->Add(blackBackedPicture());
+    store.setPictures(std::make_unique<ObjectPictureList>());
+    imageList(store)->Add(blackBackedPicture());
+    imageList(store)->Add(blackBackedPicture());
     AccessManagerObject* system = store.registerObject(nullptr, "System", 1);
     EXPECT_EQ(system->imageIndex(), 1);
     EXPECT_EQ(store.registerObject(system, "Past", 2)->imageIndex(), -1);

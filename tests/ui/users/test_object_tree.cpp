@@ -134,12 +134,12 @@ TEST(ObjectTreeStore, RegisteringAgainUpdatesTheSameNode) {
 
 TEST(ObjectTreeStore, ImageIndexWithoutImageListIsNone) {
     RecordingStore store;
-    ASSERT_EQ(store.imageList(), nullptr);
+    ASSERT_EQ(store.pictures(), nullptr);
     for (int index : {-1, 0, 1, 5}) {
         const wxString name = wxString::Format("Object%d", index);
         EXPECT_EQ(store.registerObject(nullptr, name, index)->imageIndex(), -1) << index;
     }
-    EXPECT_EQ(store.imageList(), nullptr);
+    EXPECT_EQ(store.pictures(), nullptr);
 }
 
 TEST(ObjectTreeStore, ObjectListIsMadeAnewInNameOrder) {

@@ -4,10 +4,13 @@
 #include "recording_store.h"
 
 #include "platform/prompter.h"
+#include "tests/support/window_controls.h"
+#include "ui/core/window_helpers.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager.h"
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include <deque>
 #include <string>
@@ -76,7 +79,6 @@ public:
     }
     wxString loginName() const override { return current_.login; }
     wxString password() const override { return emptyMode_ ? wxString() : current_.password; }
-    void SetBitmap(const wxBitmap&) override {}
     void setEmptyPasswordMode() override { emptyMode_ = true; }
     tavelon::ui::signal_1<const wxString&>& loginNameSignal() override { return signal_; }
 
@@ -96,8 +98,9 @@ protected:
         auto store = std::make_unique<UsersStore>();
         store->stored = std::move(users);
         store_ = store.get();
-        manager_ = std::make_unique<UserManager>(nullptr, std::move(store));
-        manager_->setLoginFormFactory([this](wxWindow*, const wxArrayString& logins) {
+        manager_ = std::make_unique<UserManager>(std::move(store));
+        manager_->setLoginFormFactory([this](wxWindow* parent, const wxArrayString& logins) {
+            shownParent_ = parent;
             shownLogins_ = names(logins);
             return std::make_unique<ScriptedForm>(attempts_, emptyMode_);
         });
@@ -120,6 +123,7 @@ protected:
     ScopedPrompter prompterInstalled_;
     std::deque<Attempt> attempts_;
     Strings shownLogins_;
+    wxWindow* shownParent_ = nullptr;
     bool emptyMode_ = false;
     UsersStore* store_ = nullptr;
     std::unique_ptr<UserManager> manager_;
@@ -134,7 +138,7 @@ TEST_F(UserManagerTest, RegistersSystemAndDialogsAndIsTheGlobalOne) {
     EXPECT_EQ(store_->accessObject("Dialogs")->parent(), store_->rootObject());
 
     {
-        UserManager second(nullptr, std::make_unique<UsersStore>());
+        UserManager second(std::make_unique<UsersStore>());
         EXPECT_EQ(UserManager::get(), &manager);
     }
     EXPECT_EQ(UserManager::get(), &manager);
@@ -152,7 +156,7 @@ TEST_F(UserManagerTest, FirstStartMakesTheAdministratorWhoLogsInWithoutPassword)
     } listener{&loggedIn};
     manager.userLoggedIn.connect(&listener, &Listener::onLogin);
 
-    EXPECT_TRUE(manager.loginDialog(wxNullBitmap));
+    EXPECT_TRUE(manager.loginDialog());
     EXPECT_EQ(store_->calls, (Strings{"storeAddUser Administrator (not in model)",
                                       "storeAddGroup Administrators (not in model)",
                                       "storeAddUserToGroup Administrator in Administrators "
@@ -178,7 +182,7 @@ TEST_F(UserManagerTest, TheStartingPasswordOfTheAdministratorIsStoredHashed) {
     UserManager& manager = make();
     manager.setInitialAdministratorPassword("start");
     attempts_ = {{"Administrator", "start"}};
-    EXPECT_TRUE(manager.loginDialog(wxNullBitmap));
+    EXPECT_TRUE(manager.loginDialog());
     EXPECT_FALSE(emptyMode_);
     const wxString stored = store_->user("Administrator")->password();
     EXPECT_TRUE(stored.StartsWith("$argon2id$")) << stored;
@@ -193,7 +197,7 @@ TEST_F(UserManagerTest, ARefusedAdministratorStepLeavesNothing) {
         UserManager& manager = make();
         store_->failing = {step};
         attempts_ = {{"Administrator", ""}, {"Administrator", ""}, {"Administrator", ""}};
-        EXPECT_FALSE(manager.loginDialog(wxNullBitmap));
+        EXPECT_FALSE(manager.loginDialog());
         EXPECT_EQ(store_->user("Administrator"), nullptr);
         EXPECT_EQ(store_->group("Administrators"), nullptr);
         EXPECT_TRUE(store_->loginList().empty());
@@ -209,7 +213,7 @@ TEST_F(UserManagerTest, AnAdministratorStoredByAnotherFirstStartLogsIn) {
     store_->failing = {"storeAddUser"};
     store_->storedLater = {{"Administrator", ""}};
     attempts_ = {{"Administrator", ""}};
-    EXPECT_TRUE(manager.loginDialog(wxNullBitmap));
+    EXPECT_TRUE(manager.loginDialog());
     EXPECT_EQ(store_->loads, 2);
     EXPECT_EQ(shownLogins_, Strings{"Administrator"});
     EXPECT_EQ(errorMessages(), 0);
@@ -220,7 +224,7 @@ TEST_F(UserManagerTest, AnUnreadUserTableMakesNoAdministrator) {
     UserManager& manager = make();
     store_->read = false;
     attempts_ = {{"Administrator", ""}, {"Administrator", ""}, {"Administrator", ""}};
-    EXPECT_FALSE(manager.loginDialog(wxNullBitmap));
+    EXPECT_FALSE(manager.loginDialog());
     EXPECT_TRUE(store_->calls.empty());
     EXPECT_EQ(store_->loads, 1);
     EXPECT_EQ(manager.userName(), "");
@@ -241,7 +245,7 @@ TEST_P(LoginAttempts, AtMostThreeEachRefusalReportedOnce) {
     UserManager& manager = make({{"anna", hashOf("tajne")}, {"piotr", hashOf("inne")}});
     attempts_.assign(c.attempts.begin(), c.attempts.end());
     const std::size_t given = attempts_.size();
-    EXPECT_EQ(manager.loginDialog(wxNullBitmap), c.loggedIn);
+    EXPECT_EQ(manager.loginDialog(), c.loggedIn);
     EXPECT_EQ(errorMessages(), c.messages);
     EXPECT_EQ(static_cast<int>(given - attempts_.size()), c.runs);
     EXPECT_EQ(manager.userName(), c.loggedIn ? "anna" : "");
@@ -283,7 +287,7 @@ TEST_F(UserManagerTest, LogoutForgetsUserAndPasswordAfterTellingTheListeners) {
     manager.beforeLogout.connect(&listener, &Listener::onLogout);
 
     attempts_ = {{"anna", "x"}, {"", "", true}};
-    EXPECT_FALSE(manager.loginDialog(wxNullBitmap));
+    EXPECT_FALSE(manager.loginDialog());
     EXPECT_EQ(listener.seen, "anna");
     EXPECT_EQ(manager.userName(), "");
     EXPECT_EQ(manager.userPassword(), "");
@@ -316,7 +320,7 @@ TEST_F(UserManagerTest, AFailedUpgradeLeavesTheLoginStanding) {
 TEST_F(UserManagerTest, AccessFailsClosed) {
     UserManager& manager = make({{"anna", hashOf("tajne")}});
     EXPECT_FALSE(manager.login("anna", "zle"));
-    manager.registerAccessManagerObject("Dialogs", "Raporty", wxNullBitmap, "Raporty ogólne");
+    manager.registerAccessManagerObject("Dialogs", "Raporty", -1, "Raporty ogólne");
     EXPECT_EQ(store_->accessObject("Raporty")->caption(), wxString::FromUTF8("Raporty ogólne"));
     ASSERT_TRUE(manager.addGroup("Księgowi", ""));
     ASSERT_TRUE(manager.addRight("Księgowi", "", "Dialogs", true));
@@ -350,7 +354,7 @@ TEST_F(UserManagerTest, AnAuthenticationStoreChecksThePassword) {
     auto auth = std::make_unique<UsersStore>();
     auth->stored = {{"anna", "zdalne"}, {"obcy", "zdalne"}};
     UsersStore* authStore = auth.get();
-    UserManager manager(nullptr, std::move(data), std::move(auth));
+    UserManager manager(std::move(data), std::move(auth));
     EXPECT_FALSE(manager.login("anna", ""));
     EXPECT_FALSE(manager.login("obcy", "zdalne"));
     EXPECT_TRUE(manager.login("anna", "zdalne"));
@@ -369,7 +373,7 @@ TEST_F(UserManagerTest, TheAdministrationDialogsRunInTheirModes) {
     UsersStore* dataStore = data.get();
     auto auth = std::make_unique<UsersStore>();
     UsersStore* authStore = auth.get();
-    UserManager manager(nullptr, std::move(data), std::move(auth));
+    UserManager manager(std::move(data), std::move(auth));
     Strings runs;
     manager.userManagerDialog();
     manager.setAdministrationDialogRunner([&](wxWindow* parent,
@@ -388,6 +392,57 @@ TEST_F(UserManagerTest, TheAdministrationDialogsRunInTheirModes) {
                              "User manager users store auth"}));
     EXPECT_EQ(authStore->loads, 1);
     EXPECT_EQ(dataStore->loads, 0);
+}
+
+// The login and the administration dialogs open over the window given as the parent while it
+// lives, and over none once it is gone: a destroyed window is never handed out.
+TEST_F(UserManagerTest, TheWindowsOpenOverTheParentWhileItLives) {
+    UserManager& manager = make({{"anna", hashOf("tajne")}});
+    wxWindow* administrationParent = nullptr;
+    manager.setAdministrationDialogRunner([&](wxWindow* parent,
+                                              tavelon::ui::UserManagerDataProvider&,
+                                              tavelon::ui::UserManagerDataProvider*, bool,
+                                              const wxString&) { administrationParent = parent; });
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Ewidencja");
+    manager.setParent(tavelon::ui::followWindow(frame));
+
+    attempts_ = {{"anna", "tajne"}};
+    EXPECT_TRUE(manager.loginDialog());
+    EXPECT_EQ(shownParent_, frame);
+    manager.userManagerDialog();
+    EXPECT_EQ(administrationParent, frame);
+
+    frame->Destroy();
+    tavelon::test::processPending();
+    attempts_ = {{"anna", "tajne"}};
+    EXPECT_TRUE(manager.loginDialog());
+    EXPECT_EQ(shownParent_, nullptr);
+    manager.accessManagerDialog();
+    EXPECT_EQ(administrationParent, nullptr);
+}
+
+// Pictures given to the manager show the two objects it registers itself.
+TEST_F(UserManagerTest, GivenPicturesShowSystemAndDialogs) {
+    struct NamedPictures : tavelon::ui::ObjectPictures {
+        Strings* files;
+        explicit NamedPictures(Strings* seen)
+            : files(seen) {}
+        int count() const override { return static_cast<int>(files->size()); }
+        int addFile(const wxString& name) override {
+            files->push_back(name.utf8_string());
+            return count() - 1;
+        }
+    };
+    Strings files;
+    auto store = std::make_unique<UsersStore>();
+    UsersStore* held = store.get();
+    UserManager manager(std::move(store), nullptr, std::make_unique<NamedPictures>(&files));
+    EXPECT_EQ(files, (Strings{"database_16.png", "table_16.png"}));
+    EXPECT_NE(held->pictures(), nullptr);
+    EXPECT_EQ(held->accessObject("System")->imageIndex(), 0);
+    EXPECT_EQ(held->accessObject("Dialogs")->imageIndex(), 1);
+    manager.registerAccessManagerObject("Dialogs", "Raporty", 5, "Raporty");
+    EXPECT_EQ(held->accessObject("Raporty")->imageIndex(), -1);
 }
 
 } // namespace

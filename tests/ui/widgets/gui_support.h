@@ -14,7 +14,6 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -38,17 +37,16 @@ auto runShown(wxDialog* dialog, const std::function<void()>& steps, Execute exec
         }
     };
     dialog->Bind(wxEVT_SHOW, shown);
-    wxTimer guard;
-    bool timedOut = false;
-    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        timedOut = true;
+    // Only the deadline counts: nothing is ever ready.
+    const auto cancel = [dialog] {
         if (dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
-    });
-    guard.StartOnce(15000);
+    };
+    tavelon::test::WhenReady guard([] { return false; }, [] {}, std::chrono::seconds(15), cancel,
+                                   500);
     const auto result = execute();
     dialog->Unbind(wxEVT_SHOW, shown);
-    EXPECT_FALSE(timedOut) << "the dialog was still open";
+    EXPECT_FALSE(guard.timedOut) << "the dialog was still open";
     return result;
 }
 
