@@ -125,12 +125,13 @@ std::string TField::displayTextOf(const odbc::CellView& c) const {
         return FormatFloat(displayFormat_, c.real);
     case odbc::CellType::Decimal:
         return FormatDecimal(displayFormat_, c.text);
+    // What the user reads: Polish dates, day first; the stored form is for statements.
     case odbc::CellType::Date:
-        return DateToStr(dateTimeOf(c));
+        return FormatDateTime("dd.mm.yyyy", dateTimeOf(c), '.');
     case odbc::CellType::Time:
         return TimeToStr(dateTimeOf(c));
     case odbc::CellType::Timestamp:
-        return DateTimeToStr(dateTimeOf(c));
+        return FormatDateTime("dd.mm.yyyy hh:nn:ss", dateTimeOf(c), '.');
     case odbc::CellType::Text:
         return std::string(c.text);
     case odbc::CellType::Binary:

@@ -42,7 +42,7 @@ public:
     void setDisplayFormat(std::string format) { displayFormat_ = std::move(format); }
     // The value as the user sees it: "" for null; numbers with a decimal comma, through
     // DisplayFormat when one is set (an exact decimal is never rounded through a double);
-    // dates and times in their display forms.
+    // dates as dd.mm.yyyy (with hh:nn:ss when they hold a time), times as hh:nn:ss.
     std::string DisplayText() const;
     // The same in another row of the data set (from 0), the current row staying; "" for a row
     // it does not have. Grids draw their cells with it.

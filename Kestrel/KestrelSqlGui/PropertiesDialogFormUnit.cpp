@@ -11,9 +11,11 @@
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
 
 #include <wx/datectrl.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/timectrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -44,12 +46,27 @@ wxColour propertyColour(TPropertyColour colour) {
 
 // --- panels ---
 
+namespace {
+
+// The width a value control asks for. A picker made of a text and buttons side by side may ask
+// for less than its parts together need, with the toolkit's small gap between them; then that.
+int controlWidth(const wxWindow& control) {
+    constexpr int kGapBetweenParts = 2;
+    int parts = 0;
+    for (const wxWindow* part : control.GetChildren())
+        parts += part->GetBestSize().x + (parts > 0 ? kGapBetweenParts : 0);
+    return std::max(control.GetBestSize().x, parts);
+}
+
+} // namespace
+
 IPropertiesDialogPanel::IPropertiesDialogPanel(wxWindow* parent, IPropertiesDialogUnit& unit)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(kPropertyPanelWidth, kPropertyRowHeight),
               wxBORDER_NONE | wxTAB_TRAVERSAL)
     , unit_(unit) {
     label_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(unit.DisplayName()));
     label_->SetFont(label_->GetFont().Bold());
+    label_->InvalidateBestSize();
     if (unit.chooseClicked.size() > 0) {
         chooseButton_ = new wxButton(this, wxID_ANY, "..", wxDefaultPosition,
                                      wxSize(kChooseButtonSize, kChooseButtonSize), wxBU_EXACTFIT);
@@ -80,11 +97,18 @@ void IPropertiesDialogPanel::relayout() {
     const wxSize client = GetClientSize();
     const wxSize caption = label_->GetBestSize();
     const TPropertyPanelLayout layout = propertyPanelLayout(
-        {client.x, client.y}, {caption.x, caption.y}, value->GetSize().y, chooseButton_ != nullptr);
+        {client.x, client.y}, {caption.x, caption.y}, {controlWidth(*value), value->GetSize().y},
+        chooseButton_ != nullptr, chooseButton_ ? chooseButton_->GetBestSize().y : 0);
     label_->SetSize(formRect(layout.caption));
     value->SetSize(formRect(layout.control));
     if (chooseButton_)
         chooseButton_->SetSize(formRect(layout.button));
+}
+
+int IPropertiesDialogPanel::neededWidth() const {
+    const wxWindow* value = control();
+    return propertyPanelWidth(label_->GetBestSize().x, value ? controlWidth(*value) : 0,
+                              chooseButton_ != nullptr);
 }
 
 void IPropertiesDialogPanel::setColour(TPropertyColour colour) {
@@ -364,6 +388,35 @@ void TPropertiesDialogForm::showRows(int rows) {
     const wxSize client = GetClientSize();
     SetClientSize(client.x, client.y + wanted - panelArea_->GetClientSize().y);
     Realign();
+}
+
+void TPropertiesDialogForm::fitPanels() {
+    fitPanelsNow();
+    CallAfter([this] { fitPanelsNow(); });
+}
+
+void TPropertiesDialogForm::fitPanelsNow() {
+    std::vector<IPropertiesDialogPanel*> panels;
+    int width = kPropertyPanelWidth;
+    for (wxWindow* child : panelArea_->GetChildren())
+        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child)) {
+            panels.push_back(panel);
+            width = std::max(width, panel->neededWidth());
+        }
+    // One width for all, so the controls stay in one column.
+    for (IPropertiesDialogPanel* panel : panels) {
+        panel->SetSize(width, kPropertyRowHeight);
+        panel->relayout();
+    }
+    // Room for the widest panel and the scroll bar beside it, within the screen.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int missing = width + std::max(scrollBar, 0) - panelArea_->GetClientSize().x;
+    if (missing > 0) {
+        const wxRect screen = wxDisplay(this).GetClientArea();
+        SetSize(std::min(screen.width, GetSize().x + missing), GetSize().y);
+    }
+    Realign();
+    panelArea_->Realign();
 }
 
 bool TPropertiesDialogForm::focusNextField() {

@@ -25,8 +25,8 @@ class TASRestrictedStringEdit;
 class TASToolbarButton;
 class TRestrictedComboBox;
 
-// One unit's panel, 295 x 30. The choose button is made when the unit's chooseClicked has a
-// handler at the time; its click emits that signal with the unit's name.
+// One unit's panel, 295 (or as wide as its parts need) x 30. The choose button is made when the
+// unit's chooseClicked has a handler at the time; its click emits that signal with the unit's name.
 class IPropertiesDialogPanel : public wxPanel, public IPropertyField {
 public:
     IPropertiesDialogUnit& unit() const { return unit_; }
@@ -42,6 +42,10 @@ public:
     wxStaticText& captionLabel() const { return *label_; }
     // Null without a choose button.
     wxButton* chooseButton() const { return chooseButton_; }
+    // The width that shows the caption and the control whole.
+    int neededWidth() const;
+    // Places the caption, the control and the button in the panel's width.
+    void relayout();
 
     bool enabled() const override;
     std::string text() const override { return std::string(); }
@@ -56,8 +60,6 @@ protected:
     void placeControl();
 
 private:
-    void relayout();
-
     IPropertiesDialogUnit& unit_;
     wxStaticText* label_;
     wxButton* chooseButton_ = nullptr;
@@ -174,6 +176,9 @@ public:
 
     // Makes the panel area exactly this many rows of 30 high.
     void showRows(int rows);
+    // Gives every panel the width the widest one needs and the form the room to show it; once
+    // more when the form is on screen, where bold captions measure their true width.
+    void fitPanels();
 
     // What Enter does: the focus to the next field (the first after the last); true when that
     // lies in the first panel and the form closes as OK.
@@ -181,6 +186,7 @@ public:
 
 private:
     void onCharHook(wxKeyEvent& event);
+    void fitPanelsNow();
 
     IGridAligner* panelArea_;
     TASToolbarButton* okButton_;

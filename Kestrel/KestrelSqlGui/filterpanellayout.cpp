@@ -1,14 +1,14 @@
 #include "filterpanellayout.h"
 
+#include <algorithm>
+
 namespace tavelon::kestrel {
 
 namespace {
 
 constexpr int kMargin = 10;
-constexpr int kButtonHeight = 20;
-constexpr int kEditHeight = 20;
 constexpr int kSideLeft = 15;
-constexpr int kEditorWidth = 120;
+constexpr int kStandardEditorWidth = 120;
 
 TLayoutRect captionRect(TLayoutSize panel, int captionHeight) {
     return {kMargin, 5, panel.width - 2 * kMargin, captionHeight};
@@ -16,22 +16,29 @@ TLayoutRect captionRect(TLayoutSize panel, int captionHeight) {
 
 } // namespace
 
-TFilterStringLayout filterStringLayout(TLayoutSize panel, int captionHeight) {
+TFilterStringLayout filterStringLayout(TLayoutSize panel, int captionHeight, TLayoutSize button,
+                                       int editHeight) {
     TFilterStringLayout layout;
     layout.caption = captionRect(panel, captionHeight);
-    layout.list = {kMargin, captionHeight + kMargin, panel.width - 2 * kMargin,
-                   panel.height - captionHeight - 60};
-    const int buttonWidth = (panel.width - 2 * kMargin) / 3;
+    const int inner = panel.width - 2 * kMargin;
+    const bool oneRow = 3 * button.width <= inner;
+    const int rows = oneRow ? 1 : 2;
+    layout.list = {kMargin, captionHeight + kMargin, inner,
+                   panel.height - captionHeight - 2 * kMargin - rows * button.height - editHeight};
     const int buttonsTop = layout.list.bottom();
-    layout.add = {kMargin, buttonsTop, buttonWidth, kButtonHeight};
-    layout.remove = {buttonWidth + kMargin, buttonsTop, buttonWidth, kButtonHeight};
-    layout.change = {2 * buttonWidth + kMargin, buttonsTop, buttonWidth, kButtonHeight};
-    layout.edit = {kMargin, layout.add.bottom(), panel.width - 2 * kMargin, kEditHeight};
+    const int buttonWidth = inner / (oneRow ? 3 : 2);
+    layout.add = {kMargin, buttonsTop, buttonWidth, button.height};
+    layout.remove = {buttonWidth + kMargin, buttonsTop, buttonWidth, button.height};
+    layout.change =
+        oneRow ? TLayoutRect{2 * buttonWidth + kMargin, buttonsTop, buttonWidth, button.height}
+               : TLayoutRect{kMargin, layout.add.bottom(), inner, button.height};
+    layout.edit = {kMargin, layout.change.bottom(), inner, editHeight};
     return layout;
 }
 
 TFilterRangeLayout filterRangeLayout(TLayoutSize panel, int captionHeight, int checkHeight,
-                                     int editorHeight) {
+                                     int editorHeight, int editorWidth) {
+    const int kEditorWidth = std::max(kStandardEditorWidth, editorWidth);
     TFilterRangeLayout layout;
     layout.caption = captionRect(panel, captionHeight);
     const int checkWidth = panel.width - 2 * kMargin;
@@ -40,6 +47,10 @@ TFilterRangeLayout filterRangeLayout(TLayoutSize panel, int captionHeight, int c
     layout.toCheck = {kSideLeft, layout.fromEditor.bottom() + 20, checkWidth, checkHeight};
     layout.toEditor = {kSideLeft, layout.toCheck.bottom() + 15, kEditorWidth, editorHeight};
     return layout;
+}
+
+int filterRangeWidth(int width, int checkWidth) {
+    return std::max(width, checkWidth + 2 * kMargin);
 }
 
 TFilterListLayout filterListLayout(TLayoutSize panel, int captionHeight) {

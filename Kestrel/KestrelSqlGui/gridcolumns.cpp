@@ -119,7 +119,7 @@ int textModeLength(const TSqlUnitDef& unit) {
     case ftTime:
         return 10;
     case ftDateTime:
-        // "yyyy-mm-dd hh:nn:ss": the number rule below would cut a date with its time short.
+        // "dd.mm.yyyy hh:nn:ss": the number rule below would cut a date with its time short.
         return 19;
     default:
         break;

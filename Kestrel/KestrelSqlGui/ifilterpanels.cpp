@@ -6,6 +6,8 @@
 #include <wx/datectrl.h>
 #include <wx/timectrl.h>
 
+#include <algorithm>
+
 namespace tavelon::kestrel {
 
 namespace {
@@ -18,6 +20,16 @@ wxString fromUtf8(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
+// The width an editor asks for. A picker made of a text and buttons side by side may ask for
+// less than its parts together need, with the toolkit's small gap between them; then that.
+int editorWidth(const wxWindow& editor) {
+    constexpr int kGapBetweenParts = 2;
+    int parts = 0;
+    for (const wxWindow* part : editor.GetChildren())
+        parts += part->GetBestSize().x + (parts > 0 ? kGapBetweenParts : 0);
+    return std::max(editor.GetBestSize().x, parts);
+}
+
 } // namespace
 
 IFilterUnit::IFilterUnit(wxWindow* parent, int width, int height)
@@ -25,7 +37,15 @@ IFilterUnit::IFilterUnit(wxWindow* parent, int width, int height)
     label_ = new wxStaticText(this, wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
                               wxST_NO_AUTORESIZE);
     label_->SetFont(label_->GetFont().Bold());
+    label_->InvalidateBestSize();
     label_->SetSize(panelRect({10, 5, width - 20, label_->GetBestSize().y}));
+}
+
+void IFilterUnit::widen(int width) {
+    if (width <= GetSize().x)
+        return;
+    SetSize(width, GetSize().y);
+    label_->SetSize(width - 20, label_->GetSize().y);
 }
 
 int IFilterUnit::captionHeight() const {
@@ -35,19 +55,36 @@ int IFilterUnit::captionHeight() const {
 void IFilterUnit::setUnitName(const std::string& name) {
     unitName_ = name;
     label_->SetLabel(fromUtf8(name));
+    // A caption longer than the panel widens it rather than being cut.
+    // Measured in the caption's bold font (its best size may still be the plain one's), with
+    // the couple of pixels a label draws around its text.
+    constexpr int kLabelMargin = 2;
+    label_->InvalidateBestSize();
+    const int captionWidth = std::max(label_->GetBestSize().x,
+                                      label_->GetTextExtent(label_->GetLabel()).x + kLabelMargin);
+    widen(filterRangeWidth(GetSize().x, captionWidth));
 }
 
 // --- text patterns ---
 
 IFilterStringUnit::IFilterStringUnit(wxWindow* parent, int width, int height)
     : IFilterUnit(parent, width, height) {
-    const TFilterStringLayout layout = filterStringLayout({width, height}, captionHeight());
     list_ =
         new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
-    add_ = new wxButton(this, wxID_ANY, wxString::FromUTF8("Dodaj"));
-    remove_ = new wxButton(this, wxID_ANY, wxString::FromUTF8("Usuń"));
-    change_ = new wxButton(this, wxID_ANY, wxString::FromUTF8("Zmień"));
+    // As wide as their words: three buttons of the toolkit's standard width do not fit a panel.
+    const auto button = [this](const char* label) {
+        return new wxButton(this, wxID_ANY, wxString::FromUTF8(label), wxDefaultPosition,
+                            wxDefaultSize, wxBU_EXACTFIT);
+    };
+    add_ = button("Dodaj");
+    remove_ = button("Usuń");
+    change_ = button("Zmień");
     edit_ = new wxTextCtrl(this, wxID_ANY);
+    const int buttonWidth =
+        std::max({add_->GetBestSize().x, remove_->GetBestSize().x, change_->GetBestSize().x});
+    const TFilterStringLayout layout =
+        filterStringLayout({width, height}, captionHeight(), {buttonWidth, add_->GetBestSize().y},
+                           edit_->GetBestSize().y);
     list_->SetSize(panelRect(layout.list));
     add_->SetSize(panelRect(layout.add));
     remove_->SetSize(panelRect(layout.remove));
@@ -103,8 +140,11 @@ IFilterRangeUnit::IFilterRangeUnit(wxWindow* parent, int width, int height)
     fromEdit_ = new TASNumberEdit(this);
     toCheck_ = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("Do (włącznie):"));
     toEdit_ = new TASNumberEdit(this);
-    const TFilterRangeLayout layout = filterRangeLayout(
-        {width, height}, captionHeight(), fromCheck_->GetBestSize().y, fromEdit_->GetBestSize().y);
+    widen(
+        filterRangeWidth(width, std::max(fromCheck_->GetBestSize().x, toCheck_->GetBestSize().x)));
+    const TFilterRangeLayout layout =
+        filterRangeLayout({GetSize().x, height}, captionHeight(), fromCheck_->GetBestSize().y,
+                          fromEdit_->GetBestSize().y);
     fromCheck_->SetSize(panelRect(layout.fromCheck));
     fromEdit_->SetSize(panelRect(layout.fromEditor));
     toCheck_->SetSize(panelRect(layout.toCheck));
@@ -174,9 +214,12 @@ void IFilterDateUnit::build(bool times) {
         this, wxID_ANY,
         wxString::FromUTF8(times ? "Do godziny (włącznie):" : "Do Dnia (włącznie):"));
     toPicker_ = picker();
+    const int pickerWidth = editorWidth(*fromPicker_);
+    widen(filterRangeWidth(GetSize().x, std::max({fromCheck_->GetBestSize().x,
+                                                  toCheck_->GetBestSize().x, pickerWidth})));
     const TFilterRangeLayout layout =
         filterRangeLayout({GetSize().x, GetSize().y}, captionHeight(), fromCheck_->GetBestSize().y,
-                          fromPicker_->GetBestSize().y);
+                          fromPicker_->GetBestSize().y, pickerWidth);
     fromCheck_->SetSize(panelRect(layout.fromCheck));
     fromPicker_->SetSize(panelRect(layout.fromEditor));
     toCheck_->SetSize(panelRect(layout.toCheck));

@@ -37,6 +37,8 @@ protected:
     // W x H, with the bold caption "Unit" at the top.
     IFilterUnit(wxWindow* parent, int width, int height);
     int captionHeight() const;
+    // Makes the panel wider, its caption too, for controls that need more than it was given.
+    void widen(int width);
 
 private:
     std::string unitName_;

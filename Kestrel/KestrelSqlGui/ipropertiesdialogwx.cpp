@@ -45,7 +45,7 @@ bool IPropertiesDialogWx::Execute() {
         IPropertiesDialogUnit* unit = Units().Items(i);
         panels_[unit] = createPropertiesPanel(&form.panelArea(), *unit);
     }
-    form.panelArea().Realign();
+    form.fitPanels();
     setExecuting(true);
     KESTREL_EMIT(dialogCreated);
 

@@ -45,22 +45,45 @@ TPropertyColour requiredColour(bool required) {
     return required ? TPropertyColour::Required : TPropertyColour::Window;
 }
 
-TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption, int controlHeight,
-                                         bool hasButton) {
-    constexpr int kMargin = 10;
-    constexpr int kControlWidth = 150;
+namespace {
+
+constexpr int kPanelMargin = 10;
+constexpr int kControlWidth = 150;
+
+// The room the choose button takes right of the control, its gap included.
+int buttonRoom(bool hasButton) {
+    return hasButton ? kChooseButtonSize + kPanelMargin : 0;
+}
+
+int controlWidthFor(int asked, bool hasButton) {
+    return std::max(kControlWidth - buttonRoom(hasButton), asked);
+}
+
+} // namespace
+
+TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption,
+                                         TLayoutSize control, bool hasButton, int buttonHeight) {
     constexpr int kTop = 5;
     TPropertyPanelLayout layout;
-    layout.caption = {kMargin, (client.height - caption.height) / 2, caption.width, caption.height};
-    const int reserved = hasButton ? kChooseButtonSize + kMargin : 0;
-    const int controlWidth = kControlWidth - reserved;
-    layout.control = {client.width - controlWidth - reserved - kMargin, kTop, controlWidth,
-                      controlHeight};
-    if (hasButton)
-        layout.button = {client.width - kChooseButtonSize - kMargin,
-                         (client.height - kChooseButtonSize) / 2, kChooseButtonSize,
-                         kChooseButtonSize};
+    layout.caption = {kPanelMargin, (client.height - caption.height) / 2, caption.width,
+                      caption.height};
+    const int reserved = buttonRoom(hasButton);
+    const int controlWidth = controlWidthFor(control.width, hasButton);
+    layout.control = {client.width - controlWidth - reserved - kPanelMargin, kTop, controlWidth,
+                      control.height};
+    if (hasButton) {
+        const int height = std::max(kChooseButtonSize, buttonHeight);
+        layout.button = {client.width - kChooseButtonSize - kPanelMargin,
+                         (client.height - height) / 2, kChooseButtonSize, height};
+    }
     return layout;
+}
+
+int propertyPanelWidth(int captionWidth, int controlWidth, bool hasButton) {
+    const int needed = kPanelMargin + captionWidth + kPanelMargin +
+                       controlWidthFor(controlWidth, hasButton) + buttonRoom(hasButton) +
+                       kPanelMargin;
+    return std::max(kPropertyPanelWidth, needed);
 }
 
 std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,

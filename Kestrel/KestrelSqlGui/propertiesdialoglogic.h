@@ -33,15 +33,20 @@ TPropertyColour enabledColour(bool enabled, bool required);
 TPropertyColour requiredColour(bool required);
 
 // A panel's parts: the caption at the left, the value control and the choose button kept at
-// the right edge, both 5 from the top.
+// the right edge. The control is 150 wide (less the button's room) or as wide as it asks, 5
+// from the top; the button 20 square or as tall as it asks, centred.
 struct TPropertyPanelLayout {
     TLayoutRect caption;
     TLayoutRect control;
     TLayoutRect button; // empty without a button
 };
 constexpr int kChooseButtonSize = 20;
-TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption, int controlHeight,
-                                         bool hasButton);
+// control: the width the control asks for and the height it has; buttonHeight: the height the
+// choose button asks for.
+TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption,
+                                         TLayoutSize control, bool hasButton, int buttonHeight = 0);
+// The width a panel needs to show its caption and control whole: at least the standard 295.
+int propertyPanelWidth(int captionWidth, int controlWidth, bool hasButton);
 
 // What the OK pass reads of one unit's panel.
 class IPropertyField {

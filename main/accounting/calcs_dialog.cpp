@@ -65,6 +65,8 @@ IVBox* framedBox(IBox& parent, const char* caption, float stretch, wxStaticBox**
 
 wxStaticText* label(IBox& box, const char* text) {
     auto* l = new wxStaticText(&box, wxID_ANY, wx(text));
+    // A label takes the room its words need; the lists beside it share the rest.
+    box.setKeepWidth(l, true);
     box.setKeepHeight(l, true);
     return l;
 }
@@ -180,6 +182,7 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     planned->setKeepHeight(chkPlanned, true);
 
     btnGenerate = new wxButton(reports, wxID_ANY, wx("Generuj Raport"));
+    reports->setKeepHeight(btnGenerate, true);
     btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { generateReportClicked(); });
 
     reportGroup->Enable(reportsPossible);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Whether a window fits its content: every shown control at least as large as its best size,
-// the size at which its text and picture show whole.
+// the size at which its text and picture show whole; a control that scrolls its content at
+// least large enough for a few lines.
 
 #include <string>
 #include <vector>

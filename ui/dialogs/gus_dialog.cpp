@@ -45,12 +45,16 @@ GusDialog::GusDialog(wxWindow* parent, const wxString& symbol, double rate, cons
                            wxDefaultValidator, "classification");
     tree_->SetIndent(19);
     tree_->SetWindowStyle(wxTR_HIDE_ROOT);
+    // The tree scrolls: it needs not the height of all its groups, which would leave the
+    // description and the rates no room at all.
+    tree_->SetMinSize(wxSize(-1, 120));
     main->Add(tree_, 3, wxEXPAND | wxALL, 5);
 
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     description_ =
         new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "description");
+    description_->SetMinSize(wxSize(-1, 60));
     middle->Add(description_, 5, wxEXPAND | wxLEFT | wxRIGHT, 5);
     auto* rateColumn = new wxBoxSizer(wxVERTICAL);
     rateColumn->Add(new BoldStaticText(this, "Stawki:"), 0);

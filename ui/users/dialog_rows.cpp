@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 namespace tavelon::ui {
@@ -12,8 +13,12 @@ void addDialogRow(wxWindow* dialog, wxBoxSizer* column, const wxString& label, w
                   int proportion, bool borderOnTop) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* text = new BoldStaticText(dialog, label);
-    text->SetMinSize(wxSize(100, 13));
-    row->Add(text, 0, wxLEFT, 3);
+    // Labels line up at 100 wide, or as wide as their words: the spacer holds the 100, the label
+    // keeps its own best size, measured again at every layout.
+    auto* labelColumn = new wxBoxSizer(wxVERTICAL);
+    labelColumn->Add(100, 0);
+    labelColumn->Add(text, 0);
+    row->Add(labelColumn, 0, wxLEFT, 3);
     row->Add(control, 1, wxRIGHT | (borderOnTop ? wxTOP : 0), 3);
     column->Add(row, proportion, wxEXPAND | wxALL, 3);
 }

@@ -121,6 +121,10 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
     removeGroup_ = groups.remove;
     book->AddPage(usersPage, _("Users"), true, 0);
     book->AddPage(groupsPage, _("Groups"), false, 1);
+    // At least as large as its tabs and pages ask for, so neither is cut.
+    wxSize bookSize = book->GetBestSize();
+    bookSize.IncTo(book->GetSize());
+    book->SetMinSize(bookSize);
     rowsBox->Add(book, 1, wxEXPAND, 0);
 
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);

@@ -27,7 +27,8 @@ wxEND_EVENT_TABLE()
     : wxDialog(parent, id, title, pos, size, style)
     , logic_(store, name) {
     auto* column = new wxBoxSizer(wxVERTICAL);
-    const wxSize textSize(120, 20);
+    // 120 wide; as tall as the toolkit draws a one-line field.
+    const wxSize textSize(120, -1);
     name_ = new wxTextCtrl(this, nameId, wxString(), wxDefaultPosition, textSize);
     limitLength(name_, store.maxGroupNameLength());
     addDialogRow(this, column, _("Name:"), name_, 1, true);

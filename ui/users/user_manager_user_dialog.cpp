@@ -26,7 +26,8 @@ wxEND_EVENT_TABLE()
 
     namespace {
 
-    const wxSize textSize(120, 20);
+    // 120 wide; as tall as the toolkit draws a one-line field.
+    const wxSize textSize(120, -1);
 
 } // namespace
 

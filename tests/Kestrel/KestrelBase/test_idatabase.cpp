@@ -573,9 +573,9 @@ TEST_F(IDatabaseTest, FieldsShowTheirValuesAsTheUserReadsThem) {
         {"Liczba", ftFloat, "1234567,891", "1" + nbsp + "234" + nbsp + "567,89"},
         {"Kwota", ftFloat, "1234567890123,45",
          "1" + nbsp + "234" + nbsp + "567" + nbsp + "890" + nbsp + "123,45"},
-        {"Dzien", ftDate, "2024-02-29", "2024-02-29"},
+        {"Dzien", ftDate, "29.02.2024", "29.02.2024"},
         {"Godzina", ftTime, "09:04:03", "09:04:03"},
-        {"Chwila", ftDateTime, "2024-03-05 09:04:03", "2024-03-05 09:04:03"},
+        {"Chwila", ftDateTime, "05.03.2024 09:04:03", "05.03.2024 09:04:03"},
         {"Brak", ftFloat, "", ""},
     };
     for (const Case& c : cases) {

@@ -110,46 +110,62 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
 TEST_F(FilterDialogTest, TheStringPanelsButtonsAndTheirRules) {
     select(*producer.Units().Items(0), {"Sto*"});
     std::vector<wxRect> rects;
+    std::vector<wxSize> best;
+    wxRect list, edit;
+    wxSize panelSize;
     Lines afterEmptyAdd, afterAdd, afterChange, afterNoSelectionChange, afterRemove;
     std::string picked;
-    Driver driver(
-        {[&](TFilterDialogForm& form) {
-            auto& text = panelNamed<IFilterStringUnit>(form, "Nazwa");
-            for (wxWindow* button : {&text.addButton(), &text.removeButton(), &text.changeButton()})
-                rects.push_back(button->GetRect());
-            text.edit().ChangeValue("");
-            text.addClicked();
-            afterEmptyAdd = text.entries();
-            text.edit().ChangeValue("Krz*");
-            text.addClicked();
-            text.addClicked();
-            afterAdd = text.entries();
-            text.list().SetSelection(wxNOT_FOUND);
-            text.changeClicked();
-            afterNoSelectionChange = text.entries();
-            text.list().SetSelection(0);
-            text.listClicked();
-            picked = text.edit().GetValue().utf8_string();
-            text.edit().ChangeValue("");
-            text.changeClicked();
-            text.edit().ChangeValue("Biu*");
-            text.changeClicked();
-            afterChange = text.entries();
-            text.list().SetSelection(1);
-            text.removeClicked();
-            afterRemove = text.entries();
-            clickButton(&form.okButton());
-        }},
-        std::chrono::seconds(10), wxID_CANCEL);
+    Driver driver({[&](TFilterDialogForm& form) {
+                      auto& text = panelNamed<IFilterStringUnit>(form, "Nazwa");
+                      for (wxWindow* button :
+                           {&text.addButton(), &text.removeButton(), &text.changeButton()}) {
+                          rects.push_back(button->GetRect());
+                          best.push_back(button->GetBestSize());
+                      }
+                      list = text.list().GetRect();
+                      edit = text.edit().GetRect();
+                      panelSize = text.GetSize();
+                      text.edit().ChangeValue("");
+                      text.addClicked();
+                      afterEmptyAdd = text.entries();
+                      text.edit().ChangeValue("Krz*");
+                      text.addClicked();
+                      text.addClicked();
+                      afterAdd = text.entries();
+                      text.list().SetSelection(wxNOT_FOUND);
+                      text.changeClicked();
+                      afterNoSelectionChange = text.entries();
+                      text.list().SetSelection(0);
+                      text.listClicked();
+                      picked = text.edit().GetValue().utf8_string();
+                      text.edit().ChangeValue("");
+                      text.changeClicked();
+                      text.edit().ChangeValue("Biu*");
+                      text.changeClicked();
+                      afterChange = text.entries();
+                      text.list().SetSelection(1);
+                      text.removeClicked();
+                      afterRemove = text.entries();
+                      clickButton(&form.okButton());
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
+    // The buttons show their words whole, under the list and above the edit, inside the panel
+    // and clear of each other.
     ASSERT_EQ(rects.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(rects[i].width, 43);
-        EXPECT_EQ(rects[i].height, 20);
+        SCOPED_TRACE(i);
+        EXPECT_GE(rects[i].width, best[i].x);
+        EXPECT_GE(rects[i].height, best[i].y);
+        EXPECT_GE(rects[i].y, list.GetBottom());
+        EXPECT_LE(rects[i].GetBottom(), edit.y);
+        EXPECT_GE(rects[i].x, 10);
+        EXPECT_LE(rects[i].GetRight(), panelSize.x - 10);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(rects[i].Intersects(rects[j])) << j;
     }
     EXPECT_EQ(rects[0].x, 10);
-    EXPECT_EQ(rects[1].x, 53);
-    EXPECT_EQ(rects[2].x, 96);
+    EXPECT_LE(edit.GetBottom(), panelSize.y - 10);
     EXPECT_EQ(afterEmptyAdd, Lines{"Sto*"});
     EXPECT_EQ(afterAdd, (Lines{"Sto*", "Krz*", "Krz*"}));
     EXPECT_EQ(afterNoSelectionChange, afterAdd);

@@ -346,7 +346,11 @@ TEST_F(PropertiesDialogTest, PanelsAreLaidOutWithAChooseButtonOnlyWhenAsked) {
     EXPECT_EQ(panel.GetSize(), wxSize(295, 30));
     EXPECT_EQ(control.x, 135);
     EXPECT_EQ(control.width, 120);
-    EXPECT_EQ(button, wxRect(265, 5, 20, 20));
+    // 20 wide at the right edge, as tall as the toolkit draws a button, centred in the row.
+    EXPECT_EQ(button.x, 265);
+    EXPECT_EQ(button.width, 20);
+    EXPECT_GE(button.height, 20);
+    EXPECT_EQ(button.y, (30 - button.height) / 2);
     EXPECT_EQ(plainControl.x, 135);
     EXPECT_EQ(plainControl.width, 150);
     EXPECT_FALSE(secondHasButton);

@@ -76,19 +76,51 @@ TEST(PropertyColours, DisabledGreyRequiredAquaElseWindow) {
 }
 
 TEST(PropertyPanelLayout, KeepsTheControlAndButtonAtTheRightEdge) {
-    const TPropertyPanelLayout plain = propertyPanelLayout({295, 30}, {40, 14}, 21, false);
+    const TPropertyPanelLayout plain = propertyPanelLayout({295, 30}, {40, 14}, {80, 21}, false);
     EXPECT_EQ(plain.caption, (TLayoutRect{10, 8, 40, 14}));
     EXPECT_EQ(plain.control, (TLayoutRect{135, 5, 150, 21}));
     EXPECT_EQ(plain.button, TLayoutRect{});
 
-    const TPropertyPanelLayout chooser = propertyPanelLayout({295, 30}, {40, 14}, 21, true);
+    const TPropertyPanelLayout chooser = propertyPanelLayout({295, 30}, {40, 14}, {80, 21}, true);
     EXPECT_EQ(chooser.control, (TLayoutRect{135, 5, 120, 21}));
     EXPECT_EQ(chooser.button, (TLayoutRect{265, 5, 20, 20}));
 
     // A wider panel moves both along.
-    const TPropertyPanelLayout wide = propertyPanelLayout({395, 30}, {40, 14}, 21, true);
+    const TPropertyPanelLayout wide = propertyPanelLayout({395, 30}, {40, 14}, {80, 21}, true);
     EXPECT_EQ(wide.control.left, 235);
     EXPECT_EQ(wide.button.left, 365);
+}
+
+// A control or button that asks for more than the standard room gets it, and the panel that
+// holds it is as wide as its caption and control need.
+TEST(PropertyPanelLayout, GivesAControlTheWidthItAsksAndThePanelRoomForIt) {
+    const TPropertyPanelLayout list = propertyPanelLayout({420, 30}, {130, 14}, {250, 34}, false);
+    EXPECT_EQ(list.control, (TLayoutRect{160, 5, 250, 34}));
+    const TPropertyPanelLayout chooser =
+        propertyPanelLayout({420, 30}, {130, 14}, {200, 27}, true, 26);
+    EXPECT_EQ(chooser.control, (TLayoutRect{180, 5, 200, 27}));
+    EXPECT_EQ(chooser.button, (TLayoutRect{390, 2, 20, 26}));
+
+    struct Case {
+        int caption, control;
+        bool button;
+        int width;
+    };
+    const Case cases[] = {
+        {40, 80, false, 295},   // short words: the standard width
+        {130, 150, false, 310}, // a long caption beside a standard control
+        {130, 354, false, 514}, // a list as wide as its longest entry
+        {130, 200, true, 390},  // the button's room on top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption * 1000 + c.control);
+        EXPECT_EQ(propertyPanelWidth(c.caption, c.control, c.button), c.width);
+        // The panel of that width shows both whole, the caption left of the control.
+        const TPropertyPanelLayout layout =
+            propertyPanelLayout({c.width, 30}, {c.caption, 14}, {c.control, 21}, c.button);
+        EXPECT_GE(layout.control.width, c.control);
+        EXPECT_GE(layout.control.left, layout.caption.right() + 10);
+    }
 }
 
 // What one panel holds.

@@ -4,13 +4,15 @@
 // as dd.mm.yyyy, numbers with a decimal comma, and not a warning from the toolkit meanwhile.
 // With TAVELON_WALK_SHOTS set to a folder, each window is also saved there as a picture.
 #include "platform/wx/polish_locale.h"
-#include "platform/wx/window_fit.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_look.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
+#include "ui/core/properties_dialog.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
@@ -21,166 +23,30 @@
 #include "ui/stocktaking/comm_settings_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager_permission_dialog.h"
+#include "ui/widgets/properties_dialog_window.h"
 #include "ui/widgets/select_item_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/anybutton.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/ctrlsub.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/grid.h>
-#include <wx/image.h>
-#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
-#include <wx/radiobut.h>
 #include <wx/sizer.h>
-#include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/translation.h>
 
-#include <cstdlib>
 #include <functional>
 #include <ostream>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::faultsOf;
+using tavelon::test::picture;
+using tavelon::test::Strings;
 using tavelon::test::ToolkitWarnings;
 using tavelon::test::WhenShown;
 
 namespace {
-
-using Strings = std::vector<std::string>;
-
-// English texts that are never right in a Polish window, whatever the catalogues hold; compared
-// without their mnemonic and a closing colon or ellipsis.
-const std::set<std::string> englishTexts = {
-    "Cancel",      "Close",          "Help",        "Yes",         "No",
-    "Apply",       "Save",           "Print",       "Preview",     "Settings",
-    "Export",      "Browse",         "Clear",       "Add",         "Remove",
-    "Change",      "From",           "To",          "Speed",       "Parity",
-    "Data bits",   "Stop bits",      "None",        "Even",        "Odd",
-    "Mark",        "Space",          "Export data", "Import data", "Delimiter",
-    "Login",       "Password",       "User",        "Users",       "Groups",
-    "Name",        "Date",           "Value",       "Alignment",   "Font",
-    "Save report", "Filters",        "Select",      "Delete",      "Edit",
-    "New",         "Open",           "Error",       "Warning",     "Question",
-    "Information", "database table", "replace",     "append",
-};
-
-std::string bare(std::string text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i))
-            out += text[i];
-    while (!out.empty() && (out.back() == ':' || out.back() == '.' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-// One text a user reads, with where it stands.
-struct Shown {
-    std::string where;
-    wxString text;
-    bool label; // a label the catalogues may translate, not a value
-};
-
-void collect(wxWindow& window, std::vector<Shown>& out) {
-    for (wxWindow* child : window.GetChildren()) {
-        if (!child->IsShown())
-            continue;
-        const std::string kind = wxString(child->GetClassInfo()->GetClassName()).utf8_string();
-        if (auto* grid = dynamic_cast<wxGrid*>(child)) {
-            for (int c = 0; c < grid->GetNumberCols(); ++c)
-                out.push_back({kind + " column", grid->GetColLabelValue(c), true});
-            for (int r = 0; r < grid->GetNumberRows(); ++r)
-                for (int c = 0; c < grid->GetNumberCols(); ++c)
-                    out.push_back({kind + " cell", grid->GetCellValue(r, c), true});
-        } else if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
-            for (int c = 0; c < list->GetColumnCount(); ++c) {
-                wxListItem item;
-                item.SetMask(wxLIST_MASK_TEXT);
-                list->GetColumn(c, item);
-                out.push_back({kind + " column", item.GetText(), true});
-            }
-        } else if (auto* book = dynamic_cast<wxNotebook*>(child)) {
-            for (std::size_t p = 0; p < book->GetPageCount(); ++p)
-                out.push_back({kind + " page", book->GetPageText(p), true});
-        } else if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-            out.push_back({kind, text->GetValue(), false});
-        } else if (auto* items = dynamic_cast<wxItemContainerImmutable*>(child)) {
-            for (unsigned i = 0; i < items->GetCount(); ++i)
-                out.push_back({kind + " item", items->GetString(i), true});
-        } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxAnyButton*>(child) ||
-                   dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
-                   dynamic_cast<wxStaticBox*>(child)) {
-            out.push_back({kind, child->GetLabel(), true});
-        }
-        collect(*child, out);
-    }
-}
-
-// What is wrong with the window as shown.
-Strings faultsOf(wxTopLevelWindow& window, bool numbers) {
-    Strings faults;
-    for (const std::string& cut : tavelon::platform::cutControls(window))
-        faults.push_back("cut: " + cut);
-    std::vector<Shown> texts{{"title", window.GetTitle(), true}};
-    collect(window, texts);
-    wxTranslations* translations = wxTranslations::Get();
-    const std::regex wrongDate(R"(\b\d{4}-\d{1,2}-\d{1,2}\b|\b\d{1,2}/\d{1,2}/\d{2,4}\b)");
-    const std::regex anyDate(R"((^|[^\d.])(\d{1,4}\.\d{1,2}\.\d{2,4})($|[^\d.]))");
-    const std::regex dayFirst(R"(\d{2}\.\d{2}\.\d{4})");
-    const std::regex pointNumber(R"((^|[^\d.,])\d+\.\d+($|[^\d.]))");
-    for (const Shown& shown : texts) {
-        const std::string text = shown.text.utf8_string();
-        const std::string where = shown.where + " '" + text + "'";
-        if (text.empty())
-            continue;
-        if (shown.label) {
-            const wxString* polish =
-                translations ? translations->GetTranslatedString(shown.text) : nullptr;
-            if (polish && !polish->empty() && *polish != shown.text)
-                faults.push_back("untranslated: " + where);
-            else if (englishTexts.count(bare(text)))
-                faults.push_back("English: " + where);
-        }
-        if (std::regex_search(text, wrongDate))
-            faults.push_back("date not dd.mm.yyyy: " + where);
-        for (std::sregex_iterator it(text.begin(), text.end(), anyDate), end; it != end; ++it)
-            if (!std::regex_match((*it)[2].str(), dayFirst))
-                faults.push_back("date not dd.mm.yyyy: " + where);
-        if (numbers && std::regex_search(text, pointNumber))
-            faults.push_back("decimal point: " + where);
-    }
-    return faults;
-}
-
-// The window as it stands on the screen, into the folder of pictures when one is asked for.
-void picture(wxTopLevelWindow& window, const std::string& name) {
-    const char* folder = std::getenv("TAVELON_WALK_SHOTS");
-    if (!folder || !*folder)
-        return;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    window.Raise();
-    tavelon::test::settle(200);
-    const wxRect area = window.GetScreenRect();
-    wxBitmap shot(area.width, area.height);
-    wxMemoryDC memory(shot);
-    wxScreenDC screen;
-    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    memory.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
 
 // The Polish locale first, then the library's catalogues beside the program, as the program
 // loads them.
@@ -367,6 +233,34 @@ void editItem(WindowWalk& walk) {
     walk.whileModal<EditItemDialog>([&] { dialog.execute(); });
 }
 
+// The classification picker over the shipped file, on a group with two rates.
+void classification(WindowWalk& walk) {
+    GusDialog dialog(nullptr, "101", 2.5);
+    walk.whileModal<GusDialog>([&] { dialog.ShowModal(); });
+}
+
+// A form of each kind of field the library asks for: text, list, date, amount, more fields than
+// its rows so that it scrolls.
+void properties(WindowWalk& walk) {
+    PropertiesDialogWindow dialog(nullptr);
+    dialog.setTitle(wxString::FromUTF8("Przyjęcie środka trwałego"));
+    wxArrayString places;
+    places.push_back(wxString::FromUTF8("Magazyn główny"));
+    places.push_back(wxString::FromUTF8("Biuro zarządu"));
+    dialog.addProperty(PropertiesDialogUnit(wxString::FromUTF8("Nazwa"), ftString,
+                                            wxVariant(wxString::FromUTF8("Zestaw komputerowy"))));
+    dialog.addProperty(PropertiesDialogUnit(wxString::FromUTF8("Miejsce użytkowania"), places,
+                                            wxArrayString(), wxVariant(places[0])));
+    dialog.addProperty(PropertiesDialogUnit(wxString::FromUTF8("Data przyjęcia"), ftDate,
+                                            wxVariant(wxDateTime(13, wxDateTime::Dec, 2026))));
+    dialog.addProperty(PropertiesDialogUnit(wxString::FromUTF8("Wartość początkowa"), ftCurrency,
+                                            wxVariant(1850000.0)));
+    for (int i = 1; i <= 8; ++i)
+        dialog.addProperty(PropertiesDialogUnit(
+            wxString::FromUTF8("Uwagi ") + wxString::Format("%d", i), ftString, wxVariant()));
+    walk.whileModal<PropertiesDialogWindow>([&] { dialog.execute(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -381,6 +275,8 @@ const std::vector<WindowCase> windows = {
     {"Progress", false, progress},
     {"AddItem", false, addItem},
     {"EditItem", false, editItem},
+    {"Classification", true, classification},
+    {"Properties", true, properties},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {

@@ -1,0 +1,359 @@
+// Every top-level window the program opens, reached the way a user reaches it: the whole start
+// with the library the project builds over the demonstration data, the login answered, then from
+// the register each button in turn and each window it opens looked over as the user sees it: no
+// control smaller than its best size, Polish texts, dates as dd.mm.yyyy, numbers with a decimal
+// comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder,
+// each window is also saved there as a picture.
+
+#include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "main/accounting/calcs_dialog_hook.h"
+#include "main/register/dialog_library.h"
+#include "platform/paths.h"
+#include "tests/main/register/startup_fixture.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/toolkit_warnings.h"
+#include "tests/support/window_controls.h"
+#include "tests/support/window_look.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavelon::assets;
+using namespace tavelon::test;
+using tavelon::kestrel::TDbEditorForm;
+
+namespace {
+
+class ProgramRun;
+
+// One road through the program: from the register's button to the windows it opens. The road
+// queues what happens in each modal window (walk.then), then presses the button.
+struct Road {
+    const char* name;
+    std::function<void(ProgramRun&, TDbEditorForm&)> take;
+    // Titles of windows the road must reach (a window without a title: its class).
+    Strings reaches;
+};
+
+// The program run whole over the demonstration data, its windows looked at on the way.
+class ProgramRun : public LibraryHostTest {
+public:
+    // What to do in a modal window once it is looked at; true when it closed the window itself.
+    using Act = std::function<bool(wxDialog&)>;
+
+    // Lays the shown window out, lets the toolkit draw it and notes what is wrong with it, under
+    // its title.
+    void look(wxTopLevelWindow& window) {
+        window.Layout();
+        settle(300);
+        std::string name = window.GetTitle().utf8_string();
+        if (name.empty())
+            name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+        for (const std::string& fault : faultsOf(window, true))
+            faults.push_back(name + ": " + fault);
+        picture(window, shots_ + "_" + std::to_string(looked.size()));
+        looked.push_back(name);
+    }
+
+    // The next modal window is looked at, then acted on; without an act, or when the act leaves
+    // it open, it is cancelled.
+    void then(Act act = {}) {
+        script_->add([this, act](wxDialog* dialog) {
+            look(*dialog);
+            if (act && act(*dialog))
+                return;
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+    }
+
+    // A choice dialog of the library: the choice's radio button set and OK pressed.
+    static Act choose(int index) {
+        return [index](wxDialog& dialog) {
+            const auto radios = controlsOf<wxRadioButton>(&dialog);
+            if (index >= static_cast<int>(radios.size())) {
+                ADD_FAILURE() << "no choice " << index;
+                return false;
+            }
+            radios[index]->SetValue(true);
+            clickButton(&dialog, wxID_OK);
+            return true;
+        };
+    }
+
+    // The shown button of the window's bar with that caption (a hidden one of the window's own
+    // may have the same), or null.
+    static tavelon::kestrel::TASToolbarButton* shownButton(wxWindow& window,
+                                                           const std::string& caption) {
+        for (wxWindow* child : window.GetChildren()) {
+            if (auto* button = dynamic_cast<tavelon::kestrel::TASToolbarButton*>(child);
+                button && button->Caption() == caption && button->IsShown())
+                return button;
+            if (auto* found = shownButton(*child, caption))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Presses a shown button of the window's bar, by its caption.
+    void press(wxWindow& form, const std::string& caption) {
+        tavelon::kestrel::TASToolbarButton* button = shownButton(form, caption);
+        ASSERT_NE(button, nullptr) << caption;
+        clickButton(&button->Face());
+        processPending();
+    }
+
+    Strings faults;
+    Strings looked;
+
+protected:
+    static void SetUpTestSuite() {
+        LibraryHostTest::SetUpTestSuite();
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+            if (entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            loadScript(file.string());
+    }
+
+    std::filesystem::path libraryPath() const override {
+        return tavelon::platform::programFolder() / dialogLibraryFile;
+    }
+
+    void SetUp() override {
+        LibraryHostTest::SetUp();
+        // No update check from a test.
+        db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = '0' WHERE \"Section\" = 'Other' AND "
+                     "\"Key\" = 'CheckUpdates'");
+    }
+
+    // Runs the program: the login as a user answers it, then the road from the register once
+    // it shows its rows.
+    int run(const std::function<void(TDbEditorForm&)>& road) {
+        faults.clear();
+        looked.clear();
+        ran_ = false;
+        script_ = std::make_unique<ModalScript>();
+        script_->add([](wxDialog* dialog) {
+            wxWindow* ok = dialog->FindWindow(wxID_OK);
+            for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+                if (button->GetId() != wxID_OK)
+                    clickButton(button);
+            clickButton(ok);
+        });
+        WhenMainWindowReady driver([&](TDbEditorForm& form) {
+            road(form);
+            ran_ = true;
+        });
+        StartupOptions options;
+        options.arguments = {"tavelon", "--obchod"};
+        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
+        options.windowStateFile = config_ / "main_window";
+        const int code = runTavelon(options);
+        processPending();
+        return code;
+    }
+
+    bool ran_ = false;
+    // The start of the pictures' names.
+    std::string shots_ = "program";
+    QuietHostLog log_;
+    std::unique_ptr<ModalScript> script_;
+    TemporaryFolder config_{"tavelon-walk"};
+};
+
+// The register itself, its view strip and grid included.
+void registerWindow(ProgramRun& walk, TDbEditorForm& form) {
+    walk.look(form);
+}
+
+// Each way of adding an item, each to its form.
+void addingForms(ProgramRun& walk, TDbEditorForm& form) {
+    for (int choice = 0; choice < 4; ++choice) {
+        walk.then(ProgramRun::choose(choice));
+        walk.then();
+        walk.press(form, "&Dodaj Przedmiot");
+    }
+}
+
+// Each operation on the first item, each to its form or to the box that refuses it.
+void operationForms(ProgramRun& walk, TDbEditorForm& form) {
+    form.dataSource().DataSet()->First();
+    for (int choice = 0; choice < 15; ++choice) {
+        walk.then(ProgramRun::choose(choice));
+        walk.then();
+        walk.press(form, "&Edycja");
+    }
+}
+
+void accounting(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    walk.press(form, "&Księgowość");
+}
+
+// The history window, closed by Escape as any dialog.
+void history(ProgramRun& walk, TDbEditorForm& form) {
+    bool closed = false;
+    walk.then([&closed](wxDialog& window) {
+        pressKey(window, WXK_ESCAPE);
+        closed = !window.IsModal();
+        return true;
+    });
+    clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
+    processPending();
+    EXPECT_TRUE(closed) << "Escape did not close the history window";
+}
+
+void filter(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    clickButton(&form.button(tavelon::kestrel::dbbFilter).Face());
+}
+
+// The stocktakes window, and from it the committees window and the form of a new stocktake.
+void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        auto& spisy = dynamic_cast<TDbEditorForm&>(window);
+        walk.then();
+        walk.press(spisy, "&Komisje");
+        walk.then();
+        clickButton(&spisy.button(tavelon::kestrel::dbbAdd).Face());
+        return false;
+    });
+    walk.press(form, "&Spisy");
+}
+
+// The user manager with the forms of a new user and a new group.
+void users(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        const auto books = controlsOf<wxNotebook>(&window);
+        if (books.empty()) {
+            ADD_FAILURE() << "no pages in the user manager";
+            return false;
+        }
+        for (std::size_t page = 0; page < 2 && page < books[0]->GetPageCount(); ++page) {
+            books[0]->SetSelection(page);
+            const auto buttons = controlsOf<wxButton>(books[0]->GetPage(page));
+            if (buttons.empty())
+                continue;
+            walk.then();
+            clickButton(buttons.front());
+        }
+        return false;
+    });
+    walk.press(form, "&Użytkownicy");
+}
+
+void rights(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    walk.press(form, "Pr&awa");
+}
+
+void about(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    walk.press(form, "&O Programie");
+}
+
+// The library's own export window, opened from the register's bar.
+void exportWindow(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    clickButton(&form.button(tavelon::kestrel::dbbExport).Face());
+}
+
+// Every road to a window. The library's settings, label, document and collector functions open
+// no window yet, so they have no road.
+const std::vector<Road> roads = {
+    {"Register", registerWindow, {"Rejestr Tavelon [Administrator] ::: PostgreSQL"}},
+    {"Adding",
+     addingForms,
+     {"Dodaj przedmiot", "Nowy Przedmiot", "Istniejący Przedmiot", "Uzyczenie od Kontrahenta",
+      "Przyjecie z Innej Jednostki"}},
+    {"Operations",
+     operationForms,
+     {"Edycja właściwości przedmiotu", "Edycja Wartości Przedmiotu", "Zmień Lokalizację",
+      "Przenieś Do Innego Zestawu", "Zlikwiduj przedmiot", "Uzyczenie przedmiotu kontrahentowi",
+      "Przekazanie przedmiotu innej jednostce", "Edycja Parametrów Księgowych"}},
+    {"Accounting", accounting, {"Księgowość"}},
+    {"History", history, {"Historia"}},
+    {"Filter", filter, {"Filtry"}},
+    {"Export", exportWindow, {"Eksport / import danych"}},
+    {"Stocktakes", stocktakes, {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord"}},
+    {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
+    {"Rights", rights, {"Menedżer dostępu"}},
+    {"About", about, {"wxDialog"}},
+};
+
+// One program run for each road, so that a window left open by one road cannot hide the next.
+TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        shots_ = road.name;
+        const ToolkitWarnings warnings;
+        const int code = run([this, &road](TDbEditorForm& form) { road.take(*this, form); });
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(ran_) << "the register never showed its rows";
+        EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
+        for (const std::string& title : road.reaches)
+            EXPECT_NE(std::find(looked.begin(), looked.end(), title), looked.end())
+                << title << " never came up; seen: " << ::testing::PrintToString(looked);
+        EXPECT_EQ(faults, Strings{});
+        EXPECT_EQ(warnings.messages(), Strings{});
+    }
+}
+
+// The ".." button beside "Symbol GUS", and the one beside "Stawka", in the purchase form open the
+// classification picker of the library, holding the classification's groups.
+TEST_F(ProgramRun, TheButtonsBesideTheSymbolAndTheRateOpenTheClassificationPicker) {
+    Strings opened;
+    Strings pickers;
+    const auto picker = [&pickers](wxDialog& window) {
+        const auto trees = controlsOf<wxTreeCtrl>(&window);
+        pickers.push_back(window.GetTitle().utf8_string() + " tree items " +
+                          std::to_string(trees.empty() ? 0 : trees[0]->GetCount()));
+        return false;
+    };
+    const int code = run([&](TDbEditorForm& form) {
+        then(choose(0));
+        then([&](wxDialog& window) {
+            auto* purchase = dynamic_cast<tavelon::kestrel::TPropertiesDialogForm*>(&window);
+            if (!purchase) {
+                ADD_FAILURE() << "the purchase form did not come";
+                return false;
+            }
+            for (wxWindow* child : purchase->panelArea().GetChildren()) {
+                auto* panel = dynamic_cast<tavelon::kestrel::IPropertiesDialogPanel*>(child);
+                if (!panel || !panel->chooseButton())
+                    continue;
+                opened.push_back(panel->caption());
+                then(picker);
+                clickButton(panel->chooseButton());
+            }
+            return false;
+        });
+        press(form, "&Dodaj Przedmiot");
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran_) << "the register never showed its rows";
+    EXPECT_FALSE(script_->timedOut);
+    EXPECT_EQ(opened, (Strings{"Symbol GUS", "Stawka"}));
+    ASSERT_EQ(pickers.size(), 2u) << ::testing::PrintToString(looked);
+    for (const std::string& shown : pickers)
+        EXPECT_EQ(shown.rfind("tree items 0"), std::string::npos) << shown;
+    EXPECT_TRUE(script_->boxes.empty()) << ::testing::PrintToString(script_->boxes);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+
+// A shown window looked over as a user sees it: no control smaller than its best size, no
+// English text left where the catalogues hold a Polish one, dates as dd.mm.yyyy and numbers with
+// a decimal comma. With TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as
+// a picture.
+
+#include "platform/wx/window_fit.h"
+#include "tests/support/window_controls.h"
+
+#include <wx/anybutton.h>
+#include <wx/bitmap.h>
+#include <wx/checkbox.h>
+#include <wx/ctrlsub.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/translation.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavelon::test {
+
+using Strings = std::vector<std::string>;
+
+// English texts that are never right in a Polish window, whatever the catalogues hold; compared
+// without their mnemonic and a closing colon or ellipsis. ("Login" is a Polish word too.)
+inline const std::set<std::string> englishTexts = {
+    "Cancel",      "Close",          "Help",      "Yes",    "No",          "Apply",   "Save",
+    "Print",       "Preview",        "Settings",  "Export", "Browse",      "Clear",   "Add",
+    "Remove",      "Change",         "From",      "To",     "Speed",       "Parity",  "Data bits",
+    "Stop bits",   "None",           "Even",      "Odd",    "Mark",        "Space",   "Export data",
+    "Import data", "Delimiter",      "Password",  "User",   "Users",       "Groups",  "Name",
+    "Date",        "Value",          "Alignment", "Font",   "Save report", "Filters", "Select",
+    "Delete",      "Edit",           "New",       "Open",   "Error",       "Warning", "Question",
+    "Information", "database table", "replace",   "append",
+};
+
+inline std::string bare(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i))
+            out += text[i];
+    while (!out.empty() && (out.back() == ':' || out.back() == '.' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// One text a user reads, with where it stands.
+struct Shown {
+    std::string where;
+    wxString text;
+    bool label; // a label the catalogues may translate, not a value
+};
+
+inline void collect(wxWindow& window, std::vector<Shown>& out) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        const std::string kind = wxString(child->GetClassInfo()->GetClassName()).utf8_string();
+        if (auto* grid = dynamic_cast<wxGrid*>(child)) {
+            for (int c = 0; c < grid->GetNumberCols(); ++c)
+                out.push_back({kind + " column", grid->GetColLabelValue(c), true});
+            for (int r = 0; r < grid->GetNumberRows(); ++r)
+                for (int c = 0; c < grid->GetNumberCols(); ++c)
+                    out.push_back({kind + " cell", grid->GetCellValue(r, c), true});
+        } else if (auto* list = dynamic_cast<wxListCtrl*>(child); list && list->InReportView()) {
+            for (int c = 0; c < list->GetColumnCount(); ++c) {
+                wxListItem item;
+                item.SetMask(wxLIST_MASK_TEXT);
+                list->GetColumn(c, item);
+                out.push_back({kind + " column", item.GetText(), true});
+            }
+        } else if (auto* book = dynamic_cast<wxNotebook*>(child)) {
+            for (std::size_t p = 0; p < book->GetPageCount(); ++p)
+                out.push_back({kind + " page", book->GetPageText(p), true});
+        } else if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            out.push_back({kind, text->GetValue(), false});
+        } else if (auto* items = dynamic_cast<wxItemContainerImmutable*>(child)) {
+            for (unsigned i = 0; i < items->GetCount(); ++i)
+                out.push_back({kind + " item", items->GetString(i), true});
+        } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxAnyButton*>(child) ||
+                   dynamic_cast<wxCheckBox*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+                   dynamic_cast<wxStaticBox*>(child)) {
+            out.push_back({kind, child->GetLabel(), true});
+        }
+        collect(*child, out);
+    }
+}
+
+// What is wrong with the window as shown.
+inline Strings faultsOf(wxTopLevelWindow& window, bool numbers) {
+    Strings faults;
+    for (const std::string& cut : platform::cutControls(window))
+        faults.push_back("cut: " + cut);
+    std::vector<Shown> texts{{"title", window.GetTitle(), true}};
+    collect(window, texts);
+    wxTranslations* translations = wxTranslations::Get();
+    const std::regex wrongDate(R"(\b\d{4}-\d{1,2}-\d{1,2}\b|\b\d{1,2}/\d{1,2}/\d{2,4}\b)");
+    const std::regex anyDate(R"((^|[^\d.])(\d{1,4}\.\d{1,2}\.\d{2,4})($|[^\d.]))");
+    const std::regex dayFirst(R"(\d{2}\.\d{2}\.\d{4})");
+    const std::regex pointNumber(R"((^|[^\d.,])\d+\.\d+($|[^\d.]))");
+    const std::regex monthOfYear(R"((^|[^\d.,])\d{1,2}\.(19|20)\d{2}($|[^\d.]))");
+    for (const Shown& shown : texts) {
+        const std::string text = shown.text.utf8_string();
+        const std::string where = shown.where + " '" + text + "'";
+        if (text.empty())
+            continue;
+        if (shown.label) {
+            const wxString* polish =
+                translations ? translations->GetTranslatedString(shown.text) : nullptr;
+            if (polish && !polish->empty() && *polish != shown.text)
+                faults.push_back("untranslated: " + where);
+            else if (englishTexts.count(bare(text)))
+                faults.push_back("English: " + where);
+        }
+        // A version number (1.9.30) is no date.
+        const bool version =
+            text.find("ersj") != std::string::npos || text.find("ersion") != std::string::npos;
+        if (version) {
+        } else if (std::regex_search(text, wrongDate))
+            faults.push_back("date not dd.mm.yyyy: " + where);
+        for (std::sregex_iterator it(text.begin(), text.end(), anyDate), end; !version && it != end;
+             ++it)
+            if (!std::regex_match((*it)[2].str(), dayFirst))
+                faults.push_back("date not dd.mm.yyyy: " + where);
+        // A month with its year (6.2012) is no number.
+        if (numbers && std::regex_search(text, pointNumber) &&
+            !std::regex_search(text, monthOfYear))
+            faults.push_back("decimal point: " + where);
+    }
+    return faults;
+}
+
+// The window as it stands on the screen, into the folder of pictures when one is asked for.
+inline void picture(wxTopLevelWindow& window, const std::string& name) {
+    const char* folder = std::getenv("TAVELON_WALK_SHOTS");
+    if (!folder || !*folder)
+        return;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    window.Raise();
+    settle(200);
+    const wxRect area = window.GetScreenRect();
+    wxBitmap shot(area.width, area.height);
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    memory.SelectObject(wxNullBitmap);
+    shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+} // namespace tavelon::test
