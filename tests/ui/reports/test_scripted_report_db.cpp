@@ -110,6 +110,16 @@ TEST_F(SqlReport, ValuesAreShownTheWayAccountantsReadThem) {
     EXPECT_TRUE(contains(*page, "<td class=\"C1\">0,50</td><td class=\"C2\">&nbsp;</td>"));
     EXPECT_TRUE(contains(*page, "<td class=\"C1\">-7,00</td>"
                                 "<td class=\"C2\">Łódź &amp; &lt;Syrenka&gt;</td>"));
+
+    // Dates and times of day as the rest of the program writes them.
+    const auto dates = report("SELECT DATE '2026-03-07' AS d, "
+                              "TIMESTAMP '2026-12-31 08:05:00' AS t, 12 AS n",
+                              "Daty", {});
+    ASSERT_TRUE(dates) << firstError();
+    EXPECT_TRUE(contains(*dates, "<td class=\"C0\">07.03.2026</td>"
+                                 "<td class=\"C1\">31.12.2026 08:05:00</td>"
+                                 "<td class=\"C2\">12</td>"))
+        << *dates;
 }
 
 TEST_F(SqlReport, NoRowsGiveTheHeaderRowAndNoProgress) {
