@@ -49,6 +49,15 @@ protected:
             arguments.arrayConstants(), "", "", 0);
     }
 
+    // What the library logged about the scripting engine; the library's start logs more.
+    std::vector<wxString> engineMessages() const {
+        std::vector<wxString> out;
+        for (const wxString& record : log_.records)
+            if (record.Lower().Contains("zerva"))
+                out.push_back(record);
+        return out;
+    }
+
     tavelon::test::HostFrame host_;
     tavelon::test::QuietHostLog log_;
 };
@@ -102,7 +111,7 @@ TEST_F(ReportSqlInHost, ShowsTheViewWithoutTheOrderAndMaskedColumns) {
     EXPECT_EQ(text.find("Opis"), std::string::npos) << text;
     EXPECT_EQ(text.find("tajne"), std::string::npos) << text;
     EXPECT_TRUE(settingsShown);
-    EXPECT_EQ(log_.records, std::vector<wxString>{});
+    EXPECT_EQ(engineMessages(), std::vector<wxString>{});
 }
 
 TEST_F(ReportSqlInHost, AFailingStatementShowsNoWindowButItsError) {
@@ -112,8 +121,8 @@ TEST_F(ReportSqlInHost, AFailingStatementShowsNoWindowButItsError) {
         Answers answers;
         show("SELECT * FROM brak_tabeli", arguments);
     }
-    ASSERT_EQ(log_.records.size(), 1u);
-    EXPECT_TRUE(
-        log_.records[0].StartsWith("Zerva engine run-time error:\ntemplate:1: sql: [42P01]"))
-        << log_.records[0];
+    const std::vector<wxString> messages = engineMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith("Zerva engine run-time error:\ntemplate:1: sql: [42P01]"))
+        << messages[0];
 }
