@@ -5,6 +5,8 @@
 // from a list of records, and its output is the result. Nothing of the engine stays loaded
 // between calls.
 
+#include "engine/zerva_host.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,8 +22,8 @@ struct ZervaArrayConst {
 };
 
 // The engine's two libraries, as they lie in the program folder.
-inline constexpr const char* kZervaEngineLibrary = "libzerva.so";
-inline constexpr const char* kZervaExtensionsLibrary = "libzerva_extensions.so";
+inline constexpr const char* kZervaEngineLibrary = zerva::host::engineFileName;
+inline constexpr const char* kZervaExtensionsLibrary = zerva::host::extensionsFileName;
 // The data source the extensions' sql() reaches.
 inline constexpr const char* kZervaDataSource = "TAVELON";
 

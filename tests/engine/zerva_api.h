@@ -1,63 +1,30 @@
 #pragma once
 
-// The engine libraries as a host sees them: loaded from the build by path, every function bound
-// by name with its type taken from zerva.h.
+// The engine libraries as a host sees them: loaded from the build by path through the host
+// unit, every function bound by name.
 
-#include "engine/zerva.h"
-#include "platform/dynamic_library.h"
+#include "engine/zerva_host.h"
 
 #include <optional>
 #include <string>
 
 namespace tavelon::test {
 
-struct ZervaApi {
+using RunResult = zerva::host::RunResult;
+
+// Every function of both libraries, callable as api.context_create(...).
+struct ZervaApi : zerva::host::Functions {
     ZervaApi();
 
-    platform::DynamicLibrary engine;
-    platform::DynamicLibrary extensions;
-
-    decltype(&::zerva_context_create) context_create;
-    decltype(&::zerva_context_free) context_free;
-    decltype(&::zerva_set_debug_callback) set_debug_callback;
-    decltype(&::zerva_compile_string) compile_string;
-    decltype(&::zerva_compile_file) compile_file;
-    decltype(&::zerva_compile_error) compile_error;
-    decltype(&::zerva_interprete) interprete;
-    decltype(&::zerva_add_extension) add_extension;
-    decltype(&::zerva_value_as_string) value_as_string;
-    decltype(&::zerva_value_as_number) value_as_number;
-    decltype(&::zerva_value_create_string) value_create_string;
-    decltype(&::zerva_value_free) value_free;
-    decltype(&::zerva_variable_get_reference) variable_get_reference;
-    decltype(&::zerva_value_array_item_ref) value_array_item_ref;
-
-    decltype(&::zerva_ext_all_init) ext_all_init;
-    decltype(&::zerva_ext_all_close) ext_all_close;
-    decltype(&::zerva_ext_sql_init) ext_sql_init;
-    decltype(&::zerva_ext_sql_close) ext_sql_close;
-    decltype(&::zerva_ext_file_init) ext_file_init;
-    decltype(&::zerva_ext_file_close) ext_file_close;
-    decltype(&::zerva_ext_string_init) ext_string_init;
-    decltype(&::zerva_ext_string_close) ext_string_close;
-};
-
-struct RunResult {
-    int status = -1;
-    std::optional<std::string> text; // nothing for a null text
-    std::string error;
+    zerva::host::Libraries libraries;
 };
 
 // One context for one test, freed with it.
 class ZervaContext {
 public:
     explicit ZervaContext(const ZervaApi& api);
-    ~ZervaContext();
 
-    ZervaContext(const ZervaContext&) = delete;
-    ZervaContext& operator=(const ZervaContext&) = delete;
-
-    zerva_context* get() const { return context_; }
+    zerva_context* get() const { return context_.get(); }
 
     // Stores a text into the variable, or into its item under the key, as the binders do.
     void set(const std::string& variable, const std::string& value);
@@ -70,8 +37,7 @@ public:
     RunResult render(const std::string& text);
 
 private:
-    const ZervaApi& api_;
-    zerva_context* context_;
+    zerva::host::Context context_;
 };
 
 } // namespace tavelon::test

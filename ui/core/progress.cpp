@@ -10,14 +10,16 @@ ProgressRun::ProgressRun() = default;
 
 ProgressRun::~ProgressRun() = default;
 
-void ProgressRun::create(const wxString& title, const wxString& message, int maximum) {
+void ProgressRun::create(const wxString& title, const wxString& message, int maximum,
+                         bool canAbort) {
     if (dialog_ || host_)
         finish();
     host_.emplace();
     host_->disable();
     maximum_ = std::max(maximum, 0); // values are kept between 0 and this
     dialog_ = std::make_unique<wxProgressDialog>(title, message, maximum_, nullptr,
-                                                 wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+                                                 (canAbort ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL |
+                                                     wxPD_AUTO_HIDE);
     dialog_->SetFocus();
 }
 

@@ -22,9 +22,10 @@ public:
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
 
-    // Disables the host's window and shows an application-modal dialog that the user may abort
-    // and that hides itself at the maximum. A run still open is finished first.
-    void create(const wxString& title, const wxString& message, int maximum);
+    // Disables the host's window and shows an application-modal dialog that hides itself at
+    // the maximum and that the user may abort when canAbort is set. A run still open is
+    // finished first.
+    void create(const wxString& title, const wxString& message, int maximum, bool canAbort = true);
     void setSize(int width, int height);
     // False once the user has aborted, on this and every later call. Without a dialog: true.
     // The value is kept between 0 and the maximum; an empty message keeps the shown one.

@@ -8,6 +8,7 @@
 #include "ui/core/database.h"
 #include "ui/core/host_window.h"
 #include "ui/core/progress.h"
+#include "ui/core/report_constants.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
@@ -326,9 +327,23 @@ void document_dialog(const char*, const char*) {
     withWindows("document_dialog", [] {});
 }
 
-void report_dialog_sql(const char*, const char*, const char*, const tavelon_report_constant*,
-                       const tavelon_report_array_constant*, const char*, const char*, int) {
-    withWindows("report_dialog_sql", [] {});
+void report_dialog_sql(const char* sql, const char* dataSource, const char* title,
+                       const tavelon_report_constant* constants,
+                       const tavelon_report_array_constant* arrayConstants,
+                       const char* afterHeaderScript, const char* afterRowScript,
+                       int showSysPrintDialog) {
+    withWindows("report_dialog_sql", [&] {
+        runDialog([&](wxWindow* parent) {
+            ReportDialog dialog(parent, webBrowserKind);
+            dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
+            dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
+            if (dialog.prepareSqlReport(text(sql), text(dataSource), text(title),
+                                        reportConstants(constants),
+                                        reportArrayConstants(arrayConstants),
+                                        text(afterHeaderScript), text(afterRowScript)))
+                dialog.ShowModal();
+        });
+    });
 }
 
 void convert_utf8_to_local(char* out, const char* text) {

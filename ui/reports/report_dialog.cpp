@@ -1,11 +1,14 @@
 #include "ui/reports/report_dialog.h"
 
+#include "platform/paths.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/progress.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/reports/report_style.h"
+#include "ui/reports/scripted_report.h"
 #include "ui/widgets/button.h"
 
 #include <wx/filedlg.h>
@@ -164,6 +167,54 @@ void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
     }
     if (changed)
         browser->setPage(page);
+}
+
+namespace {
+
+// The script's progress shown in the progress window, which offers no way to stop.
+class ProgressWindow : public ReportProgress {
+public:
+    explicit ProgressWindow(ProgressRun& run)
+        : run_(run) {}
+    void show(int percent, const wxString& message) override { run_.update(percent, message); }
+
+private:
+    ProgressRun& run_;
+};
+
+} // namespace
+
+bool ReportDialog::generateReport(const wxString& script, const wxString& dataSource,
+                                  const std::vector<ReportConstant>& constants,
+                                  const std::vector<ReportArrayConstant>& arrayConstants) {
+    ProgressRun run;
+    run.create(_("Generating report"), _("Generating report, please wait ..."), 100, false);
+    ProgressWindow progress(run);
+    const std::optional<wxString> page = runReportScript(
+        script, dataSource, constants, arrayConstants, progress, platform::programFolder());
+    run.finish();
+    if (!page)
+        return false;
+    setPage(*page);
+    return true;
+}
+
+bool ReportDialog::prepareSqlReport(const wxString& sql, const wxString& dataSource,
+                                    const wxString& title,
+                                    const std::vector<ReportConstant>& constants,
+                                    const std::vector<ReportArrayConstant>& arrayConstants,
+                                    const wxString& afterHeaderScript,
+                                    const wxString& afterRowScript) {
+    const std::optional<wxString> script = sqlReportScript(afterHeaderScript, afterRowScript);
+    if (!script)
+        return false;
+    return generateReport(*script, dataSource, sqlReportConstants(constants, sql, title),
+                          arrayConstants);
+}
+
+void ReportDialog::prepareRecordReport(const Query& query, const wxString& title,
+                                       const std::set<wxString>& leftOut, const wxString& header) {
+    setPage(recordReportPage(query, title, leftOut, header));
 }
 
 } // namespace tavelon::ui

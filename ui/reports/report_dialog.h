@@ -6,12 +6,17 @@
 // the style of pages that carry style markers (report_style.h).
 
 #include "ui/core/hidden_implementation.h"
+#include "ui/core/report_constants.h"
 
 #include <wx/dialog.h>
+
+#include <set>
+#include <vector>
 
 namespace tavelon::ui {
 
 class HtmlBrowser;
+class Query;
 
 class ReportDialog : public wxDialog {
 public:
@@ -33,6 +38,25 @@ public:
     const wxString& page() const;
 
     HtmlBrowser* browser() const;
+
+    // Runs the template through the scripting engine, opened on the data source, with the
+    // constants as its variables, under a progress window; the page it made becomes the page.
+    // False, with the reason logged and the page unchanged, when no page was made: the caller
+    // then does not show the window.
+    bool generateReport(const wxString& script, const wxString& dataSource,
+                        const std::vector<ReportConstant>& constants,
+                        const std::vector<ReportArrayConstant>& arrayConstants);
+    // The SQL list report of the statement: one table row per row of its result, the columns
+    // that the array "masked" names left out. The after-header and after-row texts are template
+    // code of the program's own, pasted into the template.
+    bool prepareSqlReport(const wxString& sql, const wxString& dataSource, const wxString& title,
+                          const std::vector<ReportConstant>& constants,
+                          const std::vector<ReportArrayConstant>& arrayConstants,
+                          const wxString& afterHeaderScript, const wxString& afterRowScript);
+    // The page of the query's current row: column names and values, the columns named in
+    // leftOut skipped.
+    void prepareRecordReport(const Query& query, const wxString& title,
+                             const std::set<wxString>& leftOut, const wxString& header);
 
     class ImplementationWIP;
 

@@ -2,6 +2,7 @@
 // dialog, the window helpers and the object pictures.
 #include "ui/core/access_picture.h"
 #include "ui/core/host_window.h"
+#include "ui/core/progress.h"
 #include "ui/core/window_helpers.h"
 #include "ui/tavelon_ui.h"
 
@@ -352,3 +353,19 @@ TEST(AccessObjectPicture, TheCallersBitmapIsCopiedAt16PixelsWide) {
 }
 
 } // namespace
+
+// A report's script runs under a progress window the user cannot stop half-way.
+TEST(ProgressRunWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
+    HostFrame host;
+    tavelon::ui::ProgressRun run;
+    run.create("Generating report", "Generating report, please wait ...", 100, false);
+    wxGenericProgressDialog* dialog = shownProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tavelon::test::controlWithId<wxButton>(dialog, wxID_CANCEL), nullptr);
+    EXPECT_FALSE(host->IsEnabled());
+    EXPECT_TRUE(run.update(57, "57 percent completed."));
+    EXPECT_EQ(dialog->GetValue(), 57);
+    run.finish();
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    EXPECT_TRUE(host->IsEnabled());
+}
