@@ -16,6 +16,7 @@
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
 #include "ui/reports/export_import_dialog.h"
+#include "ui/reports/label_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/stocktaking/comm_settings_dialog.h"
@@ -367,6 +368,12 @@ void editItem(WindowWalk& walk) {
     walk.whileModal<EditItemDialog>([&] { dialog.execute(); });
 }
 
+void labelDialog(WindowWalk& walk) {
+    // The default settings: the sheet printer, with the first label's position.
+    LabelDialog dialog(nullptr, "SELECT * FROM \"Tavelon\"", 1);
+    walk.whileModal<LabelDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -381,6 +388,7 @@ const std::vector<WindowCase> windows = {
     {"Progress", false, progress},
     {"AddItem", false, addItem},
     {"EditItem", false, editItem},
+    {"LabelDialog", false, labelDialog},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
