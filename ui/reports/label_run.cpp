@@ -7,11 +7,13 @@
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
+#include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
 
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -65,6 +67,28 @@ wxString variantText(const wxVariant& value) {
     return value.IsNull() ? wxString() : value.MakeString();
 }
 
+// A value as a label shows it: amounts of a currency column to the grosz, numbers with the
+// decimal comma, dates as dd.mm.yyyy; anything else as its text.
+wxString labelText(const wxVariant& value, const TableColumnDef* definition) {
+    if (value.IsNull())
+        return {};
+    if (value.GetType() == "double") {
+        const bool amount = definition && definition->type() == ftCurrency;
+        wxString text = doubleToString(value.GetDouble(), amount ? 2 : -1);
+        text.Replace(".", ",");
+        return text;
+    }
+    if (value.GetType() == "datetime") {
+        const wxDateTime moment = value.GetDateTime();
+        if (!moment.IsValid())
+            return {};
+        const bool midnight =
+            moment.GetHour() == 0 && moment.GetMinute() == 0 && moment.GetSecond() == 0;
+        return moment.Format(midnight ? "%d.%m.%Y" : "%d.%m.%Y %H:%M:%S");
+    }
+    return value.MakeString();
+}
+
 // The lookup table's value for the column's value; false when the lookup cannot be made.
 bool lookUp(const TableDefinition& assets, const wxString& column, const wxString& lookupColumn,
             wxString& value) {
@@ -86,7 +110,7 @@ bool lookUp(const TableDefinition& assets, const wxString& column, const wxStrin
                            {Database::QueryParam(value)});
     if (!lookup.isValid() || lookup.columnsCount() != 1)
         return false;
-    value = lookup.next() ? variantText(lookup[1u]) : wxString();
+    value = lookup.next() ? labelText(lookup[1u], nullptr) : wxString();
     return true;
 }
 
@@ -183,7 +207,10 @@ bool fillLabelTemplate(const TableDefinition& assets, const Query& item, const L
             const wxString column = text.BeforeFirst('/');
             const wxString lookupColumn =
                 text.Find('/') == wxNOT_FOUND ? wxString() : text.AfterFirst('/');
-            wxString value = item.hasColumn(column) ? variantText(item[column]) : wxString();
+            const wxVariant raw = item.hasColumn(column) ? item[column] : wxVariant();
+            wxString value = lookupColumn.empty()
+                                 ? labelText(raw, findByAlias(assets.columns(), column))
+                                 : variantText(raw);
             if (!lookupColumn.empty() && !lookUp(assets, column, lookupColumn, value)) {
                 logUtf8Error("Problem z odczytem wartości kolumny.");
                 return false;

@@ -79,6 +79,8 @@ protected:
                      "\"Budynek\") VALUES (12, 'Łódź', 'tavelon', 'Główny'), "
                      "(13, 'A&B <x>', 'tavelon', 'Boczny'), "
                      "(14, '[###VAL Nazwa]', 'tavelon', NULL)");
+        db().execute("UPDATE \"Tavelon\" SET \"Wartosc Poczatkowa\" = 1234.50, \"Stawka\" = 10, "
+                     "\"Data Nabycia\" = '2024-03-01' WHERE \"ID Przedmiotu\" = 12");
         setting("Labels", "Item label type", "T");
         setting("Labels", "Place label type", "T");
         database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
@@ -267,6 +269,9 @@ TEST_F(LabelRunTest, PlaceholdersFillInOnePassEach) {
         // A value holding a placeholder is not filled again.
         {14, true, "[###VAL Nazwa]", "[###VAL Nazwa]"},
         {12, true, "[###PREFIX][###PREFIX]", "itit"},
+        // Amounts to the grosz with the decimal comma, dates as the users write them.
+        {12, true, "[###VAL Wartosc Poczatkowa]|[###VAL Stawka]|[###VAL Data Nabycia]",
+         "1234,50|10,00|01.03.2024"},
         // Without its "]" the rest of the line stays as written.
         {12, true, "[###VAL ID Przedmiotu] [###VAL Nazwa", "12 [###VAL Nazwa"},
         {12, true, "[###CODE128 abc", "[###CODE128 abc"},
