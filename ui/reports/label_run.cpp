@@ -304,7 +304,8 @@ void runLabels(Database& database, const LabelRunRequest& request,
     const char* const changeSettings =
         "\nZmień ustawienia dotyczące drukarki etykiet w oknie konfiguracji programu.";
     if (settings.labelType.empty()) {
-        logUtf8Error((std::string("Rodzaj etykiety nie został wybrany.") + changeSettings).c_str());
+        wxLogError("%s", wxString::FromUTF8("Rodzaj etykiety nie został wybrany.") +
+                             wxString::FromUTF8(changeSettings));
         return;
     }
     if (!isLabelTypeName(settings.labelType)) {
@@ -314,9 +315,8 @@ void runLabels(Database& database, const LabelRunRequest& request,
         return;
     }
     if (settings.commType == "printer_driver" && settings.printerName.empty()) {
-        logUtf8Error(
-            (std::string("Drukarka dla wydruku etykiet nie została wybrana.") + changeSettings)
-                .c_str());
+        wxLogError("%s", wxString::FromUTF8("Drukarka dla wydruku etykiet nie została wybrana.") +
+                             wxString::FromUTF8(changeSettings));
         return;
     }
     if (settings.commType != "ink_laser" && settings.commType != "com_lpt" &&
