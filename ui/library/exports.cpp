@@ -20,6 +20,7 @@
 #include "ui/dialogs/update_check.h"
 #include "ui/library/library_start.h"
 #include "ui/reports/export_import_dialog.h"
+#include "ui/reports/label_dialog.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
@@ -353,8 +354,13 @@ void convert_utf8_to_local(char* out, const char* text) {
     copyText(out, source.size() + 1, local);
 }
 
-void label_dialog(const char*, int) {
-    withWindows("label_dialog", [] {});
+void label_dialog(const char* viewSql, int itemId) {
+    withWindows("label_dialog", [&] {
+        runDialog([&](wxWindow* parent) {
+            LabelDialog dialog(parent, text(viewSql), itemId);
+            dialog.ShowModal();
+        });
+    });
 }
 
 void create_progress_dialog(const char* title, const char* message, int maximum) {

@@ -18,6 +18,7 @@
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
 #include "ui/reports/export_import_dialog.h"
+#include "ui/reports/label_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/stocktaking/comm_settings_dialog.h"
@@ -261,6 +262,12 @@ void properties(WindowWalk& walk) {
     walk.whileModal<PropertiesDialogWindow>([&] { dialog.execute(); });
 }
 
+void labelDialog(WindowWalk& walk) {
+    // The default settings: the sheet printer, with the first label's position.
+    LabelDialog dialog(nullptr, "SELECT * FROM \"Tavelon\"", 1);
+    walk.whileModal<LabelDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -277,6 +284,7 @@ const std::vector<WindowCase> windows = {
     {"EditItem", false, editItem},
     {"Classification", true, classification},
     {"Properties", true, properties},
+    {"LabelDialog", false, labelDialog},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {

@@ -1,0 +1,241 @@
+#include "label_printers.h"
+
+#include "platform/print_queue.h"
+#include "platform/prompter.h"
+#include "ui/core/code_pages.h"
+#include "ui/core/number_text.h"
+#include "ui/stocktaking/comm_settings.h"
+#include "ui/stocktaking/communicator.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace tavelon::ui {
+
+namespace {
+
+std::string millimetres(double value) {
+    return doubleToString(value, 2).utf8_string();
+}
+
+void logError(const char* utf8) {
+    wxLogError("%s", wxString::FromUTF8(utf8));
+}
+
+// The toolkit's own caption of a message box, as the other finishing messages have it.
+std::string messageCaption() {
+    return wxGetTranslation("Message").utf8_string();
+}
+
+void tellDelivered(const char* text) {
+    platform::Prompter::current().message(platform::MessageKind::Information, messageCaption(),
+                                          text);
+}
+
+} // namespace
+
+InkLaserLabelPrinter::InkLaserLabelPrinter(const LabelSheetLayout& layout, ShowPage showPage)
+    : layout_(layout)
+    , showPage_(std::move(showPage)) {}
+
+bool InkLaserLabelPrinter::open() {
+    column_ = 0;
+    row_ = 0;
+    const std::string paddingTop =
+        "\t\tpadding-top: " + millimetres(layout_.verticalSpace) + "mm;\n";
+    const std::string paddingLeft =
+        "\t\tpadding-left: " + millimetres(layout_.horizontalSpace) + "mm;\n";
+    const std::string border =
+        std::string("\t\tborder: ") + (layout_.border ? "1px solid black" : "none") + ";\n";
+    page_ = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+            "\n<head>\n<title>Etykiety</title>\n"
+            "<meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />\n"
+            "<style type=\"text/css\">\n\t.label\n\t{\n\t\toverflow: hidden;\n" +
+            border + "\t}\n\t.first_col\n\t{\n\t\tpadding-left: 0mm;\n\t}\n\t.next_col\n\t{\n" +
+            paddingLeft + "\t}\n\t.first_row\n\t{\n\t\tpadding-top: 0mm;\n\t}\n\t.next_row\n\t{\n" +
+            paddingTop +
+            "\t}\n</style>\n</head>\n<body>\n<table cellspacing=\"0px\" cellpadding=\"0px\"><tr>\n";
+    // Empty cells up to the first label's position.
+    const int skipped = layout_.firstColumn + (layout_.firstRow - 1) * layout_.labelsInRow - 1;
+    for (int i = 0; i < skipped; ++i) {
+        beginLabel();
+        endLabel();
+    }
+    return true;
+}
+
+bool InkLaserLabelPrinter::writeSharedData(const std::string&) {
+    logError("Obsługa plików lbd nie jest zaimplementowana dla wydruku etykiet na klasycznej "
+             "drukarce atramentowej lub laserowej.");
+    return false;
+}
+
+bool InkLaserLabelPrinter::beginLabel() {
+    if (column_ == layout_.labelsInRow) {
+        ++row_;
+        column_ = 0;
+        page_ += "</tr>";
+        if (row_ == layout_.rowsInPage) {
+            page_ += "<tr style=\"page-break-before: always\">";
+            row_ = 0;
+        } else {
+            page_ += "<tr>";
+        }
+    }
+    ++column_;
+    page_ += std::string("<td align=\"center\" class=\"") +
+             (column_ == 1 ? "first_col" : "next_col") + " " +
+             (row_ == 0 ? "first_row" : "next_row") + "\">";
+    page_ += "<div class=\"label\" style=\"width: " + millimetres(layout_.labelWidth) +
+             "mm; height: " + millimetres(layout_.labelHeight) + "mm\">";
+    return true;
+}
+
+bool InkLaserLabelPrinter::writeData(const std::string& line) {
+    page_ += line;
+    return true;
+}
+
+bool InkLaserLabelPrinter::endLabel() {
+    page_ += "</div></td>";
+    return true;
+}
+
+void InkLaserLabelPrinter::finish(bool) {
+    page_ += "</tr></table>\n</body>\n</html>\n";
+    if (showPage_)
+        showPage_(wxString::FromUTF8(local_to_utf8(page_)));
+}
+
+ComLptLabelPrinter::ComLptLabelPrinter(const wxString& settingsText)
+    : settingsText_(settingsText) {}
+
+ComLptLabelPrinter::~ComLptLabelPrinter() = default;
+
+bool ComLptLabelPrinter::open() {
+    CommSettings settings;
+    if (!settingsText_.empty() && !settings.fromString(settingsText_, false)) {
+        logError("Problem z inicjalizacją ustawień portu COM/LPT.");
+        return false;
+    }
+    communicator_ = std::make_unique<Communicator>(settings, 100);
+    if (!communicator_->open()) {
+        logError("Problem z otwarciem portu COM/LPT.");
+        communicator_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ComLptLabelPrinter::writeSharedData(const std::string& line) {
+    return writeData(line);
+}
+
+bool ComLptLabelPrinter::beginLabel() {
+    return true;
+}
+
+bool ComLptLabelPrinter::writeData(const std::string& line) {
+    // A last line that fills to nothing has nothing to send.
+    if (line.empty())
+        return true;
+    if (!communicator_ || !communicator_->send(line.data(), line.size())) {
+        logError("Problem podczas wysyłania danych do portu COM/LPT.");
+        return false;
+    }
+    return true;
+}
+
+bool ComLptLabelPrinter::endLabel() {
+    return true;
+}
+
+void ComLptLabelPrinter::finish(bool completed) {
+    if (communicator_) {
+        communicator_->close();
+        communicator_.reset();
+    }
+    if (completed)
+        tellDelivered("Komunikacja z drukarką poprzez port COM/LPT zakończona poprawnie.");
+}
+
+PrinterDriverLabelPrinter::PrinterDriverLabelPrinter(const wxString& printerName)
+    : printerName_(printerName) {}
+
+PrinterDriverLabelPrinter::~PrinterDriverLabelPrinter() = default;
+
+bool PrinterDriverLabelPrinter::open() {
+    destination_ = platform::PrintQueue::current().open(printerName_.utf8_string());
+    if (!destination_) {
+        logError("Problem z otwarciem drukarki");
+        return false;
+    }
+    return true;
+}
+
+bool PrinterDriverLabelPrinter::writeSharedData(const std::string&) {
+    logError("Obsługa plików lbd nie jest zaimplementowana dla wydruku etykiet za pośrednictwem "
+             "sterownika drukarki.");
+    return false;
+}
+
+bool PrinterDriverLabelPrinter::beginLabel() {
+    job_ = destination_ ? destination_->createJob("Etykieta") : 0;
+    if (job_ == 0) {
+        fail("Problem z rozpoczęciem dokumentu");
+        return false;
+    }
+    if (!destination_->startDocument(job_, "Etykieta")) {
+        fail("Problem z rozpoczęciem strony");
+        return false;
+    }
+    return true;
+}
+
+bool PrinterDriverLabelPrinter::writeData(const std::string& line) {
+    if (line.empty())
+        return true;
+    if (!destination_ || !destination_->write(line)) {
+        fail("Problem z przesyłem danych do drukarki");
+        return false;
+    }
+    return true;
+}
+
+bool PrinterDriverLabelPrinter::endLabel() {
+    if (!destination_ || !destination_->finishDocument(job_)) {
+        fail("Problem z zakończeniem dokumentu");
+        return false;
+    }
+    job_ = 0;
+    return true;
+}
+
+void PrinterDriverLabelPrinter::fail(const char* message) {
+    // A job left half-sent would print a broken label or hold the queue.
+    if (destination_ && job_ != 0)
+        destination_->cancelJob(job_);
+    job_ = 0;
+    destination_.reset();
+    logError(message);
+}
+
+void PrinterDriverLabelPrinter::finish(bool completed) {
+    destination_.reset();
+    if (completed)
+        tellDelivered("Zadanie wydruku etykiet wysłane do drukarki.");
+}
+
+bool enum_printers(wxArrayString& names) {
+    names.clear();
+    std::vector<std::string> found;
+    if (!platform::PrintQueue::current().destinations(found))
+        return false;
+    for (const std::string& name : found)
+        names.push_back(wxString::FromUTF8(name));
+    return true;
+}
+
+} // namespace tavelon::ui
