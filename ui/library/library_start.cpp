@@ -150,7 +150,12 @@ int startLibrary() {
     }
     // Beside the program, not in whatever folder it was started from.
     addCatalogues(applicationDir() + "/translations");
-    wxInitAllImageHandlers();
+    {
+        // A second start in one process finds the handlers there already; the toolkit would
+        // log each of them as a duplicate into the host's log.
+        wxLogNull quiet;
+        wxInitAllImageHandlers();
+    }
 
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
