@@ -114,6 +114,10 @@ void TMainModule::KomisjeFormCreated() {
 }
 
 void TMainModule::CommitteesButtonClick(TObject*) {
+    // Until the view's worker has brought the stocktakes there is no current one to follow: a
+    // click that quick does nothing.
+    if (!SpisyDb->dataSource()->DataSet())
+        return;
     std::unique_ptr<TmQuery> row = SpisyDef->openCurrentRow(SpisyDb->query());
     if (!row)
         return;

@@ -294,6 +294,26 @@ TEST_F(RegisterWindows, ANewStocktakeKeepsTheMainViewAndADuplicateLeavesItAlone)
               Lines{"2011"});
 }
 
+// A click on "Komisje" before the view's worker has brought the stocktakes: no current
+// stocktake, so no committees window, and the program goes on.
+TEST_F(RegisterWindows, CommitteesBeforeTheStocktakesAreReadOpenNothing) {
+    bool opened = false;
+    bool readBefore = true;
+    runWith([&](TMainModule& module, TDbEditorForm&) {
+        module.SpisyDb->Open();
+        // The rows arrive through the event loop, which has not turned since.
+        readBefore = module.SpisyDb->dataSource()->DataSet() != nullptr;
+        WhenModalWindow look([&](TDbEditorForm&) { opened = true; });
+        module.CommitteesButtonClick(nullptr);
+        module.SpisyDb->sqlProducer()->waitForThread();
+        pumpEvents();
+        module.SpisyDb->Close();
+        pumpEvents();
+    });
+    EXPECT_FALSE(readBefore);
+    EXPECT_FALSE(opened);
+}
+
 TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
     std::vector<TASDbEditorFuncs> functions;
     Lines captions;
