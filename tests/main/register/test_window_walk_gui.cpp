@@ -118,6 +118,8 @@ public:
 
     Strings faults;
     Strings looked;
+    // A step waiting in a window's own loop for what the window reads in the background.
+    std::unique_ptr<WhenReady> waiting;
 
 protected:
     static void SetUpTestSuite() {
@@ -227,12 +229,24 @@ void filter(ProgramRun& walk, TDbEditorForm& form) {
 // The stocktakes window, and from it the committees window and the form of a new stocktake.
 void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
-        auto& spisy = dynamic_cast<TDbEditorForm&>(window);
-        walk.then();
-        walk.press(spisy, "&Komisje");
-        walk.then();
-        clickButton(&spisy.button(tavelon::kestrel::dbbAdd).Face());
-        return false;
+        auto* spisy = dynamic_cast<TDbEditorForm*>(&window);
+        // The committees follow the current stocktake, whose row the view's worker reads: it is
+        // waited for in the window's own loop, not inside this step.
+        walk.waiting = std::make_unique<WhenReady>(
+            [spisy] { return spisy->dataSource().DataSet() != nullptr; },
+            [&walk, spisy] {
+                walk.then();
+                walk.press(*spisy, "&Komisje");
+                walk.then();
+                clickButton(&spisy->button(tavelon::kestrel::dbbAdd).Face());
+                spisy->EndModal(wxID_CANCEL);
+            },
+            std::chrono::seconds(8),
+            [spisy] {
+                ADD_FAILURE() << "the stocktakes were never read";
+                spisy->EndModal(wxID_CANCEL);
+            });
+        return true;
     });
     walk.press(form, "&Spisy");
 }
