@@ -58,9 +58,7 @@ bool Cpt720Device::open(int direction, const wxString& parameters) {
     direction_ = direction;
     parameters_ = parameters;
     itemsWritten_ = false;
-    section_.clear();
-    records_.clear();
-    next_ = 0;
+    startExchange();
     // The text goes into the library's settings file as it stands: a line break in it would add
     // keys of its own.
     if (!transferParametersAccepted(parameters)) {
@@ -97,47 +95,19 @@ bool Cpt720Device::open(int direction, const wxString& parameters) {
     removeFiles();
     if (!records)
         return false;
-    records_ = std::move(*records);
+    receive(std::move(*records));
     return true;
 }
 
 void Cpt720Device::writeItem(const wxString& code, const wxString& mark, const wxString& name,
                              const wxString& path, const wxString& value) {
     itemsWritten_ = true;
-    output_.write(itemLine(code, mark, name, path, value));
-}
-
-void Cpt720Device::writeSection(const wxString& name) {
-    section_ = name;
-    output_.write(sectionLine(name));
-}
-
-void Cpt720Device::writePair(const wxString& code, const wxString& value) {
-    output_.write(pairLine(section_, code, value));
-}
-
-void Cpt720Device::writeTriple(const wxString& password, const wxString& name,
-                               const wxString& members) {
-    output_.write(tripleLine(password, name, members));
-}
-
-int Cpt720Device::readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
-                             wxString& value) {
-    if (next_ >= records_.size())
-        return dataEnded;
-    const ResultRecord& record = records_[next_++];
-    date = record.date;
-    source = record.source;
-    key = record.key;
-    path = record.path;
-    value = record.value;
-    return recordRead;
+    ExchangeFileDevice::writeItem(code, mark, name, path, value);
 }
 
 bool Cpt720Device::close() {
     if (direction_ == receiveDirection) {
-        records_.clear();
-        next_ = 0;
+        receive({});
         return true;
     }
     // A data file that is not complete is never sent.

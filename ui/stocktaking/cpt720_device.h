@@ -7,9 +7,7 @@
 
 #include "platform/dynamic_library.h"
 #include "ui/stocktaking/collector_libraries.h"
-#include "ui/stocktaking/exchange_file.h"
-#include "ui/stocktaking/exchange_file_io.h"
-#include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/exchange_file_device.h"
 
 #include <wx/string.h>
 
@@ -32,7 +30,7 @@ inline constexpr const char* transferNotesFileName = "collector_notes.txt";
 // text without the DTR field, and nothing in it that would start a line of its own.
 bool transferParametersAccepted(const wxString& parameters);
 
-class Cpt720Device : public MobileDevice {
+class Cpt720Device : public ExchangeFileDevice {
 public:
     // The library is looked for in libraryFolder, by default the program's own folder.
     explicit Cpt720Device(std::filesystem::path libraryFolder);
@@ -44,16 +42,9 @@ public:
     // line stops the receive before any record. The data and settings files are made for the
     // owner only and removed when the exchange ends.
     bool open(int direction, const wxString& parameters) override;
-    // Write the lines of the exchange file into the data file.
+    // Notes that items were written: they take the item base's transfer.
     void writeItem(const wxString& code, const wxString& mark, const wxString& name,
                    const wxString& path, const wxString& value) override;
-    void writeSection(const wxString& name) override;
-    void writePair(const wxString& code, const wxString& value) override;
-    void writeTriple(const wxString& password, const wxString& name,
-                     const wxString& members) override;
-    // Never answers deviceFailed: the received file was checked whole by open.
-    int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
-                   wxString& value) override;
     // A send transfers the data file here: with items, the item base and then the notes; false,
     // with the failure reported, when the data file or the transfer failed.
     bool close() override;
@@ -75,11 +66,6 @@ private:
     bool itemsWritten_ = false;
     wxString dataPath_;
     wxString settingsPath_;
-    ExchangeFileOutput output_;
-    // The list the next pairs belong to, for a refusal's message.
-    wxString section_;
-    std::vector<ResultRecord> records_;
-    std::size_t next_ = 0;
 };
 
 } // namespace tavelon::ui

@@ -3,9 +3,7 @@
 // The exchange-file device: what the register sends goes into a file the user chooses, and
 // stocktaking results come from one.
 
-#include "ui/stocktaking/exchange_file.h"
-#include "ui/stocktaking/exchange_file_io.h"
-#include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/exchange_file_device.h"
 
 #include <wx/string.h>
 
@@ -28,7 +26,7 @@ public:
     virtual bool replaceExisting(const wxString& path) = 0;
 };
 
-class FileDevice : public MobileDevice {
+class FileDevice : public ExchangeFileDevice {
 public:
     explicit FileDevice(std::unique_ptr<FileChooser> chooser);
 
@@ -37,25 +35,11 @@ public:
     // receiving asks under "Pobierz dane z pliku" and reads and checks the whole file here,
     // so that a bad line stops the receive before any record. The parameters are not used.
     bool open(int direction, const wxString& parameters) override;
-    void writeItem(const wxString& code, const wxString& mark, const wxString& name,
-                   const wxString& path, const wxString& value) override;
-    void writeSection(const wxString& name) override;
-    void writePair(const wxString& code, const wxString& value) override;
-    void writeTriple(const wxString& password, const wxString& name,
-                     const wxString& members) override;
-    // Never answers deviceFailed: a file that could fail was checked whole by open.
-    int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
-                   wxString& value) override;
     bool close() override;
 
 private:
     std::unique_ptr<FileChooser> chooser_;
     int direction_ = receiveDirection;
-    ExchangeFileOutput output_;
-    // The list the next pairs belong to, for a refusal's message.
-    wxString section_;
-    std::vector<ResultRecord> records_;
-    std::size_t next_ = 0;
 };
 
 } // namespace tavelon::ui
