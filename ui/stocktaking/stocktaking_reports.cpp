@@ -58,7 +58,7 @@ wxString programFile(const wxString& programFolder, const wxString& name) {
     return path == name ? programFolder + "/" + name : path;
 }
 
-// The asset table's history, key and name columns and its location list; false, with the
+// The asset table's history, key and name columns and its location list; nothing, with the
 // reason logged, when they are not all there.
 struct AssetColumns {
     wxString history;
@@ -94,11 +94,10 @@ std::optional<std::pair<wxString, wxString>> templateAndHeader(const wxString& p
     return read;
 }
 
-const SqlUnifier& dialectOf(Database& database) {
-    // The connection's own; PostgreSQL's for a Database that never connected.
-    static const SqlUnifier fallback("PostgreSQL");
+// The connection's own dialect; PostgreSQL's for a Database that never connected.
+SqlUnifier dialectOf(Database& database) {
     const SqlUnifier* dialect = database.sqlUnifier();
-    return dialect ? *dialect : fallback;
+    return dialect ? *dialect : SqlUnifier("PostgreSQL");
 }
 
 } // namespace
