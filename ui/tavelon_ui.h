@@ -111,9 +111,12 @@ TAVELON_UI_EXPORT void set_progress_dialog_size(int width, int height);
 TAVELON_UI_EXPORT int update_progress_dialog(int value, const char* message);
 TAVELON_UI_EXPORT void delete_progress_dialog(void);
 
-TAVELON_UI_EXPORT void inventory_report_dialog(const char* stocktakingName, const char* itemsSql,
+// The stocktaking report (the items found, only those of the committee as the data source when
+// one is named) and the differences report of the stocktaking. filter is an SQL condition on the
+// asset table's columns without WHERE, "" for none.
+TAVELON_UI_EXPORT void inventory_report_dialog(const char* stocktakingName, const char* filter,
                                                const char* committeeName, int showSysPrintDialog);
-TAVELON_UI_EXPORT void differences_report_dialog(const char* stocktakingName, const char* itemsSql,
+TAVELON_UI_EXPORT void differences_report_dialog(const char* stocktakingName, const char* filter,
                                                  int showSysPrintDialog);
 
 // 1 with the chosen rate and classification symbol written (the symbol with at most

@@ -24,6 +24,7 @@
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
+#include "ui/stocktaking/stocktaking_reports_window.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager.h"
@@ -380,12 +381,24 @@ void delete_progress_dialog(void) {
     guarded([] { progress().finish(); });
 }
 
-void inventory_report_dialog(const char*, const char*, const char*, int) {
-    withWindows("inventory_report_dialog", [] {});
+void inventory_report_dialog(const char* stocktakingName, const char* filter,
+                             const char* commissionName, int showSysPrintDialog) {
+    withWindows("inventory_report_dialog", [&] {
+        runDialog([&](wxWindow* parent) {
+            showInventoryReport(parent, text(stocktakingName), text(filter), text(commissionName),
+                                showSysPrintDialog != 0);
+        });
+    });
 }
 
-void differences_report_dialog(const char*, const char*, int) {
-    withWindows("differences_report_dialog", [] {});
+void differences_report_dialog(const char* stocktakingName, const char* filter,
+                               int showSysPrintDialog) {
+    withWindows("differences_report_dialog", [&] {
+        runDialog([&](wxWindow* parent) {
+            showDifferencesReport(parent, text(stocktakingName), text(filter),
+                                  showSysPrintDialog != 0);
+        });
+    });
 }
 
 int gus_dialog(double* rate, char* symbol) {

@@ -1,0 +1,19 @@
+#pragma once
+
+// The stocktaking and differences reports shown in the report window.
+
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace tavelon::ui {
+
+// The items found during the stocktaking, optionally only those the commission (as the data
+// source) found. Nothing is shown when the report cannot be made; the reason is logged.
+void showInventoryReport(wxWindow* parent, const wxString& stocktaking, const wxString& filter,
+                         const wxString& commission, bool showSysPrintDialog);
+// The shortages and surpluses of the stocktaking.
+void showDifferencesReport(wxWindow* parent, const wxString& stocktaking, const wxString& filter,
+                           bool showSysPrintDialog);
+
+} // namespace tavelon::ui
