@@ -93,8 +93,10 @@ protected:
 
     void documentField(const std::string& section, const std::string& key,
                        const std::string& value) {
-        db().execute("INSERT INTO \"Dokumenty\" (\"Section\", \"Key\", \"Value\") VALUES (?, ?, ?)",
-                     {section, key, value});
+        db().execute(
+            "INSERT INTO \"Dokumenty\" (\"Section\", \"Key\", \"Value\") VALUES (?, ?, ?) "
+            "ON CONFLICT (\"Section\", \"Key\") DO UPDATE SET \"Value\" = EXCLUDED.\"Value\"",
+            {section, key, value});
     }
 
     // printDocuments over the suite's database: the report window, if one opens, is read and
@@ -327,6 +329,130 @@ TEST_F(DocumentsTest, ATemplateThatCannotBeReadOrFilledShowsNothing) {
         for (std::size_t i = 0; i < logged.size(); ++i)
             EXPECT_TRUE(logged[i].Contains(c.logged[i])) << logged[i];
     }
+}
+
+} // namespace
+
+namespace {
+
+// An amount as the documents show it: grouped by threes with U+00A0 and a decimal comma.
+std::string polishAmount(const std::string& stored) {
+    const std::size_t point = stored.find('.');
+    std::string whole = stored.substr(0, point);
+    const std::string decimals = point == std::string::npos ? "00" : stored.substr(point + 1);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += "\xC2\xA0";
+        grouped += whole[i];
+    }
+    return grouped + "," + decimals;
+}
+
+// The shipped templates over the demonstration data: its rows as the operations wrote them.
+class ShippedTemplates : public DocumentsTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+            if (entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            loadScript(file.string());
+        keepTables({"Tavelon", "Historia", "Dokumenty", "_SETTINGS"});
+    }
+
+    void SetUp() override {
+        DocumentsTest::SetUp();
+        sources_.templateFolder = TAVELON_SOURCE_DIR "/resources/Reports";
+    }
+
+    std::string scalar(const std::string& sql) { return db().query(sql).at(0, 0).toString(); }
+};
+
+TEST_F(ShippedTemplates, EachDocumentTypeShowsItsRowEscaped) {
+    struct Case {
+        const char* type;
+        const char* title;
+        // For a type the demonstration data does not hold: the operation that gives it.
+        const char* operation;
+        int item;
+    };
+    const Case cases[] = {
+        {"OT", "Przyjęcie środka trwałego", nullptr, 0},
+        {"BO", "Bilans otwarcia", nullptr, 0},
+        {"MT", "Zmiana miejsca użytkowania", nullptr, 0},
+        {"LT", "Likwidacja środka trwałego", nullptr, 0},
+        {"MW", "Zwiększenie wartości środka trwałego", nullptr, 0},
+        {"PT", "Przekazanie środka trwałego", "przekazanie", 1},
+        {"KK", "Korekta księgowa środka trwałego", "korekta księgowa", 2},
+        {"ZW", "Zwrot środka trwałego właścicielowi", "zwrot właścicielowi", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string type = c.type;
+        if (c.operation) {
+            ASSERT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\" WHERE \"Typ Dokumentu\" = '" +
+                             type + "'"),
+                      "0");
+            const std::string id = std::to_string(c.item);
+            db().execute("UPDATE \"Tavelon\" SET \"Typ Operacji\" = ?, \"Typ Dokumentu\" = ?, "
+                         "\"Nr Dokumentu\" = 1, \"Data Danych\" = DATE '2024-06-03', "
+                         "\"Kontrahent\" = 'Gmina Zielona' WHERE \"ID Przedmiotu\" = " +
+                             id,
+                         {std::string(c.operation), type});
+            db().execute("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\" WHERE "
+                         "\"ID Przedmiotu\" = " +
+                         id);
+        }
+        const std::string id =
+            scalar("SELECT \"ID Przedmiotu\" FROM \"Historia\" WHERE \"Typ Dokumentu\" = '" + type +
+                   "' ORDER BY \"Data Danych\", \"Nr Dokumentu\" LIMIT 1");
+        const std::string where =
+            " WHERE \"ID Przedmiotu\" = " + id + " AND \"Typ Dokumentu\" = '" + type + "'";
+        db().execute("UPDATE \"Historia\" SET \"Nazwa\" = '<Zarząd & Co>'" + where);
+        const tavelon::odbc::ResultSet row =
+            db().query("SELECT \"Nr Dokumentu\", to_char(\"Data Danych\", 'DD.MM.YYYY'), "
+                       "EXTRACT(YEAR FROM \"Data Danych\")::int, \"Ozn Inwent\", "
+                       "\"Wartosc Poczatkowa\"::text FROM \"Historia\"" +
+                       where);
+        const std::string section =
+            row.at(0, 2).toString() + "#" + type + "#" + row.at(0, 0).toString();
+        documentField(section, "Na podstawie", "Decyzja <nr 5> & aneks");
+
+        const std::string shown = page("SELECT * FROM \"Historia\"" + where);
+        EXPECT_EQ(occurrences(shown, "class=\"dokument\""), 1u) << shown;
+        EXPECT_TRUE(contains(shown, c.title)) << shown;
+        EXPECT_TRUE(contains(shown, type + " nr " + row.at(0, 0).toString() + "/" +
+                                        row.at(0, 2).toString()))
+            << shown;
+        EXPECT_TRUE(contains(shown, "z dnia " + row.at(0, 1).toString())) << shown;
+        EXPECT_TRUE(contains(shown, "&lt;Zarząd &amp; Co&gt;")) << shown;
+        EXPECT_FALSE(contains(shown, "<Zarząd")) << shown;
+        EXPECT_TRUE(contains(shown, ">" + row.at(0, 3).toString() + "<")) << shown;
+        EXPECT_TRUE(contains(shown, polishAmount(row.at(0, 4).toString()))) << shown;
+        EXPECT_TRUE(contains(shown, "Decyzja &lt;nr 5&gt; &amp; aneks")) << shown;
+        EXPECT_TRUE(contains(shown, "Wydrukowano " + serverDate())) << shown;
+    }
+}
+
+TEST_F(ShippedTemplates, TheNetValueOfALiquidationIsExactToTheGrosz) {
+    db().execute("UPDATE \"Historia\" SET \"Wartosc Poczatkowa\" = 1234567.89, "
+                 "\"Umorzenie Narast\" = 1000000.90 WHERE \"Typ Dokumentu\" = 'LT'");
+    const std::string shown = page("SELECT * FROM \"Historia\" WHERE \"Typ Dokumentu\" = 'LT'");
+    EXPECT_TRUE(contains(shown, "1\xC2\xA0"
+                                "234\xC2\xA0"
+                                "567,89"))
+        << shown;
+    EXPECT_TRUE(contains(shown, "1\xC2\xA0"
+                                "000\xC2\xA0"
+                                "000,90"))
+        << shown;
+    EXPECT_TRUE(contains(shown, ">234\xC2\xA0"
+                                "566,99<"))
+        << shown;
 }
 
 } // namespace
