@@ -331,6 +331,21 @@ TEST_F(DocumentsTest, ATemplateThatCannotBeReadOrFilledShowsNothing) {
     }
 }
 
+TEST_F(DocumentsTest, WithoutTheEngineNoDocumentIsShown) {
+    historyRow(1, "Biurko", "'PT'", "1", "'2024-03-01'");
+    // A folder without the engine's libraries.
+    sources_.engineFolder = folder_.path();
+    LogCapture log;
+    Shown shown;
+    expectWindow_ = false;
+    EXPECT_FALSE(print(historySql, true, shown));
+    EXPECT_EQ(shown.windows, 0);
+    const std::vector<wxString> logged = errors(log);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_TRUE(logged[0].Contains("zerva")) << logged[0];
+    EXPECT_TRUE(logged[1].Contains(sources_.templateFolder + "/PT.wrt")) << logged[1];
+}
+
 } // namespace
 
 namespace {
