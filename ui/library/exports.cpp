@@ -22,6 +22,7 @@
 #include "ui/reports/export_import_dialog.h"
 #include "ui/reports/label_dialog.h"
 #include "ui/reports/make_html_browser.h"
+#include "ui/reports/operation_documents_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/stocktaking/stocktaking_reports_window.h"
@@ -321,12 +322,20 @@ void report_dialog_html(const char* page, int showSysPrintDialog) {
     });
 }
 
-void print_documents(const char*, int) {
-    withWindows("print_documents", [] {});
+void print_documents(const char* rowsSql, int reportWhenEmpty) {
+    withWindows("print_documents", [&] {
+        runDialog(
+            [&](wxWindow* parent) { printDocuments(parent, text(rowsSql), reportWhenEmpty); });
+    });
 }
 
-void document_dialog(const char*, const char*) {
-    withWindows("document_dialog", [] {});
+void document_dialog(const char* documentSql, const char* viewSql) {
+    withWindows("document_dialog", [&] {
+        runDialog([&](wxWindow* parent) {
+            DocumentDialog dialog(parent, text(documentSql), text(viewSql));
+            dialog.ShowModal();
+        });
+    });
 }
 
 void report_dialog_sql(const char* sql, const char* dataSource, const char* title,

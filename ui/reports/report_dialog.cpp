@@ -100,6 +100,10 @@ void ReportDialog::setShowSysPrintDialog(bool show) {
     d_->sysPrintDialog = show;
 }
 
+bool ReportDialog::showSysPrintDialog() const {
+    return d_->sysPrintDialog;
+}
+
 wxString ReportDialog::pageHeader() const {
     return d_->header;
 }

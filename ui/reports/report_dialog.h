@@ -27,6 +27,7 @@ public:
 
     // Whether Print asks through the print dialog first.
     void setShowSysPrintDialog(bool show);
+    bool showSysPrintDialog() const;
     // The page header; "&p", "&P" and "&d" stand for the page number, the number of pages and
     // the date.
     wxString pageHeader() const;

@@ -19,6 +19,7 @@
 #include "ui/grids/sql_unit_def.h"
 #include "ui/reports/export_import_dialog.h"
 #include "ui/reports/label_dialog.h"
+#include "ui/reports/operation_documents_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/stocktaking/comm_settings_dialog.h"
@@ -268,6 +269,11 @@ void labelDialog(WindowWalk& walk) {
     walk.whileModal<LabelDialog>([&] { dialog.ShowModal(); });
 }
 
+void documentDialog(WindowWalk& walk) {
+    DocumentDialog dialog(nullptr, "SELECT * FROM \"Tavelon\"", "SELECT * FROM \"Historia\"");
+    walk.whileModal<DocumentDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -285,6 +291,7 @@ const std::vector<WindowCase> windows = {
     {"Classification", true, classification},
     {"Properties", true, properties},
     {"LabelDialog", false, labelDialog},
+    {"DocumentDialog", false, documentDialog},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
