@@ -144,6 +144,20 @@ function(tavelon_linked_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# A test program that calls the dialog library's exports in-process rather than loading it links
+# every object library the shared library is made of, and what the library links, so that a new
+# room reached by the exports needs no edit in the tests.
+function(tavelon_link_ui_objects target)
+    get_target_property(sources tavelon_ui SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<TARGET_OBJECTS:([A-Za-z0-9_]+)>$")
+            target_link_libraries(${target} PRIVATE ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    get_target_property(links tavelon_ui LINK_LIBRARIES)
+    target_link_libraries(${target} PRIVATE ${links})
+endfunction()
+
 # The wall between logic and windows: a logic library that could include a window header stops
 # the configuration.
 function(tavelon_check_walls)
