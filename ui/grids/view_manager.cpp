@@ -347,6 +347,8 @@ wxString ViewManager::storeProblem(SqlProducer* producer, const wxString& name) 
     const wxString group = viewsGroup(producer);
     if (name.empty())
         return _("A view needs a name.");
+    if (group.empty())
+        return _("The view belongs to no table.");
     if (group.Contains("/") || name.Contains("/"))
         return _("A view name may not hold \"/\".");
     const wxString section = group + "#" + name;
