@@ -1,13 +1,13 @@
 #include "ui/stocktaking/collector_receive.h"
 
-#include <wx/log.h>
+#include "ui/stocktaking/receive_results.h"
 
 namespace tavelon::ui {
 
-bool receiveResults(Database&, MobileDevice&, ExchangeSink&, const ExchangeRequest&) {
-    // Nothing is opened until receiving is built.
-    wxLogError("%s", wxString::FromUTF8("Odbieranie rezultatów spisu nie jest jeszcze dostępne."));
-    return false;
+bool receiveResults(Database& database, MobileDevice& device, ExchangeSink& sink,
+                    const ExchangeRequest& request) {
+    return receiveStocktakingResults(database, device, sink, request).end ==
+           ReceiveResult::End::committed;
 }
 
 } // namespace tavelon::ui

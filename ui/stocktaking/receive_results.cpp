@@ -5,7 +5,6 @@
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
-#include "platform/prompter.h"
 #include "platform/schema_names.h"
 #include "ui/core/collection_item.h"
 #include "ui/core/database.h"
@@ -18,7 +17,6 @@
 #include "ui/stocktaking/exchange_file.h"
 #include "ui/stocktaking/receive_journal.h"
 
-#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <charconv>
@@ -34,6 +32,9 @@
 
 namespace tavelon::ui {
 
+// Named, so that its helpers stay apart from those of the units compiled with it.
+namespace receiving {
+
 namespace {
 
 const char* const assetTable = "Tavelon";
@@ -41,6 +42,8 @@ const char* const assetTable = "Tavelon";
 constexpr std::size_t reportedProblems = 20;
 // Keys of one read statement where the server takes no array (an IN list each).
 constexpr std::size_t keysPerList = 500;
+// The progress counts every this many records.
+constexpr int progressEvery = 100;
 
 wxString u8(const char* text) {
     return wxString::FromUTF8(text);
@@ -503,8 +506,8 @@ odbc::Value textValue(const wxString& text) {
 
 } // namespace
 
-ReceiveResult receiveResults(Database& database, MobileDevice& device,
-                             const ReceiveRequest& request, ReceiveProgress& progress) {
+ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
+                  const ExchangeRequest& request) {
     ReceiveResult result;
     const TableDefinition assets(database, assetTable);
     const std::optional<Plan> plan = makePlan(database, assets);
@@ -520,10 +523,13 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
     }
 
     // Every record first, each into the journal before anything is applied.
+    const wxString title = u8("Odbieranie danych i uaktualnianie bazy");
+    sink.beginProgress(title);
     std::vector<ResultRecord> records;
     int answer = MobileDevice::recordRead;
     for (int n = 1;; ++n) {
-        progress.reading(n);
+        if (n == 1 || n % progressEvery == 0)
+            sink.progress(wxString::Format("%s (%i) ...", title, n));
         ResultRecord record;
         answer =
             device.readRecord(record.date, record.source, record.key, record.path, record.value);
@@ -535,7 +541,7 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
     device.close();
     result.records = records.size();
     if (answer != MobileDevice::dataEnded) {
-        progress.finished();
+        sink.endProgress();
         return failed(database, false, journal, result);
     }
     journal.sync();
@@ -552,13 +558,13 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
     }
 
     if (!database.beginTransaction()) {
-        progress.finished();
+        sink.endProgress();
         wxLogError(u8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
     std::map<std::string, AssetRow> rows;
     if (!RowReader(database, *plan).read(keys, rows)) {
-        progress.finished();
+        sink.endProgress();
         return failed(database, true, journal, result);
     }
 
@@ -586,7 +592,7 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
             last[record.row] = &record;
     }
     if (!problems.empty()) {
-        progress.finished();
+        sink.endProgress();
         reportProblems(problems);
         return failed(database, true, journal, result);
     }
@@ -649,30 +655,27 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
         }
     });
     if (!wrote || !refused.empty()) {
-        progress.finished();
+        sink.endProgress();
         if (!wrote)
             wxLogError(u8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
                        database.lastError());
         return failed(database, true, journal, result);
     }
     if (!database.commitTransaction()) {
-        progress.finished();
+        sink.endProgress();
         wxLogError(u8("Nie można zatwierdzić zmian w bazie danych.\n%s"), database.lastError());
         return failed(database, true, journal, result);
     }
     result.end = ReceiveResult::End::committed;
     result.moved = applied.size();
     journal.remove();
-    progress.finished();
+    sink.endProgress();
 
     if (request.refresh)
         request.refresh();
-    platform::Prompter::current().message(
-        platform::MessageKind::Information, toUtf8(wxGetTranslation("Message")),
-        wxString::Format(u8("Zakonczono aktualizacje bazy danych\n\nZmieniono lokalizację "
-                            "przedmiotów: %zu\nBez zmian: %zu"),
-                         result.moved, result.unchanged)
-            .utf8_string());
+    sink.notice(wxString::Format(u8("Zakonczono aktualizacje bazy danych\n\nZmieniono "
+                                    "lokalizację przedmiotów: %zu\nBez zmian: %zu"),
+                                 result.moved, result.unchanged));
     const wxString stocktaking = stocktakingToReport(database, request.stocktakingName);
     if (!stocktaking.empty() && request.showDifferences) {
         result.reportedStocktaking = stocktaking;
@@ -681,9 +684,16 @@ ReceiveResult receiveResults(Database& database, MobileDevice& device,
     return result;
 }
 
+} // namespace receiving
+
+ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
+                                        ExchangeSink& sink, const ExchangeRequest& request) {
+    return receiving::run(database, device, sink, request);
+}
+
 wxString stocktakingToReport(Database& database, const wxString& given) {
-    const wxString started = Literal(u8("Data rozpoczęcia"));
-    const wxString ended = Literal(u8("Data zakończenia"));
+    const wxString started = Literal(receiving::u8("Data rozpoczęcia"));
+    const wxString ended = Literal(receiving::u8("Data zakończenia"));
     const wxString table = Literal("Spisy");
     if (!given.empty()) {
         Query open =
@@ -691,14 +701,15 @@ wxString stocktakingToReport(Database& database, const wxString& given) {
                                    Literal("Nazwa") + " = ? AND " + ended + " IS NULL",
                                {Database::QueryParam(given)});
         if (open.isValid() && open.next())
-            return variantText(open[1u]);
+            return receiving::variantText(open[1u]);
     }
     Query oldest = database.openQuery("SELECT MIN(" + started + ") FROM " + table + " WHERE " +
                                       ended + " IS NULL");
     const wxVariant first = oldest.isValid() && oldest.next() ? oldest[1u] : wxVariant();
     if (first.IsNull() || first.GetType() != "datetime" || !first.GetDateTime().IsValid()) {
-        wxLogError(u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
-                      "aktywowane ręcznie."));
+        wxLogError(
+            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                          "aktywowane ręcznie."));
         return {};
     }
     Query named = database.openQuery(
@@ -706,14 +717,16 @@ wxString stocktakingToReport(Database& database, const wxString& given) {
             " = CAST(? AS DATE) AND " + ended + " IS NULL ORDER BY " + Literal("Nazwa"),
         {Database::QueryParam(first.GetDateTime().Format("%Y-%m-%d"))});
     if (!named.isValid() || !named.next()) {
-        wxLogError(u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
-                      "aktywowane ręcznie."));
+        wxLogError(
+            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                          "aktywowane ręcznie."));
         return {};
     }
-    const wxString name = variantText(named[1u]);
+    const wxString name = receiving::variantText(named[1u]);
     if (named.next()) {
-        wxLogError(u8("Znaleziono więcej niż jeden otwarty spis o najstarszej dacie rozpoczęcia. "
-                      "Generowanie raportu roznicowego musi zostać aktywowane ręcznie."));
+        wxLogError(receiving::u8(
+            "Znaleziono więcej niż jeden otwarty spis o najstarszej dacie rozpoczęcia. "
+            "Generowanie raportu roznicowego musi zostać aktywowane ręcznie."));
         return {};
     }
     return name;

@@ -7,46 +7,13 @@
 // twice changes nothing the second time. Any unknown key or bad record, and any failure, rolls
 // everything back and keeps the journal.
 
-#include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/collector_exchange.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
-#include <functional>
 
 namespace tavelon::ui {
-
-class Database;
-
-// How a receive shows that it is working.
-class ReceiveProgress {
-public:
-    virtual ~ReceiveProgress() = default;
-    // Before the record of this number (from 1) is read.
-    virtual void reading(int number) = 0;
-    // The work is over; messages follow.
-    virtual void finished() = 0;
-};
-
-class NoReceiveProgress : public ReceiveProgress {
-public:
-    void reading(int) override {}
-    void finished() override {}
-};
-
-struct ReceiveRequest {
-    // Handed to the device's open unchanged.
-    wxString transmissionParams;
-    // A received key that begins with "0" loses that one character.
-    bool leadingZeros = false;
-    // The stocktaking the communication was opened for; empty from the main window.
-    wxString stocktakingName;
-    // Recorded as the person who modified the items.
-    wxString userName;
-    // Called after the commit; either may be empty.
-    std::function<void()> refresh;
-    std::function<void(const wxString& stocktaking)> showDifferences;
-};
 
 struct ReceiveResult {
     enum class End {
@@ -66,10 +33,11 @@ struct ReceiveResult {
     wxString reportedStocktaking;
 };
 
-// Runs one receive on the device against the asset table "Tavelon" of the database. The end
-// message goes through the prompter, errors to the log.
-ReceiveResult receiveResults(Database& database, MobileDevice& device,
-                             const ReceiveRequest& request, ReceiveProgress& progress);
+// Runs one receive on the device against the asset table "Tavelon" of the database, with the
+// request's settings and functions. The progress and the end message go to the sink, errors to
+// the log.
+ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
+                                        ExchangeSink& sink, const ExchangeRequest& request);
 
 // The stocktaking whose differences report follows a receive: the given one when it is open,
 // else the open one that started first. Empty, with the reason logged, when there is none or

@@ -2,10 +2,10 @@
 // exchange files through the file device.
 #include "ui/stocktaking/receive_results.h"
 
-#include "platform/prompter.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
 #include "ui/stocktaking/exchange_file.h"
 #include "ui/stocktaking/file_device.h"
@@ -21,9 +21,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-using tavelon::platform::RecordingPrompter;
-using tavelon::platform::ScopedPrompter;
 using tavelon::test::LogCapture;
+using tavelon::test::RecordingSink;
 using tavelon::test::TemporaryFolder;
 using namespace tavelon::ui;
 namespace fs = std::filesystem;
@@ -123,7 +122,7 @@ protected:
         ASSERT_TRUE(database_->connect("", "")) << database_->lastError();
         refreshed = 0;
         differences.clear();
-        prompter_.clear();
+        sink_ = RecordingSink();
         log_ = std::make_unique<LogCapture>();
     }
     void TearDown() override {
@@ -138,15 +137,14 @@ protected:
 
     ReceiveResult receive(MobileDevice& device, bool leadingZeros = true,
                           const wxString& stocktaking = {}) {
-        ReceiveRequest request;
+        ExchangeRequest request;
         request.transmissionParams = "COM2";
         request.leadingZeros = leadingZeros;
         request.stocktakingName = stocktaking;
         request.userName = "ewa";
         request.refresh = [this] { ++refreshed; };
         request.showDifferences = [this](const wxString& name) { differences.push_back(name); };
-        NoReceiveProgress progress;
-        return receiveResults(*database_, device, request, progress);
+        return receiveStocktakingResults(*database_, device, sink_, request);
     }
     ReceiveResult receive(std::vector<ResultRecord> records, bool leadingZeros = true) {
         ScriptedDevice device(std::move(records));
@@ -205,14 +203,21 @@ protected:
                 out.push_back(text);
         return out;
     }
+    // The texts of the message boxes shown.
+    std::vector<std::string> notices() const {
+        std::vector<std::string> out;
+        for (const std::string& line : sink_.shown)
+            if (line.rfind("notice ", 0) == 0)
+                out.push_back(line.substr(7));
+        return out;
+    }
     bool errorHolds(const char* text) const { return log_->contains(wxLOG_Error, u(text)); }
 
     TemporaryFolder session_{"tavelon-receive-session"};
     TemporaryFolder files_{"tavelon-receive-files"};
     std::string savedRuntime_;
     std::unique_ptr<Database> database_;
-    RecordingPrompter prompter_;
-    ScopedPrompter scopedPrompter_{prompter_};
+    RecordingSink sink_;
     std::unique_ptr<LogCapture> log_;
     int refreshed = 0;
     std::vector<wxString> differences;
@@ -227,9 +232,13 @@ TEST_F(ReceiveResultsTest, NoRecordsCommitRefreshAndSearchTheStocktakings) {
     EXPECT_EQ(result.end, ReceiveResult::End::committed);
     EXPECT_EQ(device.calls, (std::vector<wxString>{"open 0 COM2", "close"}));
     EXPECT_EQ(refreshed, 1);
-    const auto calls = prompter_.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text.rfind("Zakonczono aktualizacje bazy danych", 0), 0u) << calls[0].text;
+    // The progress goes before the end message.
+    ASSERT_EQ(sink_.shown.size(), 3u);
+    EXPECT_EQ(sink_.shown[0], "progress Odbieranie danych i uaktualnianie bazy");
+    EXPECT_EQ(sink_.lastProgress, "Odbieranie danych i uaktualnianie bazy (1) ...");
+    EXPECT_EQ(sink_.shown[1], "progress end");
+    EXPECT_EQ(sink_.shown[2].rfind("notice Zakonczono aktualizacje bazy danych", 0), 0u)
+        << sink_.shown[2];
     EXPECT_TRUE(errorHolds(noneOpen));
     EXPECT_TRUE(differences.empty());
     EXPECT_EQ(versions(123), 1);
@@ -327,9 +336,9 @@ TEST_F(ReceiveResultsTest, TheSameFileTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(tableLines("Tavelon"), assets);
     EXPECT_EQ(tableLines("Historia"), history);
     EXPECT_EQ(refreshed, 2);
-    const auto calls = prompter_.calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_NE(calls[1].text.find("Bez zmian: 3"), std::string::npos) << calls[1].text;
+    const std::vector<std::string> shown = notices();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("Bez zmian: 3"), std::string::npos) << shown[1];
 }
 
 TEST_F(ReceiveResultsTest, AKeyGivenTwiceAppliesItsLastRecordOnce) {
@@ -369,7 +378,7 @@ TEST_F(ReceiveResultsTest, AProblemRecordLeavesEverythingAsItWasAndKeepsTheJourn
         EXPECT_EQ(tableLines("Historia"), history);
         EXPECT_EQ(refreshed, 0);
         EXPECT_TRUE(differences.empty());
-        EXPECT_TRUE(prompter_.calls().empty());
+        EXPECT_TRUE(notices().empty());
         EXPECT_TRUE(errorHolds(
             wxString::Format("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\".", c.reported)
                 .utf8_str()));
@@ -425,7 +434,7 @@ TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallba
     EXPECT_TRUE(errorHolds("Nie można zatwierdzić zmian w bazie danych."));
     EXPECT_EQ(refreshed, 0);
     EXPECT_TRUE(differences.empty());
-    EXPECT_TRUE(prompter_.calls().empty());
+    EXPECT_TRUE(notices().empty());
     EXPECT_FALSE(result.journal.empty());
     EXPECT_EQ(tableLines("Tavelon"), assets);
     EXPECT_EQ(tableLines("Historia"), history);
