@@ -505,4 +505,17 @@ TEST_F(ReceiveResultsTest, TheStocktakingReportedAfterACommit) {
     }
 }
 
+TEST_F(ReceiveResultsTest, TheCommunicationDialogsReceiveChoiceRunsTheReceive) {
+    ExchangeRequest request;
+    request.leadingZeros = true;
+    request.refresh = [this] { ++refreshed; };
+    ScriptedDevice good({{"24-05-13", "", "0123", "B2/P2", ""}});
+    EXPECT_TRUE(runExchange(ExchangeKind::receiveResults, *database_, good, sink_, request));
+    EXPECT_EQ(versions(123), 2);
+    EXPECT_EQ(refreshed, 1);
+    ScriptedDevice unknown({{"24-05-13", "", "0999", "B2/P2", ""}});
+    EXPECT_FALSE(runExchange(ExchangeKind::receiveResults, *database_, unknown, sink_, request));
+    EXPECT_EQ(refreshed, 1);
+}
+
 } // namespace
