@@ -20,6 +20,8 @@
 #include "ui/grids/db_grid_logic.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/reports/export_import_run.h"
+#include "ui/stocktaking/collector_send.h"
+#include "ui/stocktaking/file_device.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/stocktaking/receive_results.h"
 
@@ -651,23 +653,51 @@ Figures stocktakingSet() {
     return figures;
 }
 
+// The item base of every asset, with its two location columns looked up, to an exchange file.
+Figures stocktakingSend() {
+    struct Chooser : tavelon::ui::FileChooser {
+        wxString fileToSave(const wxString&) override { return wxString::FromUTF8(exchangeFile()); }
+        wxString fileToOpen(const wxString&) override { return {}; }
+        bool replaceExisting(const wxString&) override { return true; }
+    };
+    struct Unseen : tavelon::ui::ExchangeSink {
+        void beginProgress(const wxString&) override {}
+        void progress(const wxString&) override {}
+        void endProgress() override {}
+        void notice(const wxString&) override {}
+    };
+    auto database = connectLibrary();
+    tavelon::ui::FileDevice device(std::make_unique<Chooser>());
+    Unseen sink;
+    tavelon::ui::ExchangeRequest request;
+    request.viewSql = "SELECT * FROM \"Tavelon\"";
+    request.leadingZeros = true;
+    const auto start = Clock::now();
+    if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
+        throw std::runtime_error("the item base was not sent");
+    const double seconds = secondsSince(start);
+    std::ifstream in(exchangeFile(), std::ios::binary);
+    long long lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", lines);
+    return figures;
+}
+
 struct Mode {
     const char* name;
     Figures (*run)();
 };
 
 const Mode kModes[] = {
-    {"fetch.resultset", fetchResultSet},
-    {"fetch.library", fetchLibrary},
-    {"fetch.program", fetchProgram},
-    {"grid.update", gridUpdate},
-    {"grid.library", gridLibrary},
-    {"update.batch", updateBatch},
-    {"update.per_row", updatePerRow},
-    {"update.set", updateSet},
-    {"export.text", exportText},
-    {"import.text", importText},
-    {"stocktaking.receive", stocktakingReceive},
+    {"fetch.resultset", fetchResultSet},   {"fetch.library", fetchLibrary},
+    {"fetch.program", fetchProgram},       {"grid.update", gridUpdate},
+    {"grid.library", gridLibrary},         {"update.batch", updateBatch},
+    {"update.per_row", updatePerRow},      {"update.set", updateSet},
+    {"export.text", exportText},           {"import.text", importText},
+    {"stocktaking.send", stocktakingSend}, {"stocktaking.receive", stocktakingReceive},
     {"stocktaking.set", stocktakingSet},
 };
 
@@ -703,7 +733,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cerr << "usage: tavelon_bench <mode> [file of export.text and import.text]; modes: "
+    std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
+                 "stocktaking.send]; modes: "
                  "grid.statement grid.library.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;

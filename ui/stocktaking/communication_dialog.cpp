@@ -11,6 +11,7 @@
 #include "ui/users/user_manager.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
