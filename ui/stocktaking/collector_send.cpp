@@ -12,6 +12,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -169,27 +170,40 @@ bool CollectorSend::sendItemData() {
         return false;
 
     // The view's items in its order, repetitions kept; a row without an item (a totals row)
-    // is passed over.
+    // is passed over. Only the item column is asked for where the server takes the view as a
+    // derived table (it keeps the view's order); otherwise the view runs as it is.
     std::vector<std::int64_t> viewItems;
     bool hasIdColumn = false;
-    const bool viewRead = database_.useConnection([&](odbc::Connection& connection) {
-        odbc::Statement statement(connection);
-        statement.executeDirect(toUtf8(request_.viewSql));
-        if (!statement.hasResultSet())
-            throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(blockRows);
-        std::size_t idColumn = 0;
-        for (; idColumn < cursor.columnCount(); ++idColumn)
-            if (cursor.columns()[idColumn].name == itemIdColumn)
-                break;
-        if (idColumn == cursor.columnCount())
-            return;
-        hasIdColumn = true;
-        cursor.setCellType(idColumn, odbc::CellType::Integer);
-        while (cursor.next())
-            if (!cursor.isNull(idColumn))
-                viewItems.push_back(cursor.cell(idColumn).integer);
-    });
+    const auto readView = [&](const wxString& sql) {
+        viewItems.clear();
+        hasIdColumn = false;
+        return database_.useConnection([&](odbc::Connection& connection) {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8(sql));
+            if (!statement.hasResultSet())
+                throw odbc::Error("24000", 0, "the statement gives no rows");
+            odbc::Cursor cursor = statement.cursor(blockRows);
+            std::size_t idColumn = 0;
+            for (; idColumn < cursor.columnCount(); ++idColumn)
+                if (cursor.columns()[idColumn].name == itemIdColumn)
+                    break;
+            if (idColumn == cursor.columnCount())
+                return;
+            hasIdColumn = true;
+            cursor.setCellType(idColumn, odbc::CellType::Integer);
+            while (cursor.next())
+                if (!cursor.isNull(idColumn))
+                    viewItems.push_back(cursor.cell(idColumn).integer);
+        });
+    };
+    wxString view = request_.viewSql;
+    view.Trim().Trim(false);
+    while (view.EndsWith(";"))
+        view.RemoveLast().Trim();
+    const bool viewRead =
+        (readView("SELECT " + Literal(itemIdColumn) + " FROM (" + view + ") AS v") &&
+         hasIdColumn) ||
+        readView(request_.viewSql);
     if (!viewRead) {
         readFailed(u("Nie można odczytać przedmiotów bieżącego widoku."), database_);
         return false;
@@ -202,16 +216,22 @@ bool CollectorSend::sendItemData() {
     // The fields of those items, read in one statement with their identifiers bound.
     std::unordered_map<std::int64_t, Texts> items;
     if (!viewItems.empty()) {
-        wxString select = "SELECT " + Literal(itemIdColumn) + "," + Literal(keyColumn) + "," +
-                          (sColumn.empty() ? wxString("NULL") : Literal(sColumn)) + "," +
-                          Literal(nameColumn) + "," + Literal(userColumn);
+        const auto column = [](const wxString& name) { return "t." + Literal(name); };
+        wxString select = "SELECT " + column(itemIdColumn) + "," + column(keyColumn) + "," +
+                          (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
+                          column(nameColumn) + "," + column(userColumn);
         for (const LocationColumn& location : locations)
-            select += "," + Literal(location.name);
-        select += " FROM " + Literal(assetTable) + " WHERE " + Literal(itemIdColumn) +
-                  " = ANY(CAST(? AS BIGINT[]))";
+            select += "," + column(location.name);
+        // Joined to the list of the distinct identifiers, bound as one array.
+        select += " FROM " + Literal(assetTable) +
+                  " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON " + column(itemIdColumn) +
+                  " = ids.id";
+        std::vector<std::int64_t> distinct = viewItems;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         std::string idList = "{";
-        for (std::size_t i = 0; i < viewItems.size(); ++i)
-            idList += (i ? "," : "") + std::to_string(viewItems[i]);
+        for (std::size_t i = 0; i < distinct.size(); ++i)
+            idList += (i ? "," : "") + std::to_string(distinct[i]);
         idList += "}";
         const bool read =
             readRows(database_, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
