@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,7 +45,8 @@ void readFailed(const wxString& what, Database& database) {
     wxLogError("%s", reason.empty() ? what : what + "\n" + reason);
 }
 
-using Texts = std::vector<wxString>;
+// The cells of a row in UTF-8, as the server writes them.
+using Texts = std::vector<std::string>;
 
 // Runs the statement and hands every row to the function as the texts of its cells (the
 // server's text form; NULL gives ""); false when it failed (the reason is in the database's
@@ -63,7 +66,7 @@ bool readRows(Database& database, const wxString& sql, const std::vector<odbc::V
         while (cursor.next()) {
             for (std::size_t c = 0; c < columns; ++c) {
                 const odbc::CellView cell = cursor.cell(c);
-                texts[c] = cell.isNull() ? wxString() : fromUtf8(std::string(cell.text));
+                texts[c].assign(cell.isNull() ? std::string_view() : cell.text);
             }
             row(texts);
         }
@@ -78,13 +81,13 @@ struct LocationColumn {
     // code and value of every row of the lookup table, in the order they came.
     std::vector<std::pair<wxString, wxString>> locations;
     // The code of a stored value: the first row that holds it.
-    std::unordered_map<std::string, wxString> codeOf;
+    std::unordered_map<std::string, std::string> codeOf;
 
     // The part of a location path the stored value gives.
-    const wxString& part(const wxString& value) const {
+    const std::string& part(const std::string& value) const {
         if (lookupTable.empty())
             return value;
-        const auto found = codeOf.find(toUtf8(value));
+        const auto found = codeOf.find(value);
         return found == codeOf.end() ? value : found->second;
     }
 };
@@ -114,8 +117,8 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             const wxString sql = "SELECT " + Literal(code) + "," + Literal(value) + " FROM " +
                                  Literal(location.lookupTable);
             if (!readRows(database, sql, {}, [&](const Texts& row) {
-                    location.locations.emplace_back(row[0], row[1]);
-                    location.codeOf.emplace(toUtf8(row[1]), row[0]);
+                    location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
+                    location.codeOf.emplace(row[1], row[0]);
                 })) {
                 readFailed(wxString::Format(u("Nie można odczytać tabeli pomocniczej \"%s\"."),
                                             location.lookupTable),
@@ -235,8 +238,9 @@ bool CollectorSend::sendItemData() {
         idList += "}";
         const bool read =
             readRows(database_, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
-                long long id = 0;
-                if (row[0].ToLongLong(&id))
+                char* end = nullptr;
+                const long long id = std::strtoll(row[0].c_str(), &end, 10);
+                if (!row[0].empty() && *end == '\0')
                     items.emplace(id, Texts(row.begin() + 1, row.end()));
             });
         if (!read) {
@@ -252,6 +256,7 @@ bool CollectorSend::sendItemData() {
     sink_.beginProgress(u(sendTitle));
     long sent = 0;
     long missing = 0;
+    std::string path;
     for (std::size_t i = 0; i < viewItems.size(); ++i) {
         const auto found = items.find(viewItems[i]);
         // Gone from the register since the view was read.
@@ -264,14 +269,15 @@ bool CollectorSend::sendItemData() {
             sink_.progress(
                 wxString::Format(u("%s (%i) ..."), u(sendTitle), static_cast<int>(sent)));
         const Texts& item = found->second;
-        wxString path;
+        path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
-                path += "/";
+                path += '/';
             path += locations[l].part(item[4 + l]);
         }
-        device_.writeItem(sentItemCode(item[0], request_.leadingZeros),
-                          sColumn.empty() ? wxString("-") : item[1], item[2], path, item[3]);
+        device_.writeItem(sentItemCode(fromUtf8(item[0]), request_.leadingZeros),
+                          sColumn.empty() ? wxString("-") : fromUtf8(item[1]), fromUtf8(item[2]),
+                          fromUtf8(path), fromUtf8(item[3]));
     }
     sink_.endProgress();
     if (missing > 0)
@@ -310,9 +316,9 @@ bool CollectorSend::sendCommissions() {
                          "\"Nazwa Spisu\" = ? ORDER BY \"Nazwa\"";
     if (!readRows(database_, sql, {odbc::Value(toUtf8(request_.stocktakingName))},
                   [&](const Texts& row) {
-                      wxString members = row[2];
+                      wxString members = fromUtf8(row[2]);
                       members.Replace(",", "\t");
-                      commissions.push_back({row[0], row[1], members});
+                      commissions.push_back({fromUtf8(row[0]), fromUtf8(row[1]), members});
                   })) {
         readFailed(wxString::Format(u("Nie można odczytać komisji spisu \"%s\"."),
                                     request_.stocktakingName),
