@@ -12,10 +12,13 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,7 +45,8 @@ void readFailed(const wxString& what, Database& database) {
     wxLogError("%s", reason.empty() ? what : what + "\n" + reason);
 }
 
-using Texts = std::vector<wxString>;
+// The cells of a row in UTF-8, as the server writes them.
+using Texts = std::vector<std::string>;
 
 // Runs the statement and hands every row to the function as the texts of its cells (the
 // server's text form; NULL gives ""); false when it failed (the reason is in the database's
@@ -62,7 +66,7 @@ bool readRows(Database& database, const wxString& sql, const std::vector<odbc::V
         while (cursor.next()) {
             for (std::size_t c = 0; c < columns; ++c) {
                 const odbc::CellView cell = cursor.cell(c);
-                texts[c] = cell.isNull() ? wxString() : fromUtf8(std::string(cell.text));
+                texts[c].assign(cell.isNull() ? std::string_view() : cell.text);
             }
             row(texts);
         }
@@ -77,13 +81,13 @@ struct LocationColumn {
     // code and value of every row of the lookup table, in the order they came.
     std::vector<std::pair<wxString, wxString>> locations;
     // The code of a stored value: the first row that holds it.
-    std::unordered_map<std::string, wxString> codeOf;
+    std::unordered_map<std::string, std::string> codeOf;
 
     // The part of a location path the stored value gives.
-    const wxString& part(const wxString& value) const {
+    const std::string& part(const std::string& value) const {
         if (lookupTable.empty())
             return value;
-        const auto found = codeOf.find(toUtf8(value));
+        const auto found = codeOf.find(value);
         return found == codeOf.end() ? value : found->second;
     }
 };
@@ -113,8 +117,8 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             const wxString sql = "SELECT " + Literal(code) + "," + Literal(value) + " FROM " +
                                  Literal(location.lookupTable);
             if (!readRows(database, sql, {}, [&](const Texts& row) {
-                    location.locations.emplace_back(row[0], row[1]);
-                    location.codeOf.emplace(toUtf8(row[1]), row[0]);
+                    location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
+                    location.codeOf.emplace(row[1], row[0]);
                 })) {
                 readFailed(wxString::Format(u("Nie można odczytać tabeli pomocniczej \"%s\"."),
                                             location.lookupTable),
@@ -169,27 +173,40 @@ bool CollectorSend::sendItemData() {
         return false;
 
     // The view's items in its order, repetitions kept; a row without an item (a totals row)
-    // is passed over.
+    // is passed over. Only the item column is asked for where the server takes the view as a
+    // derived table (it keeps the view's order); otherwise the view runs as it is.
     std::vector<std::int64_t> viewItems;
     bool hasIdColumn = false;
-    const bool viewRead = database_.useConnection([&](odbc::Connection& connection) {
-        odbc::Statement statement(connection);
-        statement.executeDirect(toUtf8(request_.viewSql));
-        if (!statement.hasResultSet())
-            throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(blockRows);
-        std::size_t idColumn = 0;
-        for (; idColumn < cursor.columnCount(); ++idColumn)
-            if (cursor.columns()[idColumn].name == itemIdColumn)
-                break;
-        if (idColumn == cursor.columnCount())
-            return;
-        hasIdColumn = true;
-        cursor.setCellType(idColumn, odbc::CellType::Integer);
-        while (cursor.next())
-            if (!cursor.isNull(idColumn))
-                viewItems.push_back(cursor.cell(idColumn).integer);
-    });
+    const auto readView = [&](const wxString& sql) {
+        viewItems.clear();
+        hasIdColumn = false;
+        return database_.useConnection([&](odbc::Connection& connection) {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8(sql));
+            if (!statement.hasResultSet())
+                throw odbc::Error("24000", 0, "the statement gives no rows");
+            odbc::Cursor cursor = statement.cursor(blockRows);
+            std::size_t idColumn = 0;
+            for (; idColumn < cursor.columnCount(); ++idColumn)
+                if (cursor.columns()[idColumn].name == itemIdColumn)
+                    break;
+            if (idColumn == cursor.columnCount())
+                return;
+            hasIdColumn = true;
+            cursor.setCellType(idColumn, odbc::CellType::Integer);
+            while (cursor.next())
+                if (!cursor.isNull(idColumn))
+                    viewItems.push_back(cursor.cell(idColumn).integer);
+        });
+    };
+    wxString view = request_.viewSql;
+    view.Trim().Trim(false);
+    while (view.EndsWith(";"))
+        view.RemoveLast().Trim();
+    const bool viewRead =
+        (readView("SELECT " + Literal(itemIdColumn) + " FROM (" + view + ") AS v") &&
+         hasIdColumn) ||
+        readView(request_.viewSql);
     if (!viewRead) {
         readFailed(u("Nie można odczytać przedmiotów bieżącego widoku."), database_);
         return false;
@@ -202,21 +219,28 @@ bool CollectorSend::sendItemData() {
     // The fields of those items, read in one statement with their identifiers bound.
     std::unordered_map<std::int64_t, Texts> items;
     if (!viewItems.empty()) {
-        wxString select = "SELECT " + Literal(itemIdColumn) + "," + Literal(keyColumn) + "," +
-                          (sColumn.empty() ? wxString("NULL") : Literal(sColumn)) + "," +
-                          Literal(nameColumn) + "," + Literal(userColumn);
+        const auto column = [](const wxString& name) { return "t." + Literal(name); };
+        wxString select = "SELECT " + column(itemIdColumn) + "," + column(keyColumn) + "," +
+                          (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
+                          column(nameColumn) + "," + column(userColumn);
         for (const LocationColumn& location : locations)
-            select += "," + Literal(location.name);
-        select += " FROM " + Literal(assetTable) + " WHERE " + Literal(itemIdColumn) +
-                  " = ANY(CAST(? AS BIGINT[]))";
+            select += "," + column(location.name);
+        // Joined to the list of the distinct identifiers, bound as one array.
+        select += " FROM " + Literal(assetTable) +
+                  " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON " + column(itemIdColumn) +
+                  " = ids.id";
+        std::vector<std::int64_t> distinct = viewItems;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         std::string idList = "{";
-        for (std::size_t i = 0; i < viewItems.size(); ++i)
-            idList += (i ? "," : "") + std::to_string(viewItems[i]);
+        for (std::size_t i = 0; i < distinct.size(); ++i)
+            idList += (i ? "," : "") + std::to_string(distinct[i]);
         idList += "}";
         const bool read =
             readRows(database_, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
-                long long id = 0;
-                if (row[0].ToLongLong(&id))
+                char* end = nullptr;
+                const long long id = std::strtoll(row[0].c_str(), &end, 10);
+                if (!row[0].empty() && *end == '\0')
                     items.emplace(id, Texts(row.begin() + 1, row.end()));
             });
         if (!read) {
@@ -232,6 +256,7 @@ bool CollectorSend::sendItemData() {
     sink_.beginProgress(u(sendTitle));
     long sent = 0;
     long missing = 0;
+    std::string path;
     for (std::size_t i = 0; i < viewItems.size(); ++i) {
         const auto found = items.find(viewItems[i]);
         // Gone from the register since the view was read.
@@ -244,14 +269,15 @@ bool CollectorSend::sendItemData() {
             sink_.progress(
                 wxString::Format(u("%s (%i) ..."), u(sendTitle), static_cast<int>(sent)));
         const Texts& item = found->second;
-        wxString path;
+        path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
-                path += "/";
+                path += '/';
             path += locations[l].part(item[4 + l]);
         }
-        device_.writeItem(sentItemCode(item[0], request_.leadingZeros),
-                          sColumn.empty() ? wxString("-") : item[1], item[2], path, item[3]);
+        device_.writeItem(sentItemCode(fromUtf8(item[0]), request_.leadingZeros),
+                          sColumn.empty() ? wxString("-") : fromUtf8(item[1]), fromUtf8(item[2]),
+                          fromUtf8(path), fromUtf8(item[3]));
     }
     sink_.endProgress();
     if (missing > 0)
@@ -290,9 +316,9 @@ bool CollectorSend::sendCommissions() {
                          "\"Nazwa Spisu\" = ? ORDER BY \"Nazwa\"";
     if (!readRows(database_, sql, {odbc::Value(toUtf8(request_.stocktakingName))},
                   [&](const Texts& row) {
-                      wxString members = row[2];
+                      wxString members = fromUtf8(row[2]);
                       members.Replace(",", "\t");
-                      commissions.push_back({row[0], row[1], members});
+                      commissions.push_back({fromUtf8(row[0]), fromUtf8(row[1]), members});
                   })) {
         readFailed(wxString::Format(u("Nie można odczytać komisji spisu \"%s\"."),
                                     request_.stocktakingName),
