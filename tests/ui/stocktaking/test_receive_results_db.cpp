@@ -399,6 +399,21 @@ TEST_F(ReceiveResultsTest, AProblemRecordLeavesEverythingAsItWasAndKeepsTheJourn
     }
 }
 
+TEST_F(ReceiveResultsTest, ManyProblemsAreNamedUpToTwentyThenCounted) {
+    std::vector<ResultRecord> records = {{"", "", "0123", "B2", ""}};
+    for (int key = 1001; key <= 1025; ++key)
+        records.push_back({"", "", wxString::Format("0%d", key), "B2", ""});
+    const ReceiveResult result = receive(records);
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_EQ(result.records, 26u);
+    const std::vector<wxString> logged = errors();
+    ASSERT_EQ(logged.size(), 22u);
+    EXPECT_EQ(logged[0], u("Problem ze zmiana lokalizacji przedmiotu o ID: \"1001\"."));
+    EXPECT_EQ(logged[19], u("Problem ze zmiana lokalizacji przedmiotu o ID: \"1020\"."));
+    EXPECT_EQ(logged[20], u("Problem ze zmiana lokalizacji jeszcze 5 przedmiotów."));
+    EXPECT_EQ(versions(123), 1);
+}
+
 TEST_F(ReceiveResultsTest, ADeviceFailingMidwayKeepsItsRecordsForTheFileDevice) {
     ScriptedDevice device({{"24-05-13", "", "0123", "B2/P2", ""},
                            {"24-05-13", "", "0124", "B2/P1", ""},
