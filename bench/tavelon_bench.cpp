@@ -20,6 +20,10 @@
 #include "ui/grids/db_grid_logic.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/reports/export_import_run.h"
+#include "ui/stocktaking/collector_send.h"
+#include "ui/stocktaking/file_device.h"
+#include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/receive_results.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -534,17 +538,167 @@ Figures importText() {
     return exchangeFigures(secondsSince(start), result);
 }
 
+// Receiving stocktaking results: 10,000 records for every tenth of the 100,000 assets of
+// "Tavelon", each moving its item to locations through the lookup tables' codes B0…B9 and
+// P0…P99. The run's number (the second argument) picks the locations, so that consecutive runs
+// move every item.
+constexpr int kReceivedRecords = 10000;
+
+int receiveRun() {
+    return std::stoi(exchangeFile().empty() ? std::string("1") : exchangeFile());
+}
+
+int building(int record, int run) {
+    return (record + run) % 10;
+}
+
+int room(int record, int run) {
+    return (record * 7 + run) % 100;
+}
+
+// Hands out the run's records as a collector would.
+class BenchCollector : public tavelon::ui::MobileDevice {
+public:
+    explicit BenchCollector(int run)
+        : run_(run) {}
+    bool storesData() override { return true; }
+    bool open(int, const wxString&) override { return true; }
+    void writeItem(const wxString&, const wxString&, const wxString&, const wxString&,
+                   const wxString&) override {}
+    void writeSection(const wxString&) override {}
+    void writePair(const wxString&, const wxString&) override {}
+    void writeTriple(const wxString&, const wxString&, const wxString&) override {}
+    int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
+                   wxString&) override {
+        if (next_ >= kReceivedRecords)
+            return dataEnded;
+        ++next_;
+        date = "24-05-13";
+        source.clear();
+        key = wxString::Format("0%d", next_ * 10);
+        path = wxString::Format("B%d/P%d", building(next_, run_), room(next_, run_));
+        return recordRead;
+    }
+    bool close() override { return true; }
+
+private:
+    int run_;
+    int next_ = 0;
+};
+
+// Shows nothing.
+class SilentSink : public tavelon::ui::ExchangeSink {
+public:
+    void beginProgress(const wxString&) override {}
+    void progress(const wxString&) override {}
+    void endProgress() override {}
+    void notice(const wxString&) override {}
+};
+
+// The receive as the collector dialog runs it, from the first record read to the commit and
+// the search for the stocktaking to report.
+Figures stocktakingReceive() {
+    auto database = connectLibrary();
+    BenchCollector collector(receiveRun());
+    tavelon::ui::ExchangeRequest request;
+    request.leadingZeros = true;
+    request.userName = "bench";
+    SilentSink sink;
+    const auto start = Clock::now();
+    const tavelon::ui::ReceiveResult result =
+        tavelon::ui::receiveStocktakingResults(*database, collector, sink, request);
+    const double seconds = secondsSince(start);
+    if (result.end != tavelon::ui::ReceiveResult::End::committed ||
+        result.moved != static_cast<std::size_t>(kReceivedRecords))
+        throw std::runtime_error("the receive moved " + std::to_string(result.moved) + " items");
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", static_cast<long long>(result.moved));
+    return figures;
+}
+
+// The baseline: the same rows moved by one UPDATE … FROM (VALUES …) with the names the codes
+// stand for, and their new versions by one INSERT … SELECT, in one transaction.
+Figures stocktakingSet() {
+    auto connection = connectLayer();
+    const int run = receiveRun();
+    const auto start = Clock::now();
+    std::string values;
+    std::string keys;
+    for (int i = 1; i <= kReceivedRecords; ++i) {
+        const std::string id = std::to_string(i * 10);
+        values += (i > 1 ? "," : "") + std::string("(") + id + ",'Budynek " +
+                  std::to_string(building(i, run)) + "','Pokój " + std::to_string(room(i, run)) +
+                  "',DATE '2024-05-13','Kolektor')";
+        keys += (i > 1 ? "," : "") + id;
+    }
+    connection->setAutoCommit(false);
+    odbc::Statement statement(*connection);
+    const std::int64_t moved = statement.executeDirect(
+        "UPDATE \"Tavelon\" AS t SET \"Budynek\" = v.b, \"Pomieszczenie\" = v.p, "
+        "\"Data Danych\" = v.d, \"Zrodlo Danych\" = v.s, \"Typ Operacji\" = 'zmiana lokalizacji', "
+        "\"Typ Dokumentu\" = NULL, \"Nr Dokumentu\" = NULL, \"Data Modyfikacji\" = CURRENT_DATE, "
+        "\"Czas Modyfikacji\" = CURRENT_TIME(0), \"Osoba Modyfikujaca\" = 'bench' FROM (VALUES " +
+        values + ") AS v(k, b, p, d, s) WHERE t.\"ID Przedmiotu\" = v.k");
+    odbc::Statement history(*connection);
+    history.executeDirect("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\" WHERE "
+                          "\"ID Przedmiotu\" IN (" +
+                          keys + ")");
+    connection->commit();
+    const double seconds = secondsSince(start);
+    connection->setAutoCommit(true);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", moved);
+    return figures;
+}
+
+// The item base of every asset, with its two location columns looked up, to an exchange file.
+Figures stocktakingSend() {
+    struct Chooser : tavelon::ui::FileChooser {
+        wxString fileToSave(const wxString&) override { return wxString::FromUTF8(exchangeFile()); }
+        wxString fileToOpen(const wxString&) override { return {}; }
+        bool replaceExisting(const wxString&) override { return true; }
+    };
+    struct Unseen : tavelon::ui::ExchangeSink {
+        void beginProgress(const wxString&) override {}
+        void progress(const wxString&) override {}
+        void endProgress() override {}
+        void notice(const wxString&) override {}
+    };
+    auto database = connectLibrary();
+    tavelon::ui::FileDevice device(std::make_unique<Chooser>());
+    Unseen sink;
+    tavelon::ui::ExchangeRequest request;
+    request.viewSql = "SELECT * FROM \"Tavelon\"";
+    request.leadingZeros = true;
+    const auto start = Clock::now();
+    if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
+        throw std::runtime_error("the item base was not sent");
+    const double seconds = secondsSince(start);
+    std::ifstream in(exchangeFile(), std::ios::binary);
+    long long lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", lines);
+    return figures;
+}
+
 struct Mode {
     const char* name;
     Figures (*run)();
 };
 
 const Mode kModes[] = {
-    {"fetch.resultset", fetchResultSet}, {"fetch.library", fetchLibrary},
-    {"fetch.program", fetchProgram},     {"grid.update", gridUpdate},
-    {"grid.library", gridLibrary},       {"update.batch", updateBatch},
-    {"update.per_row", updatePerRow},    {"update.set", updateSet},
-    {"export.text", exportText},         {"import.text", importText},
+    {"fetch.resultset", fetchResultSet},   {"fetch.library", fetchLibrary},
+    {"fetch.program", fetchProgram},       {"grid.update", gridUpdate},
+    {"grid.library", gridLibrary},         {"update.batch", updateBatch},
+    {"update.per_row", updatePerRow},      {"update.set", updateSet},
+    {"export.text", exportText},           {"import.text", importText},
+    {"stocktaking.send", stocktakingSend}, {"stocktaking.receive", stocktakingReceive},
+    {"stocktaking.set", stocktakingSet},
 };
 
 } // namespace
@@ -579,7 +733,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cerr << "usage: tavelon_bench <mode> [file of export.text and import.text]; modes: "
+    std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
+                 "stocktaking.send]; modes: "
                  "grid.statement grid.library.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;

@@ -25,6 +25,7 @@
 #include "ui/reports/operation_documents_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
+#include "ui/stocktaking/communication_dialog.h"
 #include "ui/stocktaking/stocktaking_reports_window.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/object_picture_list.h"
@@ -285,9 +286,25 @@ int check_object_access(const char* name) {
     });
 }
 
-void communication_dialog(const char*, const char*, const char*, int, const char*,
-                          tavelon_refresh_function, tavelon_differences_function) {
-    withWindows("communication_dialog", [] {});
+void communication_dialog(const char* collectorType, const char* transmissionSettings,
+                          const char* itemsSql, int leadingZeros, const char* stocktakingName,
+                          tavelon_refresh_function refresh,
+                          tavelon_differences_function showDifferences) {
+    withWindows("communication_dialog", [&] {
+        // Rights fail closed: the exchanges change and send the register as someone.
+        UserManager* manager = UserManager::get();
+        if (!manager || manager->userName().empty()) {
+            wxLogError("%s", wxString::FromUTF8("Brak zalogowanego użytkownika."));
+            flushLog();
+            return;
+        }
+        runDialog([&](wxWindow* parent) {
+            CommunicationDialog dialog(parent, text(collectorType), text(transmissionSettings),
+                                       text(itemsSql), leadingZeros != 0, text(stocktakingName),
+                                       refresh, showDifferences, wxDefaultPosition);
+            dialog.ShowModal();
+        });
+    });
 }
 
 int settings_dialog(tavelon_refresh_function) {

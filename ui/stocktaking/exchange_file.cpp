@@ -64,11 +64,37 @@ Field plain(std::string utf8) {
     return {std::move(utf8), false};
 }
 
+// The UTF-8 text in the exchange file's code page through the table made once ("?" for what
+// it cannot hold and for a byte that is no part of a character), as platform::utf8ToCodePage
+// converts it but without a converter per line.
+void appendInPage(std::string& out, std::string_view utf8) {
+    const platform::CodePageTable& page = exchangePage();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80 && page.defines(byte) && page.characterOf(byte) == byte) {
+            out += utf8[i++];
+            continue;
+        }
+        char32_t character = 0;
+        const std::size_t length = platform::utf8CharacterLength(utf8, i, &character);
+        if (length == 0) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const int inPage = page.byteOf(character);
+        out += inPage < 0 ? '?' : static_cast<char>(inPage);
+        i += length;
+    }
+}
+
 // The fields joined by the separator, converted and ended with CR LF; or the refusal of the
-// first returned field that cannot travel, for the subject the message names.
-ExchangeLine line(const wxString& subject, std::initializer_list<Field> fields,
+// first returned field that cannot travel, for the subject the message names (made only then).
+template <class Subject>
+ExchangeLine line(const Subject& subject, std::initializer_list<Field> fields,
                   char separator = '\t') {
-    std::string utf8;
+    ExchangeLine out;
     bool first = true;
     for (const Field& field : fields) {
         if (field.returned) {
@@ -78,22 +104,25 @@ ExchangeLine line(const wxString& subject, std::initializer_list<Field> fields,
                         wxString::Format(wxString::FromUTF8("%s: wartości \"%s\" nie można "
                                                             "zapisać do pliku wymiany, bo "
                                                             "zawiera %s."),
-                                         subject, fromUtf8(platform::repairedUtf8(field.utf8)),
+                                         subject(), fromUtf8(platform::repairedUtf8(field.utf8)),
                                          why)};
         }
         if (!first)
-            utf8 += separator;
+            out.bytes += separator;
         first = false;
-        utf8 += field.utf8;
+        appendInPage(out.bytes, field.utf8);
     }
-    ExchangeLine out;
-    out.bytes = utf8ToCodePage(utf8, exchangeCodePage);
     out.bytes += "\r\n";
     return out;
 }
 
-wxString subject(const char* format, const wxString& name) {
-    return wxString::Format(wxString::FromUTF8(format), name);
+// The subject of a refusal, made when one is reported.
+auto subject(const char* format, const wxString& name) {
+    return [format, &name] { return wxString::Format(wxString::FromUTF8(format), name); };
+}
+
+wxString noSubject() {
+    return {};
 }
 
 bool digit(wxUniChar c) {
@@ -177,12 +206,15 @@ ExchangeLine itemLine(const wxString& code, const wxString& mark, const wxString
 }
 
 ExchangeLine sectionLine(const wxString& name) {
-    return line({}, {plain("[" + shown(name) + "]")});
+    return line(noSubject, {plain("[" + shown(name) + "]")});
 }
 
 ExchangeLine pairLine(const wxString& section, const wxString& code, const wxString& value) {
     return line(
-        wxString::Format(wxString::FromUTF8("Lokalizacja \"%s\" listy \"%s\""), code, section),
+        [&] {
+            return wxString::Format(wxString::FromUTF8("Lokalizacja \"%s\" listy \"%s\""), code,
+                                    section);
+        },
         {returned(code, true), plain(shown(value))}, ',');
 }
 

@@ -26,6 +26,7 @@
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/stocktaking/comm_settings_dialog.h"
+#include "ui/stocktaking/communication_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/user_manager_permission_dialog.h"
 #include "ui/widgets/properties_dialog_window.h"
@@ -303,6 +304,25 @@ void viewPanel(WindowWalk& walk) {
     database.execQuery("DELETE FROM \"_VIEWS\"");
 }
 
+// With a stocktaking, so that all four choices show.
+void communication(WindowWalk& walk) {
+    CommunicationDialog dialog(nullptr, "", "", "SELECT 1", false,
+                               wxString::FromUTF8("Spis z natury 2026"), nullptr, nullptr);
+    walk.whileModal<CommunicationDialog>([&] { dialog.ShowModal(); });
+}
+
+// The sending exchange's progress window with a six-digit count.
+void sendProgress(WindowWalk& walk) {
+    WindowExchangeSink sink(nullptr);
+    const wxString title = wxString::FromUTF8("Wysyłanie danych do urządzenia przenośnego");
+    sink.beginProgress(title);
+    sink.progress(title + " (100000) ...");
+    auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
+    ASSERT_NE(shown, nullptr);
+    walk.look(*shown);
+    sink.endProgress();
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -322,6 +342,8 @@ const std::vector<WindowCase> windows = {
     {"LabelDialog", false, labelDialog},
     {"DocumentDialog", false, documentDialog},
     {"ViewPanel", false, viewPanel},
+    {"Communication", false, communication},
+    {"SendProgress", false, sendProgress},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {

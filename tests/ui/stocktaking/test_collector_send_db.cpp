@@ -1,0 +1,318 @@
+// The three sending exchanges on the suite's asset table: a device that records what it is
+// given, and the exchange-file device writing a real file.
+#include "ui/stocktaking/collector_send.h"
+
+#include "tests/support/database_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/ui/stocktaking/recording_collector.h"
+#include "ui/core/database.h"
+#include "ui/stocktaking/cpt8000_device.h"
+#include "ui/stocktaking/file_device.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+using namespace tavelon::ui;
+using tavelon::test::Lines;
+using tavelon::test::LogCapture;
+using tavelon::test::RecordingDevice;
+using tavelon::test::RecordingSink;
+using tavelon::test::TemporaryFolder;
+
+namespace {
+
+const char* const done = "notice Zakonczono wysyłanie danych.";
+const char* const sendTitle = "progress Wysyłanie danych do urządzenia przenośnego";
+
+wxString u(const char* text) {
+    return wxString::FromUTF8(text);
+}
+
+// The asset table's code column is "Uzyczenie" (a text, so codes may be empty or start with
+// zeros), its location columns Budynek and Pomieszczenie (each with a lookup table) and Status
+// (without one).
+class CollectorSendTest : public tavelon::test::DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        keepTables({"Tavelon", "_TavelonD", "Budynki", "Pomieszczenia", "Spisy", "Komisje"});
+    }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        attribute("ID Przedmiotu", "");
+        attribute("Uzyczenie", "K");
+        attribute("Status", "L");
+        db().execute("INSERT INTO \"Budynki\" VALUES ('Główny', 'B1'), ('Boczny', 'B2')");
+        db().execute("INSERT INTO \"Pomieszczenia\" VALUES ('Pokój 5', 'P5')");
+        db().execute(
+            "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
+            "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
+            "\"Dane Potwierdzone\") VALUES "
+            "(1, '1234', 'INW/1', 'Biurko dębowe', 'tavelon', 'Główny', 'Pokój 5', 'x', 'tak'), "
+            "(2, '', 'INW/2', 'Krzesło', 'tavelon', 'A', '', 'C', 'nie'), "
+            "(3, '123', NULL, 'Szafa', 'tavelon', NULL, 'B', '', NULL)");
+        database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
+        ASSERT_TRUE(database_->connect("", "")) << database_->lastError();
+        request_.transmissionParams = "COM2,9600,N,8,1,Brak";
+        request_.viewSql = "SELECT \"ID Przedmiotu\", \"Nazwa\" FROM \"Tavelon\" ORDER BY 1";
+    }
+    void TearDown() override {
+        database_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    // Sets the column's attribute letters ("" for none).
+    void attribute(const std::string& column, const std::string& letters) {
+        db().execute("DELETE FROM \"_TavelonD\" WHERE \"Section\" = ? AND \"Key\" = 'Attributes'",
+                     {column});
+        if (!letters.empty())
+            db().execute("INSERT INTO \"_TavelonD\" VALUES (?, 'Attributes', ?)",
+                         {column, letters});
+    }
+
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (const auto& [level, text] : log_.records())
+            if (level == wxLOG_Error)
+                out.push_back(text.utf8_string());
+        return out;
+    }
+
+    Lines calls_;
+    RecordingDevice device_{calls_};
+    RecordingSink sink_;
+    ExchangeRequest request_;
+    std::unique_ptr<Database> database_;
+    LogCapture log_;
+};
+
+TEST(SentItemCode, GetsAnOddLengthOnlyWithLeadingZerosOn) {
+    const struct {
+        const char* code;
+        bool leadingZeros;
+        const char* sent;
+    } cases[] = {
+        {"1234", true, "01234"}, {"", true, "0"}, {"123", true, "123"}, {"0", true, "0"},
+        {"1234", false, "1234"}, {"", false, ""}, {"ąę", true, "0ąę"}, // characters are counted,
+                                                                       // not bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sentItemCode(u(c.code), c.leadingZeros), u(c.sent))
+            << c.code << " " << c.leadingZeros;
+}
+
+TEST_F(CollectorSendTest, TheItemBaseSendsEachItemOfTheViewWithItsLocationPath) {
+    request_.leadingZeros = true;
+    // The totals row of the view comes first and is passed over.
+    request_.viewSql = "SELECT * FROM (SELECT \"ID Przedmiotu\", \"Nazwa\" FROM \"Tavelon\" "
+                       "UNION ALL SELECT NULL, 'Razem') v ORDER BY 1 NULLS FIRST";
+    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+
+    EXPECT_EQ(calls_, (Lines{
+                          "open 1 COM2,9600,N,8,1,Brak",
+                          // A lookup hit in both lookup tables.
+                          "item 01234|INW/1|Biurko dębowe|B1/P5/x|tak",
+                          // Misses keep the stored value; an empty one keeps its place.
+                          "item 0|INW/2|Krzesło|A//C|nie",
+                          "item 123||Szafa|B/|",
+                          "close",
+                      }));
+    EXPECT_EQ(sink_.shown, (Lines{sendTitle, "progress end", done}));
+    EXPECT_EQ(sink_.lastProgress, "Wysyłanie danych do urządzenia przenośnego (3) ...");
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(CollectorSendTest, WithoutSTwoLocationsAndLeadingZerosOff) {
+    attribute("Ozn Inwent", "");
+    attribute("Status", "");
+    // A view repeating an item sends it twice, in the view's order.
+    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" > 1 "
+                       "UNION ALL SELECT 3 ORDER BY 1 DESC";
+    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+    EXPECT_EQ(calls_, (Lines{
+                          "open 1 COM2,9600,N,8,1,Brak",
+                          "item 123|-|Szafa|B|",
+                          "item 123|-|Szafa|B|",
+                          "item |-|Krzesło|A/|nie",
+                          "close",
+                      }));
+}
+
+TEST_F(CollectorSendTest, TheLocationListsGiveEverySectionWithItsLookupRows) {
+    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendLocations());
+    EXPECT_EQ(calls_, (Lines{
+                          "open 1 COM2,9600,N,8,1,Brak",
+                          "section Budynek",
+                          "pair B1|Główny",
+                          "pair B2|Boczny",
+                          "section Pomieszczenie",
+                          "pair P5|Pokój 5",
+                          // No lookup table: the section alone.
+                          "section Status",
+                          "close",
+                      }));
+    EXPECT_EQ(sink_.shown, (Lines{done}));
+}
+
+TEST_F(CollectorSendTest, TheCommissionsOfTheStocktakingGoWithTheirMembersSeparatedByTabs) {
+    db().execute("INSERT INTO \"Spisy\" (\"Nazwa\", \"Data rozpoczęcia\") VALUES "
+                 "('Spis 2024', '2024-12-01'), ('Spis 2023', '2023-12-01')");
+    db().execute("INSERT INTO \"Komisje\" VALUES ('Spis 2024', 'Komisja A', 'tajne1', "
+                 "'Jan, Ewa'), ('Spis 2024', 'Komisja B', NULL, 'Ola'), "
+                 "('Spis 2023', 'Stara', 'inne', 'Piotr')");
+    request_.stocktakingName = "Spis 2024";
+    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendCommissions());
+    EXPECT_EQ(calls_, (Lines{
+                          "open 1 COM2,9600,N,8,1,Brak",
+                          "triple tajne1|Komisja A|Jan\t Ewa",
+                          "triple |Komisja B|Ola",
+                          "close",
+                      }));
+    EXPECT_EQ(sink_.shown, (Lines{done}));
+    EXPECT_FALSE(log_.anyContains("tajne1"));
+}
+
+// The infrared collector keeps nothing: each send is refused before anything is opened.
+TEST_F(CollectorSendTest, ADeviceThatKeepsNoDataIsRefusedByEachSend) {
+    Cpt8000Device infrared;
+    device_.stores = false;
+    for (MobileDevice* device :
+         {static_cast<MobileDevice*>(&device_), static_cast<MobileDevice*>(&infrared)}) {
+        CollectorSend send(*database_, *device, sink_, request_);
+        EXPECT_FALSE(send.sendItemData());
+        EXPECT_FALSE(send.sendLocations());
+        EXPECT_FALSE(send.sendCommissions());
+    }
+    const std::vector<std::string> refusals = {
+        "Ten typ kolektora nie przechowuje informacji o przedmiotach.",
+        "Ten typ kolektora nie przechowuje informacji o lokalizacjach.",
+        "Ten typ kolektora nie przechowuje informacji o komisjach.",
+    };
+    std::vector<std::string> twice = refusals;
+    twice.insert(twice.end(), refusals.begin(), refusals.end());
+    EXPECT_EQ(errors(), twice);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(sink_.shown.empty());
+}
+
+// What cannot be read opens nothing; what the device did not take is no completed send.
+TEST_F(CollectorSendTest, AFailedReadOrAnIncompleteSendEndsWithItsErrorAndNoEndMessage) {
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        bool (CollectorSend::*send)();
+        const char* error;
+        Lines calls;
+    } cases[] = {
+        {"view query",
+         [this] { request_.viewSql = "SELECT * FROM nic"; },
+         &CollectorSend::sendItemData,
+         "Nie można odczytać przedmiotów bieżącego widoku.",
+         {}},
+        {"view without ids",
+         [this] { request_.viewSql = "SELECT \"Nazwa\" FROM \"Tavelon\""; },
+         &CollectorSend::sendItemData,
+         "Bieżący widok nie zawiera kolumny \"ID Przedmiotu\".",
+         {}},
+        {"lookup table gone",
+         [this] { db().execute("DROP TABLE \"Pomieszczenia\""); },
+         &CollectorSend::sendLocations,
+         "Nie można odczytać tabeli pomocniczej \"Pomieszczenia\" kolumny \"Pomieszczenie\".",
+         {}},
+        {"no K column",
+         [this] { attribute("Uzyczenie", ""); },
+         &CollectorSend::sendItemData,
+         "Nie znaleziono kolumny z atrybutem K, N lub U.",
+         {}},
+        {"close refused",
+         [this] { device_.closes = false; },
+         &CollectorSend::sendLocations,
+         "Nie wszystkie dane dotarły do urządzenia przenośnego: wysyłanie danych nie zostało "
+         "zakończone.",
+         {"open 1 COM2,9600,N,8,1,Brak", "section Budynek", "pair B1|Główny", "pair B2|Boczny",
+          "section Pomieszczenie", "pair P5|Pokój 5", "section Status", "close"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        sink_.shown.clear();
+        device_.closes = true;
+        LogCapture log;
+        c.prepare();
+        EXPECT_FALSE((CollectorSend(*database_, device_, sink_, request_).*c.send)());
+        ASSERT_FALSE(log.records().empty());
+        EXPECT_TRUE(log.contains(wxLOG_Error, u(c.error)));
+        EXPECT_EQ(calls_, c.calls);
+        for (const std::string& shown : sink_.shown)
+            EXPECT_NE(shown, done);
+    }
+}
+
+TEST_F(CollectorSendTest, CancellingTheDeviceSendsNothingAndSaysNothing) {
+    device_.opens = false;
+    EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+    EXPECT_EQ(calls_, (Lines{"open 1 COM2,9600,N,8,1,Brak"}));
+    EXPECT_TRUE(sink_.shown.empty());
+    EXPECT_TRUE(errors().empty());
+}
+
+// The exchange file device behind the sender: the file as the collector reads it.
+class CollectorSendFileTest : public CollectorSendTest {
+protected:
+    struct Chooser : FileChooser {
+        wxString path;
+        wxString fileToSave(const wxString&) override { return path; }
+        wxString fileToOpen(const wxString&) override { return {}; }
+        bool replaceExisting(const wxString&) override { return true; }
+    };
+    std::filesystem::path file() const { return folder_ / "spis.txt"; }
+    std::unique_ptr<FileDevice> device() {
+        auto chooser = std::make_unique<Chooser>();
+        chooser->path = wxString::FromUTF8(file().string());
+        return std::make_unique<FileDevice>(std::move(chooser));
+    }
+    std::string contents() const {
+        std::ifstream in(file(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    TemporaryFolder folder_{"tavelon-collector-send"};
+};
+
+TEST_F(CollectorSendFileTest, TheItemBaseIsWrittenToTheFileInItsCodePage) {
+    request_.leadingZeros = true;
+    const auto file = device();
+    EXPECT_TRUE(CollectorSend(*database_, *file, sink_, request_).sendItemData());
+    // Windows-1250: ę is EA, ó F3, ł B3.
+    EXPECT_EQ(contents(), "01234\tINW/1\tBiurko d\xEA"
+                          "bowe\tB1/P5/x\ttak\r\n"
+                          "0\tINW/2\tKrzes\xB3o\tA//C\tnie\r\n"
+                          "123\t\tSzafa\tB/\t\r\n");
+    EXPECT_EQ(sink_.shown.back(), done);
+}
+
+TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
+    db().execute("UPDATE \"Budynki\" SET \"Kod\" = 'B\t2' WHERE \"Kod\" = 'B2'");
+    for (bool (CollectorSend::*send)() :
+         {&CollectorSend::sendLocations, &CollectorSend::sendItemData}) {
+        db().execute("UPDATE \"Tavelon\" SET \"Budynek\" = 'Boczny' WHERE \"ID Przedmiotu\" = 2");
+        sink_.shown.clear();
+        LogCapture log;
+        const auto file = device();
+        EXPECT_FALSE((CollectorSend(*database_, *file, sink_, request_).*send)());
+        EXPECT_TRUE(log.contains(wxLOG_Error, u("Nie wszystkie dane dotarły do urządzenia")));
+        EXPECT_FALSE(std::filesystem::exists(this->file()));
+        for (const std::string& shown : sink_.shown)
+            EXPECT_NE(shown, done);
+    }
+}
+
+} // namespace

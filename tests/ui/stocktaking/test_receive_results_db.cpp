@@ -1,0 +1,536 @@
+// Receiving stocktaking results into the suite's asset table, from a scripted device and from
+// exchange files through the file device.
+#include "ui/stocktaking/receive_results.h"
+
+#include "tests/support/database_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/ui/stocktaking/recording_collector.h"
+#include "ui/core/database.h"
+#include "ui/stocktaking/exchange_file.h"
+#include "ui/stocktaking/file_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using tavelon::test::LogCapture;
+using tavelon::test::RecordingSink;
+using tavelon::test::TemporaryFolder;
+using namespace tavelon::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString u(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+
+// Hands out its records, then the end or, at failAt, a failure.
+class ScriptedDevice : public MobileDevice {
+public:
+    explicit ScriptedDevice(std::vector<ResultRecord> records, std::size_t failAt = SIZE_MAX)
+        : records_(std::move(records))
+        , failAt_(failAt) {}
+
+    bool storesData() override { return true; }
+    bool open(int direction, const wxString& parameters) override {
+        calls.push_back(wxString::Format("open %d %s", direction, parameters));
+        return true;
+    }
+    void writeItem(const wxString&, const wxString&, const wxString&, const wxString&,
+                   const wxString&) override {}
+    void writeSection(const wxString&) override {}
+    void writePair(const wxString&, const wxString&) override {}
+    void writeTriple(const wxString&, const wxString&, const wxString&) override {}
+    int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
+                   wxString& value) override {
+        if (next_ == failAt_)
+            return deviceFailed;
+        if (next_ >= records_.size())
+            return dataEnded;
+        const ResultRecord& record = records_[next_++];
+        date = record.date;
+        source = record.source;
+        key = record.key;
+        path = record.path;
+        value = record.value;
+        return recordRead;
+    }
+    bool close() override {
+        calls.push_back("close");
+        return true;
+    }
+
+    std::vector<wxString> calls;
+
+private:
+    std::vector<ResultRecord> records_;
+    std::size_t failAt_;
+    std::size_t next_ = 0;
+};
+
+// Opens the file it was given.
+struct FixedChooser : FileChooser {
+    explicit FixedChooser(wxString path)
+        : path(std::move(path)) {}
+    wxString fileToSave(const wxString&) override { return path; }
+    wxString fileToOpen(const wxString&) override { return path; }
+    bool replaceExisting(const wxString&) override { return true; }
+    wxString path;
+};
+
+std::string contents(const wxString& path) {
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ReceiveResultsTest : public tavelon::test::DatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseTest::SetUpTestSuite();
+        keepTables({"Tavelon", "Historia", "Budynki", "Pomieszczenia", "Spisy", "_TavelonD"});
+    }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime_ = old;
+        ::setenv("XDG_RUNTIME_DIR", session_.path().c_str(), 1);
+        db().execute(
+            "INSERT INTO \"Budynki\" VALUES ('Główny', 'B1'), ('Boczny', 'B2'), ('Magazyn', '0B')");
+        db().execute("INSERT INTO \"Pomieszczenia\" VALUES ('Pokój 1', 'P1'), ('Pokój 2', 'P2')");
+        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
+                     "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Typ Dokumentu\", "
+                     "\"Nr Dokumentu\", \"Zrodlo Danych\", \"Data Danych\", "
+                     "\"Dane Potwierdzone\") VALUES "
+                     "(123, '123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 5, 'Jan', "
+                     "'2024-01-02', 'tak'), "
+                     "(124, '0123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 6, 'Jan', "
+                     "'2024-01-02', 'tak'), "
+                     "(125, '012', 'tavelon', NULL, NULL, 'zakup', 'PT', 7, 'Jan', "
+                     "'2024-01-02', NULL)");
+        db().execute("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"");
+        database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
+        ASSERT_TRUE(database_->connect("", "")) << database_->lastError();
+        refreshed = 0;
+        differences.clear();
+        sink_ = RecordingSink();
+        log_ = std::make_unique<LogCapture>();
+    }
+    void TearDown() override {
+        database_.reset();
+        log_.reset();
+        if (savedRuntime_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        DatabaseTest::TearDown();
+    }
+
+    ReceiveResult receive(MobileDevice& device, bool leadingZeros = true,
+                          const wxString& stocktaking = {}) {
+        ExchangeRequest request;
+        request.transmissionParams = "COM2";
+        request.leadingZeros = leadingZeros;
+        request.stocktakingName = stocktaking;
+        request.userName = "ewa";
+        request.refresh = [this] { ++refreshed; };
+        request.showDifferences = [this](const wxString& name) { differences.push_back(name); };
+        return receiveStocktakingResults(*database_, device, sink_, request);
+    }
+    ReceiveResult receive(std::vector<ResultRecord> records, bool leadingZeros = true) {
+        ScriptedDevice device(std::move(records));
+        return receive(device, leadingZeros);
+    }
+    ReceiveResult receiveFile(const wxString& path) {
+        FileDevice device(std::make_unique<FixedChooser>(path));
+        return receive(device);
+    }
+
+    // What a receive may change of an item, "|" between the values.
+    std::string item(int id) {
+        const auto rs = db().query(
+            "SELECT \"Budynek\", \"Pomieszczenie\", \"Data Danych\", \"Zrodlo Danych\", "
+            "\"Dane Potwierdzone\", \"Typ Operacji\", \"Typ Dokumentu\", \"Nr Dokumentu\", "
+            "\"Osoba Modyfikujaca\", CASE WHEN \"Data Modyfikacji\" = CURRENT_DATE THEN 1 END "
+            "FROM \"Tavelon\" "
+            "WHERE \"ID Przedmiotu\" = ?",
+            {id});
+        std::string line;
+        for (std::size_t c = 0; c < rs.columnCount(); ++c)
+            line += (c ? "|" : "") + rs.at(0, c).toString();
+        return line;
+    }
+    // The newest version of the item in the history, as item() shows the item.
+    std::string newestVersion(int id) {
+        const auto rs = db().query(
+            "SELECT \"Budynek\", \"Pomieszczenie\", \"Data Danych\", \"Zrodlo Danych\", "
+            "\"Dane Potwierdzone\", \"Typ Operacji\", \"Typ Dokumentu\", \"Nr Dokumentu\", "
+            "\"Osoba Modyfikujaca\", CASE WHEN \"Data Modyfikacji\" = CURRENT_DATE THEN 1 END "
+            "FROM \"Historia\" "
+            "WHERE \"ID Przedmiotu\" = ? ORDER BY \"Data Modyfikacji\" DESC NULLS LAST LIMIT 1",
+            {id});
+        std::string line;
+        for (std::size_t c = 0; c < rs.columnCount(); ++c)
+            line += (c ? "|" : "") + rs.at(0, c).toString();
+        return line;
+    }
+    long versions(int id) {
+        return static_cast<long>(
+            db().query("SELECT count(*) FROM \"Historia\" WHERE \"ID Przedmiotu\" = ?", {id})
+                .at(0, 0)
+                .integer());
+    }
+    std::string today() { return db().query("SELECT CURRENT_DATE").at(0, 0).toString(); }
+    void stocktaking(const std::string& name, const std::string& started, bool open = true) {
+        db().execute("INSERT INTO \"Spisy\" (\"Nazwa\", \"Data rozpoczęcia\", \"Data "
+                     "zakończenia\") VALUES (?, ?, " +
+                         std::string(open ? "NULL" : "'2024-12-31'") + ")",
+                     {name, started});
+    }
+    std::vector<wxString> errors() const {
+        std::vector<wxString> out;
+        for (const auto& [level, text] : log_->records())
+            if (level == wxLOG_Error)
+                out.push_back(text);
+        return out;
+    }
+    // The texts of the message boxes shown.
+    std::vector<std::string> notices() const {
+        std::vector<std::string> out;
+        for (const std::string& line : sink_.shown)
+            if (line.rfind("notice ", 0) == 0)
+                out.push_back(line.substr(7));
+        return out;
+    }
+    bool errorHolds(const char* text) const { return log_->contains(wxLOG_Error, u(text)); }
+
+    TemporaryFolder session_{"tavelon-receive-session"};
+    TemporaryFolder files_{"tavelon-receive-files"};
+    std::string savedRuntime_;
+    std::unique_ptr<Database> database_;
+    RecordingSink sink_;
+    std::unique_ptr<LogCapture> log_;
+    int refreshed = 0;
+    std::vector<wxString> differences;
+};
+
+const char* const noneOpen = "Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                             "aktywowane ręcznie.";
+
+TEST_F(ReceiveResultsTest, NoRecordsCommitRefreshAndSearchTheStocktakings) {
+    ScriptedDevice device({});
+    const ReceiveResult result = receive(device);
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(device.calls, (std::vector<wxString>{"open 0 COM2", "close"}));
+    EXPECT_EQ(refreshed, 1);
+    // The progress goes before the end message.
+    ASSERT_EQ(sink_.shown.size(), 3u);
+    EXPECT_EQ(sink_.shown[0], "progress Odbieranie danych i uaktualnianie bazy");
+    EXPECT_EQ(sink_.lastProgress, "Odbieranie danych i uaktualnianie bazy (1) ...");
+    EXPECT_EQ(sink_.shown[1], "progress end");
+    EXPECT_EQ(sink_.shown[2].rfind("notice Zakonczono aktualizacje bazy danych", 0), 0u)
+        << sink_.shown[2];
+    EXPECT_TRUE(errorHolds(noneOpen));
+    EXPECT_TRUE(differences.empty());
+    EXPECT_EQ(versions(123), 1);
+    // Nothing left behind in the private temporary folder.
+    EXPECT_TRUE(fs::is_empty(session_.path() / "tavelon"));
+}
+
+TEST_F(ReceiveResultsTest, RecordsMoveTheirItemsAsTheyAreResolved) {
+    const std::string now = today();
+    struct Case {
+        const char* what;
+        ResultRecord record;
+        std::string item; // as item() shows it afterwards
+    };
+    const std::vector<Case> cases = {
+        {"codes through the lookup tables",
+         {"24-05-13", "Komisja A", "0123", "B2/P2", "nie"},
+         "Boczny|Pokój 2|2024-05-13|Komisja A|nie|zmiana lokalizacji|||ewa|1"},
+        {"a short path empties the further location",
+         {"24-05-13", "Komisja A", "0123", "B2", ""},
+         "Boczny||2024-05-13|Komisja A|tak|zmiana lokalizacji|||ewa|1"},
+        {"an unknown part is stored as received, parts beyond the columns are ignored",
+         {"24-05-13", "Komisja A", "0123", "X9/P1/Z", ""},
+         "X9|Pokój 1|2024-05-13|Komisja A|tak|zmiana lokalizacji|||ewa|1"},
+        {"empty date, source and value",
+         {"", "", "0123", "B1/P2", ""},
+         "Główny|Pokój 2|" + now + "|Kolektor|tak|zmiana lokalizacji|||ewa|1"},
+        {"a code beginning with zero",
+         {"99-12-31", "", "0123", "0B/P1", ""},
+         "Magazyn|Pokój 1|2099-12-31|Kolektor|tak|zmiana lokalizacji|||ewa|1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const ReceiveResult result = receive({c.record});
+        EXPECT_EQ(result.end, ReceiveResult::End::committed);
+        EXPECT_EQ(result.moved, 1u);
+        EXPECT_EQ(item(123), c.item);
+        EXPECT_EQ(versions(123), 2);
+        EXPECT_EQ(newestVersion(123), c.item);
+        EXPECT_EQ(versions(124), 1);
+    }
+}
+
+TEST_F(ReceiveResultsTest, LeadingZerosSelectTheItem) {
+    struct Case {
+        bool leadingZeros;
+        const char* key;
+        int moved; // the item that moves
+    };
+    // On the whole-number key "ID Przedmiotu".
+    const std::vector<Case> numeric = {
+        {true, "0123", 123}, {true, "00124", 124}, {false, "124", 124}, {false, "0125", 125}};
+    // On the text key "Ozn Inwent": 123, 0123 and 012.
+    const std::vector<Case> text = {{true, "0123", 123},
+                                    {true, "00123", 124},
+                                    {false, "0123", 124},
+                                    // An odd-length code beginning with "0" is sent unchanged.
+                                    {true, "012", 125}};
+    for (bool textKey : {false, true})
+        for (const Case& c : textKey ? text : numeric) {
+            SCOPED_TRACE(testing::Message() << (textKey ? "text key " : "number key ") << c.key
+                                            << (c.leadingZeros ? " with" : " without"));
+            TearDown();
+            SetUp();
+            if (textKey)
+                db().execute("UPDATE \"_TavelonD\" SET \"Value\" = CASE \"Section\" WHEN 'ID "
+                             "Przedmiotu' THEN '' ELSE 'SK' END WHERE \"Key\" = 'Attributes' AND "
+                             "\"Section\" IN ('ID Przedmiotu', 'Ozn Inwent')");
+            const ReceiveResult result = receive({{"", "", u(c.key), "B2/P2", ""}}, c.leadingZeros);
+            EXPECT_EQ(result.end, ReceiveResult::End::committed);
+            for (int id : {123, 124, 125})
+                EXPECT_EQ(versions(id), id == c.moved ? 2 : 1) << id;
+        }
+}
+
+TEST_F(ReceiveResultsTest, TheSameFileTwiceChangesNothingTheSecondTime) {
+    const fs::path file = files_.path() / "wyniki.txt";
+    std::ofstream(file, std::ios::binary) << "24-05-13\tKomisja A\t0123\tB2/P2\tnie\r\n"
+                                             "\t\t0124\tB1\t\r\n"
+                                             "24-05-14\t\t0125\tB2/P1\ttak\r\n";
+    const wxString path = wxString::FromUTF8(file.string());
+    const ReceiveResult first = receiveFile(path);
+    EXPECT_EQ(first.end, ReceiveResult::End::committed);
+    EXPECT_EQ(first.moved, 3u);
+    EXPECT_EQ(first.unchanged, 0u);
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+
+    const ReceiveResult second = receiveFile(path);
+    EXPECT_EQ(second.end, ReceiveResult::End::committed);
+    EXPECT_EQ(second.moved, 0u);
+    EXPECT_EQ(second.unchanged, 3u);
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    EXPECT_EQ(refreshed, 2);
+    const std::vector<std::string> shown = notices();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("Bez zmian: 3"), std::string::npos) << shown[1];
+}
+
+TEST_F(ReceiveResultsTest, AKeyGivenTwiceAppliesItsLastRecordOnce) {
+    const ReceiveResult result =
+        receive({{"24-05-13", "", "0123", "B1/P2", ""}, {"24-05-14", "", "123", "B2/P1", ""}});
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.moved, 1u);
+    EXPECT_EQ(item(123), "Boczny|Pokój 1|2024-05-14|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    EXPECT_EQ(versions(123), 2);
+}
+
+TEST_F(ReceiveResultsTest, AProblemRecordLeavesEverythingAsItWasAndKeepsTheJournal) {
+    struct Case {
+        const char* what;
+        ResultRecord third;
+        const char* reported; // the key named
+    };
+    const std::vector<Case> cases = {
+        {"an unknown key", {"", "", "0999", "B2", ""}, "999"},
+        {"a value the confirmation column cannot hold", {"", "", "0125", "B2", "tak2"}, "125"},
+        {"a location longer than the column",
+         {"", "", "0125", "B2/" + wxString('x', 41), ""},
+         "125"},
+        {"a date that is no date", {"24-02-30", "", "0125", "B2", ""}, "125"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::vector<std::string> assets = tableLines("Tavelon");
+        const std::vector<std::string> history = tableLines("Historia");
+        const std::vector<ResultRecord> records = {
+            {"24-05-13", "", "0123", "B2/P2", ""}, {"", "Komisja A", "0124", "B2", "nie"}, c.third};
+        const ReceiveResult result = receive(records);
+        EXPECT_EQ(result.end, ReceiveResult::End::failed);
+        EXPECT_EQ(tableLines("Tavelon"), assets);
+        EXPECT_EQ(tableLines("Historia"), history);
+        EXPECT_EQ(refreshed, 0);
+        EXPECT_TRUE(differences.empty());
+        EXPECT_TRUE(notices().empty());
+        EXPECT_TRUE(errorHolds(
+            wxString::Format("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\".", c.reported)
+                .utf8_str()));
+        // The key, why its record is bad (an unknown key says no more), and the journal.
+        EXPECT_EQ(errors().size(), c.third.key == "0999" ? 2u : 3u);
+        // The journal holds every record read, as the exchange file's result lines.
+        ASSERT_FALSE(result.journal.empty());
+        EXPECT_TRUE(
+            errorHolds(wxString::Format(u("Odebrane dane zapisano w pliku \"%s\"."), result.journal)
+                           .utf8_str()));
+        std::string expected;
+        for (const ResultRecord& record : records)
+            expected += resultLine(record).bytes;
+        EXPECT_EQ(contents(result.journal), expected);
+        struct stat status {};
+        ASSERT_EQ(::stat(result.journal.fn_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+}
+
+TEST_F(ReceiveResultsTest, ManyProblemsAreNamedUpToTwentyThenCounted) {
+    std::vector<ResultRecord> records = {{"", "", "0123", "B2", ""}};
+    for (int key = 1001; key <= 1025; ++key)
+        records.push_back({"", "", wxString::Format("0%d", key), "B2", ""});
+    const ReceiveResult result = receive(records);
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_EQ(result.records, 26u);
+    const std::vector<wxString> logged = errors();
+    ASSERT_EQ(logged.size(), 22u);
+    EXPECT_EQ(logged[0], u("Problem ze zmiana lokalizacji przedmiotu o ID: \"1001\"."));
+    EXPECT_EQ(logged[19], u("Problem ze zmiana lokalizacji przedmiotu o ID: \"1020\"."));
+    EXPECT_EQ(logged[20], u("Problem ze zmiana lokalizacji jeszcze 5 przedmiotów."));
+    EXPECT_EQ(versions(123), 1);
+}
+
+TEST_F(ReceiveResultsTest, ADeviceFailingMidwayKeepsItsRecordsForTheFileDevice) {
+    ScriptedDevice device({{"24-05-13", "", "0123", "B2/P2", ""},
+                           {"24-05-13", "", "0124", "B2/P1", ""},
+                           {"24-05-13", "", "0125", "B1/P1", ""}},
+                          2);
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const ReceiveResult failed = receive(device);
+    EXPECT_EQ(failed.end, ReceiveResult::End::failed);
+    EXPECT_EQ(failed.records, 2u);
+    EXPECT_EQ(device.calls.back(), "close");
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(refreshed, 0);
+    ASSERT_FALSE(failed.journal.empty());
+
+    const ReceiveResult again = receiveFile(failed.journal);
+    EXPECT_EQ(again.end, ReceiveResult::End::committed);
+    EXPECT_EQ(again.moved, 2u);
+    EXPECT_EQ(item(123), "Boczny|Pokój 2|2024-05-13|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    EXPECT_EQ(item(124), "Boczny|Pokój 1|2024-05-13|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    EXPECT_EQ(versions(125), 1);
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallbacks) {
+    db().execute("CREATE OR REPLACE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql "
+                 "AS $$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$");
+    db().execute("CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER UPDATE ON \"Tavelon\" "
+                 "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()");
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+    const ReceiveResult result = receive({{"24-05-13", "", "0123", "B2/P2", ""}});
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_TRUE(errorHolds("Nie można zatwierdzić zmian w bazie danych."));
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(differences.empty());
+    EXPECT_TRUE(notices().empty());
+    EXPECT_FALSE(result.journal.empty());
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    // The connection goes on working.
+    db().execute("DROP TRIGGER refuse_at_commit ON \"Tavelon\"");
+    EXPECT_EQ(receive({{"24-05-13", "", "0123", "B2/P2", ""}}).end, ReceiveResult::End::committed);
+}
+
+TEST_F(ReceiveResultsTest, TheStocktakingReportedAfterACommit) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::string, std::string, bool>> stocktakings;
+        const char* given;
+        const char* reported; // empty: none, with the message below
+        const char* message;
+    };
+    const char* sameDate = "Znaleziono więcej niż jeden otwarty spis o najstarszej dacie "
+                           "rozpoczęcia. Generowanie raportu roznicowego musi zostać aktywowane "
+                           "ręcznie.";
+    const std::vector<Case> cases = {
+        {"the earlier of two open ones",
+         {{"Wiosna", "2024-04-01", true},
+          {"Zima", "2024-01-15", true},
+          {"Stary", "2023-01-01", false}},
+         "",
+         "Zima",
+         nullptr},
+        {"two open ones of the same first date",
+         {{"Wiosna", "2024-01-15", true}, {"Zima", "2024-01-15", true}},
+         "",
+         "",
+         sameDate},
+        {"the given open one",
+         {{"Wiosna", "2024-04-01", true}, {"Zima", "2024-01-15", true}},
+         "Wiosna",
+         "Wiosna",
+         nullptr},
+        {"a given closed one gives way to the earliest open",
+         {{"Wiosna", "2024-04-01", true}, {"Stary", "2023-01-01", false}},
+         "Stary",
+         "Wiosna",
+         nullptr},
+        {"none open", {{"Stary", "2023-01-01", false}}, "", "", noneOpen},
+        {"a quote in the given name",
+         {{"Zima", "2024-01-15", true}},
+         "x' OR 'a'='a",
+         "Zima",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (const auto& [name, started, open] : c.stocktakings)
+            stocktaking(name, started, open);
+        ScriptedDevice device({{"24-05-13", "", "0123", "B2/P2", ""}});
+        const ReceiveResult result = receive(device, true, u(c.given));
+        EXPECT_EQ(result.end, ReceiveResult::End::committed);
+        EXPECT_EQ(result.reportedStocktaking, u(c.reported));
+        if (*c.reported)
+            EXPECT_EQ(differences, std::vector<wxString>{u(c.reported)});
+        else
+            EXPECT_TRUE(differences.empty());
+        if (c.message)
+            EXPECT_TRUE(errorHolds(c.message));
+        else
+            EXPECT_TRUE(errors().empty());
+    }
+}
+
+TEST_F(ReceiveResultsTest, TheCommunicationDialogsReceiveChoiceRunsTheReceive) {
+    ExchangeRequest request;
+    request.leadingZeros = true;
+    request.refresh = [this] { ++refreshed; };
+    ScriptedDevice good({{"24-05-13", "", "0123", "B2/P2", ""}});
+    EXPECT_TRUE(runExchange(ExchangeKind::receiveResults, *database_, good, sink_, request));
+    EXPECT_EQ(versions(123), 2);
+    EXPECT_EQ(refreshed, 1);
+    ScriptedDevice unknown({{"24-05-13", "", "0999", "B2/P2", ""}});
+    EXPECT_FALSE(runExchange(ExchangeKind::receiveResults, *database_, unknown, sink_, request));
+    EXPECT_EQ(refreshed, 1);
+}
+
+} // namespace

@@ -1,0 +1,735 @@
+#include "ui/stocktaking/receive_results.h"
+
+#include "platform/odbc/batch_writer.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/statement.h"
+#include "platform/schema_names.h"
+#include "ui/core/collection_item.h"
+#include "ui/core/database.h"
+#include "ui/core/query.h"
+#include "ui/core/sql_literals.h"
+#include "ui/core/sql_unifier.h"
+#include "ui/core/table_definition.h"
+#include "ui/core/wx_utf8.h"
+#include "ui/reports/report_helpers.h"
+#include "ui/stocktaking/exchange_file.h"
+#include "ui/stocktaking/receive_journal.h"
+
+#include <wx/log.h>
+
+#include <charconv>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tavelon::ui {
+
+// Named, so that its helpers stay apart from those of the units compiled with it.
+namespace receiving {
+
+namespace {
+
+const char* const assetTable = "Tavelon";
+// Beyond this many problem records only their count is reported.
+constexpr std::size_t reportedProblems = 20;
+// Keys of one read statement where the server takes no array (an IN list each).
+constexpr std::size_t keysPerList = 500;
+// The progress counts every this many records.
+constexpr int progressEvery = 100;
+
+wxString u8(const char* text) {
+    return wxString::FromUTF8(text);
+}
+
+wxString u8(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// A location column: its name, its longest value and, with a lookup table, the stored value of
+// every location code, the first row of a code winning.
+struct LocationColumn {
+    wxString name;
+    int maxLength = -1;
+    bool hasLookup = false;
+    std::unordered_map<std::string, wxString> lookup;
+};
+
+// A written text column: its name (empty when the table has none) and its longest value.
+struct TextColumn {
+    wxString name;
+    int maxLength = -1;
+};
+
+// What a receive reads and writes of the asset table.
+struct Plan {
+    wxString keyColumn;
+    // Keys of a whole-number column compare as numbers: "0123" finds the item 123.
+    bool numericKey = false;
+    std::vector<LocationColumn> locations;
+    wxString dateColumn;
+    TextColumn source;
+    TextColumn value; // the U column
+    // "Dane Potwierdzone" as the U column: only "tak" and "nie".
+    bool valueIsConfirmation = false;
+    // The other columns written, where the table has them.
+    std::vector<std::pair<wxString, wxString>> fixed; // column, SQL expression
+    wxString modifiedBy;
+    wxString historyTable;
+};
+
+// One received record, resolved.
+struct Resolved {
+    ResultRecord record;
+    wxString key; // after the zero removal
+    wxString why; // why the record is bad; empty when it is good
+    std::vector<wxString> locations;
+    std::optional<ResultDate> date; // none: the server's current date
+    wxString source;
+    std::optional<wxString> value; // none: the U column is left alone
+    std::string row;               // the canonical key of the asset row found; empty: none
+};
+
+// An asset row as read: its canonical key and the values a record may change.
+struct AssetRow {
+    std::vector<std::optional<std::string>> locations;
+    std::optional<odbc::Date> date;
+    std::optional<std::string> source;
+    std::optional<std::string> value;
+    std::size_t count = 0; // rows with this key
+};
+
+const TableColumnDef* column(const TableDefinition& table, const wxString& name) {
+    return findByAlias(table.columns(), name);
+}
+
+int maxLengthOf(const TableColumnDef* definition) {
+    if (!definition || definition->number() || definition->type() == ftDate ||
+        definition->type() == ftTime)
+        return -1;
+    return definition->stringRestrictions().maxLength();
+}
+
+bool wholeNumberType(FieldType type) {
+    return type == ftShort || type == ftInteger || type == ftAutoInc;
+}
+
+// The canonical key of a whole-number column ("0123" gives "123"); none when it is no number.
+std::optional<std::string> numericKey(const wxString& key) {
+    const std::string text = toUtf8(key);
+    std::int64_t number = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto parsed = std::from_chars(begin, end, number);
+    if (begin == end || parsed.ec != std::errc() || parsed.ptr != end)
+        return std::nullopt;
+    return std::to_string(number);
+}
+
+std::optional<std::string> canonicalKey(const Plan& plan, const wxString& key) {
+    if (key.empty())
+        return std::nullopt;
+    if (plan.numericKey)
+        return numericKey(key);
+    return toUtf8(key);
+}
+
+wxString variantText(const wxVariant& value) {
+    return value.IsNull() ? wxString() : value.MakeString();
+}
+
+// Reads the lookup table of a location column whole; false with the failure reported.
+bool readLookup(Database& database, const TableColumnDef& assetColumn, LocationColumn& out) {
+    const wxString table = assetColumn.lookupTable();
+    const TableDefinition lookup(database, table);
+    const std::vector<TableColumnDef>& columns = lookup.columns();
+    if (columns.empty() || assetColumn.lookupField() >= columns.size()) {
+        wxLogError(u8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\"."), table,
+                   out.name);
+        return false;
+    }
+    const wxString valueColumn = columns[assetColumn.lookupField()].displayName();
+    wxString codeColumn = columns.front().displayName();
+    for (const TableColumnDef& c : columns)
+        if (c.attribs().Contains("L"))
+            codeColumn = c.displayName();
+    Query rows = database.openQuery("SELECT " + Literal(codeColumn) + ", " + Literal(valueColumn) +
+                                    " FROM " + Literal(table));
+    if (!rows.isValid()) {
+        wxLogError(u8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\".\n%s"), table,
+                   out.name, database.lastError());
+        return false;
+    }
+    out.hasLookup = true;
+    while (rows.next())
+        out.lookup.emplace(toUtf8(variantText(rows[1u])), variantText(rows[2u]));
+    return true;
+}
+
+// The plan for the asset table; none, with the reason reported, when it cannot be made.
+std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) {
+    wxString key, mark, name, value;
+    if (!findKeyColumns(assets, key, mark, name, value))
+        return std::nullopt;
+    Plan plan;
+    plan.keyColumn = key;
+    const TableColumnDef* keyDefinition = column(assets, key);
+    plan.numericKey = keyDefinition && wholeNumberType(keyDefinition->type());
+    for (const TableColumnDef& c : assets.columns()) {
+        if (!c.attribs().Contains("L"))
+            continue;
+        LocationColumn location;
+        location.name = c.displayName();
+        location.maxLength = maxLengthOf(&c);
+        if (!c.lookupTable().empty() && !readLookup(database, c, location))
+            return std::nullopt;
+        plan.locations.push_back(std::move(location));
+    }
+    const auto present = [&](std::string_view wanted) -> wxString {
+        const TableColumnDef* c = column(assets, u8(wanted));
+        return c ? c->displayName() : wxString();
+    };
+    plan.modifiedBy = present(schema::colModifiedBy);
+    plan.dateColumn = present(schema::colDataDate);
+    plan.source.name = present(schema::colDataSource);
+    plan.source.maxLength = maxLengthOf(column(assets, plan.source.name));
+    plan.value.name = value;
+    plan.value.maxLength = maxLengthOf(column(assets, value));
+    plan.valueIsConfirmation = value == u8(schema::colDataConfirmed);
+
+    const SqlUnifier* unifier = database.sqlUnifier();
+    const wxString currDate = unifier ? unifier->currDate() : wxString("CURRENT_DATE");
+    const wxString currTime = unifier ? unifier->currTime() : wxString("CURRENT_TIME");
+    const std::pair<std::string_view, wxString> fixed[] = {
+        {schema::colModificationDate, currDate},
+        {schema::colModificationTime, currTime},
+        // Recorded as the register's relocation without a document records it.
+        {schema::colOperationType, sqlLiteral(u8(schema::opRelocation))},
+        {schema::colDocumentType, "NULL"},
+        {schema::colDocumentNumber, "NULL"},
+    };
+    for (const auto& [wanted, expression] : fixed) {
+        const wxString c = present(wanted);
+        if (!c.empty())
+            plan.fixed.emplace_back(c, expression);
+    }
+    plan.historyTable = assets.historyTable();
+    return plan;
+}
+
+// The value fits a text column of that longest length.
+bool fits(const wxString& text, int maxLength) {
+    return maxLength < 0 || text.length() <= static_cast<std::size_t>(maxLength);
+}
+
+// Resolves the record's path, date, source and value; why says what is wrong with them.
+Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros) {
+    Resolved out;
+    out.record = record;
+    out.key = record.key;
+    if (leadingZeros && out.key.StartsWith("0"))
+        out.key.erase(0, 1);
+    wxString path = record.path;
+    for (const LocationColumn& location : plan.locations) {
+        const std::size_t slash = path.find('/');
+        const wxString part = path.substr(0, slash);
+        path = slash == wxString::npos ? wxString() : path.substr(slash + 1);
+        wxString stored = part;
+        if (location.hasLookup) {
+            const auto found = location.lookup.find(toUtf8(part));
+            if (found != location.lookup.end())
+                stored = found->second;
+        }
+        if (out.why.empty() && !fits(stored, location.maxLength))
+            out.why = wxString::Format(
+                u8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
+                   "\"%s\""),
+                stored, location.maxLength, location.name);
+        out.locations.push_back(stored);
+    }
+    if (!record.date.empty()) {
+        out.date = resultDate(record.date);
+        if (!out.date && out.why.empty())
+            out.why = wxString::Format(u8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
+    }
+    out.source = record.source.empty() ? u8("Kolektor") : record.source;
+    if (out.why.empty() && !fits(out.source, plan.source.maxLength))
+        out.why = wxString::Format(u8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
+                                   out.source, plan.source.maxLength);
+    if (!record.value.empty()) {
+        out.value = record.value;
+        const bool refused = plan.valueIsConfirmation ? record.value != u8(schema::valueYes) &&
+                                                            record.value != u8(schema::valueNo)
+                                                      : !fits(record.value, plan.value.maxLength);
+        if (refused && out.why.empty())
+            out.why = wxString::Format(u8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
+                                       record.value, plan.value.name);
+    }
+    return out;
+}
+
+std::optional<std::string> cellText(const odbc::CellView& cell) {
+    switch (cell.type) {
+    case odbc::CellType::Null:
+        return std::nullopt;
+    case odbc::CellType::Integer:
+        return std::to_string(cell.integer);
+    case odbc::CellType::Text:
+    case odbc::CellType::Decimal:
+        return std::string(cell.text);
+    default:
+        return cell.toValue().isNull() ? std::nullopt : std::optional<std::string>(std::string());
+    }
+}
+
+std::optional<odbc::Date> cellDate(const odbc::CellView& cell) {
+    if (cell.type == odbc::CellType::Date)
+        return cell.date;
+    if (cell.type == odbc::CellType::Timestamp)
+        return cell.timestamp.date;
+    return std::nullopt;
+}
+
+// A canonical key as the key column's server type takes it.
+odbc::Value keyValue(const Plan& plan, const std::string& key) {
+    odbc::Value value;
+    if (plan.numericKey)
+        value = odbc::Value(static_cast<std::int64_t>(std::stoll(key)));
+    else
+        value = odbc::Value(key);
+    return value;
+}
+
+// Reads, and locks until the transaction ends, the asset rows whose keys are among the keys.
+class RowReader {
+public:
+    RowReader(Database& database, const Plan& plan)
+        : database_(database)
+        , plan_(plan) {}
+
+    // False with the failure reported.
+    bool read(const std::vector<std::string>& keys, std::map<std::string, AssetRow>& rows) {
+        if (keys.empty())
+            return true;
+        const SqlUnifier* unifier = database_.sqlUnifier();
+        const bool arrays = unifier && unifier->dialect() == SqlUnifier::PostgreSql;
+        wxString columns = Literal(plan_.keyColumn);
+        for (const LocationColumn& location : plan_.locations)
+            columns += ", " + Literal(location.name);
+        for (const wxString* c : {&plan_.dateColumn, &plan_.source.name, &plan_.value.name})
+            columns += ", " + (c->empty() ? wxString("NULL") : Literal(*c));
+        const wxString head = "SELECT " + columns + " FROM " + Literal(assetTable) + " WHERE " +
+                              Literal(plan_.keyColumn);
+        wxString failed;
+        const bool ran = database_.useConnection([&](odbc::Connection& connection) {
+            odbc::Statement statement(connection);
+            if (arrays) {
+                // One statement for every key; its rows locked against other writers.
+                std::vector<odbc::Value> values;
+                values.reserve(keys.size());
+                for (const std::string& key : keys)
+                    values.push_back(keyValue(plan_, key));
+                const wxString sql = head + " = ANY(CAST(? AS " +
+                                     (plan_.numericKey ? "bigint" : "text") + "[])) FOR UPDATE";
+                statement.executeDirect(toUtf8(sql), {odbc::BatchWriter::arrayText(values)});
+                take(statement, rows);
+                return;
+            }
+            for (std::size_t first = 0; first < keys.size(); first += keysPerList) {
+                wxString list;
+                for (std::size_t i = first; i < keys.size() && i < first + keysPerList; ++i)
+                    list += (i > first ? ", " : "") +
+                            (plan_.numericKey ? u8(keys[i]) : sqlLiteral(u8(keys[i])));
+                odbc::Statement part(connection);
+                part.executeDirect(toUtf8(head + " IN (" + list + ")"));
+                take(part, rows);
+            }
+        });
+        if (!ran) {
+            wxLogError(u8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
+                       database_.lastError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void take(odbc::Statement& statement, std::map<std::string, AssetRow>& rows) {
+        odbc::Cursor cursor = statement.cursor(512);
+        const std::size_t locations = plan_.locations.size();
+        while (cursor.next()) {
+            const std::optional<std::string> key = cellText(cursor.cell(0));
+            if (!key)
+                continue;
+            AssetRow& row = rows[*key];
+            // A second row of the key: the record is applied to both without comparing.
+            if (row.count++ > 0)
+                continue;
+            for (std::size_t i = 0; i < locations; ++i)
+                row.locations.push_back(cellText(cursor.cell(1 + i)));
+            row.date = cellDate(cursor.cell(1 + locations));
+            row.source = cellText(cursor.cell(2 + locations));
+            row.value = cellText(cursor.cell(3 + locations));
+        }
+    }
+
+    Database& database_;
+    const Plan& plan_;
+};
+
+// Whether the row already holds what the record says; an empty text and NULL are the same.
+bool holds(const AssetRow& row, const Resolved& record, const odbc::Date& today, const Plan& plan) {
+    if (row.count != 1)
+        return false;
+    const auto same = [](const std::optional<std::string>& stored, const wxString& wanted) {
+        return stored.value_or(std::string()) == toUtf8(wanted);
+    };
+    for (std::size_t i = 0; i < record.locations.size(); ++i)
+        if (!same(row.locations[i], record.locations[i]))
+            return false;
+    if (!plan.dateColumn.empty()) {
+        const odbc::Date wanted =
+            record.date ? odbc::Date{record.date->year, record.date->month, record.date->day}
+                        : today;
+        if (!row.date || !(*row.date == wanted))
+            return false;
+    }
+    if (!plan.source.name.empty() && !same(row.source, record.source))
+        return false;
+    return !record.value || same(row.value, *record.value);
+}
+
+// The statements that write a chunk of applied records: the rows, then their new versions.
+std::vector<odbc::BatchStatement> writeStatements(const Plan& plan, const wxString& userName,
+                                                  const wxString& currDate) {
+    // Column by column, a later assignment replacing an earlier one of the same column.
+    std::vector<std::pair<wxString, wxString>> setBased, perRow;
+    const auto assign = [](std::vector<std::pair<wxString, wxString>>& to, const wxString& c,
+                           const wxString& expression) {
+        for (auto& [name, value] : to)
+            if (name == c) {
+                value = expression;
+                return;
+            }
+        to.emplace_back(c, expression);
+    };
+    const auto both = [&](const wxString& c, const wxString& set, const wxString& row) {
+        assign(setBased, c, set);
+        assign(perRow, c, row);
+    };
+    std::size_t next = 1;
+    wxString names = "k";
+    for (const LocationColumn& location : plan.locations) {
+        both(location.name, wxString::Format("v.c%zu", next), wxString::Format("{%zu}", next));
+        names += wxString::Format(",c%zu", next);
+        ++next;
+    }
+    const std::size_t date = next++, source = next++, value = next++;
+    names += ",d,s,u";
+    for (const auto& [c, expression] : plan.fixed)
+        both(c, expression, expression);
+    if (!plan.modifiedBy.empty())
+        both(plan.modifiedBy, sqlLiteral(userName), sqlLiteral(userName));
+    if (!plan.dateColumn.empty())
+        both(plan.dateColumn, "COALESCE(v.d, " + currDate + ")",
+             wxString::Format("COALESCE({%zu}, %s)", date, currDate));
+    if (!plan.source.name.empty())
+        both(plan.source.name, "v.s", wxString::Format("{%zu}", source));
+    const wxString kept = "t." + Literal(plan.value.name);
+    both(plan.value.name, "COALESCE(v.u, " + kept + ")",
+         wxString::Format("COALESCE({%zu}, %s)", value, Literal(plan.value.name)));
+
+    const wxString table = Literal(assetTable);
+    const wxString key = Literal(plan.keyColumn);
+    wxString set, row;
+    for (const auto& [c, expression] : setBased)
+        set += (set.empty() ? "" : ", ") + Literal(c) + " = " + expression;
+    for (const auto& [c, expression] : perRow)
+        row += (row.empty() ? "" : ", ") + Literal(c) + " = " + expression;
+    std::vector<odbc::BatchStatement> statements;
+    // The chunk's keys also pick its rows through the key's index.
+    statements.push_back(
+        {toUtf8("UPDATE " + table + " AS t SET " + set + " FROM {rows} AS v(" + names +
+                ") WHERE t." + key + " = v.k AND t." + key + " = ANY({0})"),
+         toUtf8("UPDATE " + table + " SET " + row + " WHERE " + key + " = {0}"), false});
+    if (!plan.historyTable.empty()) {
+        const wxString copy =
+            "INSERT INTO " + Literal(plan.historyTable) + " SELECT * FROM " + table;
+        statements.push_back({toUtf8(copy + " WHERE " + key + " = ANY({0})"),
+                              toUtf8(copy + " WHERE " + key + " = {0}"), false});
+    }
+    return statements;
+}
+
+void reportProblems(const std::vector<const Resolved*>& problems) {
+    for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
+        wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), problems[i]->key);
+        if (!problems[i]->why.empty())
+            wxLogError("%s", problems[i]->why);
+    }
+    if (problems.size() > reportedProblems)
+        wxLogError(u8("Problem ze zmiana lokalizacji jeszcze %zu przedmiotów."),
+                   problems.size() - reportedProblems);
+}
+
+// Ends a receive that changed nothing: the transaction rolled back, the journal kept.
+ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& journal,
+                     ReceiveResult result) {
+    if (inTransaction)
+        database.rollbackTransaction();
+    result.end = ReceiveResult::End::failed;
+    result.moved = 0;
+    result.unchanged = 0;
+    if (journal.records() == 0) {
+        journal.remove();
+        return result;
+    }
+    result.journal = journal.path();
+    wxLogError(u8("Odebrane dane zapisano w pliku \"%s\"."), journal.path());
+    if (!journal.complete())
+        wxLogError(u8("Nie wszystkie odebrane dane udało się zapisać w tym pliku."));
+    return result;
+}
+
+odbc::Value textValue(const wxString& text) {
+    return odbc::Value(toUtf8(text));
+}
+
+} // namespace
+
+ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
+                  const ExchangeRequest& request) {
+    ReceiveResult result;
+    const TableDefinition assets(database, assetTable);
+    const std::optional<Plan> plan = makePlan(database, assets);
+    if (!plan)
+        return result;
+
+    ReceiveJournal journal;
+    if (!journal.create())
+        return result;
+    if (!device.open(MobileDevice::receiveDirection, request.transmissionParams)) {
+        journal.remove();
+        return result;
+    }
+
+    // Every record first, each into the journal before anything is applied.
+    const wxString title = u8("Odbieranie danych i uaktualnianie bazy");
+    sink.beginProgress(title);
+    std::vector<ResultRecord> records;
+    int answer = MobileDevice::recordRead;
+    for (int n = 1;; ++n) {
+        if (n == 1 || n % progressEvery == 0)
+            sink.progress(wxString::Format("%s (%i) ...", title, n));
+        ResultRecord record;
+        answer =
+            device.readRecord(record.date, record.source, record.key, record.path, record.value);
+        if (answer != MobileDevice::recordRead)
+            break;
+        journal.append(record);
+        records.push_back(std::move(record));
+    }
+    device.close();
+    result.records = records.size();
+    if (answer != MobileDevice::dataEnded) {
+        sink.endProgress();
+        return failed(database, false, journal, result);
+    }
+    journal.sync();
+
+    std::vector<Resolved> resolved;
+    resolved.reserve(records.size());
+    std::vector<std::string> keys;
+    for (const ResultRecord& record : records) {
+        resolved.push_back(resolve(*plan, record, request.leadingZeros));
+        for (const wxString* key :
+             std::initializer_list<const wxString*>{&resolved.back().key, &record.key})
+            if (const std::optional<std::string> canonical = canonicalKey(*plan, *key))
+                keys.push_back(*canonical);
+    }
+
+    if (!database.beginTransaction()) {
+        sink.endProgress();
+        wxLogError(u8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
+        return failed(database, false, journal, result);
+    }
+    std::map<std::string, AssetRow> rows;
+    if (!RowReader(database, *plan).read(keys, rows)) {
+        sink.endProgress();
+        return failed(database, true, journal, result);
+    }
+
+    // The row of every record: its key as given less the leading zero, or as received when
+    // only that finds one (an odd-length code beginning with "0" is sent unchanged). The last
+    // record of a row is the one applied.
+    std::vector<const Resolved*> problems;
+    std::map<std::string, const Resolved*> last;
+    std::vector<std::string> order;
+    for (Resolved& record : resolved) {
+        for (const wxString* key : {&record.key, &record.record.key}) {
+            const std::optional<std::string> canonical = canonicalKey(*plan, *key);
+            if (canonical && rows.count(*canonical)) {
+                record.row = *canonical;
+                break;
+            }
+        }
+        if (record.row.empty() || !record.why.empty()) {
+            problems.push_back(&record);
+            continue;
+        }
+        if (last.emplace(record.row, &record).second)
+            order.push_back(record.row);
+        else
+            last[record.row] = &record;
+    }
+    if (!problems.empty()) {
+        sink.endProgress();
+        reportProblems(problems);
+        return failed(database, true, journal, result);
+    }
+
+    const wxDateTime serverToday = database.serverDate();
+    const odbc::Date today{serverToday.IsValid() ? serverToday.GetYear() : 0,
+                           serverToday.IsValid() ? serverToday.GetMonth() + 1 : 0,
+                           serverToday.IsValid() ? serverToday.GetDay() : 0};
+    std::vector<const Resolved*> applied;
+    bool everyKeyOneRow = true;
+    for (const std::string& row : order) {
+        const Resolved* record = last[row];
+        const AssetRow& stored = rows[row];
+        if (holds(stored, *record, today, *plan)) {
+            ++result.unchanged;
+            continue;
+        }
+        everyKeyOneRow = everyKeyOneRow && stored.count == 1;
+        applied.push_back(record);
+    }
+
+    const SqlUnifier* unifier = database.sqlUnifier();
+    const wxString currDate = unifier ? unifier->currDate() : wxString("CURRENT_DATE");
+    std::vector<odbc::BatchStatement> statements =
+        writeStatements(*plan, request.userName, currDate);
+    // Each key names one row: a statement that misses one is a failure.
+    for (odbc::BatchStatement& statement : statements)
+        statement.touchesEveryRow = everyKeyOneRow;
+    std::vector<std::string> types = {plan->numericKey ? "bigint" : "text"};
+    types.insert(types.end(), plan->locations.size(), "text");
+    types.insert(types.end(), {"date", "text", "text"});
+
+    wxString refused;
+    const bool wrote = applied.empty() || database.useConnection([&](odbc::Connection& c) {
+        odbc::BatchWriter writer(c, types, statements);
+        std::vector<odbc::Value> values;
+        try {
+            for (const Resolved* record : applied) {
+                values.clear();
+                values.push_back(keyValue(*plan, record->row));
+                for (const wxString& location : record->locations)
+                    values.push_back(textValue(location));
+                values.emplace_back();
+                if (record->date)
+                    values.back() = odbc::Value(
+                        odbc::Date{record->date->year, record->date->month, record->date->day});
+                values.push_back(textValue(record->source));
+                values.emplace_back();
+                if (record->value)
+                    values.back() = textValue(*record->value);
+                writer.add(values);
+            }
+            writer.finish();
+        } catch (const odbc::BatchError& e) {
+            if (e.connectionEnded())
+                throw;
+            refused = e.row() < applied.size() ? applied[e.row()]->key : wxString();
+            wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), refused);
+            wxLogError("%s", u8(e.driverMessage()));
+        }
+    });
+    if (!wrote || !refused.empty()) {
+        sink.endProgress();
+        if (!wrote)
+            wxLogError(u8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
+                       database.lastError());
+        return failed(database, true, journal, result);
+    }
+    if (!database.commitTransaction()) {
+        sink.endProgress();
+        wxLogError(u8("Nie można zatwierdzić zmian w bazie danych.\n%s"), database.lastError());
+        return failed(database, true, journal, result);
+    }
+    result.end = ReceiveResult::End::committed;
+    result.moved = applied.size();
+    journal.remove();
+    sink.endProgress();
+
+    if (request.refresh)
+        request.refresh();
+    sink.notice(wxString::Format(u8("Zakonczono aktualizacje bazy danych\n\nZmieniono "
+                                    "lokalizację przedmiotów: %zu\nBez zmian: %zu"),
+                                 result.moved, result.unchanged));
+    const wxString stocktaking = stocktakingToReport(database, request.stocktakingName);
+    if (!stocktaking.empty() && request.showDifferences) {
+        result.reportedStocktaking = stocktaking;
+        request.showDifferences(stocktaking);
+    }
+    return result;
+}
+
+} // namespace receiving
+
+ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
+                                        ExchangeSink& sink, const ExchangeRequest& request) {
+    return receiving::run(database, device, sink, request);
+}
+
+wxString stocktakingToReport(Database& database, const wxString& given) {
+    const wxString started = Literal(receiving::u8("Data rozpoczęcia"));
+    const wxString ended = Literal(receiving::u8("Data zakończenia"));
+    const wxString table = Literal("Spisy");
+    if (!given.empty()) {
+        Query open =
+            database.openQuery("SELECT " + Literal("Nazwa") + " FROM " + table + " WHERE " +
+                                   Literal("Nazwa") + " = ? AND " + ended + " IS NULL",
+                               {Database::QueryParam(given)});
+        if (open.isValid() && open.next())
+            return receiving::variantText(open[1u]);
+    }
+    Query oldest = database.openQuery("SELECT MIN(" + started + ") FROM " + table + " WHERE " +
+                                      ended + " IS NULL");
+    const wxVariant first = oldest.isValid() && oldest.next() ? oldest[1u] : wxVariant();
+    if (first.IsNull() || first.GetType() != "datetime" || !first.GetDateTime().IsValid()) {
+        wxLogError(
+            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                          "aktywowane ręcznie."));
+        return {};
+    }
+    Query named = database.openQuery(
+        "SELECT " + Literal("Nazwa") + " FROM " + table + " WHERE " + started +
+            " = CAST(? AS DATE) AND " + ended + " IS NULL ORDER BY " + Literal("Nazwa"),
+        {Database::QueryParam(first.GetDateTime().Format("%Y-%m-%d"))});
+    if (!named.isValid() || !named.next()) {
+        wxLogError(
+            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                          "aktywowane ręcznie."));
+        return {};
+    }
+    const wxString name = receiving::variantText(named[1u]);
+    if (named.next()) {
+        wxLogError(receiving::u8(
+            "Znaleziono więcej niż jeden otwarty spis o najstarszej dacie rozpoczęcia. "
+            "Generowanie raportu roznicowego musi zostać aktywowane ręcznie."));
+        return {};
+    }
+    return name;
+}
+
+} // namespace tavelon::ui

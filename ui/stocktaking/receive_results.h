@@ -1,0 +1,47 @@
+#pragma once
+
+// Receiving stocktaking results, without windows: every record the device gives is read and
+// written to the receive's journal first, then all of them move their items to the received
+// locations in one transaction, each applied item leaving one new version in the history. A
+// record whose item already holds what it says changes nothing, so receiving the same results
+// twice changes nothing the second time. Any unknown key or bad record, and any failure, rolls
+// everything back and keeps the journal.
+
+#include "ui/stocktaking/collector_exchange.h"
+
+#include <wx/string.h>
+
+#include <cstddef>
+
+namespace tavelon::ui {
+
+struct ReceiveResult {
+    enum class End {
+        notStarted, // no key columns, no journal, or the device opened nothing
+        committed,
+        failed, // rolled back; reported
+    };
+    End end = End::notStarted;
+    // Records read from the device.
+    std::size_t records = 0;
+    // Items changed, and items whose row already held what their record said.
+    std::size_t moved = 0;
+    std::size_t unchanged = 0;
+    // The journal kept after a failure; empty when none was.
+    wxString journal;
+    // The stocktaking handed to showDifferences; empty when none was.
+    wxString reportedStocktaking;
+};
+
+// Runs one receive on the device against the asset table "Tavelon" of the database, with the
+// request's settings and functions. The progress and the end message go to the sink, errors to
+// the log.
+ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
+                                        ExchangeSink& sink, const ExchangeRequest& request);
+
+// The stocktaking whose differences report follows a receive: the given one when it is open,
+// else the open one that started first. Empty, with the reason logged, when there is none or
+// when two open ones started on that same first date.
+wxString stocktakingToReport(Database& database, const wxString& given);
+
+} // namespace tavelon::ui
