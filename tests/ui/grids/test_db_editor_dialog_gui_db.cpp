@@ -14,9 +14,11 @@
 #include "ui/grids/db_editor_dialog.h"
 #include "ui/grids/db_grid.h"
 #include "ui/grids/db_grid_window.h"
+#include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/view_manager.h"
 #include "ui/grids/view_panel.h"
+#include "ui/reports/export_import_dialog.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/date_text.h"
 #include "ui/widgets/led.h"
@@ -385,6 +387,73 @@ TEST_F(TableEditor, TheHistoryOfAnEditorWithoutFiltersAndPrintOffersNeither) {
     EXPECT_EQ(historyTools, std::vector<int>{idExportTool});
     EXPECT_EQ(editor_->historyDialog()->functions(), 0x3C1u);
     EXPECT_EQ(toUtf8(editor_->historyDialog()->GetTitle()), "Slownik  h");
+}
+
+TEST_F(TableEditor, TheHistoryOffersNoExportWhileTheEditorsToolIsDisabled) {
+    make("Slownik");
+    open();
+    editor_->toolBar()->EnableButton(idExportTool, false);
+    std::vector<int> historyTools{-1};
+    WhenShown<DbEditorDialog> driver({[&](DbEditorDialog& history) {
+                                         historyTools.clear();
+                                         wxToolBar* bar = history.toolBar()->toolBar();
+                                         for (std::size_t i = 0; i < bar->GetToolsCount(); ++i)
+                                             historyTools.push_back(
+                                                 bar->GetToolByPos(static_cast<int>(i))->GetId());
+                                         history.close();
+                                     }},
+                                     std::chrono::seconds(15));
+    clickTool(editor_->toolBar(), idHistoryTool);
+    EXPECT_EQ(driver.stepsRun(), 1u);
+    EXPECT_EQ(historyTools, (std::vector<int>{idFilterTool, idPrintTool}));
+}
+
+TEST_F(TableEditor, FiltersRerunOnlyWhenConfirmedExportAndRefreshAlways) {
+    make("Lista");
+    open();
+    Counter statements;
+    editor_->sqlProducer()->beforeUpdate.connect(&statements, &Counter::hit);
+    {
+        WhenShown<FilterDialog> cancel({}, std::chrono::seconds(15), wxID_CANCEL);
+        clickTool(editor_->toolBar(), idFilterTool);
+        EXPECT_TRUE(cancel.leftOpen);
+    }
+    EXPECT_EQ(statements.count, 0);
+    {
+        WhenShown<ExportImportDialog> close({}, std::chrono::seconds(15), wxID_CANCEL);
+        toolThenRows(idExportTool);
+        EXPECT_TRUE(close.leftOpen);
+    }
+    EXPECT_EQ(statements.count, 1);
+    const int before = fills_.count;
+    clickButton(editor_->refreshButton());
+    ASSERT_TRUE(waitFor([&] { return fills_.count > before; }, 30000));
+    EXPECT_EQ(statements.count, 2);
+}
+
+TEST_F(TableEditor, EditAndDeleteWhileTheRowsAreBeingReplacedDoNothing) {
+    make("Slownik");
+    open();
+    // An edit leaves the updater holding the key of record 2.
+    click(1);
+    WhenShown<PropertiesDialogWindow> driver({[](PropertiesDialogWindow& form) {
+                                                 type(form, "Nazwa", "Fotel");
+                                                 clickButton(form.okButton());
+                                             }},
+                                             std::chrono::seconds(15), wxID_CANCEL);
+    toolThenRows(idEditTool);
+    ASSERT_EQ(rows(), (Strings{"1 Biurko", "2 Fotel", "3 Szafa", "4 Regał"}));
+
+    SqlProducer& producer = *editor_->sqlProducer();
+    producer.setFilter("slow", "(SELECT true FROM pg_sleep(1))");
+    click(3);
+    prompter_.script({Answer::Yes});
+    producer.update();
+    ASSERT_NE(producer.state(), 0u);
+    clickTool(editor_->toolBar(), idDeleteTool);
+    EXPECT_TRUE(prompter_.calls().empty());
+    ASSERT_TRUE(waitFor([&] { return producer.state() == 0; }, 30000));
+    EXPECT_EQ(rows(), (Strings{"1 Biurko", "2 Fotel", "3 Szafa", "4 Regał"}));
 }
 
 TEST_F(TableEditor, LampsShowARunningQueryAndOneWaiting) {
