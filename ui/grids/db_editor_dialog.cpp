@@ -129,6 +129,8 @@ wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog) EVT_MENU(idAddTool, DbEditorDialog
     producer_->updated.connect(this, &DbEditorDialog::sqlProducerUpdated);
     producer_->enableUpdating();
     SetSizer(mainBox_);
+    // The printouts (db_editor_print.cpp).
+    Bind(wxEVT_MENU, &DbEditorDialog::btnPrintClick, this, idPrintTool);
 }
 
 DbEditorDialog::~DbEditorDialog() {
@@ -190,6 +192,8 @@ void DbEditorDialog::updateControls() {
     viewPanel_->setFunctions(plan.viewPanelFunctions);
     bottomRow_->Show(viewPanel_, plan.viewPanel);
     enableRecordTools();
+    if (!userManagerObjectName().empty())
+        applyAccessSettings();
 
     producer_->disableUpdating();
     controlsCreated.emit();
@@ -238,7 +242,7 @@ void DbEditorDialog::enableRecordTools() {
     const bool records = unitsYieldTableRows(producer_->units(), tableDef_);
     for (int id : {int(idDeleteTool), int(idEditTool)})
         if (toolBar_->toolBar()->FindById(id))
-            toolBar_->EnableButton(id, records);
+            toolBar_->EnableButton(id, records && toolAllowed(id));
 }
 
 void DbEditorDialog::updaterDone(int result, const wxString& problem) {

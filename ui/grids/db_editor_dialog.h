@@ -6,6 +6,7 @@
 // editor), the saved views below the grid, a refresh button, the server's date and three
 // lamps showing the state of the query. Its rules live in db_editor.h.
 
+#include "ui/core/hidden_implementation.h"
 #include "ui/core/query.h"
 #include "ui/core/signals.h"
 
@@ -28,6 +29,7 @@ class SqlProducer;
 class TableDefinition;
 class TableUpdater;
 class ToolBar;
+class UserManager;
 class ViewPanel;
 
 class DbEditorDialog : public wxDialog {
@@ -112,6 +114,30 @@ public:
     void sqlProducerBeforeUpdate();
     void sqlProducerUpdated();
 
+    // Printouts (db_editor_print.cpp): the list shown, or the record of the details view, in
+    // a report window. Both class-wide settings hold for every editor of the process.
+    void btnPrintClick(wxCommandEvent& event);
+    // Appended, without a separator, to the page header of every printout.
+    static void setPageHeaderAddOn(const wxString& text);
+    static const wxString& pageHeaderAddOn();
+    // Whether the printouts' Print button asks through the print dialog first; true until set.
+    static void setShowSysPrintDialog(bool show);
+    static bool showSysPrintDialog();
+
+    // Access rights (db_editor_access.cpp). Registers the editor's object under "Dialogs" and
+    // one object per function the flags and the table give it.
+    static void registerInUserManager(UserManager* manager, const wxString& objectName,
+                                      unsigned flags, const TableDefinition& table);
+    // With a name the protected tools follow the logged-in user's rights, failing closed, and
+    // a login while shown applies them again; without one every tool stays on.
+    void setUserManagerObjectName(const wxString& name);
+    wxString userManagerObjectName() const;
+    // Enables each protected tool by the right and the editor's own rule.
+    virtual void applyAccessSettings();
+    virtual void userLoggedIn(const wxString& login);
+    // Whether the rights let the tool of that id work; always without an object name.
+    bool toolAllowed(int id) const;
+
     // Once per open or execute, after the toolbar is built, before the first query.
     signal controlsCreated;
     // After the history editor's functions are set, before it is shown.
@@ -146,6 +172,9 @@ private:
     wxBoxSizer* bottomRow_ = nullptr;
     std::unique_ptr<SqlProducer> producer_;
     std::unique_ptr<TableUpdater> updater_;
+    // The rights' state (db_editor_access.cpp); made by setUserManagerObjectName.
+    class Access;
+    HiddenImplementation<DbEditorDialog, Access> access_;
 
     wxDECLARE_EVENT_TABLE();
 };
