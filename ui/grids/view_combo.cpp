@@ -15,6 +15,8 @@ ViewCombo::ViewCombo(wxWindow* parent)
         manager_->destroyed.connect(this, &ViewCombo::managerDestroyed);
     }
     Bind(wxEVT_COMBOBOX, &ViewCombo::onSelect, this, GetId());
+    // Room for the longest name the save dialog takes, whatever the list holds now.
+    SetMinSize(wxSize(GetSizeFromTextSize(GetCharWidth() * ViewManager::kNameLength).x, -1));
 }
 
 ViewCombo::~ViewCombo() {

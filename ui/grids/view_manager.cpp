@@ -282,9 +282,9 @@ bool ViewManager::applyView(SqlProducer* producer, const wxString& name) {
             if (native) {
                 unit = producer->addColFromTableDef(nativeName, columnName);
                 if (!unit) {
-                    wxLogWarning(_("The column \"%s\" of the view \"%s\" is no longer in the "
-                                   "table and was left out."),
-                                 columnName, name);
+                    const wxString gone =
+                        _("The view \"%s\" lost its column \"%s\": not in the table.");
+                    wxLogWarning(gone, name, columnName);
                     continue;
                 }
             } else {
@@ -337,9 +337,8 @@ bool ViewManager::applyView(SqlProducer* producer, const wxString& name) {
         producer->setTotalsRowEnabled(read.flag("TotalsRowEnabled"));
     }
     for (const wxString& column : refused)
-        wxLogError(_("The column \"%s\" of the view \"%s\" holds an SQL expression that is not "
-                     "allowed and was left out."),
-                   column, name);
+        wxLogError(_("The view \"%s\" lost its column \"%s\": its SQL is not allowed."), name,
+                   column);
     producer->update();
     return true;
 }
@@ -348,6 +347,8 @@ wxString ViewManager::storeProblem(SqlProducer* producer, const wxString& name) 
     const wxString group = viewsGroup(producer);
     if (name.empty())
         return _("A view needs a name.");
+    if (group.empty())
+        return _("The view belongs to no table.");
     if (group.Contains("/") || name.Contains("/"))
         return _("A view name may not hold \"/\".");
     const wxString section = group + "#" + name;

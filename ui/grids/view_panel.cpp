@@ -33,7 +33,10 @@ wxBEGIN_EVENT_TABLE(ViewPanel, wxPanel)
                          Button::Alignment::PictureLeft);
     delete_->SetToolTip(_("Delete Selected View"));
     box->Add(delete_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
-    SetSizerAndFit(box);
+    // No fixed minimum: the owner's sizer asks the strip for its size each time, so that a
+    // face measured again once shown still fits.
+    SetSizer(box);
+    Fit();
     setFunctions(vfSaving | vfDeleting);
 }
 

@@ -480,6 +480,19 @@ TEST_F(TableEditor, LampsShowARunningQueryAndOneWaiting) {
     EXPECT_FALSE(editor_->redLed()->getActive());
 }
 
+TEST_F(TableEditor, ADeletedEditorLeavesNoActiveViewBehindItsProducer) {
+    make("Lista");
+    open();
+    SqlProducer* producer = editor_->sqlProducer();
+    ViewManager& manager = *ViewManager::get();
+    ASSERT_TRUE(manager.saveView(producer, "Krótki"));
+    ASSERT_EQ(toUtf8(manager.currentView(producer)), "Krótki");
+    editor_->Destroy();
+    editor_ = nullptr;
+    tavelon::test::processPending();
+    EXPECT_TRUE(manager.currentView(producer).empty());
+}
+
 TEST_F(TableEditor, ClosingHidesAnEditorWithAParentAndDestroysOneWithout) {
     make("Lista");
     open();

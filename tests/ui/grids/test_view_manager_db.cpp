@@ -351,6 +351,10 @@ TEST_F(ViewsOnServer, WhatTheStoreCannotHoldLeavesTheOldViewAndIsLogged) {
         EXPECT_EQ(stored(), before);
         EXPECT_TRUE(signals.empty());
     }
+    // A producer without a table has no group to store under.
+    SqlProducer bare;
+    EXPECT_FALSE(manager().saveView(&bare, "v"));
+    EXPECT_EQ(stored(), before);
     // 50 characters fit.
     units().front().filterSettings()->listSelected().Clear();
     EXPECT_TRUE(manager().saveView(producer(), wxString(50 - 7, 'n')));
