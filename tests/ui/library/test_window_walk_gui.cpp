@@ -17,6 +17,7 @@
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
+#include "ui/grids/table_picker_dialog.h"
 #include "ui/grids/view_combo.h"
 #include "ui/grids/view_manager.h"
 #include "ui/grids/view_panel.h"
@@ -297,6 +298,12 @@ void viewPanel(WindowWalk& walk) {
     database.execQuery("DELETE FROM \"_VIEWS\"");
 }
 
+// The table picker over every table of the schema, the asset register among them.
+void tablePicker(WindowWalk& walk) {
+    TablePickerDialog dialog(nullptr, &walk.libraryDatabase(), nullptr);
+    walk.whileModal<TablePickerDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -315,6 +322,7 @@ const std::vector<WindowCase> windows = {
     {"Properties", true, properties},
     {"LabelDialog", false, labelDialog},
     {"ViewPanel", false, viewPanel},
+    {"TablePicker", false, tablePicker},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
