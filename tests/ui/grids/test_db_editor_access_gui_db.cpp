@@ -9,6 +9,7 @@
 #include "ui/users/access_manager_object.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/tool_bar.h"
 
 #include <wx/toolbar.h>
@@ -225,6 +226,26 @@ TEST_F(EditorRights, ADeletedEditorLeavesNoHandlerWithTheManager) {
     EXPECT_EQ(manager_->beforeLogout.size(), logouts);
     ASSERT_TRUE(manager_->login("anna", "tajne"));
     manager_->logout();
+}
+
+} // namespace
+
+namespace {
+
+// No user manager at all: a named editor's protected tools stay off, an unnamed one's on.
+using EditorWithoutUserManager = EditorWindowTest;
+
+TEST_F(EditorWithoutUserManager, ANamedEditorFailsClosed) {
+    ASSERT_EQ(UserManager::get(), nullptr);
+    make("Slownik");
+    editor_->setUserManagerObjectName("Slownik");
+    open();
+    wxToolBar* bar = editor_->toolBar()->toolBar();
+    for (int id : {int(idAddTool), int(idFilterTool), int(idExportTool), int(idPrintTool)}) {
+        ASSERT_NE(bar->FindById(id), nullptr) << id;
+        EXPECT_FALSE(bar->GetToolEnabled(id)) << id;
+    }
+    EXPECT_TRUE(editor_->refreshButton()->IsEnabled()) << "refreshing is no protected function";
 }
 
 } // namespace
