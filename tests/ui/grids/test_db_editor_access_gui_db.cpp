@@ -249,3 +249,35 @@ TEST_F(EditorWithoutUserManager, ANamedEditorFailsClosed) {
 }
 
 } // namespace
+
+namespace {
+
+struct Clicks {
+    void hit(wxCommandEvent&) { ++count; }
+    int count = 0;
+};
+
+TEST_F(EditorRights, ACustomButtonFollowsTheObjectOfItsUntranslatedCaption) {
+    make("Slownik");
+    editor_->addCustomButton(3000, wxBitmap(), "Labels", "Print labels");
+    protect("Slownik");
+    // Whoever adds the button registers its object.
+    manager_->registerAccessManagerObject("Slownik", "Slownik_Labels", -1, "Labels");
+    ASSERT_TRUE(manager_->addRight("Kasjerzy", "", "Slownik_Labels", false));
+    Clicks clicks;
+    editor_->Bind(wxEVT_MENU, &Clicks::hit, &clicks, 3000);
+
+    ASSERT_TRUE(manager_->login("piotr", "tajne"));
+    open();
+    EXPECT_FALSE(tools()[3000]);
+    clickTool(editor_->toolBar(), 3000);
+    EXPECT_EQ(clicks.count, 0);
+
+    manager_->logout();
+    ASSERT_TRUE(manager_->login("anna", "tajne"));
+    EXPECT_TRUE(tools()[3000]);
+    clickTool(editor_->toolBar(), 3000);
+    EXPECT_EQ(clicks.count, 1);
+}
+
+} // namespace
