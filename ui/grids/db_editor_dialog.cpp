@@ -93,6 +93,8 @@ wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog) EVT_MENU(idAddTool, DbEditorDialog
     auto* column = new wxBoxSizer(wxVERTICAL);
     mainBox_->Add(column, 1, wxEXPAND);
     gridWindow_ = new DbGridWindow(this, wxID_ANY);
+    // The grid scrolls: its own best size, every row and column, is no measure of the dialog.
+    gridWindow_->SetMinSize(wxSize(300, 150));
     column->Add(gridWindow_, 1, wxEXPAND);
     bottomRow_ = new wxBoxSizer(wxHORIZONTAL);
     column->Add(bottomRow_, 0, wxEXPAND | wxALL, 5);
@@ -201,7 +203,19 @@ void DbEditorDialog::updateControls() {
         viewPanel_->viewCombo()->setSqlProducer(producer_.get());
     producer_->enableUpdating();
     producer_->update();
+    fitWidth();
+}
+
+void DbEditorDialog::fitWidth() {
     Layout();
+    // Never narrower than the toolbar beside a small grid, and the bottom row with the date and
+    // the lamps: the height stays the caller's, the toolbar scrolls.
+    const int needed = ClientToWindowSize(mainBox_->CalcMin()).GetWidth();
+    SetMinSize(wxSize(needed, -1));
+    if (GetSize().GetWidth() < needed) {
+        SetSize(needed, GetSize().GetHeight());
+        Layout();
+    }
 }
 
 void DbEditorDialog::setCaptionSuffix(const wxString& suffix) {
