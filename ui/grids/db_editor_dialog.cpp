@@ -52,19 +52,8 @@ void sortByKey(std::vector<SqlUnitDef>& units) {
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog) EVT_MENU(idAddTool, DbEditorDialog::btnAddClick)
-    EVT_MENU(idDeleteTool, DbEditorDialog::btnDeleteClick)
-        EVT_MENU(idEditTool, DbEditorDialog::btnEditClick)
-            EVT_MENU(idFilterTool, DbEditorDialog::btnFilterClick)
-                EVT_MENU(idExportTool, DbEditorDialog::btnImpExpClick)
-                    EVT_MENU(idHistoryTool, DbEditorDialog::btnHistoryClick)
-                        EVT_BUTTON(idRefreshButton, DbEditorDialog::refreshButtonClick)
-                            EVT_SET_FOCUS(DbEditorDialog::onGainFocus)
-                                EVT_CLOSE(DbEditorDialog::onClose) wxEND_EVENT_TABLE()
-
-                                    DbEditorDialog::DbEditorDialog(
-                                        wxWindow* parent, TableDefinition& tableDef,
-                                        std::unique_ptr<HistoryDialogCreator> creator)
+DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
+                               std::unique_ptr<HistoryDialogCreator> creator)
     // No style for parentless dialogs: on this toolkit a modal editor would fall behind its
     // parent.
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -388,5 +377,19 @@ void DbEditorDialog::onClose(wxCloseEvent&) {
     if (!GetParent())
         Destroy();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog)
+    EVT_MENU(idAddTool, DbEditorDialog::btnAddClick)
+    EVT_MENU(idDeleteTool, DbEditorDialog::btnDeleteClick)
+    EVT_MENU(idEditTool, DbEditorDialog::btnEditClick)
+    EVT_MENU(idFilterTool, DbEditorDialog::btnFilterClick)
+    EVT_MENU(idExportTool, DbEditorDialog::btnImpExpClick)
+    EVT_MENU(idHistoryTool, DbEditorDialog::btnHistoryClick)
+    EVT_BUTTON(idRefreshButton, DbEditorDialog::refreshButtonClick)
+    EVT_SET_FOCUS(DbEditorDialog::onGainFocus)
+    EVT_CLOSE(DbEditorDialog::onClose)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace tavelon::ui
