@@ -128,10 +128,6 @@ DbEditorDialog::~DbEditorDialog() {
     producer_->updated.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
     // The grid, the view combo and the history editor use the producer: they go first.
     DestroyChildren();
-    // The manager keeps producers by address: a later producer made there must not find this
-    // one's view active.
-    if (ViewManager* manager = ViewManager::get())
-        manager->setCurrentView(producer_.get(), wxString());
     updater_.reset();
     producer_.reset();
 }
