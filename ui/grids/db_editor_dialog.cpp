@@ -52,19 +52,8 @@ void sortByKey(std::vector<SqlUnitDef>& units) {
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog) EVT_MENU(idAddTool, DbEditorDialog::btnAddClick)
-    EVT_MENU(idDeleteTool, DbEditorDialog::btnDeleteClick)
-        EVT_MENU(idEditTool, DbEditorDialog::btnEditClick)
-            EVT_MENU(idFilterTool, DbEditorDialog::btnFilterClick)
-                EVT_MENU(idExportTool, DbEditorDialog::btnImpExpClick)
-                    EVT_MENU(idHistoryTool, DbEditorDialog::btnHistoryClick)
-                        EVT_BUTTON(idRefreshButton, DbEditorDialog::refreshButtonClick)
-                            EVT_SET_FOCUS(DbEditorDialog::onGainFocus)
-                                EVT_CLOSE(DbEditorDialog::onClose) wxEND_EVENT_TABLE()
-
-                                    DbEditorDialog::DbEditorDialog(
-                                        wxWindow* parent, TableDefinition& tableDef,
-                                        std::unique_ptr<HistoryDialogCreator> creator)
+DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
+                               std::unique_ptr<HistoryDialogCreator> creator)
     // No style for parentless dialogs: on this toolkit a modal editor would fall behind its
     // parent.
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -93,6 +82,8 @@ wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog) EVT_MENU(idAddTool, DbEditorDialog
     auto* column = new wxBoxSizer(wxVERTICAL);
     mainBox_->Add(column, 1, wxEXPAND);
     gridWindow_ = new DbGridWindow(this, wxID_ANY);
+    // The grid scrolls: its own best size, every row and column, is no measure of the dialog.
+    gridWindow_->SetMinSize(wxSize(300, 150));
     column->Add(gridWindow_, 1, wxEXPAND);
     bottomRow_ = new wxBoxSizer(wxHORIZONTAL);
     column->Add(bottomRow_, 0, wxEXPAND | wxALL, 5);
@@ -139,10 +130,6 @@ DbEditorDialog::~DbEditorDialog() {
     producer_->updated.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
     // The grid, the view combo and the history editor use the producer: they go first.
     DestroyChildren();
-    // The manager keeps producers by address: a later producer made there must not find this
-    // one's view active.
-    if (ViewManager* manager = ViewManager::get())
-        manager->setCurrentView(producer_.get(), wxString());
     updater_.reset();
     producer_.reset();
 }
@@ -205,7 +192,19 @@ void DbEditorDialog::updateControls() {
         viewPanel_->viewCombo()->setSqlProducer(producer_.get());
     producer_->enableUpdating();
     producer_->update();
+    fitWidth();
+}
+
+void DbEditorDialog::fitWidth() {
     Layout();
+    // Never narrower than the toolbar beside a small grid, and the bottom row with the date and
+    // the lamps: the height stays the caller's, the toolbar scrolls.
+    const int needed = ClientToWindowSize(mainBox_->CalcMin()).GetWidth();
+    SetMinSize(wxSize(needed, -1));
+    if (GetSize().GetWidth() < needed) {
+        SetSize(needed, GetSize().GetHeight());
+        Layout();
+    }
 }
 
 void DbEditorDialog::setCaptionSuffix(const wxString& suffix) {
@@ -378,5 +377,19 @@ void DbEditorDialog::onClose(wxCloseEvent&) {
     if (!GetParent())
         Destroy();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog)
+    EVT_MENU(idAddTool, DbEditorDialog::btnAddClick)
+    EVT_MENU(idDeleteTool, DbEditorDialog::btnDeleteClick)
+    EVT_MENU(idEditTool, DbEditorDialog::btnEditClick)
+    EVT_MENU(idFilterTool, DbEditorDialog::btnFilterClick)
+    EVT_MENU(idExportTool, DbEditorDialog::btnImpExpClick)
+    EVT_MENU(idHistoryTool, DbEditorDialog::btnHistoryClick)
+    EVT_BUTTON(idRefreshButton, DbEditorDialog::refreshButtonClick)
+    EVT_SET_FOCUS(DbEditorDialog::onGainFocus)
+    EVT_CLOSE(DbEditorDialog::onClose)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace tavelon::ui

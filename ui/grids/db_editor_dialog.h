@@ -152,6 +152,8 @@ private:
     void changeSelectedRecords(int kind, const signal_1<bool&>& request, const wxString& problem);
     // Edit and Delete are enabled only while the rows shown are rows of the table.
     void enableRecordTools();
+    // Widens the dialog to its content when it is narrower.
+    void fitWidth();
     // The result of an updater run: the query runs again after a change.
     void updaterDone(int result, const wxString& problem);
 

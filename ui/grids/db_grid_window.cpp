@@ -40,12 +40,7 @@ public:
     int detailsMenuId = wxID_NONE;
 };
 
-wxBEGIN_EVENT_TABLE(DbGridWindow, wxPanel) EVT_SIZE(DbGridWindow::onSize)
-    EVT_BUTTON(DbGridWindow::idTableButton, DbGridWindow::onTableBtn)
-        EVT_BUTTON(DbGridWindow::idPreviousButton, DbGridWindow::onLeftBtn)
-            EVT_BUTTON(DbGridWindow::idNextButton, DbGridWindow::onRightBtn) wxEND_EVENT_TABLE()
-
-                DbGridWindow::DbGridWindow(wxWindow* parent, int id)
+DbGridWindow::DbGridWindow(wxWindow* parent, int id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxSUNKEN_BORDER) {
     ImplementationWIP& d = d_.create(this);
 
@@ -225,5 +220,14 @@ void DbGridWindow::onSize(wxSizeEvent& event) {
     }
     event.Skip();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DbGridWindow, wxPanel)
+    EVT_SIZE(DbGridWindow::onSize)
+    EVT_BUTTON(DbGridWindow::idTableButton, DbGridWindow::onTableBtn)
+    EVT_BUTTON(DbGridWindow::idPreviousButton, DbGridWindow::onLeftBtn)
+    EVT_BUTTON(DbGridWindow::idNextButton, DbGridWindow::onRightBtn)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace tavelon::ui

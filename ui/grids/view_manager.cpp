@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <set>
 #include <vector>
 
 namespace tavelon::ui {
@@ -20,6 +21,7 @@ struct ViewManager::Implementation {
     std::unique_ptr<TableIni> ini;
     std::map<SqlProducer*, wxString> groups;
     std::map<SqlProducer*, wxString> currentViews;
+    std::set<SqlProducer*> followed;
 };
 
 namespace {
@@ -172,6 +174,19 @@ ViewManager::ViewManager(Database& database)
 
 ViewManager::~ViewManager() {
     destroyed.emit();
+    for (SqlProducer* producer : d_->followed)
+        producer->destroyed.disconnect(this, &ViewManager::producerDestroyed);
+}
+
+void ViewManager::follow(SqlProducer* producer) {
+    if (d_->followed.insert(producer).second)
+        producer->destroyed.connect(producer, this, &ViewManager::producerDestroyed);
+}
+
+void ViewManager::producerDestroyed(SqlProducer* producer) {
+    d_->followed.erase(producer);
+    d_->groups.erase(producer);
+    d_->currentViews.erase(producer);
 }
 
 ViewManager& ViewManager::ensureGlobal() {
@@ -186,6 +201,7 @@ void ViewManager::destroyGlobal() {
 }
 
 void ViewManager::setViewsGroup(SqlProducer* producer, const wxString& group) {
+    follow(producer);
     d_->groups[producer] = group;
 }
 
@@ -197,8 +213,9 @@ wxString ViewManager::viewsGroup(SqlProducer* producer) const {
     return definition ? definition->tableName() : wxString();
 }
 
-wxString ViewManager::currentView(SqlProducer* producer) {
-    return d_->currentViews[producer];
+wxString ViewManager::currentView(SqlProducer* producer) const {
+    const auto found = d_->currentViews.find(producer);
+    return found == d_->currentViews.end() ? wxString() : found->second;
 }
 
 namespace {
@@ -243,6 +260,7 @@ bool ViewManager::viewExists(SqlProducer* producer, const wxString& name) {
 }
 
 void ViewManager::setCurrentView(SqlProducer* producer, const wxString& name) {
+    follow(producer);
     d_->currentViews[producer] = name;
     if (!name.empty() && !applyView(producer, name))
         d_->currentViews[producer] = wxString();

@@ -51,7 +51,7 @@ public:
     // The group set for the producer, else its table's name.
     wxString viewsGroup(SqlProducer* producer) const;
     // The producer's active view; "" when it has none.
-    wxString currentView(SqlProducer* producer);
+    wxString currentView(SqlProducer* producer) const;
     // The visible views of the producer's group, in the store's order.
     wxArrayString views(SqlProducer* producer);
     // Whether the store holds a section for that name in the producer's group, listed or not.
@@ -91,6 +91,9 @@ private:
     bool applyView(SqlProducer* producer, const wxString& name);
     // Why the producer's view cannot be stored under the name; "" when it can.
     wxString storeProblem(SqlProducer* producer, const wxString& name) const;
+    // A producer's entries go with it: another made at its address starts without them.
+    void follow(SqlProducer* producer);
+    void producerDestroyed(SqlProducer* producer);
 
     std::unique_ptr<Implementation> d_;
 };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,21 @@ TEST_F(ViewsOnServer, RemovingTheActiveViewAppliesTheFirstLeftOrKeepsTheColumns)
     signals.clear();
     manager().removeCurrentView(producer());
     EXPECT_TRUE(signals.empty());
+}
+
+TEST_F(ViewsOnServer, AProducerMadeWhereAnEndedOneLivedStartsWithoutItsView) {
+    ASSERT_TRUE(manager().saveView(producer(), "v"));
+    std::optional<SqlProducer> slot(std::in_place);
+    SqlProducer* first = &*slot;
+    manager().setViewsGroup(first, "Srodki");
+    manager().setCurrentView(first, "v");
+    ASSERT_EQ(manager().currentView(first), "v");
+    slot.reset();
+    slot.emplace();
+    ASSERT_EQ(&*slot, first);
+    EXPECT_EQ(manager().currentView(&*slot), "");
+    // Nor with the ended one's group: it has no table, so no views.
+    EXPECT_TRUE(manager().views(&*slot).IsEmpty());
 }
 
 TEST_F(ViewsOnServer, TheSaveDialogsNameRules) {
