@@ -11,12 +11,16 @@
 #include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
 #include "ui/core/properties_dialog.h"
+#include "ui/core/table_definition.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/grids/db_editor_dialog.h"
+#include "ui/grids/db_grid_window.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
+#include "ui/grids/table_picker_dialog.h"
 #include "ui/grids/view_combo.h"
 #include "ui/grids/view_manager.h"
 #include "ui/grids/view_panel.h"
@@ -323,6 +327,49 @@ void sendProgress(WindowWalk& walk) {
     sink.endProgress();
 }
 
+// The table picker over every table of the schema, the asset register among them.
+void tablePicker(WindowWalk& walk) {
+    TablePickerDialog dialog(nullptr, &walk.libraryDatabase(), nullptr);
+    walk.whileModal<TablePickerDialog>([&] { dialog.ShowModal(); });
+}
+
+// A table editor as the settings dialog opens one, with its rows, then the details view of
+// the first row.
+void tableEditor(WindowWalk& walk) {
+    Database& database = walk.libraryDatabase();
+    for (const char* sql :
+         {"CREATE TABLE \"Konta\" (\"Numer\" INTEGER PRIMARY KEY, \"Nazwa\" VARCHAR(60), "
+          "\"Limit\" NUMERIC(15,2))",
+          "CREATE TABLE \"_KontaD\" (\"Section\" VARCHAR(32), \"Key\" VARCHAR(32), "
+          "\"Value\" VARCHAR(200))",
+          "INSERT INTO \"_KontaD\" VALUES ('Numer', 'Type', 'integer'), "
+          "('Numer', 'PrimaryKey', '1'), ('Nazwa', 'Type', 'string'), "
+          "('Limit', 'Type', 'currency'), ('Limit', 'Precision', '2')"})
+        ASSERT_TRUE(database.execQuery(sql)) << sql;
+    ASSERT_TRUE(database.execQuery(
+        wxString::FromUTF8("INSERT INTO \"Konta\" VALUES (401, 'Zużycie materiałów', 1234.5), "
+                           "(402, 'Usługi obce', 300)")));
+    TableDefinition table(database, "Konta");
+    {
+        wxFrame frame(nullptr, wxID_ANY, "Tavelon");
+        DbEditorDialog editor(&frame, table);
+        WhenShown<DbEditorDialog> driver(
+            {[&](DbEditorDialog& shown) {
+                EXPECT_TRUE(tavelon::test::waitFor(
+                    [&] { return shown.GetDbGridWindow()->numberOfRows() > 0; }, 30000));
+                walk.look(shown);
+                shown.GetDbGridWindow()->showDetails();
+                walk.look(shown, "details");
+                shown.EndModal(wxID_CANCEL);
+            }},
+            std::chrono::seconds(60));
+        editor.execute();
+        EXPECT_FALSE(driver.timedOut) << "the window never came up";
+    }
+    ViewManager::destroyGlobal();
+    database.execQuery("DROP TABLE \"_KontaD\"");
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -344,6 +391,8 @@ const std::vector<WindowCase> windows = {
     {"ViewPanel", false, viewPanel},
     {"Communication", false, communication},
     {"SendProgress", false, sendProgress},
+    {"TablePicker", false, tablePicker},
+    {"TableEditor", true, tableEditor},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
