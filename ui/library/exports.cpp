@@ -17,6 +17,7 @@
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/update_check.h"
 #include "ui/library/library_start.h"
 #include "ui/reports/export_import_dialog.h"
@@ -288,8 +289,21 @@ void communication_dialog(const char*, const char*, const char*, int, const char
     withWindows("communication_dialog", [] {});
 }
 
-int settings_dialog(tavelon_refresh_function) {
-    return withWindows("settings_dialog", 0, [] { return 0; });
+int settings_dialog(tavelon_refresh_function refresh) {
+    return withWindows("settings_dialog", 0, [&] {
+        Database* database = Database::get();
+        if (!database) {
+            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            flushLog();
+            return 0;
+        }
+        int saved = 0;
+        runDialog([&](wxWindow* parent) {
+            SettingsDialog dialog(parent, *database, refresh);
+            saved = dialog.ShowModal() == wxID_OK ? 1 : 0;
+        });
+        return saved;
+    });
 }
 
 void export_import_dialog(const char* viewSql, const char* tableName) {

@@ -14,6 +14,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
@@ -268,6 +269,19 @@ void labelDialog(WindowWalk& walk) {
     walk.whileModal<LabelDialog>([&] { dialog.ShowModal(); });
 }
 
+// The settings as db/ starts them, each page in turn.
+void settingsDialog(WindowWalk& walk) {
+    SettingsDialog dialog(nullptr, walk.libraryDatabase(), nullptr, [](bool) {});
+    dialog.Show();
+    auto books = tavelon::test::controlsOf<wxNotebook>(&dialog);
+    ASSERT_EQ(books.size(), 1u);
+    for (std::size_t page = 0; page < books.front()->GetPageCount(); ++page) {
+        books.front()->SetSelection(page);
+        walk.look(dialog, "page" + std::to_string(page + 1));
+    }
+    dialog.Hide();
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -285,6 +299,7 @@ const std::vector<WindowCase> windows = {
     {"Classification", true, classification},
     {"Properties", true, properties},
     {"LabelDialog", false, labelDialog},
+    {"SettingsDialog", true, settingsDialog},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
