@@ -1,0 +1,81 @@
+// The settings dialog's own hand-overs: the state of "show the system print dialog" goes to the
+// table editors only with a saved OK, and the caller's refresh function is called only when the
+// caller gave one.
+#include "tests/support/log_capture.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/dialogs/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+
+#include <vector>
+
+using tavelon::test::clickButton;
+using tavelon::test::runModal;
+using namespace tavelon::ui;
+
+namespace {
+
+class SettingsDialogHandOver : public tavelon::test::OpenLibraryDatabaseTest {
+protected:
+    static void SetUpTestSuite() {
+        OpenLibraryDatabaseTest::SetUpTestSuite();
+        keepTables({"_SETTINGS"});
+    }
+};
+
+TEST_F(SettingsDialogHandOver, OnlyASavedOkHandsTheSysPrintDialogStateToTheTableEditors) {
+    struct Case {
+        const char* name;
+        bool checked;
+        int ending;
+        bool refused;
+        std::vector<bool> handed;
+    };
+    const Case cases[] = {
+        {"OK, marked", true, wxID_OK, false, {true}},
+        {"OK, not marked", false, wxID_OK, false, {false}},
+        {"Cancel", false, wxID_CANCEL, false, {}},
+        {"OK refused", false, wxID_OK, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            db().execute("CREATE RULE refuse_all AS ON UPDATE TO \"_SETTINGS\" DO INSTEAD "
+                         "SELECT 1/0");
+        std::vector<bool> handed;
+        tavelon::test::LogCapture log;
+        SettingsDialog dialog(nullptr, database(), nullptr,
+                              [&](bool show) { handed.push_back(show); });
+        const int result = runModal(dialog, [&] {
+            auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow("sysPrintDialogCheck"));
+            ASSERT_NE(box, nullptr);
+            box->SetValue(c.checked);
+            clickButton(&dialog, c.ending);
+            if (dialog.IsModal())
+                dialog.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(result, c.refused ? wxID_CANCEL : c.ending);
+        EXPECT_EQ(handed, c.handed);
+        if (c.refused)
+            db().execute("DROP RULE refuse_all ON \"_SETTINGS\"");
+    }
+}
+
+int refreshCalls = 0;
+void refreshed() {
+    ++refreshCalls;
+}
+
+TEST_F(SettingsDialogHandOver, TheRefreshFunctionIsCalledOnlyWhenGiven) {
+    refreshCalls = 0;
+    SettingsDialog without(nullptr, database(), nullptr, [](bool) {});
+    without.implementation().refresh();
+    SettingsDialog with(nullptr, database(), &refreshed, [](bool) {});
+    with.implementation().refresh();
+    EXPECT_EQ(refreshCalls, 1);
+}
+
+} // namespace
