@@ -148,7 +148,10 @@ const std::array<SettingKey, settingKeyCount>& settingKeys() {
 
 ProgramSettings readProgramSettings(TableIni& settings) {
     ProgramSettings values;
+    // One query for the whole table, not one per key; writes afterwards look the rows up again.
+    settings.setLocalCached(true);
     forEachSetting(values, Reader{settings});
+    settings.setLocalCached(false);
     // The day goes into a date: a day no month has is no day at all.
     if (values.calculationDay < 1 || values.calculationDay > 31)
         values.calculationDay = ProgramSettings().calculationDay;

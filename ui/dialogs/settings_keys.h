@@ -77,7 +77,8 @@ struct ProgramSettings {
     bool operator==(const ProgramSettings&) const = default;
 };
 
-// Reads every key; a missing or unreadable row gives the key's default and nothing is written.
+// Reads every key at once; a missing or unreadable row gives the key's default and nothing is
+// written. Leaves the table uncached.
 // A calculation day outside 1 to 31 reads as the default.
 ProgramSettings readProgramSettings(TableIni& settings);
 
