@@ -269,17 +269,20 @@ void labelDialog(WindowWalk& walk) {
     walk.whileModal<LabelDialog>([&] { dialog.ShowModal(); });
 }
 
-// The settings as db/ starts them, each page in turn.
+// The settings as db/ starts them, each page in turn (chosen before the window is shown, so
+// that its picture shows it too).
 void settingsDialog(WindowWalk& walk) {
-    SettingsDialog dialog(nullptr, walk.libraryDatabase(), nullptr, [](bool) {});
-    dialog.Show();
-    auto books = tavelon::test::controlsOf<wxNotebook>(&dialog);
-    ASSERT_EQ(books.size(), 1u);
-    for (std::size_t page = 0; page < books.front()->GetPageCount(); ++page) {
+    for (int page = 0; page < 3; ++page) {
+        SettingsDialog dialog(nullptr, walk.libraryDatabase(), nullptr, [](bool) {});
+        auto books = tavelon::test::controlsOf<wxNotebook>(&dialog);
+        ASSERT_EQ(books.size(), 1u);
+        ASSERT_EQ(books.front()->GetPageCount(), 3u);
         books.front()->SetSelection(page);
+        dialog.Show();
+        EXPECT_TRUE(books.front()->GetPage(page)->IsShownOnScreen());
         walk.look(dialog, "page" + std::to_string(page + 1));
+        dialog.Hide();
     }
-    dialog.Hide();
 }
 
 const std::vector<WindowCase> windows = {
