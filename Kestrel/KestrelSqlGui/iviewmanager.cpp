@@ -5,9 +5,6 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelSqlGui/gridexpression.h"
-#include "platform/utf8_text.h"
-
-#include <algorithm>
 
 namespace tavelon::kestrel {
 
@@ -15,23 +12,8 @@ ILink<IViewManager> ViewManager;
 
 namespace {
 
-constexpr std::size_t kPieceCharacters = 64;
-
 bool hidden(const std::string& view) {
     return !view.empty() && view[0] == '#';
-}
-
-// The byte offsets at which the text's characters begin, and its end.
-std::vector<std::size_t> characterStarts(const std::string& text) {
-    std::vector<std::size_t> starts;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        starts.push_back(at);
-        const std::size_t length = platform::utf8CharacterLength(text, at);
-        at += length == 0 ? 1 : length;
-    }
-    starts.push_back(text.size());
-    return starts;
 }
 
 // Rolls the connection's transaction back unless it was committed.
@@ -63,25 +45,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::string> storedSqlPieces(const std::string& sql) {
-    std::vector<std::string> pieces;
-    const std::vector<std::size_t> starts = characterStarts(sql);
-    const std::size_t characters = starts.size() - 1;
-    std::size_t first = 0;
-    while (first < characters) {
-        const std::size_t window = std::min(kPieceCharacters, characters - first);
-        std::size_t n = window;
-        while (n > 0 && sql[starts[first + n - 1]] == ' ')
-            --n;
-        // A window of blanks alone is stored whole: no piece may be empty.
-        if (n == 0)
-            n = window;
-        pieces.push_back(sql.substr(starts[first], starts[first + n] - starts[first]));
-        first += n;
-    }
-    return pieces;
-}
 
 IViewManager::IViewManager(TComponent* owner)
     : TComponent(owner) {

@@ -11,6 +11,7 @@
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "platform/grid_expression.h"
 
 #include <map>
 #include <memory>
@@ -19,10 +20,8 @@
 
 namespace tavelon::kestrel {
 
-// The pieces a column's SQL text is stored in, each at most 64 characters. A cut never falls
-// after a blank unless the whole window is blanks, so joining the pieces gives the text back,
-// blanks included, and no piece is empty.
-std::vector<std::string> storedSqlPieces(const std::string& sql);
+// The pieces a column's SQL text is stored in: shared with the dialog library.
+using platform::storedSqlPieces;
 
 class IViewManager : public TComponent {
 public:

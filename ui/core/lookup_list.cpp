@@ -26,6 +26,13 @@ bool existingTable(Database& database, const wxString& name) {
 
 } // namespace
 
+wxString TableColumnDef::suffixedLookupTable(const wxString& suffix) const {
+    wxString changed = suffix;
+    changed.Replace(" ", "_");
+    changed.Replace(".", "_");
+    return lookupTable() + "_" + changed;
+}
+
 void TableColumnDef::GetLookupList(wxArrayString& values, wxArrayString& labels,
                                    const wxString& suffix) const {
     values.Clear();
@@ -46,10 +53,7 @@ void TableColumnDef::GetLookupList(wxArrayString& values, wxArrayString& labels,
         } else {
             if (suffix.empty())
                 return;
-            wxString changed = suffix;
-            changed.Replace(" ", "_");
-            changed.Replace(".", "_");
-            const wxString suffixed = lookupTable() + "_" + changed;
+            const wxString suffixed = suffixedLookupTable(suffix);
             if (existingTable(database, suffixed))
                 query = openTable(database, suffixed);
             if (!query.isValid()) {

@@ -40,6 +40,9 @@ public:
     void setLookupTableSuffixField(const wxString& field);
     wxString lookupFallbackTable() const;
     void setLookupFallbackTable(const wxString& table);
+    // The lookup table of one suffix value: the lookup table, "_" and the value with every
+    // blank and "." made "_". Whether that table exists is the caller's question.
+    wxString suffixedLookupTable(const wxString& suffix) const;
     // Which column of the lookup table, from 0, holds the values.
     unsigned lookupField() const;
     void setLookupField(unsigned field);

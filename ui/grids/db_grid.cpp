@@ -259,6 +259,10 @@ void DbGrid::setTextEntry(TextEntry* entry) {
     entry_->setTarget(entry);
 }
 
+TextEntry& DbGrid::textEntry() {
+    return *entry_;
+}
+
 void DbGrid::producerDestroyed() {
     connectProducer(false);
     commands_.setProducer(nullptr);

@@ -56,6 +56,8 @@ public:
 
     // Replaces the dialogs that ask for names and numbers; null puts them back.
     void setTextEntry(TextEntry* entry);
+    // What asks: the dialogs, or the entry set above. Its owners ask through it too.
+    TextEntry& textEntry();
 
     // The Return key or a double click on a cell, with rows shown.
     signal rowActivated;

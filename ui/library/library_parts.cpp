@@ -1,5 +1,6 @@
 #include "ui/library/library_parts.h"
 
+#include "ui/grids/view_manager.h"
 #include "ui/stocktaking/port_paths.h"
 #include "ui/widgets/properties_dialog_window.h"
 
@@ -14,10 +15,15 @@ struct Part {
     void (*stop)();
 };
 
+// The view manager is made by the first table editor that needs one; its store writes through
+// the library's database, which closes after the parts stop.
+void noStart() {}
+
 // In start order; they stop in the reverse one.
 constexpr Part parts[] = {
     {installLibraryPropertiesForm, removeLibraryPropertiesForm},
     {installLibraryPortPaths, removeLibraryPortPaths},
+    {noStart, ViewManager::destroyGlobal},
 };
 
 bool& partsStarted() {

@@ -5,6 +5,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "tests/support/temporary_folder.h"
 #include "ui/core/database.h"
+#include "ui/grids/view_manager.h"
 #include "ui/library/library_start.h"
 #include "ui/tavelon_ui.h"
 
@@ -49,6 +50,33 @@ TEST(LibraryInToolkitHost, UsesTheHostsToolkitAndStopsOnlyItsOwnConnection) {
     EXPECT_EQ(wxApp::GetInstance(), app);
     // No advice for the platform the library is tested with.
     EXPECT_TRUE(hosts.calls().empty());
+}
+
+// Notes whether the library's connection was still open when the view manager went.
+struct ManagerEnd {
+    void destroyed() {
+        ended = true;
+        databaseOpen = Database::get() && Database::get()->isOpen();
+    }
+    bool ended = false;
+    bool databaseOpen = false;
+};
+
+TEST(LibraryInToolkitHost, ClosingEndsTheViewManagerWhileItsDatabaseIsOpen) {
+    RecordingPrompter hosts;
+    ScopedPrompter installed(hosts);
+    ASSERT_EQ(init_wx(), 1);
+    tavelon::ui::ViewManager& manager = tavelon::ui::ViewManager::ensureGlobal();
+    EXPECT_EQ(tavelon::ui::ViewManager::get(), &manager);
+    EXPECT_EQ(&tavelon::ui::ViewManager::ensureGlobal(), &manager);
+    ManagerEnd end;
+    manager.destroyed.connect(&end, &ManagerEnd::destroyed);
+
+    close_wx();
+    EXPECT_TRUE(end.ended);
+    EXPECT_TRUE(end.databaseOpen);
+    EXPECT_EQ(tavelon::ui::ViewManager::get(), nullptr);
+    EXPECT_EQ(Database::get(), nullptr);
 }
 
 TEST(LibraryInToolkitHost, KeepsTheHostsLocale) {

@@ -18,6 +18,10 @@
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/sql_unit_def.h"
+#include "ui/grids/table_picker_dialog.h"
+#include "ui/grids/view_combo.h"
+#include "ui/grids/view_manager.h"
+#include "ui/grids/view_panel.h"
 #include "ui/reports/export_import_dialog.h"
 #include "ui/reports/label_dialog.h"
 #include "ui/reports/report_dialog.h"
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
@@ -285,6 +290,37 @@ void settingsDialog(WindowWalk& walk) {
     }
 }
 
+// The view strip with a long view name shown, in a frame of its own.
+void viewPanel(WindowWalk& walk) {
+    Database& database = walk.libraryDatabase();
+    ASSERT_TRUE(database.execQuery("INSERT INTO \"_VIEWS\" VALUES (?, 'FieldCount', '0')",
+                                   {wxString::FromUTF8("Srodki#Środki trwałe według grup 2026")}));
+    {
+        ViewManager manager(database);
+        SqlProducer producer;
+        producer.disableUpdating();
+        manager.setViewsGroup(&producer, "Srodki");
+        wxFrame frame(nullptr, wxID_ANY, wxString::FromUTF8("Widoki"));
+        auto* panel = new ViewPanel(&frame);
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(panel);
+        frame.SetSizer(box);
+        panel->viewCombo()->setSqlProducer(&producer);
+        frame.Show();
+        // The bold label measures its own font only once it is on screen.
+        frame.Fit();
+        walk.look(frame);
+        frame.Hide();
+    }
+    database.execQuery("DELETE FROM \"_VIEWS\"");
+}
+
+// The table picker over every table of the schema, the asset register among them.
+void tablePicker(WindowWalk& walk) {
+    TablePickerDialog dialog(nullptr, &walk.libraryDatabase(), nullptr);
+    walk.whileModal<TablePickerDialog>([&] { dialog.ShowModal(); });
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -302,6 +338,8 @@ const std::vector<WindowCase> windows = {
     {"Classification", true, classification},
     {"Properties", true, properties},
     {"LabelDialog", false, labelDialog},
+    {"ViewPanel", false, viewPanel},
+    {"TablePicker", false, tablePicker},
     {"SettingsDialog", true, settingsDialog},
 };
 

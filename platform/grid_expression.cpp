@@ -1,10 +1,13 @@
-#include "Kestrel/KestrelSqlGui/gridexpression.h"
+#include "platform/grid_expression.h"
 
+#include "platform/utf8_text.h"
+
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
 
-namespace tavelon::kestrel {
+namespace tavelon::platform {
 
 namespace {
 
@@ -136,8 +139,14 @@ private:
         if (word("CAST")) {
             if (!(symbol("(") && form() && word("AS") && word("VARCHAR")))
                 return false;
-            if (symbol("(") && !(number() && symbol(")")))
-                return false;
+            if (symbol("(")) {
+                if (!number())
+                    return false;
+                // Oracle counts a text's length in characters: VARCHAR(n CHAR).
+                word("CHAR");
+                if (!symbol(")"))
+                    return false;
+            }
             return symbol(")");
         }
         if (word("SUBSTRING")) {
@@ -155,6 +164,21 @@ private:
     int depth_ = 0;
 };
 
+constexpr std::size_t kPieceCharacters = 64;
+
+// The byte offsets at which the text's characters begin, and its end.
+std::vector<std::size_t> characterStarts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        starts.push_back(at);
+        const std::size_t length = utf8CharacterLength(text, at);
+        at += length == 0 ? 1 : length;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
 } // namespace
 
 bool isGridExpression(std::string_view sql) {
@@ -164,4 +188,23 @@ bool isGridExpression(std::string_view sql) {
     return Parser(tokens).whole();
 }
 
-} // namespace tavelon::kestrel
+std::vector<std::string> storedSqlPieces(const std::string& sql) {
+    std::vector<std::string> pieces;
+    const std::vector<std::size_t> starts = characterStarts(sql);
+    const std::size_t characters = starts.size() - 1;
+    std::size_t first = 0;
+    while (first < characters) {
+        const std::size_t window = std::min(kPieceCharacters, characters - first);
+        std::size_t n = window;
+        while (n > 0 && sql[starts[first + n - 1]] == ' ')
+            --n;
+        // A window of blanks alone is stored whole: no piece may be empty.
+        if (n == 0)
+            n = window;
+        pieces.push_back(sql.substr(starts[first], starts[first + n] - starts[first]));
+        first += n;
+    }
+    return pieces;
+}
+
+} // namespace tavelon::platform

@@ -1,0 +1,71 @@
+#include "ui/grids/table_picker_dialog.h"
+
+#include "ui/core/database.h"
+#include "ui/core/picture_file.h"
+#include "ui/core/table_definition.h"
+#include "ui/grids/table_picker.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/static_bitmap_ctrl.h"
+
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+
+namespace tavelon::ui {
+
+struct TablePickerDialog::Implementation {
+    wxListCtrl* listCtrl = nullptr;
+    wxArrayString names;
+};
+
+TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, TableDefinition* table,
+                                     const wxPoint& position)
+    : wxDialog(parent, wxID_ANY, _("Select table"), position) {
+    Implementation& d = d_.create();
+
+    auto* mainBox = new wxBoxSizer(wxHORIZONTAL);
+    mainBox->Add(new StaticBitmapCtrl(this, wxID_ANY, loadPicture("table_64.png"),
+                                      wxDefaultPosition, wxDefaultSize, 0, "staticBitmapCtrl"),
+                 0, wxALIGN_CENTRE_VERTICAL | wxALL, 10);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    mainBox->Add(column, 0, wxEXPAND | wxALL, 5);
+
+    d.listCtrl = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(300, 200),
+                                wxLC_ICON | wxLC_SINGLE_SEL);
+    // The list owns its images and frees them with itself.
+    auto* images = new wxImageList(32, 32, true, 1);
+    const wxBitmap picture = loadPicture("table_32.png");
+    if (picture.IsOk())
+        images->Add(picture, *wxBLACK);
+    d.listCtrl->AssignImageList(images, wxIMAGE_LIST_NORMAL);
+    column->Add(d.listCtrl, 1, wxEXPAND);
+
+    if (database)
+        d.names = pickableTables(*database, table);
+    for (std::size_t i = 0; i < d.names.size(); ++i)
+        d.listCtrl->InsertItem(static_cast<long>(i), TableDefinition::description(d.names[i]),
+                               picture.IsOk() ? 0 : -1);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new Button(this, wxID_OK, _("&OK"), loadPicture("ok_16.png")), 1, wxEXPAND | wxALL,
+                 3);
+    buttons->Add(new Button(this, wxID_CANCEL, _("&Cancel"), loadPicture("cancel_16.png")), 1,
+                 wxEXPAND | wxALL, 3);
+    column->Add(buttons, 0, wxEXPAND);
+
+    SetSizer(mainBox);
+    mainBox->Fit(this);
+    mainBox->SetSizeHints(this);
+}
+
+TablePickerDialog::~TablePickerDialog() = default;
+
+wxString TablePickerDialog::selectedTable() const {
+    const long item = d_->listCtrl->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (item < 0 || static_cast<std::size_t>(item) >= d_->names.size())
+        return wxString();
+    return d_->names[static_cast<std::size_t>(item)];
+}
+
+} // namespace tavelon::ui

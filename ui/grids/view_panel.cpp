@@ -1,0 +1,97 @@
+#include "ui/grids/view_panel.h"
+
+#include "platform/prompter.h"
+#include "ui/core/picture_file.h"
+#include "ui/core/wx_utf8.h"
+#include "ui/grids/view_combo.h"
+#include "ui/grids/view_manager.h"
+#include "ui/widgets/bold_static_text.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/restricted_text_ctrl.h"
+#include "ui/widgets/select_item_dialog.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+namespace tavelon::ui {
+
+wxBEGIN_EVENT_TABLE(ViewPanel, wxPanel)
+    EVT_BUTTON(ViewPanel::saveButtonId, ViewPanel::saveButtonClick)
+        EVT_BUTTON(ViewPanel::deleteButtonId, ViewPanel::delButtonClick) wxEND_EVENT_TABLE()
+
+            ViewPanel::ViewPanel(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER) {
+    auto* box = new wxBoxSizer(wxHORIZONTAL);
+    box->Add(new BoldStaticText(this, _("View:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    combo_ = new ViewCombo(this);
+    box->Add(combo_, 0, wxALIGN_CENTER_VERTICAL);
+    save_ = new Button(this, saveButtonId, wxString(), loadPicture("export_16.png"),
+                       Button::Alignment::PictureLeft);
+    save_->SetToolTip(_("Save Current View"));
+    box->Add(save_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    delete_ = new Button(this, deleteButtonId, wxString(), loadPicture("trash_16.png"),
+                         Button::Alignment::PictureLeft);
+    delete_->SetToolTip(_("Delete Selected View"));
+    box->Add(delete_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    // No fixed minimum: the owner's sizer asks the strip for its size each time, so that a
+    // face measured again once shown still fits.
+    SetSizer(box);
+    Fit();
+    setFunctions(vfSaving | vfDeleting);
+}
+
+ViewPanel::~ViewPanel() = default;
+
+void ViewPanel::setFunctions(unsigned mask) {
+    functions_ = mask;
+    save_->Enable((mask & vfSaving) != 0);
+    delete_->Enable((mask & vfDeleting) != 0);
+}
+
+void ViewPanel::refresh() {
+    combo_->refresh();
+}
+
+void ViewPanel::saveButtonClick(wxCommandEvent&) {
+    ViewManager* manager = ViewManager::get();
+    SqlProducer* producer = combo_->sqlProducer();
+    if (!manager || !producer)
+        return;
+    SelectItemDialog dialog(this);
+    dialog.SetTitle(_("Save View As"));
+    dialog.setItems(manager->views(producer));
+    StringRestrictions restrictions;
+    restrictions.setMaxLength(ViewManager::kNameLength);
+    dialog.setRestrictions(restrictions);
+    // Ahead of the dialog's own OK: a name that cannot be a listed view keeps it open.
+    dialog.Bind(
+        wxEVT_BUTTON,
+        [&](wxCommandEvent& event) {
+            const wxString problem = manager->saveNameProblem(producer, dialog.entry()->GetValue());
+            if (problem.empty()) {
+                event.Skip();
+                return;
+            }
+            platform::Prompter::current().message(platform::MessageKind::Warning, std::string(),
+                                                  toUtf8(problem));
+        },
+        wxID_OK);
+    if (dialog.ShowModal() == wxID_OK)
+        manager->saveView(producer, dialog.selectedItem());
+}
+
+void ViewPanel::delButtonClick(wxCommandEvent&) {
+    ViewManager* manager = ViewManager::get();
+    SqlProducer* producer = combo_->sqlProducer();
+    if (!manager || !producer)
+        return;
+    const wxString question = wxString::Format(
+        _("View \"%s \" is going to be removed. Are you sure?"), manager->currentView(producer));
+    const platform::Answer answer = platform::Prompter::current().question(
+        platform::MessageKind::Question, std::string(), toUtf8(question),
+        platform::ButtonYes | platform::ButtonNo, platform::Answer::No);
+    if (answer == platform::Answer::Yes)
+        manager->removeCurrentView(producer);
+}
+
+} // namespace tavelon::ui
