@@ -179,10 +179,6 @@ void SettingsDialog::Implementation::okClicked(wxCommandEvent&) {
     dialog->EndModal(wxID_OK);
 }
 
-void SettingsDialog::passSysPrintDialogToTableEditors(bool) {
-    // The library's table editors take the flag class-wide once they are part of it.
-}
-
 SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCallback refresh,
                                SysPrintDialogSink sysPrintDialogSink)
     : wxDialog(parent, wxID_ANY, polish("Ustawienia programu"), wxDefaultPosition, wxDefaultSize,

@@ -29,13 +29,11 @@ public:
     // Hands the state of "show the system print dialog" to the table editors at OK.
     using SysPrintDialogSink = std::function<void(bool)>;
 
-    // The refresh callback may be null: it is then never called.
+    // The refresh callback may be null: it is then never called. The sink, when given, receives
+    // the saved state of "show the system print dialog" after every saved OK.
     SettingsDialog(wxWindow* parent, Database& database, RefreshCallback refresh,
-                   SysPrintDialogSink sysPrintDialogSink = passSysPrintDialogToTableEditors);
+                   SysPrintDialogSink sysPrintDialogSink = {});
     ~SettingsDialog() override;
-
-    // The seam to the library's table editors, which take the flag class-wide.
-    static void passSysPrintDialogToTableEditors(bool show);
 
     class Implementation;
     Implementation& implementation() { return *d_; }

@@ -19,6 +19,7 @@
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/update_check.h"
+#include "ui/grids/db_editor_dialog.h"
 #include "ui/library/library_start.h"
 #include "ui/reports/export_import_dialog.h"
 #include "ui/reports/label_dialog.h"
@@ -299,7 +300,9 @@ int settings_dialog(tavelon_refresh_function refresh) {
         }
         int saved = 0;
         runDialog([&](wxWindow* parent) {
-            SettingsDialog dialog(parent, *database, refresh);
+            // The table editors opened afterwards print with the saved choice.
+            SettingsDialog dialog(parent, *database, refresh,
+                                  [](bool show) { DbEditorDialog::setShowSysPrintDialog(show); });
             saved = dialog.ShowModal() == wxID_OK ? 1 : 0;
         });
         return saved;
