@@ -10,6 +10,8 @@
 
 #include <wx/checkbox.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 using tavelon::test::clickButton;
@@ -18,12 +20,26 @@ using namespace tavelon::ui;
 
 namespace {
 
+// Puts the settings back as the test found them, for the tests that share the database.
 class SettingsDialogHandOver : public tavelon::test::OpenLibraryDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        OpenLibraryDatabaseTest::SetUpTestSuite();
-        keepTables({"_SETTINGS"});
+    void SetUp() override {
+        OpenLibraryDatabaseTest::SetUp();
+        const auto rows = db().query("SELECT \"Section\", \"Key\", \"Value\" FROM \"_SETTINGS\"");
+        for (std::size_t r = 0; r < rows.rowCount(); ++r)
+            saved_.push_back(
+                {rows.at(r, 0).toString(), rows.at(r, 1).toString(), rows.at(r, 2).toString()});
     }
+    void TearDown() override {
+        closeDatabase();
+        db().execute("DELETE FROM \"_SETTINGS\"");
+        for (const auto& row : saved_)
+            db().execute("INSERT INTO \"_SETTINGS\" VALUES (?, ?, ?)", {row[0], row[1], row[2]});
+        OpenLibraryDatabaseTest::TearDown();
+    }
+
+private:
+    std::vector<std::array<std::string, 3>> saved_;
 };
 
 TEST_F(SettingsDialogHandOver, OnlyASavedOkHandsTheSysPrintDialogStateToTheTableEditors) {
