@@ -7,6 +7,8 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 namespace tavelon::ui {
 
