@@ -17,7 +17,9 @@
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/update_check.h"
+#include "ui/grids/db_editor_dialog.h"
 #include "ui/library/library_start.h"
 #include "ui/reports/export_import_dialog.h"
 #include "ui/reports/label_dialog.h"
@@ -307,8 +309,23 @@ void communication_dialog(const char* collectorType, const char* transmissionSet
     });
 }
 
-int settings_dialog(tavelon_refresh_function) {
-    return withWindows("settings_dialog", 0, [] { return 0; });
+int settings_dialog(tavelon_refresh_function refresh) {
+    return withWindows("settings_dialog", 0, [&] {
+        Database* database = Database::get();
+        if (!database) {
+            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            flushLog();
+            return 0;
+        }
+        int saved = 0;
+        runDialog([&](wxWindow* parent) {
+            // The table editors opened afterwards print with the saved choice.
+            SettingsDialog dialog(parent, *database, refresh,
+                                  [](bool show) { DbEditorDialog::setShowSysPrintDialog(show); });
+            saved = dialog.ShowModal() == wxID_OK ? 1 : 0;
+        });
+        return saved;
+    });
 }
 
 void export_import_dialog(const char* viewSql, const char* tableName) {

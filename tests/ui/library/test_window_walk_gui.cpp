@@ -15,6 +15,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/grids/db_editor_dialog.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/filter_dialog.h"
@@ -283,6 +284,22 @@ void documentDialog(WindowWalk& walk) {
     walk.whileModal<DocumentDialog>([&] { dialog.ShowModal(); });
 }
 
+// The settings as db/ starts them, each page in turn (chosen before the window is shown, so
+// that its picture shows it too).
+void settingsDialog(WindowWalk& walk) {
+    for (int page = 0; page < 3; ++page) {
+        SettingsDialog dialog(nullptr, walk.libraryDatabase(), nullptr, [](bool) {});
+        auto books = tavelon::test::controlsOf<wxNotebook>(&dialog);
+        ASSERT_EQ(books.size(), 1u);
+        ASSERT_EQ(books.front()->GetPageCount(), 3u);
+        books.front()->SetSelection(page);
+        dialog.Show();
+        EXPECT_TRUE(books.front()->GetPage(page)->IsShownOnScreen());
+        walk.look(dialog, "page" + std::to_string(page + 1));
+        dialog.Hide();
+    }
+}
+
 // The view strip with a long view name shown, in a frame of its own.
 void viewPanel(WindowWalk& walk) {
     Database& database = walk.libraryDatabase();
@@ -393,6 +410,7 @@ const std::vector<WindowCase> windows = {
     {"SendProgress", false, sendProgress},
     {"TablePicker", false, tablePicker},
     {"TableEditor", true, tableEditor},
+    {"SettingsDialog", true, settingsDialog},
 };
 
 TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
