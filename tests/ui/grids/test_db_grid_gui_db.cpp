@@ -4,7 +4,7 @@
 #include "platform/prompter.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/window_controls.h"
-#include "tests/ui/core/description_fixture.h"
+#include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
@@ -27,7 +27,7 @@ using namespace tavelon::ui;
 using tavelon::platform::Answer;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
-using tavelon::test::DescriptionTest;
+using tavelon::test::Counter;
 using tavelon::test::LogCapture;
 using tavelon::test::waitFor;
 
@@ -61,51 +61,17 @@ protected:
     }
 };
 
-struct Counter {
-    void hit() { ++count; }
-    int count = 0;
-};
-
 // Assets in a table, a producer over them and the grid in a shown frame.
-class DbGridWindow : public DescriptionTest {
+class DbGridWindow : public tavelon::test::AssetGridTest {
 protected:
     void SetUp() override {
-        DescriptionTest::SetUp();
-        db().execute("CREATE TABLE \"Srodki\" (\"nr\" INTEGER, \"nazwa\" VARCHAR(40), "
-                     "\"kwota\" NUMERIC(12,2), \"data\" DATE)");
-        describe("Srodki", "nr", "Type", "integer");
-        describe("Srodki", "nazwa", "Type", "string");
+        AssetGridTest::SetUp();
         describe("Srodki", "nazwa", "Max", "40");
-        describe("Srodki", "kwota", "Type", "currency");
-        describe("Srodki", "kwota", "Precision", "2");
-        describe("Srodki", "data", "Type", "date");
-    }
-    void TearDown() override {
-        if (frame_)
-            frame_->Destroy();
-        frame_ = nullptr;
-        tavelon::test::processPending();
-        producer_.reset();
-        table_.reset();
-        DescriptionTest::TearDown();
-    }
-
-    void rows(int count) {
-        db().execute("INSERT INTO \"Srodki\" SELECT n, 'Środek ' || n, n * 1000 + 0.5, "
-                     "DATE '2024-03-05' + n FROM generate_series(1, " +
-                     std::to_string(count) + ") AS n");
     }
 
     // Opens the grid over the table and waits for its first fill.
     void open() {
-        table_ = std::make_unique<TableDefinition>(database(), "Srodki");
-        producer_ = std::make_unique<SqlProducer>();
-        producer_->setTableDef(table_.get());
-        producer_->units().reserve(32);
-        for (SqlUnitDef& unit : producer_->units())
-            if (unit.displayName() == "nr")
-                unit.setSortType(sortAscending);
-        frame_ = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(600, 400));
+        makeProducerAndFrame("grid");
         grid_ = new TestGrid(frame_);
         grid_->setTextEntry(&entry_);
         grid_->setSqlProducer(producer_.get());
@@ -114,16 +80,6 @@ protected:
         producer_->beforeUpdate.connect(&updates_, &Counter::hit);
         frame_->Show();
         ASSERT_TRUE(update());
-    }
-
-    // One update to its fill.
-    bool update() {
-        const int before = fills_.count;
-        producer_->update();
-        return waitFor([&] { return fills_.count > before; }, 30000);
-    }
-    bool filled(int before) {
-        return waitFor([&] { return fills_.count > before; }, 30000);
     }
 
     int column(const char* key) const {
@@ -179,13 +135,9 @@ protected:
         return names;
     }
 
-    wxFrame* frame_ = nullptr;
     TestGrid* grid_ = nullptr;
-    std::unique_ptr<TableDefinition> table_;
-    std::unique_ptr<SqlProducer> producer_;
     ScriptedEntry entry_;
     Counter activated_;
-    Counter fills_;
     Counter updates_;
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};

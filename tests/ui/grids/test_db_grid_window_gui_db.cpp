@@ -2,7 +2,7 @@
 // Return, by a double click and by the column menu's entry, its values, its record buttons at
 // both ends, a re-run while it is shown, an empty result and the list's column widths.
 #include "tests/support/window_controls.h"
-#include "tests/ui/core/description_fixture.h"
+#include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
@@ -25,63 +25,21 @@
 
 using namespace tavelon::ui;
 using tavelon::test::clickButton;
-using tavelon::test::DescriptionTest;
+using tavelon::test::Counter;
 using tavelon::test::waitFor;
 
 namespace {
 
-struct Counter {
-    void hit() { ++count; }
-    int count = 0;
-};
-
 // Assets in a table, a producer over them sorted by number, and the grid window in a frame.
-class GridWindow : public DescriptionTest {
+class GridWindow : public tavelon::test::AssetGridTest {
 protected:
-    void SetUp() override {
-        DescriptionTest::SetUp();
-        db().execute("CREATE TABLE \"Srodki\" (\"nr\" INTEGER, \"nazwa\" VARCHAR(40), "
-                     "\"kwota\" NUMERIC(12,2), \"data\" DATE)");
-        describe("Srodki", "nr", "Type", "integer");
-        describe("Srodki", "nazwa", "Type", "string");
-        describe("Srodki", "kwota", "Type", "currency");
-        describe("Srodki", "kwota", "Precision", "2");
-        describe("Srodki", "data", "Type", "date");
-    }
-    void TearDown() override {
-        if (frame_)
-            frame_->Destroy();
-        frame_ = nullptr;
-        tavelon::test::processPending();
-        producer_.reset();
-        table_.reset();
-        DescriptionTest::TearDown();
-    }
-
-    void rows(int count) {
-        db().execute("INSERT INTO \"Srodki\" SELECT n, 'Środek ' || n, n * 1000 + 0.5, "
-                     "DATE '2024-03-05' + n FROM generate_series(1, " +
-                     std::to_string(count) + ") AS n");
-    }
-
     void open() {
-        table_ = std::make_unique<TableDefinition>(database(), "Srodki");
-        producer_ = std::make_unique<SqlProducer>();
-        producer_->setTableDef(table_.get());
-        for (SqlUnitDef& unit : producer_->units())
-            if (unit.displayName() == "nr")
-                unit.setSortType(sortAscending);
-        frame_ = new wxFrame(nullptr, wxID_ANY, "grid window", wxDefaultPosition, wxSize(600, 400));
+        makeProducerAndFrame("grid window");
         window_ = new DbGridWindow(frame_, wxID_ANY);
         window_->setSqlProducer(producer_.get());
         window_->GetDbGrid()->rowsFilled.connect(&fills_, &Counter::hit);
         frame_->Show();
         ASSERT_TRUE(update());
-    }
-    bool update() {
-        const int before = fills_.count;
-        producer_->update();
-        return waitFor([&] { return fills_.count > before; }, 30000);
     }
 
     void key(int code) {
@@ -108,11 +66,7 @@ protected:
         return values;
     }
 
-    wxFrame* frame_ = nullptr;
     DbGridWindow* window_ = nullptr;
-    std::unique_ptr<TableDefinition> table_;
-    std::unique_ptr<SqlProducer> producer_;
-    Counter fills_;
 };
 
 TEST_F(GridWindow, ReturnOpensTheCurrentRowsDetailsWithNumbersInTheirPlainForm) {
