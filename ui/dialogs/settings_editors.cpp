@@ -15,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 namespace tavelon::ui {
@@ -56,8 +57,8 @@ void editStoredPortText(wxWindow* parent, const std::set<CommSettingsDialog::Fla
                         wxString& text) {
     wxString working = text;
     if (!working.empty() && !CommSettings().fromString(working, false)) {
-        wxLogWarning(editorText("Zapisane ustawienia portu \"%s\" są nieczytelne: pokazano "
-                                "ustawienia domyślne."),
+        wxLogWarning(_("The stored port settings \"%s\" cannot be read: the default settings "
+                       "are shown."),
                      text);
         working.clear();
     }
