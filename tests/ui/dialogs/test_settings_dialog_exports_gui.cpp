@@ -385,6 +385,35 @@ TEST_P(SettingsDialogInHost, TheLabelLayoutFormChangesTheRecordOnlyUntilOk) {
     }
 }
 
+TEST_P(SettingsDialogInHost, TheLabelLayoutFormRefusesCountsBelowOneAndNegativeSizes) {
+    // Entry number and the text typed there.
+    const std::pair<std::size_t, const char*> refused[] = {
+        {0, "0"}, {1, "0"}, {1, "2,5"}, {2, "-1"}, {7, "-0,1"}};
+    for (const auto& [entry, typed] : refused) {
+        SCOPED_TRACE(typed);
+        bool stayedOpen = false;
+        script_.add([&](wxDialog* dialog) {
+            clickNamed(dialog, "labelSettingsButton");
+            clickButton(dialog, wxID_OK);
+        });
+        script_.add([&, entry = entry, typed = typed](wxDialog* form) {
+            std::vector<wxTextCtrl*> texts = tavelon::test::controlsOf<wxTextCtrl>(form);
+            ASSERT_GT(texts.size(), entry);
+            texts[entry]->SetValue(wxString::FromUTF8(typed));
+            clickButton(form, wxID_OK);
+            stayedOpen = form->IsModal();
+            if (stayedOpen)
+                clickButton(form, wxID_CANCEL);
+        });
+        EXPECT_EQ(runDialog(), 1);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(stored("Labels", "Labels in row"), "3");
+        EXPECT_EQ(stored("Labels", "Rows in page"), "6");
+        EXPECT_EQ(stored("Labels", "Label width"), "52.5");
+        EXPECT_EQ(stored("Labels", "Barcode module width"), "0.3");
+    }
+}
+
 TEST_P(SettingsDialogInHost, TheCollectorLinkTextGoesBackUnchangedOrAsEdited) {
     struct Case {
         const char* what;
