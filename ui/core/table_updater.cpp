@@ -174,6 +174,7 @@ bool TableUpdater::ImplementationWIP::needsTransaction() const {
 }
 
 int TableUpdater::ImplementationWIP::execute() {
+    owner->started.emit();
     Database& database = tableDef->database();
     if (kind != ukInsert && !tableDef->keyExists()) {
         // Without a key every row of the table would match.
@@ -198,6 +199,7 @@ int TableUpdater::ImplementationWIP::execute() {
         return 2;
 
     int result = 0;
+    completionFailed = false;
     try {
         if (kind != ukInsert && keyQuery.isValid()) {
             for (int row : targetRows) {
@@ -223,10 +225,16 @@ int TableUpdater::ImplementationWIP::execute() {
     dialog.reset();
     if (result == 0) {
         owner->updateCompleted.emit();
+        if (completionFailed) {
+            if (ownTransaction)
+                database.rollbackTransaction();
+            return 2;
+        }
         if (ownTransaction && !database.commitTransaction()) {
             database.rollbackTransaction();
             return 2;
         }
+        owner->committed.emit();
         return 0;
     }
     if (ownTransaction)
@@ -656,6 +664,10 @@ wxDateTime TableUpdater::columnValueAsDate(const wxString& column) const {
 wxString TableUpdater::keyValueAsString(const wxString& column) const {
     const TableUpdaterUnit* unit = findByAlias(d_->columns, column);
     return unit ? unit->keyValue().MakeString() : wxString();
+}
+
+void TableUpdater::failCompletion() {
+    d_->completionFailed = true;
 }
 
 int TableUpdater::execute() {

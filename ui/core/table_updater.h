@@ -130,7 +130,12 @@ public:
     wxString keyValueAsString(const wxString& column) const;
 
     int execute();
+    // For an updateCompleted handler whose own writes failed: the run ends with 2 and its own
+    // transaction is rolled back with every record (a caller's transaction is the caller's).
+    void failCompletion();
 
+    // Once per execute(), before anything else.
+    signal started;
     // Per record of a modification or deletion, after the key values were read; a result
     // other than 0 ends the operation with it.
     signal_1<int&> keyValuesFilled;
@@ -143,6 +148,8 @@ public:
     signal_1<PropertiesDialog*> dialogUnitValueChanged;
     // Once per execute(), after all records were written, before the commit.
     signal updateCompleted;
+    // Once per execute() that ends with 0, after its own transaction was committed.
+    signal committed;
 };
 
 } // namespace tavelon::ui

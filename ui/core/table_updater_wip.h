@@ -75,6 +75,8 @@ public:
     bool useHistory = true;
     bool verifyWithDynLibs = false;
     bool useTransaction = false;
+    // Set by an updateCompleted handler through failCompletion().
+    bool completionFailed = false;
     std::set<int> targetRows;
     // The dialog fields whose change is being handled, innermost last.
     std::vector<wxString> changingFields;

@@ -394,6 +394,13 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
 
     right->Add(okCancelRow(this), 0, wxEXPAND | wxTOP, border);
     FindWindow(wxID_OK)->Bind(wxEVT_BUTTON, &Implementation::okClicked, d_.get());
+    using Handler = void (Implementation::*)(wxCommandEvent&);
+    const Handler handlers[] = {
+        &Implementation::editBalanceReportsClicked, &Implementation::editTablesClicked,
+        &Implementation::editDocumentStrategiesClicked, &Implementation::labelSettingsClicked,
+        &Implementation::collectorCommSettingsClicked};
+    for (std::size_t i = 0; i < editors.size() && i < std::size(handlers); ++i)
+        editors[i]->Bind(wxEVT_BUTTON, handlers[i], d_.get());
     SetSizer(main);
     main->SetSizeHints(this);
     Centre(wxBOTH);

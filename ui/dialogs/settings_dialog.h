@@ -61,6 +61,16 @@ public:
                                        const wxArrayString& names, const wxString& stored,
                                        const wxString& name);
 
+    // The five editor buttons. The table editors write at once; the label and collector link
+    // editors change only the record, which OK writes.
+    void editTablesClicked(wxCommandEvent& event);
+    void editDocumentStrategiesClicked(wxCommandEvent& event);
+    void editBalanceReportsClicked(wxCommandEvent& event);
+    void labelSettingsClicked(wxCommandEvent& event);
+    void collectorCommSettingsClicked(wxCommandEvent& event);
+    void editLabelLayout();
+    void chooseLabelPrinter();
+
     // The record's settings as the controls now show them.
     ProgramSettings collect() const;
 

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -336,6 +337,169 @@ TEST_P(SettingsDialogInHost, ARefusedWriteKeepsEveryRowAndTheDialogOpen) {
     EXPECT_TRUE(named) << ::testing::PrintToString(logged);
     db().execute("DROP TRIGGER refuse_width ON \"_SETTINGS\"");
     db().execute("DROP FUNCTION refuse_width()");
+}
+
+// The texts of the form's entries, in row order: text fields, then the yes/no combo boxes.
+Lines formEntries(wxDialog* form) {
+    Lines lines;
+    for (wxTextCtrl* text : tavelon::test::controlsOf<wxTextCtrl>(form))
+        if (!dynamic_cast<wxComboBox*>(text->GetParent()))
+            lines.push_back(utf8(text->GetValue()));
+    for (wxComboBox* combo : tavelon::test::controlsOf<wxComboBox>(form))
+        lines.push_back(utf8(combo->GetValue()));
+    return lines;
+}
+
+void clickNamed(wxDialog* dialog, const char* name) {
+    wxWindow* button = dialog->FindWindow(name);
+    ASSERT_NE(button, nullptr) << name;
+    tavelon::test::clickButton(button);
+}
+
+TEST_P(SettingsDialogInHost, TheLabelLayoutFormChangesTheRecordOnlyUntilOk) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "OK" : "Cancel");
+        db().execute("DELETE FROM \"_SETTINGS\"");
+        Lines shown;
+        wxString title;
+        script_.add([&](wxDialog* dialog) {
+            clickNamed(dialog, "labelSettingsButton");
+            clickButton(dialog, saved ? wxID_OK : wxID_CANCEL);
+        });
+        script_.add([&](wxDialog* form) {
+            title = form->GetTitle();
+            shown = formEntries(form);
+            std::vector<wxTextCtrl*> texts = tavelon::test::controlsOf<wxTextCtrl>(form);
+            ASSERT_GE(texts.size(), 3u);
+            texts[0]->SetValue("4");
+            texts[2]->SetValue("60,25");
+            clickButton(form, wxID_OK);
+        });
+        EXPECT_EQ(runDialog(), saved ? 1 : 0);
+        EXPECT_EQ(utf8(title), "Ustawienia wydruku etykiet");
+        EXPECT_EQ(shown, (Lines{"3", "6", "52,50", "29,70", "10,00", "5,00", "0,30", "15,00", "tak",
+                                "tak"}));
+        EXPECT_EQ(stored("Labels", "Labels in row"), saved ? "4" : "<none>");
+        EXPECT_EQ(stored("Labels", "Label width"), saved ? "60.25" : "<none>");
+        EXPECT_EQ(stored("Labels", "Label height"), saved ? "29.7" : "<none>");
+    }
+}
+
+TEST_P(SettingsDialogInHost, TheLabelLayoutFormRefusesCountsBelowOneAndNegativeSizes) {
+    // Entry number and the text typed there.
+    const std::pair<std::size_t, const char*> refused[] = {
+        {0, "0"}, {1, "0"}, {1, "2,5"}, {2, "-1"}, {7, "-0,1"}};
+    for (const auto& [entry, typed] : refused) {
+        SCOPED_TRACE(typed);
+        bool stayedOpen = false;
+        script_.add([&](wxDialog* dialog) {
+            clickNamed(dialog, "labelSettingsButton");
+            clickButton(dialog, wxID_OK);
+        });
+        script_.add([&, entry = entry, typed = typed](wxDialog* form) {
+            std::vector<wxTextCtrl*> texts = tavelon::test::controlsOf<wxTextCtrl>(form);
+            ASSERT_GT(texts.size(), entry);
+            texts[entry]->SetValue(wxString::FromUTF8(typed));
+            clickButton(form, wxID_OK);
+            stayedOpen = form->IsModal();
+            if (stayedOpen)
+                clickButton(form, wxID_CANCEL);
+        });
+        EXPECT_EQ(runDialog(), 1);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(stored("Labels", "Labels in row"), "3");
+        EXPECT_EQ(stored("Labels", "Rows in page"), "6");
+        EXPECT_EQ(stored("Labels", "Label width"), "52.5");
+        EXPECT_EQ(stored("Labels", "Barcode module width"), "0.3");
+    }
+}
+
+TEST_P(SettingsDialogInHost, TheCollectorLinkTextGoesBackUnchangedOrAsEdited) {
+    struct Case {
+        const char* what;
+        const char* before;
+        bool change;
+        bool saved;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"OK without change", "COM2,115200,N,8,1,Brak,IR", false, true,
+         "COM2,115200,N,8,1,Brak,IR"},
+        {"a changed port", "COM2,115200,N,8,1,Brak,IR", true, true, "COM1,115200,N,8,1,Brak,IR"},
+        {"a changed port, then Cancel", "COM2,115200,N,8,1,Brak,IR", true, false,
+         "COM2,115200,N,8,1,Brak,IR"},
+        {"an empty text opens the defaults", "", false, true, "COM1,9600,N,8,1,RTS/CTS,RS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = ? WHERE \"Section\" = 'CPT' AND "
+                     "\"Key\" = 'Transmisja'",
+                     {std::string(c.before)});
+        Lines ports;
+        script_.add([&](wxDialog* dialog) {
+            clickNamed(dialog, "collectorCommSettingsButton");
+            clickButton(dialog, c.saved ? wxID_OK : wxID_CANCEL);
+        });
+        script_.add([&](wxDialog* port) {
+            std::vector<wxChoice*> choices = tavelon::test::controlsOf<wxChoice>(port);
+            ASSERT_FALSE(choices.empty());
+            for (wxChoice* choice : choices)
+                ports.push_back(utf8(choice->GetStringSelection()));
+            if (c.change) {
+                choices[0]->SetSelection(0);
+                wxCommandEvent event(wxEVT_CHOICE, choices[0]->GetId());
+                event.SetEventObject(choices[0]);
+                event.SetInt(0);
+                choices[0]->GetEventHandler()->ProcessEvent(event);
+            }
+            clickButton(port, wxID_OK);
+        });
+        EXPECT_EQ(runDialog(), c.saved ? 1 : 0);
+        EXPECT_FALSE(ports.empty());
+        EXPECT_EQ(stored("CPT", "Transmisja"), c.after);
+    }
+}
+
+TEST_P(SettingsDialogInHost, AnUnreadablePortTextOpensTheDefaultsWithAWarningAndCancelKeepsIt) {
+    db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = 'nie port' WHERE \"Section\" = 'Labels' "
+                 "AND \"Key\" = 'CommSettings'");
+    db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = 'com_lpt' WHERE \"Section\" = 'Labels' "
+                 "AND \"Key\" = 'Label comm type'");
+    bool portShown = false;
+    script_.add([&](wxDialog* dialog) {
+        clickNamed(dialog, "labelSettingsButton");
+        clickButton(dialog, wxID_OK);
+    });
+    script_.add([&](wxDialog* port) {
+        portShown = !tavelon::test::controlsOf<wxChoice>(port).empty();
+        clickButton(port, wxID_CANCEL);
+    });
+    EXPECT_EQ(runDialog(), 1);
+    EXPECT_TRUE(portShown);
+    EXPECT_EQ(stored("Labels", "CommSettings"), "nie port");
+    bool warned = false;
+    for (const wxString& record : log_.records)
+        warned = warned || record.Contains("nie port");
+    EXPECT_TRUE(warned);
+}
+
+TEST_P(SettingsDialogInHost, TheTableButtonsOpenTheirEditorsAndAPickerCancelOpensNothing) {
+    Lines titles;
+    script_.add([&](wxDialog* dialog) {
+        clickNamed(dialog, "editDocumentStrategiesButton");
+        clickNamed(dialog, "editBalanceReportsButton");
+        clickNamed(dialog, "editTablesButton");
+        clickButton(dialog, wxID_CANCEL);
+    });
+    for (int i = 0; i < 3; ++i)
+        script_.add([&](wxDialog* window) {
+            titles.push_back(utf8(window->GetTitle()));
+            window->EndModal(wxID_CANCEL);
+        });
+    EXPECT_EQ(runDialog(), 0);
+    EXPECT_EQ(script_.windows, 4);
+    // The picker ended with Cancel: no editor follows it.
+    EXPECT_EQ(titles, (Lines{"Strategia dokumentow", "Raporty bilansowe", "Wybierz tabelę"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsDialogInHost,
