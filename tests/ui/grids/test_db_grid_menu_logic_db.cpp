@@ -2,6 +2,7 @@
 // whatever it holds, and every computed column's SQL runs and gives what it says.
 #include "platform/prompter.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
@@ -10,7 +11,6 @@
 #include "ui/grids/sql_producer.h"
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <gtest/gtest.h>
 
@@ -31,21 +31,6 @@ using tavelon::test::DescriptionTest;
 using tavelon::test::LogCapture;
 
 namespace {
-
-// Posted events need the toolkit's base; initialisations are counted.
-class ToolkitBase : public ::testing::Environment {
-public:
-    void SetUp() override {
-        initializer_ = std::make_unique<wxInitializer>();
-        ASSERT_TRUE(initializer_->IsOk());
-    }
-    void TearDown() override { initializer_.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> initializer_;
-};
-
-[[maybe_unused]] const auto* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
 
 class ScriptedEntry : public TextEntry {
 public:

@@ -5,6 +5,7 @@
 //
 // Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
 #include "tests/support/log_capture.h"
+#include "tests/support/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
@@ -12,7 +13,6 @@
 #include "ui/grids/sql_producer.h"
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include <gtest/gtest.h>
 
@@ -34,21 +34,6 @@ using tavelon::test::LogCapture;
 using tavelon::test::utf8;
 
 namespace {
-
-// The toolkit's base started once for the program: posted events need an application object.
-class ToolkitBase : public ::testing::Environment {
-public:
-    void SetUp() override {
-        initializer_ = std::make_unique<wxInitializer>();
-        ASSERT_TRUE(initializer_->IsOk());
-    }
-    void TearDown() override { initializer_.reset(); }
-
-private:
-    std::unique_ptr<wxInitializer> initializer_;
-};
-
-[[maybe_unused]] const auto* const toolkit = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
 
 // Handles posted events, as the program's event loop does, until the test holds; false when
 // the time ran out first.
