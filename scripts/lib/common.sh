@@ -12,6 +12,10 @@ configure_and_build() {
     local src=$1 build=$2
     shift 2
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    # Paths under the checkout are hashed relative to it, so another clone or worktree of the
+    # same tree hits the same cache entries.
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$src}
+    export CCACHE_NOHASHDIR=1
     # ccache needs a cache folder even where HOME is not set (some CI runners).
     if [ -z "${CCACHE_DIR:-}" ] && [ -z "${HOME:-}" ]; then
         export CCACHE_DIR=/tmp/tavelon-ccache-$(id -u)
