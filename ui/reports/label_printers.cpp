@@ -18,6 +18,12 @@ std::string millimetres(double value) {
     return doubleToString(value, 2).utf8_string();
 }
 
+const std::string sheetOpening = "<table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
+// A sheet after the first begins a printed page: a table, unlike a row, is broken before.
+const std::string newSheetOpening =
+    "<table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\" "
+    "style=\"page-break-before: always\">";
+
 void logError(const char* utf8) {
     wxLogError("%s", wxString::FromUTF8(utf8));
 }
@@ -47,16 +53,20 @@ bool InkLaserLabelPrinter::open() {
         "\t\tpadding-left: " + millimetres(layout_.horizontalSpace) + "mm;\n";
     const std::string border =
         std::string("\t\tborder: ") + (layout_.border ? "1px solid black" : "none") + ";\n";
+    // Each sheet a table of its own, laid out from the page's top left corner; a label box is its
+    // size with the frame inside it, and a row never breaks across printed pages.
     page_ = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
             "<html xmlns=\"http://www.w3.org/1999/xhtml\">"
             "\n<head>\n<title>Etykiety</title>\n"
             "<meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />\n"
-            "<style type=\"text/css\">\n\t.label\n\t{\n\t\toverflow: hidden;\n" +
+            "<style type=\"text/css\">\n\tbody\n\t{\n\t\tmargin: 0;\n\t}\n"
+            "\t.sheet > tbody > tr\n\t{\n\t\tpage-break-inside: avoid;\n\t}\n"
+            "\t.sheet > tbody > tr > td\n\t{\n\t\tvertical-align: top;\n\t}\n"
+            "\t.label\n\t{\n\t\toverflow: hidden;\n\t\tbox-sizing: border-box;\n" +
             border + "\t}\n\t.first_col\n\t{\n\t\tpadding-left: 0mm;\n\t}\n\t.next_col\n\t{\n" +
             paddingLeft + "\t}\n\t.first_row\n\t{\n\t\tpadding-top: 0mm;\n\t}\n\t.next_row\n\t{\n" +
-            paddingTop +
-            "\t}\n</style>\n</head>\n<body>\n<table cellspacing=\"0px\" cellpadding=\"0px\"><tr>\n";
+            paddingTop + "\t}\n</style>\n</head>\n<body>\n" + sheetOpening + "<tr>\n";
     // Empty cells up to the first label's position.
     const int skipped = layout_.firstColumn + (layout_.firstRow - 1) * layout_.labelsInRow - 1;
     for (int i = 0; i < skipped; ++i) {
@@ -78,7 +88,7 @@ bool InkLaserLabelPrinter::beginLabel() {
         column_ = 0;
         page_ += "</tr>";
         if (row_ == layout_.rowsInPage) {
-            page_ += "<tr style=\"page-break-before: always\">";
+            page_ += "</table>\n" + newSheetOpening + "<tr>";
             row_ = 0;
         } else {
             page_ += "<tr>";

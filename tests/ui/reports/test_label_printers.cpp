@@ -45,11 +45,15 @@ const std::string sheetHead =
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<title>Etykiety</title>\n"
     "<meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />\n"
-    "<style type=\"text/css\">\n\t.label\n\t{\n\t\toverflow: hidden;\n"
+    "<style type=\"text/css\">\n\tbody\n\t{\n\t\tmargin: 0;\n\t}\n"
+    "\t.sheet > tbody > tr\n\t{\n\t\tpage-break-inside: avoid;\n\t}\n"
+    "\t.sheet > tbody > tr > td\n\t{\n\t\tvertical-align: top;\n\t}\n"
+    "\t.label\n\t{\n\t\toverflow: hidden;\n\t\tbox-sizing: border-box;\n"
     "\t\tborder: 1px solid black;\n\t}\n\t.first_col\n\t{\n\t\tpadding-left: 0mm;\n\t}\n"
     "\t.next_col\n\t{\n\t\tpadding-left: 10.00mm;\n\t}\n\t.first_row\n\t{\n"
     "\t\tpadding-top: 0mm;\n\t}\n\t.next_row\n\t{\n\t\tpadding-top: 5.00mm;\n\t}\n"
-    "</style>\n</head>\n<body>\n<table cellspacing=\"0px\" cellpadding=\"0px\"><tr>\n";
+    "</style>\n</head>\n<body>\n<table class=\"sheet\" cellspacing=\"0px\" "
+    "cellpadding=\"0px\"><tr>\n";
 const std::string sheetTail = "</tr></table>\n</body>\n</html>\n";
 
 std::string cell(const char* classes) {
@@ -96,7 +100,7 @@ TEST(InkLaserLabelPrinter, TheFirstPositionIsReachedThroughEmptyCells) {
     EXPECT_EQ(count(sheet.shown, "<td"), 6u);
 }
 
-TEST(InkLaserLabelPrinter, RowsCloseAndTheSeventhRowStartsANewSheet) {
+TEST(InkLaserLabelPrinter, RowsCloseAndTheSeventhRowStartsANewSheetTable) {
     const Sheet sheet(LabelSheetLayout{}, 19);
     const auto label = [](int n, const char* classes) {
         return cell(classes) + "L" + std::to_string(n) + "</div></td>";
@@ -106,7 +110,8 @@ TEST(InkLaserLabelPrinter, RowsCloseAndTheSeventhRowStartsANewSheet) {
                                "</tr><tr>" + label(4, "first_col next_row")),
               std::string::npos);
     EXPECT_NE(sheet.shown.find(label(18, "next_col next_row") +
-                               "</tr><tr style=\"page-break-before: always\">" +
+                               "</tr></table>\n<table class=\"sheet\" cellspacing=\"0px\" "
+                               "cellpadding=\"0px\" style=\"page-break-before: always\"><tr>" +
                                label(19, "first_col first_row") + sheetTail),
               std::string::npos);
     EXPECT_EQ(count(sheet.shown, "page-break-before"), 1u);
