@@ -12,6 +12,7 @@
 #include <wx/webview.h>
 
 #include <functional>
+#include <optional>
 
 namespace tavelon::ui {
 
@@ -54,7 +55,7 @@ const char* filePrinterName() {
 } // namespace
 
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm) {
+                     double paperHeightMm, PrintScaling scaling) {
     auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
     if (!webView || !WEBKIT_IS_WEB_VIEW(webView))
         return false;
@@ -90,8 +91,11 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     const double contentWidthMm = paperWidthMm - 2 * ReportPageMargins::marginMm;
     const double contentHeightMm =
         paperHeightMm - 2 * ReportPageMargins::marginMm - ReportPageMargins::headerBandMm;
-    const RepeatedTableHeaders headers(
-        view, PrintedPageArea{contentWidthMm * cssPixelsPerMm, contentHeightMm / contentWidthMm});
+    // Splitting tables may widen the page, which the engine then prints smaller.
+    std::optional<RepeatedTableHeaders> headers;
+    if (scaling == PrintScaling::shrinkToFit)
+        headers.emplace(view, PrintedPageArea{contentWidthMm * cssPixelsPerMm,
+                                              contentHeightMm / contentWidthMm});
 
     WebKitPrintOperation* operation = webkit_print_operation_new(webView);
     webkit_print_operation_set_print_settings(operation, settings);
