@@ -86,7 +86,9 @@ std::vector<BarcodePicture> barcodePictures(const std::string& html) {
                                     ? html.find("</div></div>", svgEnd) + 6
                                     : html.find("</div>", svgEnd);
         if (end == std::string::npos) {
-            pictures.push_back({"picture not closed"});
+            BarcodePicture unclosed;
+            unclosed.error = "picture not closed";
+            pictures.push_back(unclosed);
             break;
         }
         pictures.push_back(

@@ -23,7 +23,9 @@ BarcodePicture onlyPicture(const std::string& html) {
     const std::vector<BarcodePicture> pictures = barcodePictures(html);
     if (pictures.size() != 1) {
         ADD_FAILURE() << pictures.size() << " pictures in " << html;
-        return {"not one picture"};
+        BarcodePicture none;
+        none.error = "not one picture";
+        return none;
     }
     return pictures.front();
 }
