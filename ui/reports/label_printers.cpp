@@ -18,11 +18,12 @@ std::string millimetres(double value) {
     return doubleToString(value, 2).utf8_string();
 }
 
-const std::string sheetOpening = "<table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
-// A sheet after the first begins a printed page: a table, unlike a row, is broken before.
-const std::string newSheetOpening =
-    "<table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\" "
-    "style=\"page-break-before: always\">";
+const std::string sheetOpening =
+    "<div><table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
+// A sheet after the first begins a printed page. The engine breaks before a block, not before a
+// table row, and paints a table broken before over the page before.
+const std::string newSheetOpening = "<div style=\"page-break-before: always\"><table "
+                                    "class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
 
 void logError(const char* utf8) {
     wxLogError("%s", wxString::FromUTF8(utf8));
@@ -51,8 +52,9 @@ bool InkLaserLabelPrinter::open() {
         "\t\tpadding-top: " + millimetres(layout_.verticalSpace) + "mm;\n";
     const std::string paddingLeft =
         "\t\tpadding-left: " + millimetres(layout_.horizontalSpace) + "mm;\n";
-    const std::string border =
-        std::string("\t\tborder: ") + (layout_.border ? "1px solid black" : "none") + ";\n";
+    // The frame is a picture over the label (see endLabel): a border of the box would be drawn
+    // on whole pixels, a box up to one pixel (0.26 mm) larger or smaller than its size.
+    const std::string border = "\t\tborder: none;\n\t\tposition: relative;\n";
     // Each sheet a table of its own, laid out from the page's top left corner; a label box is its
     // size with the frame inside it, and a row never breaks across printed pages.
     page_ = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -88,7 +90,7 @@ bool InkLaserLabelPrinter::beginLabel() {
         column_ = 0;
         page_ += "</tr>";
         if (row_ == layout_.rowsInPage) {
-            page_ += "</table>\n" + newSheetOpening + "<tr>";
+            page_ += "</table></div>\n" + newSheetOpening + "<tr>";
             row_ = 0;
         } else {
             page_ += "<tr>";
@@ -109,12 +111,28 @@ bool InkLaserLabelPrinter::writeData(const std::string& line) {
 }
 
 bool InkLaserLabelPrinter::endLabel() {
+    if (layout_.border) {
+        // A line of 1 px (0.2646 mm) inside the box's edges, in millimetres.
+        const double line = 25.4 / 96;
+        const std::string width = millimetres(layout_.labelWidth);
+        const std::string height = millimetres(layout_.labelHeight);
+        page_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"frame\" width=\"" + width +
+                 "mm\" height=\"" + height + "mm\" viewBox=\"0 0 " + width + " " + height +
+                 "\" preserveAspectRatio=\"none\" style=\"position: absolute; left: 0; top: "
+                 "0\"><rect x=\"" +
+                 doubleToString(line / 2, 4).utf8_string() + "\" y=\"" +
+                 doubleToString(line / 2, 4).utf8_string() + "\" width=\"" +
+                 doubleToString(layout_.labelWidth - line, 4).utf8_string() + "\" height=\"" +
+                 doubleToString(layout_.labelHeight - line, 4).utf8_string() +
+                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"" +
+                 doubleToString(line, 4).utf8_string() + "\"/></svg>";
+    }
     page_ += "</div></td>";
     return true;
 }
 
 void InkLaserLabelPrinter::finish(bool) {
-    page_ += "</tr></table>\n</body>\n</html>\n";
+    page_ += "</tr></table></div>\n</body>\n</html>\n";
     if (showPage_)
         showPage_(wxString::FromUTF8(local_to_utf8(page_)));
 }

@@ -121,6 +121,15 @@ protected:
             {[&](ReportDialog& window) {
                 auto* browser = dynamic_cast<HtmlBrowser_web*>(window.browser());
                 ASSERT_NE(browser, nullptr);
+                // The sheet loaded, as it is by the time a user can press Print.
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        wxString found;
+                        return browser->webView()->RunScript(
+                                   "document.querySelector('.sheet') ? 'yes' : 'no'", &found) &&
+                               found == "yes" && !browser->webView()->IsBusy();
+                    },
+                    30000));
                 tavelon::test::printToFile(browser->printData(), pdf);
                 clickButton(&window, ReportDialog::printId);
                 written = waitFor(
@@ -190,8 +199,8 @@ protected:
             "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Nazwa\", \"Kategoria\", "
             "\"Budynek\", \"Pomieszczenie\") VALUES "
             "(7, 'INW/7', 'Stół', 'tavelon', 'Główny', 'Sala żółta'), "
-            "(9123, 'INW/9123', 'Szafa aktowa dwudrzwiowa z półkami regulowanymi, zamkiem "
-            "patentowym i cokołem z płyty wiórowej laminowanej w kolorze orzecha', 'tavelon', "
+            "(9123, 'INW/9123', 'Szafa aktowa dwudrzwiowa z półkami regulowanymi i zamkiem "
+            "patentowym, kolor orzech', 'tavelon', "
             "NULL, NULL), "
             "(94567, 'INW/94567', 'Źródło zasilania łączności gęślą jaźń', 'tavelon', NULL, NULL)");
     }
