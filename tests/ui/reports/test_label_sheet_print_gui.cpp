@@ -244,6 +244,28 @@ TEST_F(LabelSheetPrintTest, EveryPrintedLabelScansAndMeetsItsStock) {
     }
 }
 
+TEST_F(LabelSheetPrintTest, ASheetWiderThanThePaperIsCutOffNotShrunk) {
+    // Four labels across need 240 mm; the paper holds 190 mm between its margins.
+    const Layout layout{4, 6, 52.5, 29.7, 10, 5, 0.3};
+    useLayout(layout);
+    const auto pdf = printLabels("wider than the paper", viewItems, viewOf(4), 7);
+    const PrintedSheet sheet =
+        readPrintedSheet(pdf, 300, layout.width, layout.height, folder_.path());
+    ASSERT_EQ(sheet.error, "");
+    EXPECT_EQ(sheet.pages, 1);
+    // The three labels that fit, true to size where they belong; the fourth is not on paper.
+    ASSERT_EQ(sheet.labels.size(), 3u);
+    const char* const codes[] = {"it7", "it9123", "it94567"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_NEAR(sheet.labels[i].width, layout.width, tolerance);
+        EXPECT_NEAR(sheet.labels[i].height, layout.height, tolerance);
+        EXPECT_NEAR(sheet.labels[i].left, 10 + i * (layout.width + layout.horizontalSpace),
+                    tolerance);
+        EXPECT_EQ(sheet.labels[i].code, codes[i]);
+    }
+}
+
 TEST_F(LabelSheetPrintTest, ALocationLabelScansAsItsBuildingAndRoom) {
     const Layout layout;
     useLayout(layout);
