@@ -215,8 +215,8 @@ std::vector<int> symbolValues(const std::vector<DataSymbol>& data) {
     return values;
 }
 
-wxString millimetres(float value) {
-    return doubleToString(value, 2) + "mm";
+wxString millimetres(float value, int decimals) {
+    return doubleToString(value, decimals) + "mm";
 }
 
 } // namespace
@@ -245,36 +245,37 @@ wxString code128Html(const Code128Settings& settings, const wxString& input) {
     const wxString pattern = code128Encode(settings, input, encoded);
     if (pattern.empty())
         return {};
-    const float module = settings.moduleWidth();
-    const wxString height = millimetres(settings.height());
-    auto whiteCell = [&](float width) {
-        return "<td style=\"background-color: white; width: " + millimetres(width) +
-               "; height: " + height + "\"></td>\n";
-    };
+    // One picture in modules, stretched to its size in millimetres: the engine prints it as
+    // vectors, so every bar and space keeps its share of the width however the page is laid
+    // out, where cells or images of their own would each be rounded to whole pixels.
+    int modules = 2 * quietZoneModules;
+    for (const wxUniChar digit : pattern)
+        modules += static_cast<int>(digit.GetValue() - '0');
+    const bool drawBars = settings.renderMode() == Code128Settings::rmImage ||
+                          settings.renderMode() == Code128Settings::rmBlackCell;
+    const wxString total = wxString::Format("%d", modules);
 
-    wxString html = "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\">";
-    // The caption is data: "<", ">" and "&" are set B characters.
-    if (settings.humanReadable() != 0)
-        html += "<caption align=\"bottom\">" + escape_string_html(encoded) + "</caption>\n";
-    html += "<tr>";
-    html += whiteCell(quietZoneModules * module);
+    wxString html = "<div class=\"code128\" style=\"display: inline-block; text-align: center\">";
+    html += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+            millimetres(static_cast<float>(modules) * settings.moduleWidth(), 3) + "\" height=\"" +
+            millimetres(settings.height(), 3) + "\" viewBox=\"0 0 " + total +
+            " 1\" preserveAspectRatio=\"none\" style=\"display: block\">";
+    // White under the whole symbol: the quiet zones stay light on any background.
+    html += "<rect width=\"" + total + "\" height=\"1\" fill=\"white\"/>";
+    int x = quietZoneModules;
     bool bar = true;
     for (const wxUniChar digit : pattern) {
-        const float width = static_cast<float>(digit.GetValue() - '0') * module;
-        if (!bar) {
-            html += whiteCell(width);
-        } else if (settings.renderMode() == Code128Settings::rmImage) {
-            html += "<td><img src=\"" + settings.barImage() +
-                    "\" alt=\"black bar\" style=\"width: " + millimetres(width) +
-                    "; height: " + height + "\" /></td>\n";
-        } else if (settings.renderMode() == Code128Settings::rmBlackCell) {
-            html += "<td style=\"background-color: black; width: " + millimetres(width) +
-                    "; height: " + height + "\"></td>\n";
-        }
+        const int width = static_cast<int>(digit.GetValue() - '0');
+        if (bar && drawBars)
+            html += wxString::Format("<rect x=\"%d\" width=\"%d\" height=\"1\"/>", x, width);
+        x += width;
         bar = !bar;
     }
-    html += whiteCell(quietZoneModules * module);
-    html += "</tr></table>";
+    html += "</svg>";
+    // The caption is data: "<", ">" and "&" are set B characters.
+    if (settings.humanReadable() != 0)
+        html += "<div class=\"code128_text\">" + escape_string_html(encoded) + "</div>";
+    html += "</div>";
     return html;
 }
 

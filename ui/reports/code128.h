@@ -1,8 +1,8 @@
 #pragma once
 
 // Code 128 barcodes for the label sheet: a text becomes symbol values of sets A, B and C, a
-// string of bar and space widths in modules, and an HTML table with one cell per bar and space,
-// sized in millimetres.
+// string of bar and space widths in modules, and an inline SVG picture whose bars are rectangles
+// in modules, the picture sized in millimetres.
 
 #include "ui/core/hidden_implementation.h"
 
@@ -22,6 +22,8 @@ public:
         // Digits only, in pairs; an odd last digit goes into set B.
         csC = 3,
     };
+    // Both drawing modes give black rectangles, which print whatever the printer's choice about
+    // backgrounds; the bar image is kept as a setting only.
     enum RenderMode {
         rmImage = 0,
         rmBlackCell = 1,
@@ -67,8 +69,9 @@ std::string_view code128Pattern(int symbolValue);
 // an empty `encoded`.
 wxString code128Encode(const Code128Settings& settings, const wxString& input, wxString& encoded);
 
-// The barcode as an HTML table between quiet zones of ten modules, with the encoded characters
-// (escaped) as its caption when asked for; "" when nothing is encoded.
+// The barcode as one inline-block: an SVG picture (quiet zones of ten modules included) as wide
+// as its modules times the module width and as high as the height, in millimetres, and under it
+// the encoded characters (escaped) when asked for; "" when nothing is encoded.
 wxString code128Html(const Code128Settings& settings, const wxString& input);
 
 } // namespace tavelon::ui

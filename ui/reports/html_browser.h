@@ -3,6 +3,8 @@
 // The panel in which the report window shows, previews and prints its page, over one of two
 // display engines (make_html_browser.h picks one).
 
+#include "ui/reports/print_scaling.h"
+
 #include <wx/panel.h>
 
 namespace tavelon::ui {
@@ -20,6 +22,9 @@ public:
     virtual void preview(const wxString& html) = 0;
     // Prints the page; with showDialog the user is asked first.
     virtual void print(const wxString& html, bool showDialog) = 0;
+    // How preview and print treat a page wider than the paper; the simple window lays every
+    // page out to the paper's width and ignores it.
+    virtual void setPrintScaling(PrintScaling) {}
 };
 
 } // namespace tavelon::ui

@@ -46,6 +46,7 @@ struct HtmlBrowser_web::Implementation {
     wxWebView* webView = nullptr;
     wxString header;
     wxPrintData printData;
+    PrintScaling scaling = PrintScaling::shrinkToFit;
 };
 
 HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
@@ -77,6 +78,10 @@ void HtmlBrowser_web::setHeader(const wxString& header) {
     d_->header = header;
 }
 
+void HtmlBrowser_web::setPrintScaling(PrintScaling scaling) {
+    d_->scaling = scaling;
+}
+
 std::shared_ptr<const PdfDocument> HtmlBrowser_web::printedPages() {
     std::shared_ptr<const PdfDocument> pages;
     const wxString path = pdfFileName();
@@ -84,7 +89,7 @@ std::shared_ptr<const PdfDocument> HtmlBrowser_web::printedPages() {
         double width = 0;
         double height = 0;
         paperSizeMm(d_->printData, width, height);
-        if (writeWebViewPdf(*d_->webView, path, width, height))
+        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling))
             pages = PdfDocument::load(path.utf8_string());
         if (wxFileExists(path))
             wxRemoveFile(path);

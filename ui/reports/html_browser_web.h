@@ -27,6 +27,7 @@ public:
     // The engine prints what it shows: the text given is not looked at.
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
+    void setPrintScaling(PrintScaling scaling) override;
 
     wxWebView* webView() const;
     // Paper and printer of preview and print (A4 at first); a print through the dialog keeps

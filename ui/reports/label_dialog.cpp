@@ -147,6 +147,8 @@ void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
             report.SetTitle(utf8("Wydruk etykiet"));
             report.setShowSysPrintDialog(sysPrintDialog);
             report.setPageHeader(report.pageHeader() + ", " + reportSignature());
+            // A sheet must meet its stock: never printed at another scale.
+            report.setPrintScaling(PrintScaling::none);
             report.setPage(page);
             report.ShowModal();
         });

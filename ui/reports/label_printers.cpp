@@ -18,6 +18,13 @@ std::string millimetres(double value) {
     return doubleToString(value, 2).utf8_string();
 }
 
+const std::string sheetOpening =
+    "<div><table class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
+// A sheet after the first begins a printed page. The engine breaks before a block, not before a
+// table row, and paints a table broken before over the page before.
+const std::string newSheetOpening = "<div style=\"page-break-before: always\"><table "
+                                    "class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
+
 void logError(const char* utf8) {
     wxLogError("%s", wxString::FromUTF8(utf8));
 }
@@ -45,18 +52,23 @@ bool InkLaserLabelPrinter::open() {
         "\t\tpadding-top: " + millimetres(layout_.verticalSpace) + "mm;\n";
     const std::string paddingLeft =
         "\t\tpadding-left: " + millimetres(layout_.horizontalSpace) + "mm;\n";
-    const std::string border =
-        std::string("\t\tborder: ") + (layout_.border ? "1px solid black" : "none") + ";\n";
+    // The frame is a picture over the label (see endLabel): a border of the box would be drawn
+    // on whole pixels, a box up to one pixel (0.26 mm) larger or smaller than its size.
+    const std::string border = "\t\tborder: none;\n\t\tposition: relative;\n";
+    // Each sheet a table of its own, laid out from the page's top left corner; a label box is its
+    // size with the frame inside it, and a row never breaks across printed pages.
     page_ = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
             "<html xmlns=\"http://www.w3.org/1999/xhtml\">"
             "\n<head>\n<title>Etykiety</title>\n"
             "<meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />\n"
-            "<style type=\"text/css\">\n\t.label\n\t{\n\t\toverflow: hidden;\n" +
+            "<style type=\"text/css\">\n\tbody\n\t{\n\t\tmargin: 0;\n\t}\n"
+            "\t.sheet > tbody > tr\n\t{\n\t\tpage-break-inside: avoid;\n\t}\n"
+            "\t.sheet > tbody > tr > td\n\t{\n\t\tvertical-align: top;\n\t}\n"
+            "\t.label\n\t{\n\t\toverflow: hidden;\n\t\tbox-sizing: border-box;\n" +
             border + "\t}\n\t.first_col\n\t{\n\t\tpadding-left: 0mm;\n\t}\n\t.next_col\n\t{\n" +
             paddingLeft + "\t}\n\t.first_row\n\t{\n\t\tpadding-top: 0mm;\n\t}\n\t.next_row\n\t{\n" +
-            paddingTop +
-            "\t}\n</style>\n</head>\n<body>\n<table cellspacing=\"0px\" cellpadding=\"0px\"><tr>\n";
+            paddingTop + "\t}\n</style>\n</head>\n<body>\n" + sheetOpening + "<tr>\n";
     // Empty cells up to the first label's position.
     const int skipped = layout_.firstColumn + (layout_.firstRow - 1) * layout_.labelsInRow - 1;
     for (int i = 0; i < skipped; ++i) {
@@ -78,7 +90,7 @@ bool InkLaserLabelPrinter::beginLabel() {
         column_ = 0;
         page_ += "</tr>";
         if (row_ == layout_.rowsInPage) {
-            page_ += "<tr style=\"page-break-before: always\">";
+            page_ += "</table></div>\n" + newSheetOpening + "<tr>";
             row_ = 0;
         } else {
             page_ += "<tr>";
@@ -99,12 +111,28 @@ bool InkLaserLabelPrinter::writeData(const std::string& line) {
 }
 
 bool InkLaserLabelPrinter::endLabel() {
+    if (layout_.border) {
+        // A line of 1 px (0.2646 mm) inside the box's edges, in millimetres.
+        const double line = 25.4 / 96;
+        const std::string width = millimetres(layout_.labelWidth);
+        const std::string height = millimetres(layout_.labelHeight);
+        page_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"frame\" width=\"" + width +
+                 "mm\" height=\"" + height + "mm\" viewBox=\"0 0 " + width + " " + height +
+                 "\" preserveAspectRatio=\"none\" style=\"position: absolute; left: 0; top: "
+                 "0\"><rect x=\"" +
+                 doubleToString(line / 2, 4).utf8_string() + "\" y=\"" +
+                 doubleToString(line / 2, 4).utf8_string() + "\" width=\"" +
+                 doubleToString(layout_.labelWidth - line, 4).utf8_string() + "\" height=\"" +
+                 doubleToString(layout_.labelHeight - line, 4).utf8_string() +
+                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"" +
+                 doubleToString(line, 4).utf8_string() + "\"/></svg>";
+    }
     page_ += "</div></td>";
     return true;
 }
 
 void InkLaserLabelPrinter::finish(bool) {
-    page_ += "</tr></table>\n</body>\n</html>\n";
+    page_ += "</tr></table></div>\n</body>\n</html>\n";
     if (showPage_)
         showPage_(wxString::FromUTF8(local_to_utf8(page_)));
 }

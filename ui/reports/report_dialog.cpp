@@ -113,6 +113,10 @@ void ReportDialog::setPageHeader(const wxString& header) {
     d_->browser->setHeader(header);
 }
 
+void ReportDialog::setPrintScaling(PrintScaling scaling) {
+    d_->browser->setPrintScaling(scaling);
+}
+
 void ReportDialog::setPage(const wxString& html) {
     ImplementationWIP& d = *d_;
     d.page = html;

@@ -7,6 +7,7 @@
 
 #include "ui/core/hidden_implementation.h"
 #include "ui/core/report_constants.h"
+#include "ui/reports/print_scaling.h"
 
 #include <wx/dialog.h>
 
@@ -32,6 +33,8 @@ public:
     // the date.
     wxString pageHeader() const;
     void setPageHeader(const wxString& header);
+    // How preview and print treat a page wider than the paper (shrunk to fit at first).
+    void setPrintScaling(PrintScaling scaling);
 
     // Shows the page. A page without style markers hides the Settings button for good.
     void setPage(const wxString& html);

@@ -11,7 +11,9 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace tavelon::ui {
 
@@ -46,6 +48,47 @@ void onFailed(WebKitPrintOperation*, GError*, gpointer data) {
     static_cast<PrintState*>(data)->failed = true;
 }
 
+// The engine prints a page wider than the printed page smaller. While it lives, the page is cut
+// off at the printed page's width (in CSS pixels) instead: the root element no wider, the body
+// clipping what lies past it, so that nothing is wider than the page.
+class ClippedToPageWidth {
+public:
+    ClippedToPageWidth(wxWebView& view, int widthPx)
+        : view_(view) {
+        view_.RunScript(wxString::Format(clipScript, widthPx));
+    }
+    ~ClippedToPageWidth() {
+        view_.RunScript("if (window.tavelonUndoClip) window.tavelonUndoClip(); 'done'");
+    }
+    ClippedToPageWidth(const ClippedToPageWidth&) = delete;
+    ClippedToPageWidth& operator=(const ClippedToPageWidth&) = delete;
+
+private:
+    // Style attributes are changed as text, and put back as they were.
+    static constexpr const char* clipScript = R"JS((function (width) {
+    'use strict';
+    var elements = [document.documentElement, document.body].filter(function (e) { return e; });
+    var was = elements.map(function (e) { return e.getAttribute('style'); });
+    window.tavelonUndoClip = function () {
+        elements.forEach(function (e, i) {
+            if (was[i] === null)
+                e.removeAttribute('style');
+            else
+                e.setAttribute('style', was[i]);
+        });
+        delete window.tavelonUndoClip;
+    };
+    var added = ['overflow: hidden !important; width: ' + width + 'px !important',
+                 'overflow: hidden !important'];
+    elements.forEach(function (e, i) {
+        e.setAttribute('style', (was[i] ? was[i] + '; ' : '') + added[i]);
+    });
+    return 'clipped';
+})(%d))JS";
+
+    wxWebView& view_;
+};
+
 // GTK's printer that writes files; its name is translated like the rest of GTK.
 const char* filePrinterName() {
     return g_dgettext("gtk30", "Print to File");
@@ -54,7 +97,7 @@ const char* filePrinterName() {
 } // namespace
 
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm) {
+                     double paperHeightMm, PrintScaling scaling) {
     auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
     if (!webView || !WEBKIT_IS_WEB_VIEW(webView))
         return false;
@@ -90,8 +133,14 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     const double contentWidthMm = paperWidthMm - 2 * ReportPageMargins::marginMm;
     const double contentHeightMm =
         paperHeightMm - 2 * ReportPageMargins::marginMm - ReportPageMargins::headerBandMm;
-    const RepeatedTableHeaders headers(
-        view, PrintedPageArea{contentWidthMm * cssPixelsPerMm, contentHeightMm / contentWidthMm});
+    // Splitting tables may widen the page, which the engine then prints smaller.
+    std::optional<RepeatedTableHeaders> headers;
+    std::optional<ClippedToPageWidth> clipped;
+    if (scaling == PrintScaling::shrinkToFit)
+        headers.emplace(view, PrintedPageArea{contentWidthMm * cssPixelsPerMm,
+                                              contentHeightMm / contentWidthMm});
+    else
+        clipped.emplace(view, static_cast<int>(std::floor(contentWidthMm * cssPixelsPerMm)));
 
     WebKitPrintOperation* operation = webkit_print_operation_new(webView);
     webkit_print_operation_set_print_settings(operation, settings);

@@ -2,6 +2,8 @@
 
 // The page a web view shows, laid out by the web engine for printing and written as a PDF file.
 
+#include "ui/reports/print_scaling.h"
+
 #include <wx/string.h>
 
 class wxWebView;
@@ -15,11 +17,12 @@ constexpr double webPdfEnlargement = 96.0 / 72.0 / 1.25;
 
 // Writes what the view shows to the PDF file at path, for paper of the size given (millimetres,
 // as it lies: width across) inside the report page margins, everything enlarged by
-// webPdfEnlargement. A table's header rows are repeated at the top of each page it runs onto;
-// the page shown stays as it was. Waits for the page to finish loading and for the engine to
-// finish writing, the program's windows taking no input meanwhile. False when the engine fails
-// or does not finish in time.
+// webPdfEnlargement. Shrinking to fit, a table's header rows are repeated at the top of each
+// page it runs onto (its table widened to fit when it can); without scaling the page is printed
+// as it is laid out. The page shown stays as it was. Waits for the page to finish loading and for
+// the engine to finish writing, the program's windows taking no input meanwhile. False when the
+// engine fails or does not finish in time.
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm);
+                     double paperHeightMm, PrintScaling scaling = PrintScaling::shrinkToFit);
 
 } // namespace tavelon::ui

@@ -2,161 +2,90 @@
 
 #include "ui/core/wx_utf8.h"
 
+#include "tests/ui/reports/code128_page_reader.h"
 #include "tests/ui/reports/code128_reader.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
+using tavelon::test::BarcodePicture;
+using tavelon::test::barcodePictures;
 using tavelon::test::readCode128;
 using tavelon::ui::code128Html;
 using tavelon::ui::Code128Settings;
 using tavelon::ui::toUtf8;
 
-const std::string tableOpening = "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\">";
-const std::string tableEnd = "</tr></table>";
-
-// One table cell: "white", "black" or "image", with its texts as written.
-struct Cell {
-    std::string kind;
-    std::string width;
-    std::string height;
-    std::string src;
-};
-
-// The parts of a rendered table; `error` says where it does not have the expected form.
-struct Table {
-    std::string error;
-    bool hasCaption = false;
-    std::string caption;
-    std::vector<Cell> cells;
-};
-
-Table parseTable(const std::string& html) {
-    Table table;
-    if (html.rfind(tableOpening, 0) != 0) {
-        table.error = "no table opening";
-        return table;
+BarcodePicture onlyPicture(const std::string& html) {
+    const std::vector<BarcodePicture> pictures = barcodePictures(html);
+    if (pictures.size() != 1) {
+        ADD_FAILURE() << pictures.size() << " pictures in " << html;
+        BarcodePicture none;
+        none.error = "not one picture";
+        return none;
     }
-    std::size_t at = tableOpening.size();
-    const std::string captionOpening = "<caption align=\"bottom\">";
-    if (html.compare(at, captionOpening.size(), captionOpening) == 0) {
-        const std::size_t end = html.find("</caption>\n", at);
-        if (end == std::string::npos) {
-            table.error = "caption not closed";
-            return table;
-        }
-        table.hasCaption = true;
-        table.caption = html.substr(at + captionOpening.size(), end - at - captionOpening.size());
-        at = end + std::string("</caption>\n").size();
-    }
-    if (html.compare(at, 4, "<tr>") != 0) {
-        table.error = "no row";
-        return table;
-    }
-    at += 4;
-    static const std::regex cell(
-        "<td style=\"background-color: (white|black); width: ([0-9.]+)mm; height: ([0-9.]+)mm\">"
-        "</td>\n|<td><img src=\"([^\"]*)\" alt=\"black bar\" style=\"width: ([0-9.]+)mm; height: "
-        "([0-9.]+)mm\" /></td>\n");
-    std::smatch match;
-    while (std::regex_search(html.cbegin() + static_cast<std::ptrdiff_t>(at), html.cend(), match,
-                             cell, std::regex_constants::match_continuous)) {
-        if (match[1].matched)
-            table.cells.push_back({match[1], match[2], match[3], ""});
-        else
-            table.cells.push_back({"image", match[5], match[6], match[4]});
-        at += static_cast<std::size_t>(match.length(0));
-    }
-    if (html.substr(at) != tableEnd)
-        table.error = "unexpected text at " + std::to_string(at) + ": " + html.substr(at, 80);
-    return table;
+    return pictures.front();
 }
 
-// The bar and space widths between the quiet zones, in modules; "" when a width is not a
-// whole number of modules.
-std::string widthsInModules(const std::vector<Cell>& cells, double module) {
-    std::string widths;
-    for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
-        const double modules = std::stod(cells[i].width) / module;
-        if (std::abs(modules - std::round(modules)) > 1e-9)
-            return "";
-        widths += static_cast<char>('0' + static_cast<int>(std::round(modules)));
+TEST(Code128Html, DrawsOnePictureOfModulesSizedInMillimetres) {
+    const struct {
+        const char* name;
+        int renderMode;
+        float module;
+        float height;
+        const char* input;
+        // Expected: the symbol's modules, the picture's width and height as written.
+        int modules;
+        const char* width;
+        const char* heightText;
+    } cases[] = {
+        // Start B, 1, 2, check, stop: four symbols of 11 modules, the stop of 13, quiet zones.
+        {"defaults", Code128Settings::rmImage, 0.3f, 15.0f, "12", 20 + 4 * 11 + 13, "23.100mm",
+         "15.000mm"},
+        {"black cells, narrow", Code128Settings::rmBlackCell, 0.25f, 12.5f, "Tav-0042",
+         20 + 9 * 11 + 13, "33.000mm", "12.500mm"},
+        {"wide modules", Code128Settings::rmImage, 0.5f, 20.0f, "it94567", 20 + 9 * 11 + 13,
+         "66.000mm", "20.000mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Code128Settings settings;
+        settings.setRenderMode(c.renderMode);
+        settings.setModuleWidth(c.module);
+        settings.setHeight(c.height);
+        const std::string html = toUtf8(code128Html(settings, c.input));
+        const BarcodePicture picture = onlyPicture(html);
+        ASSERT_EQ(picture.error, "") << html;
+        EXPECT_EQ(picture.modules, c.modules);
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.heightText);
+        EXPECT_TRUE(picture.whiteGround);
+        EXPECT_EQ(picture.leadingQuiet, 10);
+        EXPECT_EQ(picture.trailingQuiet, 10);
+        // The rectangles read back as the barcode of the input.
+        const auto reading = readCode128(picture.widths);
+        ASSERT_EQ(reading.error, "") << picture.widths;
+        EXPECT_EQ(reading.text, c.input);
+        EXPECT_TRUE(picture.hasCaption);
+        EXPECT_EQ(picture.caption, c.input);
     }
-    return widths;
 }
 
-TEST(Code128Html, DefaultsDrawImageBarsBetweenQuietZones) {
-    const std::string html = toUtf8(code128Html(Code128Settings(), "12"));
-    const Table table = parseTable(html);
-    ASSERT_EQ(table.error, "") << html;
-    EXPECT_TRUE(table.hasCaption);
-    EXPECT_EQ(table.caption, "12");
-    // Start B, 1, 2, check, stop, between two quiet zones.
-    ASSERT_EQ(table.cells.size(), 2u + 4 * 6 + 7);
-    EXPECT_EQ(table.cells.front().kind, "white");
-    EXPECT_EQ(table.cells.front().width, "3.00");
-    EXPECT_EQ(table.cells.back().kind, "white");
-    EXPECT_EQ(table.cells.back().width, "3.00");
-    for (std::size_t i = 1; i + 1 < table.cells.size(); ++i) {
-        SCOPED_TRACE(i);
-        const Cell& cell = table.cells[i];
-        EXPECT_EQ(cell.kind, i % 2 == 1 ? "image" : "white");
-        if (cell.kind == "image") {
-            EXPECT_EQ(cell.src, "black_1.png");
-        }
-        EXPECT_TRUE(cell.width == "0.30" || cell.width == "0.60" || cell.width == "0.90" ||
-                    cell.width == "1.20")
-            << cell.width;
-    }
-    for (const Cell& cell : table.cells)
-        EXPECT_EQ(cell.height, "15.00");
-    // The cells read back as the barcode of the caption.
-    const auto reading = readCode128(widthsInModules(table.cells, 0.3));
-    ASSERT_EQ(reading.error, "");
-    EXPECT_EQ(reading.text, "12");
-    EXPECT_NE(html.find("<td><img src=\"black_1.png\" alt=\"black bar\" style=\"width: 0.60mm; "
-                        "height: 15.00mm\" /></td>\n"),
-              std::string::npos);
-}
-
-TEST(Code128Html, RenderModesSizesAndCaptions) {
-    Code128Settings settings;
-    settings.setRenderMode(Code128Settings::rmBlackCell);
-    settings.setModuleWidth(0.25f);
-    settings.setHeight(12.5f);
-    settings.setHumanReadable(0);
-    std::string html = toUtf8(code128Html(settings, "Tav-0042"));
-    Table table = parseTable(html);
-    ASSERT_EQ(table.error, "") << html;
-    EXPECT_FALSE(table.hasCaption);
-    EXPECT_EQ(table.cells.front().width, "2.50");
-    EXPECT_EQ(table.cells.back().width, "2.50");
-    for (std::size_t i = 1; i + 1 < table.cells.size(); ++i)
-        EXPECT_EQ(table.cells[i].kind, i % 2 == 1 ? "black" : "white");
-    for (const Cell& cell : table.cells)
-        EXPECT_EQ(cell.height, "12.50");
-    auto reading = readCode128(widthsInModules(table.cells, 0.25));
-    ASSERT_EQ(reading.error, "");
-    EXPECT_EQ(reading.text, "Tav-0042");
-    EXPECT_NE(html.find("<td style=\"background-color: black; width: 0.50mm; height: "
-                        "12.50mm\"></td>\n"),
-              std::string::npos);
-
-    // Other modes draw only the spaces: three to every symbol, the stop's included.
+TEST(Code128Html, OtherRenderModesDrawOnlyTheLightGround) {
     for (const int mode : {2, -1}) {
+        SCOPED_TRACE(mode);
+        Code128Settings settings;
         settings.setRenderMode(mode);
-        html = toUtf8(code128Html(settings, "Tav-0042"));
-        table = parseTable(html);
-        ASSERT_EQ(table.error, "") << html;
-        EXPECT_EQ(table.cells.size(), 2u + reading.values.size() * 3);
-        for (const Cell& cell : table.cells)
-            EXPECT_EQ(cell.kind, "white");
+        settings.setHumanReadable(0);
+        const BarcodePicture picture = onlyPicture(toUtf8(code128Html(settings, "Tav-0042")));
+        ASSERT_EQ(picture.error, "");
+        EXPECT_TRUE(picture.whiteGround);
+        EXPECT_EQ(picture.widths, "");
+        EXPECT_EQ(picture.modules, 20 + 9 * 11 + 13);
+        EXPECT_FALSE(picture.hasCaption);
     }
 }
 
@@ -173,14 +102,14 @@ TEST(Code128Html, CaptionHoldsTheEncodedCharactersEscaped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        const Table table =
-            parseTable(toUtf8(code128Html(Code128Settings(), wxString::FromUTF8(c.input))));
-        ASSERT_EQ(table.error, "");
-        EXPECT_EQ(table.caption, c.caption);
+        const BarcodePicture picture =
+            onlyPicture(toUtf8(code128Html(Code128Settings(), wxString::FromUTF8(c.input))));
+        ASSERT_EQ(picture.error, "");
+        EXPECT_EQ(picture.caption, c.caption);
     }
 }
 
-TEST(Code128Html, NothingToEncodeGivesNoTable) {
+TEST(Code128Html, NothingToEncodeGivesNoPicture) {
     Code128Settings settings;
     EXPECT_EQ(code128Html(settings, ""), "");
     EXPECT_EQ(code128Html(settings, wxString::FromUTF8("\xC4\x85\xC5\x82")), "");

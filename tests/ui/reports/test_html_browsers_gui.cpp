@@ -229,6 +229,54 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
     }
 }
 
+TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
+    // A ruler 52.5 mm long, then a box as wide as given: within the paper's printable width
+    // (190 mm), past it, and past the width the engine would lay out before shrinking.
+    const struct {
+        int boxMm;
+        PrintScaling scaling;
+        bool trueSize;
+    } cases[] = {
+        {150, PrintScaling::none, true},         {150, PrintScaling::shrinkToFit, true},
+        {220, PrintScaling::none, true},         {320, PrintScaling::none, true},
+        {320, PrintScaling::shrinkToFit, false},
+    };
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.boxMm) + " mm, " +
+                     (c.scaling == PrintScaling::none ? "no scaling" : "shrinking to fit"));
+        const wxString page = wxString::Format(
+            "<html><body style=\"margin: 0\"><div style=\"position: relative; width: 52.5mm; "
+            "height: 5mm\"><span style=\"position: absolute; left: 0; top: 0\">RulerA</span>"
+            "<span style=\"position: absolute; left: 100%%; top: 0\">RulerB</span></div>"
+            "<div style=\"width: %dmm; height: 10mm; background: black\"></div></body></html>",
+            c.boxMm);
+        ASSERT_TRUE(showPage(*browser, page));
+        const auto pdf = folder / (std::to_string(c.boxMm) + "-" +
+                                   std::to_string(static_cast<int>(c.scaling)) + ".pdf");
+        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297, c.scaling));
+        const std::string boxes = popplerOutput("pdftotext", {"-bbox"}, pdf);
+        const double left = wordLeftMm(boxes, "RulerA");
+        const double right = wordLeftMm(boxes, "RulerB");
+        ASSERT_GE(left, 0) << boxes.substr(0, 2000);
+        ASSERT_GE(right, 0);
+        // The engine's PDF is enlarged by webPdfEnlargement; printing draws it smaller again.
+        const double length = (right - left) / webPdfEnlargement;
+        if (c.trueSize)
+            EXPECT_NEAR(length, 52.5, 0.3);
+        else
+            EXPECT_LT(length, 50.0);
+        EXPECT_NEAR(left / webPdfEnlargement, ReportPageMargins::marginMm, 0.5);
+        // The page shown is left as it was.
+        EXPECT_EQ(script(*browser, "document.documentElement.getAttribute('style') === null && "
+                                   "document.body.getAttribute('style') === 'margin: 0' ? 'kept' "
+                                   ": 'changed'"),
+                  "kept");
+    }
+}
+
 TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";

@@ -45,12 +45,25 @@ const std::string sheetHead =
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<title>Etykiety</title>\n"
     "<meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />\n"
-    "<style type=\"text/css\">\n\t.label\n\t{\n\t\toverflow: hidden;\n"
-    "\t\tborder: 1px solid black;\n\t}\n\t.first_col\n\t{\n\t\tpadding-left: 0mm;\n\t}\n"
+    "<style type=\"text/css\">\n\tbody\n\t{\n\t\tmargin: 0;\n\t}\n"
+    "\t.sheet > tbody > tr\n\t{\n\t\tpage-break-inside: avoid;\n\t}\n"
+    "\t.sheet > tbody > tr > td\n\t{\n\t\tvertical-align: top;\n\t}\n"
+    "\t.label\n\t{\n\t\toverflow: hidden;\n\t\tbox-sizing: border-box;\n"
+    "\t\tborder: none;\n\t\tposition: relative;\n\t}\n\t.first_col\n\t{\n\t\tpadding-left: "
+    "0mm;\n\t}\n"
     "\t.next_col\n\t{\n\t\tpadding-left: 10.00mm;\n\t}\n\t.first_row\n\t{\n"
     "\t\tpadding-top: 0mm;\n\t}\n\t.next_row\n\t{\n\t\tpadding-top: 5.00mm;\n\t}\n"
-    "</style>\n</head>\n<body>\n<table cellspacing=\"0px\" cellpadding=\"0px\"><tr>\n";
-const std::string sheetTail = "</tr></table>\n</body>\n</html>\n";
+    "</style>\n</head>\n<body>\n<div><table class=\"sheet\" cellspacing=\"0px\" "
+    "cellpadding=\"0px\"><tr>\n";
+const std::string sheetTail = "</tr></table></div>\n</body>\n</html>\n";
+
+// The frame closing every label of the default layout: a line of 1 px inside the box's edges.
+const std::string frame =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"frame\" width=\"52.50mm\" "
+    "height=\"29.70mm\" viewBox=\"0 0 52.50 29.70\" preserveAspectRatio=\"none\" "
+    "style=\"position: absolute; left: 0; top: 0\"><rect x=\"0.1323\" y=\"0.1323\" "
+    "width=\"52.2354\" height=\"29.4354\" fill=\"none\" stroke=\"black\" "
+    "stroke-width=\"0.2646\"/></svg>";
 
 std::string cell(const char* classes) {
     return std::string("<td align=\"center\" class=\"") + classes +
@@ -87,26 +100,28 @@ TEST(InkLaserLabelPrinter, TheFirstPositionIsReachedThroughEmptyCells) {
     layout.firstRow = 2;
     layout.firstColumn = 3;
     const Sheet sheet(layout, 1);
-    const std::string empty = "</div></td>";
+    const std::string empty = frame + "</div></td>";
     EXPECT_EQ(sheet.shown, sheetHead + cell("first_col first_row") + empty +
                                cell("next_col first_row") + empty + cell("next_col first_row") +
                                empty + "</tr><tr>" + cell("first_col next_row") + empty +
                                cell("next_col next_row") + empty + cell("next_col next_row") +
-                               "L1</div></td>" + sheetTail);
+                               "L1" + frame + "</div></td>" + sheetTail);
     EXPECT_EQ(count(sheet.shown, "<td"), 6u);
 }
 
-TEST(InkLaserLabelPrinter, RowsCloseAndTheSeventhRowStartsANewSheet) {
+TEST(InkLaserLabelPrinter, RowsCloseAndTheSeventhRowStartsANewSheetTable) {
     const Sheet sheet(LabelSheetLayout{}, 19);
     const auto label = [](int n, const char* classes) {
-        return cell(classes) + "L" + std::to_string(n) + "</div></td>";
+        return cell(classes) + "L" + std::to_string(n) + frame + "</div></td>";
     };
     EXPECT_NE(sheet.shown.find(sheetHead + label(1, "first_col first_row") +
                                label(2, "next_col first_row") + label(3, "next_col first_row") +
                                "</tr><tr>" + label(4, "first_col next_row")),
               std::string::npos);
     EXPECT_NE(sheet.shown.find(label(18, "next_col next_row") +
-                               "</tr><tr style=\"page-break-before: always\">" +
+                               "</tr></table></div>\n<div style=\"page-break-before: "
+                               "always\"><table class=\"sheet\" cellspacing=\"0px\" "
+                               "cellpadding=\"0px\"><tr>" +
                                label(19, "first_col first_row") + sheetTail),
               std::string::npos);
     EXPECT_EQ(count(sheet.shown, "page-break-before"), 1u);
@@ -120,7 +135,7 @@ TEST(InkLaserLabelPrinter, SizesAndBorderComeFromTheLayout) {
     layout.horizontalSpace = 2.5;
     layout.verticalSpace = 0;
     const Sheet sheet(layout, 1);
-    EXPECT_NE(sheet.shown.find("\t\tborder: none;\n"), std::string::npos);
+    EXPECT_EQ(sheet.shown.find("class=\"frame\""), std::string::npos);
     EXPECT_NE(sheet.shown.find("\t\tpadding-left: 2.50mm;\n"), std::string::npos);
     EXPECT_NE(sheet.shown.find("\t\tpadding-top: 0.00mm;\n"), std::string::npos);
     EXPECT_NE(sheet.shown.find("style=\"width: 38.00mm; height: 21.20mm\""), std::string::npos);

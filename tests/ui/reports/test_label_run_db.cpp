@@ -288,12 +288,11 @@ TEST_F(LabelRunTest, BarcodesEncodeThePrefixAndValuesUnescaped) {
     std::string line = "<p>[###CODE128 [###PREFIX][###VAL ID Przedmiotu]]</p>";
     ASSERT_TRUE(fill(12, line));
     EXPECT_EQ(tavelon::test::barcodesInPage(line, 0.3), (Lines{"it12"}));
-    EXPECT_EQ(line.rfind("<p><table", 0), 0u);
+    EXPECT_EQ(line.rfind("<p><div class=\"code128\"", 0), 0u);
 
     line = "[###CODE128 [###VAL Nazwa]]";
     ASSERT_TRUE(fill(13, line));
     EXPECT_EQ(tavelon::test::barcodesInPage(line, 0.3), (Lines{"A&B <x>"}));
-    EXPECT_NE(line.find("black_1.png"), std::string::npos);
 }
 
 TEST_F(LabelRunTest, LookupsThatCannotBeMadeFail) {
