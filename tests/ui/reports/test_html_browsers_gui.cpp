@@ -188,7 +188,7 @@ private:
             pollfd readable{client, POLLIN, 0};
             if (::poll(&readable, 1, 1000) > 0)
                 (void)::read(client, request, sizeof request);
-            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n"
+            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
                                        "Content-Length: 0\r\n\r\n";
             (void)::write(client, answer.data(), answer.size());
             ::close(client);
@@ -228,30 +228,29 @@ wxString hostilePage(const CountingServer& server) {
 // still run, and printing still repeats the table's header on every page. An unguarded view
 // shows that the same page does reach the server.
 TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
-    CountingServer server;
     {
+        CountingServer reached;
         BrowserFrame frame;
         wxWebView* open = wxWebView::New(frame.panel(), wxID_ANY);
         frame.hold(open);
-        open->SetPage(hostilePage(server), "file:///");
-        EXPECT_TRUE(waitFor([&] { return server.connections() > 0; }, loadMs));
+        open->SetPage(hostilePage(reached), "file:///");
+        EXPECT_TRUE(waitFor([&] { return reached.connections() > 0; }, loadMs));
     }
-    const int before = server.connections();
+    CountingServer server;
 
     TemporaryFolder folder("tavelon-print");
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
     ASSERT_TRUE(showPage(*browser, hostilePage(server)));
-    ASSERT_TRUE(waitFor([&] {
-        return script(*browser, "document.getElementById('remote').complete ? 'yes' : 'no'") ==
-               "yes";
-    }));
-    // Time for a late request to arrive.
+    // Time for the page's loads, its refresh and any late request.
     settle(1500);
-    EXPECT_EQ(server.connections(), before);
-    // Still the page given: no script changed it, no refresh went elsewhere.
+    EXPECT_EQ(server.connections(), 0);
+    // Still the page given: no refresh went elsewhere, no script changed it.
+    ASSERT_TRUE(browser->webView()->GetCurrentURL().StartsWith("file:"))
+        << browser->webView()->GetCurrentURL();
     EXPECT_EQ(script(*browser, "document.title"), "");
     EXPECT_EQ(script(*browser, "String(document.querySelectorAll('tbody tr').length)"), "250");
+    EXPECT_EQ(script(*browser, "String(document.getElementById('remote').naturalWidth)"), "0");
     EXPECT_EQ(script(*browser, "String(1 + 2)"), "3");
 
     const auto pdf = folder / "hostile.pdf";
@@ -264,7 +263,7 @@ TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
                 << column << " on page " << i + 1 << "\n"
                 << pages[i];
     EXPECT_NE(pages.back().find("Środek trwały 250"), std::string::npos);
-    EXPECT_EQ(server.connections(), before);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {
