@@ -175,6 +175,13 @@ bool ReceiveJournal::keep() {
         ::unlink(kept.c_str());
         return failed(where);
     }
+    // The new name on the disk too, before the only other copy goes.
+    const platform::FileDescriptor folderFd(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0 || ::fsync(folderFd.get()) != 0) {
+        ::unlink(kept.c_str());
+        return failed(where);
+    }
     fd_.reset();
     ::unlink(path_.fn_str());
     path_ = wxString::FromUTF8(kept.string());
