@@ -52,6 +52,24 @@ std::filesystem::path userConfigFolder() {
     return folder;
 }
 
+std::filesystem::path userDataFolder(const std::string& name) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else
+        base = std::filesystem::path(homeFolder()) / ".local" / "share";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    // The program's folder may hold what others reach (the database's socket): made private
+    // when new, left as it is otherwise; the named folder in it is private in any case.
+    const std::filesystem::path program = base / "tavelon";
+    if (::mkdir(program.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + program.string() + ": " + std::strerror(errno));
+    const std::filesystem::path folder = program / name;
+    ensurePrivateFolder(folder);
+    return folder;
+}
+
 std::filesystem::path runtimeFolder() {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tavelon::platform {
 
@@ -12,6 +13,11 @@ std::filesystem::path runtimeFolder();
 // The per-user configuration folder: $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made
 // with mode 0700 when missing. Throws std::runtime_error when it cannot be made.
 std::filesystem::path userConfigFolder();
+
+// A private folder in the per-user data folder: $XDG_DATA_HOME/tavelon/<name>, else
+// ~/.local/share/tavelon/<name>, for what must outlive the session. Checked and made as the
+// runtime folder is (mode 0700, ours, no link); throws std::runtime_error when it cannot be.
+std::filesystem::path userDataFolder(const std::string& name);
 
 // The folder of the running program (the executable, not the working folder).
 std::filesystem::path programFolder();

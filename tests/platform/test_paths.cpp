@@ -5,13 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using tavelon::platform::programFileName;
 using tavelon::platform::programFolder;
 using tavelon::platform::runtimeFolder;
+using tavelon::platform::userDataFolder;
 
 namespace {
 
@@ -51,6 +55,54 @@ TEST_F(RuntimeFolderTest, WithoutSessionFolderUsesPerUserTmpFolder) {
     fs::path folder = runtimeFolder();
     EXPECT_EQ(folder, fs::path("/tmp") / ("tavelon-" + std::to_string(::geteuid())));
     EXPECT_EQ(mode(folder), 0700u);
+}
+
+// The data folder's named folder under $XDG_DATA_HOME, else under $HOME/.local/share: made
+// private, a link or another's folder refused; the program's folder above it is left as it is.
+class UserDataFolderTest : public RuntimeFolderTest {
+protected:
+    void SetUp() override {
+        RuntimeFolderTest::SetUp();
+        for (const char* name : {"XDG_DATA_HOME", "HOME"})
+            if (const char* old = std::getenv(name))
+                saved_.emplace_back(name, old);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        for (const auto& [name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        RuntimeFolderTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(UserDataFolderTest, IsMadePrivateUnderTheDataHomeOrTheHomeFolder) {
+    ::setenv("XDG_DATA_HOME", (base_ / "data").c_str(), 1);
+    const fs::path folder = userDataFolder("odebrane");
+    EXPECT_EQ(folder, base_ / "data" / "tavelon" / "odebrane");
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder.parent_path()), 0700u);
+
+    // A relative data home does not count; the home folder's share folder is used.
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    ::setenv("HOME", (base_ / "home").c_str(), 1);
+    fs::create_directories(base_ / "home" / ".local" / "share" / "tavelon");
+    ::chmod((base_ / "home" / ".local" / "share" / "tavelon").c_str(), 0755);
+    EXPECT_EQ(userDataFolder("odebrane"),
+              base_ / "home" / ".local" / "share" / "tavelon" / "odebrane");
+    EXPECT_EQ(mode(base_ / "home" / ".local" / "share" / "tavelon"), 0755u);
+}
+
+TEST_F(UserDataFolderTest, AnOpenFolderIsMadePrivateAndALinkRefused) {
+    ::setenv("XDG_DATA_HOME", base_.c_str(), 1);
+    fs::create_directories(base_ / "tavelon" / "odebrane");
+    ::chmod((base_ / "tavelon" / "odebrane").c_str(), 0777);
+    userDataFolder("odebrane");
+    EXPECT_EQ(mode(base_ / "tavelon" / "odebrane"), 0700u);
+
+    fs::create_directory(base_ / "elsewhere");
+    fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon" / "linked");
+    EXPECT_THROW(userDataFolder("linked"), std::runtime_error);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {

@@ -1,13 +1,21 @@
 #include "ui/dialogs/lookup_propagation.h"
 
+#include "platform/odbc/batch_writer.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/statement.h"
 #include "platform/schema_names.h"
 #include "ui/core/database.h"
-#include "ui/core/query.h"
 #include "ui/core/sql_constants.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/log.h>
+
+#include <string>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -16,6 +24,8 @@ namespace {
 const wxString propagatedTable = "Tavelon";
 const wxString propagationHistory = "Historia";
 const wxString propagationOperation = "edycja listy pomocniczej";
+// The changed keys are read back this many at a time.
+constexpr std::size_t keyBlockRows = 1000;
 
 wxString columnName(std::string_view column) {
     return wxString::FromUTF8(column.data(), column.size());
@@ -121,33 +131,14 @@ bool LookupPropagation::propagateColumn(const TableColumnDef& column, const wxSt
     Database& database = assets_.database();
     const wxString target = Literal(column.displayName());
 
-    // Only the rows this change rewrites get a history version: rows that held the new text
-    // already stay as they were.
     std::vector<wxString> keyNames;
     for (const TableColumnDef& assetColumn : assets_.columns())
         if (assetColumn.key())
             keyNames.push_back(assetColumn.displayName());
     if (keyNames.empty())
         return false;
-    wxString keySql = "SELECT ";
-    for (std::size_t k = 0; k < keyNames.size(); ++k)
-        keySql << (k ? "," : "") << Literal(keyNames[k]);
-    keySql << " FROM " << Literal(propagatedTable) << " WHERE " << target << "="
-           << sqlLiteral(oldText);
-    Query keys = database.openQuery(keySql);
-    if (!keys.isValid())
-        return false;
-    wxString changedRows;
-    while (keys.next()) {
-        changedRows << (changedRows.empty() ? "(" : " OR (");
-        for (std::size_t k = 0; k < keyNames.size(); ++k)
-            changedRows << (k ? " AND " : "") << Literal(keyNames[k]) << "="
-                        << sqlLiteral(keys[static_cast<unsigned>(k + 1)].MakeString());
-        changedRows << ")";
-    }
 
-    wxString update =
-        "UPDATE " + Literal(propagatedTable) + " SET " + target + "=" + sqlLiteral(newText);
+    wxString update = "UPDATE " + Literal(propagatedTable) + " SET " + target + "=?";
     for (std::string_view stamped : {schema::colDataSource, schema::colModifiedBy})
         update << "," << Literal(columnName(stamped)) << "=" << sqlLiteral(userName_);
     update << "," << Literal(columnName(schema::colOperationType)) << "="
@@ -160,16 +151,55 @@ bool LookupPropagation::propagateColumn(const TableColumnDef& column, const wxSt
            << sqlLiteral(sqlDate(database.serverDate())) << ","
            << Literal(columnName(schema::colModificationTime)) << "="
            << sqlLiteral(sqlTime(database.serverTime()));
-    update << " WHERE " << target << "=" << sqlLiteral(oldText);
-    if (!database.execQuery(update))
-        return false;
-    if (changedRows.empty())
-        return true;
+    // The rows changed are the rows this statement found, whenever they were committed: their
+    // keys come back from it, and only they get a history version (rows that held the new text
+    // already stay as they were).
+    update << " WHERE " << target << "=? RETURNING ";
+    for (std::size_t k = 0; k < keyNames.size(); ++k)
+        update << (k ? "," : "") << Literal(keyNames[k]);
 
-    const wxString history = "INSERT INTO " + Literal(propagationHistory) + " SELECT * FROM " +
-                             Literal(propagatedTable) + " WHERE " + target + "=" +
-                             sqlLiteral(newText) + " AND (" + changedRows + ")";
-    return database.execQuery(history);
+    // The history copy of exactly those keys, as one set.
+    const wxString copy = "INSERT INTO " + Literal(propagationHistory) + " SELECT * FROM " +
+                          Literal(propagatedTable) + " WHERE ";
+    odbc::BatchStatement history;
+    if (keyNames.size() == 1) {
+        history.setBased = toUtf8(copy + Literal(keyNames[0]) + " = ANY({0})");
+        history.perRow = toUtf8(copy + Literal(keyNames[0]) + " = {0}");
+    } else {
+        wxString keys, perRow;
+        for (std::size_t k = 0; k < keyNames.size(); ++k) {
+            keys << (k ? "," : "") << Literal(keyNames[k]);
+            perRow << (k ? " AND " : "") << Literal(keyNames[k]) << wxString::Format(" = {%zu}", k);
+        }
+        history.setBased = toUtf8(copy + "(" + keys + ") IN (SELECT * FROM {rows})");
+        history.perRow = toUtf8(copy + perRow);
+    }
+
+    return database.useConnection([&](odbc::Connection& connection) {
+        std::vector<std::string> types;
+        std::vector<std::vector<odbc::Value>> changed;
+        {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8(update),
+                                    {odbc::Value(toUtf8(newText)), odbc::Value(toUtf8(oldText))});
+            if (!statement.hasResultSet())
+                throw odbc::Error("24000", 0, "the update gives no keys");
+            odbc::Cursor cursor = statement.cursor(keyBlockRows);
+            for (const odbc::ResultColumn& key : cursor.columns())
+                types.push_back(wxString::FromUTF8(key.typeName).Lower().utf8_string());
+            while (cursor.next()) {
+                std::vector<odbc::Value>& row = changed.emplace_back();
+                for (std::size_t k = 0; k < keyNames.size(); ++k)
+                    row.push_back(cursor.value(k));
+            }
+        }
+        if (changed.empty())
+            return;
+        odbc::BatchWriter writer(connection, types, {history});
+        for (const std::vector<odbc::Value>& row : changed)
+            writer.add(row);
+        writer.finish();
+    });
 }
 
 } // namespace tavelon::ui

@@ -16,16 +16,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace tavelon::ui {
 
 namespace {
 
-// The decimal text of the bound as a whole number, cut toward zero.
+// The decimal text of the bound as a whole number, cut toward zero. Written from the double
+// itself: the bounds of a column without Min or Max (the float's extremes) lie far outside any
+// integer type. Adding 0.0 turns a negative zero into "0".
 int wholeNumberLength(float bound) {
-    const double whole = std::trunc(static_cast<double>(bound));
-    return static_cast<int>(std::to_string(static_cast<long long>(whole)).size());
+    const double whole = std::trunc(static_cast<double>(bound)) + 0.0;
+    char text[64];
+    return std::snprintf(text, sizeof text, "%.0f", whole);
 }
 
 // The catalogue's text for a name; an empty name has none (the catalogue's header is not it).

@@ -3,6 +3,7 @@
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
 #include "ui/reports/web_page_pdf.h"
+#include "ui/reports/web_view_guard.h"
 
 #include <wx/cmndata.h>
 #include <wx/filefn.h>
@@ -44,6 +45,8 @@ wxString pdfFileName() {
 
 struct HtmlBrowser_web::Implementation {
     wxWebView* webView = nullptr;
+    // The page's base address: the program's folder.
+    wxString pageUrl;
     wxString header;
     wxPrintData printData;
     PrintScaling scaling = PrintScaling::shrinkToFit;
@@ -55,6 +58,10 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
     d.printData.SetPaperId(wxPAPER_A4);
     auto* box = new wxBoxSizer(wxVERTICAL);
     d.webView = wxWebView::New(this, wxID_ANY);
+    const wxString folder = applicationDir();
+    d.pageUrl = wxFileSystem::FileNameToURL(wxFileName::DirName(folder));
+    guardWebView(*d.webView, d.pageUrl,
+                 wxFileSystem::FileNameToURL(wxFileName::DirName(folder + "/resources")));
     box->Add(d.webView, 1, wxEXPAND);
     SetSizer(box);
 }
@@ -70,8 +77,7 @@ wxPrintData& HtmlBrowser_web::printData() {
 }
 
 void HtmlBrowser_web::setPage(const wxString& html) {
-    const wxString base = wxFileSystem::FileNameToURL(wxFileName::DirName(applicationDir()));
-    d_->webView->SetPage(html, base);
+    d_->webView->SetPage(html, d_->pageUrl);
 }
 
 void HtmlBrowser_web::setHeader(const wxString& header) {

@@ -85,12 +85,39 @@ struct LocationColumn {
 
     // The part of a location path the stored value gives.
     const std::string& part(const std::string& value) const {
+        const std::string* code = codeFor(value);
+        return code ? *code : value;
+    }
+    // The lookup table's code of the stored value; none when the value is sent itself.
+    const std::string* codeFor(const std::string& value) const {
         if (lookupTable.empty())
-            return value;
+            return nullptr;
         const auto found = codeOf.find(value);
-        return found == codeOf.end() ? value : found->second;
+        return found == codeOf.end() ? nullptr : &found->second;
     }
 };
+
+// The collector joins the locations of a path with "/", and the receive splits them there: a
+// location holding one would come back as other locations. Refused, naming where it is held.
+bool codeCarried(const LocationColumn& location, const wxString& code) {
+    if (!code.Contains("/"))
+        return true;
+    wxLogError(u("Kod lokalizacji \"%s\" tabeli \"%s\" zawiera znak \"/\", który oddziela "
+                 "lokalizacje: nie można go wysłać do urządzenia przenośnego."),
+               code, location.lookupTable);
+    return false;
+}
+
+bool partCarried(const LocationColumn& location, const std::string& value) {
+    if (const std::string* code = location.codeFor(value))
+        return codeCarried(location, fromUtf8(*code));
+    if (value.find('/') == std::string::npos)
+        return true;
+    wxLogError(u("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
+                 "oddziela lokalizacje: nie można jej wysłać do urządzenia przenośnego."),
+               fromUtf8(value), location.name, assetTable);
+    return false;
+}
 
 // The location columns of the asset table in column order, their lookup tables read; false
 // with the failure logged.
@@ -251,6 +278,16 @@ bool CollectorSend::sendItemData() {
         }
     }
 
+    // Every path checked before anything goes out.
+    for (const std::int64_t id : viewItems) {
+        const auto found = items.find(id);
+        if (found == items.end())
+            continue;
+        for (std::size_t l = 0; l < locations.size(); ++l)
+            if (!partCarried(locations[l], found->second[4 + l]))
+                return false;
+    }
+
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
     sink_.beginProgress(u(sendTitle));
@@ -293,6 +330,10 @@ bool CollectorSend::sendLocations() {
     std::vector<LocationColumn> locations;
     if (!readLocationColumns(database_, assets, locations))
         return false;
+    for (const LocationColumn& location : locations)
+        for (const auto& [code, value] : location.locations)
+            if (!codeCarried(location, code))
+                return false;
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
     for (const LocationColumn& location : locations) {

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +210,16 @@ bool Communicator::open() {
         return false;
     }
     d_->port.reset(fd);
+    // A stored port path may lead anywhere, links included: only a device or a pipe is a port,
+    // judged on what was opened, so no file is written in place of one.
+    struct stat opened {};
+    const bool examined = ::fstat(fd, &opened) == 0;
+    if (!examined || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
+        const int error = examined ? ENODEV : errno;
+        d_->port.close();
+        report("CreateFile", error);
+        return false;
+    }
     // Held alone: the lock keeps out every other holder, TIOCEXCL other opens of the terminal.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (::isatty(fd) && ::ioctl(fd, TIOCEXCL) != 0)) {
         const int error = errno;

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/receive_journal.h"
 
+#include "platform/paths.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -8,7 +9,9 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -47,6 +50,38 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// A new file of that name in the folder, or of the name with a number added; the descriptor
+// and the path, or -1 with errno set.
+int createKept(const std::filesystem::path& folder, const std::string& name,
+               std::filesystem::path& path) {
+    const std::string stem = name.substr(0, name.rfind('.'));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder / (attempt == 0 ? name : stem + "_" + std::to_string(attempt) + ".txt");
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Copies every byte of one descriptor to the other and puts them on the disk.
+bool copyAll(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return ::fsync(to) == 0;
+        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
+            return false;
+    }
 }
 
 } // namespace
@@ -107,6 +142,49 @@ bool ReceiveJournal::sync() {
                    path_);
         return false;
     }
+    return true;
+}
+
+bool ReceiveJournal::keep() {
+    if (path_.empty())
+        return false;
+    const auto failed = [this](const wxString& where) {
+        wxLogError(wxString::FromUTF8("Nie można przenieść odebranych danych do folderu \"%s\"."),
+                   where);
+        return false;
+    };
+    std::filesystem::path folder;
+    try {
+        folder = platform::userDataFolder("odebrane");
+    } catch (const std::exception& e) {
+        wxLogError("%s", wxString::FromUTF8(e.what()));
+        return failed(wxString::FromUTF8("odebrane"));
+    }
+    const wxString where = wxString::FromUTF8(folder.string());
+    // Copied, not renamed: the data folder lies on another file system than the session's.
+    const platform::FileDescriptor source(
+        ::open(path_.fn_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (source.get() < 0)
+        return failed(where);
+    std::filesystem::path kept;
+    platform::FileDescriptor target(
+        createKept(folder, std::filesystem::path(path_.utf8_string()).filename().string(), kept));
+    if (target.get() < 0)
+        return failed(where);
+    if (!copyAll(source.get(), target.get()) || !target.close()) {
+        ::unlink(kept.c_str());
+        return failed(where);
+    }
+    // The new name on the disk too, before the only other copy goes.
+    const platform::FileDescriptor folderFd(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0 || ::fsync(folderFd.get()) != 0) {
+        ::unlink(kept.c_str());
+        return failed(where);
+    }
+    fd_.reset();
+    ::unlink(path_.fn_str());
+    path_ = wxString::FromUTF8(kept.string());
     return true;
 }
 

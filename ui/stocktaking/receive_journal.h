@@ -4,7 +4,8 @@
 // result line of the exchange file before anything of the receive is applied. Collectors let go
 // of a record once it was read, so until the receive has been committed the journal is the
 // only copy: it is removed after the commit and kept after any failure, to be received again
-// through the exchange file device.
+// through the exchange file device. It is written in the private temporary folder, which the
+// system empties when the user logs out, so a kept journal moves to the per-user data folder.
 
 #include "platform/file_descriptor.h"
 #include "ui/stocktaking/exchange_file.h"
@@ -35,6 +36,10 @@ public:
     bool sync();
     // Removes the file: the records it held are safe elsewhere, or there were none.
     void remove();
+    // Moves the file to the folder of kept journals, $XDG_DATA_HOME/tavelon/odebrane (else
+    // ~/.local/share/tavelon/odebrane), for the owner only; path() then names it there. False,
+    // reported, when it could not be moved: it stays where it was, still named by path().
+    bool keep();
 
     const wxString& path() const { return path_; }
     std::size_t records() const { return records_; }

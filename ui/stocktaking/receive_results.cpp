@@ -19,6 +19,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
@@ -95,6 +96,20 @@ struct Resolved {
     wxString source;
     std::optional<wxString> value; // none: the U column is left alone
     std::string row;               // the canonical key of the asset row found; empty: none
+};
+
+// What is held of a received key: its last record, resolved, and where its first and last
+// records came among all those read. Only this stays in memory; every record is in the journal.
+struct Held {
+    Resolved resolved;
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// A record to name in the problem report, at its place among those read.
+struct Problem {
+    std::size_t sequence = 0;
+    const Resolved* record = nullptr;
 };
 
 // An asset row as read: its canonical key and the values a record may change.
@@ -470,15 +485,30 @@ std::vector<odbc::BatchStatement> writeStatements(const Plan& plan, const wxStri
     return statements;
 }
 
-void reportProblems(const std::vector<const Resolved*>& problems) {
+// Names the first problems in the order their records were read, then counts the rest.
+void reportProblems(std::vector<Problem> problems, std::size_t total) {
+    std::sort(problems.begin(), problems.end(),
+              [](const Problem& a, const Problem& b) { return a.sequence < b.sequence; });
     for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
-        wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), problems[i]->key);
-        if (!problems[i]->why.empty())
-            wxLogError("%s", problems[i]->why);
+        wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
+                   problems[i].record->key);
+        if (!problems[i].record->why.empty())
+            wxLogError("%s", problems[i].record->why);
     }
-    if (problems.size() > reportedProblems)
+    if (total > reportedProblems)
         wxLogError(u8("Problem ze zmiana lokalizacji jeszcze %zu przedmiotów."),
-                   problems.size() - reportedProblems);
+                   total - reportedProblems);
+}
+
+// Whether applying the record moves the item: some location differs from the stored one. Rows
+// sharing one key cannot be told apart, so they count as moved.
+bool movesItem(const AssetRow& row, const Resolved& record) {
+    if (row.count != 1)
+        return true;
+    for (std::size_t i = 0; i < record.locations.size(); ++i)
+        if (row.locations[i].value_or(std::string()) != toUtf8(record.locations[i]))
+            return true;
+    return false;
 }
 
 // Ends a receive that changed nothing: the transaction rolled back, the journal kept.
@@ -493,6 +523,8 @@ ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& jou
         journal.remove();
         return result;
     }
+    // The session's temporary folder is emptied at logout; the records must outlive it.
+    journal.keep();
     result.journal = journal.path();
     wxLogError(u8("Odebrane dane zapisano w pliku \"%s\"."), journal.path());
     if (!journal.complete())
@@ -522,10 +554,15 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         return result;
     }
 
-    // Every record first, each into the journal before anything is applied.
+    // Every record first, each into the journal before anything is applied. The last record
+    // of a key is the one applied, so only that is held; a refused record is held only to be
+    // named, and only as many as are named.
     const wxString title = u8("Odbieranie danych i uaktualnianie bazy");
     sink.beginProgress(title);
-    std::vector<ResultRecord> records;
+    std::vector<Held> held;
+    std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
+    std::vector<Held> refusedRecords;
+    std::size_t refusedCount = 0;
     int answer = MobileDevice::recordRead;
     for (int n = 1;; ++n) {
         if (n == 1 || n % progressEvery == 0)
@@ -536,26 +573,37 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         if (answer != MobileDevice::recordRead)
             break;
         journal.append(record);
-        records.push_back(std::move(record));
+        const std::size_t sequence = ++result.records;
+        Resolved resolved = resolve(*plan, record, request.leadingZeros);
+        if (!resolved.why.empty()) {
+            if (refusedRecords.size() < reportedProblems)
+                refusedRecords.push_back({std::move(resolved), sequence, sequence});
+            ++refusedCount;
+            continue;
+        }
+        const auto [at, added] = heldAt.try_emplace(toUtf8(record.key), held.size());
+        if (added) {
+            held.push_back({std::move(resolved), sequence, sequence});
+        } else {
+            held[at->second].resolved = std::move(resolved);
+            held[at->second].last = sequence;
+        }
     }
     device.close();
-    result.records = records.size();
+    heldAt = {};
+    result.held = held.size() + refusedRecords.size();
     if (answer != MobileDevice::dataEnded) {
         sink.endProgress();
         return failed(database, false, journal, result);
     }
     journal.sync();
 
-    std::vector<Resolved> resolved;
-    resolved.reserve(records.size());
     std::vector<std::string> keys;
-    for (const ResultRecord& record : records) {
-        resolved.push_back(resolve(*plan, record, request.leadingZeros));
-        for (const wxString* key :
-             std::initializer_list<const wxString*>{&resolved.back().key, &record.key})
+    for (const Held& entry : held)
+        for (const wxString* key : std::initializer_list<const wxString*>{
+                 &entry.resolved.key, &entry.resolved.record.key})
             if (const std::optional<std::string> canonical = canonicalKey(*plan, *key))
                 keys.push_back(*canonical);
-    }
 
     if (!database.beginTransaction()) {
         sink.endProgress();
@@ -568,13 +616,17 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         return failed(database, true, journal, result);
     }
 
-    // The row of every record: its key as given less the leading zero, or as received when
-    // only that finds one (an odd-length code beginning with "0" is sent unchanged). The last
-    // record of a row is the one applied.
-    std::vector<const Resolved*> problems;
-    std::map<std::string, const Resolved*> last;
+    // The row of every key: the key as given less the leading zero, or as received when only
+    // that finds one (an odd-length code beginning with "0" is sent unchanged). The last record
+    // of a row is the one applied, whichever of its keys it came under.
+    std::vector<Problem> problems;
+    for (const Held& entry : refusedRecords)
+        problems.push_back({entry.first, &entry.resolved});
+    std::size_t problemCount = refusedCount;
+    std::map<std::string, const Held*> last;
     std::vector<std::string> order;
-    for (Resolved& record : resolved) {
+    for (Held& entry : held) {
+        Resolved& record = entry.resolved;
         for (const wxString* key : {&record.key, &record.record.key}) {
             const std::optional<std::string> canonical = canonicalKey(*plan, *key);
             if (canonical && rows.count(*canonical)) {
@@ -582,18 +634,20 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                 break;
             }
         }
-        if (record.row.empty() || !record.why.empty()) {
-            problems.push_back(&record);
+        if (record.row.empty()) {
+            problems.push_back({entry.first, &record});
+            ++problemCount;
             continue;
         }
-        if (last.emplace(record.row, &record).second)
+        const auto [at, added] = last.emplace(record.row, &entry);
+        if (added)
             order.push_back(record.row);
-        else
-            last[record.row] = &record;
+        else if (at->second->last < entry.last)
+            at->second = &entry;
     }
-    if (!problems.empty()) {
+    if (problemCount > 0) {
         sink.endProgress();
-        reportProblems(problems);
+        reportProblems(std::move(problems), problemCount);
         return failed(database, true, journal, result);
     }
 
@@ -601,10 +655,13 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     const odbc::Date today{serverToday.IsValid() ? serverToday.GetYear() : 0,
                            serverToday.IsValid() ? serverToday.GetMonth() + 1 : 0,
                            serverToday.IsValid() ? serverToday.GetDay() : 0};
+    // Every record that changes anything leaves a version; only those that change a location
+    // count as moved, the rest as unchanged.
     std::vector<const Resolved*> applied;
+    std::size_t moved = 0;
     bool everyKeyOneRow = true;
     for (const std::string& row : order) {
-        const Resolved* record = last[row];
+        const Resolved* record = &last[row]->resolved;
         const AssetRow& stored = rows[row];
         if (holds(stored, *record, today, *plan)) {
             ++result.unchanged;
@@ -612,6 +669,10 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         }
         everyKeyOneRow = everyKeyOneRow && stored.count == 1;
         applied.push_back(record);
+        if (movesItem(stored, *record))
+            ++moved;
+        else
+            ++result.unchanged;
     }
 
     const SqlUnifier* unifier = database.sqlUnifier();
@@ -667,7 +728,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         return failed(database, true, journal, result);
     }
     result.end = ReceiveResult::End::committed;
-    result.moved = applied.size();
+    result.moved = moved;
     journal.remove();
     sink.endProgress();
 

@@ -24,9 +24,13 @@ struct ReceiveResult {
     End end = End::notStarted;
     // Records read from the device.
     std::size_t records = 0;
-    // Items changed, and items whose row already held what their record said.
+    // Items whose location changed, and the others (a record may change only the date, source
+    // or value, which leaves a version in the history all the same).
     std::size_t moved = 0;
     std::size_t unchanged = 0;
+    // Records held in memory while the receive ran: the last one of each received key (and the
+    // refused ones named in the report); the rest are only in the journal.
+    std::size_t held = 0;
     // The journal kept after a failure; empty when none was.
     wxString journal;
     // The stocktaking handed to showDifferences; empty when none was.

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -403,6 +405,79 @@ TEST_F(LookupPropagationTest, AFailedHistoryCopyLeavesTheLookupRowAndTheAssetsAs
     db().execute("DROP TRIGGER refuse_history ON \"Historia\"");
     EXPECT_EQ(run("tRodzaje", ukModify, {0}, {{"Nazwa", "Meble biurowe"}}), 0);
     EXPECT_EQ(historyRows("Rodzaj"), (Strings{"1|Meble biurowe", "2|Meble biurowe"}));
+}
+
+// An asset committed with the old text while the propagation runs is changed with the others
+// and gets its history version too. Another connection inserts it while holding the asset table
+// in SHARE mode, which lets reads through but makes the propagation's update wait; the insert
+// is committed only once that wait is seen on the server.
+TEST_F(LookupPropagationTest, AnAssetCommittedMeanwhileGetsItsHistoryVersion) {
+    const std::unique_ptr<tavelon::odbc::Connection> other = connect();
+    other->setAutoCommit(false);
+    other->execute("LOCK TABLE \"Tavelon\" IN SHARE MODE");
+    other->execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\") "
+                   "VALUES (6, 'tavelon', 'Meble')");
+    const std::unique_ptr<tavelon::odbc::Connection> watcher = connect();
+    bool waitSeen = false;
+    std::thread committer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!waitSeen && std::chrono::steady_clock::now() < deadline) {
+            waitSeen = watcher
+                           ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND "
+                                   "relation = '\"Tavelon\"'::regclass")
+                           .at(0, 0)
+                           .integer() > 0;
+            if (!waitSeen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        other->commit();
+    });
+    const int result = run("tRodzaje", ukModify, {0}, {{"Nazwa", "Meble biurowe"}});
+    committer.join();
+    EXPECT_TRUE(waitSeen);
+    EXPECT_EQ(result, 0) << database_->lastError();
+    EXPECT_EQ(rows("SELECT \"ID Przedmiotu\", \"Rodzaj\", \"Typ Operacji\" FROM \"Tavelon\" "
+                   "WHERE \"ID Przedmiotu\" = 6"),
+              (Strings{"6|Meble biurowe|edycja listy pomocniczej"}));
+    EXPECT_EQ(historyRows("Rodzaj"),
+              (Strings{"1|Meble biurowe", "2|Meble biurowe", "6|Meble biurowe"}));
+}
+
+// Many changed assets: one history version each, equal column for column to its asset row as
+// written, and equal to what a copy naming the keys one by one writes for a sample of them.
+// Rows that held the new text already get none.
+TEST_F(LookupPropagationTest, ManyChangedAssetsGetExactlyTheirHistoryVersions) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\") "
+                 "SELECT g, 'tavelon', CASE WHEN g % 100 = 0 THEN 'Meble biurowe' WHEN g % 100 = "
+                 "1 THEN 'Sprzęt' ELSE 'Meble' END FROM generate_series(1001, 21400) g");
+    const std::string changedCount =
+        rows("SELECT count(*) FROM \"Tavelon\" WHERE \"Rodzaj\" = 'Meble'")[0];
+    ASSERT_EQ(changedCount, "19994");
+    ASSERT_EQ(run("tRodzaje", ukModify, {0}, {{"Nazwa", "Meble biurowe"}}), 0)
+        << database_->lastError();
+
+    EXPECT_EQ(rows("SELECT count(*), count(DISTINCT \"ID Przedmiotu\") FROM \"Historia\""),
+              (Strings{changedCount + "|" + changedCount}));
+    // Every version is its asset row as written, and no row that held the new text has one.
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Historia\" h JOIN \"Tavelon\" t USING "
+                   "(\"ID Przedmiotu\") WHERE ROW(h.*) IS NOT DISTINCT FROM ROW(t.*)"),
+              (Strings{changedCount}));
+    EXPECT_EQ(rows("SELECT count(*) FROM \"Historia\" WHERE \"ID Przedmiotu\" > 1000 AND \"ID "
+                   "Przedmiotu\" % 100 IN (0, 1)"),
+              (Strings{"0"}));
+
+    // The key-by-key copy for every hundredth changed asset, read instead of written.
+    std::string named;
+    for (int id = 1002; id < 21400; id += 100)
+        named += (named.empty() ? "(" : " OR (") + std::string("\"ID Przedmiotu\"='") +
+                 std::to_string(id) + "')";
+    const Strings byKeys = rows("SELECT * FROM \"Tavelon\" WHERE \"Rodzaj\" = 'Meble biurowe' "
+                                "AND (" +
+                                named + ") ORDER BY \"ID Przedmiotu\"");
+    ASSERT_EQ(byKeys.size(), 204u);
+    EXPECT_EQ(rows("SELECT * FROM \"Historia\" WHERE \"ID Przedmiotu\" % 100 = 2 AND "
+                   "\"ID Przedmiotu\" > 1000 ORDER BY \"ID Przedmiotu\""),
+              byKeys);
 }
 
 struct Veto {

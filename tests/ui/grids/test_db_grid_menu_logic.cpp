@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <deque>
 #include <optional>
 #include <string>
@@ -344,6 +345,27 @@ TEST(DbGridExpressions, TheExamplesOfLinkedColumns) {
     n.setNumberRestrictions(NumberRestrictions(-999.5f, 99999.0f, 2));
     EXPECT_EQ(linkedTextLength(n), 8);
     EXPECT_EQ(toUtf8(aggregateExpression("SUM", n)), "SUM(n)");
+}
+
+// The bounds' whole parts as decimal text, however large: a column without Min or Max has the
+// float's extremes, 39 digits each.
+TEST(DbGridExpressions, ANumberAsTextCountsEveryDigitOfItsBounds) {
+    Database database{"TAVELON"};
+    struct Case {
+        float min, max;
+        int precision;
+        int length;
+    } cases[] = {
+        {-FLT_MAX, FLT_MAX, 2, 2 + 40 + 1}, {0.0f, FLT_MAX, 0, 39 + 1},
+        {-FLT_MAX, 0.0f, 4, 4 + 40 + 1},    {-1e20f, 1e19f, 0, 22 + 1}, // "-100000002004087734272"
+        {-0.75f, 0.5f, 1, 1 + 1 + 1}, // cut toward zero: "0", never "-0"
+        {-999.5f, 99999.0f, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SqlUnitDef unit = unitOf(database, ftFloat, false, "n");
+        unit.setNumberRestrictions(NumberRestrictions(c.min, c.max, c.precision));
+        EXPECT_EQ(linkedTextLength(unit), c.length) << c.min << " " << c.max;
+    }
 }
 
 TEST(DbGridExpressions, SubstringLimitsAndConstantTexts) {

@@ -17,10 +17,18 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <netinet/in.h>
 #include <numeric>
+#include <poll.h>
 #include <regex>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tavelon::ui;
 using namespace tavelon::test;
@@ -118,17 +126,144 @@ TEST(HtmlBrowserWeb, ShowsAPageWithPolishLetters) {
               wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW"));
 }
 
-TEST(HtmlBrowserWeb, LoadsARelativeImageFromTheProgramFolder) {
+// Relative addresses are taken from the program's folder, but only its resources/ folder is
+// read: an image elsewhere in the program's folder stays empty.
+TEST(HtmlBrowserWeb, LoadsImagesOfTheResourcesFolderOnly) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
-    ASSERT_TRUE(showPage(*browser, "<html><body><img id=\"marker\" "
-                                   "src=\"test-fixtures/reports/marker.png\"></body></html>"));
+    ASSERT_TRUE(showPage(*browser, "<html><body>"
+                                   "<img id=\"resource\" src=\"resources/images/add_64.png\">"
+                                   "<img id=\"marker\" src=\"test-fixtures/reports/marker.png\">"
+                                   "<img id=\"up\" src=\"resources/../test-fixtures/reports/"
+                                   "marker.png\"></body></html>"));
     ASSERT_TRUE(waitFor([&] {
-        return script(*browser, "document.getElementById('marker').complete ? 'yes' : 'no'") ==
-               "yes";
+        return script(*browser, "Array.from(document.images).every(i => i.complete) ? 'yes' : "
+                                "'no'") == "yes";
     }));
-    // The fixture is 37 pixels wide; an image that did not load has no width.
-    EXPECT_EQ(script(*browser, "String(document.getElementById('marker').naturalWidth)"), "37");
+    // The resource is 64 pixels wide, the fixture 37; an image that did not load has no width.
+    EXPECT_EQ(script(*browser, "Array.from(document.images).map(i => i.naturalWidth).join(' ')"),
+              "64 0 0");
+}
+
+namespace {
+
+// A web server on the loopback that counts the connections it is asked for and answers each.
+class CountingServer {
+public:
+    CountingServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listening socket");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~CountingServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int connections() const { return connections_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++connections_;
+            char request[4096];
+            pollfd readable{client, POLLIN, 0};
+            if (::poll(&readable, 1, 1000) > 0)
+                (void)::read(client, request, sizeof request);
+            const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
+                                       "Content-Length: 0\r\n\r\n";
+            (void)::write(client, answer.data(), answer.size());
+            ::close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A page that tries to run its own scripts and to reach the server, above a long table.
+wxString hostilePage(const CountingServer& server) {
+    const std::string parts = "<script>document.title = 'script ran';</script>"
+                              "<img id=\"remote\" src=\"" +
+                              server.url("/image.png") +
+                              "\" onerror=\"document.title = 'handler ran'\">"
+                              "<link rel=\"stylesheet\" href=\"" +
+                              server.url("/style.css") +
+                              "\">"
+                              "<div style=\"background-image: url(" +
+                              server.url("/background.png") +
+                              ")\">Wstęp</div>"
+                              "<iframe src=\"" +
+                              server.url("/frame") +
+                              "\"></iframe>"
+                              "<meta http-equiv=\"refresh\" content=\"0; url=" +
+                              server.url("/away") + "\">";
+    return tablePage(250, wxString::FromUTF8(parts));
+}
+
+} // namespace
+
+// The page's own scripts do not run and nothing leaves the machine; the program's own scripts
+// still run, and printing still repeats the table's header on every page. An unguarded view
+// shows that the same page does reach the server.
+TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
+    {
+        CountingServer reached;
+        BrowserFrame frame;
+        wxWebView* open = wxWebView::New(frame.panel(), wxID_ANY);
+        frame.hold(open);
+        open->SetPage(hostilePage(reached), "file:///");
+        EXPECT_TRUE(waitFor([&] { return reached.connections() > 0; }, loadMs));
+    }
+    CountingServer server;
+
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, hostilePage(server)));
+    // Time for the page's loads, its refresh and any late request.
+    settle(1500);
+    EXPECT_EQ(server.connections(), 0);
+    // Still the page given: no refresh went elsewhere, no script changed it.
+    ASSERT_TRUE(browser->webView()->GetCurrentURL().StartsWith("file:"))
+        << browser->webView()->GetCurrentURL();
+    EXPECT_EQ(script(*browser, "document.title"), "");
+    EXPECT_EQ(script(*browser, "String(document.querySelectorAll('tbody tr').length)"), "250");
+    EXPECT_EQ(script(*browser, "String(document.getElementById('remote').naturalWidth)"), "0");
+    EXPECT_EQ(script(*browser, "String(1 + 2)"), "3");
+
+    const auto pdf = folder / "hostile.pdf";
+    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    const std::vector<std::string> pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        for (const char* column : longTableHeaders)
+            EXPECT_NE(pages[i].find(column), std::string::npos)
+                << column << " on page " << i + 1 << "\n"
+                << pages[i];
+    EXPECT_NE(pages.back().find("Środek trwały 250"), std::string::npos);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {

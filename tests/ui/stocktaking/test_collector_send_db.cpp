@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tavelon::ui;
 using tavelon::test::Lines;
@@ -257,6 +260,67 @@ TEST_F(CollectorSendTest, AFailedReadOrAnIncompleteSendEndsWithItsErrorAndNoEndM
     }
 }
 
+// "/" joins the parts of a location path: a part holding one would come back as other
+// locations, so the send is refused before the device opens. A stored value holding "/" whose
+// lookup code is clean goes as its code.
+TEST_F(CollectorSendTest, ALocationHoldingASlashIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* what;
+        std::vector<std::string> prepare;
+        bool (CollectorSend::*send)();
+        const char* error; // empty: the send goes through
+    } cases[] = {
+        {"a building code, in the item base",
+         {"UPDATE \"Budynki\" SET \"Kod\" = 'A/1' WHERE \"Kod\" = 'B1'"},
+         &CollectorSend::sendItemData,
+         "Kod lokalizacji \"A/1\" tabeli \"Budynki\" zawiera znak \"/\""},
+        {"a building code, in the location lists",
+         {"UPDATE \"Budynki\" SET \"Kod\" = 'A/1' WHERE \"Kod\" = 'B2'"},
+         &CollectorSend::sendLocations,
+         "Kod lokalizacji \"A/1\" tabeli \"Budynki\" zawiera znak \"/\""},
+        {"a stored room sent as itself",
+         {"UPDATE \"Tavelon\" SET \"Pomieszczenie\" = 'P/1' WHERE \"ID Przedmiotu\" = 3"},
+         &CollectorSend::sendItemData,
+         "Lokalizacja \"P/1\" kolumny \"Pomieszczenie\" tabeli \"Tavelon\" zawiera znak \"/\""},
+        {"a status without a lookup table",
+         {"UPDATE \"Tavelon\" SET \"Status\" = 'x/y' WHERE \"ID Przedmiotu\" = 1"},
+         &CollectorSend::sendItemData,
+         "Lokalizacja \"x/y\" kolumny \"Status\" tabeli \"Tavelon\" zawiera znak \"/\""},
+        {"a stored room only the locations list would send",
+         {"UPDATE \"Tavelon\" SET \"Pomieszczenie\" = 'P/1' WHERE \"ID Przedmiotu\" = 3"},
+         &CollectorSend::sendLocations,
+         ""},
+        {"a stored value holding a slash goes as its clean code",
+         {"UPDATE \"Pomieszczenia\" SET \"Pomieszczenie\" = 'Pokój 5/6'",
+          "UPDATE \"Tavelon\" SET \"Pomieszczenie\" = 'Pokój 5/6' WHERE \"ID Przedmiotu\" = 1"},
+         &CollectorSend::sendItemData,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        sink_.shown.clear();
+        for (const std::string& statement : c.prepare)
+            db().execute(statement);
+        LogCapture log;
+        const bool sent = (CollectorSend(*database_, device_, sink_, request_).*c.send)();
+        if (*c.error == '\0') {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(sink_.shown.back(), done);
+            continue;
+        }
+        EXPECT_FALSE(sent);
+        EXPECT_TRUE(log.contains(wxLOG_Error, u(c.error))) << testing::PrintToString(errors());
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(sink_.shown.empty());
+    }
+    // The item base's path of the last case.
+    EXPECT_NE(std::find(calls_.begin(), calls_.end(), "item 1234|INW/1|Biurko dębowe|B1/P5/x|tak"),
+              calls_.end());
+}
+
 TEST_F(CollectorSendTest, CancellingTheDeviceSendsNothingAndSaysNothing) {
     device_.opens = false;
     EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
@@ -312,6 +376,20 @@ TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEn
         EXPECT_FALSE(std::filesystem::exists(this->file()));
         for (const std::string& shown : sink_.shown)
             EXPECT_NE(shown, done);
+    }
+}
+
+TEST_F(CollectorSendFileTest, ALocationHoldingASlashLeavesNoFile) {
+    db().execute("UPDATE \"Budynki\" SET \"Kod\" = 'A/1' WHERE \"Kod\" = 'B1'");
+    for (bool (CollectorSend::*send)() :
+         {&CollectorSend::sendLocations, &CollectorSend::sendItemData}) {
+        sink_.shown.clear();
+        LogCapture log;
+        const auto file = device();
+        EXPECT_FALSE((CollectorSend(*database_, *file, sink_, request_).*send)());
+        EXPECT_TRUE(log.contains(wxLOG_Error, u("Kod lokalizacji \"A/1\" tabeli \"Budynki\"")));
+        EXPECT_FALSE(std::filesystem::exists(this->file()));
+        EXPECT_TRUE(sink_.shown.empty());
     }
 }
 

@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -349,6 +353,70 @@ TEST_F(CommunicatorTest, AnLptPortOnAFifoGetsTheBytesAndCannotBeRead) {
     EXPECT_FALSE(printer.receive(c));
     EXPECT_TRUE(printer.close());
     EXPECT_TRUE(log_.records().empty());
+}
+
+// A stored port path may name any file: only what opens as a device or a pipe is written to,
+// links followed (the names under /dev/serial/by-id/ are links).
+TEST_F(CommunicatorTest, OnlyADeviceOrAPipeIsAPortWhereverThePathLeads) {
+    const std::filesystem::path profile = folder_ / "profile";
+    const std::string original = "export PATH=/usr/bin\n";
+    {
+        std::ofstream out(profile);
+        out << original;
+    }
+    const std::filesystem::path linkToProfile = folder_ / "profile-link";
+    std::filesystem::create_symlink(profile, linkToProfile);
+    ASSERT_EQ(::mkfifo(fifoPath_.c_str(), 0600), 0);
+    const FileDescriptor reader(::open(fifoPath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_GE(reader.get(), 0);
+    const std::filesystem::path linkToFifo = folder_ / "fifo-link";
+    std::filesystem::create_symlink(fifoPath_, linkToFifo);
+    const std::filesystem::path linkToTerminal = folder_ / "usb-serial-link";
+    std::filesystem::create_symlink(slavePath_.ToStdString(), linkToTerminal);
+
+    const struct {
+        const char* what;
+        int port; // 0 = COM1, 4 = LPT1
+        std::filesystem::path path;
+        bool accepted;
+    } cases[] = {
+        {"regular file on LPT", 4, profile, false},
+        {"regular file on COM", 0, profile, false},
+        {"link to a regular file", 4, linkToProfile, false},
+        {"folder", 4, folder_.path(), false},
+        {"link to a pipe", 4, linkToFifo, true},
+        {"link to a terminal", 0, linkToTerminal, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MappedPortPaths paths(std::map<wxString, wxString>{
+            {c.port == 0 ? "COM1" : "LPT1", wxString::FromUTF8(c.path.string())}});
+        const ScopedPortPaths installed(paths);
+        LogCapture log;
+        CommSettings settings = com(c.port);
+        if (c.port == 4)
+            settings.dataBits = 0;
+        Communicator port(settings, 10);
+        EXPECT_EQ(port.open(), c.accepted);
+        EXPECT_EQ(port.isOpen(), c.accepted);
+        EXPECT_EQ(log.contains(wxLOG_Error, "CreateFile function failed."), !c.accepted);
+        if (!c.accepted) {
+            EXPECT_FALSE(port.send("label", 5));
+            continue;
+        }
+        ASSERT_TRUE(port.send("label", 5));
+        if (c.port == 4) {
+            char buffer[16] = {};
+            EXPECT_EQ(::read(reader.get(), buffer, sizeof buffer), 5);
+            EXPECT_EQ(std::string(buffer), "label");
+        } else {
+            EXPECT_EQ(deviceReceived(5), "label");
+        }
+    }
+    std::ifstream in(profile);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, original);
+    EXPECT_TRUE(std::filesystem::is_symlink(linkToProfile));
 }
 
 } // namespace

@@ -104,6 +104,9 @@ protected:
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
             savedRuntime_ = old;
         ::setenv("XDG_RUNTIME_DIR", session_.path().c_str(), 1);
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            savedData_ = old;
+        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
         db().execute(
             "INSERT INTO \"Budynki\" VALUES ('Główny', 'B1'), ('Boczny', 'B2'), ('Magazyn', '0B')");
         db().execute("INSERT INTO \"Pomieszczenia\" VALUES ('Pokój 1', 'P1'), ('Pokój 2', 'P2')");
@@ -132,6 +135,10 @@ protected:
             ::unsetenv("XDG_RUNTIME_DIR");
         else
             ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        if (savedData_.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", savedData_.c_str(), 1);
         DatabaseTest::TearDown();
     }
 
@@ -215,7 +222,9 @@ protected:
 
     TemporaryFolder session_{"tavelon-receive-session"};
     TemporaryFolder files_{"tavelon-receive-files"};
+    TemporaryFolder data_{"tavelon-receive-data"};
     std::string savedRuntime_;
+    std::string savedData_;
     std::unique_ptr<Database> database_;
     RecordingSink sink_;
     std::unique_ptr<LogCapture> log_;
@@ -350,6 +359,91 @@ TEST_F(ReceiveResultsTest, AKeyGivenTwiceAppliesItsLastRecordOnce) {
     EXPECT_EQ(versions(123), 2);
 }
 
+// Only a changed location counts as a move; a record naming the item's own rooms with a new
+// date still leaves its version in the history.
+TEST_F(ReceiveResultsTest, AnItemAlreadyInItsRoomIsCountedUnchanged) {
+    const std::string now = today();
+    const ReceiveResult result = receive({{"24-05-13", "", "0123", "B1/P1", ""},
+                                          {"24-05-13", "", "0124", "B2/P2", ""},
+                                          {"24-05-13", "", "0125", "B1/P1", ""}});
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.moved, 2u);
+    EXPECT_EQ(result.unchanged, 1u);
+    const std::vector<std::string> shown = notices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(u("Zmieniono lokalizację przedmiotów: 2\nBez zmian: 1").utf8_string()),
+              std::string::npos)
+        << shown[0];
+    EXPECT_EQ(item(123), "Główny|Pokój 1|2024-05-13|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    for (int id : {123, 124, 125})
+        EXPECT_EQ(versions(id), 2) << id;
+    EXPECT_EQ(newestVersion(123), item(123));
+
+    // Received again: nothing changes, nothing moves.
+    const ReceiveResult again = receive({{"24-05-13", "", "0123", "B1/P1", ""}});
+    EXPECT_EQ(again.moved, 0u);
+    EXPECT_EQ(again.unchanged, 1u);
+    EXPECT_EQ(versions(123), 2);
+}
+
+// Hands out count records over the keys first, first + 1, …, cycling; the last round sends
+// every item to "B2/P2", all earlier ones to "B1/P1".
+class CyclingDevice : public MobileDevice {
+public:
+    CyclingDevice(int first, int keys, std::size_t count)
+        : first_(first)
+        , keys_(keys)
+        , count_(count) {}
+    bool storesData() override { return true; }
+    bool open(int, const wxString&) override { return true; }
+    void writeItem(const wxString&, const wxString&, const wxString&, const wxString&,
+                   const wxString&) override {}
+    void writeSection(const wxString&) override {}
+    void writePair(const wxString&, const wxString&) override {}
+    void writeTriple(const wxString&, const wxString&, const wxString&) override {}
+    int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
+                   wxString& value) override {
+        if (next_ >= count_)
+            return dataEnded;
+        const std::size_t n = next_++;
+        date = "24-05-13";
+        source.clear();
+        key = wxString::Format("0%d", first_ + static_cast<int>(n % keys_));
+        path = n + keys_ >= count_ ? "B2/P2" : "B1/P1";
+        value.clear();
+        return recordRead;
+    }
+    bool close() override { return true; }
+
+private:
+    int first_;
+    std::size_t keys_;
+    std::size_t count_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(ReceiveResultsTest, ManyRecordsOfFewItemsAreHeldOncePerItem) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
+                 "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\") SELECT g, g::text, "
+                 "'tavelon', 'Główny', 'Pokój 1', 'zakup' FROM generate_series(2001, 3000) g");
+    CyclingDevice device(2001, 1000, 600000);
+    const ReceiveResult result = receive(device);
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.records, 600000u);
+    EXPECT_EQ(result.held, 1000u);
+    EXPECT_EQ(result.moved, 1000u);
+    // The last record of each item is the one applied.
+    EXPECT_EQ(db().query("SELECT count(*) FROM \"Tavelon\" WHERE \"ID Przedmiotu\" > 2000 AND "
+                         "\"Budynek\" = 'Boczny' AND \"Pomieszczenie\" = 'Pokój 2'")
+                  .at(0, 0)
+                  .integer(),
+              1000);
+    EXPECT_EQ(db().query("SELECT count(*) FROM \"Historia\" WHERE \"ID Przedmiotu\" > 2000")
+                  .at(0, 0)
+                  .integer(),
+              1000);
+}
+
 TEST_F(ReceiveResultsTest, AProblemRecordLeavesEverythingAsItWasAndKeepsTheJournal) {
     struct Case {
         const char* what;
@@ -427,6 +521,19 @@ TEST_F(ReceiveResultsTest, ADeviceFailingMidwayKeepsItsRecordsForTheFileDevice) 
     EXPECT_EQ(tableLines("Tavelon"), assets);
     EXPECT_EQ(refreshed, 0);
     ASSERT_FALSE(failed.journal.empty());
+    // Kept in the data folder, for the owner only, outliving the session's folder.
+    const fs::path kept = failed.journal.utf8_string();
+    EXPECT_EQ(kept.parent_path(), data_.path() / "tavelon" / "odebrane");
+    struct stat status {};
+    ASSERT_EQ(::stat(kept.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(kept.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_TRUE(fs::is_empty(session_.path() / "tavelon"));
+    fs::remove_all(session_.path() / "tavelon");
+    EXPECT_EQ(contents(failed.journal),
+              resultLine({"24-05-13", "", "0123", "B2/P2", ""}).bytes +
+                  resultLine({"24-05-13", "", "0124", "B2/P1", ""}).bytes);
 
     const ReceiveResult again = receiveFile(failed.journal);
     EXPECT_EQ(again.end, ReceiveResult::End::committed);
