@@ -150,8 +150,8 @@ TEST_F(ExportImportTest, ARowTheServerRefusesIsNamedByItsLine) {
                                  "21\tc\tNULL\tNULL\tNULL\tNULL\tNULL\r\n");
     const RunResult result = importInto("wymiana", file("null.txt"), '\t', true, false);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
-    EXPECT_TRUE(contains(result.error, "Query failed, row 3 (counting from 1).")) << result.error;
-    EXPECT_TRUE(contains(result.error, "id")) << result.error;
+    EXPECT_TRUE(contains(result.error, "Row 3, column \"id\": the column needs a value"))
+        << result.error;
     EXPECT_EQ(tableLines("wymiana"), before);
 }
 
@@ -161,7 +161,8 @@ TEST_F(ExportImportTest, ABadTimeRejectsItsRowByLine) {
                                  "31\ta\tb\t1\t2024-01-01\t10:77\t1\n");
     const RunResult result = importInto("wymiana", file("czas.txt"), '\t', false, false);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
-    EXPECT_TRUE(contains(result.error, "row 2 (counting from 1), column 5")) << result.error;
+    EXPECT_TRUE(contains(result.error, "Row 2, column \"czas\": \"10:77\" is not a time of day."))
+        << result.error;
     EXPECT_EQ(tableLines("wymiana"), before);
 }
 
