@@ -340,33 +340,33 @@ wxString explainRefusal(Database& database, const ImportSettings& settings, long
     return withDetails(sentence, serverWords(refusal.driverMessage()));
 }
 
-RunResult importRows(Database& database_, const ImportSettings& settings_, RunProgress& progress) {
+RunResult importRows(Database& database, const ImportSettings& settings, RunProgress& progress) {
     // Opened before anything else, so that a missing file deletes nothing.
-    LineReader reader(settings_.path);
+    LineReader reader(settings.path);
     if (!reader.isOpen())
-        return failure(wxString::Format(_("Cannot open the file \"%s\": %s"), settings_.path,
+        return failure(wxString::Format(_("Cannot open the file \"%s\": %s"), settings.path,
                                         wxString::FromUTF8(std::strerror(reader.error()))));
     // UTF-8 or Windows-1250, decided once from the whole file's bytes.
     platform::EncodingDetector detector;
-    if (int error = 0; !detectFileEncoding(settings_.path, detector, error))
-        return failure(wxString::Format(_("Cannot read the file \"%s\": %s"), settings_.path,
+    if (int error = 0; !detectFileEncoding(settings.path, detector, error))
+        return failure(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
                                         wxString::FromUTF8(std::strerror(error))));
     const platform::TextDecoder decoder(detector.encoding());
     wxLogGeneric(wxLOG_Debug, "Import into \"%s\" from \"%s\": delimiter %s, encoding %s%s, %s, %s",
-                 settings_.tableName, settings_.path, delimiterName(settings_.delimiter),
+                 settings.tableName, settings.path, delimiterName(settings.delimiter),
                  platform::encodingName(detector.encoding()),
                  detector.byteOrderMark() ? " (byte order mark)" : "",
-                 settings_.headers ? "header line skipped" : "no header line",
-                 settings_.replace ? "replacing the rows" : "appending");
+                 settings.headers ? "header line skipped" : "no header line",
+                 settings.replace ? "replacing the rows" : "appending");
 
     // The table's columns in the catalogue's order, which is the order of SELECT *; on
     // PostgreSQL with the server's own type of each, which decides the cast of its values.
-    const wxString table = Literal(settings_.tableName);
+    const wxString table = Literal(settings.tableName);
     const wxString describe = "SELECT * FROM " + table + " WHERE 1 = 0";
-    const SqlUnifier* unifier = database_.sqlUnifier();
+    const SqlUnifier* unifier = database.sqlUnifier();
     std::vector<ImportColumn> columns;
     std::vector<odbc::ServerColumn> server;
-    if (!database_.useConnection([&](odbc::Connection& connection) {
+    if (!database.useConnection([&](odbc::Connection& connection) {
             odbc::Statement statement(connection);
             statement.executeDirect(toUtf8(describe));
             odbc::Cursor cursor = statement.cursor(1);
@@ -380,7 +380,7 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
                     throw odbc::Error("42P01", 0, "the catalogue lists other columns");
             }
         }))
-        return failure(queryError(describe, database_));
+        return failure(queryError(describe, database));
 
     std::vector<RefusalColumn> described;
     std::vector<std::string> types;
@@ -418,14 +418,14 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
         toUtf8(insertHead + "SELECT " + selected + " FROM {rows} AS v(" + aliases + ")"),
         toUtf8(insertHead + "VALUES (" + values + ")")};
 
-    if (!database_.beginTransaction())
+    if (!database.beginTransaction())
         return failure(wxString::Format(_("The import could not begin a transaction.\n%s"),
-                                        database_.lastError()));
-    if (settings_.replace && !database_.execQuery("DELETE FROM " + table)) {
+                                        database.lastError()));
+    if (settings.replace && !database.execQuery("DELETE FROM " + table)) {
         const wxString error =
             wxString::Format(_("The rows of the table \"%s\" could not be deleted.\n%s"),
-                             settings_.tableName, database_.lastError());
-        database_.rollbackTransaction();
+                             settings.tableName, database.lastError());
+        database.rollbackTransaction();
         return failure(error);
     }
 
@@ -441,15 +441,15 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
         first = false;
         return true;
     };
-    if (settings_.headers)
+    if (settings.headers)
         nextLine(line);
-    const long headerLines = settings_.headers ? 1 : 0;
+    const long headerLines = settings.headers ? 1 : 0;
     // The line of every row sent, so that a row the server refuses is named by its line.
     std::vector<long> lineOfRow;
     long lineNumber = 0;
     wxString rejected;
     std::optional<odbc::BatchError> refusal;
-    const bool ran = database_.useConnection([&](odbc::Connection& connection) {
+    const bool ran = database.useConnection([&](odbc::Connection& connection) {
         odbc::BatchWriter writer(connection, types, {insert});
         std::vector<odbc::Value> row(columns.size());
         std::vector<std::string_view> fields;
@@ -471,12 +471,12 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
                         _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
                           "stands for no character in %s: the file cannot be read."),
                         static_cast<int>(lineNumber + headerLines), static_cast<int>(column),
-                        settings_.path,
+                        settings.path,
                         static_cast<unsigned>(static_cast<unsigned char>(line[offset])),
                         platform::encodingName(decoder.encoding()));
                     return;
                 }
-                splitFields(text, settings_.delimiter, fields);
+                splitFields(text, settings.delimiter, fields);
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     if (c >= fields.size()) {
                         rejected = wxString::Format(
@@ -495,7 +495,7 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
                 writer.add(row);
             }
             if (reader.failed()) {
-                rejected = wxString::Format(_("Cannot read the file \"%s\": %s"), settings_.path,
+                rejected = wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
                                             wxString::FromUTF8(std::strerror(reader.error())));
                 return;
             }
@@ -506,20 +506,20 @@ RunResult importRows(Database& database_, const ImportSettings& settings_, RunPr
     });
     if (!ran || !rejected.empty() || refusal) {
         wxString error =
-            rejected.empty() ? queryError(fromUtf8(insert.setBased), database_) : rejected;
-        database_.rollbackTransaction();
+            rejected.empty() ? queryError(fromUtf8(insert.setBased), database) : rejected;
+        database.rollbackTransaction();
         if (refusal) {
             const long failedLine =
                 refusal->row() < lineOfRow.size() ? lineOfRow[refusal->row()] : lineNumber;
-            error = explainRefusal(database_, settings_, failedLine, headerLines, decoder,
-                                   described, server, *refusal);
+            error = explainRefusal(database, settings, failedLine, headerLines, decoder, described,
+                                   server, *refusal);
         }
         return failure(error);
     }
-    if (!database_.commitTransaction()) {
+    if (!database.commitTransaction()) {
         const wxString error = wxString::Format(_("The imported rows could not be committed.\n%s"),
-                                                database_.lastError());
-        database_.rollbackTransaction();
+                                                database.lastError());
+        database.rollbackTransaction();
         return failure(error);
     }
     RunResult result;
