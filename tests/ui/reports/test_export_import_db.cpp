@@ -403,7 +403,7 @@ TEST_F(ExportImportTest, EveryColumnTypeGoesOutAndComesBackEqual) {
                  "okres interval, liczby integer[], dane jsonb, slowa varchar(3)[])");
     db().execute(
         "INSERT INTO typy VALUES "
-        "(1, 'abcde', 'Łódź, żółw', 1234567890123.45, '2024-02-29', '23:59:59', "
+        "(1, 'abcde', 'Łódź, żółw', 1234567890123.45, '2024-02-29', '23:59:59.25', "
         "'2024-03-01 12:34:56.789', true, '1 year 2 mons 3 days 04:05:06.5', '{1,NULL,-3}', "
         "'{\"a\": [1, \"ż\\tb\"], \"b\": null}', '{ab,\"c,d\",NULL}'), "
         "(2, 'a', '', -0.01, '1965-06-15', '00:00:00', '1999-12-31 23:59:59', false, "
