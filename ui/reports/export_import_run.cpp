@@ -142,12 +142,10 @@ RunResult ExportRun::write(RunProgress& progress) {
         std::vector<FieldType> types;
         for (const odbc::ResultColumn& column : cursor.columns())
             types.push_back(unifier ? unifier->type(fromUtf8(column.typeName)) : ftNone);
-        if (!isSpreadsheetPath(settings_.path)) {
-            // The driver's time structure has no fraction of a second; the time's text keeps it.
-            for (std::size_t c = 0; c < columns; ++c)
-                if (cursor.columns()[c].cellType == odbc::CellType::Time)
-                    cursor.setCellType(c, odbc::CellType::Text);
-        }
+        // The driver's time structure has no fraction of a second; the time's text keeps it.
+        for (std::size_t c = 0; c < columns; ++c)
+            if (cursor.columns()[c].cellType == odbc::CellType::Time)
+                cursor.setCellType(c, odbc::CellType::Text);
 
         if (isSpreadsheetPath(settings_.path))
             exporter = std::make_unique<XlsQueryExporter>(settings_.path, settings_.tableName);

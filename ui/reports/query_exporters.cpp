@@ -130,6 +130,33 @@ double dayFraction(const odbc::Time& t) {
     return (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
+// A time's text "HH:MM:SS" or "HH:MM:SS.fff" as a fraction of a day; false for any other text.
+bool dayFraction(std::string_view text, double& fraction) {
+    const auto twoDigits = [&text](std::size_t at, int& value) {
+        if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+            text[at + 1] > '9')
+            return false;
+        value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+        return true;
+    };
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (text.size() < 8 || text[2] != ':' || text[5] != ':' || !twoDigits(0, hour) ||
+        !twoDigits(3, minute) || !twoDigits(6, second) || hour > 24 || minute > 59 || second > 60)
+        return false;
+    double seconds = hour * 3600 + minute * 60 + second;
+    if (text.size() > 8) {
+        double part = 0;
+        const auto parsed = std::from_chars(text.data() + 8, text.data() + text.size(), part);
+        if (text[8] != '.' || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+            return false;
+        seconds += part;
+    }
+    fraction = seconds / 86400.0;
+    return true;
+}
+
 } // namespace
 
 long dateSerial(int year, int month, int day) {
@@ -420,6 +447,10 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
         if (value.type == odbc::CellType::Time || value.type == odbc::CellType::Timestamp) {
             number =
                 dayFraction(value.type == odbc::CellType::Time ? value.time : value.timestamp.time);
+            format = w.time;
+            typed = true;
+        } else if (value.type == odbc::CellType::Text && dayFraction(value.text, number)) {
+            // A time read as its text, fraction of a second and all.
             format = w.time;
             typed = true;
         }

@@ -7,6 +7,8 @@
 #include <wx/arrstr.h>
 #include <wx/translation.h>
 
+#include <filesystem>
+
 namespace tavelon::test {
 
 class PolishCatalogue {
@@ -31,6 +33,9 @@ private:
         wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& language) override {
             const auto file = platform::programFolder() / "translations" / language.utf8_string() /
                               "LC_MESSAGES" / (domain.utf8_string() + ".mo");
+            // Asked for variants of the language ("pl.UTF-8") too: only the built one exists.
+            if (!std::filesystem::is_regular_file(file))
+                return nullptr;
             return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(file.string()), domain);
         }
         wxArrayString GetAvailableTranslations(const wxString&) const override {

@@ -421,6 +421,51 @@ TEST_F(ExportImportTest, EveryColumnTypeGoesOutAndComesBackEqual) {
         ASSERT_TRUE(imported.done()) << imported.error;
         EXPECT_EQ(rowsAsText(db(), "typy_kopia"), original);
     }
+    // Through the spreadsheet, as its reader sees each cell: numbers, dates and times as such,
+    // fraction of a second included, every other type as its text (an empty text is a blank
+    // cell, as a spreadsheet has no other).
+    const std::string sheet = file("typy.xlsx");
+    ASSERT_TRUE(exportTable(sheet, '\t', false, "typy").done());
+    const std::string script = R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.escape import unescape
+for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
+    for c in row:
+        v = unescape(c.value) if isinstance(c.value, str) else c.value
+        print(c.coordinate, type(v).__name__,
+              v.isoformat() if isinstance(v, datetime.time) else v)
+)";
+    const std::string expected = "A1 int 1\n"
+                                 "B1 str abcde\n"
+                                 "C1 str Łódź, żółw\n"
+                                 "D1 float 1234567890123.45\n"
+                                 "E1 datetime 2024-02-29 00:00:00\n"
+                                 "F1 time 23:59:59.250000\n"
+                                 "G1 str 2024-03-01 12:34:56.789\n"
+                                 "H1 str 1\n"
+                                 "I1 str 1 year 2 mons 3 days 04:05:06.5\n"
+                                 "J1 str {1,NULL,-3}\n"
+                                 "K1 str {\"a\": [1, \"ż\\tb\"], \"b\": null}\n"
+                                 "L1 str {ab,\"c,d\",NULL}\n"
+                                 "A2 int 2\n"
+                                 "B2 str a    \n"
+                                 "C2 NoneType None\n"
+                                 "D2 float -0.01\n"
+                                 "E2 datetime 1965-06-15 00:00:00\n"
+                                 "F2 time 00:00:00\n"
+                                 "G2 str 1999-12-31 23:59:59\n"
+                                 "H2 str 0\n"
+                                 "I2 str -2 days\n"
+                                 "J2 str {}\n"
+                                 "K2 str []\n"
+                                 "L2 str {}\n"
+                                 "A3 int 3\n";
+    const std::string blanks = "B3 C3 D3 E3 F3 G3 H3 I3 J3 K3 L3";
+    std::string all = expected;
+    for (std::size_t at = 0; at < blanks.size(); at += 3)
+        all += blanks.substr(at, 2) + " NoneType None\n";
+    EXPECT_EQ(runPython(script, sheet), all);
+
     // A CHAR(5) takes all five characters of a file's line, and a value too long is refused,
     // never cut.
     writeBytes(file("kod.txt"), "4\tabcde\tŁódź\r\n");
