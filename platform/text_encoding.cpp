@@ -130,7 +130,7 @@ void EncodingDetector::scan(std::string_view bytes) {
             return;
         }
         if (at + length > bytes.size()) {
-            // The piece ends inside the character: the next piece completes it.
+            // The block ends inside the character: the next block completes it.
             for (std::size_t i = at + 1; i < bytes.size(); ++i) {
                 if (!isContinuationByte(static_cast<unsigned char>(bytes[i]))) {
                     invalid_ = true;

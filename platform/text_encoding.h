@@ -22,8 +22,8 @@ enum class TextEncoding { Utf8, CodePage };
 // A short name for messages and the debug log: "UTF-8" or "Windows-1250".
 const char* encodingName(TextEncoding encoding);
 
-// Works the encoding out from the bytes of a text fed in order, in pieces of any size (a file
-// read in blocks): a character split between two pieces counts as one.
+// Works the encoding out from the bytes of a text fed in order, in blocks of any size (a file
+// read in blocks): a character split between two blocks counts as one.
 class EncodingDetector {
 public:
     void feed(std::string_view bytes);
@@ -41,7 +41,7 @@ private:
     // The first bytes, until it is known whether they are a byte order mark.
     std::string head_;
     bool started_ = false;
-    // The start of a character the last piece ended inside.
+    // The start of a character the last block ended inside.
     std::string pending_;
     bool byteOrderMark_ = false;
     bool invalid_ = false;

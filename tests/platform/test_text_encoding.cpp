@@ -79,16 +79,16 @@ TEST(UserTextFiles, AreReadInTheEncodingTheirBytesShow) {
     }
 }
 
-TEST(UserTextFiles, ReadInPiecesOfAnySizeDecideAsWhole) {
+TEST(UserTextFiles, ReadInBlocksOfAnySizeDecideAsWhole) {
     // A file is read in blocks: a character or the byte order mark split between two blocks
     // counts as one.
     for (const TextFile& f : files) {
         SCOPED_TRACE(f.what);
-        for (std::size_t piece = 1; piece <= 4; ++piece) {
+        for (std::size_t block = 1; block <= 4; ++block) {
             EncodingDetector detector;
-            for (std::size_t at = 0; at < f.bytes.size(); at += piece)
-                detector.feed(std::string_view(f.bytes).substr(at, piece));
-            EXPECT_EQ(detector.encoding(), f.encoding) << "pieces of " << piece;
+            for (std::size_t at = 0; at < f.bytes.size(); at += block)
+                detector.feed(std::string_view(f.bytes).substr(at, block));
+            EXPECT_EQ(detector.encoding(), f.encoding) << "blocks of " << block;
             EXPECT_EQ(detector.byteOrderMark(), f.byteOrderMark);
         }
     }
