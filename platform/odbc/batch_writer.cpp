@@ -1,6 +1,7 @@
 #include "platform/odbc/batch_writer.h"
 
 #include "platform/odbc/connection.h"
+#include "platform/odbc/server_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -268,6 +269,18 @@ BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> column
     , setBased_(form == BatchForm::SetBased ||
                 (form == BatchForm::Automatic && connection.dbmsName() == "PostgreSQL"))
     , chunkRows_(std::max<std::size_t>(chunkRows, 1)) {
+    if (setBased_) {
+        // The types are written into the statements.
+        for (const std::string& type : types_) {
+            if (!isTypeName(type))
+                throw Error("42704", 0, "not a type name: " + type);
+            if (type.back() == ']')
+                throw Error("0A000", 0,
+                            "an array of " + type +
+                                " values would be read flat: send them as text and cast them "
+                                "in the statement");
+        }
+    }
     for (const BatchStatement& s : statements) {
         Expanded expanded;
         if (setBased_) {

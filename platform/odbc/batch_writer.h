@@ -41,8 +41,12 @@ enum class BatchForm {
 class BatchWriter {
 public:
     // columnTypes: the server type of each column's values ("bigint", "numeric", "text",
-    // "date", "timestamp", …), as the set-based form casts its arrays. The statements are
-    // prepared here; they run in the order given.
+    // "date", "timestamp", …), as the set-based form casts its arrays. A type with a modifier
+    // casts with it, and an explicit cast to character(n) or character varying(n) cuts a longer
+    // text short: give the type without it (ServerColumn::valueType) and let the column refuse
+    // the text. An array column's values go as "text" and the statement casts them (an array
+    // of arrays would be read flat); such a type, or one that is no type name (isTypeName),
+    // throws Error. The statements are prepared here; they run in the order given.
     BatchWriter(Connection& connection, std::vector<std::string> columnTypes,
                 std::vector<BatchStatement> statements, BatchForm form = BatchForm::Automatic,
                 std::size_t chunkRows = 5000);

@@ -3,6 +3,7 @@
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/server_columns.h"
 #include "tests/support/database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,99 @@ TEST_F(BatchWriterSetBased, ArrayTextReadsBackAsTheValues) {
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(back.at(i, 0), values[i]) << i;
     EXPECT_THROW(BatchWriter::arrayText(std::vector<Value>{Value(std::string("\0", 1))}), Error);
+}
+
+TEST_F(BatchWriterSetBased, TheCatalogueGivesEachColumnsTypeAndWhatItsValuesAreCastTo) {
+    db().execute("CREATE TEMPORARY TABLE \"Typy\" (\"id\" integer NOT NULL, \"kod\" char(5), "
+                 "\"opis\" varchar(10) NOT NULL, \"usunieta\" integer, \"kwota\" numeric(15,2), "
+                 "\"chwila\" timestamp(3), \"okres\" interval, \"liczby\" integer[], "
+                 "\"slowa\" varchar(3)[], \"dane\" jsonb, \"Łódź \"\"x\"\"\" text)");
+    db().execute("ALTER TABLE \"Typy\" DROP COLUMN \"usunieta\"");
+    const std::vector<ServerColumn> columns = postgresColumns(db(), "\"Typy\"");
+    std::vector<std::string> seen;
+    for (const ServerColumn& c : columns)
+        seen.push_back(c.name + " " + std::to_string(c.number) + " | " + c.type + " | " +
+                       c.valueType + " | " + (c.array ? "array" : "-") + " | " +
+                       std::to_string(c.length) + " | " + (c.notNull ? "not null" : "-"));
+    const std::vector<std::string> expected = {
+        "id 1 | integer | integer | - | -1 | not null",
+        "kod 2 | character(5) | bpchar | - | 5 | -",
+        "opis 3 | character varying(10) | character varying | - | 10 | not null",
+        "kwota 5 | numeric(15,2) | numeric | - | -1 | -",
+        "chwila 6 | timestamp(3) without time zone | timestamp without time zone | - | -1 | -",
+        "okres 7 | interval | interval | - | -1 | -",
+        "liczby 8 | integer[] | integer[] | array | -1 | -",
+        "slowa 9 | character varying(3)[] | character varying[] | array | -1 | -",
+        "dane 10 | jsonb | jsonb | - | -1 | -",
+        "Łódź \"x\" 11 | text | text | - | -1 | -",
+    };
+    EXPECT_EQ(seen, expected);
+    // The table's name is a parameter: a name that is no table is an error, not SQL.
+    EXPECT_THROW(postgresColumns(db(), "\"Typy\"; DROP TABLE \"Typy\""), Error);
+    EXPECT_EQ(postgresColumns(db(), "\"Typy\"").size(), 10u);
+
+    // Written in sets through the types without their modifiers, a text too long for its
+    // column is refused by the column, never cut by the cast.
+    Transaction transaction(db());
+    BatchWriter w(db(), {"bpchar", "character varying"},
+                  {{"INSERT INTO \"Typy\" (\"id\", \"kod\", \"opis\") "
+                    "SELECT 1, v.k, v.o FROM {rows} AS v(k, o)",
+                    "", false}},
+                  BatchForm::SetBased, 1);
+    w.add({Value("abcde"), Value("Łódź żółw!")});
+    try {
+        w.add({Value("abcdef"), Value("x")});
+        FAIL() << "a text too long was taken";
+    } catch (const BatchError& e) {
+        EXPECT_EQ(e.row(), 1u);
+        EXPECT_EQ(e.sqlstate(), "22001");
+    }
+    EXPECT_EQ(db().query("SELECT \"kod\" || '|' || \"opis\" FROM \"Typy\"").at(0, 0).toString(),
+              "abcde|Łódź żółw!");
+}
+
+TEST(BatchWriterTypes, OnlyTypeNamesAreWrittenIntoStatements) {
+    struct Case {
+        const char* type;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"integer", true},
+        {"character varying(10)", true},
+        {"numeric(15,2)", true},
+        {"numeric(15, 2)", true},
+        {"timestamp(3) without time zone", true},
+        {"integer[]", true},
+        {"character varying(3)[][]", true},
+        {"public.\"Mój typ\"", true},
+        {"\"a\"\"b\"", true},
+        {"\"bit\"", true},
+        {"", false},
+        {"integer; DROP TABLE x", false},
+        {"text) || (SELECT 1", false},
+        {"integer -- x", false},
+        {"\"a\" \"b", false},
+        {"\"\"", false},
+        {"numeric(15,)", false},
+        {"numeric(a)", false},
+        {"integer[", false},
+        {"integer[] x", false},
+        {"text'", false},
+        {"1integer", false},
+        {"a..b", false},
+        {"a ", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTypeName(c.type), c.taken) << c.type;
+}
+
+TEST_F(BatchWriterSetBased, ATypeThatIsNoTypeNameOrAnArrayIsRefusedBeforeAnythingRuns) {
+    for (const char* type : {"integer[]", "text); DROP TABLE x; --"}) {
+        SCOPED_TRACE(type);
+        EXPECT_THROW(BatchWriter(db(), {type}, {{"SELECT 1 FROM {rows} AS v(a)", "", false}},
+                                 BatchForm::SetBased),
+                     Error);
+    }
 }
 
 } // namespace

@@ -107,10 +107,13 @@ public:
         : previous_(wxLog::SetActiveTarget(this)) {}
     ~QuietHostLog() override { wxLog::SetActiveTarget(previous_); }
     std::vector<wxString> records;
+    // The level of each record.
+    std::vector<wxLogLevel> levels;
 
 protected:
-    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
         records.push_back(message);
+        levels.push_back(level);
     }
 
 private:

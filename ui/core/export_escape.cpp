@@ -35,7 +35,13 @@ std::string escape_string(std::string_view bytes, const EscapeOptions& options) 
         out += digits[b >> 4];
         out += digits[b & 15];
     };
-    for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t i = 0;
+    if (options.guardFormula && !options.charactersOnly && !bytes.empty() &&
+        std::string_view("=+-@").find(bytes.front()) != std::string_view::npos) {
+        hexByte(static_cast<unsigned char>(bytes.front()));
+        i = 1;
+    }
+    while (i < bytes.size()) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (options.charactersOnly && (b < 0x80 || !options.codePage)) {
             out += static_cast<char>(b);

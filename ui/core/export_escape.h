@@ -26,6 +26,10 @@ struct EscapeOptions {
     // Only what the code page needs: every byte stays as it is, except a character the code
     // page lacks (for texts such as a header line, which no one reads back).
     bool charactersOnly = false;
+    // A text that a spreadsheet program would take for a formula (one that starts with "=",
+    // "+", "-" or "@") has its first character written \xhh: opened in a spreadsheet it stays
+    // text, read back it is the same text. Numbers keep their sign: leave this off for them.
+    bool guardFormula = false;
 };
 
 // The escape format of delimited files: tab, line feed, carriage return and backslash as

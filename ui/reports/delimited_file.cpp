@@ -44,9 +44,24 @@ bool validDate(const odbc::Date& d) {
     return d.month != 2 || d.day <= 28 || leap;
 }
 
-// "HH:MM:SS" or "HH:MM".
-bool parseTime(std::string_view text, odbc::Time& t) {
+// "HH:MM:SS" or "HH:MM"; with fraction, "HH:MM:SS.fff" too (up to nine digits), whose fraction
+// the time structure cannot hold.
+bool parseTime(std::string_view text, odbc::Time& t, bool* fraction = nullptr) {
     text = trimmed(text);
+    if (fraction) {
+        *fraction = false;
+        const std::size_t point = text.find('.');
+        if (point != std::string_view::npos) {
+            const std::string_view digits = text.substr(point + 1);
+            if (digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos)
+                return false;
+            *fraction = true;
+            text = text.substr(0, point);
+            if (text.size() < 7) // seconds are needed before a fraction
+                return false;
+        }
+    }
     const std::size_t hourDigits = text.size() > 1 && text[1] == ':' ? 1 : 2;
     if (!digitsAt(text, 0, hourDigits, t.hour) || text.size() < hourDigits + 3 ||
         text[hourDigits] != ':' || !digitsAt(text, hourDigits + 1, 2, t.minute))
@@ -267,9 +282,11 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
     }
     case ftTime: {
         odbc::Time t;
-        if (!parseTime(text, t))
+        bool fraction = false;
+        if (!parseTime(text, t, &fraction))
             return false;
-        value = odbc::Value(t);
+        // A fraction of a second goes as text, for the server to read whole.
+        value = fraction ? odbc::Value(std::string(trimmed(text))) : odbc::Value(t);
         return true;
     }
     case ftBlob:

@@ -64,8 +64,8 @@ struct ImportColumn {
 
 // A field, escapes undone, as a value of its column: "NULL" (exactly) is SQL null; whole
 // numbers, decimals ("," read as "."), dates (yyyy-mm-dd or dd.mm.yyyy), times (HH:MM:SS or
-// HH:MM) and binary data are typed, everything else goes as text for the server to read. False
-// when the text is no value of the column's type.
+// HH:MM; HH:MM:SS.fff as checked text) and binary data are typed, everything else goes as text for
+// the server to read. False when the text is no value of the column's type.
 bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value& value);
 
 } // namespace tavelon::ui

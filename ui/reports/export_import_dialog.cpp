@@ -282,9 +282,7 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     }
     if (result.outcome == RunResult::Outcome::Cancelled)
         return;
-    wxMessageBox(wxString::Format(_("Data exported successfully - %i records"),
-                                  static_cast<int>(result.rows)),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(exportedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
     EndModal(0);
 }
 
@@ -301,9 +299,7 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
         wxLog::FlushActive();
         return;
     }
-    wxMessageBox(wxString::Format(_("Data imported successfully - %i records"),
-                                  static_cast<int>(result.rows)),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(importedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
     EndModal(0);
 }
 

@@ -62,6 +62,8 @@ public:
     RunResult run(RunProgress& progress);
 
 private:
+    RunResult write(RunProgress& progress);
+
     Database& database_;
     ExportSettings settings_;
 };
@@ -77,10 +79,14 @@ struct ImportSettings {
 };
 
 // Reads the file line by line and inserts its rows in one transaction through the batch writer,
-// each field typed by its column. Empty lines are skipped. Any failure (the file not opened or
-// read, too few fields, a value its column cannot hold, a row the server refuses, the delete of
-// "replace", the transaction not begun or not committed) rolls back all and is logged with the
-// row, counted from 1 over the lines after the header.
+// each field typed by its column; on PostgreSQL the server's type of each column decides the
+// cast of its values. The file is UTF-8 or Windows-1250 as its bytes show (platform/
+// text_encoding.h). Empty lines are skipped. Any failure (the file not opened or read, a byte
+// that stands for no character, too few fields, a value its column cannot hold, a row the
+// server refuses, the delete of "replace", the transaction not begun or not committed) rolls
+// back all and is logged with the row, counted from 1 over the lines after the header: a row
+// the server refuses as one sentence naming its column and what is wrong, with the server's
+// words under it. The debug log gets a line at the start, one at the end and the refusal.
 class ImportRun {
 public:
     ImportRun(Database& database, ImportSettings settings);
@@ -90,5 +96,10 @@ private:
     Database& database_;
     ImportSettings settings_;
 };
+
+// "Data exported successfully - 2 records", "… - 1 record": the count in the catalogue's
+// plural form for it.
+wxString exportedMessage(long rows);
+wxString importedMessage(long rows);
 
 } // namespace tavelon::ui

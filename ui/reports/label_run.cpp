@@ -1,7 +1,7 @@
 #include "label_run.h"
 
 #include "platform/schema_names.h"
-#include "platform/utf8_text.h"
+#include "platform/text_encoding.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/collection_item.h"
 #include "ui/core/database.h"
@@ -44,13 +44,9 @@ std::string encodeValue(const LabelFill& fill, const wxString& value, bool escap
     return fill.codePage ? utf8ToCodePage(utf8, fill.codePage) : utf8;
 }
 
-// Text of the template inside a placeholder: UTF-8 when it is, else the device's code page.
-wxString templateText(const LabelFill& fill, std::string_view bytes) {
-    if (platform::isValidUtf8(bytes))
-        return wxString::FromUTF8(bytes.data(), bytes.size());
-    if (fill.codePage)
-        return wxString::FromUTF8(codePageToUtf8(bytes, fill.codePage));
-    return wxString::FromUTF8(platform::repairedUtf8(bytes));
+// Text of the template inside a placeholder, read as every text file a user gives.
+wxString templateText(std::string_view bytes) {
+    return wxString::FromUTF8(platform::decodeUserTextLenient(bytes));
 }
 
 // The characters a sheet's text stands for, so that a barcode encodes what the label shows.
@@ -203,7 +199,7 @@ bool fillLabelTemplate(const TableDefinition& assets, const Query& item, const L
         line.replace(at, prefixTag.size(), prefix);
     const bool filled =
         fillPhase(line, "[###VAL ", [&](std::string_view reference, std::string& out) {
-            const wxString text = templateText(fill, reference);
+            const wxString text = templateText(reference);
             const wxString column = text.BeforeFirst('/');
             const wxString lookupColumn =
                 text.Find('/') == wxNOT_FOUND ? wxString() : text.AfterFirst('/');
@@ -221,7 +217,7 @@ bool fillLabelTemplate(const TableDefinition& assets, const Query& item, const L
     if (!filled)
         return false;
     fillPhase(line, "[###CODE128 ", [&](std::string_view text, std::string& out) {
-        wxString barcodeText = templateText(fill, text);
+        wxString barcodeText = templateText(text);
         if (fill.html)
             barcodeText = unescapeHtml(barcodeText);
         out = encodeValue(fill, code128Html(fill.barcode, barcodeText), false);

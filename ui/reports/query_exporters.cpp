@@ -22,6 +22,67 @@ wxString systemError(int code) {
     return wxString::FromUTF8(std::strerror(code));
 }
 
+bool hexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The text as a number, when it is one whole.
+bool cellIsNumber(std::string_view text) {
+    double number = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+}
+
+// The significant digits of a decimal number's text: "-0012.3400" has 4, "1e20" 1; -1 when the
+// text is no decimal number.
+int significantDigits(std::string_view text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    std::string digits;
+    bool point = false;
+    std::size_t fractionEnd = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (!digits.empty() || c != '0')
+                digits += c;
+            if (point && c != '0')
+                fractionEnd = digits.size();
+        } else if (c == '.' && !point) {
+            point = true;
+            fractionEnd = digits.size();
+        } else if (c == 'e' || c == 'E') {
+            break;
+        } else {
+            return -1;
+        }
+    }
+    // Zeros that end a fraction say nothing; zeros that end a whole number do.
+    if (point)
+        digits.resize(fractionEnd);
+    return static_cast<int>(digits.size());
+}
+
+// A number a spreadsheet holds exactly (as a double, shown with 15 digits): whole numbers up to
+// 2^53 and decimals of at most 15 significant digits.
+bool spreadsheetKeepsNumber(const odbc::CellView& value) {
+    constexpr std::int64_t kExactWhole = std::int64_t{1} << 53;
+    switch (value.type) {
+    case odbc::CellType::Integer:
+        return value.integer >= -kExactWhole && value.integer <= kExactWhole;
+    case odbc::CellType::Double:
+        return true;
+    case odbc::CellType::Decimal:
+    case odbc::CellType::Text: {
+        const int digits = significantDigits(value.text);
+        return digits >= 0 && digits <= 15;
+    }
+    default:
+        return false;
+    }
+}
+
 // The cell as a number, when it holds one.
 bool cellNumber(const odbc::CellView& value, double& number) {
     switch (value.type) {
@@ -43,8 +104,57 @@ bool cellNumber(const odbc::CellView& value, double& number) {
     }
 }
 
+// A number column's value, which keeps its sign in a text file.
+bool isNumberCell(FieldType type, const odbc::CellView& value) {
+    switch (value.type) {
+    case odbc::CellType::Integer:
+    case odbc::CellType::Double:
+    case odbc::CellType::Decimal:
+        return true;
+    default:
+        break;
+    }
+    switch (type) {
+    case ftShort:
+    case ftInteger:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+        return value.type != odbc::CellType::Text || cellIsNumber(value.text);
+    default:
+        return false;
+    }
+}
+
 double dayFraction(const odbc::Time& t) {
     return (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+}
+
+// A time's text "HH:MM:SS" or "HH:MM:SS.fff" as a fraction of a day; false for any other text.
+bool dayFraction(std::string_view text, double& fraction) {
+    const auto twoDigits = [&text](std::size_t at, int& value) {
+        if (at + 2 > text.size() || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+            text[at + 1] > '9')
+            return false;
+        value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+        return true;
+    };
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (text.size() < 8 || text[2] != ':' || text[5] != ':' || !twoDigits(0, hour) ||
+        !twoDigits(3, minute) || !twoDigits(6, second) || hour > 24 || minute > 59 || second > 60)
+        return false;
+    double seconds = hour * 3600 + minute * 60 + second;
+    if (text.size() > 8) {
+        double part = 0;
+        const auto parsed = std::from_chars(text.data() + 8, text.data() + text.size(), part);
+        if (text[8] != '.' || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+            return false;
+        seconds += part;
+    }
+    fraction = seconds / 86400.0;
+    return true;
 }
 
 } // namespace
@@ -82,6 +192,21 @@ std::string cellText(const odbc::CellView& value) {
         while (digits.back() == '0')
             digits.pop_back();
         out += digits;
+    }
+    return out;
+}
+
+std::string spreadsheetText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // "_xHHHH_" is how the format writes a character: a text that holds one literally has
+        // its underscore written the same way, "_x005F_".
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) &&
+            hexDigit(text[i + 3]) && hexDigit(text[i + 4]) && hexDigit(text[i + 5]) &&
+            text[i + 6] == '_')
+            out += "_x005F";
+        out += text[i];
     }
     return out;
 }
@@ -126,7 +251,7 @@ void TextQueryExporter::endHeader() {
     writeLine();
 }
 
-void TextQueryExporter::addValue(FieldType, const odbc::CellView& value) {
+void TextQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
     if (cells_++ > 0)
         line_ += delimiter_;
     if (value.isNull()) {
@@ -137,6 +262,7 @@ void TextQueryExporter::addValue(FieldType, const odbc::CellView& value) {
     options.delimiter = delimiter_;
     options.codePage = codePage_.get();
     options.binary = value.type == odbc::CellType::Binary;
+    options.guardFormula = !isNumberCell(type, value);
     const std::string text = cellText(value);
     if (text == "NULL")
         line_ += "\\x4eULL"; // only SQL null is the bare word
@@ -269,7 +395,7 @@ void XlsQueryExporter::addHeader(const wxString& name) {
     if (cellFits()) {
         const std::string text = toUtf8(name);
         check(worksheet_write_string(workbook_->sheet, row_, static_cast<lxw_col_t>(column_),
-                                     text.c_str(), workbook_->bold));
+                                     spreadsheetText(text).c_str(), workbook_->bold));
         const std::size_t characters = platform::characterCount(text);
         if (characters > 9)
             check(worksheet_set_column(workbook_->sheet, static_cast<lxw_col_t>(column_),
@@ -299,12 +425,13 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
     case ftShort:
     case ftInteger:
     case ftAutoInc:
-        typed = cellNumber(value, number);
+        // A number the spreadsheet would change goes as text, every digit kept.
+        typed = cellNumber(value, number) && spreadsheetKeepsNumber(value);
         format = w.whole;
         break;
     case ftFloat:
     case ftCurrency:
-        typed = cellNumber(value, number);
+        typed = cellNumber(value, number) && spreadsheetKeepsNumber(value);
         format = type == ftFloat ? w.decimal : w.currency;
         break;
     case ftDate:
@@ -322,6 +449,10 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
                 dayFraction(value.type == odbc::CellType::Time ? value.time : value.timestamp.time);
             format = w.time;
             typed = true;
+        } else if (value.type == odbc::CellType::Text && dayFraction(value.text, number)) {
+            // A time read as its text, fraction of a second and all.
+            format = w.time;
+            typed = true;
         }
         break;
     default:
@@ -336,7 +467,7 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
             binary.binary = true;
             text = escape_string(text, binary);
         }
-        check(worksheet_write_string(w.sheet, row_, col, text.c_str(), nullptr));
+        check(worksheet_write_string(w.sheet, row_, col, spreadsheetText(text).c_str(), nullptr));
     }
     ++column_;
 }

@@ -5,6 +5,7 @@
 // and finishes it.
 
 #include "platform/odbc/cursor.h"
+#include "platform/text_encoding.h"
 #include "ui/core/field_type.h"
 
 #include <wx/string.h>
@@ -21,8 +22,8 @@ class CodePageTable;
 
 namespace tavelon::ui {
 
-// The code page of delimited export and import files.
-inline constexpr const char* kDelimitedFileCodePage = "CP1250";
+// The code page of delimited export files, which import reads as it reads every user file.
+inline constexpr const char* kDelimitedFileCodePage = platform::kUserTextCodePage;
 
 class QueryExporter {
 public:
@@ -54,7 +55,9 @@ private:
 // Delimited text: Windows-1250 without a byte-order mark, every line ended by CR LF, values
 // escaped by escape_string (a character the code page lacks as \uXXXX, the delimiter when it is
 // a comma or a semicolon as \x2c or \x3b), SQL null as the bare word NULL and a text "NULL" as
-// "\x4eULL"; numbers in C form, dates yyyy-mm-dd, times HH:MM:SS. The header line holds the
+// "\x4eULL", a value of a column that is not a number beginning with "=", "+", "-" or "@" with
+// that character as \xhh (no spreadsheet takes it for a formula); numbers in C form, dates
+// yyyy-mm-dd, times HH:MM:SS. The header line holds the
 // column names as the query reports them, unescaped.
 class TextQueryExporter : public QueryExporter {
 public:
@@ -81,7 +84,9 @@ private:
 
 // One worksheet of an .xlsx workbook, named after the table: number cells with the built-in
 // formats 3 (whole numbers), 4 (decimals), 7 (currency), 14 (dates as serials from 1899-12-30)
-// and 21 (times as fractions of a day), text cells for the rest, a blank cell for SQL null, a
+// and 21 (times as fractions of a day), text cells for the rest and for numbers a spreadsheet
+// would change (whole numbers beyond 2^53, more than 15 significant digits), texts written by
+// spreadsheetText, a blank cell for SQL null, a
 // bold header row that widens a column whose name is longer than 9 characters. The rows go to
 // a temporary file as they come, and the workbook is saved by finish() (or the destructor).
 class XlsQueryExporter : public QueryExporter {
@@ -116,6 +121,10 @@ long dateSerial(int year, int month, int day);
 // A result cell as the text file writes it, before escaping: numbers in C form, dates
 // yyyy-mm-dd, times HH:MM:SS, timestamps with both; binary data as its bytes.
 std::string cellText(const odbc::CellView& value);
+
+// A text as a spreadsheet cell holds it: a literal "_xHHHH_" has its underscore written
+// "_x005F_", so that a spreadsheet program shows it as it is and not as the character HHHH.
+std::string spreadsheetText(std::string_view text);
 
 // Removes what a failed export left at the path, when that is a regular file: a device or a
 // pipe the user named is left alone.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,6 +89,71 @@ TEST(PolishCatalogues, EveryTextTheLibraryTranslatesHasAPolishOne) {
         }
     }
     EXPECT_GT(found, 100);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// msgid -> its plural forms, for the entries of a .po file that have a msgid_plural.
+std::map<std::string, std::vector<std::string>> pluralForms(const std::filesystem::path& file) {
+    std::map<std::string, std::vector<std::string>> entries;
+    std::istringstream in(readFile(file));
+    std::string id;
+    std::string* current = nullptr;
+    std::vector<std::string> forms;
+    bool plural = false;
+    const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    auto finish = [&] {
+        if (plural)
+            entries[id] = forms;
+        id.clear();
+        forms.clear();
+        plural = false;
+        current = nullptr;
+    };
+    std::string ignored;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        if (line.rfind("msgid ", 0) == 0) {
+            finish();
+            current = &id;
+        } else if (line.rfind("msgid_plural ", 0) == 0) {
+            plural = true;
+            current = &ignored;
+        } else if (line.rfind("msgstr[", 0) == 0) {
+            current = &forms.emplace_back();
+        } else if (line.rfind("msgstr ", 0) == 0) {
+            current = &ignored;
+        } else if (line.empty() || line[0] != '"') {
+            continue;
+        }
+        if (current && std::regex_search(line, match, quoted))
+            *current += unescape(match[1].str());
+        ignored.clear();
+    }
+    finish();
+    return entries;
+}
+
+TEST(PolishCatalogues, EveryCountTheLibraryTranslatesHasItsThreePolishForms) {
+    const auto polish = pluralForms(sourceDir / "translations/pl/fixed_assets.po");
+    // Polish counts: 1 rekord, 2-4 (22-24, ...) rekordy, 5-21 (25-31, ...) rekordów.
+    const std::regex asked(R"re(wxPLURAL\(\s*"((?:[^"\\]|\\.)*)"\s*,)re");
+    std::vector<std::string> missing;
+    int found = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceDir / "ui")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h")
+            continue;
+        const std::string code = readFile(entry.path());
+        for (std::sregex_iterator it(code.begin(), code.end(), asked), end; it != end; ++it) {
+            ++found;
+            const std::string text = unescape((*it)[1].str());
+            const auto hit = polish.find(text);
+            if (hit == polish.end() || hit->second.size() != 3 ||
+                std::count(hit->second.begin(), hit->second.end(), "") > 0)
+                missing.push_back(entry.path().filename().string() + ": " + text);
+        }
+    }
+    EXPECT_GE(found, 3);
     EXPECT_EQ(missing, std::vector<std::string>{});
 }
 

@@ -62,6 +62,37 @@ TEST(DelimitedEscape, EveryValueComesBackAndTheFileHoldsTheCodePagesBytes) {
     }
 }
 
+TEST(DelimitedEscape, ATextThatWouldStartAFormulaStaysText) {
+    struct Case {
+        const char* value;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"=1+1", "\\x3d1+1"},
+        {"+x", "\\x2bx"},
+        {"-x", "\\x2dx"},
+        {"@x", "\\x40x"},
+        {"-5", "\\x2d5"},
+        {"=", "\\x3d"},
+        {"a=b", "a=b"},
+        {" =x", " =x"},
+        {"\t=x", "\\t=x"},
+        {"", ""},
+        {"=\xc5\x81", "\\x3d\xa3"},
+        {"\\=", "\\\\="},
+    };
+    for (const Case& c : cases) {
+        EscapeOptions options;
+        options.codePage = &cp1250();
+        options.guardFormula = true;
+        const std::string written = escape_string(c.value, options);
+        EXPECT_EQ(written, c.file) << c.value;
+        EXPECT_EQ(readBack(written), c.value) << c.file;
+    }
+    // Numbers keep their sign.
+    EXPECT_EQ(inFile("-5", '\t'), "-5");
+}
+
 TEST(DelimitedEscape, OlderFilesStillRead) {
     // Written before: raw code-page letters, \xhh of control bytes, unknown escapes kept.
     EXPECT_EQ(readBack("\xa3\xf3\x64\x9f \\x01 \\q"), "\xc5\x81\xc3\xb3\x64\xc5\xba \x01 \\q");
@@ -133,6 +164,10 @@ TEST(DelimitedValues, FieldsAreTypedByTheirColumn) {
          Value(odbc::Timestamp{{2024, 3, 1}, {10, 20, 30}, 0})},
         {ftTime, "time", "12:00:00", true, Value(odbc::Time{12, 0, 0})},
         {ftTime, "time", "8:05", true, Value(odbc::Time{8, 5, 0})},
+        {ftTime, "time", "23:59:59.25", true, Value("23:59:59.25")},
+        {ftTime, "time", "23:59:59.", false, Value()},
+        {ftTime, "time", "23:59.5", false, Value()},
+        {ftTime, "time", "23:59:59.5x", false, Value()},
         {ftTime, "time", "25:00:00", false, Value()},
         {ftTime, "time", "noon", false, Value()},
         {ftString, "varchar", "NULL", true, Value()},
@@ -169,6 +204,27 @@ TEST(ExportCells, NumbersDatesAndTimesTakeTheirFixedForms) {
     cell.type = odbc::CellType::Timestamp;
     cell.timestamp = {{2024, 1, 2}, {3, 4, 5}, 250000000};
     EXPECT_EQ(cellText(cell), "2024-01-02 03:04:05.25");
+}
+
+TEST(Spreadsheet, ATextThatLooksLikeTheFormatsEscapeIsEscapedItself) {
+    struct Case {
+        const char* text;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"_x0041_", "_x005F_x0041_"},
+        {"a_x00e9_b_xABCD_", "a_x005F_x00e9_b_x005F_xABCD_"},
+        {"__x0041__", "__x005F_x0041__"},
+        {"_x005F_", "_x005F_x005F_"},
+        // Not the escape: another letter, too few digits, no closing underscore.
+        {"_X0041_", "_X0041_"},
+        {"_x004_", "_x004_"},
+        {"_x00G1_", "_x00G1_"},
+        {"_x0041", "_x0041"},
+        {"Łódź_x", "Łódź_x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spreadsheetText(c.text), c.cell) << c.text;
 }
 
 TEST(Spreadsheet, DateSerialsAndSheetNames) {

@@ -58,9 +58,9 @@ protected:
     tavelon::test::ModalScript script_;
 };
 
-// A text of the library as its catalogue gives it in this host.
-wxString translated(const char* text, int rows) {
-    return wxString::Format(wxGetTranslation(text), rows);
+// A count of the library as its catalogue gives it in this host.
+wxString translated(const char* one, const char* more, int rows) {
+    return wxString::Format(wxGetTranslation(one, more, rows), rows);
 }
 
 TEST_F(ExportImportInHost, TheViewIsExportedAndImportedBackThroughTheDialog) {
@@ -80,10 +80,27 @@ TEST_F(ExportImportInHost, TheViewIsExportedAndImportedBackThroughTheDialog) {
     EXPECT_EQ(script_.windows, 2);
     EXPECT_FALSE(script_.timedOut);
     ASSERT_EQ(script_.boxes.size(), 2u);
-    EXPECT_EQ(script_.boxes[0], translated("Data exported successfully - %i records", 2));
-    EXPECT_EQ(script_.boxes[1], translated("Data imported successfully - %i records", 2));
-    for (const wxString& record : log_.records)
-        ADD_FAILURE() << record;
+    EXPECT_EQ(script_.boxes[0], translated("Data exported successfully - %i record",
+                                           "Data exported successfully - %i records", 2));
+    EXPECT_EQ(script_.boxes[1], translated("Data imported successfully - %i record",
+                                           "Data imported successfully - %i records", 2));
+    // Nothing for the user to see; the debug log has each run from its start to its counts.
+    wxString debug;
+    for (std::size_t i = 0; i < log_.records.size(); ++i) {
+        if (log_.levels[i] == wxLOG_Debug)
+            debug += log_.records[i] + "\n";
+        else
+            ADD_FAILURE() << log_.records[i];
+    }
+    const wxString view = "Export of the current view of \"wymiana\" to \"" + path +
+                          "\": delimiter comma, encoding Windows-1250, header line\n"
+                          "Export of \"wymiana\": 2 rows written\n";
+    const wxString copy = "Import into \"kopia\" from \"" + path +
+                          "\": delimiter comma, encoding Windows-1250, header line skipped, "
+                          "replacing the rows\n"
+                          "Import into \"kopia\": 2 rows written\n";
+    EXPECT_TRUE(debug.Contains(view)) << debug;
+    EXPECT_TRUE(debug.Contains(copy)) << debug;
     EXPECT_EQ(tableLines("kopia"), (std::vector<std::string>{"1|Łódź, ul. Długa|1234.50|2024-03-01",
                                                              "3|dwie\nlinie|-0.01|1965-06-15"}));
 }

@@ -1,0 +1,262 @@
+#include "platform/text_encoding.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tavelon::platform {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The length of the UTF-8 character a byte starts, 0 when it starts none.
+std::size_t leadLength(unsigned char byte) {
+    if (byte < 0x80)
+        return 1;
+    if (byte >= 0xC2 && byte <= 0xDF)
+        return 2;
+    if (byte >= 0xE0 && byte <= 0xEF)
+        return 3;
+    if (byte >= 0xF0 && byte <= 0xF4)
+        return 4;
+    return 0;
+}
+
+bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// The end of the run of ASCII bytes from at, eight at a time where it can.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t at) {
+    while (at + 8 <= bytes.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        at += 8;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+// The table of the user files' code page, made once.
+const CodePageTable& userCodePage() {
+    static const CodePageTable table(kUserTextCodePage);
+    return table;
+}
+
+CodePageTable tableFor(const char* codePage) {
+    if (std::strcmp(codePage, kUserTextCodePage) == 0)
+        return userCodePage();
+    return CodePageTable(codePage);
+}
+
+// Each line of the text with its place; the line ends are handed on as they stand.
+template <typename Line>
+void forEachLine(std::string_view text, Line line) {
+    std::size_t number = 1;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        std::size_t next = end;
+        if (next < text.size())
+            next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+        if (!line(number, text.substr(start, end - start), text.substr(end, next - end)))
+            return;
+        if (next == text.size() && end == text.size())
+            return;
+        start = next;
+        ++number;
+    }
+}
+
+} // namespace
+
+const char* encodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? "UTF-8" : "Windows-1250";
+}
+
+void EncodingDetector::feed(std::string_view bytes) {
+    if (settled())
+        return;
+    if (!started_) {
+        // Hold the first bytes until they show whether they are a byte order mark.
+        while (!bytes.empty() && head_.size() < kByteOrderMark.size() &&
+               kByteOrderMark[head_.size()] == bytes.front()) {
+            head_ += bytes.front();
+            bytes.remove_prefix(1);
+        }
+        if (head_ == kByteOrderMark) {
+            byteOrderMark_ = true;
+            return;
+        }
+        if (bytes.empty())
+            return;
+        started_ = true;
+        const std::string head = std::move(head_);
+        head_.clear();
+        scan(head);
+    }
+    scan(bytes);
+}
+
+void EncodingDetector::scan(std::string_view bytes) {
+    if (invalid_)
+        return;
+    std::size_t at = 0;
+    if (!pending_.empty()) {
+        const std::size_t length = leadLength(static_cast<unsigned char>(pending_[0]));
+        while (pending_.size() < length && at < bytes.size())
+            pending_ += bytes[at++];
+        if (pending_.size() < length)
+            return;
+        if (utf8CharacterLength(pending_, 0) != length) {
+            invalid_ = true;
+            return;
+        }
+        multiByte_ = true;
+        pending_.clear();
+    }
+    while (at < bytes.size()) {
+        at = asciiRunEnd(bytes, at);
+        if (at == bytes.size())
+            return;
+        const std::size_t length = leadLength(static_cast<unsigned char>(bytes[at]));
+        if (length == 0) {
+            invalid_ = true;
+            return;
+        }
+        if (at + length > bytes.size()) {
+            // The block ends inside the character: the next block completes it.
+            for (std::size_t i = at + 1; i < bytes.size(); ++i) {
+                if (!isContinuationByte(static_cast<unsigned char>(bytes[i]))) {
+                    invalid_ = true;
+                    return;
+                }
+            }
+            pending_.assign(bytes.substr(at));
+            return;
+        }
+        if (utf8CharacterLength(bytes, at) != length) {
+            invalid_ = true;
+            return;
+        }
+        multiByte_ = true;
+        at += length;
+    }
+}
+
+TextEncoding EncodingDetector::encoding() const {
+    if (byteOrderMark_)
+        return TextEncoding::Utf8;
+    // A text that ends inside a character (or inside what began as a byte order mark) is not
+    // UTF-8.
+    if (invalid_ || !pending_.empty() || !head_.empty())
+        return TextEncoding::CodePage;
+    return multiByte_ ? TextEncoding::Utf8 : TextEncoding::CodePage;
+}
+
+TextEncoding detectEncoding(std::string_view bytes, bool* byteOrderMark) {
+    EncodingDetector detector;
+    detector.feed(bytes);
+    if (byteOrderMark)
+        *byteOrderMark = detector.byteOrderMark();
+    return detector.encoding();
+}
+
+TextDecoder::TextDecoder(TextEncoding encoding, const char* codePage)
+    : encoding_(encoding)
+    , codePage_(tableFor(codePage)) {}
+
+bool TextDecoder::decode(std::string_view bytes, std::string& out, std::size_t* column,
+                         std::size_t* offset) const {
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t ascii = asciiRunEnd(bytes, at);
+        if (encoding_ == TextEncoding::Utf8 || ascii > at) {
+            // ASCII reads the same in both: the code pages of user files keep it.
+            out.append(bytes.data() + at, ascii - at);
+            characters += ascii - at;
+            at = ascii;
+            if (at == bytes.size())
+                break;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (encoding_ == TextEncoding::Utf8) {
+            const std::size_t length = utf8CharacterLength(bytes, at);
+            if (length == 0) {
+                if (column)
+                    *column = characters + 1;
+                if (offset)
+                    *offset = at;
+                return false;
+            }
+            out.append(bytes.data() + at, length);
+            at += length;
+        } else {
+            if (!codePage_.defines(byte)) {
+                if (column)
+                    *column = characters + 1;
+                if (offset)
+                    *offset = at;
+                return false;
+            }
+            appendUtf8(out, codePage_.characterOf(byte));
+            ++at;
+        }
+        ++characters;
+    }
+    return true;
+}
+
+std::string TextDecoder::decodeLenient(std::string_view bytes) const {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t at = 0;
+    while (!decode(bytes, out, nullptr, &at)) {
+        out += '?';
+        bytes.remove_prefix(at + 1);
+    }
+    return out;
+}
+
+std::string_view dropByteOrderMark(std::string_view bytes) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.remove_prefix(kByteOrderMark.size());
+    return bytes;
+}
+
+bool decodeUserText(std::string_view bytes, std::string& utf8, TextEncoding* encoding,
+                    UndecodableByte* where) {
+    const TextEncoding found = detectEncoding(bytes);
+    if (encoding)
+        *encoding = found;
+    const TextDecoder decoder(found);
+    utf8.clear();
+    utf8.reserve(bytes.size());
+    bool decoded = true;
+    forEachLine(dropByteOrderMark(bytes),
+                [&](std::size_t line, std::string_view text, std::string_view end) {
+                    std::size_t column = 0;
+                    std::size_t at = 0;
+                    if (!decoder.decode(text, utf8, &column, &at)) {
+                        decoded = false;
+                        if (where)
+                            *where = {line, column, static_cast<unsigned char>(text[at])};
+                        return false;
+                    }
+                    utf8.append(end);
+                    return true;
+                });
+    return decoded;
+}
+
+std::string decodeUserTextLenient(std::string_view bytes) {
+    return TextDecoder(detectEncoding(bytes)).decodeLenient(dropByteOrderMark(bytes));
+}
+
+} // namespace tavelon::platform
