@@ -46,6 +46,9 @@ public:
     std::size_t stepsLeft() const { return steps_.size(); }
 
     std::vector<wxString> boxes;
+    // How many of the next message boxes come on screen, to be closed once the user could read
+    // them, rather than answered unseen.
+    int boxesShown = 0;
     int windows = 0;
     bool timedOut = false;
 
@@ -53,7 +56,10 @@ protected:
     int Enter(wxDialog* dialog) override {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back(box->GetMessage());
-            return wxID_OK;
+            if (boxesShown <= 0)
+                return wxID_OK;
+            --boxesShown;
+            return showBox(dialog);
         }
         ++windows;
         Step step;
@@ -96,6 +102,32 @@ protected:
     }
 
 private:
+    int showBox(wxDialog* box) {
+        auto timer = std::make_shared<wxTimer>();
+        wxWeakRef<wxDialog> target(box);
+        const wxLongLong shownBy = wxGetLocalTimeMillis() + 10000;
+        auto seen = std::make_shared<wxLongLong>(0);
+        wxTimer* own = timer.get();
+        timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
+            if (!target) {
+                own->Stop();
+                return;
+            }
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (*seen == 0 && target->IsShownOnScreen())
+                *seen = now;
+            if ((*seen != 0 && now - *seen > 300) || now > shownBy) {
+                if (*seen == 0)
+                    timedOut = true;
+                own->Stop();
+                target->EndModal(wxID_OK);
+            }
+        });
+        timer->Start(30);
+        timers_.push_back(timer);
+        return wxID_NONE;
+    }
+
     std::deque<Step> steps_;
     std::vector<std::shared_ptr<wxTimer>> timers_;
 };

@@ -1,20 +1,25 @@
 // Every top-level window the program opens, reached the way a user reaches it: the whole start
 // with the library the project builds over the demonstration data, the login answered, then from
-// the register each button in turn and each window it opens looked over as the user sees it: no
-// control smaller than its best size, Polish texts, dates as dd.mm.yyyy, numbers with a decimal
-// comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder,
-// each window is also saved there as a picture.
+// the register each button in turn and each window it opens looked over as the user sees it
+// under a window manager: within the screen's work area, no control outside the visible part of
+// what holds it or over its neighbour, none smaller than its best size, each dialog still above
+// the register after a message box over it closes, Polish texts, dates as dd.mm.yyyy, numbers
+// with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
+// to a folder, each window is also saved there as a picture.
 
+#include "Kestrel/KestrelSqlGui/ASScrollArea.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
 #include "platform/paths.h"
+#include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_stacking.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +68,38 @@ public:
         std::string name = window.GetTitle().utf8_string();
         if (name.empty())
             name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
-        for (const std::string& fault : faultsOf(window, true))
+        for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
+        std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
         picture(window, shots_ + "_" + std::to_string(looked.size()));
         looked.push_back(name);
+    }
+
+    // The tool bars and forms of the library's components scroll with arrows at their edges.
+    static bool scrollsWithArrows(wxWindow& window) {
+        auto* area = dynamic_cast<tavelon::kestrel::TASScrollArea*>(&window);
+        if (!area)
+            return false;
+        for (auto side : {tavelon::kestrel::sdLeft, tavelon::kestrel::sdRight,
+                          tavelon::kestrel::sdTop, tavelon::kestrel::sdBottom})
+            if (area->ArrowStrip(side) && area->ArrowStrip(side)->IsShown())
+                return true;
+        return false;
+    }
+
+    // A message box shown over the dialog and closed: the dialog must stay above the register,
+    // as the user left it, not behind a register the dialog keeps disabled.
+    void boxOver(wxDialog& dialog) {
+        const wxString title = dialog.GetTitle();
+        if (title.empty() || !register_ || stackedTitles().empty())
+            return;
+        script_->boxesShown = 1;
+        tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
+                                                "Tavelon", "Dane zapisano");
+        settle(300);
+        if (!stackedAbove(title, register_->GetTitle()))
+            faults.push_back(title.utf8_string() +
+                             ": below the register after a message box closed");
     }
 
     // The next modal window is looked at, then acted on; without an act, or when the act leaves
@@ -73,6 +107,7 @@ public:
     void then(Act act = {}) {
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
+            boxOver(*dialog);
             if (act && act(*dialog))
                 return;
             if (dialog->IsModal())
@@ -159,6 +194,7 @@ protected:
             clickButton(ok);
         });
         WhenMainWindowReady driver([&](TDbEditorForm& form) {
+            register_ = &form;
             road(form);
             ran_ = true;
         });
@@ -167,11 +203,13 @@ protected:
         options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         options.windowStateFile = config_ / "main_window";
         const int code = runTavelon(options);
+        register_ = nullptr;
         processPending();
         return code;
     }
 
     bool ran_ = false;
+    TDbEditorForm* register_ = nullptr;
     // The start of the pictures' names.
     std::string shots_ = "program";
     QuietHostLog log_;
@@ -203,22 +241,28 @@ void operationForms(ProgramRun& walk, TDbEditorForm& form) {
     }
 }
 
-void accounting(ProgramRun& walk, TDbEditorForm& form) {
-    walk.then();
-    walk.press(form, "&Księgowość");
-}
-
-// The history window, closed by Escape as any dialog.
-void history(ProgramRun& walk, TDbEditorForm& form) {
+// The next modal window is closed by Escape, as a user closes any dialog.
+bool escapeCloses(ProgramRun& walk, const std::function<void()>& open) {
     bool closed = false;
     walk.then([&closed](wxDialog& window) {
         pressKey(window, WXK_ESCAPE);
         closed = !window.IsModal();
         return true;
     });
-    clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
+    open();
     processPending();
-    EXPECT_TRUE(closed) << "Escape did not close the history window";
+    return closed;
+}
+
+void accounting(ProgramRun& walk, TDbEditorForm& form) {
+    EXPECT_TRUE(escapeCloses(walk, [&] { walk.press(form, "&Księgowość"); }))
+        << "Escape did not close the accounting window";
+}
+
+void history(ProgramRun& walk, TDbEditorForm& form) {
+    EXPECT_TRUE(escapeCloses(walk, [&] {
+        clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
+    })) << "Escape did not close the history window";
 }
 
 void filter(ProgramRun& walk, TDbEditorForm& form) {

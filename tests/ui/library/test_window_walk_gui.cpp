@@ -1,8 +1,10 @@
 // Every top-level window of the dialog library, opened under the Polish catalogues as the
-// running program loads them, shown and laid out, then looked over as a user sees it: no control
-// smaller than its best size, no English text left where the catalogues hold a Polish one, dates
-// as dd.mm.yyyy, numbers with a decimal comma, and not a warning from the toolkit meanwhile.
-// With TAVELON_WALK_SHOTS set to a folder, each window is also saved there as a picture.
+// running program loads them, shown and laid out, then looked over as a user sees it under a
+// window manager: within the screen's work area, no control outside the visible part of what
+// holds it or over its neighbour, none smaller than its best size, no English text left where the
+// catalogues hold a Polish one, dates as dd.mm.yyyy, numbers with a decimal comma, and not a
+// warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder, each window is
+// also saved there as a picture.
 #include "platform/wx/polish_locale.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
@@ -47,6 +49,7 @@
 #include <wx/stattext.h>
 
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -94,6 +97,7 @@ public:
         const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
+        std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
         picture(window, name);
         ++looked;
     }
@@ -422,7 +426,7 @@ TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
 }
 
 // The look itself finds each kind of fault it is there for.
-TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
+TEST(WindowWalkLook, FindsCutCoveredOutsideEnglishAndNonPolishForms) {
     wxLocale locale;
     loadPolishCatalogues(locale);
     wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Próba"));
@@ -433,10 +437,18 @@ TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Kwota 1234.50"));
     auto* cut = new wxButton(&dialog, wxID_ANY, wxString::FromUTF8("Długi przycisk z opisem"));
     sizer->Add(cut);
+    auto* first = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Pierwszy"));
+    auto* second = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Drugi"));
+    auto* beyond = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Poza oknem"));
+    sizer->Add(first);
+    sizer->Add(second);
+    sizer->Add(beyond);
     dialog.SetSizerAndFit(sizer);
     dialog.Show();
     tavelon::test::settle(200);
     cut->SetSize(wxSize(20, cut->GetSize().y));
+    second->Move(first->GetPosition() + wxPoint(4, 4));
+    beyond->Move(wxPoint(4, dialog.GetClientSize().y - 4));
     const Strings faults = faultsOf(dialog, true);
     const auto found = [&](const std::string& start) {
         for (const std::string& fault : faults)
@@ -448,6 +460,9 @@ TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
     EXPECT_TRUE(found("untranslated: wxButton 'Export data'")) << ::testing::PrintToString(faults);
     EXPECT_TRUE(found("date not dd.mm.yyyy")) << ::testing::PrintToString(faults);
     EXPECT_TRUE(found("decimal point")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("overlap: wxStaticText 'Pierwszy'")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("outside: wxStaticText 'Poza oknem'")) << ::testing::PrintToString(faults);
+    EXPECT_FALSE(found("outside: wxStaticText 'Pierwszy'")) << ::testing::PrintToString(faults);
     dialog.Hide();
 }
 
