@@ -187,6 +187,13 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 
     reportGroup->Enable(reportsPossible);
     main->EnableAlign();
+    // No Cancel button stands for Escape here, yet Escape closes it as every dialog.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            event.Skip();
+    });
     CentreOnScreen();
 }
 
