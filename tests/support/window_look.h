@@ -10,14 +10,11 @@
 #include "tests/support/window_controls.h"
 
 #include <wx/anybutton.h>
-#include <wx/bitmap.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
-#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -27,6 +24,7 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 #include <wx/vscroll.h>
 
 #include <cstdio>
@@ -129,7 +127,8 @@ inline void placementFaults(wxWindow& parent, const Scrolls& scrolls, Strings& f
     for (wxWindow* child : parent.GetChildren())
         if (child->IsShown() && !child->IsTopLevel())
             shown.push_back(child);
-    if (!scrollsItsChildren(parent, scrolls)) {
+    // A notebook places its pages itself, inside its tabs' frame.
+    if (!scrollsItsChildren(parent, scrolls) && !dynamic_cast<wxNotebook*>(&parent)) {
         const wxRect inside(wxPoint(0, 0), parent.GetClientSize());
         for (wxWindow* child : shown) {
             const wxRect r = child->GetRect();
@@ -223,22 +222,29 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& s
     return faults;
 }
 
-// The window as it stands on the screen, into the folder of pictures when one is asked for.
+// The window as it stands on the screen, into the folder of pictures when one is asked for, in
+// a folder of the screen's size (the walks run at more than one). The screen is read whole, the
+// window's own contents included, by ImageMagick's import.
 inline void picture(wxTopLevelWindow& window, const std::string& name) {
     const char* folder = std::getenv("TAVELON_WALK_SHOTS");
     if (!folder || !*folder)
         return;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     window.Raise();
     settle(200);
-    const wxRect area = window.GetScreenRect();
-    wxBitmap shot(area.width, area.height);
-    wxMemoryDC memory(shot);
-    wxScreenDC screen;
-    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    memory.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    const wxRect screen = wxDisplay(&window).GetGeometry();
+    const wxString sized = wxString::Format("%s/%dx%d", folder, screen.width, screen.height);
+    wxFileName::Mkdir(sized, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxRect area = window.GetScreenRect().Intersect(screen);
+    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
+    const wxString file = sized + "/" + wxString::FromUTF8(name) + ".png";
+    std::vector<std::string> arguments = {"import",  "-silent",         "-window",
+                                          "root",    "-crop",           crop.utf8_string(),
+                                          "+repage", file.utf8_string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS);
 }
 
 } // namespace tavelon::test

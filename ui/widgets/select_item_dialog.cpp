@@ -16,8 +16,12 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     sizer->Add(list_, 1, wxEXPAND);
     sizer->Add(entry_, 0, wxEXPAND);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
-    SetSize(300, 300);
     SetSizer(sizer);
+    // Never below what its controls need, whatever size the window manager hands it first.
+    sizer->SetSizeHints(this);
+    wxSize size = GetSize();
+    size.IncTo(wxSize(300, 300));
+    SetSize(size);
 }
 
 void SelectItemDialog::setItems(const wxArrayString& items) {

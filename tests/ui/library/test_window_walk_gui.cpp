@@ -320,9 +320,12 @@ void viewPanel(WindowWalk& walk) {
         box->Add(panel);
         frame.SetSizer(box);
         panel->viewCombo()->setSqlProducer(&producer);
+        frame.SetClientSize(box->CalcMin());
         frame.Show();
-        // The bold label measures its own font only once it is on screen.
-        frame.Fit();
+        // The bold label measures its own font only once it is on screen, and the window
+        // manager frames the window meanwhile: the client size is set again then.
+        tavelon::test::settle(200);
+        frame.SetClientSize(box->CalcMin());
         walk.look(frame);
         frame.Hide();
     }
