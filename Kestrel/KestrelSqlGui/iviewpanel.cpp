@@ -73,6 +73,10 @@ IViewPanel::~IViewPanel() {
 
 void IViewPanel::AlignControls() {
     const wxSize size = GetClientSize();
+    // Squeezed below its least size while its window is still small: no control gets a
+    // negative size; the next resize places them.
+    if (size.x < GetMinSize().x || size.y < GetMinSize().y)
+        return;
     const wxSize labelSize = label_->GetSize();
     const TViewPanelLayout at =
         viewPanelLayout(size.x, size.y, label_->GetPosition().x, labelSize.x, labelSize.y);

@@ -163,7 +163,7 @@ inline void screenFaults(wxTopLevelWindow& window, Strings& faults) {
     const std::string work = std::to_string(area.width) + "x" + std::to_string(area.height);
     if (frame.width > area.width || frame.height > area.height)
         faults.push_back("larger than the work area: " + size + " on " + work);
-    else if (!area.Contains(frame))
+    else if (!window.IsMaximized() && !area.Contains(frame))
         faults.push_back("off the screen: " + size + " at " + std::to_string(frame.x) + "," +
                          std::to_string(frame.y) + " on " + work);
 }

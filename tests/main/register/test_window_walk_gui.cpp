@@ -96,6 +96,9 @@ public:
         script_->boxesShown = 1;
         tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
                                                 "Tavelon", "Dane zapisano");
+        // The walk's own box is no box of the program's.
+        if (!script_->boxes.empty())
+            script_->boxes.pop_back();
         settle(300);
         if (!stackedAbove(title, register_->GetTitle()))
             faults.push_back(title.utf8_string() +
