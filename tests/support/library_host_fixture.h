@@ -54,11 +54,15 @@ public:
 
 protected:
     int Enter(wxDialog* dialog) override {
+        // A box on screen passes the hook twice (its own class and the dialog's): once is its.
+        if (dialog == shownBox_)
+            return wxID_NONE;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back(box->GetMessage());
             if (boxesShown <= 0)
                 return wxID_OK;
             --boxesShown;
+            shownBox_ = dialog;
             return showBox(dialog);
         }
         ++windows;
@@ -91,14 +95,16 @@ protected:
             }
         });
         timer->Start(30);
-        timers_.push_back(timer);
+        timers_.emplace_back(dialog, timer);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {
-        if (!timers_.empty()) {
-            timers_.back()->Stop();
+    void Exit(wxDialog* dialog) override {
+        if (!timers_.empty() && timers_.back().first == dialog) {
+            timers_.back().second->Stop();
             timers_.pop_back();
         }
+        if (dialog == shownBox_)
+            shownBox_ = nullptr;
     }
 
 private:
@@ -124,12 +130,14 @@ private:
             }
         });
         timer->Start(30);
-        timers_.push_back(timer);
+        timers_.emplace_back(box, timer);
         return wxID_NONE;
     }
 
     std::deque<Step> steps_;
-    std::vector<std::shared_ptr<wxTimer>> timers_;
+    // The timer of each window the script runs, innermost last.
+    std::vector<std::pair<wxDialog*, std::shared_ptr<wxTimer>>> timers_;
+    wxDialog* shownBox_ = nullptr;
 };
 
 // Keeps what the library logs from the host's boxes.

@@ -91,8 +91,12 @@ public:
     // as the user left it, not behind a register the dialog keeps disabled.
     void boxOver(wxDialog& dialog) {
         const wxString title = dialog.GetTitle();
-        if (title.empty() || !register_ || stackedTitles().empty())
+        if (title.empty() || !register_)
             return;
+        if (stackedTitles().empty()) {
+            faults.push_back("no window manager stacks the windows (scripts/lib/gui_display)");
+            return;
+        }
         script_->boxesShown = 1;
         tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
                                                 "Tavelon", "Dane zapisano");

@@ -9,6 +9,7 @@
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
@@ -467,6 +468,27 @@ TEST(WindowWalkLook, FindsCutCoveredOutsideEnglishAndNonPolishForms) {
     EXPECT_TRUE(found("outside: wxStaticText 'Poza oknem'")) << ::testing::PrintToString(faults);
     EXPECT_FALSE(found("outside: wxStaticText 'Pierwszy'")) << ::testing::PrintToString(faults);
     dialog.Hide();
+}
+
+// The window manager's stacking is read as the user sees it: a frame raised over a dialog
+// that belongs to no window stands above it, and the dialog above once raised in turn.
+TEST(WindowWalkLook, ReadsWhichWindowTheWindowManagerStacksAbove) {
+    if (tavelon::test::stackedTitles().empty())
+        GTEST_SKIP() << "no window manager (the GUI pass runs under scripts/lib/gui_display)";
+    wxFrame frame(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr próbny"));
+    frame.Show();
+    wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Okno próbne"));
+    dialog.Show();
+    tavelon::test::settle(300);
+    frame.Raise();
+    tavelon::test::settle(300);
+    EXPECT_TRUE(tavelon::test::stackedAbove(frame.GetTitle(), dialog.GetTitle()));
+    dialog.Raise();
+    tavelon::test::settle(300);
+    EXPECT_TRUE(tavelon::test::stackedAbove(dialog.GetTitle(), frame.GetTitle()));
+    EXPECT_FALSE(tavelon::test::stackedAbove(frame.GetTitle(), dialog.GetTitle()));
+    dialog.Hide();
+    frame.Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, WindowWalk, ::testing::ValuesIn(windows),
