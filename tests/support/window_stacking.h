@@ -26,6 +26,11 @@ inline std::string xpropOutput(const std::string& arguments) {
     return out;
 }
 
+// Whether a window manager has taken the screen.
+inline bool windowManagerRuns() {
+    return xpropOutput("-root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
 // The titles of the managed windows, bottom first; empty without a window manager.
 inline std::vector<std::string> stackedTitles() {
     const std::string list = xpropOutput("-root _NET_CLIENT_LIST_STACKING");

@@ -93,7 +93,7 @@ public:
         const wxString title = dialog.GetTitle();
         if (title.empty() || !register_)
             return;
-        if (stackedTitles().empty()) {
+        if (!windowManagerRuns()) {
             faults.push_back("no window manager stacks the windows (scripts/lib/gui_display)");
             return;
         }

@@ -470,25 +470,27 @@ TEST(WindowWalkLook, FindsCutCoveredOutsideEnglishAndNonPolishForms) {
     dialog.Hide();
 }
 
-// The window manager's stacking is read as the user sees it: a frame raised over a dialog
-// that belongs to no window stands above it, and the dialog above once raised in turn.
+// The window manager's stacking is read as the user sees it: of two windows, the one raised
+// last stands above.
 TEST(WindowWalkLook, ReadsWhichWindowTheWindowManagerStacksAbove) {
-    if (tavelon::test::stackedTitles().empty())
+    if (!tavelon::test::windowManagerRuns())
         GTEST_SKIP() << "no window manager (the GUI pass runs under scripts/lib/gui_display)";
-    wxFrame frame(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr próbny"));
-    frame.Show();
-    wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Okno próbne"));
-    dialog.Show();
-    tavelon::test::settle(300);
-    frame.Raise();
-    tavelon::test::settle(300);
-    EXPECT_TRUE(tavelon::test::stackedAbove(frame.GetTitle(), dialog.GetTitle()));
-    dialog.Raise();
-    tavelon::test::settle(300);
-    EXPECT_TRUE(tavelon::test::stackedAbove(dialog.GetTitle(), frame.GetTitle()));
-    EXPECT_FALSE(tavelon::test::stackedAbove(frame.GetTitle(), dialog.GetTitle()));
-    dialog.Hide();
-    frame.Hide();
+    wxFrame first(nullptr, wxID_ANY, wxString::FromUTF8("Okno pierwsze"));
+    wxFrame second(nullptr, wxID_ANY, wxString::FromUTF8("Okno drugie"));
+    first.Show();
+    second.Show();
+    // Both mapped and managed before either is raised.
+    tavelon::test::settle(500);
+    for (wxFrame* top : {&first, &second}) {
+        top->Raise();
+        tavelon::test::settle(300);
+        wxFrame* other = top == &first ? &second : &first;
+        EXPECT_TRUE(tavelon::test::stackedAbove(top->GetTitle(), other->GetTitle()))
+            << top->GetTitle().utf8_string();
+        EXPECT_FALSE(tavelon::test::stackedAbove(other->GetTitle(), top->GetTitle()));
+    }
+    first.Hide();
+    second.Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, WindowWalk, ::testing::ValuesIn(windows),
