@@ -208,8 +208,10 @@ void aboutBox(WindowWalk& walk) {
     walk.whileModal<AboutDialog>([&] { dialog.executeAbout(); });
 }
 
+// As the view strip asks for a view's name.
 void selectItem(WindowWalk& walk) {
     SelectItemDialog dialog(nullptr);
+    dialog.SetTitle(_("Save View As"));
     wxArrayString items;
     for (const char* item : {"Budynki i lokale", "Maszyny i urządzenia", "Środki transportu"})
         items.push_back(wxString::FromUTF8(item));
