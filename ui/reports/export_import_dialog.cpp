@@ -282,9 +282,10 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     }
     if (result.outcome == RunResult::Outcome::Cancelled)
         return;
+    // Over this window, so that the window manager gives it back the top, not the register.
     wxMessageBox(wxString::Format(_("Data exported successfully - %i records"),
                                   static_cast<int>(result.rows)),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     EndModal(0);
 }
 
@@ -303,7 +304,7 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
     }
     wxMessageBox(wxString::Format(_("Data imported successfully - %i records"),
                                   static_cast<int>(result.rows)),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     EndModal(0);
 }
 

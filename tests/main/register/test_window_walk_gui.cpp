@@ -339,8 +339,67 @@ void exportWindow(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbExport).Face());
 }
 
-// Every road to a window. The library's settings, label, document and collector functions open
-// no window yet, so they have no road.
+// The documents of the first item's operations, then their window.
+void documents(ProgramRun& walk, TDbEditorForm& form) {
+    form.dataSource().DataSet()->First();
+    walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "D&okumenty");
+}
+
+// The label printing window over the register's rows, then the label of the first item.
+void labels(ProgramRun& walk, TDbEditorForm& form) {
+    form.dataSource().DataSet()->First();
+    walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "Wydruk &Etykiet");
+}
+
+// The register's rows printed: the report window.
+void printout(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    clickButton(&form.button(tavelon::kestrel::dbbPrint).Face());
+    processPending();
+}
+
+// A balance report from the accounting window, in the report window.
+void balanceReport(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([](wxDialog& window) {
+        for (wxButton* button : controlsOf<wxButton>(&window))
+            if (button->GetLabel() == wxString::FromUTF8("Generuj Raport")) {
+                clickButton(button);
+                break;
+            }
+        return false;
+    });
+    walk.then();
+    walk.press(form, "&Księgowość");
+}
+
+// The exchange with a data collector.
+void communication(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    walk.press(form, "Ko&munikacja");
+}
+
+// The settings, each page in turn.
+void settings(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        const auto books = controlsOf<wxNotebook>(&window);
+        if (books.empty()) {
+            ADD_FAILURE() << "no pages in the settings";
+            return false;
+        }
+        for (std::size_t page = 1; page < books[0]->GetPageCount(); ++page) {
+            books[0]->SetSelection(page);
+            walk.look(window);
+        }
+        return false;
+    });
+    walk.press(form, "Us&tawienia");
+}
+
+// Every road to a window.
 const std::vector<Road> roads = {
     {"Register", registerWindow, {"Rejestr Tavelon [Administrator] ::: PostgreSQL"}},
     {"Adding",
@@ -360,6 +419,12 @@ const std::vector<Road> roads = {
     {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
     {"Rights", rights, {"Menedżer dostępu"}},
     {"About", about, {"wxDialog"}},
+    {"Documents", documents, {"Podgląd i wydruk dokumentów", "Raport"}},
+    {"Labels", labels, {"Wydruk etykiet"}},
+    {"Printout", printout, {"Raport"}},
+    {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
+    {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
+    {"Settings", settings, {"Ustawienia programu"}},
 };
 
 // One program run for each road, so that a window left open by one road cannot hide the next.
