@@ -25,8 +25,10 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
@@ -382,7 +384,38 @@ void communication(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "Ko&munikacja");
 }
 
-// The settings, each page in turn.
+// Presses the window's button with that caption; false when it has none.
+bool pressCaption(wxWindow& window, const char* caption) {
+    for (wxButton* button : controlsOf<wxButton>(&window))
+        if (button->GetLabelText() == wxString::FromUTF8(caption) && button->IsShown()) {
+            clickButton(button);
+            return true;
+        }
+    ADD_FAILURE() << "no button " << caption;
+    return false;
+}
+
+// A table editor of the settings: with its property form for a new row.
+ProgramRun::Act tableEditor(ProgramRun& walk) {
+    return [&walk](wxDialog& editor) {
+        for (wxToolBar* bar : controlsOf<wxToolBar>(&editor))
+            for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+                const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+                if (!tool || wxStripMenuCodes(tool->GetLabel()) != "Dodaj")
+                    continue;
+                walk.then();
+                wxCommandEvent press(wxEVT_TOOL, tool->GetId());
+                press.SetEventObject(bar);
+                bar->ProcessWindowEvent(press);
+                return false;
+            }
+        ADD_FAILURE() << "no Dodaj in " << editor.GetTitle().utf8_string();
+        return false;
+    };
+}
+
+// The settings, each page in turn, then the table editors its buttons open: the balance
+// report titles, a lookup table through the table picker, and the document strategy.
 void settings(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
         const auto books = controlsOf<wxNotebook>(&window);
@@ -394,6 +427,23 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
             books[0]->SetSelection(page);
             walk.look(window);
         }
+        books[0]->SetSelection(0);
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Tytuły raportów bilansowych");
+        walk.then([](wxDialog& picker) {
+            const auto lists = controlsOf<wxListCtrl>(&picker);
+            if (lists.empty() || lists[0]->GetItemCount() == 0) {
+                ADD_FAILURE() << "no tables in the picker";
+                return false;
+            }
+            lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            clickButton(picker.FindWindow(wxID_OK));
+            return true;
+        });
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Edycja tabel pomocniczych");
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Strategia wyst. dokumentów");
         return false;
     });
     walk.press(form, "Us&tawienia");
@@ -424,7 +474,7 @@ const std::vector<Road> roads = {
     {"Printout", printout, {"Raport"}},
     {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
-    {"Settings", settings, {"Ustawienia programu"}},
+    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
 };
 
 // One program run for each road, so that a window left open by one road cannot hide the next.
