@@ -130,8 +130,9 @@ TEST(PropertyPanelLayout, PanelsOfAFormLineTheirControlsUpInOneColumn) {
         EXPECT_GE(layout.control.left, layout.caption.right() + 10);
         EXPECT_GE(layout.control.top, 0);
         EXPECT_LE(layout.control.top + layout.control.height, height);
-        if (r.button)
+        if (r.button) {
             EXPECT_LE(layout.control.right(), layout.button.left);
+        }
         EXPECT_EQ((r.button ? layout.button : layout.control).right(), width - 10);
     }
 }
