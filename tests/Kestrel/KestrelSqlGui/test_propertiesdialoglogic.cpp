@@ -141,10 +141,11 @@ TEST(PropertyPanelLayout, PanelsOfAFormLineTheirControlsUpInOneColumn) {
 // holds it is as wide as its caption and control need.
 TEST(PropertyPanelLayout, GivesAControlTheWidthItAsksAndThePanelRoomForIt) {
     const TPropertyPanelLayout list = propertyPanelLayout({420, 30}, {130, 14}, {250, 34}, false);
-    EXPECT_EQ(list.control, (TLayoutRect{160, 5, 250, 34}));
+    // Taller than 5 from the top leaves room for: centred, as far as the row allows.
+    EXPECT_EQ(list.control, (TLayoutRect{160, 0, 250, 34}));
     const TPropertyPanelLayout chooser =
         propertyPanelLayout({420, 30}, {130, 14}, {200, 27}, true, 26);
-    EXPECT_EQ(chooser.control, (TLayoutRect{180, 5, 200, 27}));
+    EXPECT_EQ(chooser.control, (TLayoutRect{180, 1, 200, 27}));
     EXPECT_EQ(chooser.button, (TLayoutRect{390, 2, 20, 26}));
 
     struct Case {
