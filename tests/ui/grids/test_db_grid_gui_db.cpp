@@ -81,6 +81,9 @@ protected:
         grid_->rowsFilled.connect(&fills_, &Counter::hit);
         producer_->beforeUpdate.connect(&updates_, &Counter::hit);
         frame_->Show();
+        // Laid out at its size once the window manager has mapped it.
+        ASSERT_TRUE(waitFor([this] { return frame_->IsShownOnScreen(); }, 5000));
+        settle(200);
         ASSERT_TRUE(update());
     }
 
