@@ -2,6 +2,8 @@
 // program's page unchanged in the report window, prints it under the page header with the
 // program's signature, and opens the font settings alone for a balance report's page.
 #include "main/accounting/balance_reports.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -22,7 +24,14 @@
 #include <wx/fontdlg.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,4 +217,189 @@ TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
 
     EXPECT_TRUE(settingsShown);
     EXPECT_TRUE(fontDialog);
+}
+
+namespace {
+
+// The demonstration data as scripts/run loads it, before its dates are moved.
+class DemonstrationBalanceReport : public ReportHtmlInHost {
+protected:
+    static void SetUpTestSuite() {
+        ReportHtmlInHost::SetUpTestSuite();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(TAVELON_SAMPLE_DIR))
+            if (entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            loadScript(file.string());
+    }
+};
+
+std::string& builtPage() {
+    static std::string page;
+    return page;
+}
+
+// The page the program builds for the accounting form's first report of the category
+// "tavelon" over 2024, the demonstration's year: by groups, with the GUS symbol and the
+// depreciation columns.
+std::string groupsReportPage(const std::string& database) {
+    auto program = tavelon::test::connectProgram(database);
+    tavelon::test::BalanceSettings settings;
+    tavelon::assets::DialogLibraryFunctions library;
+    library.create_progress_dialog = [](const char*, const char*, int) {};
+    library.set_progress_dialog_size = [](int, int) {};
+    library.update_progress_dialog = [](int, const char*) { return 1; };
+    library.delete_progress_dialog = [] {};
+    library.report_dialog_html = [](const char* page, int) { builtPage() = page; };
+    tavelon::platform::RecordingPrompter notes;
+    tavelon::platform::ScopedPrompter installed(notes);
+    tavelon::accounting::BalanceReports reports(settings, library, *program->sqlUnifier(),
+                                                [](const std::string& name) { return name; });
+    reports.setFrom(tavelon::kestrel::TDateTime::fromDate(2024, 1, 1));
+    reports.setTo(tavelon::kestrel::TDateTime::fromDate(2024, 12, 31));
+    builtPage().clear();
+    reports.groupsReport("Środki trwałe według grup", false, "\"Kategoria\"='tavelon'", 0x403A);
+    return builtPage();
+}
+
+// The rows of the page's tables outside their heads, each as its cells' texts.
+std::vector<std::vector<std::string>> bodyRows(std::string page) {
+    for (auto head = page.find("<thead"); head != std::string::npos; head = page.find("<thead"))
+        page.erase(head, page.find("</thead>", head) + 8 - head);
+    std::vector<std::vector<std::string>> rows;
+    for (auto tr = page.find("<tr>"); tr != std::string::npos; tr = page.find("<tr>", tr + 4)) {
+        const std::string row = page.substr(tr, page.find("</tr>", tr) - tr);
+        std::vector<std::string> cells;
+        for (auto td = row.find("<td"); td != std::string::npos; td = row.find("<td", td + 3)) {
+            std::string text;
+            bool inTag = false;
+            for (char ch : row.substr(td, row.find("</td>", td) - td)) {
+                if (ch == '<')
+                    inTag = true;
+                else if (ch == '>')
+                    inTag = false;
+                else if (!inTag)
+                    text += ch;
+            }
+            cells.push_back(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::string withSpaces(std::string text) {
+    for (auto at = text.find("\u00a0"); at != std::string::npos; at = text.find("\u00a0"))
+        text.replace(at, 2, " ");
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(withSpaces(line));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(DemonstrationBalanceReport, PrintsEveryAmountOnPagesThatAllCarryTheirHeader) {
+    const std::string page = groupsReportPage(databaseName());
+    ASSERT_FALSE(page.empty());
+
+    // The report's own figures: its item rows (position, ID, kind, GUS, amounts, rate, net
+    // value, count) and its groups.
+    struct Item {
+        std::string position, net, count;
+    };
+    std::vector<Item> items;
+    for (const auto& row : bodyRows(page))
+        if (row.size() == 16 && !row[1].empty())
+            items.push_back({row[0], withSpaces(row[14]), row[15]});
+    ASSERT_GE(items.size(), 10u);
+    std::vector<std::string> groups;
+    static const std::regex caption("<td colspan=\"11\">Grupa ([0-9])<p>");
+    for (std::sregex_iterator i(page.begin(), page.end(), caption), end; i != end; ++i)
+        groups.push_back((*i)[1].str());
+
+    TemporaryFolder folder("tavelon-balance-print");
+    const fs::path pdf = folder / "bilans.pdf";
+    bool printed = false;
+    Answers answers;
+    answers.add([&](wxDialog* window) {
+        return whenRunning(window, [&](wxDialog* dialog) {
+            {
+                PrintToFile answer(pdf);
+                answers.add([](wxDialog*) { return int(wxID_NONE); });
+                clickButton(dialog->FindWindow(printId));
+                printed = waitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 60000);
+            }
+            clickButton(dialog->FindWindow(closeId));
+        });
+    });
+    start();
+    show(page, 1);
+    stop();
+    ASSERT_TRUE(printed);
+
+    const std::vector<std::string> pages = tavelon::test::pdfPages(pdf);
+    ASSERT_GE(pages.size(), 1u);
+    const char* const headers[] = {"Lp",          "ID",           "Rodzaj",  "GUS",       "BO",
+                                   "Zwiększenie", "Zmniejszenie", "Wartość", "umorzenie", "okresie",
+                                   "narastająco", "Stawka",       "netto",   "Ilość"};
+    static const std::regex amount("[0-9],[0-9][0-9]");
+    static const std::regex printedCaption("Grupa ([0-9])");
+    std::vector<std::string> printedGroups;
+    std::vector<bool> found(items.size(), false);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ":\n" + pages[p]);
+        for (const char* header : headers)
+            EXPECT_NE(pages[p].find(header), std::string::npos) << header;
+        // Beside its header rows every page holds figures.
+        EXPECT_TRUE(std::regex_search(pages[p], amount));
+        for (std::sregex_iterator i(pages[p].begin(), pages[p].end(), printedCaption), end;
+             i != end; ++i)
+            printedGroups.push_back((*i)[1].str());
+        // An item's line: its position first, its net value and count last.
+        for (const std::string& line : linesOf(pages[p]))
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const std::regex row("^\\s*" + items[i].position + "\\s.*\\s" +
+                                     std::regex_replace(items[i].net, std::regex("\\s"), "\\s") +
+                                     "\\s+" + items[i].count + "\\s*$");
+                if (std::regex_search(line, row))
+                    found[i] = true;
+            }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_TRUE(found[i]) << "item " << items[i].position << ": net value " << items[i].net
+                              << ", count " << items[i].count;
+    EXPECT_EQ(printedGroups, groups);
+    EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end()));
+
+    // What the closing note shows: each page's size and what it holds; with
+    // TAVELON_KEEP_PRINTS=<folder> the PDF and this text are kept there.
+    std::ostringstream description;
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);
+    g_free(uri);
+    ASSERT_NE(document, nullptr);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        double width = 0, height = 0;
+        PopplerPage* printedPage = poppler_document_get_page(document, int(p));
+        poppler_page_get_size(printedPage, &width, &height);
+        g_object_unref(printedPage);
+        description << "---- page " << p + 1 << ": " << width * 25.4 / 72 << " x "
+                    << height * 25.4 / 72 << " mm ----\n"
+                    << pages[p];
+    }
+    g_object_unref(document);
+    std::cout << description.str();
+    if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS")) {
+        fs::copy_file(pdf, fs::path(keep) / "balance_report_by_groups.pdf",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(fs::path(keep) / "balance_report_by_groups.txt") << description.str();
+    }
 }
