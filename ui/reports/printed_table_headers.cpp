@@ -203,18 +203,34 @@ function (minWidth, heightToWidth) {
         if (bottom(table) <= pageTop + pageHeight)
             return;
         fixColumns(table);
+        // The rows after the repeated header rows, in the order they are shown: those of the
+        // bodies and of any later thead, which heads a later part of the table.
         var rows = [];
-        Array.prototype.forEach.call(table.tBodies, function (body) {
-            Array.prototype.push.apply(rows, body.rows);
-        });
-        var part = table;
-        var firstInPart = true;
-        rows.forEach(function (row) {
-            if (!shown(row))
+        Array.prototype.forEach.call(table.children, function (group) {
+            if (group === table.tHead || group.tagName === 'TFOOT')
                 return;
+            if (group.tagName === 'TR')
+                rows.push(group);
+            else if (group.rows)
+                Array.prototype.push.apply(rows, group.rows);
+        });
+        rows = rows.filter(shown);
+        function heading(row) { return row.parentNode.tagName === 'THEAD'; }
+        // A row of one cell across several columns names the rows below it.
+        function caption(row) { return row.cells.length === 1 && row.cells[0].colSpan > 1; }
+        var part = table;
+        var partStart = 0;
+        rows.forEach(function (row, i) {
             if (bottom(row) > pageTop + pageHeight) {
-                if (!firstInPart) {
-                    part = newPart(table, part, row);
+                if (i > partStart) {
+                    // A page never ends on header rows: they, and the caption above them, go
+                    // with the rows they head.
+                    var at = i;
+                    while (at - 1 > partStart &&
+                           (heading(rows[at - 1]) || (caption(rows[at - 1]) && heading(rows[at]))))
+                        --at;
+                    part = newPart(table, part, rows[at]);
+                    partStart = at;
                     ++added;
                     pageTop = top(part);
                 } else if (part === table && top(table) > pageTop) {
@@ -225,7 +241,6 @@ function (minWidth, heightToWidth) {
                 }
                 // A row taller than a page is left for the engine to cut.
             }
-            firstInPart = false;
         });
         if (table.tFoot && part !== table)
             move(table.tFoot, part);

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <numeric>
 #include <regex>
+#include <sstream>
 
 using namespace tavelon::ui;
 using namespace tavelon::test;
@@ -227,6 +228,49 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
         // The page shown is left as it was.
         EXPECT_EQ(script(*browser, "document.documentElement.outerHTML"), shown);
     }
+}
+
+TEST(HtmlBrowserWeb, APrintedPageNeverEndsOnHeaderRows) {
+    // Sections of a caption, a header row and five rows (7 x 3.8 mm), moved down the page in
+    // steps of half a row, so that the end of a page falls on every kind of row.
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    const int sections = 14;
+    const int rowsPerSection = 5;
+    int pagesEndingInASection = 0;
+    for (int step = 0; step < 14; ++step) {
+        SCOPED_TRACE("moved down " + std::to_string(step * 1.9) + " mm");
+        const wxString before = wxString::Format("<div style=\"height: %smm\"></div>",
+                                                 wxString::FromCDouble(step * 1.9, 1));
+        ASSERT_TRUE(showPage(*browser, sectionedTablePage(sections, rowsPerSection, before)));
+        const auto pdf = folder / ("sections-" + std::to_string(step) + ".pdf");
+        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+        const std::vector<std::string> pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 2u);
+        std::vector<int> printed;
+        for (const std::string& page : pages) {
+            // The last line of every page is a row of figures, never a header or a caption.
+            std::istringstream lines(page);
+            std::string line, last;
+            while (std::getline(lines, line))
+                if (line.find_first_not_of(" \t") != std::string::npos)
+                    last = line;
+            EXPECT_NE(last.find("Środek trwały"), std::string::npos) << page;
+            // Each page begins with the header rows.
+            for (const char* column : longTableHeaders)
+                EXPECT_NE(page.find(column), std::string::npos) << column << "\n" << page;
+            const std::vector<int> rows = rowsOn(page);
+            if (!rows.empty() && rows.back() % rowsPerSection != 0)
+                ++pagesEndingInASection;
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        }
+        std::vector<int> expected(sections * rowsPerSection);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(printed, expected);
+    }
+    // The steps put page ends inside sections as well as between them.
+    EXPECT_GT(pagesEndingInASection, 0);
 }
 
 TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
