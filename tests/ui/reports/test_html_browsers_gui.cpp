@@ -321,6 +321,64 @@ TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
     }
 }
 
+// The size of the first page of the PDF in millimetres.
+void firstPageSizeMm(const std::filesystem::path& pdf, double& width, double& height) {
+    width = height = 0;
+    const auto document = PdfDocument::load(pdf.string());
+    if (!document)
+        return;
+    document->pageSize(1, width, height);
+    width *= 25.4 / 72;
+    height *= 25.4 / 72;
+}
+
+TEST(HtmlBrowserWeb, PrintsAWidePageTurnedAndSmallerButNeverCut) {
+    // A ruler 52.5 mm long above a box as wide as given, "Koniec" at its right edge: on A4
+    // (190 mm printable upright, 277 mm turned).
+    const struct {
+        int widthMm;
+        bool landscape;
+        double scale;
+    } cases[] = {
+        {150, false, 1}, {250, true, 1}, {400, true, 277.0 / 400}, {600, true, 277.0 / 600}};
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.widthMm) + " mm wide");
+        const wxString page = wxString::Format(
+            "<html><body style=\"margin: 0\"><div style=\"position: relative; width: 52.5mm; "
+            "height: 5mm\"><span style=\"position: absolute; left: 0; top: 0\">RulerA</span>"
+            "<span style=\"position: absolute; left: 100%%; top: 0\">RulerB</span></div>"
+            "<div style=\"position: relative; width: %dmm; height: 5mm\"><span>Start</span>"
+            "<span style=\"position: absolute; right: 0; top: 0\">Koniec</span></div>"
+            "</body></html>",
+            c.widthMm);
+        ASSERT_TRUE(showPage(*browser, page));
+        const auto pdf = folder / (std::to_string(c.widthMm) + ".pdf");
+        printToFile(browser->printData(), pdf);
+        {
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            browser->print(page, true);
+            ASSERT_TRUE(fileWritten(pdf));
+        }
+        double width = 0, height = 0;
+        firstPageSizeMm(pdf, width, height);
+        EXPECT_NEAR(width, c.landscape ? 297 : 210, 1);
+        EXPECT_NEAR(height, c.landscape ? 210 : 297, 1);
+        const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+        const double left = wordLeftMm(boxes, "RulerA");
+        const double right = wordLeftMm(boxes, "RulerB");
+        const double end = wordLeftMm(boxes, "Koniec");
+        ASSERT_GE(left, 0) << boxes.substr(0, 2000);
+        EXPECT_NEAR(right - left, 52.5 * c.scale, 0.5);
+        // The box's right edge is on the paper, inside its right margin.
+        ASSERT_GE(end, 0) << "the box was cut\n" << boxes.substr(0, 3000);
+        EXPECT_LT(end, width - ReportPageMargins::marginMm);
+        EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
+    }
+}
+
 TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";
