@@ -399,6 +399,43 @@ TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     EXPECT_NE(pages[0].find("page 1 of"), std::string::npos) << pages[0];
 }
 
+TEST(HtmlBrowserWx, PrintsAWidePageTurnedAndSmallerButNeverCut) {
+    // A table of so many unbroken words in a row, the last one "Koniec".
+    const struct {
+        int words;
+        bool landscape;
+    } cases[] = {{5, false}, {17, true}, {40, true}};
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.words) + " words");
+        wxString cells;
+        for (int i = 1; i < c.words; ++i)
+            cells += wxString::Format("<td nowrap>Kolumna%02d</td>", i);
+        const wxString page = "<html><body><table border=\"1\"><tr>" + cells +
+                              "<td nowrap>Koniec</td></tr></table></body></html>";
+        browser->setPage(page);
+        const auto pdf = folder / (std::to_string(c.words) + ".pdf");
+        printToFile(*browser->printing()->GetPrintData(), pdf);
+        {
+            // The page setup and print dialogs are confirmed; the toolkit's warning that the
+            // page would be cut is not, which ends the printing without a file.
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            browser->print(page, true);
+            ASSERT_TRUE(fileWritten(pdf));
+        }
+        double width = 0, height = 0;
+        firstPageSizeMm(pdf, width, height);
+        EXPECT_NEAR(width, c.landscape ? 297 : 210, 1);
+        const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+        const double end = wordLeftMm(boxes, "Koniec");
+        ASSERT_GE(end, 0) << "the table was cut\n" << boxes.substr(0, 3000);
+        EXPECT_LT(end, width - 10);
+        EXPECT_GE(wordLeftMm(boxes, "Kolumna01"), 0);
+    }
+}
+
 TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {
     TemporaryFolder folder("tavelon-print");
     BrowserFrame frame;
