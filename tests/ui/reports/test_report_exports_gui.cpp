@@ -25,9 +25,11 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <set>
@@ -174,6 +176,27 @@ namespace {
 // The demonstration data as scripts/run loads it, before its dates are moved.
 class DemonstrationBalanceReport : public ReportHtmlInHost {
 protected:
+    // Shows the page in the library's report window and prints it through its Print button
+    // into the file; between start() and stop().
+    bool print(const std::string& page, const fs::path& pdf) {
+        bool printed = false;
+        Answers answers;
+        answers.add([&](wxDialog* window) {
+            return whenRunning(window, [&](wxDialog* dialog) {
+                {
+                    PrintToFile answer(pdf);
+                    answers.add([](wxDialog*) { return int(wxID_NONE); });
+                    clickButton(dialog->FindWindow(printId));
+                    printed =
+                        waitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 60000);
+                }
+                clickButton(dialog->FindWindow(closeId));
+            });
+        });
+        show(page, 1);
+        return printed;
+    }
+
     static void SetUpTestSuite() {
         ReportHtmlInHost::SetUpTestSuite();
         std::vector<fs::path> files;
@@ -191,10 +214,9 @@ std::string& builtPage() {
     return page;
 }
 
-// The page the program builds for the accounting form's first report of the category
-// "tavelon" over 2024, the demonstration's year: by groups, with the GUS symbol and the
-// depreciation columns.
-std::string groupsReportPage(const std::string& database) {
+// The page the program builds over 2024, the demonstration's year, with the report kind given.
+std::string balancePage(const std::string& database,
+                        const std::function<void(tavelon::accounting::BalanceReports&)>& kind) {
     auto program = tavelon::test::connectProgram(database);
     tavelon::test::BalanceSettings settings;
     tavelon::assets::DialogLibraryFunctions library;
@@ -210,8 +232,18 @@ std::string groupsReportPage(const std::string& database) {
     reports.setFrom(tavelon::kestrel::TDateTime::fromDate(2024, 1, 1));
     reports.setTo(tavelon::kestrel::TDateTime::fromDate(2024, 12, 31));
     builtPage().clear();
-    reports.groupsReport("Środki trwałe według grup", false, "\"Kategoria\"='tavelon'", 0x403A);
+    kind(reports);
     return builtPage();
+}
+
+const char* const categoryCondition = "\"Kategoria\"='tavelon'";
+
+// The accounting form's first report of the category "tavelon": by groups, with the GUS symbol
+// and the depreciation columns.
+std::string groupsReportPage(const std::string& database) {
+    return balancePage(database, [](tavelon::accounting::BalanceReports& reports) {
+        reports.groupsReport("Środki trwałe według grup", false, categoryCondition, 0x403A);
+    });
 }
 
 // The rows of the page's tables outside their heads, each as its cells' texts.
@@ -238,6 +270,36 @@ std::vector<std::vector<std::string>> bodyRows(std::string page) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// The size of the PDF's page (1-based) in millimetres.
+void pageSizeMm(const fs::path& pdf, int page, double& width, double& height) {
+    width = height = 0;
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);
+    g_free(uri);
+    if (!document)
+        return;
+    if (PopplerPage* printed = poppler_document_get_page(document, page - 1)) {
+        poppler_page_get_size(printed, &width, &height);
+        width *= 25.4 / 72;
+        height *= 25.4 / 72;
+        g_object_unref(printed);
+    }
+    g_object_unref(document);
+}
+
+// The height of the word's first box on the PDF's first page, in points; 0 when it is not there.
+double wordHeight(const fs::path& pdf, const std::string& word) {
+    const std::string boxes =
+        tavelon::test::popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+    const std::regex box("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                         "yMax=\"([0-9.]+)\">" +
+                         word + "</word>");
+    std::smatch match;
+    if (!std::regex_search(boxes, match, box))
+        return 0;
+    return std::stod(match[2].str()) - std::stod(match[1].str());
 }
 
 std::string withSpaces(std::string text) {
@@ -277,21 +339,8 @@ TEST_F(DemonstrationBalanceReport, PrintsEveryAmountOnPagesThatAllCarryTheirHead
 
     TemporaryFolder folder("tavelon-balance-print");
     const fs::path pdf = folder / "bilans.pdf";
-    bool printed = false;
-    Answers answers;
-    answers.add([&](wxDialog* window) {
-        return whenRunning(window, [&](wxDialog* dialog) {
-            {
-                PrintToFile answer(pdf);
-                answers.add([](wxDialog*) { return int(wxID_NONE); });
-                clickButton(dialog->FindWindow(printId));
-                printed = waitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 60000);
-            }
-            clickButton(dialog->FindWindow(closeId));
-        });
-    });
     start();
-    show(page, 1);
+    const bool printed = print(page, pdf);
     stop();
     ASSERT_TRUE(printed);
 
@@ -332,24 +381,87 @@ TEST_F(DemonstrationBalanceReport, PrintsEveryAmountOnPagesThatAllCarryTheirHead
     // What the closing note shows: each page's size and what it holds; with
     // TAVELON_KEEP_PRINTS=<folder> the PDF and this text are kept there.
     std::ostringstream description;
-    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);
-    g_free(uri);
-    ASSERT_NE(document, nullptr);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         double width = 0, height = 0;
-        PopplerPage* printedPage = poppler_document_get_page(document, int(p));
-        poppler_page_get_size(printedPage, &width, &height);
-        g_object_unref(printedPage);
-        description << "---- page " << p + 1 << ": " << width * 25.4 / 72 << " x "
-                    << height * 25.4 / 72 << " mm ----\n"
+        pageSizeMm(pdf, int(p + 1), width, height);
+        description << "---- page " << p + 1 << ": " << width << " x " << height << " mm ----\n"
                     << pages[p];
     }
-    g_object_unref(document);
     std::cout << description.str();
     if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS")) {
         fs::copy_file(pdf, fs::path(keep) / "balance_report_by_groups.pdf",
                       fs::copy_options::overwrite_existing);
         std::ofstream(fs::path(keep) / "balance_report_by_groups.txt") << description.str();
     }
+}
+
+TEST_F(DemonstrationBalanceReport, EveryKindPrintsItsLastColumnOnEveryPage) {
+    using tavelon::accounting::BalanceReports;
+    const struct {
+        const char* name;
+        std::function<void(BalanceReports&)> kind;
+    } cases[] = {
+        {"by groups",
+         [](BalanceReports& r) {
+             r.groupsReport("Środki trwałe według grup", false, categoryCondition, 0x403A);
+         }},
+        {"by departments",
+         [](BalanceReports& r) {
+             r.departmentsReport("Środki trwałe według wydziałów/biur", categoryCondition, 0x403A);
+         }},
+        {"departments with groups",
+         [](BalanceReports& r) {
+             r.departmentsWithGroupsReport("Środki trwałe według wydziałów/biur",
+                                           categoryCondition);
+         }},
+        {"department-group summary",
+         [](BalanceReports& r) {
+             r.departmentGroupsReport("Środki trwałe wydziały/biura według grup", false,
+                                      categoryCondition, 0x411A);
+         }},
+        {"F-03", [](BalanceReports& r) { r.f03Report(); }},
+        {"yearly table", [](BalanceReports& r) { r.yearlyTable(); }},
+        {"cost accounts", [](BalanceReports& r) { r.costAccountsReport(); }},
+    };
+    std::vector<std::string> pages;
+    for (const auto& c : cases)
+        pages.push_back(balancePage(databaseName(), c.kind));
+    TemporaryFolder folder("tavelon-balance-print");
+    std::ostringstream summary;
+    start();
+    // The size the table's heading has at full size against the header line, which is never
+    // drawn smaller: a page drawn smaller has it smaller by its scale.
+    const fs::path calibration = folder / "calibration.pdf";
+    ASSERT_TRUE(print("<table class=\"global_font\" style=\"font-family: serif; font-size: "
+                      "10pt\"><tr><td align=\"center\"><b>Ilość</b></td></tr></table>",
+                      calibration));
+    const double fullSize = wordHeight(calibration, "Ilość") / wordHeight(calibration, "page");
+    ASSERT_GT(fullSize, 0);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_FALSE(pages[k].empty());
+        const fs::path pdf = folder / ("kind" + std::to_string(k) + ".pdf");
+        ASSERT_TRUE(print(pages[k], pdf));
+        const std::vector<std::string> printed = tavelon::test::pdfPages(pdf);
+        ASSERT_GE(printed.size(), 1u);
+        static const std::regex amount("[0-9],[0-9][0-9]");
+        for (std::size_t p = 0; p < printed.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ":\n" + printed[p]);
+            // Every kind's last column, with its heading, on every page beside figures.
+            EXPECT_NE(printed[p].find("Ilość"), std::string::npos);
+            EXPECT_TRUE(std::regex_search(printed[p], amount));
+        }
+        double width = 0, height = 0;
+        pageSizeMm(pdf, 1, width, height);
+        const double scale = wordHeight(pdf, "Ilość") / wordHeight(pdf, "page") / fullSize;
+        EXPECT_GT(scale, 0.3);
+        EXPECT_LT(scale, 1.02);
+        summary << cases[k].name << ": " << printed.size() << " page(s), "
+                << (width > height ? "landscape" : "portrait") << ", drawn at about "
+                << std::lround(scale * 100) << " %\n";
+    }
+    stop();
+    std::cout << summary.str();
+    if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS"))
+        std::ofstream(fs::path(keep) / "balance_report_kinds.txt") << summary.str();
 }
