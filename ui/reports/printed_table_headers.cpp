@@ -171,7 +171,9 @@ function (minWidth, heightToWidth) {
             addStyle(table, 'table-layout: fixed; width: ' + tableWidth + 'px');
     }
 
-    function newPart(table, part, row) {
+    // withHead: the new part starts with a copy of the table's header rows; a part that
+    // starts with header rows of its own does without.
+    function newPart(table, part, row, withHead) {
         var next = table.cloneNode(false);
         next.setAttribute('style',
                           (next.getAttribute('style') || '') + '; margin-top: 0; ' + pageBreak);
@@ -179,7 +181,8 @@ function (minWidth, heightToWidth) {
             if (child.tagName === 'COLGROUP' || child.tagName === 'COL')
                 next.appendChild(child.cloneNode(true));
         });
-        next.appendChild(table.tHead.cloneNode(true));
+        if (withHead)
+            next.appendChild(table.tHead.cloneNode(true));
         var section = row.parentNode;
         var rest = section.cloneNode(false);
         next.appendChild(rest);
@@ -229,7 +232,9 @@ function (minWidth, heightToWidth) {
                     while (at - 1 > partStart &&
                            (heading(rows[at - 1]) || (caption(rows[at - 1]) && heading(rows[at]))))
                         --at;
-                    part = newPart(table, part, rows[at]);
+                    var ownHead = heading(rows[at]) ||
+                                  (caption(rows[at]) && at + 1 < rows.length && heading(rows[at + 1]));
+                    part = newPart(table, part, rows[at], !ownHead);
                     partStart = at;
                     ++added;
                     pageTop = top(part);

@@ -257,9 +257,18 @@ TEST(HtmlBrowserWeb, APrintedPageNeverEndsOnHeaderRows) {
                 if (line.find_first_not_of(" \t") != std::string::npos)
                     last = line;
             EXPECT_NE(last.find("Środek trwały"), std::string::npos) << page;
-            // Each page begins with the header rows.
+            // Each page begins with header rows, never a copy of them over a section that
+            // brings its own (header, caption, header).
             for (const char* column : longTableHeaders)
                 EXPECT_NE(page.find(column), std::string::npos) << column << "\n" << page;
+            std::istringstream again(page);
+            std::string kinds;
+            while (std::getline(again, line))
+                if (line.find_first_not_of(" \t") != std::string::npos)
+                    kinds += line.find("Nazwa środka") != std::string::npos ? 'H'
+                             : line.find("Sekcja") != std::string::npos     ? 'C'
+                                                                            : 'R';
+            EXPECT_EQ(kinds.find("HCH"), std::string::npos) << page;
             const std::vector<int> rows = rowsOn(page);
             if (!rows.empty() && rows.back() % rowsPerSection != 0)
                 ++pagesEndingInASection;
