@@ -145,6 +145,10 @@ std::string realConversion(lua_State* L, int index, const Conversion& conv) {
         ParsedNumber parsed;
         if (parseNumber(view, parsed))
             return formatReal(conv, parsed.real);
+        // A server's NaN or infinity in a decimal or floating column.
+        double nonFinite = 0;
+        if (parseNonFinite(view, nonFinite))
+            return formatReal(conv, nonFinite);
         throw std::invalid_argument(argumentError(index, "number expected, got string"));
     }
     throw std::invalid_argument(

@@ -118,6 +118,23 @@ bool isDigit(char c) {
 
 } // namespace
 
+bool parseNonFinite(std::string_view text, double& value) {
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return false;
+    std::string_view word = text.substr(first, last - first + 1);
+    if (!word.empty() && word.front() == '+')
+        word.remove_prefix(1);
+    double parsed = 0;
+    auto result = std::from_chars(word.data(), word.data() + word.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != word.data() + word.size() ||
+        std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
 bool parseNumber(std::string_view text, ParsedNumber& number) {
     std::size_t first = text.find_first_not_of(" \t\r\n");
     std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -211,6 +228,9 @@ std::string formatInteger(const Conversion& conv, std::int64_t value) {
 }
 
 std::string formatReal(const Conversion& conv, double value) {
+    // A reader of the display form sees that there is no number, not "nan" or "inf".
+    if (conv.group && !std::isfinite(value))
+        return pad(conv, "\u2014", false);
     bool fixed = conv.letter == 'f' || conv.letter == 'F';
     if (fixed && std::isfinite(value)) {
         int precision = conv.precision < 0 ? 6 : conv.precision;

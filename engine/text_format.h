@@ -2,7 +2,7 @@
 
 // printf-style conversions for the scripts' format(), independent of the process locale. The
 // "'" flag gives the Polish display form: the integer part grouped by threes with U+00A0 and a
-// decimal comma.
+// decimal comma, and "—" for a value that is no finite number (NaN, an infinity).
 
 #include <cstdint>
 #include <string>
@@ -50,5 +50,8 @@ struct ParsedNumber {
     bool whole = false;
 };
 bool parseNumber(std::string_view text, ParsedNumber& number);
+// The spellings of a value that is no finite number, as servers write them ("NaN", "Infinity",
+// "-Infinity", "inf", in any case, blanks around them allowed).
+bool parseNonFinite(std::string_view text, double& value);
 
 } // namespace zerva

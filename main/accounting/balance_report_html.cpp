@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/accounting/balance_report_text.h"
 #include "platform/html_text.h"
+#include "platform/polish_number.h"
 #include "platform/schema_names.h"
 
 #include <fstream>
@@ -19,6 +20,11 @@ constexpr const char* kBalanceReportHtmlSource = "balance_reports";
 
 std::string cell(const std::string& text) {
     return "<td align=\"right\">" + text + "</td>";
+}
+
+// A whole number or a stored decimal ("2.50") in the Polish display form.
+std::string shownNumber(const std::string& stored) {
+    return platform::polishDisplayNumber(stored);
 }
 
 std::string headCell(const std::string& heading) {
@@ -152,7 +158,7 @@ std::string BalanceReports::totalRow(const std::string& label, const BalanceValu
     if (mask & rcMonths)
         for (int m = 1; m <= 12; ++m)
             out += money(t.umorz_month[m]);
-    out += totalCell(std::to_string(t.count), bold);
+    out += totalCell(shownNumber(std::to_string(t.count)), bold);
     return out + "</tr>";
 }
 
@@ -163,7 +169,7 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
         const bool inventory = inventoryIds();
         const std::string identifier =
             inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
-        out += cell(std::to_string(number)) + "<td align=\"center\">" +
+        out += cell(shownNumber(std::to_string(number))) + "<td align=\"center\">" +
                platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
                platform::escapeHtml(textOf(row, str(schema::colKind))) + "</td>";
     }
@@ -190,7 +196,7 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
             rate = textOf(row, str(schema::colRate));
         else if (kind_ == 2)
             rate = textOf(row, str(schema::colRateBal));
-        out += cell(platform::escapeHtml(rate));
+        out += cell(platform::escapeHtml(shownNumber(rate)));
     }
     if (mask & rcDepreciation)
         out += cell(v.net.toString());
@@ -199,7 +205,7 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
     if (mask & rcMonths)
         for (int m = 1; m <= 12; ++m)
             out += cell(v.umorz_month[m].toString());
-    out += cell(std::to_string(v.count));
+    out += cell(shownNumber(std::to_string(v.count)));
     return out + "</tr>";
 }
 

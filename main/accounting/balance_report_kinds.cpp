@@ -7,9 +7,11 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "main/accounting/section_order.h"
 #include "platform/html_text.h"
 #include "platform/schema_names.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,6 @@ using kestrel::Literal;
 using kestrel::sqlLiteral;
 
 const std::string kDepartmentColumn = Literal("Wydzial");
-// Departments in a stable order, so that the same data always gives the same page.
-const std::string kByDepartment = " ORDER BY " + kDepartmentColumn;
 const std::string kSpacer = "<tr><td>&nbsp;<p></td></tr>";
 
 std::string departmentCaption(const std::string& department) {
@@ -40,6 +40,8 @@ std::optional<std::vector<std::string>> firstColumn(const std::string& sql) {
     for (q->First(); !q->Eof(); q->Next())
         if (!q->Fields(0).IsNull())
             values.push_back(q->Fields(0).AsString());
+    // Sections follow in the same order whatever the server's collation.
+    sortSectionKeys(values);
     return values;
 }
 
@@ -64,6 +66,10 @@ std::optional<std::vector<CostAccount>> costAccounts() {
         a.share = q->Fields(2).AsInteger();
         accounts.push_back(std::move(a));
     }
+    std::stable_sort(accounts.begin(), accounts.end(),
+                     [](const CostAccount& a, const CostAccount& b) {
+                         return sectionKeyBefore(a.code, b.code);
+                     });
     return accounts;
 }
 
@@ -100,7 +106,7 @@ void BalanceReports::departmentsWithGroupsReport(const std::string& title,
     const int totalMask = c | roSummary | roBoldTotals | roLabelValue | roSectionTotal;
     const auto departments =
         firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
-                    " WHERE " + condition + " AND " + itemSelection() + kByDepartment);
+                    " WHERE " + condition + " AND " + itemSelection());
     if (!departments) {
         reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();
@@ -138,7 +144,7 @@ void BalanceReports::departmentGroupsReport(const std::string& title, bool inclu
                                             const std::string& condition, int mask) {
     const auto departments =
         firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
-                    " WHERE " + itemSelection() + " AND " + condition + kByDepartment);
+                    " WHERE " + itemSelection() + " AND " + condition);
     if (!departments) {
         reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();
@@ -211,9 +217,8 @@ void BalanceReports::costAccountsReport() {
     const int bodyMask = c | roLabelValue | roGrandTotal;
     const int boldTotal = c | roSummary | roBoldTotals | roGrandTotal | roSectionTotal;
     const std::string accountColumn = Literal("Konto Kosztow");
-    const auto departments =
-        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
-                    " WHERE " + itemSelection() + kByDepartment);
+    const auto departments = firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " +
+                                         Literal("Tavelon") + " WHERE " + itemSelection());
     if (!departments) {
         reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();

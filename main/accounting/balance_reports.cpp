@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/accounting/balance_report_text.h"
 #include "main/accounting/calculations.h"
+#include "main/accounting/section_order.h"
 #include "main/register/months.h"
 #include "platform/html_text.h"
 #include "platform/paths.h"
@@ -324,6 +325,7 @@ std::string BalanceReports::sections(const std::string& prefix, const std::strin
             }
             values.push_back(v);
         }
+        sortSectionKeys(values);
     }
 
     std::string out, collected;

@@ -73,6 +73,30 @@ TEST_F(ZervaBuiltins, FormatDoesNotFollowTheProcessLocale) {
     EXPECT_EQ(polish, "1" + nbsp + "234,50");
 }
 
+TEST_F(ZervaBuiltins, TheDisplayFormShowsADashForWhatIsNoFiniteNumber) {
+    // As a server writes them into text, and as numbers.
+    const std::string dash = "\u2014";
+    const struct {
+        const char* call;
+        std::string expected;
+    } cases[] = {
+        {"format(\"%'.2f\", 'NaN')", dash},
+        {"format(\"%'.2f\", 'Infinity')", dash},
+        {"format(\"%'.2f\", '-Infinity')", dash},
+        {"format(\"%'.2f\", ' nan ')", dash},
+        {"format(\"%'.2f\", 0/0)", dash},
+        {"format(\"%'.2f\", 1/0)", dash},
+        {"format(\"%'.2f\", -1/0)", dash},
+        {"format(\"[%'5.2f]\", 'NaN')", "[    " + dash + "]"},
+        {"format(\"%'e\", 'Infinity')", dash},
+        // The C form stays the C library's.
+        {"format('%.2f', 'Infinity')", "inf"},
+        {"format('%.2f', '-Infinity')", "-inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(render(std::string("{") + c.call + "}"), c.expected) << c.call;
+}
+
 TEST_F(ZervaBuiltins, FormatRefusesWhatItCannotConvert) {
     const struct {
         const char* call;
@@ -80,6 +104,8 @@ TEST_F(ZervaBuiltins, FormatRefusesWhatItCannotConvert) {
     } cases[] = {
         {"format('%d', 1.5)", "number has no integer representation"},
         {"format('%d', 'dwa')", "number expected, got string"},
+        {"format('%.2f', 'Infinityx')", "number expected, got string"},
+        {"format('%d', 'NaN')", "number expected, got string"},
         {"format('%f', {})", "number expected, got table"},
         {"format('%d %d', 1)", "bad argument #3 to 'format' (no value)"},
         {"format('%q', 'x')", "invalid conversion '%q' to 'format'"},

@@ -2,6 +2,7 @@
 
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
+#include "ui/reports/print_fit.h"
 #include "ui/reports/web_page_pdf.h"
 #include "ui/reports/web_view_guard.h"
 
@@ -16,23 +17,23 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace tavelon::ui {
 
 namespace {
 
-// The paper of the print data in millimetres as it lies (landscape turns it).
+// The paper of the print data in millimetres, upright.
 void paperSizeMm(const wxPrintData& data, double& width, double& height) {
     wxSize size = data.GetPaperSize();
     if (const wxPrintPaperType* type = wxThePrintPaperDatabase->FindPaperType(data.GetPaperId()))
         size = type->GetSizeMM();
     if (size.x <= 0 || size.y <= 0)
         size = wxSize(210, 297);
-    width = size.x;
-    height = size.y;
-    if (data.GetOrientation() == wxLANDSCAPE)
-        std::swap(width, height);
+    width = std::min(size.x, size.y);
+    height = std::max(size.x, size.y);
 }
 
 // A name of its own for each PDF this process makes.
@@ -88,34 +89,56 @@ void HtmlBrowser_web::setPrintScaling(PrintScaling scaling) {
     d_->scaling = scaling;
 }
 
-std::shared_ptr<const PdfDocument> HtmlBrowser_web::printedPages() {
+struct HtmlBrowser_web::PrintedPages {
     std::shared_ptr<const PdfDocument> pages;
+    PrintFit fit;
+
+    // The print data turned as the pages are.
+    wxPrintData turned(wxPrintData data) const {
+        data.SetOrientation(fit.landscape ? wxLANDSCAPE : wxPORTRAIT);
+        return data;
+    }
+    // The scale the printout draws the engine's pages at.
+    double drawingScale() const { return fit.scale / webPdfEnlargement; }
+};
+
+HtmlBrowser_web::PrintedPages HtmlBrowser_web::printedPages() {
+    PrintedPages printed;
     const wxString path = pdfFileName();
     if (!path.empty()) {
         double width = 0;
         double height = 0;
         paperSizeMm(d_->printData, width, height);
-        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling))
-            pages = PdfDocument::load(path.utf8_string());
+        // Label sheets keep their own size, upright; any other page is turned and drawn
+        // smaller as far as its width needs, never cut.
+        if (d_->scaling == PrintScaling::shrinkToFit) {
+            const double margins = 2 * ReportPageMargins::marginMm;
+            printed.fit = choosePrintFit(webPageNeededWidthMm(*d_->webView, width - margins),
+                                         width - margins, height - margins);
+            if (printed.fit.landscape)
+                std::swap(width, height);
+        }
+        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling, printed.fit.scale))
+            printed.pages = PdfDocument::load(path.utf8_string());
         if (wxFileExists(path))
             wxRemoveFile(path);
     }
-    if (!pages || pages->pageCount() < 1) {
+    if (!printed.pages || printed.pages->pageCount() < 1) {
         wxLogError(_("The page could not be prepared for printing."));
-        return nullptr;
+        printed.pages = nullptr;
     }
-    return pages;
+    return printed;
 }
 
 void HtmlBrowser_web::preview(const wxString&) {
-    const auto pages = printedPages();
-    if (!pages)
+    const PrintedPages pages = printedPages();
+    if (!pages.pages)
         return;
     const wxDateTime printed = wxDateTime::Now();
-    wxPrintDialogData dialogData(d_->printData);
+    wxPrintDialogData dialogData(pages.turned(d_->printData));
     auto* preview = new wxPrintPreview(
-        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement),
-        new PdfPrintout(pages, d_->header, printed, 1 / webPdfEnlargement), &dialogData);
+        new PdfPrintout(pages.pages, d_->header, printed, pages.drawingScale()),
+        new PdfPrintout(pages.pages, d_->header, printed, pages.drawingScale()), &dialogData);
     if (!preview->IsOk()) {
         delete preview;
         wxLogError(_("The page could not be prepared for printing."));
@@ -129,12 +152,13 @@ void HtmlBrowser_web::preview(const wxString&) {
 }
 
 void HtmlBrowser_web::print(const wxString&, bool showDialog) {
-    const auto pages = printedPages();
-    if (!pages)
+    const PrintedPages pages = printedPages();
+    if (!pages.pages)
         return;
-    wxPrintDialogData dialogData(d_->printData);
+    wxPrintDialogData dialogData(pages.turned(d_->printData));
     wxPrinter printer(&dialogData);
-    PdfPrintout printout(pages, d_->header, wxDateTime::Now(), 1 / webPdfEnlargement);
+    PdfPrintout printout(pages.pages, d_->header, wxDateTime::Now(), pages.drawingScale());
+    // The printer and paper chosen are kept; the turn is each page's own.
     if (printer.Print(this, &printout, showDialog))
         d_->printData = printer.GetPrintDialogData().GetPrintData();
 }

@@ -37,9 +37,11 @@ public:
     struct Implementation;
 
 private:
-    // The shown page as PDF pages; null, with the reason logged, when the engine cannot make
-    // them.
-    std::shared_ptr<const PdfDocument> printedPages();
+    // The shown page as PDF pages and the paper's turn and scale they are printed at: upright,
+    // or turned and drawn smaller as far as the page's width needs (print_fit.h); null pages,
+    // with the reason logged, when the engine cannot make them.
+    struct PrintedPages;
+    PrintedPages printedPages();
 
     HiddenImplementation<HtmlBrowser_web> d_;
 };

@@ -171,7 +171,9 @@ function (minWidth, heightToWidth) {
             addStyle(table, 'table-layout: fixed; width: ' + tableWidth + 'px');
     }
 
-    function newPart(table, part, row) {
+    // withHead: the new part starts with a copy of the table's header rows; a part that
+    // starts with header rows of its own does without.
+    function newPart(table, part, row, withHead) {
         var next = table.cloneNode(false);
         next.setAttribute('style',
                           (next.getAttribute('style') || '') + '; margin-top: 0; ' + pageBreak);
@@ -179,7 +181,8 @@ function (minWidth, heightToWidth) {
             if (child.tagName === 'COLGROUP' || child.tagName === 'COL')
                 next.appendChild(child.cloneNode(true));
         });
-        next.appendChild(table.tHead.cloneNode(true));
+        if (withHead)
+            next.appendChild(table.tHead.cloneNode(true));
         var section = row.parentNode;
         var rest = section.cloneNode(false);
         next.appendChild(rest);
@@ -203,18 +206,36 @@ function (minWidth, heightToWidth) {
         if (bottom(table) <= pageTop + pageHeight)
             return;
         fixColumns(table);
+        // The rows after the repeated header rows, in the order they are shown: those of the
+        // bodies and of any later thead, which heads a later part of the table.
         var rows = [];
-        Array.prototype.forEach.call(table.tBodies, function (body) {
-            Array.prototype.push.apply(rows, body.rows);
-        });
-        var part = table;
-        var firstInPart = true;
-        rows.forEach(function (row) {
-            if (!shown(row))
+        Array.prototype.forEach.call(table.children, function (group) {
+            if (group === table.tHead || group.tagName === 'TFOOT')
                 return;
+            if (group.tagName === 'TR')
+                rows.push(group);
+            else if (group.rows)
+                Array.prototype.push.apply(rows, group.rows);
+        });
+        rows = rows.filter(shown);
+        function heading(row) { return row.parentNode.tagName === 'THEAD'; }
+        // A row of one cell across several columns names the rows below it.
+        function caption(row) { return row.cells.length === 1 && row.cells[0].colSpan > 1; }
+        var part = table;
+        var partStart = 0;
+        rows.forEach(function (row, i) {
             if (bottom(row) > pageTop + pageHeight) {
-                if (!firstInPart) {
-                    part = newPart(table, part, row);
+                if (i > partStart) {
+                    // A page never ends on header rows: they, and the caption above them, go
+                    // with the rows they head.
+                    var at = i;
+                    while (at - 1 > partStart &&
+                           (heading(rows[at - 1]) || (caption(rows[at - 1]) && heading(rows[at]))))
+                        --at;
+                    var ownHead = heading(rows[at]) ||
+                                  (caption(rows[at]) && at + 1 < rows.length && heading(rows[at + 1]));
+                    part = newPart(table, part, rows[at], !ownHead);
+                    partStart = at;
                     ++added;
                     pageTop = top(part);
                 } else if (part === table && top(table) > pageTop) {
@@ -225,7 +246,6 @@ function (minWidth, heightToWidth) {
                 }
                 // A row taller than a page is left for the engine to cut.
             }
-            firstInPart = false;
         });
         if (table.tFoot && part !== table)
             move(table.tFoot, part);

@@ -6,6 +6,7 @@
 #include "ui/core/progress.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
+#include "ui/reports/report_document.h"
 #include "ui/reports/report_settings_dialog.h"
 #include "ui/reports/report_style.h"
 #include "ui/reports/scripted_report.h"
@@ -17,8 +18,11 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tavelon::ui {
 
@@ -28,8 +32,12 @@ public:
     explicit ImplementationWIP(ReportDialog* owner)
         : ImplementationWIPBase<ReportDialog>(owner) {}
 
-    void previewClicked(wxCommandEvent&) { browser->preview(page); }
-    void printClicked(wxCommandEvent&) { browser->print(page, sysPrintDialog); }
+    void previewClicked(wxCommandEvent&) { browser->preview(completeHtmlDocument(page)); }
+    void printClicked(wxCommandEvent&) {
+        browser->print(completeHtmlDocument(page), sysPrintDialog);
+    }
+    // The browser shows the document that Save writes, so a saved report looks as it did.
+    void show() { browser->setPage(completeHtmlDocument(page)); }
     void saveClicked(wxCommandEvent&);
     void settingsClicked(wxCommandEvent&);
     void closeClicked(wxCommandEvent&) { interfaceObject()->EndModal(0); }
@@ -120,7 +128,7 @@ void ReportDialog::setPrintScaling(PrintScaling scaling) {
 void ReportDialog::setPage(const wxString& html) {
     ImplementationWIP& d = *d_;
     d.page = html;
-    d.browser->setPage(html);
+    d.show();
     switch (pageMarkers(html)) {
     case PageMarkers::columnStyles:
         d.columnStyles = true;
@@ -153,16 +161,22 @@ bool ReportDialog::ImplementationWIP::replaceExisting(const wxString& path) {
 }
 
 void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
+    // The chooser starts where the last report went, else in the user's documents.
+    const std::filesystem::path folder = reportSaveFolder(
+        rememberedReportFolder(), wxStandardPaths::Get().GetDocumentsDir().utf8_string(),
+        wxGetHomeDir().utf8_string());
     // The question before replacing a file is the window's own, asked after the chooser.
-    wxFileDialog chooser(interfaceObject(), _("Save report"), wxString(), wxString(),
-                         _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
+    wxFileDialog chooser(interfaceObject(), _("Save report"), wxString::FromUTF8(folder.string()),
+                         wxString(), _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
     if (chooser.ShowModal() != wxID_OK)
         return;
     const wxString path = chooser.GetPath();
     if (path.empty() || (wxFileExists(path) && !replaceExisting(path)))
         return;
-    // The bytes of the page as they are: UTF-8, no byte-order mark, no conversion.
-    writeFile(path, page);
+    // A complete document in UTF-8, without a byte-order mark, that a browser shows as the
+    // window did.
+    if (writeFile(path, completeHtmlDocument(page)))
+        rememberReportFolder(std::filesystem::path(path.utf8_string()).parent_path());
 }
 
 void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
@@ -174,7 +188,7 @@ void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
         changed = settings.execute(page, columnStyles);
     }
     if (changed)
-        browser->setPage(page);
+        show();
 }
 
 namespace {

@@ -89,6 +89,25 @@ private:
     wxWebView& view_;
 };
 
+// Lays the page out as wide as given, as printing does, and answers how wide its body's content
+// is, its margins included; then puts the root's style back as it was.
+constexpr const char* neededWidthScript = R"JS((function (width) {
+    'use strict';
+    var root = document.documentElement, body = document.body;
+    if (!root || !body)
+        return width;
+    var was = root.getAttribute('style');
+    root.setAttribute('style', (was ? was + '; ' : '') + 'width: ' + width + 'px !important');
+    var style = getComputedStyle(body);
+    var needed = body.scrollWidth + (parseFloat(style.marginLeft) || 0) +
+                 (parseFloat(style.marginRight) || 0);
+    if (was === null)
+        root.removeAttribute('style');
+    else
+        root.setAttribute('style', was);
+    return Math.max(width, needed);
+})(%s))JS";
+
 // GTK's printer that writes files; its name is translated like the rest of GTK.
 const char* filePrinterName() {
     return g_dgettext("gtk30", "Print to File");
@@ -96,8 +115,22 @@ const char* filePrinterName() {
 
 } // namespace
 
+double webPageNeededWidthMm(wxWebView& view, double widthMm) {
+    if (!turnLoopUntil([&view] { return !view.IsBusy(); }, loadTimeoutMs))
+        return widthMm;
+    wxString result;
+    double needed = 0;
+    const wxString script =
+        wxString::Format(neededWidthScript, wxString::FromCDouble(widthMm * cssPixelsPerMm, 4));
+    if (!view.RunScript(script, &result) || !result.ToCDouble(&needed) || !(needed > 0))
+        return widthMm;
+    return needed / cssPixelsPerMm;
+}
+
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm, PrintScaling scaling) {
+                     double paperHeightMm, PrintScaling scaling, double scale) {
+    if (!(scale > 0) || scale > 1 || scaling == PrintScaling::none)
+        scale = 1;
     auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
     if (!webView || !WEBKIT_IS_WEB_VIEW(webView))
         return false;
@@ -116,7 +149,8 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     g_free(uri);
 
     GtkPageSetup* pageSetup = gtk_page_setup_new();
-    const double k = webPdfEnlargement;
+    // The page drawn smaller on paper is laid out on paper larger by as much.
+    const double k = webPdfEnlargement / scale;
     GtkPaperSize* paper = gtk_paper_size_new_custom("tavelon-report", "Report", paperWidthMm * k,
                                                     paperHeightMm * k, GTK_UNIT_MM);
     gtk_page_setup_set_orientation(pageSetup, GTK_PAGE_ORIENTATION_PORTRAIT);
@@ -137,7 +171,7 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     std::optional<RepeatedTableHeaders> headers;
     std::optional<ClippedToPageWidth> clipped;
     if (scaling == PrintScaling::shrinkToFit)
-        headers.emplace(view, PrintedPageArea{contentWidthMm * cssPixelsPerMm,
+        headers.emplace(view, PrintedPageArea{contentWidthMm * cssPixelsPerMm / scale,
                                               contentHeightMm / contentWidthMm});
     else
         clipped.emplace(view, static_cast<int>(std::floor(contentWidthMm * cssPixelsPerMm)));

@@ -22,7 +22,15 @@ constexpr double webPdfEnlargement = 96.0 / 72.0 / 1.25;
 // as it is laid out. The page shown stays as it was. Waits for the page to finish loading and for
 // the engine to finish writing, the program's windows taking no input meanwhile. False when the
 // engine fails or does not finish in time.
+// Shrinking to fit, scale (1 or less) draws the page smaller: it is laid out that much wider,
+// so that it fits the paper once the printout draws it at scale / webPdfEnlargement.
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm, PrintScaling scaling = PrintScaling::shrinkToFit);
+                     double paperHeightMm, PrintScaling scaling = PrintScaling::shrinkToFit,
+                     double scale = 1.0);
+
+// The width in millimetres on paper that the page the view shows needs, laid out as printed on
+// a printable width of widthMm: widthMm when it fits, more when something in it cannot be made
+// narrower. The page shown stays as it was. widthMm when the page cannot be measured.
+double webPageNeededWidthMm(wxWebView& view, double widthMm);
 
 } // namespace tavelon::ui

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -586,10 +588,7 @@ TEST_F(BalanceKinds, DepartmentGroupSummaryShowsTotalsAndGroupRowsButNoItems) {
                                      0x411A);
     const auto rows = onlyPage();
     ASSERT_EQ(rows.size(), 13u);
-    auto labels = firstCells(rows);
-    // Groups come in the server's order.
-    std::sort(labels.begin() + 2, labels.begin() + 4);
-    std::sort(labels.begin() + 10, labels.end());
+    const auto labels = firstCells(rows);
     EXPECT_EQ(labels, (std::vector<std::string>{"Wydzial A", "", "1", "2", "&nbsp;", "Wydzial B",
                                                 "", "1", "&nbsp;", "", "1", "2", "3"}));
     std::vector<bool> bold;
@@ -729,6 +728,118 @@ TEST_F(BalanceKinds, AbortInTheOverallPassOfTheDepartmentGroupSummaryShowsNothin
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(created, deleted);
     EXPECT_TRUE(prompter_.calls().empty());
+}
+
+// The section captions of a page ("Grupa 1", "Wydzial A"), in order.
+std::vector<std::string> captions(const std::string& page) {
+    static const std::regex caption("<td colspan=\"11\">([^<]*)<p>");
+    std::vector<std::string> out;
+    for (std::sregex_iterator i(page.begin(), page.end(), caption), end; i != end; ++i)
+        out.push_back((*i)[1].str());
+    return out;
+}
+
+TEST_F(BalanceKinds, SectionsFollowTheirKeysAscendingWithTheKeylessOneLast) {
+    // Keys written in no order; in the byte order of UTF-8 "Łączność" would come after
+    // "Zarząd", and hashing gives any order at all.
+    exec("INSERT INTO \"KontaKosztow\" VALUES ('402', 'Transport', 100), "
+         "('400', 'Administracja', 100), ('401', 'Biuro', 100)");
+    add({{1, "810", "Zarząd", 10000, "tavelon", "402"},
+         {2, "123", "Łączność", 20000, "tavelon", "401"},
+         {3, "491", "Administracja", 40000, "tavelon", "400"},
+         {4, "010", "Księgowość", 80000, "tavelon", "402"},
+         {5, "345", "", 160000, "tavelon", "400"},
+         {6, nullptr, "Zarząd", 320000, "tavelon", "401"},
+         {7, "650", "księgowość", 640000, "tavelon", "400"}});
+    const std::vector<std::string> departments{"Administracja", "Księgowość", "księgowość",
+                                               "Łączność", "Zarząd"};
+    const auto prefixed = [](const std::string& prefix, const std::vector<std::string>& keys) {
+        std::vector<std::string> out;
+        for (const std::string& key : keys)
+            out.push_back(prefix + key);
+        return out;
+    };
+    const std::vector<std::string> groups{"0", "1", "3", "4", "6", "8"};
+    auto withEmpty = departments;
+    withEmpty.push_back("");
+
+    struct Case {
+        const char* kind;
+        std::function<void()> run;
+        std::vector<std::string> captions;
+    };
+    auto groupsWithKeyless = prefixed("Grupa ", groups);
+    groupsWithKeyless.push_back("");
+    const Case cases[] = {
+        {"by groups", [&] { reports_->groupsReport("T", true, condition(), 0x403A); },
+         groupsWithKeyless},
+        {"by departments", [&] { reports_->departmentsReport("T", condition(), 0x403A); },
+         prefixed("Wydział ", departments)},
+        {"departments with groups",
+         [&] { reports_->departmentsWithGroupsReport("T", condition()); },
+         prefixed("Wydzial ", withEmpty)},
+        {"department-group summary",
+         [&] { reports_->departmentGroupsReport("T", false, condition(), 0x411A); },
+         prefixed("Wydzial ", withEmpty)},
+        {"yearly table", [&] { reports_->yearlyTable(); }, prefixed("Grupa ", groups)},
+        {"cost accounts", [&] { reports_->costAccountsReport(); }, prefixed("Wydzial ", withEmpty)},
+        {"F-03", [&] { reports_->f03Report(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        pages.clear();
+        c.run();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(captions(pages[0]), c.captions);
+    }
+
+    // The summaries' group rows and the cost accounts' rows follow the same order: the label
+    // cells of the rows after the last table head, the grand total's (empty) first.
+    const auto labelsAfterLastHead = [](const std::string& page, std::size_t labelCell) {
+        std::vector<std::string> out;
+        for (const PageRow& row : pageRows(page.substr(page.rfind("<thead"))))
+            if (row.cells.size() > labelCell)
+                out.push_back(row.cells[labelCell]);
+        return out;
+    };
+    pages.clear();
+    reports_->departmentsWithGroupsReport("T", condition());
+    ASSERT_EQ(pages.size(), 1u);
+    auto expected = groups;
+    expected.insert(expected.begin(), "");
+    EXPECT_EQ(labelsAfterLastHead(pages[0], 3), expected);
+    pages.clear();
+    reports_->costAccountsReport();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(labelsAfterLastHead(pages[0], 0),
+              (std::vector<std::string>{"", "400:Administracja (100%)", "401:Biuro (100%)",
+                                        "402:Transport (100%)"}));
+}
+
+TEST_F(BalanceKinds, RatesHaveTheDecimalComma) {
+    add({{1, "123", "A", 10000}, {2, "123", "A", 20000}});
+    exec("UPDATE \"Tavelon\" SET \"Stawka\" = 2.5, \"Stawka Bil.\" = 14 WHERE \"ID Przedmiotu\" = "
+         "1");
+    exec("UPDATE \"Tavelon\" SET \"Stawka\" = 30 WHERE \"ID Przedmiotu\" = 2");
+    struct Case {
+        int kind;
+        std::vector<std::string> rates;
+    };
+    const Case cases[] = {{1, {"2,50", "30,00"}}, {2, {"14,00", ""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        reports_->setKind(c.kind);
+        pages.clear();
+        reports_->groupsReport("T", false, condition(), 0x403A);
+        ASSERT_EQ(pages.size(), 1u);
+        std::vector<std::string> rates;
+        for (const PageRow& row : pageRows(pages[0]))
+            // Item rows: position, identifier, kind, GUS, the amounts, the rate, net value, count.
+            if (row.cells.size() == 16 && !row.cells[1].empty())
+                rates.push_back(row.cells[13]);
+        EXPECT_EQ(rates, c.rates);
+        EXPECT_EQ(pages[0].find("2.50"), std::string::npos);
+    }
 }
 
 TEST_F(BalanceKinds, FailedStatementsAbandonTheReportWithTheirCondition) {

@@ -30,6 +30,31 @@ inline wxString tablePage(int rowCount, const wxString& before = wxString()) {
            rows + "</tbody></table></body></html>";
 }
 
+// One table in sections as the balance reports have them: each a caption row across the
+// columns, a thead of its own with the column headers, then its rows ("Środek trwały n",
+// numbered across the sections). The table's first thead is the first section's.
+inline wxString sectionedTablePage(int sections, int rowsPerSection, const wxString& before) {
+    wxString body;
+    int n = 0;
+    for (int s = 1; s <= sections; ++s) {
+        body += wxString::Format("<tbody><tr><td colspan=\"3\">Sekcja %d</td></tr></tbody>", s);
+        body += wxString::FromUTF8("<thead><tr><th>Numer</th><th>Nazwa środka</th>"
+                                   "<th>Wartość</th></tr></thead><tbody>");
+        for (int i = 0; i < rowsPerSection; ++i, ++n)
+            body += wxString::Format(
+                wxString::FromUTF8("<tr><td>%d</td><td>Środek trwały %d</td><td>%d,00</td></tr>"),
+                n + 1, n + 1, (n + 1) * 100);
+        body += "</tbody>";
+    }
+    return wxString::FromUTF8("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                              "body { margin: 0; font-family: sans-serif; font-size: 8pt; }"
+                              "table { border-collapse: collapse; }"
+                              "td, th { height: 3.8mm; padding: 0 2mm; border: 0.2mm solid black; }"
+                              "thead { display: table-header-group; }"
+                              "</style></head><body>") +
+           before + "<table>" + body + "</table></body></html>";
+}
+
 // 120 rows under a ruler div 52.5 mm wide holding the words "RulerA" at its left edge and
 // "RulerB" at its right edge.
 inline wxString longTablePage() {

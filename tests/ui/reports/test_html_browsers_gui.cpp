@@ -25,6 +25,7 @@
 #include <numeric>
 #include <poll.h>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
@@ -364,6 +365,58 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
     }
 }
 
+TEST(HtmlBrowserWeb, APrintedPageNeverEndsOnHeaderRows) {
+    // Sections of a caption, a header row and five rows (7 x 3.8 mm), moved down the page in
+    // steps of half a row, so that the end of a page falls on every kind of row.
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    const int sections = 14;
+    const int rowsPerSection = 5;
+    int pagesEndingInASection = 0;
+    for (int step = 0; step < 14; ++step) {
+        SCOPED_TRACE("moved down " + std::to_string(step * 1.9) + " mm");
+        const wxString before = wxString::Format("<div style=\"height: %smm\"></div>",
+                                                 wxString::FromCDouble(step * 1.9, 1));
+        ASSERT_TRUE(showPage(*browser, sectionedTablePage(sections, rowsPerSection, before)));
+        const auto pdf = folder / ("sections-" + std::to_string(step) + ".pdf");
+        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+        const std::vector<std::string> pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 2u);
+        std::vector<int> printed;
+        for (const std::string& page : pages) {
+            // The last line of every page is a row of figures, never a header or a caption.
+            std::istringstream lines(page);
+            std::string line, last;
+            while (std::getline(lines, line))
+                if (line.find_first_not_of(" \t") != std::string::npos)
+                    last = line;
+            EXPECT_NE(last.find("Środek trwały"), std::string::npos) << page;
+            // Each page begins with header rows, never a copy of them over a section that
+            // brings its own (header, caption, header).
+            for (const char* column : longTableHeaders)
+                EXPECT_NE(page.find(column), std::string::npos) << column << "\n" << page;
+            std::istringstream again(page);
+            std::string kinds;
+            while (std::getline(again, line))
+                if (line.find_first_not_of(" \t") != std::string::npos)
+                    kinds += line.find("Nazwa środka") != std::string::npos ? 'H'
+                             : line.find("Sekcja") != std::string::npos     ? 'C'
+                                                                            : 'R';
+            EXPECT_EQ(kinds.find("HCH"), std::string::npos) << page;
+            const std::vector<int> rows = rowsOn(page);
+            if (!rows.empty() && rows.back() % rowsPerSection != 0)
+                ++pagesEndingInASection;
+            printed.insert(printed.end(), rows.begin(), rows.end());
+        }
+        std::vector<int> expected(sections * rowsPerSection);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(printed, expected);
+    }
+    // The steps put page ends inside sections as well as between them.
+    EXPECT_GT(pagesEndingInASection, 0);
+}
+
 TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
     // A ruler 52.5 mm long, then a box as wide as given: within the paper's printable width
     // (190 mm), past it, and past the width the engine would lay out before shrinking.
@@ -412,6 +465,64 @@ TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
     }
 }
 
+// The size of the first page of the PDF in millimetres.
+void firstPageSizeMm(const std::filesystem::path& pdf, double& width, double& height) {
+    width = height = 0;
+    const auto document = PdfDocument::load(pdf.string());
+    if (!document)
+        return;
+    document->pageSize(1, width, height);
+    width *= 25.4 / 72;
+    height *= 25.4 / 72;
+}
+
+TEST(HtmlBrowserWeb, PrintsAWidePageTurnedAndSmallerButNeverCut) {
+    // A ruler 52.5 mm long above a box as wide as given, "Koniec" at its right edge: on A4
+    // (190 mm printable upright, 277 mm turned).
+    const struct {
+        int widthMm;
+        bool landscape;
+        double scale;
+    } cases[] = {
+        {150, false, 1}, {250, true, 1}, {400, true, 277.0 / 400}, {600, true, 277.0 / 600}};
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.widthMm) + " mm wide");
+        const wxString page = wxString::Format(
+            "<html><body style=\"margin: 0\"><div style=\"position: relative; width: 52.5mm; "
+            "height: 5mm\"><span style=\"position: absolute; left: 0; top: 0\">RulerA</span>"
+            "<span style=\"position: absolute; left: 100%%; top: 0\">RulerB</span></div>"
+            "<div style=\"position: relative; width: %dmm; height: 5mm\"><span>Start</span>"
+            "<span style=\"position: absolute; right: 0; top: 0\">Koniec</span></div>"
+            "</body></html>",
+            c.widthMm);
+        ASSERT_TRUE(showPage(*browser, page));
+        const auto pdf = folder / (std::to_string(c.widthMm) + ".pdf");
+        printToFile(browser->printData(), pdf);
+        {
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            browser->print(page, true);
+            ASSERT_TRUE(fileWritten(pdf));
+        }
+        double width = 0, height = 0;
+        firstPageSizeMm(pdf, width, height);
+        EXPECT_NEAR(width, c.landscape ? 297 : 210, 1);
+        EXPECT_NEAR(height, c.landscape ? 210 : 297, 1);
+        const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+        const double left = wordLeftMm(boxes, "RulerA");
+        const double right = wordLeftMm(boxes, "RulerB");
+        const double end = wordLeftMm(boxes, "Koniec");
+        ASSERT_GE(left, 0) << boxes.substr(0, 2000);
+        EXPECT_NEAR(right - left, 52.5 * c.scale, 0.5);
+        // The box's right edge is on the paper, inside its right margin.
+        ASSERT_GE(end, 0) << "the box was cut\n" << boxes.substr(0, 3000);
+        EXPECT_LT(end, width - ReportPageMargins::marginMm);
+        EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
+    }
+}
+
 TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";
@@ -430,6 +541,43 @@ TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     const std::vector<std::string> pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 1u);
     EXPECT_NE(pages[0].find("page 1 of"), std::string::npos) << pages[0];
+}
+
+TEST(HtmlBrowserWx, PrintsAWidePageTurnedAndSmallerButNeverCut) {
+    // A table of so many unbroken words in a row, the last one "Koniec".
+    const struct {
+        int words;
+        bool landscape;
+    } cases[] = {{5, false}, {17, true}, {40, true}};
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.words) + " words");
+        wxString cells;
+        for (int i = 1; i < c.words; ++i)
+            cells += wxString::Format("<td nowrap>Kolumna%02d</td>", i);
+        const wxString page = "<html><body><table border=\"1\"><tr>" + cells +
+                              "<td nowrap>Koniec</td></tr></table></body></html>";
+        browser->setPage(page);
+        const auto pdf = folder / (std::to_string(c.words) + ".pdf");
+        printToFile(*browser->printing()->GetPrintData(), pdf);
+        {
+            // The page setup and print dialogs are confirmed; the toolkit's warning that the
+            // page would be cut is not, which ends the printing without a file.
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            browser->print(page, true);
+            ASSERT_TRUE(fileWritten(pdf));
+        }
+        double width = 0, height = 0;
+        firstPageSizeMm(pdf, width, height);
+        EXPECT_NEAR(width, c.landscape ? 297 : 210, 1);
+        const std::string boxes = popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+        const double end = wordLeftMm(boxes, "Koniec");
+        ASSERT_GE(end, 0) << "the table was cut\n" << boxes.substr(0, 3000);
+        EXPECT_LT(end, width - 10);
+        EXPECT_GE(wordLeftMm(boxes, "Kolumna01"), 0);
+    }
 }
 
 TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {

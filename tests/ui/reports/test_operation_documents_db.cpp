@@ -5,8 +5,11 @@
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/modal_answers.h"
+#include "tests/ui/widgets/gui_support.h"
 #include "ui/core/database.h"
+#include "ui/reports/html_browser_web.h"
 #include "ui/reports/operation_documents_dialog.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
@@ -451,6 +454,75 @@ TEST_F(ShippedTemplates, EachDocumentTypeShowsItsRowEscaped) {
         EXPECT_TRUE(contains(shown, "Decyzja &lt;nr 5&gt; &amp; aneks")) << shown;
         EXPECT_TRUE(contains(shown, "Wydrukowano " + serverDate())) << shown;
     }
+}
+
+TEST_F(ShippedTemplates, ARelocationPrintsWhereTheItemCameFromAndWhereItWent) {
+    // The demonstration's copier went from the office building's secretariat to the warehouse.
+    TemporaryFolder prints("tavelon-documents-print");
+    const auto pdf = prints / "mt.pdf";
+    bool printed = false;
+    Answers answers;
+    answers.add([&](wxDialog* dialog) {
+        return tavelon::test::whenRunning(dialog, [&](wxDialog* shown) {
+            auto* report = dynamic_cast<ReportDialog*>(shown);
+            auto* browser = report ? dynamic_cast<HtmlBrowser_web*>(report->browser()) : nullptr;
+            if (!browser) {
+                ADD_FAILURE() << "no web view in " << shown->GetTitle();
+                shown->EndModal(0);
+                return;
+            }
+            wxString text;
+            EXPECT_TRUE(tavelon::ui::testing::waitFor([&] {
+                return !browser->webView()->IsBusy() &&
+                       browser->webView()->RunScript(
+                           "document.body ? document.body.textContent : ''", &text) &&
+                       text.Contains("Zmiana");
+            }));
+            {
+                tavelon::test::PrintToFile answer(pdf);
+                // The toolkit's print dialog runs; PrintToFile answers it.
+                answers.add([](wxDialog*) { return int(wxID_NONE); });
+                tavelon::test::clickButton(shown->FindWindow(ReportDialog::printId));
+                printed = tavelon::ui::testing::waitFor(
+                    [&] {
+                        return std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
+                    },
+                    60000);
+            }
+            shown->EndModal(0);
+        });
+    });
+    EXPECT_TRUE(printDocumentsFrom(nullptr, *database_,
+                                   "SELECT * FROM \"Historia\" WHERE \"Typ Dokumentu\" = 'MT'",
+                                   false, sources_));
+    ASSERT_TRUE(printed);
+    const std::vector<std::string> pages = tavelon::test::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& page = pages[0];
+    const auto before = page.find("Dotychczasowe miejsce użytkowania");
+    const auto after = page.find("Nowe miejsce użytkowania");
+    ASSERT_NE(before, std::string::npos) << page;
+    ASSERT_NE(after, std::string::npos) << page;
+    ASSERT_LT(before, after);
+    const std::string was = page.substr(before, after - before);
+    const std::string is = page.substr(after);
+    for (const char* place : {"Administracja", "Biurowiec", "Sekretariat"})
+        EXPECT_TRUE(contains(was, place)) << place << "\n" << page;
+    for (const char* place : {"Administracja", "Magazyn centralny", "Hala magazynowa"})
+        EXPECT_TRUE(contains(is, place)) << place << "\n" << page;
+    EXPECT_FALSE(contains(was, "Magazyn")) << page;
+}
+
+TEST_F(ShippedTemplates, AnIncreaseOfValueShowsTheValueBeforeAndTheIncrease) {
+    // The demonstration's file server rose from 27 800,00 to 31 450,00.
+    const std::string shown = page("SELECT * FROM \"Historia\" WHERE \"Typ Dokumentu\" = 'MW'");
+    const std::string nbsp = "\xC2\xA0";
+    EXPECT_TRUE(contains(shown, "przed zwiększeniem</td><td class=\"kwota\">27" + nbsp + "800,00<"))
+        << shown;
+    EXPECT_TRUE(contains(shown, "Kwota zwiększenia</td><td class=\"kwota\">3" + nbsp + "650,00<"))
+        << shown;
+    EXPECT_TRUE(contains(shown, "po zwiększeniu</td><td class=\"kwota\">31" + nbsp + "450,00<"))
+        << shown;
 }
 
 TEST_F(ShippedTemplates, TheNetValueOfALiquidationIsExactToTheGrosz) {

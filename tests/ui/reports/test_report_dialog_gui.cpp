@@ -2,6 +2,7 @@
 // button as the page's markers say, saving the page's bytes, the settings in column and
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
+#include "platform/process.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
@@ -24,12 +25,17 @@
 #include <wx/html/htmlwin.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
 
 #include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,7 +231,7 @@ TEST(ReportWindow, SettingsOpensTheModeThePageCalls) {
     }
 }
 
-TEST(ReportWindow, SavesAnEmptyPageAsAnEmptyFile) {
+TEST(ReportWindow, SavesAnEmptyPageAsAnEmptyDocument) {
     TemporaryFolder folder("tavelon-report");
     const auto path = folder / "pusty.html";
     Window window;
@@ -236,13 +242,13 @@ TEST(ReportWindow, SavesAnEmptyPageAsAnEmptyFile) {
         answers.add(saveAs(path, &seen));
         window.click(ReportDialog::saveId);
     }
-    ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(readFile(path), "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+                              "<title>Raport</title></head><body></body></html>");
     EXPECT_EQ(seen, std::vector<std::string>{
                         "Save report | Internet page (*.html;*.htm)|*.html;*.htm | save"});
 }
 
-TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
+TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     TemporaryFolder folder("tavelon-report");
     const auto path = folder / "raport.html";
     { std::ofstream(path, std::ios::binary) << "stary raport"; }
@@ -266,8 +272,11 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         answers.add(answerBox(wxID_YES, questions));
         window.click(ReportDialog::saveId);
     }
-    // The bytes of the page: UTF-8 without a byte-order mark, line ends as they were.
-    EXPECT_EQ(readFile(path), page);
+    // The page as a complete document: UTF-8 without a byte-order mark, declared, line ends
+    // as they were.
+    const std::string document = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                 "<body>Zażółć € Ж\r\n\u00a01\u00a0234,50</body></html>\n";
+    EXPECT_EQ(readFile(path), document);
 
     const auto fresh = folder / "nowy.html";
     {
@@ -275,7 +284,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         answers.add(saveAs(fresh));
         window.click(ReportDialog::saveId);
     }
-    EXPECT_EQ(readFile(fresh), page);
+    EXPECT_EQ(readFile(fresh), document);
     EXPECT_EQ(questions.size(), 2u);
 
     {
@@ -283,6 +292,170 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageBytes) {
         answers.add([](wxDialog*) { return int(wxID_CANCEL); });
         window.click(ReportDialog::saveId);
     }
+}
+
+namespace {
+
+// What python3's HTML parser reads in a saved file: the character set it declares (the bytes
+// then decoded in that set) and the text of its body, blanks run together.
+struct ParsedDocument {
+    std::string charset;
+    std::string text;
+};
+
+const char* const parserScript = R"PY(
+import html.parser, re, sys
+class Reader(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.charset, self.parts, self.body, self.skip = None, [], False, 0
+    def handle_starttag(self, tag, attrs):
+        values = dict(attrs)
+        if tag == 'meta' and self.charset is None and values.get('charset'):
+            self.charset = values['charset']
+        if tag == 'body':
+            self.body = True
+        if tag in ('style', 'script', 'title'):
+            self.skip += 1
+    def handle_endtag(self, tag):
+        if tag in ('style', 'script', 'title'):
+            self.skip -= 1
+    def handle_data(self, data):
+        if self.body and not self.skip:
+            self.parts.append(data)
+raw = open(sys.argv[1], 'rb').read()
+first = Reader()
+first.feed(raw.decode('latin-1'))
+reader = Reader()
+reader.feed(raw.decode(first.charset or 'latin-1'))
+with open(sys.argv[2], 'w', encoding='utf-8') as out:
+    text = ''.join(reader.parts).strip(' \t\r\n\f')
+    out.write(str(first.charset) + '\n' + ' '.join(re.split('[ \t\r\n\f]+', text)))
+)PY";
+
+ParsedDocument parseSaved(const std::filesystem::path& file) {
+    const auto script = file.string() + ".py";
+    const auto out = file.string() + ".txt";
+    { std::ofstream(script) << parserScript; }
+    const auto python = tavelon::platform::findProgram("python3", "/usr/bin");
+    if (!python)
+        return {"(no python3)", ""};
+    if (tavelon::platform::startProgram(*python, {script, file.string(), out}).wait() != 0)
+        return {"(parser failed)", ""};
+    const std::string text = readFile(out);
+    const auto newline = text.find('\n');
+    return {text.substr(0, newline), newline == std::string::npos ? "" : text.substr(newline + 1)};
+}
+
+std::string blanksJoined(const std::string& text) {
+    std::istringstream words(text);
+    std::string word, out;
+    while (words >> word)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+// Points the per-user configuration folder at a folder of the test's own while it lives.
+class ConfigFolder {
+public:
+    ConfigFolder()
+        : folder_("tavelon-config") {
+        const char* saved = std::getenv("XDG_CONFIG_HOME");
+        saved_ = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
+    }
+    ~ConfigFolder() {
+        if (saved_)
+            ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    TemporaryFolder folder_;
+    std::optional<std::string> saved_;
+};
+
+} // namespace
+
+TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
+    const struct {
+        const char* name;
+        std::string page;
+        // A word of the page, shown once it is loaded.
+        const char* word;
+    } cases[] = {
+        {"a balance report's fragment",
+         "<p style=\"font-size: 8pt\">Ewidencja środków trwałych</p><hr><br><h3>Środki trwałe "
+         "według grup, 01.01.2026 - 31.12.2026</h3><table class=\"global_font\" "
+         "style=\"font-family: "
+         "serif; font-size: 10pt\"><thead><tr><td><b>Wartość<br>netto</b></td></tr></thead><tbody>"
+         "<tr><td align=\"right\">1\u00a0414\u00a0475,00</td></tr></tbody></table>",
+         "Ewidencja"},
+        {"documents under an old declaration",
+         "<html><head><meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />"
+         "<title>Wydruk dokumentów</title><style>p { color: #333 }</style></head><body><p>Zmiana "
+         "miejsca użytkowania: Magazyn → Biurowiec</p></body></html>",
+         "Zmiana"},
+        {"a scripted report", columnPage, "Cena"},
+    };
+    ConfigFolder config;
+    TemporaryFolder folder("tavelon-report");
+    const std::filesystem::path documents = wxStandardPaths::Get().GetDocumentsDir().utf8_string();
+    const std::filesystem::path firstFolder =
+        std::filesystem::is_directory(documents)
+            ? documents
+            : std::filesystem::path(wxGetHomeDir().utf8_string());
+    std::vector<std::string> startedIn;
+    const auto noteFolder = [&startedIn](Answers::Step step) {
+        return [&startedIn, step](wxDialog* dialog) {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
+                startedIn.push_back(chooser->GetDirectory().utf8_string());
+            return step(dialog);
+        };
+    };
+
+    Window window(0);
+    auto* browser = dynamic_cast<HtmlBrowser_web*>(window->browser());
+    ASSERT_NE(browser, nullptr);
+    window->Show();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setPage(u8(c.page));
+        wxString shown;
+        ASSERT_TRUE(waitFor([&] {
+            return !browser->webView()->IsBusy() &&
+                   browser->webView()->RunScript("document.body ? document.body.textContent : ''",
+                                                 &shown) &&
+                   shown.Contains(wxString::FromUTF8(c.word));
+        }));
+        const auto path = folder / ("raport" + std::to_string(++n) + ".html");
+        {
+            Answers answers;
+            answers.add(noteFolder(saveAs(path)));
+            window.click(ReportDialog::saveId);
+        }
+        const ParsedDocument parsed = parseSaved(path);
+        EXPECT_EQ(parsed.charset, "utf-8");
+        EXPECT_EQ(parsed.text, blanksJoined(shown.utf8_string()));
+        EXPECT_EQ(readFile(path).rfind("<!DOCTYPE", 0), 0u);
+    }
+    // The first save starts in the user's documents, every later one where the last went.
+    ASSERT_EQ(startedIn.size(), 3u);
+    EXPECT_EQ(startedIn[0], firstFolder.string());
+    EXPECT_EQ(startedIn[1], folder.path().string());
+    EXPECT_EQ(startedIn[2], folder.path().string());
+    // A new window remembers it too.
+    Window another(1);
+    another->setPage("<p>x</p>");
+    startedIn.clear();
+    {
+        Answers answers;
+        answers.add(noteFolder([](wxDialog*) { return int(wxID_CANCEL); }));
+        another.click(ReportDialog::saveId);
+    }
+    EXPECT_EQ(startedIn, std::vector<std::string>{folder.path().string()});
 }
 
 TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {

@@ -2,6 +2,8 @@
 // program's page unchanged in the report window, prints it under the page header with the
 // program's signature, and opens the font settings alone for a balance report's page.
 #include "main/accounting/balance_reports.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -22,13 +24,23 @@
 #include <wx/fontdlg.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::PrintToFile;
 using tavelon::test::TemporaryFolder;
 using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
@@ -39,57 +51,6 @@ namespace fs = std::filesystem;
 
 // The report window's buttons.
 enum { printId = 6001, settingsId = 6003, closeId = 6004 };
-
-// Answers the toolkit's print dialog, once its file printer is listed, with printing into the
-// file given.
-class PrintToFile {
-public:
-    explicit PrintToFile(const fs::path& pdf)
-        : pdf_(pdf) {
-        g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    // First names the file printer and the file in the dialog's settings, which selects the
-    // printer with them; once both hold, prints. A dialog that never gets there is cancelled.
-    void look() {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* item = windows; item; item = item->next) {
-            if (!GTK_IS_PRINT_UNIX_DIALOG(item->data) ||
-                !gtk_widget_get_visible(GTK_WIDGET(item->data)))
-                continue;
-            auto* dialog = GTK_PRINT_UNIX_DIALOG(item->data);
-            gchar* uri = g_filename_to_uri(pdf_.c_str(), nullptr, nullptr);
-            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-            GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
-            const char* chosen = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
-            if (printer && gtk_printer_is_virtual(printer) && chosen &&
-                std::string(chosen) == uri) {
-                answered_ = true;
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-            } else if (++looks_ > 400) {
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-            } else if (!named_) {
-                named_ = true;
-                gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-                gtk_print_unix_dialog_set_settings(dialog, settings);
-            }
-            g_object_unref(settings);
-            g_free(uri);
-        }
-        g_list_free(windows);
-    }
-
-    fs::path pdf_;
-    bool answered_ = false;
-    bool named_ = false;
-    int looks_ = 0;
-    // Last: it looks only once everything it fills is there.
-    tavelon::test::Watch watch_{[this] { look(); }};
-};
 
 class ReportHtmlInHost : public tavelon::test::LibraryHostTest {
 protected:
@@ -208,4 +169,299 @@ TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
 
     EXPECT_TRUE(settingsShown);
     EXPECT_TRUE(fontDialog);
+}
+
+namespace {
+
+// The demonstration data as scripts/run loads it, before its dates are moved.
+class DemonstrationBalanceReport : public ReportHtmlInHost {
+protected:
+    // Shows the page in the library's report window and prints it through its Print button
+    // into the file; between start() and stop().
+    bool print(const std::string& page, const fs::path& pdf) {
+        bool printed = false;
+        Answers answers;
+        answers.add([&](wxDialog* window) {
+            return whenRunning(window, [&](wxDialog* dialog) {
+                {
+                    PrintToFile answer(pdf);
+                    answers.add([](wxDialog*) { return int(wxID_NONE); });
+                    clickButton(dialog->FindWindow(printId));
+                    printed =
+                        waitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 60000);
+                }
+                clickButton(dialog->FindWindow(closeId));
+            });
+        });
+        show(page, 1);
+        return printed;
+    }
+
+    static void SetUpTestSuite() {
+        ReportHtmlInHost::SetUpTestSuite();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(TAVELON_SAMPLE_DIR))
+            if (entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            loadScript(file.string());
+    }
+};
+
+std::string& builtPage() {
+    static std::string page;
+    return page;
+}
+
+// The page the program builds over 2024, the demonstration's year, with the report kind given.
+std::string balancePage(const std::string& database,
+                        const std::function<void(tavelon::accounting::BalanceReports&)>& kind) {
+    auto program = tavelon::test::connectProgram(database);
+    tavelon::test::BalanceSettings settings;
+    tavelon::assets::DialogLibraryFunctions library;
+    library.create_progress_dialog = [](const char*, const char*, int) {};
+    library.set_progress_dialog_size = [](int, int) {};
+    library.update_progress_dialog = [](int, const char*) { return 1; };
+    library.delete_progress_dialog = [] {};
+    library.report_dialog_html = [](const char* page, int) { builtPage() = page; };
+    tavelon::platform::RecordingPrompter notes;
+    tavelon::platform::ScopedPrompter installed(notes);
+    tavelon::accounting::BalanceReports reports(settings, library, *program->sqlUnifier(),
+                                                [](const std::string& name) { return name; });
+    reports.setFrom(tavelon::kestrel::TDateTime::fromDate(2024, 1, 1));
+    reports.setTo(tavelon::kestrel::TDateTime::fromDate(2024, 12, 31));
+    builtPage().clear();
+    kind(reports);
+    return builtPage();
+}
+
+const char* const categoryCondition = "\"Kategoria\"='tavelon'";
+
+// The accounting form's first report of the category "tavelon": by groups, with the GUS symbol
+// and the depreciation columns.
+std::string groupsReportPage(const std::string& database) {
+    return balancePage(database, [](tavelon::accounting::BalanceReports& reports) {
+        reports.groupsReport("Środki trwałe według grup", false, categoryCondition, 0x403A);
+    });
+}
+
+// The rows of the page's tables outside their heads, each as its cells' texts.
+std::vector<std::vector<std::string>> bodyRows(std::string page) {
+    for (auto head = page.find("<thead"); head != std::string::npos; head = page.find("<thead"))
+        page.erase(head, page.find("</thead>", head) + 8 - head);
+    std::vector<std::vector<std::string>> rows;
+    for (auto tr = page.find("<tr>"); tr != std::string::npos; tr = page.find("<tr>", tr + 4)) {
+        const std::string row = page.substr(tr, page.find("</tr>", tr) - tr);
+        std::vector<std::string> cells;
+        for (auto td = row.find("<td"); td != std::string::npos; td = row.find("<td", td + 3)) {
+            std::string text;
+            bool inTag = false;
+            for (char ch : row.substr(td, row.find("</td>", td) - td)) {
+                if (ch == '<')
+                    inTag = true;
+                else if (ch == '>')
+                    inTag = false;
+                else if (!inTag)
+                    text += ch;
+            }
+            cells.push_back(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The size of the PDF's page (1-based) in millimetres.
+void pageSizeMm(const fs::path& pdf, int page, double& width, double& height) {
+    width = height = 0;
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);
+    g_free(uri);
+    if (!document)
+        return;
+    if (PopplerPage* printed = poppler_document_get_page(document, page - 1)) {
+        poppler_page_get_size(printed, &width, &height);
+        width *= 25.4 / 72;
+        height *= 25.4 / 72;
+        g_object_unref(printed);
+    }
+    g_object_unref(document);
+}
+
+// The height of the word's first box on the PDF's first page, in points; 0 when it is not there.
+double wordHeight(const fs::path& pdf, const std::string& word) {
+    const std::string boxes =
+        tavelon::test::popplerOutput("pdftotext", {"-bbox", "-f", "1", "-l", "1"}, pdf);
+    const std::regex box("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+                         "yMax=\"([0-9.]+)\">" +
+                         word + "</word>");
+    std::smatch match;
+    if (!std::regex_search(boxes, match, box))
+        return 0;
+    return std::stod(match[2].str()) - std::stod(match[1].str());
+}
+
+std::string withSpaces(std::string text) {
+    for (auto at = text.find("\u00a0"); at != std::string::npos; at = text.find("\u00a0"))
+        text.replace(at, 2, " ");
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& page) {
+    std::vector<std::string> lines;
+    std::istringstream in(page);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(withSpaces(line));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(DemonstrationBalanceReport, PrintsEveryAmountOnPagesThatAllCarryTheirHeader) {
+    const std::string page = groupsReportPage(databaseName());
+    ASSERT_FALSE(page.empty());
+
+    // The report's own figures: its item rows (position, ID, kind, GUS, amounts, rate, net
+    // value, count) and its groups.
+    struct Item {
+        std::string position, net, count;
+    };
+    std::vector<Item> items;
+    for (const auto& row : bodyRows(page))
+        if (row.size() == 16 && !row[1].empty())
+            items.push_back({row[0], withSpaces(row[14]), row[15]});
+    ASSERT_GE(items.size(), 10u);
+    std::vector<std::string> groups;
+    static const std::regex caption("<td colspan=\"11\">Grupa ([0-9])<p>");
+    for (std::sregex_iterator i(page.begin(), page.end(), caption), end; i != end; ++i)
+        groups.push_back((*i)[1].str());
+
+    TemporaryFolder folder("tavelon-balance-print");
+    const fs::path pdf = folder / "bilans.pdf";
+    start();
+    const bool printed = print(page, pdf);
+    stop();
+    ASSERT_TRUE(printed);
+
+    const std::vector<std::string> pages = tavelon::test::pdfPages(pdf);
+    ASSERT_GE(pages.size(), 1u);
+    const char* const headers[] = {"Lp",          "ID",           "Rodzaj",  "GUS",       "BO",
+                                   "Zwiększenie", "Zmniejszenie", "Wartość", "umorzenie", "okresie",
+                                   "narastająco", "Stawka",       "netto",   "Ilość"};
+    static const std::regex amount("[0-9],[0-9][0-9]");
+    static const std::regex printedCaption("Grupa ([0-9])");
+    std::vector<std::string> printedGroups;
+    std::vector<bool> found(items.size(), false);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ":\n" + pages[p]);
+        for (const char* header : headers)
+            EXPECT_NE(pages[p].find(header), std::string::npos) << header;
+        // Beside its header rows every page holds figures.
+        EXPECT_TRUE(std::regex_search(pages[p], amount));
+        for (std::sregex_iterator i(pages[p].begin(), pages[p].end(), printedCaption), end;
+             i != end; ++i)
+            printedGroups.push_back((*i)[1].str());
+        // An item's line: its position first, its net value and count last.
+        for (const std::string& line : linesOf(pages[p]))
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const std::regex row("^\\s*" + items[i].position + "\\s.*\\s" +
+                                     std::regex_replace(items[i].net, std::regex("\\s"), "\\s") +
+                                     "\\s+" + items[i].count + "\\s*$");
+                if (std::regex_search(line, row))
+                    found[i] = true;
+            }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_TRUE(found[i]) << "item " << items[i].position << ": net value " << items[i].net
+                              << ", count " << items[i].count;
+    EXPECT_EQ(printedGroups, groups);
+    EXPECT_TRUE(std::is_sorted(groups.begin(), groups.end()));
+
+    // What the closing note shows: each page's size and what it holds; with
+    // TAVELON_KEEP_PRINTS=<folder> the PDF and this text are kept there.
+    std::ostringstream description;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        double width = 0, height = 0;
+        pageSizeMm(pdf, int(p + 1), width, height);
+        description << "---- page " << p + 1 << ": " << width << " x " << height << " mm ----\n"
+                    << pages[p];
+    }
+    std::cout << description.str();
+    if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS")) {
+        fs::copy_file(pdf, fs::path(keep) / "balance_report_by_groups.pdf",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(fs::path(keep) / "balance_report_by_groups.txt") << description.str();
+    }
+}
+
+TEST_F(DemonstrationBalanceReport, EveryKindPrintsItsLastColumnOnEveryPage) {
+    using tavelon::accounting::BalanceReports;
+    const struct {
+        const char* name;
+        std::function<void(BalanceReports&)> kind;
+    } cases[] = {
+        {"by groups",
+         [](BalanceReports& r) {
+             r.groupsReport("Środki trwałe według grup", false, categoryCondition, 0x403A);
+         }},
+        {"by departments",
+         [](BalanceReports& r) {
+             r.departmentsReport("Środki trwałe według wydziałów/biur", categoryCondition, 0x403A);
+         }},
+        {"departments with groups",
+         [](BalanceReports& r) {
+             r.departmentsWithGroupsReport("Środki trwałe według wydziałów/biur",
+                                           categoryCondition);
+         }},
+        {"department-group summary",
+         [](BalanceReports& r) {
+             r.departmentGroupsReport("Środki trwałe wydziały/biura według grup", false,
+                                      categoryCondition, 0x411A);
+         }},
+        {"F-03", [](BalanceReports& r) { r.f03Report(); }},
+        {"yearly table", [](BalanceReports& r) { r.yearlyTable(); }},
+        {"cost accounts", [](BalanceReports& r) { r.costAccountsReport(); }},
+    };
+    std::vector<std::string> pages;
+    for (const auto& c : cases)
+        pages.push_back(balancePage(databaseName(), c.kind));
+    TemporaryFolder folder("tavelon-balance-print");
+    std::ostringstream summary;
+    start();
+    // The size the table's heading has at full size against the header line, which is never
+    // drawn smaller: a page drawn smaller has it smaller by its scale.
+    const fs::path calibration = folder / "calibration.pdf";
+    ASSERT_TRUE(print("<table class=\"global_font\" style=\"font-family: serif; font-size: "
+                      "10pt\"><tr><td align=\"center\"><b>Ilość</b></td></tr></table>",
+                      calibration));
+    const double fullSize = wordHeight(calibration, "Ilość") / wordHeight(calibration, "page");
+    ASSERT_GT(fullSize, 0);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        ASSERT_FALSE(pages[k].empty());
+        const fs::path pdf = folder / ("kind" + std::to_string(k) + ".pdf");
+        ASSERT_TRUE(print(pages[k], pdf));
+        const std::vector<std::string> printed = tavelon::test::pdfPages(pdf);
+        ASSERT_GE(printed.size(), 1u);
+        static const std::regex amount("[0-9],[0-9][0-9]");
+        for (std::size_t p = 0; p < printed.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ":\n" + printed[p]);
+            // Every kind's last column, with its heading, on every page beside figures.
+            EXPECT_NE(printed[p].find("Ilość"), std::string::npos);
+            EXPECT_TRUE(std::regex_search(printed[p], amount));
+        }
+        double width = 0, height = 0;
+        pageSizeMm(pdf, 1, width, height);
+        const double scale = wordHeight(pdf, "Ilość") / wordHeight(pdf, "page") / fullSize;
+        EXPECT_GT(scale, 0.3);
+        EXPECT_LT(scale, 1.02);
+        summary << cases[k].name << ": " << printed.size() << " page(s), "
+                << (width > height ? "landscape" : "portrait") << ", drawn at about "
+                << std::lround(scale * 100) << " %\n";
+    }
+    stop();
+    std::cout << summary.str();
+    if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS"))
+        std::ofstream(fs::path(keep) / "balance_report_kinds.txt") << summary.str();
 }

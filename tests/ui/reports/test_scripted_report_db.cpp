@@ -122,6 +122,28 @@ TEST_F(SqlReport, ValuesAreShownTheWayAccountantsReadThem) {
         << *dates;
 }
 
+TEST_F(SqlReport, NoNumberAndInfinitiesShowADashInsteadOfEndingTheReport) {
+    db().execute(
+        "CREATE TABLE pomiary (lp integer, dokladna numeric, przyblizona double precision)");
+    db().execute("INSERT INTO pomiary VALUES (1, 'NaN', 'NaN'), (2, 'Infinity', 'Infinity'), "
+                 "(3, '-Infinity', '-Infinity'), (4, NULL, NULL), (5, 1234.5, 0.25)");
+    const auto page =
+        report("SELECT lp, dokladna, przyblizona FROM pomiary ORDER BY lp", "Pomiary", {});
+    ASSERT_TRUE(page) << firstError();
+    EXPECT_EQ(errors(), std::vector<wxString>{});
+    const std::string dash = "\u2014";
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_TRUE(contains(*page, "<td class=\"C0\">" + std::to_string(row) +
+                                        "</td><td class=\"C1\">" + dash + "</td><td class=\"C2\">" +
+                                        dash + "</td>"))
+            << "row " << row << "\n"
+            << *page;
+    EXPECT_TRUE(contains(*page, "<td class=\"C0\">4</td><td class=\"C1\">&nbsp;</td>"
+                                "<td class=\"C2\">&nbsp;</td>"));
+    EXPECT_TRUE(contains(*page, "<td class=\"C0\">5</td><td class=\"C1\">1" + nbsp +
+                                    "234,50</td><td class=\"C2\">0,25</td>"));
+}
+
 TEST_F(SqlReport, NoRowsGiveTheHeaderRowAndNoProgress) {
     const auto page = report("SELECT lp, opis FROM raport WHERE lp < 0", "Pusty", {});
     ASSERT_TRUE(page) << firstError();

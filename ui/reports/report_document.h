@@ -1,0 +1,29 @@
+#pragma once
+
+// A report page as a document a user can file: shown, printed and saved as one complete HTML
+// document that declares its character set, and the folder the save dialog starts in.
+
+#include <wx/string.h>
+
+#include <filesystem>
+
+namespace tavelon::ui {
+
+// The page as a complete document: a document type ("<!DOCTYPE html>" unless the page has one),
+// an html element, a head starting with <meta charset="utf-8"> (a page's own style elements in
+// it, a fragment's moved there) and a body. A page that is complete already comes back as it
+// is, but for what is missing.
+wxString completeHtmlDocument(const wxString& page);
+
+// The first of the folders that exists: the one remembered from the last save, the user's
+// documents folder, the home folder.
+std::filesystem::path reportSaveFolder(const std::filesystem::path& remembered,
+                                       const std::filesystem::path& documents,
+                                       const std::filesystem::path& home);
+
+// The folder of the last report saved, kept in the per-user configuration folder; empty when
+// none was kept.
+std::filesystem::path rememberedReportFolder();
+void rememberReportFolder(const std::filesystem::path& folder);
+
+} // namespace tavelon::ui
