@@ -200,8 +200,10 @@ function(tavelon_add_tests name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
     set(props LABELS "${T_LABEL}" TIMEOUT 120)
     if("gui" IN_LIST T_LABEL)
-        # One window at a time on the virtual display.
-        list(APPEND props RESOURCE_LOCK display)
+        # Every run of the program, the listing of its tests included, gets a screen and a window
+        # manager of its own, so GUI tests run side by side like the others.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+            "${PROJECT_SOURCE_DIR}/scripts/lib/gui_display;1440x900")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
