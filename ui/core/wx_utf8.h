@@ -7,11 +7,42 @@
 #include <wx/string.h>
 
 #include <string>
+#include <string_view>
 
 namespace tavelon::ui {
 
+// Decoded in one pass: the toolkit's conversion measures the text, then converts it, at several
+// times the cost for the short texts of cells read by the thousand. Text that is not well-formed
+// UTF-8 gets the toolkit's own answer.
+inline wxString fromUtf8(std::string_view s) {
+    // Only where the toolkit's characters hold every code point.
+    if constexpr (sizeof(wchar_t) < 4)
+        return wxString::FromUTF8(s.data(), s.size());
+    std::wstring wide(s.size(), L'\0');
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80) {
+            wide[length++] = static_cast<wchar_t>(byte);
+            ++i;
+            continue;
+        }
+        char32_t character = 0;
+        const std::size_t bytes = platform::utf8CharacterLength(s, i, &character);
+        if (bytes == 0)
+            return wxString::FromUTF8(s.data(), s.size());
+        wide[length++] = static_cast<wchar_t>(character);
+        i += bytes;
+    }
+    return wxString(wide.data(), length);
+}
+
 inline wxString fromUtf8(const std::string& s) {
-    return wxString::FromUTF8(s.data(), s.size());
+    return fromUtf8(std::string_view(s));
+}
+
+inline wxString fromUtf8(const char* s) {
+    return fromUtf8(std::string_view(s));
 }
 
 // Character by character: wxString may hold code points that UTF-8 cannot carry (above
