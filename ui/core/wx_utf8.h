@@ -18,7 +18,15 @@ inline wxString fromUtf8(std::string_view s) {
     // Only where the toolkit's characters hold every code point.
     if constexpr (sizeof(wchar_t) < 4)
         return wxString::FromUTF8(s.data(), s.size());
-    std::wstring wide(s.size(), L'\0');
+    // A cell's text is decoded on the stack and copied once into the string.
+    constexpr std::size_t onStack = 128;
+    wchar_t shortText[onStack];
+    std::wstring longText;
+    wchar_t* wide = shortText;
+    if (s.size() > onStack) {
+        longText.resize(s.size());
+        wide = longText.data();
+    }
     std::size_t length = 0;
     for (std::size_t i = 0; i < s.size();) {
         const auto byte = static_cast<unsigned char>(s[i]);
@@ -34,7 +42,7 @@ inline wxString fromUtf8(std::string_view s) {
         wide[length++] = static_cast<wchar_t>(character);
         i += bytes;
     }
-    return wxString(wide.data(), length);
+    return wxString(wide, length);
 }
 
 inline wxString fromUtf8(const std::string& s) {

@@ -283,7 +283,7 @@ TEST(Base64, StandardAlphabetPaddingAndLineBreaks) {
 // The one-pass decoding gives what the toolkit's own conversion gives, for well-formed text of
 // every length of character and for every kind of malformed text (which the toolkit refuses).
 TEST(Utf8Conversion, FromUtf8AgreesWithTheToolkit) {
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         "",
         "ASCII only, 0123456789",
         std::string("embedded\0zero", 13),
@@ -302,6 +302,12 @@ TEST(Utf8Conversion, FromUtf8AgreesWithTheToolkit) {
         "bytes never used \xF5\x80\x80\x80 \xFF",
         "Windows-1250 \xB9\xE6\xEA",
     };
+    // Long texts too, well-formed and malformed at their end.
+    std::string longText;
+    for (int i = 0; i < 100; ++i)
+        longText += "Zażółć ";
+    texts.push_back(longText);
+    texts.push_back(longText + "\xC5");
     for (const std::string& text : texts) {
         const wxString expected = wxString::FromUTF8(text.data(), text.size());
         const wxString got = fromUtf8(text);
