@@ -558,11 +558,16 @@ int room(int record, int run) {
     return (record * 7 + run) % 100;
 }
 
-// Hands out the run's records as a collector would.
+// Hands out the run's records as a collector would, made before the clock starts: what a
+// device costs to produce them is not the receive's work.
 class BenchCollector : public tavelon::ui::MobileDevice {
 public:
-    explicit BenchCollector(int run)
-        : run_(run) {}
+    explicit BenchCollector(int run) {
+        for (int record = 1; record <= kReceivedRecords; ++record) {
+            keys_.push_back(wxString::Format("0%d", record * 10));
+            paths_.push_back(wxString::Format("B%d/P%d", building(record, run), room(record, run)));
+        }
+    }
     bool storesData() override { return true; }
     bool open(int, const wxString&) override { return true; }
     void writeItem(const wxString&, const wxString&, const wxString&, const wxString&,
@@ -572,20 +577,21 @@ public:
     void writeTriple(const wxString&, const wxString&, const wxString&) override {}
     int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
                    wxString&) override {
-        if (next_ >= kReceivedRecords)
+        if (next_ >= keys_.size())
             return dataEnded;
-        ++next_;
         date = "24-05-13";
         source.clear();
-        key = wxString::Format("0%d", next_ * 10);
-        path = wxString::Format("B%d/P%d", building(next_, run_), room(next_, run_));
+        key = keys_[next_];
+        path = paths_[next_];
+        ++next_;
         return recordRead;
     }
     bool close() override { return true; }
 
 private:
-    int run_;
-    int next_ = 0;
+    std::vector<wxString> keys_;
+    std::vector<wxString> paths_;
+    std::size_t next_ = 0;
 };
 
 // Shows nothing.
