@@ -178,8 +178,16 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
                                  std::uint16_t& fullYear, std::uint16_t& fullMonth,
                                  bool& skip) const {
     const ItemColumns::Pass& columns = row.pass(balancePass);
-    // Read only for a line that is written or a message that is shown.
-    auto id = [&row] { return row.itemId.field().AsString(); };
+    // Read only for a line that is written or a message that is shown, and then once.
+    std::string idText;
+    bool idRead = false;
+    auto id = [&]() -> const std::string& {
+        if (!idRead) {
+            idText = row.itemId.field().AsString();
+            idRead = true;
+        }
+        return idText;
+    };
     KESTREL_LOG_ITEM("Calculating for ID: " + id());
 
     if (row.status.field().AsString() == schema::statusEnteredInError) {
