@@ -59,8 +59,20 @@ inline wxString fromUtf8(const char* s) {
 inline std::string toUtf8(const wxString& s) {
     std::string out;
     out.reserve(s.length());
-    for (wxUniChar c : s)
-        platform::appendUtf8(out, static_cast<char32_t>(c.GetValue()));
+    if constexpr (sizeof(wchar_t) < 4) {
+        for (wxUniChar c : s)
+            platform::appendUtf8(out, static_cast<char32_t>(c.GetValue()));
+        return out;
+    }
+    // The string's own characters, ASCII ones copied as they are.
+    const wchar_t* characters = s.wc_str();
+    for (std::size_t i = 0, n = s.length(); i < n; ++i) {
+        const auto c = static_cast<char32_t>(characters[i]);
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            platform::appendUtf8(out, c);
+    }
     return out;
 }
 

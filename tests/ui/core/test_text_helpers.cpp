@@ -320,4 +320,19 @@ TEST(Utf8Conversion, FromUtf8AgreesWithTheToolkit) {
     EXPECT_EQ(fromUtf8(texts[2]).length(), 13u);
 }
 
+// Back to UTF-8: every well-formed text whole, embedded zeros too; a code point UTF-8 cannot
+// carry (a lone surrogate, one beyond U+10FFFF) becomes "?" alone.
+TEST(Utf8Conversion, ToUtf8KeepsEveryCharacterAndMarksWhatUtf8CannotCarry) {
+    for (const std::string& text : {std::string(), std::string("ASCII"), std::string("a\0b", 3),
+                                    std::string("Zażółć gęślą jaźń"),
+                                    std::string("\xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF")})
+        EXPECT_EQ(toUtf8(wxString::FromUTF8(text.data(), text.size())), text) << text;
+    wxString odd("a");
+    odd += wxUniChar(0xD800);
+    odd += "b";
+    odd += wxUniChar(0x110000);
+    odd += wxString::FromUTF8("ł");
+    EXPECT_EQ(toUtf8(odd), "a?b?ł");
+}
+
 } // namespace
