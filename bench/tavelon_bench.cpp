@@ -17,6 +17,8 @@
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
+#include "ui/core/table_updater.h"
+#include "ui/dialogs/lookup_propagation.h"
 #include "ui/grids/db_grid_logic.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/reports/export_import_run.h"
@@ -556,11 +558,16 @@ int room(int record, int run) {
     return (record * 7 + run) % 100;
 }
 
-// Hands out the run's records as a collector would.
+// Hands out the run's records as a collector would, made before the clock starts: what a
+// device costs to produce them is not the receive's work.
 class BenchCollector : public tavelon::ui::MobileDevice {
 public:
-    explicit BenchCollector(int run)
-        : run_(run) {}
+    explicit BenchCollector(int run) {
+        for (int record = 1; record <= kReceivedRecords; ++record) {
+            keys_.push_back(wxString::Format("0%d", record * 10));
+            paths_.push_back(wxString::Format("B%d/P%d", building(record, run), room(record, run)));
+        }
+    }
     bool storesData() override { return true; }
     bool open(int, const wxString&) override { return true; }
     void writeItem(const wxString&, const wxString&, const wxString&, const wxString&,
@@ -570,20 +577,21 @@ public:
     void writeTriple(const wxString&, const wxString&, const wxString&) override {}
     int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
                    wxString&) override {
-        if (next_ >= kReceivedRecords)
+        if (next_ >= keys_.size())
             return dataEnded;
-        ++next_;
         date = "24-05-13";
         source.clear();
-        key = wxString::Format("0%d", next_ * 10);
-        path = wxString::Format("B%d/P%d", building(next_, run_), room(next_, run_));
+        key = keys_[next_];
+        path = paths_[next_];
+        ++next_;
         return recordRead;
     }
     bool close() override { return true; }
 
 private:
-    int run_;
-    int next_ = 0;
+    std::vector<wxString> keys_;
+    std::vector<wxString> paths_;
+    std::size_t next_ = 0;
 };
 
 // Shows nothing.
@@ -686,6 +694,93 @@ Figures stocktakingSend() {
     return figures;
 }
 
+// Renaming a building held by a fifth of the assets, with the change carried into them: the
+// lookup table's updater with the propagation attached, from execute() to its commit. The run's
+// number (the second argument) names the building: "Budynek P<n-1>" becomes "Budynek P<n>".
+std::string propagatedBuilding(int step) {
+    return "Budynek P" + std::to_string(step);
+}
+
+// Gives the renamed building its new name once the updater has read the row.
+class Rename {
+public:
+    explicit Rename(wxString name)
+        : name_(std::move(name)) {}
+    void apply(tavelon::ui::TableUpdater* updater, int&) {
+        updater->setColumnValue("Budynek", name_);
+    }
+
+private:
+    wxString name_;
+};
+
+Figures propagation() {
+    using namespace tavelon::ui;
+    wxInitializer initializer;
+    if (!initializer.IsOk())
+        throw std::runtime_error("the toolkit did not start");
+    wxLog::SetLogLevel(wxLOG_Warning);
+    auto database = connectLibrary();
+    const int step = receiveRun();
+    const wxString from = wxString::FromUTF8(propagatedBuilding(step - 1));
+    TableDefinition assets(*database, "Tavelon");
+    TableDefinition buildings(*database, "Budynki");
+    LookupPropagation carried(assets, "bench", [] {});
+    TableUpdater updater(&buildings);
+    updater.setUpdateKind(ukModify);
+    for (TableUpdaterUnit& unit : *updater.columns())
+        unit.setModifyType(mtDirectFromTable);
+    // Before the propagation's own handler, which takes the values as written.
+    Rename rename(wxString::FromUTF8(propagatedBuilding(step)));
+    updater.beforeModify.connect(&updater, &rename, &Rename::apply);
+    carried.attach(updater);
+    updater.setKeyQuery(database->openQuery(
+        "SELECT \"Budynek\" FROM \"Budynki\" WHERE \"Budynek\" = '" + from + "'"));
+    updater.setTargetRow(0);
+
+    const auto start = Clock::now();
+    const int result = updater.execute();
+    const double seconds = secondsSince(start);
+    if (result != 0)
+        throw std::runtime_error("the rename failed: " + database->lastError().utf8_string());
+    Query changed = database->openQuery("SELECT count(*) FROM \"Historia\" WHERE \"Budynek\" = '" +
+                                        wxString::FromUTF8(propagatedBuilding(step)) + "'");
+    if (!changed.isValid() || !changed.next())
+        throw std::runtime_error("the history cannot be counted");
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", std::stoll(changed[1u].MakeString().utf8_string()));
+    return figures;
+}
+
+// The baseline: the server renames the building and its assets, and copies those rows into
+// the history, in one transaction.
+Figures propagationSet() {
+    auto connection = connectLayer();
+    const int step = receiveRun();
+    const std::string from = "'" + propagatedBuilding(step - 1) + "'";
+    const std::string to = "'" + propagatedBuilding(step) + "'";
+    const auto start = Clock::now();
+    odbc::Transaction transaction(*connection);
+    connection->execute("UPDATE \"Budynki\" SET \"Budynek\" = " + to +
+                        " WHERE \"Budynek\" = " + from);
+    const std::int64_t moved = connection->execute(
+        "UPDATE \"Tavelon\" SET \"Budynek\" = " + to +
+        ", \"Zrodlo Danych\" = 'bench', \"Osoba Modyfikujaca\" = 'bench', \"Typ Operacji\" = "
+        "'edycja listy pomocniczej', \"Typ Dokumentu\" = NULL, \"Nr Dokumentu\" = NULL, "
+        "\"Data Danych\" = CURRENT_DATE, \"Data Modyfikacji\" = CURRENT_DATE, "
+        "\"Czas Modyfikacji\" = CURRENT_TIME(0) WHERE \"Budynek\" = " +
+        from);
+    connection->execute("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\" WHERE \"Budynek\" = " +
+                        to);
+    transaction.commit();
+    const double seconds = secondsSince(start);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", moved);
+    return figures;
+}
+
 struct Mode {
     const char* name;
     Figures (*run)();
@@ -698,7 +793,8 @@ const Mode kModes[] = {
     {"update.per_row", updatePerRow},      {"update.set", updateSet},
     {"export.text", exportText},           {"import.text", importText},
     {"stocktaking.send", stocktakingSend}, {"stocktaking.receive", stocktakingReceive},
-    {"stocktaking.set", stocktakingSet},
+    {"stocktaking.set", stocktakingSet},   {"propagation", propagation},
+    {"propagation.set", propagationSet},
 };
 
 } // namespace
@@ -734,7 +830,7 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
-                 "stocktaking.send]; modes: "
+                 "stocktaking.send, run number of stocktaking.receive and propagation]; modes: "
                  "grid.statement grid.library.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;

@@ -237,8 +237,12 @@ Logger& Logger::global() {
 }
 
 std::string_view sourceFileName(std::string_view sourceFile) {
-    const auto cut = sourceFile.find_last_of("/\\");
-    return cut == std::string_view::npos ? sourceFile : sourceFile.substr(cut + 1);
+    // Backwards to the nearest separator: once per line of the log, and the path's last part
+    // is short, where a search for either of two characters walks the whole path.
+    for (std::size_t i = sourceFile.size(); i > 0; --i)
+        if (sourceFile[i - 1] == '/' || sourceFile[i - 1] == '\\')
+            return sourceFile.substr(i);
+    return sourceFile;
 }
 
 void debugLog(std::string_view sourceFile, int line, std::string_view message) {

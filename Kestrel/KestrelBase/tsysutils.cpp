@@ -71,9 +71,24 @@ bool isValidUtf8(std::string_view text) {
 
 bool SameText(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size())
+    while (i < a.size() && j < b.size()) {
+        // Field names are looked up by the million: two ASCII characters need the locale's
+        // lower case only when they are the same letter in two cases. Any other two differ in
+        // every locale, and the same two are the same.
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[j]);
+        if (x < 0x80 && y < 0x80) {
+            if (x == y) {
+                ++i;
+                ++j;
+                continue;
+            }
+            if ((x | 0x20) != (y | 0x20))
+                return false;
+        }
         if (lower(nextCharacter(a, i)) != lower(nextCharacter(b, j)))
             return false;
+    }
     return i == a.size() && j == b.size();
 }
 

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 namespace tavelon::accounting {
@@ -54,6 +55,19 @@ bool monthOf(const ItemColumn& column, std::uint16_t& month, std::uint16_t& year
 
 std::string whole(unsigned value) {
     return std::to_string(value);
+}
+
+// The parts of an item line in one string made once: a chain of "+" copies the line's start
+// again for every part.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts)
+        out += part;
+    return out;
 }
 
 // The program's plain message box.
@@ -164,8 +178,16 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
                                  std::uint16_t& fullYear, std::uint16_t& fullMonth,
                                  bool& skip) const {
     const ItemColumns::Pass& columns = row.pass(balancePass);
-    // Read only for a line that is written or a message that is shown.
-    auto id = [&row] { return row.itemId.field().AsString(); };
+    // Read only for a line that is written or a message that is shown, and then once.
+    std::string idText;
+    bool idRead = false;
+    auto id = [&]() -> const std::string& {
+        if (!idRead) {
+            idText = row.itemId.field().AsString();
+            idRead = true;
+        }
+        return idText;
+    };
     KESTREL_LOG_ITEM("Calculating for ID: " + id());
 
     if (row.status.field().AsString() == schema::statusEnteredInError) {
@@ -203,18 +225,44 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
     monthlyCost = number(columns.monthCost);
     monthlyDepreciation = number(row.monthDepreciation);
 
-    KESTREL_LOG_ITEM(
-        "Amortyzacja (" + id() + ") - dane wejściowe:" + " metoda: " + whole(code) +
-        ",miesiąc ewidencji: " + whole(regMonth) + ",rok ewidencji: " + whole(regYear) +
-        ",miesiąc naliczana: " + whole(calcMonth) + ",rok naliczania: " + whole(calcYear) +
-        ",miesiąc obliczeń: " + whole(lastMonth) + ",rok obliczeń: " + whole(lastYear) +
-        ",miesiąc pełn umorz: " + whole(fullMonth) + ",rok pełn umorz: " + whole(fullYear) +
-        ",wartość początkowa: " + logAmount(value) + ",umorzenie narastająco: " +
-        logAmount(accumulated) + ",podstawa degresywna: " + logAmount(base) +
-        ",limit kosztów: " + logAmount(costLimit) + ",amortyzacja mies: " + logAmount(monthlyCost) +
-        ",umorzenie mies: " + logAmount(monthlyDepreciation) + ",stawka: " + logAmount(rate) +
-        ",współczynnik degr: " + logAmount(coefficient) +
-        ",kwota amort.: " + logAmount(monthlyAmount));
+    KESTREL_LOG_ITEM(joined({"Amortyzacja (",
+                             id(),
+                             ") - dane wejściowe: metoda: ",
+                             whole(code),
+                             ",miesiąc ewidencji: ",
+                             whole(regMonth),
+                             ",rok ewidencji: ",
+                             whole(regYear),
+                             ",miesiąc naliczana: ",
+                             whole(calcMonth),
+                             ",rok naliczania: ",
+                             whole(calcYear),
+                             ",miesiąc obliczeń: ",
+                             whole(lastMonth),
+                             ",rok obliczeń: ",
+                             whole(lastYear),
+                             ",miesiąc pełn umorz: ",
+                             whole(fullMonth),
+                             ",rok pełn umorz: ",
+                             whole(fullYear),
+                             ",wartość początkowa: ",
+                             logAmount(value),
+                             ",umorzenie narastająco: ",
+                             logAmount(accumulated),
+                             ",podstawa degresywna: ",
+                             logAmount(base),
+                             ",limit kosztów: ",
+                             logAmount(costLimit),
+                             ",amortyzacja mies: ",
+                             logAmount(monthlyCost),
+                             ",umorzenie mies: ",
+                             logAmount(monthlyDepreciation),
+                             ",stawka: ",
+                             logAmount(rate),
+                             ",współczynnik degr: ",
+                             logAmount(coefficient),
+                             ",kwota amort.: ",
+                             logAmount(monthlyAmount)}));
 
     if ((code == codeLinear30 || code == codeDegressive30) && regYear < calcYear) {
         KESTREL_LOG_ITEM("Amortyzacja 30% - naliczamy jak liniowa lub degresywna");
@@ -266,12 +314,12 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
         showMessage(depreciationErrorMessage(outcome, id()));
         return false;
     }
-    KESTREL_LOG_ITEM(
-        "Amortyzacja (" + id() + ") - rezultaty:" + " miesiąc obliczeń: " + whole(lastMonth) +
-        ",rok obliczeń: " + whole(lastYear) + ",miesiąc pełn umorz: " + whole(fullMonth) +
-        ",rok pełn umorz: " + whole(fullYear) + ",umorzenie narastająco: " +
-        logAmount(accumulated) + ",amortyzacja mies: " + logAmount(monthlyCost) +
-        ",umorzenie mies: " + logAmount(monthlyDepreciation));
+    KESTREL_LOG_ITEM(joined(
+        {"Amortyzacja (", id(), ") - rezultaty: miesiąc obliczeń: ", whole(lastMonth),
+         ",rok obliczeń: ", whole(lastYear), ",miesiąc pełn umorz: ", whole(fullMonth),
+         ",rok pełn umorz: ", whole(fullYear), ",umorzenie narastająco: ", logAmount(accumulated),
+         ",amortyzacja mies: ", logAmount(monthlyCost),
+         ",umorzenie mies: ", logAmount(monthlyDepreciation)}));
     KESTREL_LOG_ITEM("Calculations complete");
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace tavelon::assets {
 
@@ -102,19 +103,46 @@ void TMoney::fromDouble(double value) {
         count_ = base + static_cast<std::int64_t>(step);
 }
 
+namespace {
+
+// The count's sign and its whole and hundredth parts written backwards from the buffer's end,
+// the whole part's thousands apart by the separator when one is given: the report pages write
+// millions of amounts, and the general number formatter costs many times this.
+std::string writeCount(std::int64_t count, std::string_view groupSeparator, char point) {
+    const bool negative = count < 0;
+    std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
+                                       : static_cast<std::uint64_t>(count);
+    // 20 digits, 6 separators of up to 2 bytes, the point and the sign.
+    char buffer[48];
+    char* at = buffer + sizeof buffer;
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    *--at = point;
+    int written = 0;
+    do {
+        if (written > 0 && written % 3 == 0)
+            for (auto c = groupSeparator.rbegin(); c != groupSeparator.rend(); ++c)
+                *--at = *c;
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++written;
+    } while (magnitude > 0);
+    if (negative)
+        *--at = '-';
+    return std::string(at, static_cast<std::size_t>(buffer + sizeof buffer - at));
+}
+
+} // namespace
+
 std::string TMoney::toStoredString() const {
-    const bool negative = count_ < 0;
-    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(count_)
-                                             : static_cast<std::uint64_t>(count_);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 100),
-                  static_cast<unsigned long long>(magnitude % 100));
-    return buffer;
+    return writeCount(count_, {}, '.');
 }
 
 std::string TMoney::toString() const {
-    return kestrel::polishDisplayNumber(toStoredString());
+    // Grouped by a no-break space, decimal comma; a zero has no sign, as none is left.
+    return writeCount(count_, "\xC2\xA0", ',');
 }
 
 } // namespace tavelon::assets

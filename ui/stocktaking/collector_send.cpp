@@ -109,8 +109,9 @@ bool codeCarried(const LocationColumn& location, const wxString& code) {
 }
 
 bool partCarried(const LocationColumn& location, const std::string& value) {
+    // Checked on the stored text: the message's conversion only for a code refused.
     if (const std::string* code = location.codeFor(value))
-        return codeCarried(location, fromUtf8(*code));
+        return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
     if (value.find('/') == std::string::npos)
         return true;
     wxLogError(u("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "

@@ -4,11 +4,14 @@
 #include "Kestrel/KestrelBase/tdataset.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tstrings.h"
+#include "Kestrel/KestrelBase/tsysutils.h"
+#include "tests/support/polish_locale.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,45 @@ TEST(TStringListLines, IndexOfIgnoresLetterCaseOfPolishLetters) {
     EXPECT_TRUE(SameText("ĄĘ", "ąę"));
     EXPECT_FALSE(SameText("ĄĘ", "ąęx"));
     EXPECT_FALSE(SameText("a", ""));
+}
+
+// Every pair of single characters, ASCII and Polish, compared whole and inside longer texts:
+// the same answer as comparing the locale's lower cases character by character.
+TEST(SameTextCompare, AgreesWithTheLowerCaseOfEveryCharacter) {
+    std::vector<std::string> characters;
+    for (int c = 1; c < 0x80; ++c)
+        characters.push_back(std::string(1, static_cast<char>(c)));
+    for (const char* polish : {"ą", "Ą", "ć", "Ć", "ę", "Ę", "ł", "Ł", "ń",        "Ń",
+                               "ó", "Ó", "ś", "Ś", "ź", "Ź", "ż", "Ż", "\xC3\x9F", "\xFF"})
+        characters.push_back(polish);
+    const auto expected = [](const std::string& a, const std::string& b) {
+        std::size_t i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            const char32_t x = nextCharacter(a, i);
+            const char32_t y = nextCharacter(b, j);
+            if (std::towlower(static_cast<wint_t>(x)) != std::towlower(static_cast<wint_t>(y)))
+                return false;
+        }
+        return i == a.size() && j == b.size();
+    };
+    const auto check = [&](const char* where) {
+        for (const std::string& a : characters) {
+            for (const std::string& b : characters) {
+                ASSERT_EQ(SameText(a, b), expected(a, b)) << where << ": " << a << " " << b;
+                ASSERT_EQ(SameText("Id " + a + "x", "ID " + b + "X"), expected(a, b))
+                    << where << ": " << a << " " << b;
+            }
+        }
+    };
+    check("the test's locale");
+    {
+        tavelon::test::PolishLocale polish;
+        ASSERT_TRUE(polish.active()) << "the pl_PL.UTF-8 locale is missing";
+        check("pl_PL.UTF-8");
+    }
+    EXPECT_TRUE(SameText("ID Przedmiotu", "id przedmiotu"));
+    EXPECT_FALSE(SameText("ID Przedmiotu", "ID Przedmiotu "));
+    EXPECT_FALSE(SameText("[", "{"));
 }
 
 class Tracked : public TComponent {

@@ -1,6 +1,7 @@
 // Money exact to the grosz: rounding from doubles, exact reading of decimal texts, sums that
 // wrap instead of overflowing, and the Polish display form whatever the machine's locale.
 
+#include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/register/money.h"
 #include "money_printer.h"
 #include "tests/support/polish_locale.h"
@@ -135,6 +136,28 @@ TEST(MoneyText, PolishDisplayFormWhateverTheMachineLocale) {
     tavelon::test::PolishLocale polish;
     ASSERT_TRUE(polish.active()) << "the pl_PL.UTF-8 locale is missing";
     check("pl_PL.UTF-8");
+}
+
+// The display form written digit by digit equals the general number formatter's form of the
+// stored text, at every length and either sign.
+TEST(MoneyText, DisplayFormEqualsTheNumberFormattersAtEveryLength) {
+    std::int64_t checked = 0;
+    for (std::int64_t power = 1; power <= kMax / 10; power *= 10) {
+        for (const std::int64_t count : {power - 1, power, power + 1, power * 7 + 3}) {
+            for (const std::int64_t signedCount : {count, -count}) {
+                const TMoney money = TMoney::fromCount(signedCount);
+                EXPECT_EQ(money.toString(),
+                          tavelon::kestrel::polishDisplayNumber(money.toStoredString()))
+                    << signedCount;
+                ++checked;
+            }
+        }
+    }
+    for (const std::int64_t count : {kMax, kMin, kMin + 1}) {
+        const TMoney money = TMoney::fromCount(count);
+        EXPECT_EQ(money.toString(), tavelon::kestrel::polishDisplayNumber(money.toStoredString()));
+    }
+    EXPECT_GT(checked, 100);
 }
 
 } // namespace

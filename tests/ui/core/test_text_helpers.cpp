@@ -1,6 +1,7 @@
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include "platform/sql_text.h"
 
@@ -9,6 +10,8 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace tavelon::ui;
 
@@ -275,6 +278,61 @@ TEST(Base64, StandardAlphabetPaddingAndLineBreaks) {
     encoded = base64Encode(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
     EXPECT_EQ(encoded.size(), 74u);
     EXPECT_EQ(encoded.substr(72), "\r\n");
+}
+
+// The one-pass decoding gives what the toolkit's own conversion gives, for well-formed text of
+// every length of character and for every kind of malformed text (which the toolkit refuses).
+TEST(Utf8Conversion, FromUtf8AgreesWithTheToolkit) {
+    std::vector<std::string> texts = {
+        "",
+        "ASCII only, 0123456789",
+        std::string("embedded\0zero", 13),
+        "Zażółć gęślą jaźń",
+        "\xE2\x82\xAC euro, \xEF\xBF\xBF last of the plane",
+        "\xF0\x9F\x98\x80 beyond the plane, \xF4\x8F\xBF\xBF the last code point",
+        "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80",
+        "cut \xC5",
+        "cut \xE2\x82",
+        "lone continuation \x80",
+        "overlong \xC0\xAF",
+        "overlong \xE0\x80\xAF",
+        "overlong \xF0\x80\x80\xAF",
+        "surrogate \xED\xA0\x80",
+        "beyond U+10FFFF \xF4\x90\x80\x80",
+        "bytes never used \xF5\x80\x80\x80 \xFF",
+        "Windows-1250 \xB9\xE6\xEA",
+    };
+    // Long texts too, well-formed and malformed at their end.
+    std::string longText;
+    for (int i = 0; i < 100; ++i)
+        longText += "Zażółć ";
+    texts.push_back(longText);
+    texts.push_back(longText + "\xC5");
+    for (const std::string& text : texts) {
+        const wxString expected = wxString::FromUTF8(text.data(), text.size());
+        const wxString got = fromUtf8(text);
+        EXPECT_EQ(got.length(), expected.length()) << text;
+        EXPECT_TRUE(got == expected) << text;
+        EXPECT_TRUE(fromUtf8(std::string_view(text)) == expected) << text;
+    }
+    // Well-formed text comes back whole.
+    EXPECT_EQ(toUtf8(fromUtf8(texts[5])), texts[5]);
+    EXPECT_EQ(fromUtf8(texts[2]).length(), 13u);
+}
+
+// Back to UTF-8: every well-formed text whole, embedded zeros too; a code point UTF-8 cannot
+// carry (a lone surrogate, one beyond U+10FFFF) becomes "?" alone.
+TEST(Utf8Conversion, ToUtf8KeepsEveryCharacterAndMarksWhatUtf8CannotCarry) {
+    for (const std::string& text : {std::string(), std::string("ASCII"), std::string("a\0b", 3),
+                                    std::string("Zażółć gęślą jaźń"),
+                                    std::string("\xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF")})
+        EXPECT_EQ(toUtf8(wxString::FromUTF8(text.data(), text.size())), text) << text;
+    wxString odd("a");
+    odd += wxUniChar(0xD800);
+    odd += "b";
+    odd += wxUniChar(0x110000);
+    odd += wxString::FromUTF8("ł");
+    EXPECT_EQ(toUtf8(odd), "a?b?ł");
 }
 
 } // namespace
