@@ -177,7 +177,7 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
                                                     fields = fieldsOf(form);
                                                     enter(form, "ID Przedmiotu", "1001");
                                                     enter(form, "Nazwa", "Regał magazynowy");
-                                                    enter(form, "Kategoria", "tavelon");
+                                                    enter(form, "Kategoria", "Środki trwałe");
                                                     enter(form, "Data Danych", "2024-03-15");
                                                     enter(form, "Wartosc Poczatkowa", "1234,56");
                                                     enter(form, "Wartosc Pocz. Bil.", "1234,56");
