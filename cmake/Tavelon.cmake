@@ -205,3 +205,12 @@ function(tavelon_add_tests name)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
+
+# tavelon_add_test_on_screen(<test program> <width>x<height>)
+# Runs the whole program once more on a virtual screen of that size with a window manager of its
+# own (scripts/lib/gui_display), so that windows are also looked at on a smaller screen.
+function(tavelon_add_test_on_screen name size)
+    add_test(NAME ${name}_${size}
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/gui_display ${size} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_${size} PROPERTIES LABELS "gui;db" TIMEOUT 900)
+endfunction()

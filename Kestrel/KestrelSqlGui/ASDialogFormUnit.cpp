@@ -2,7 +2,10 @@
 
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
+#include "platform/window_size.h"
 #include "platform/wx/window_fit.h"
+
+#include <wx/display.h>
 
 #include <algorithm>
 
@@ -62,9 +65,36 @@ void TASDialogForm::fitButtonBar() {
     }
 }
 
+void TASDialogForm::fitToContent() {
+    const wxSize bar = buttonBar_->GetSize();
+    int barLength = 0;
+    for (TASToolbarButton* button : buttonBar_->Buttons())
+        if (button->IsShown())
+            barLength = std::max(barLength, button->GetRect().GetBottom() + 1);
+    wxSize content(bar.x, barLength);
+    for (wxWindow* child : GetChildren()) {
+        if (child == buttonBar_ || !child->IsShown() || child->IsTopLevel())
+            continue;
+        const wxSize least = child->GetEffectiveMinSize();
+        content.x = std::max(content.x, bar.x + least.x);
+        content.y = std::max(content.y, least.y);
+    }
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxSize present = GetSize();
+    const platform::Extent size =
+        platform::sizeForContent({present.x, present.y}, {content.x + frame.x, content.y + frame.y},
+                                 {area.width, area.height});
+    if (size.width != present.x || size.height != present.y) {
+        SetSize(size.width, size.height);
+        Realign();
+    }
+}
+
 bool TASDialogForm::Show(bool show) {
     if (show && !IsShown()) {
         fitButtonBar();
+        fitToContent();
         CentreOnScreen();
     }
     return wxDialog::Show(show);
@@ -72,6 +102,7 @@ bool TASDialogForm::Show(bool show) {
 
 int TASDialogForm::ShowModal() {
     fitButtonBar();
+    fitToContent();
     CentreOnScreen();
     // Once shown, where the toolkit gives the controls their sizes.
     CallAfter([this] { platform::growToContent(*this); });

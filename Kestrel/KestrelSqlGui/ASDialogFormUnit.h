@@ -40,6 +40,9 @@ public:
 private:
     // Widens the button bar to its widest caption, so that no caption is cut.
     void fitButtonBar();
+    // Grows the form from its default size to show every button of the bar and the least size
+    // of its other children, within the screen's work area; the bar scrolls beyond.
+    void fitToContent();
 
     TAlignedChildren aligned_;
     TASToolbar* buttonBar_;

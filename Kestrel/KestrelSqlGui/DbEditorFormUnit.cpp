@@ -72,13 +72,11 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     const int viewHeight = viewPanel_->GetSize().y;
     const int stripHeight = std::max(37, viewHeight + 16);
     bottomStrip_->SetMinSize(wxSize(-1, stripHeight));
-    viewPanel_->Move(16, (stripHeight - viewHeight) / 2);
     refresh_ = new wxBitmapButton(bottomStrip_, wxID_ANY, loadImage("kestrel/refresh_16.bmp"),
                                   wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     const wxSize refreshSize(std::max(21, refresh_->GetBestSize().x),
                              std::max(21, refresh_->GetBestSize().y));
-    refresh_->SetSize(viewPanel_->GetRect().GetRight() + 22, (stripHeight - refreshSize.y) / 2,
-                      refreshSize.x, refreshSize.y);
+    refresh_->SetMinSize(refreshSize);
     refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
@@ -122,9 +120,17 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     });
 
     grid_ = new IDbGrid(client_);
+    // The grid scrolls its rows and columns: the form needs room for a few of them, not all.
+    grid_->SetMinSize(wxSize(200, 120));
     grid_->SetToolTip("Lewy Przycisk Myszy - Zaznaczanie\nPrawy Przycisk Myszy - Menu");
 
+    // The views, the refresh button and the date in one row: a narrow window never draws
+    // one over another, and grows to hold them all.
     auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
+    stripSizer->AddSpacer(16);
+    stripSizer->Add(viewPanel_, 0, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->AddSpacer(21);
+    stripSizer->Add(refresh_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddStretchSpacer();
     stripSizer->Add(right, 0, wxEXPAND);
     bottomStrip_->SetSizer(stripSizer);

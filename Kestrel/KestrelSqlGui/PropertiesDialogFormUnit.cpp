@@ -98,11 +98,26 @@ void IPropertiesDialogPanel::relayout() {
     const wxSize caption = label_->GetBestSize();
     const TPropertyPanelLayout layout = propertyPanelLayout(
         {client.x, client.y}, {caption.x, caption.y}, {controlWidth(*value), value->GetSize().y},
-        chooseButton_ != nullptr, chooseButton_ ? chooseButton_->GetBestSize().y : 0);
+        chooseButton_ != nullptr, chooseButton_ ? chooseButton_->GetBestSize().y : 0, valueColumn_);
     label_->SetSize(formRect(layout.caption));
     value->SetSize(formRect(layout.control));
     if (chooseButton_)
         chooseButton_->SetSize(formRect(layout.button));
+}
+
+int IPropertiesDialogPanel::captionWidth() const {
+    return label_->GetBestSize().x;
+}
+
+int IPropertiesDialogPanel::valueColumn() const {
+    const wxWindow* value = control();
+    return propertyValueColumn(value ? controlWidth(*value) : 0, chooseButton_ != nullptr);
+}
+
+int IPropertiesDialogPanel::controlHeight() const {
+    const wxWindow* value = control();
+    const int button = chooseButton_ ? chooseButton_->GetBestSize().y : 0;
+    return std::max(value ? value->GetSize().y : 0, button);
 }
 
 int IPropertiesDialogPanel::neededWidth() const {
@@ -383,10 +398,13 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
+    rows_ = rows;
     Realign();
-    const int wanted = rows * kPropertyRowHeight;
+    const int wanted = rows * rowHeight_;
     const wxSize client = GetClientSize();
-    SetClientSize(client.x, client.y + wanted - panelArea_->GetClientSize().y);
+    const int frame = GetSize().y - client.y;
+    const int screen = wxDisplay(this).GetClientArea().height - frame;
+    SetClientSize(client.x, std::min(screen, client.y + wanted - panelArea_->GetClientSize().y));
     Realign();
 }
 
@@ -397,16 +415,28 @@ void TPropertiesDialogForm::fitPanels() {
 
 void TPropertiesDialogForm::fitPanelsNow() {
     std::vector<IPropertiesDialogPanel*> panels;
-    int width = kPropertyPanelWidth;
+    int caption = 0;
+    int column = 0;
+    int tallest = 0;
     for (wxWindow* child : panelArea_->GetChildren())
         if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child)) {
             panels.push_back(panel);
-            width = std::max(width, panel->neededWidth());
+            caption = std::max(caption, panel->captionWidth());
+            column = std::max(column, panel->valueColumn());
+            tallest = std::max(tallest, panel->controlHeight());
         }
-    // One width for all, so the controls stay in one column.
+    // One width and one height for all, the captions in one column and the controls in
+    // another, every control whole inside its row.
+    const int width = propertyPanelWidthFor(caption, column);
+    const int height = propertyRowHeight(tallest);
     for (IPropertiesDialogPanel* panel : panels) {
-        panel->SetSize(width, kPropertyRowHeight);
+        panel->setValueColumn(column);
+        panel->SetSize(width, height);
         panel->relayout();
+    }
+    if (height != rowHeight_) {
+        rowHeight_ = height;
+        showRows(rows_);
     }
     // Room for the widest panel and the scroll bar beside it, within the screen.
     const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);

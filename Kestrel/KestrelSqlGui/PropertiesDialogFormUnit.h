@@ -44,6 +44,13 @@ public:
     wxButton* chooseButton() const { return chooseButton_; }
     // The width that shows the caption and the control whole.
     int neededWidth() const;
+    // What the panel's parts need: the caption's width, the room of the control and button, and
+    // the control's height.
+    int captionWidth() const;
+    int valueColumn() const;
+    int controlHeight() const;
+    // The value column the form's panels share, so that their controls start at one x.
+    void setValueColumn(int column) { valueColumn_ = column; }
     // Places the caption, the control and the button in the panel's width.
     void relayout();
 
@@ -64,6 +71,7 @@ private:
     wxStaticText* label_;
     wxButton* chooseButton_ = nullptr;
     TPropertyColour colour_ = TPropertyColour::Window;
+    int valueColumn_ = 0;
 };
 
 class IPropertiesDialogStringPanel : public IPropertiesDialogPanel {
@@ -174,7 +182,8 @@ public:
     TASToolbarButton& okButton() const { return *okButton_; }
     TASToolbarButton& cancelButton() const { return *cancelButton_; }
 
-    // Makes the panel area exactly this many rows of 30 high.
+    // Makes the panel area this many rows high (of 30, or of the fitted panels' height), at most
+    // as high as the screen's work area leaves it; the rows scroll beyond.
     void showRows(int rows);
     // Gives every panel the width the widest one needs and the form the room to show it; once
     // more when the form is on screen, where bold captions measure their true width.
@@ -191,6 +200,8 @@ private:
     IGridAligner* panelArea_;
     TASToolbarButton* okButton_;
     TASToolbarButton* cancelButton_;
+    int rows_ = 0;
+    int rowHeight_ = kPropertyRowHeight;
 };
 
 } // namespace tavelon::kestrel

@@ -42,10 +42,22 @@ TFilterRangeLayout filterRangeLayout(TLayoutSize panel, int captionHeight, int c
     TFilterRangeLayout layout;
     layout.caption = captionRect(panel, captionHeight);
     const int checkWidth = panel.width - 2 * kMargin;
-    layout.fromCheck = {kSideLeft, captionHeight + 25, checkWidth, checkHeight};
-    layout.fromEditor = {kSideLeft, layout.fromCheck.bottom() + 15, kEditorWidth, editorHeight};
-    layout.toCheck = {kSideLeft, layout.fromEditor.bottom() + 20, checkWidth, checkHeight};
-    layout.toEditor = {kSideLeft, layout.toCheck.bottom() + 15, kEditorWidth, editorHeight};
+    // The standard gaps, closed up evenly where taller controls would not fit the panel.
+    constexpr int kGaps[] = {25, 15, 20, 15};
+    constexpr int kGapsTotal = 25 + 15 + 20 + 15;
+    constexpr int kBottom = 5;
+    const int room = panel.height - captionHeight - 2 * checkHeight - 2 * editorHeight - kBottom;
+    const auto gap = [room](int standard) {
+        return room >= kGapsTotal ? standard
+                                  : std::max(2, standard * std::max(room, 0) / kGapsTotal);
+    };
+    layout.fromCheck = {kSideLeft, captionHeight + gap(kGaps[0]), checkWidth, checkHeight};
+    layout.fromEditor = {kSideLeft, layout.fromCheck.bottom() + gap(kGaps[1]), kEditorWidth,
+                         editorHeight};
+    layout.toCheck = {kSideLeft, layout.fromEditor.bottom() + gap(kGaps[2]), checkWidth,
+                      checkHeight};
+    layout.toEditor = {kSideLeft, layout.toCheck.bottom() + gap(kGaps[3]), kEditorWidth,
+                       editorHeight};
     return layout;
 }
 

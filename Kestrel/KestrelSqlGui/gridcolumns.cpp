@@ -38,11 +38,6 @@ std::vector<TGridColumnSpec> gridColumns(const TtASCollection<TSqlUnitDef>& unit
     return columns;
 }
 
-int measuredColumnWidth(int headerWidth, int widestValueWidth) {
-    return std::min(std::max(headerWidth, widestValueWidth) + kCellTextMargin,
-                    kMeasuredColumnWidthCap);
-}
-
 std::string fittedCellText(const std::string& text, bool number, int width,
                            const std::function<int(const std::string&)>& measure) {
     if (measure(text) <= width)

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
+#include "platform/column_width.h"
 
 #include <functional>
 #include <string>
@@ -15,9 +16,9 @@
 namespace tavelon::kestrel {
 
 // Widest a column grows to fit its header and values when its unit has no width stored.
-constexpr int kMeasuredColumnWidthCap = 400;
+constexpr int kMeasuredColumnWidthCap = platform::measuredColumnWidthCap;
 // Room a cell keeps beside its text: the renderer's margins and the grid line.
-constexpr int kCellTextMargin = 8;
+constexpr int kCellTextMargin = platform::cellTextMargin;
 
 struct TGridColumnSpec {
     // The unit's name; "" for the one empty column of a view with nothing to show.
@@ -31,9 +32,8 @@ struct TGridColumnSpec {
 // column when no unit is.
 std::vector<TGridColumnSpec> gridColumns(const TtASCollection<TSqlUnitDef>& units, bool showMasked);
 
-// Width of a column whose unit has none stored: its header's and its widest value's, with the
-// cell's margins, at most kMeasuredColumnWidthCap.
-int measuredColumnWidth(int headerWidth, int widestValueWidth);
+// Width of a column whose unit has none stored (the rule the table editor's grid shares).
+using platform::measuredColumnWidth;
 
 // What a cell shows of its text in the given width, measure giving a text's width: the text
 // when it fits; a number that does not fit shows "###" (never a number with digits cut off);

@@ -76,6 +76,10 @@ void IViewPanel::AlignControls() {
     const wxSize labelSize = label_->GetSize();
     const TViewPanelLayout at =
         viewPanelLayout(size.x, size.y, label_->GetPosition().x, labelSize.x, labelSize.y);
+    // Squeezed into less than its parts need while its window is still small: no control gets
+    // a negative size; the next resize places them.
+    if (at.combo.width < 0 || at.remove.width < 0 || at.save.width < 0)
+        return;
     delete_->SetSize(at.remove.left, at.remove.top, at.remove.width, at.remove.height);
     save_->SetSize(at.save.left, at.save.top, at.save.width, at.save.height);
     combo_->SetSize(at.combo.left, at.combo.top, at.combo.width, at.combo.height);

@@ -62,14 +62,20 @@ int controlWidthFor(int asked, bool hasButton) {
 } // namespace
 
 TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption,
-                                         TLayoutSize control, bool hasButton, int buttonHeight) {
+                                         TLayoutSize control, bool hasButton, int buttonHeight,
+                                         int valueColumn) {
     constexpr int kTop = 5;
     TPropertyPanelLayout layout;
     layout.caption = {kPanelMargin, (client.height - caption.height) / 2, caption.width,
                       caption.height};
     const int reserved = buttonRoom(hasButton);
-    const int controlWidth = controlWidthFor(control.width, hasButton);
-    layout.control = {client.width - controlWidth - reserved - kPanelMargin, kTop, controlWidth,
+    const int controlWidth =
+        std::max(controlWidthFor(control.width, hasButton), valueColumn - reserved);
+    // 5 from the top where it fits, else centred in the row.
+    const int top = kTop + control.height <= client.height
+                        ? kTop
+                        : std::max(0, (client.height - control.height) / 2);
+    layout.control = {client.width - controlWidth - reserved - kPanelMargin, top, controlWidth,
                       control.height};
     if (hasButton) {
         const int height = std::max(kChooseButtonSize, buttonHeight);
@@ -84,6 +90,20 @@ int propertyPanelWidth(int captionWidth, int controlWidth, bool hasButton) {
                        controlWidthFor(controlWidth, hasButton) + buttonRoom(hasButton) +
                        kPanelMargin;
     return std::max(kPropertyPanelWidth, needed);
+}
+
+int propertyValueColumn(int controlWidth, bool hasButton) {
+    return controlWidthFor(controlWidth, hasButton) + buttonRoom(hasButton);
+}
+
+int propertyPanelWidthFor(int widestCaption, int valueColumn) {
+    return std::max(kPropertyPanelWidth,
+                    kPanelMargin + widestCaption + kPanelMargin + valueColumn + kPanelMargin);
+}
+
+int propertyRowHeight(int tallestControl) {
+    constexpr int kGap = 3;
+    return std::max(kPropertyRowHeight, tallestControl + 2 * kGap);
 }
 
 std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,

@@ -42,11 +42,20 @@ struct TPropertyPanelLayout {
 };
 constexpr int kChooseButtonSize = 20;
 // control: the width the control asks for and the height it has; buttonHeight: the height the
-// choose button asks for.
+// choose button asks for; valueColumn: the room the form's panels share for their controls and
+// buttons (propertyValueColumn of the widest), so that every control starts at one x; 0 for
+// the panel's own room.
 TPropertyPanelLayout propertyPanelLayout(TLayoutSize client, TLayoutSize caption,
-                                         TLayoutSize control, bool hasButton, int buttonHeight = 0);
+                                         TLayoutSize control, bool hasButton, int buttonHeight = 0,
+                                         int valueColumn = 0);
 // The width a panel needs to show its caption and control whole: at least the standard 295.
 int propertyPanelWidth(int captionWidth, int controlWidth, bool hasButton);
+// The room one panel's control and choose button take.
+int propertyValueColumn(int controlWidth, bool hasButton);
+// The width of panels sharing one caption column and one value column: at least the standard.
+int propertyPanelWidthFor(int widestCaption, int valueColumn);
+// One height for every row: the standard 30, or the tallest control with a gap above and below.
+int propertyRowHeight(int tallestControl);
 
 // What the OK pass reads of one unit's panel.
 class IPropertyField {

@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelSqlGui/boxlayout.h"
 #include "Kestrel/KestrelSqlGui/ibox.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/calcs_dialog_rules.h"
@@ -15,6 +16,7 @@
 #include <wx/choice.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -71,6 +73,39 @@ wxStaticText* label(IBox& box, const char* text) {
     return l;
 }
 
+// What a window of this dialog needs to show whole: a row shares its width evenly among its
+// children and is as tall as the tallest; a column stacks its children; a framed group holds its
+// inside and its frame; a control its best size. Each column fixes its children's heights to
+// what they need, so that the layout gives no row less.
+wxSize neededSize(wxWindow& window) {
+    using kestrel::kBoxSpacing;
+    if (auto* box = dynamic_cast<IBox*>(&window)) {
+        int count = 0;
+        wxSize widest;
+        int height = 0;
+        for (wxWindow* child : box->GetChildren()) {
+            const wxSize need = neededSize(*child);
+            if (box->vertical())
+                box->setFixedHeight(child, need.y);
+            widest.IncTo(need);
+            height += need.y;
+            ++count;
+        }
+        if (box->vertical())
+            return {widest.x + 2 * kBoxSpacing, height + (count + 1) * kBoxSpacing};
+        return {count * widest.x + (count + 1) * kBoxSpacing, widest.y + 2 * kBoxSpacing};
+    }
+    if (auto* frame = dynamic_cast<wxStaticBox*>(&window)) {
+        int top = 0, other = 0;
+        frame->GetBordersForSizer(&top, &other);
+        wxSize inside;
+        for (wxWindow* child : frame->GetChildren())
+            inside.IncTo(neededSize(*child));
+        return {std::max(inside.x + 2 * other, frame->GetBestSize().x), inside.y + top + other};
+    }
+    return window.GetBestSize();
+}
+
 kestrel::TDateTime dateOf(const wxDatePickerCtrl& picker) {
     const wxDateTime d = picker.GetValue();
     return kestrel::TDateTime::fromDate(d.GetYear(), static_cast<int>(d.GetMonth()) + 1,
@@ -95,6 +130,7 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     , library_(library)
     , context_(context) {
     auto* main = new IVBox(this);
+    main_ = main;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(main, 1, wxEXPAND);
     SetSizer(sizer);
@@ -187,14 +223,34 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 
     reportGroup->Enable(reportsPossible);
     main->EnableAlign();
+    // No Cancel button stands for Escape here, yet Escape closes it as every dialog.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            event.Skip();
+    });
     CentreOnScreen();
 }
 
 CalcsDialog::~CalcsDialog() = default;
 
+void CalcsDialog::fitToContent() {
+    wxSize need = neededSize(*main_);
+    const wxSize frame = GetSize() - GetClientSize();
+    need.DecTo(wxDisplay(this).GetClientArea().GetSize() - frame);
+    SetMinClientSize(need);
+    wxSize client = GetClientSize();
+    client.IncTo(need);
+    SetClientSize(client);
+    main_->Realign();
+    CentreOnScreen();
+}
+
 bool CalcsDialog::Show(bool show) {
     if (show) {
         formShow();
+        fitToContent();
         // Once shown, where the toolkit gives the controls their sizes.
         CallAfter([this] { platform::growToContent(*this); });
     }

@@ -18,6 +18,10 @@ class wxDatePickerCtrl;
 class wxStaticBox;
 class wxStaticText;
 
+namespace tavelon::kestrel {
+class IBox;
+}
+
 namespace tavelon::accounting {
 
 class CalcsDialog : public wxDialog {
@@ -57,9 +61,13 @@ public:
     wxButton* btnGenerate = nullptr;
 
 private:
+    // Rows as tall as their tallest control and the window as large as its groups need, within
+    // the screen's work area.
+    void fitToContent();
     bool otherBalancesChosen() const;
     bool gusOnFor(const std::string& category) const;
 
+    kestrel::IBox* main_ = nullptr;
     kestrel::IDatabase& database_;
     const assets::DialogLibraryFunctions& library_;
     assets::RegisterContext& context_;

@@ -46,14 +46,24 @@ public:
     std::size_t stepsLeft() const { return steps_.size(); }
 
     std::vector<wxString> boxes;
+    // How many of the next message boxes come on screen, to be closed once the user could read
+    // them, rather than answered unseen.
+    int boxesShown = 0;
     int windows = 0;
     bool timedOut = false;
 
 protected:
     int Enter(wxDialog* dialog) override {
+        // A box on screen passes the hook twice (its own class and the dialog's): once is its.
+        if (dialog == shownBox_)
+            return wxID_NONE;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back(box->GetMessage());
-            return wxID_OK;
+            if (boxesShown <= 0)
+                return wxID_OK;
+            --boxesShown;
+            shownBox_ = dialog;
+            return showBox(dialog);
         }
         ++windows;
         Step step;
@@ -85,19 +95,49 @@ protected:
             }
         });
         timer->Start(30);
-        timers_.push_back(timer);
+        timers_.emplace_back(dialog, timer);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {
-        if (!timers_.empty()) {
-            timers_.back()->Stop();
+    void Exit(wxDialog* dialog) override {
+        if (!timers_.empty() && timers_.back().first == dialog) {
+            timers_.back().second->Stop();
             timers_.pop_back();
         }
+        if (dialog == shownBox_)
+            shownBox_ = nullptr;
     }
 
 private:
+    int showBox(wxDialog* box) {
+        auto timer = std::make_shared<wxTimer>();
+        wxWeakRef<wxDialog> target(box);
+        const wxLongLong shownBy = wxGetLocalTimeMillis() + 10000;
+        auto seen = std::make_shared<wxLongLong>(0);
+        wxTimer* own = timer.get();
+        timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
+            if (!target) {
+                own->Stop();
+                return;
+            }
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (*seen == 0 && target->IsShownOnScreen())
+                *seen = now;
+            if ((*seen != 0 && now - *seen > 300) || now > shownBy) {
+                if (*seen == 0)
+                    timedOut = true;
+                own->Stop();
+                target->EndModal(wxID_OK);
+            }
+        });
+        timer->Start(30);
+        timers_.emplace_back(box, timer);
+        return wxID_NONE;
+    }
+
     std::deque<Step> steps_;
-    std::vector<std::shared_ptr<wxTimer>> timers_;
+    // The timer of each window the script runs, innermost last.
+    std::vector<std::pair<wxDialog*, std::shared_ptr<wxTimer>>> timers_;
+    wxDialog* shownBox_ = nullptr;
 };
 
 // Keeps what the library logs from the host's boxes.

@@ -1,31 +1,35 @@
 #pragma once
 
-// A shown window looked over as a user sees it: no control smaller than its best size, no
-// English text left where the catalogues hold a Polish one, dates as dd.mm.yyyy and numbers with
-// a decimal comma. With TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as
-// a picture.
+// A shown window looked over as a user sees it: the window within the screen's work area, every
+// control inside the visible part of what holds it and clear of its neighbours, no control
+// smaller than its best size, no English text left where the catalogues hold a Polish one, dates
+// as dd.mm.yyyy and numbers with a decimal comma. With TAVELON_WALK_SHOTS set to a folder, a
+// window can also be saved there as a picture.
 
 #include "platform/wx/window_fit.h"
 #include "tests/support/window_controls.h"
 
 #include <wx/anybutton.h>
-#include <wx/bitmap.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
-#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/vscroll.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -100,9 +104,83 @@ inline void collect(wxWindow& window, std::vector<Shown>& out) {
     }
 }
 
-// What is wrong with the window as shown.
-inline Strings faultsOf(wxTopLevelWindow& window, bool numbers) {
+// Whether a window moves its children to show them (its own scroll bars or arrows): a child
+// beyond its edge is reached by scrolling there, not lost.
+using Scrolls = std::function<bool(wxWindow&)>;
+
+inline bool scrollsItsChildren(wxWindow& window, const Scrolls& scrolls) {
+    return dynamic_cast<wxScrollHelperBase*>(&window) ||
+           dynamic_cast<wxVarScrollHelperBase*>(&window) || (scrolls && scrolls(window));
+}
+
+inline std::string described(wxWindow& window) {
+    const std::string kind = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+    const wxRect r = window.GetRect();
+    return kind + " '" + window.GetLabel().utf8_string() + "' at " + std::to_string(r.x) + "," +
+           std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+// Shown children that stand partly outside the client area of what holds them, and shown
+// siblings that cover each other. A static box frames its neighbours, so it overlaps them.
+inline void placementFaults(wxWindow& parent, const Scrolls& scrolls, Strings& faults) {
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : parent.GetChildren())
+        if (child->IsShown() && !child->IsTopLevel())
+            shown.push_back(child);
+    // A notebook places its pages itself, inside its tabs' frame.
+    if (!scrollsItsChildren(parent, scrolls) && !dynamic_cast<wxNotebook*>(&parent)) {
+        const wxRect inside(wxPoint(0, 0), parent.GetClientSize());
+        for (wxWindow* child : shown) {
+            const wxRect r = child->GetRect();
+            if (r.width > 0 && r.height > 0 && !inside.Contains(r))
+                faults.push_back("outside: " + described(*child) + " beyond " +
+                                 std::to_string(inside.width) + "x" +
+                                 std::to_string(inside.height) + " of " + described(parent));
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (dynamic_cast<wxStaticBox*>(shown[i]))
+                continue;
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (dynamic_cast<wxStaticBox*>(shown[j]))
+                    continue;
+                const wxRect a = shown[i]->GetRect();
+                const wxRect b = shown[j]->GetRect();
+                if (a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.Intersects(b))
+                    faults.push_back("overlap: " + described(*shown[i]) + " and " +
+                                     described(*shown[j]));
+            }
+        }
+    }
+    for (wxWindow* child : shown)
+        placementFaults(*child, scrolls, faults);
+}
+
+// The window whole within the work area of its screen.
+inline void screenFaults(wxTopLevelWindow& window, Strings& faults) {
+    const wxRect area = wxDisplay(&window).GetClientArea();
+    const wxRect frame = window.GetScreenRect();
+    const std::string size = std::to_string(frame.width) + "x" + std::to_string(frame.height);
+    const std::string work = std::to_string(area.width) + "x" + std::to_string(area.height);
+    if (frame.width > area.width || frame.height > area.height)
+        faults.push_back("larger than the work area: " + size + " on " + work);
+    else if (!window.IsMaximized() && !area.Contains(frame))
+        faults.push_back("off the screen: " + size + " at " + std::to_string(frame.x) + "," +
+                         std::to_string(frame.y) + " on " + work);
+}
+
+// The window's size on its screen, for the walk's record.
+inline std::string sizeOnScreen(wxTopLevelWindow& window) {
+    const wxRect area = wxDisplay(&window).GetGeometry();
+    const wxSize size = window.GetSize();
+    return std::to_string(size.x) + "x" + std::to_string(size.y) + " on " +
+           std::to_string(area.width) + "x" + std::to_string(area.height);
+}
+
+// What is wrong with the window as shown. scrolls names the project's own scrolling containers.
+inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& scrolls = {}) {
     Strings faults;
+    screenFaults(window, faults);
+    placementFaults(window, scrolls, faults);
     for (const std::string& cut : platform::cutControls(window))
         faults.push_back("cut: " + cut);
     std::vector<Shown> texts{{"title", window.GetTitle(), true}};
@@ -144,22 +222,29 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers) {
     return faults;
 }
 
-// The window as it stands on the screen, into the folder of pictures when one is asked for.
+// The window as it stands on the screen, into the folder of pictures when one is asked for, in
+// a folder of the screen's size (the walks run at more than one). The screen is read whole, the
+// window's own contents included, by ImageMagick's import.
 inline void picture(wxTopLevelWindow& window, const std::string& name) {
     const char* folder = std::getenv("TAVELON_WALK_SHOTS");
     if (!folder || !*folder)
         return;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     window.Raise();
     settle(200);
-    const wxRect area = window.GetScreenRect();
-    wxBitmap shot(area.width, area.height);
-    wxMemoryDC memory(shot);
-    wxScreenDC screen;
-    memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    memory.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    const wxRect screen = wxDisplay(&window).GetGeometry();
+    const wxString sized = wxString::Format("%s/%dx%d", folder, screen.width, screen.height);
+    wxFileName::Mkdir(sized, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxRect area = window.GetScreenRect().Intersect(screen);
+    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
+    const wxString file = sized + "/" + wxString::FromUTF8(name) + ".png";
+    std::vector<std::string> arguments = {"import",  "-silent",         "-window",
+                                          "root",    "-crop",           crop.utf8_string(),
+                                          "+repage", file.utf8_string()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS);
 }
 
 } // namespace tavelon::test

@@ -130,13 +130,22 @@ AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxString
     // Fitted here and now, not when first shown (which is when the toolkit would fit a box
     // given size hints by its sizer): from here on the box keeps its size and is never laid
     // out again, so a picture or text given later keeps the place the construction gave it.
+    // Client sizes: the window manager's frame, known only once the box is shown, is not
+    // taken from the box's content.
     SetSizer(mainSizer_);
-    const wxSize fitted = mainSizer_->ComputeFittingWindowSize(this);
-    SetSizeHints(fitted, fitted);
-    SetSize(fitted);
+    const wxSize fitted = mainSizer_->ComputeFittingClientSize(this);
+    SetMinClientSize(fitted);
+    SetMaxClientSize(fitted);
+    SetClientSize(fitted);
     Layout();
     centreOnDisplay(this);
     Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
+    // A window manager may place a new window where it likes: centred again once shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown())
+            CallAfter([this] { centreOnDisplay(this); });
+        event.Skip();
+    });
 }
 
 AboutDialog::~AboutDialog() = default;

@@ -1,10 +1,12 @@
 #include "ui/grids/db_grid.h"
 
+#include "platform/column_width.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/query.h"
 #include "ui/grids/sql_producer.h"
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -220,6 +222,10 @@ DbGrid::DbGrid(wxWindow* parent)
 
     Bind(wxEVT_MENU, &DbGrid::onMenu, this, idMenuTitle, idTotalsRow);
     Bind(wxEVT_GRID_COL_SIZE, &DbGrid::onColSize, this);
+    GetGridWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        fillLoneColumn();
+        event.Skip();
+    });
     Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &DbGrid::onCellLeftDClick, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DbGrid::onCellLeftClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &DbGrid::onCellRightClick, this);
@@ -305,10 +311,46 @@ void DbGrid::producerUpdated() {
 void DbGrid::fillRows() {
     SqlProducer* producer = commands_.producer();
     table_->setResult(producer ? producer->resultQuery() : Query());
+    sizeColumnsToContent();
     selection_.reset();
     if (GetNumberRows() > 0)
         selectRow(0, false, false);
     ForceRefresh();
+}
+
+void DbGrid::sizeColumnsToContent() {
+    // The rows read so far, up to a bound that keeps a large result quick to open.
+    constexpr int measuredRows = 2000;
+    loneContentWidth_ = 0;
+    const int rows = std::min(GetNumberRows(), measuredRows);
+    wxClientDC dc(GetGridWindow());
+    for (int col = 0; col < GetNumberCols(); ++col) {
+        const SqlUnitDef* unit = commands_.unitOfColumn(col);
+        if (unit && unit->width() > 0) {
+            loneContentWidth_ = GetColSize(col);
+            continue;
+        }
+        dc.SetFont(GetDefaultCellFont());
+        int widest = 0;
+        for (int row = 0; row < rows; ++row)
+            widest = std::max(widest, dc.GetTextExtent(GetCellValue(row, col)).x);
+        dc.SetFont(GetLabelFont());
+        // The header also holds the sort and filter marks.
+        const int header = dc.GetTextExtent(GetColLabelValue(col)).x +
+                           sortAscendingBitmap_.GetWidth() + filterBitmap_.GetWidth();
+        loneContentWidth_ = platform::measuredColumnWidth(header, widest);
+        SetColSize(col, loneContentWidth_);
+    }
+    fillLoneColumn();
+}
+
+void DbGrid::fillLoneColumn() {
+    if (GetNumberCols() != 1)
+        return;
+    const int width =
+        platform::loneColumnWidth(loneContentWidth_, GetGridWindow()->GetClientSize().x);
+    if (width != GetColSize(0))
+        SetColSize(0, width);
 }
 
 void DbGrid::selectRow(int row, bool add, bool range) {

@@ -79,6 +79,10 @@ private:
     void producerUpdated();
     void producerDestroyed();
     void fillRows();
+    // Columns without a stored width as wide as their header and values; a lone column as
+    // wide as the grid.
+    void sizeColumnsToContent();
+    void fillLoneColumn();
     void connectProducer(bool connected);
 
     void onMenu(wxCommandEvent& event);
@@ -101,6 +105,8 @@ private:
     int dragFrom_ = -1;
     int dragTo_ = -1;
     int lastTableColumnId_ = -1;
+    // What a lone column's header and values need, before it takes the grid's width.
+    int loneContentWidth_ = 0;
     wxBitmap sortAscendingBitmap_;
     wxBitmap sortDescendingBitmap_;
     wxBitmap filterBitmap_;

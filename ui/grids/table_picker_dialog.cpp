@@ -10,7 +10,10 @@
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 namespace tavelon::ui {
 
@@ -31,14 +34,17 @@ TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, Table
     auto* column = new wxBoxSizer(wxVERTICAL);
     mainBox->Add(column, 0, wxEXPAND | wxALL, 5);
 
+    // One column of icons with their whole names, scrolled down: an icon grid cut the names
+    // that reached past its edge.
     d.listCtrl = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(300, 200),
-                                wxLC_ICON | wxLC_SINGLE_SEL);
+                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     // The list owns its images and frees them with itself.
     auto* images = new wxImageList(32, 32, true, 1);
     const wxBitmap picture = loadPicture("table_32.png");
     if (picture.IsOk())
         images->Add(picture, *wxBLACK);
-    d.listCtrl->AssignImageList(images, wxIMAGE_LIST_NORMAL);
+    d.listCtrl->AssignImageList(images, wxIMAGE_LIST_SMALL);
+    d.listCtrl->InsertColumn(0, wxString());
     column->Add(d.listCtrl, 1, wxEXPAND);
 
     if (database)
@@ -46,6 +52,16 @@ TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, Table
     for (std::size_t i = 0; i < d.names.size(); ++i)
         d.listCtrl->InsertItem(static_cast<long>(i), TableDefinition::description(d.names[i]),
                                picture.IsOk() ? 0 : -1);
+    d.listCtrl->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    // As wide as the longest name, and up to eight names high.
+    constexpr int shownRows = 8;
+    wxRect row(0, 0, 0, 36);
+    if (!d.names.empty())
+        d.listCtrl->GetItemRect(0, row);
+    const int rows = std::min(static_cast<int>(d.names.size()), shownRows);
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    d.listCtrl->SetMinSize(wxSize(std::max(300, d.listCtrl->GetColumnWidth(0) + scrollBar + 8),
+                                  std::max(200, rows * row.height + 8)));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new Button(this, wxID_OK, _("&OK"), loadPicture("ok_16.png")), 1, wxEXPAND | wxALL,

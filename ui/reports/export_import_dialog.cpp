@@ -282,7 +282,8 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     }
     if (result.outcome == RunResult::Outcome::Cancelled)
         return;
-    wxMessageBox(exportedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    // Over this window, so that the window manager gives it back the top, not the register.
+    wxMessageBox(exportedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     EndModal(0);
 }
 
@@ -299,7 +300,7 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
         wxLog::FlushActive();
         return;
     }
-    wxMessageBox(importedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    wxMessageBox(importedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
     EndModal(0);
 }
 

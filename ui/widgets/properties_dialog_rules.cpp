@@ -92,6 +92,11 @@ int rowHeight(const std::vector<int>& rowHeights) {
     return rowHeights.empty() ? emptyRowHeight : rowHeights.front();
 }
 
+int formClientHeight(int rows, int rowHeight, int buttonsHeight, int availableHeight) {
+    const int height = std::max(rows * rowHeight, buttonsHeight);
+    return availableHeight > 0 ? std::min(height, availableHeight) : height;
+}
+
 int commonValueWidth(const std::vector<int>& valueWidths) {
     int width = minimumValueWidth;
     for (int w : valueWidths)

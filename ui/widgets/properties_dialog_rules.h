@@ -33,6 +33,9 @@ constexpr int minimumValueWidth = 180;
 int rowHeight(const std::vector<int>& rowHeights);
 // The width all value areas share: the widest one's, at least 180.
 int commonValueWidth(const std::vector<int>& valueWidths);
+// The form's client height: its visible rows, or its button column where that is taller, at most
+// the height the screen leaves for it (0: no limit known), beyond which the rows scroll.
+int formClientHeight(int rows, int rowHeight, int buttonsHeight, int availableHeight);
 
 // The colour a row gets when it is built (required or nothing to do), after setRequired and
 // after setEnabled.

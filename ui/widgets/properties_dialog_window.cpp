@@ -8,6 +8,7 @@
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -65,6 +66,7 @@ PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
 
     auto* main = new wxBoxSizer(wxHORIZONTAL);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+    buttons_ = buttons;
     main->Add(scrolled_, 1, wxEXPAND);
     main->Add(buttons, 0, wxEXPAND);
     ok_ = new Button(this, wxID_OK, wxGetTranslation("&OK"), loadPicture("ok_32.png"),
@@ -153,7 +155,12 @@ bool PropertiesDialogWindow::execute() {
     std::vector<int> heights;
     if (!panels_.empty())
         heights.push_back(panels_.front()->GetBestSize().GetHeight());
-    SetClientSize(GetClientSize().GetWidth(), rows * rowHeight(heights));
+    // The buttons are never cut by a short form, and a long one scrolls within the screen.
+    const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
+    const int available = wxDisplay(this).GetClientArea().GetHeight() - frame;
+    SetClientSize(
+        GetClientSize().GetWidth(),
+        formClientHeight(rows, rowHeight(heights), buttons_->CalcMin().GetHeight(), available));
     centreOnDisplay(this);
 
     created_ = true;

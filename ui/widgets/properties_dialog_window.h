@@ -62,6 +62,7 @@ private:
     bool created_ = false;
     wxScrolledWindow* scrolled_;
     wxBoxSizer* rows_;
+    wxBoxSizer* buttons_;
     Button* ok_;
     Button* cancel_;
     std::vector<PropertiesDialogPanel*> panels_;

@@ -8,7 +8,7 @@
 namespace tavelon::ui {
 
 SelectItemDialog::SelectItemDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxEmptyString) {
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300)) {
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB);
     entry_ = new RestrictedTextCtrl(this, wxID_ANY);
@@ -16,8 +16,20 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     sizer->Add(list_, 1, wxEXPAND);
     sizer->Add(entry_, 0, wxEXPAND);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
-    SetSize(300, 300);
     SetSizer(sizer);
+    // Never below what its controls need, whatever size the window manager hands it first.
+    sizer->SetSizeHints(this);
+    wxSize size = GetSize();
+    size.IncTo(wxSize(300, 300));
+    SetSize(size);
+    // A window manager may hand the window a passing size of a pixel or two as it maps and
+    // unmaps it: the controls keep their places rather than being squeezed into it.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        const wxSize least = GetSizer()->CalcMin();
+        const wxSize client = GetClientSize();
+        if (client.x >= least.x && client.y >= least.y)
+            event.Skip();
+    });
 }
 
 void SelectItemDialog::setItems(const wxArrayString& items) {

@@ -45,8 +45,27 @@ TEST(FilterPanelLayout, ARangePanelWidensForItsCheckBoxes) {
     EXPECT_EQ(layout.fromCheck.width, 171);
     // A picker asking for more than 120 gets it.
     const TFilterRangeLayout picker = filterRangeLayout({191, 180}, 13, 17, 34, 170);
-    EXPECT_EQ(picker.fromEditor, (TLayoutRect{15, 70, 170, 34}));
+    EXPECT_EQ(picker.fromEditor.width, 170);
     EXPECT_EQ(picker.toEditor.width, 170);
+}
+
+// Taller controls than the standard ones close the gaps up, so that every control stays inside
+// the panel and clear of the next.
+TEST(FilterPanelLayout, RangeSidesOfTallControlsStayInsideThePanel) {
+    struct Case {
+        int caption, check, editor;
+    };
+    const Case cases[] = {{13, 17, 34}, {17, 24, 34}, {17, 24, 27}, {20, 30, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor * 100 + c.check);
+        const TFilterRangeLayout layout =
+            filterRangeLayout({191, 180}, c.caption, c.check, c.editor);
+        EXPECT_GE(layout.fromCheck.top, c.caption);
+        EXPECT_LE(layout.fromCheck.bottom(), layout.fromEditor.top);
+        EXPECT_LE(layout.fromEditor.bottom(), layout.toCheck.top);
+        EXPECT_LE(layout.toCheck.bottom(), layout.toEditor.top);
+        EXPECT_LE(layout.toEditor.bottom(), 180);
+    }
 }
 
 TEST(FilterPanelLayout, RangeSidesStackUnderTheCaption) {

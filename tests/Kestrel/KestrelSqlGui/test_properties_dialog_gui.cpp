@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/datectrl.h>
 
 #include <string>
@@ -159,7 +161,7 @@ TEST_F(PropertiesDialogTest, ABadNumberAtOkKeepsTheFormOpenAndTakesNothing) {
     EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 50.5);
 }
 
-TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveToTenAndMoreScroll) {
+TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
     struct Case {
         int units;
         int height;
@@ -174,19 +176,27 @@ TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveToTenAndMoreScroll) {
         wxSize area;
         wxSize content;
         int width = 0;
-        WhenShown<TPropertiesDialogForm> driver({[&](TPropertiesDialogForm& form) {
-                                                    form.panelArea().Realign();
-                                                    area = form.panelArea().GetClientSize();
-                                                    content = form.panelArea().GetVirtualSize();
-                                                    width = form.GetSize().x;
-                                                    ok(form);
-                                                }},
-                                                std::chrono::seconds(10), wxID_CANCEL);
+        // Rows of 30, or as high as the toolkit draws an entry with a gap above and below.
+        int rowHeight = 30;
+        WhenShown<TPropertiesDialogForm> driver(
+            {[&](TPropertiesDialogForm& form) {
+                form.panelArea().Realign();
+                area = form.panelArea().GetClientSize();
+                content = form.panelArea().GetVirtualSize();
+                width = form.GetSize().x;
+                for (wxWindow* child : form.panelArea().GetChildren())
+                    if (dynamic_cast<IPropertiesDialogPanel*>(child))
+                        rowHeight = child->GetSize().y;
+                ok(form);
+            }},
+            std::chrono::seconds(10), wxID_CANCEL);
         EXPECT_TRUE(rows.Execute()) << c.units;
-        EXPECT_EQ(area.y, c.height) << c.units;
-        EXPECT_EQ(width, 420) << c.units;
+        EXPECT_GE(rowHeight, 30);
+        // At least five rows; more as the units need, all of them while the screen holds them.
+        EXPECT_EQ(area.y, std::max(c.height / 30, c.units) * rowHeight) << c.units;
+        EXPECT_GE(width, 420) << c.units;
         if (c.units > 10) {
-            EXPECT_EQ(content.y, c.units * 30);
+            EXPECT_EQ(content.y, c.units * rowHeight);
         }
     }
 }
@@ -343,14 +353,16 @@ TEST_F(PropertiesDialogTest, PanelsAreLaidOutWithAChooseButtonOnlyWhenAsked) {
                   }},
                   std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(panel.GetSize(), wxSize(295, 30));
+    // One row high enough for the tallest control, its gap above and below.
+    const int rowHeight = std::max(30, std::max(control.height, button.height) + 6);
+    EXPECT_EQ(panel.GetSize(), wxSize(295, rowHeight));
     EXPECT_EQ(control.x, 135);
     EXPECT_EQ(control.width, 120);
     // 20 wide at the right edge, as tall as the toolkit draws a button, centred in the row.
     EXPECT_EQ(button.x, 265);
     EXPECT_EQ(button.width, 20);
     EXPECT_GE(button.height, 20);
-    EXPECT_EQ(button.y, (30 - button.height) / 2);
+    EXPECT_EQ(button.y, (rowHeight - button.height) / 2);
     EXPECT_EQ(plainControl.x, 135);
     EXPECT_EQ(plainControl.width, 150);
     EXPECT_FALSE(secondHasButton);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -91,14 +93,59 @@ TEST(PropertyPanelLayout, KeepsTheControlAndButtonAtTheRightEdge) {
     EXPECT_EQ(wide.button.left, 365);
 }
 
+// The panels of one form share one caption column and one value column: every control starts
+// at one x whatever it asks for and whether a choose button stands beside it, and every row is
+// as high as the tallest control needs.
+TEST(PropertyPanelLayout, PanelsOfAFormLineTheirControlsUpInOneColumn) {
+    struct Row {
+        int caption, control, height;
+        bool button;
+    };
+    const Row rows[] = {{90, 150, 27, false},
+                        {60, 205, 34, false},
+                        {130, 120, 27, true},
+                        {40, 346, 34, false},
+                        {75, 150, 34, true}};
+    int column = 0;
+    int caption = 0;
+    int tallest = 0;
+    for (const Row& r : rows) {
+        column = std::max(column, propertyValueColumn(r.control, r.button));
+        caption = std::max(caption, r.caption);
+        tallest = std::max(tallest, r.height);
+    }
+    const int width = propertyPanelWidthFor(caption, column);
+    const int height = propertyRowHeight(tallest);
+    EXPECT_EQ(height, 40);
+    EXPECT_EQ(propertyRowHeight(21), 30) << "the standard row holds a small control";
+    int left = -1;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caption);
+        const TPropertyPanelLayout layout = propertyPanelLayout(
+            {width, height}, {r.caption, 14}, {r.control, r.height}, r.button, 26, column);
+        if (left < 0)
+            left = layout.control.left;
+        EXPECT_EQ(layout.control.left, left);
+        EXPECT_GE(layout.control.width, r.control);
+        EXPECT_GE(layout.control.left, layout.caption.right() + 10);
+        EXPECT_GE(layout.control.top, 0);
+        EXPECT_LE(layout.control.top + layout.control.height, height);
+        if (r.button) {
+            EXPECT_LE(layout.control.right(), layout.button.left);
+        }
+        EXPECT_EQ((r.button ? layout.button : layout.control).right(), width - 10);
+    }
+}
+
 // A control or button that asks for more than the standard room gets it, and the panel that
 // holds it is as wide as its caption and control need.
 TEST(PropertyPanelLayout, GivesAControlTheWidthItAsksAndThePanelRoomForIt) {
     const TPropertyPanelLayout list = propertyPanelLayout({420, 30}, {130, 14}, {250, 34}, false);
-    EXPECT_EQ(list.control, (TLayoutRect{160, 5, 250, 34}));
+    // Taller than 5 from the top leaves room for: centred, as far as the row allows.
+    EXPECT_EQ(list.control, (TLayoutRect{160, 0, 250, 34}));
     const TPropertyPanelLayout chooser =
         propertyPanelLayout({420, 30}, {130, 14}, {200, 27}, true, 26);
-    EXPECT_EQ(chooser.control, (TLayoutRect{180, 5, 200, 27}));
+    EXPECT_EQ(chooser.control, (TLayoutRect{180, 1, 200, 27}));
     EXPECT_EQ(chooser.button, (TLayoutRect{390, 2, 20, 26}));
 
     struct Case {

@@ -1,32 +1,40 @@
 // Every top-level window the program opens, reached the way a user reaches it: the whole start
 // with the library the project builds over the demonstration data, the login answered, then from
-// the register each button in turn and each window it opens looked over as the user sees it: no
-// control smaller than its best size, Polish texts, dates as dd.mm.yyyy, numbers with a decimal
-// comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder,
-// each window is also saved there as a picture.
+// the register each button in turn and each window it opens looked over as the user sees it
+// under a window manager: within the screen's work area, no control outside the visible part of
+// what holds it or over its neighbour, none smaller than its best size, each dialog still above
+// the register after a message box over it closes, Polish texts, dates as dd.mm.yyyy, numbers
+// with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
+// to a folder, each window is also saved there as a picture.
 
+#include "Kestrel/KestrelSqlGui/ASScrollArea.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
 #include "platform/paths.h"
+#include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_stacking.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +70,45 @@ public:
         std::string name = window.GetTitle().utf8_string();
         if (name.empty())
             name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
-        for (const std::string& fault : faultsOf(window, true))
+        for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
+        std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
         picture(window, shots_ + "_" + std::to_string(looked.size()));
         looked.push_back(name);
+    }
+
+    // The tool bars and forms of the library's components scroll with arrows at their edges.
+    static bool scrollsWithArrows(wxWindow& window) {
+        auto* area = dynamic_cast<tavelon::kestrel::TASScrollArea*>(&window);
+        if (!area)
+            return false;
+        for (auto side : {tavelon::kestrel::sdLeft, tavelon::kestrel::sdRight,
+                          tavelon::kestrel::sdTop, tavelon::kestrel::sdBottom})
+            if (area->ArrowStrip(side) && area->ArrowStrip(side)->IsShown())
+                return true;
+        return false;
+    }
+
+    // A message box shown over the dialog and closed: the dialog must stay above the register,
+    // as the user left it, not behind a register the dialog keeps disabled.
+    void boxOver(wxDialog& dialog) {
+        const wxString title = dialog.GetTitle();
+        if (title.empty() || !register_)
+            return;
+        if (!windowManagerRuns()) {
+            faults.push_back("no window manager stacks the windows (scripts/lib/gui_display)");
+            return;
+        }
+        script_->boxesShown = 1;
+        tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
+                                                "Tavelon", "Dane zapisano");
+        // The walk's own box is no box of the program's.
+        if (!script_->boxes.empty())
+            script_->boxes.pop_back();
+        settle(300);
+        if (!stackedAbove(title, register_->GetTitle()))
+            faults.push_back(title.utf8_string() +
+                             ": below the register after a message box closed");
     }
 
     // The next modal window is looked at, then acted on; without an act, or when the act leaves
@@ -73,6 +116,7 @@ public:
     void then(Act act = {}) {
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
+            boxOver(*dialog);
             if (act && act(*dialog))
                 return;
             if (dialog->IsModal())
@@ -159,6 +203,7 @@ protected:
             clickButton(ok);
         });
         WhenMainWindowReady driver([&](TDbEditorForm& form) {
+            register_ = &form;
             road(form);
             ran_ = true;
         });
@@ -167,11 +212,13 @@ protected:
         options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         options.windowStateFile = config_ / "main_window";
         const int code = runTavelon(options);
+        register_ = nullptr;
         processPending();
         return code;
     }
 
     bool ran_ = false;
+    TDbEditorForm* register_ = nullptr;
     // The start of the pictures' names.
     std::string shots_ = "program";
     QuietHostLog log_;
@@ -203,22 +250,28 @@ void operationForms(ProgramRun& walk, TDbEditorForm& form) {
     }
 }
 
-void accounting(ProgramRun& walk, TDbEditorForm& form) {
-    walk.then();
-    walk.press(form, "&Księgowość");
-}
-
-// The history window, closed by Escape as any dialog.
-void history(ProgramRun& walk, TDbEditorForm& form) {
+// The next modal window is closed by Escape, as a user closes any dialog.
+bool escapeCloses(ProgramRun& walk, const std::function<void()>& open) {
     bool closed = false;
     walk.then([&closed](wxDialog& window) {
         pressKey(window, WXK_ESCAPE);
         closed = !window.IsModal();
         return true;
     });
-    clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
+    open();
     processPending();
-    EXPECT_TRUE(closed) << "Escape did not close the history window";
+    return closed;
+}
+
+void accounting(ProgramRun& walk, TDbEditorForm& form) {
+    EXPECT_TRUE(escapeCloses(walk, [&] { walk.press(form, "&Księgowość"); }))
+        << "Escape did not close the accounting window";
+}
+
+void history(ProgramRun& walk, TDbEditorForm& form) {
+    EXPECT_TRUE(escapeCloses(walk, [&] {
+        clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
+    })) << "Escape did not close the history window";
 }
 
 void filter(ProgramRun& walk, TDbEditorForm& form) {
@@ -288,8 +341,115 @@ void exportWindow(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbExport).Face());
 }
 
-// Every road to a window. The library's settings, label, document and collector functions open
-// no window yet, so they have no road.
+// The documents of the first item's operations, then their window.
+void documents(ProgramRun& walk, TDbEditorForm& form) {
+    form.dataSource().DataSet()->First();
+    walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "D&okumenty");
+}
+
+// The label printing window over the register's rows, then the label of the first item.
+void labels(ProgramRun& walk, TDbEditorForm& form) {
+    form.dataSource().DataSet()->First();
+    walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "Wydruk &Etykiet");
+}
+
+// The register's rows printed: the report window.
+void printout(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    clickButton(&form.button(tavelon::kestrel::dbbPrint).Face());
+    processPending();
+}
+
+// A balance report from the accounting window, in the report window.
+void balanceReport(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([](wxDialog& window) {
+        for (wxButton* button : controlsOf<wxButton>(&window))
+            if (button->GetLabel() == wxString::FromUTF8("Generuj Raport")) {
+                clickButton(button);
+                break;
+            }
+        return false;
+    });
+    walk.then();
+    walk.press(form, "&Księgowość");
+}
+
+// The exchange with a data collector.
+void communication(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then();
+    walk.press(form, "Ko&munikacja");
+}
+
+// Presses the window's button with that caption; false when it has none.
+bool pressCaption(wxWindow& window, const char* caption) {
+    for (wxButton* button : controlsOf<wxButton>(&window))
+        if (button->GetLabelText() == wxString::FromUTF8(caption) && button->IsShown()) {
+            clickButton(button);
+            return true;
+        }
+    ADD_FAILURE() << "no button " << caption;
+    return false;
+}
+
+// A table editor of the settings: with its property form for a new row.
+ProgramRun::Act tableEditor(ProgramRun& walk) {
+    return [&walk](wxDialog& editor) {
+        for (wxToolBar* bar : controlsOf<wxToolBar>(&editor))
+            for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+                const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+                if (!tool || wxStripMenuCodes(tool->GetLabel()) != "Dodaj")
+                    continue;
+                walk.then();
+                wxCommandEvent press(wxEVT_TOOL, tool->GetId());
+                press.SetEventObject(bar);
+                bar->ProcessWindowEvent(press);
+                return false;
+            }
+        ADD_FAILURE() << "no Dodaj in " << editor.GetTitle().utf8_string();
+        return false;
+    };
+}
+
+// The settings, each page in turn, then the table editors its buttons open: the balance
+// report titles, a lookup table through the table picker, and the document strategy.
+void settings(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        const auto books = controlsOf<wxNotebook>(&window);
+        if (books.empty()) {
+            ADD_FAILURE() << "no pages in the settings";
+            return false;
+        }
+        for (std::size_t page = 1; page < books[0]->GetPageCount(); ++page) {
+            books[0]->SetSelection(page);
+            walk.look(window);
+        }
+        books[0]->SetSelection(0);
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Tytuły raportów bilansowych");
+        walk.then([](wxDialog& picker) {
+            const auto lists = controlsOf<wxListCtrl>(&picker);
+            if (lists.empty() || lists[0]->GetItemCount() == 0) {
+                ADD_FAILURE() << "no tables in the picker";
+                return false;
+            }
+            lists[0]->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            clickButton(picker.FindWindow(wxID_OK));
+            return true;
+        });
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Edycja tabel pomocniczych");
+        walk.then(tableEditor(walk));
+        pressCaption(window, "Strategia wyst. dokumentów");
+        return false;
+    });
+    walk.press(form, "Us&tawienia");
+}
+
+// Every road to a window.
 const std::vector<Road> roads = {
     {"Register", registerWindow, {"Rejestr Tavelon [Administrator] ::: PostgreSQL"}},
     {"Adding",
@@ -314,6 +474,12 @@ const std::vector<Road> roads = {
     {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
     {"Rights", rights, {"Menedżer dostępu"}},
     {"About", about, {"wxDialog"}},
+    {"Documents", documents, {"Podgląd i wydruk dokumentów", "Raport"}},
+    {"Labels", labels, {"Wydruk etykiet"}},
+    {"Printout", printout, {"Raport"}},
+    {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
+    {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
+    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
 };
 
 // One program run for each road, so that a window left open by one road cannot hide the next.

@@ -55,7 +55,8 @@ TEST_F(AboutBox, IsBuiltCentredOnTheDisplayWithItsTextsAndItsPictureCut) {
     EXPECT_EQ(box->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER), 0);
     EXPECT_TRUE(box->GetTitle().empty());
     const wxSize display = wxGetDisplaySize();
-    const wxSize size = box->GetSize();
+    // The client area: the window manager frames the box once it is shown.
+    const wxSize size = box->GetClientSize();
     EXPECT_EQ(box->GetPosition(), wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
     ASSERT_NE(line("versionLine"), nullptr);
     EXPECT_EQ(line("versionLine")->GetLabel(), "Application version: 1.9.30");
@@ -84,7 +85,8 @@ TEST_F(AboutBox, ASecondCallOfSetCopyrightYearsReplacesTheFirst) {
 
 TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
     const auto before = places();
-    const wxSize size = box->GetSize();
+    // The client area: the window manager frames the box once it is shown.
+    const wxSize size = box->GetClientSize();
     // Set while the box is not shown, seen once it is.
     box->setStatus(utf8("Łączenie z bazą danych ..."));
     box->setCopyright(utf8("Autorzy programu"));
@@ -96,7 +98,7 @@ TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
     EXPECT_TRUE(line("statusLine")->IsShownOnScreen());
     EXPECT_EQ(line("statusLine")->GetLabel(), utf8("Łączenie z bazą danych ..."));
     EXPECT_EQ(line("makerLine")->GetLabel(), utf8("Autorzy programu"));
-    EXPECT_EQ(box->GetSize(), size);
+    EXPECT_EQ(box->GetClientSize(), size);
     EXPECT_EQ(places(), before);
 
     box->closeStartup();
@@ -126,7 +128,8 @@ TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
 
 TEST_F(AboutBox, APictureGivenLaterIsNeitherCutNorLaidOut) {
     const auto before = places();
-    const wxSize size = box->GetSize();
+    // The client area: the window manager frames the box once it is shown.
+    const wxSize size = box->GetClientSize();
     const wxBitmap tall(wxImage(180, 400));
     box->setPicture(tall);
     EXPECT_EQ(picture()->bitmap().GetSize(), wxSize(180, 400));
@@ -136,7 +139,7 @@ TEST_F(AboutBox, APictureGivenLaterIsNeitherCutNorLaidOut) {
     ASSERT_TRUE(waitFor([this] { return box->IsShownOnScreen(); }));
     settle();
     EXPECT_EQ(places(), before);
-    EXPECT_EQ(box->GetSize(), size);
+    EXPECT_EQ(box->GetClientSize(), size);
     box->closeStartup();
 }
 

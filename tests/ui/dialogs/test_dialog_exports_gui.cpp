@@ -294,6 +294,8 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
         [&](wxDialog* d) {
             if (auto* line = wxDynamicCast(d->FindWindow("versionLine"), wxStaticText))
                 version = line->GetLabel();
+            // Where the window manager placed it, once it has.
+            tavelon::test::settle(300);
             position = d->GetPosition();
             size = d->GetSize();
             clickButton(d, wxID_OK);

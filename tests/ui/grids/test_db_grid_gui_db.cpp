@@ -11,6 +11,7 @@
 #include "ui/grids/db_grid.h"
 #include "ui/grids/sql_producer.h"
 
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -29,6 +30,7 @@ using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 using tavelon::test::Counter;
 using tavelon::test::LogCapture;
+using tavelon::test::settle;
 using tavelon::test::waitFor;
 
 namespace {
@@ -79,6 +81,9 @@ protected:
         grid_->rowsFilled.connect(&fills_, &Counter::hit);
         producer_->beforeUpdate.connect(&updates_, &Counter::hit);
         frame_->Show();
+        // Laid out at its size once the window manager has mapped it.
+        ASSERT_TRUE(waitFor([this] { return frame_->IsShownOnScreen(); }, 5000));
+        settle(200);
         ASSERT_TRUE(update());
     }
 
@@ -158,6 +163,30 @@ TEST_F(DbGridWindow, FillsItsRowsAndSelectsTheFirst) {
     EXPECT_EQ(grid_->currentRow(), 0);
     for (int c = 0; c < grid_->GetNumberCols(); ++c)
         EXPECT_LE(grid_->GetColSize(c), 100) << c;
+}
+
+TEST_F(DbGridWindow, ColumnsFitTheirValuesAndALoneColumnTakesTheGridsWidth) {
+    db().execute("INSERT INTO \"Srodki\" VALUES (1, 'Zestaw komputerowy z drukarką', 12.5, "
+                 "NULL)");
+    open();
+    ASSERT_EQ(grid_->GetNumberRows(), 1);
+    wxClientDC dc(grid_->GetGridWindow());
+    dc.SetFont(grid_->GetDefaultCellFont());
+    const int name = dc.GetTextExtent(grid_->GetCellValue(0, column("nazwa"))).x;
+    EXPECT_GT(name, 100) << "a name wider than a default column";
+    EXPECT_GE(grid_->GetColSize(column("nazwa")), name);
+    EXPECT_LT(grid_->GetColSize(column("nr")), grid_->GetGridWindow()->GetClientSize().x / 2);
+
+    for (SqlUnitDef& unit : producer_->units())
+        unit.setMasked(unit.displayName() != "nazwa");
+    ASSERT_TRUE(update());
+    ASSERT_EQ(grid_->GetNumberCols(), 1);
+    settle(100);
+    EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
+    // It follows the window as the user widens it.
+    frame_->SetSize(frame_->GetSize() + wxSize(200, 0));
+    settle(200);
+    EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
 }
 
 TEST_F(DbGridWindow, AnEmptyResultLeavesNoCurrentRowAndKeysDoNothing) {

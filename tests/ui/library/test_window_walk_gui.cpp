@@ -1,12 +1,15 @@
 // Every top-level window of the dialog library, opened under the Polish catalogues as the
-// running program loads them, shown and laid out, then looked over as a user sees it: no control
-// smaller than its best size, no English text left where the catalogues hold a Polish one, dates
-// as dd.mm.yyyy, numbers with a decimal comma, and not a warning from the toolkit meanwhile.
-// With TAVELON_WALK_SHOTS set to a folder, each window is also saved there as a picture.
+// running program loads them, shown and laid out, then looked over as a user sees it under a
+// window manager: within the screen's work area, no control outside the visible part of what
+// holds it or over its neighbour, none smaller than its best size, no English text left where the
+// catalogues hold a Polish one, dates as dd.mm.yyyy, numbers with a decimal comma, and not a
+// warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder, each window is
+// also saved there as a picture.
 #include "platform/wx/polish_locale.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
@@ -47,6 +50,7 @@
 #include <wx/stattext.h>
 
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -94,6 +98,7 @@ public:
         const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
+        std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
         picture(window, name);
         ++looked;
     }
@@ -203,8 +208,10 @@ void aboutBox(WindowWalk& walk) {
     walk.whileModal<AboutDialog>([&] { dialog.executeAbout(); });
 }
 
+// As the view strip asks for a view's name.
 void selectItem(WindowWalk& walk) {
     SelectItemDialog dialog(nullptr);
+    dialog.SetTitle(_("Save View As"));
     wxArrayString items;
     for (const char* item : {"Budynki i lokale", "Maszyny i urządzenia", "Środki transportu"})
         items.push_back(wxString::FromUTF8(item));
@@ -316,9 +323,12 @@ void viewPanel(WindowWalk& walk) {
         box->Add(panel);
         frame.SetSizer(box);
         panel->viewCombo()->setSqlProducer(&producer);
+        frame.SetClientSize(box->CalcMin());
         frame.Show();
-        // The bold label measures its own font only once it is on screen.
-        frame.Fit();
+        // The bold label measures its own font only once it is on screen, and the window
+        // manager frames the window meanwhile: the client size is set again then.
+        tavelon::test::settle(200);
+        frame.SetClientSize(box->CalcMin());
         walk.look(frame);
         frame.Hide();
     }
@@ -422,7 +432,7 @@ TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
 }
 
 // The look itself finds each kind of fault it is there for.
-TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
+TEST(WindowWalkLook, FindsCutCoveredOutsideEnglishAndNonPolishForms) {
     wxLocale locale;
     loadPolishCatalogues(locale);
     wxDialog dialog(nullptr, wxID_ANY, wxString::FromUTF8("Próba"));
@@ -433,10 +443,18 @@ TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, "Kwota 1234.50"));
     auto* cut = new wxButton(&dialog, wxID_ANY, wxString::FromUTF8("Długi przycisk z opisem"));
     sizer->Add(cut);
+    auto* first = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Pierwszy"));
+    auto* second = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Drugi"));
+    auto* beyond = new wxStaticText(&dialog, wxID_ANY, wxString::FromUTF8("Poza oknem"));
+    sizer->Add(first);
+    sizer->Add(second);
+    sizer->Add(beyond);
     dialog.SetSizerAndFit(sizer);
     dialog.Show();
     tavelon::test::settle(200);
     cut->SetSize(wxSize(20, cut->GetSize().y));
+    second->Move(first->GetPosition() + wxPoint(4, 4));
+    beyond->Move(wxPoint(4, dialog.GetClientSize().y - 4));
     const Strings faults = faultsOf(dialog, true);
     const auto found = [&](const std::string& start) {
         for (const std::string& fault : faults)
@@ -448,7 +466,33 @@ TEST(WindowWalkLook, FindsCutEnglishAndNonPolishForms) {
     EXPECT_TRUE(found("untranslated: wxButton 'Export data'")) << ::testing::PrintToString(faults);
     EXPECT_TRUE(found("date not dd.mm.yyyy")) << ::testing::PrintToString(faults);
     EXPECT_TRUE(found("decimal point")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("overlap: wxStaticText 'Pierwszy'")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(found("outside: wxStaticText 'Poza oknem'")) << ::testing::PrintToString(faults);
+    EXPECT_FALSE(found("outside: wxStaticText 'Pierwszy'")) << ::testing::PrintToString(faults);
     dialog.Hide();
+}
+
+// The window manager's stacking is read as the user sees it: of two windows, the one raised
+// last stands above.
+TEST(WindowWalkLook, ReadsWhichWindowTheWindowManagerStacksAbove) {
+    if (!tavelon::test::windowManagerRuns())
+        GTEST_SKIP() << "no window manager (the GUI pass runs under scripts/lib/gui_display)";
+    wxFrame first(nullptr, wxID_ANY, wxString::FromUTF8("Okno pierwsze"));
+    wxFrame second(nullptr, wxID_ANY, wxString::FromUTF8("Okno drugie"));
+    first.Show();
+    second.Show();
+    // Both mapped and managed before either is raised.
+    tavelon::test::settle(500);
+    for (wxFrame* top : {&first, &second}) {
+        top->Raise();
+        tavelon::test::settle(300);
+        wxFrame* other = top == &first ? &second : &first;
+        EXPECT_TRUE(tavelon::test::stackedAbove(top->GetTitle(), other->GetTitle()))
+            << top->GetTitle().utf8_string();
+        EXPECT_FALSE(tavelon::test::stackedAbove(other->GetTitle(), top->GetTitle()));
+    }
+    first.Hide();
+    second.Hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, WindowWalk, ::testing::ValuesIn(windows),

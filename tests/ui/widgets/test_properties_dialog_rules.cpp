@@ -53,6 +53,23 @@ TEST(PropertiesForm, RowHeightIsTheFirstRowsAndWidthsAreAtLeast180) {
     EXPECT_EQ(commonValueWidth({120, 260, 181}), 260);
 }
 
+TEST(PropertiesForm, ClientHeightHoldsTheButtonsAndStaysOnTheScreen) {
+    struct Case {
+        int rows, rowHeight, buttons, available, height;
+    };
+    const Case cases[] = {
+        {3, 30, 0, 0, 90},       // no buttons measured: the rows
+        {3, 29, 180, 868, 180},  // one or two units: the button column is taller than the rows
+        {10, 34, 180, 868, 340}, // ten rows are taller than the buttons
+        {10, 34, 180, 300, 300}, // a small screen: the rows scroll
+        {3, 30, 120, 0, 120},    // no screen known: no limit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formClientHeight(c.rows, c.rowHeight, c.buttons, c.available), c.height)
+            << c.rows << " rows of " << c.rowHeight << ", buttons " << c.buttons << ", screen "
+            << c.available;
+}
+
 TEST(PropertiesForm, EachOperationColoursAsItSays) {
     EXPECT_EQ(colourWhenBuilt(true), RowColour::Required);
     EXPECT_EQ(colourWhenBuilt(false), RowColour::Normal);

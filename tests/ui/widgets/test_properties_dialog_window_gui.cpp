@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -72,15 +73,19 @@ protected:
 private:
 };
 
-TEST_F(Form, WithoutUnitsItIsThreeEmptyRowsHighAndOkAcceptsAtOnce) {
+TEST_F(Form, WithoutUnitsItHoldsThreeEmptyRowsOrItsButtonsAndOkAcceptsAtOnce) {
     int clientHeight = 0;
+    int buttonsHeight = 0;
     bool createdWhileShown = false;
     EXPECT_TRUE(run([&] {
         clientHeight = dialog->GetClientSize().GetHeight();
+        buttonsHeight = dialog->FindWindow(wxID_OK)->GetBestSize().y +
+                        dialog->FindWindow(wxID_CANCEL)->GetBestSize().y;
         createdWhileShown = dialog->created();
         ok();
     }));
-    EXPECT_EQ(clientHeight, 90);
+    // Three empty rows of 30, or the button column where that is taller.
+    EXPECT_EQ(clientHeight, std::max(90, buttonsHeight));
     EXPECT_TRUE(createdWhileShown);
     EXPECT_FALSE(dialog->created());
     EXPECT_TRUE(log.errors.empty());
@@ -103,12 +108,15 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
             add(wxString::Format("Opis %d", i).utf8_str(), ftText);
         int clientHeight = 0;
         int rowHeight = 0;
+        int buttonsHeight = 0;
         std::size_t panels = 0;
         bool scrollBar = false;
         std::vector<int> widths;
         run([&] {
             clientHeight = dialog->GetClientSize().GetHeight();
             rowHeight = dialog->panels().front()->GetSize().GetHeight();
+            buttonsHeight = dialog->FindWindow(wxID_OK)->GetBestSize().y +
+                            dialog->FindWindow(wxID_CANCEL)->GetBestSize().y;
             panels = dialog->panels().size();
             const wxScrolledWindow* scrolled = dialog->scrolledWindow();
             scrollBar = scrolled->GetVirtualSize().GetHeight() > scrolled->GetClientSize().y;
@@ -117,7 +125,9 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
             cancel();
         });
         EXPECT_EQ(panels, static_cast<std::size_t>(c.strings));
-        EXPECT_EQ(clientHeight, c.rows * rowHeight);
+        // A short form is as tall as its button column, never cutting the buttons.
+        EXPECT_EQ(clientHeight, std::max(c.rows * rowHeight, buttonsHeight));
+        EXPECT_GE(clientHeight, buttonsHeight);
         EXPECT_EQ(scrollBar, c.scrolls);
         for (int width : widths) {
             EXPECT_GE(width, 180);

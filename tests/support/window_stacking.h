@@ -1,0 +1,62 @@
+#pragma once
+
+// How the window manager stacks the program's windows, as the user sees them: read from the
+// root window's stacking list (bottom first) with xprop, each window named by its title.
+
+#include <wx/string.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tavelon::test {
+
+// What a fixed xprop command prints.
+inline std::string xpropOutput(const std::string& arguments) {
+    const std::string command = "LC_ALL=C.UTF-8 xprop " + arguments + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    if (!pipe)
+        return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
+}
+
+// Whether a window manager has taken the screen.
+inline bool windowManagerRuns() {
+    return xpropOutput("-root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
+// The titles of the managed windows, bottom first; empty without a window manager.
+inline std::vector<std::string> stackedTitles() {
+    const std::string list = xpropOutput("-root _NET_CLIENT_LIST_STACKING");
+    const std::regex id("0x[0-9a-fA-F]+");
+    const std::regex name(R"re(= "(.*)"\s*$)re");
+    std::vector<std::string> titles;
+    for (std::sregex_iterator it(list.begin(), list.end(), id), end; it != end; ++it) {
+        const std::string title = xpropOutput("-id " + it->str() + " _NET_WM_NAME");
+        std::smatch found;
+        titles.push_back(std::regex_search(title, found, name) ? found[1].str() : std::string());
+    }
+    return titles;
+}
+
+// Whether the window titled upper stands above the one titled lower (the highest of each title).
+inline bool stackedAbove(const wxString& upper, const wxString& lower) {
+    const std::vector<std::string> titles = stackedTitles();
+    int up = -1;
+    int down = -1;
+    for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+        if (titles[i] == upper.utf8_string())
+            up = i;
+        if (titles[i] == lower.utf8_string())
+            down = i;
+    }
+    return up >= 0 && down >= 0 && up > down;
+}
+
+} // namespace tavelon::test
