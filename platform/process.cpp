@@ -140,6 +140,25 @@ int StartedProgram::wait() {
     return WEXITSTATUS(status);
 }
 
+std::optional<int> StartedProgram::waitFor(std::chrono::milliseconds limit) {
+    if (pid_ <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result != 0) {
+            pid_ = -1;
+            return result < 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void StartedProgram::detach() {
     if (pid_ <= 0)
         return;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     pid_t pid() const { return pid_; }
     // Waits for the program to end; its exit status, or -1 when it was killed or not started.
     int wait();
+    // Waits at most that long: the exit status (-1 when killed or not started) when it ended,
+    // nothing while it still runs (it stays this object's).
+    std::optional<int> waitFor(std::chrono::milliseconds limit);
     // Lets it run on; a background thread collects its end.
     void detach();
 

@@ -25,7 +25,38 @@ const char* kindName(MessageKind kind) {
     return "";
 }
 
+const char* answerName(Answer answer) {
+    switch (answer) {
+    case Answer::Ok:
+        return "OK";
+    case Answer::Cancel:
+        return "Anuluj";
+    case Answer::Yes:
+        return "Tak";
+    case Answer::No:
+        return "Nie";
+    case Answer::Abort:
+        return "Przerwij";
+    case Answer::Retry:
+        return "Ponów";
+    case Answer::Ignore:
+        return "Ignoruj";
+    }
+    return "";
+}
+
 } // namespace
+
+std::string messageLogLine(MessageKind kind, const std::string& caption, const std::string& text) {
+    std::string line = std::string("Message box [") + kindName(kind) + "] \"" + caption + "\": ";
+    for (char c : text)
+        line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return line;
+}
+
+std::string answerLogLine(Answer answer) {
+    return std::string("Message box answered: ") + answerName(answer);
+}
 
 Prompter& Prompter::current() {
     static ConsolePrompter console;

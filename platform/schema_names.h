@@ -67,6 +67,7 @@ inline constexpr std::string_view opMarkAsError = "oznaczenie jako błąd";
 // Columns of the asset table (repeated by the history table).
 inline constexpr std::string_view colItemId = "ID Przedmiotu";
 inline constexpr std::string_view colInventoryNumber = "Ozn Inwent";
+inline constexpr std::string_view colItemName = "Nazwa";
 inline constexpr std::string_view colCategory = "Kategoria";
 inline constexpr std::string_view colKind = "Rodzaj";
 inline constexpr std::string_view colDepartment = "Wydzial";

@@ -1,13 +1,15 @@
 #include "ASMessageBoxPrompter.h"
 
+#include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBox.h"
 
 namespace tavelon::kestrel {
 
 using platform::Answer;
 
-void TASMessageBoxPrompter::message(platform::MessageKind, const std::string&,
+void TASMessageBoxPrompter::message(platform::MessageKind kind, const std::string& caption,
                                     const std::string& text) {
+    KESTREL_LOG(platform::messageLogLine(kind, caption, text));
     TASMessageBox box;
     box.Message = text;
     box.Buttons = {mbOK};
@@ -21,6 +23,7 @@ Answer TASMessageBoxPrompter::question(platform::MessageKind kind, const std::st
     if ((buttons & ~kOwn) != 0 || buttons == 0)
         return other_.question(kind, caption, text, buttons, defaultAnswer);
 
+    KESTREL_LOG(platform::messageLogLine(kind, caption, text));
     TASMessageBox box;
     box.Message = text;
     box.Buttons = {};
@@ -30,17 +33,22 @@ Answer TASMessageBoxPrompter::question(platform::MessageKind kind, const std::st
         box.Buttons.include(mbYes);
     if (buttons & platform::ButtonNo)
         box.Buttons.include(mbNo);
+    Answer answer = defaultAnswer; // closed without an answer
     switch (box.Execute()) {
     case mrOk:
-        return Answer::Ok;
+        answer = Answer::Ok;
+        break;
     case mrYes:
-        return Answer::Yes;
+        answer = Answer::Yes;
+        break;
     case mrNo:
-        return Answer::No;
+        answer = Answer::No;
+        break;
     default:
-        // Closed without an answer.
-        return defaultAnswer;
+        break;
     }
+    KESTREL_LOG(platform::answerLogLine(answer));
+    return answer;
 }
 
 } // namespace tavelon::kestrel

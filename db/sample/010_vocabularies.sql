@@ -1,6 +1,24 @@
 -- Demonstration data: the vocabularies of a small organisation. Applied by scripts/run to a
 -- new database after db/, never by the tests' databases.
 
+-- The asset categories under Polish names, and the accounting form's choice of the other
+-- reports. The program compares an item's category with the name shown for its constant, so
+-- the list of categories, the document strategy, the report titles and every stored item use
+-- these names, while the constants stay behind them for the program.
+INSERT INTO "_TRANSLATIONS" VALUES
+    ('tavelon', 'Środki trwałe'),
+    ('wart. niemat. i praw.', 'Wartości niemat. i prawne'),
+    ('pozostałe tavelon', 'Pozostałe środki trwałe'),
+    ('poz. wart. niem. i praw.', 'Pozostałe wart. niemat. i pr.'),
+    ('przedmioty niskocenne', 'Przedmioty niskocenne'),
+    ('inne bilanse', 'Inne zestawienia');
+
+UPDATE "KategorieSrodkow" k SET "Kategoria" = t."Displayed"
+FROM "_TRANSLATIONS" t WHERE t."Stored" = k."Kategoria";
+
+UPDATE "StrategiaDokumentow" s SET "Kategoria" = t."Displayed"
+FROM "_TRANSLATIONS" t WHERE t."Stored" = s."Kategoria";
+
 INSERT INTO "RodzajePrzedmiotow" VALUES
     ('Budynki i budowle'),
     ('Grunty'),
@@ -67,8 +85,8 @@ INSERT INTO "Pomieszczenia" VALUES
     ('Stanowisko 1', 'G1');
 
 INSERT INTO "RaportyBilansowe" VALUES
-    ('tavelon', 'Środki trwałe'),
-    ('wart. niemat. i praw.', 'Wartości niematerialne i prawne'),
-    ('pozostałe tavelon', 'Pozostałe środki trwałe'),
-    ('poz. wart. niem. i praw.', 'Pozostałe wartości niematerialne i prawne'),
-    ('przedmioty niskocenne', 'Przedmioty niskocenne');
+    ('Środki trwałe', 'Środki trwałe'),
+    ('Wartości niemat. i prawne', 'Wartości niematerialne i prawne'),
+    ('Pozostałe środki trwałe', 'Pozostałe środki trwałe'),
+    ('Pozostałe wart. niemat. i pr.', 'Pozostałe wartości niematerialne i prawne'),
+    ('Przedmioty niskocenne', 'Przedmioty niskocenne');

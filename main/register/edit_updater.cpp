@@ -212,6 +212,23 @@ bool EditUpdater::perform() {
     return true;
 }
 
+std::unique_ptr<kestrel::IPropertiesDialog> EditUpdater::CreatePropDialog(bool useCurrentValues) {
+    std::unique_ptr<kestrel::IPropertiesDialog> built =
+        ItemUpdater::CreatePropDialog(useCurrentValues);
+    if (!built)
+        return built;
+    std::unique_ptr<TmQuery> row = openCurrentItem();
+    if (!row)
+        return built;
+    auto text = [&](std::string_view column) {
+        const kestrel::TField* field = row->FindField(std::string(column));
+        return field ? field->AsString() : std::string();
+    };
+    built->Caption =
+        itemFormTitle(caption(), text(schema::colInventoryNumber), text(schema::colItemName));
+    return built;
+}
+
 std::unique_ptr<TmQuery> EditUpdater::openCurrentItem() {
     std::unique_ptr<TmQuery> row = context().openCurrentItem();
     if (!row || row->Eof()) {

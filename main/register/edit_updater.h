@@ -108,6 +108,10 @@ public:
     // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2.
     int runOperation(const std::function<int()>& followUp = {});
 
+    // The operation's form, titled with the caption and the selected item's inventory mark and
+    // name (the caption alone when the row cannot be read).
+    std::unique_ptr<kestrel::IPropertiesDialog> CreatePropDialog(bool useCurrentValues) override;
+
 protected:
     // The operation's own part of beforeModify, run before its document is given; false, with
     // the result set, skips the document. The earlier result is the handler's to look at.

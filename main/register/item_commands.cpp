@@ -230,10 +230,6 @@ ClickOperation makeCorrection(std::string_view type, kestrel::TComponent* owner)
     return {};
 }
 
-std::string helpFile() {
-    return platform::resourceFile("Tavelon.pdf").string();
-}
-
 bool showDocumentsAfterOperation(kestrel::ITableIni& settings) {
     return settings.ReadBool("Documents", "ShowDocAfterGen", false);
 }

@@ -100,9 +100,6 @@ ClickOperation makeEditOperation(int answer, kestrel::TComponent* owner);
 // type that cannot be corrected. The types are compared exactly.
 ClickOperation makeCorrection(std::string_view operationType, kestrel::TComponent* owner);
 
-// The help file, beside the program's other resources.
-std::string helpFile();
-
 // Whether documents are printed at once after an operation ([Documents] ShowDocAfterGen).
 bool showDocumentsAfterOperation(kestrel::ITableIni& settings);
 // Prints the item's documents through the library when the setting asks for it.

@@ -27,6 +27,14 @@ std::string confirmationQuestion(const std::string& caption) {
     return "Czy jesteś pewny, że chcesz wykonać operację\n\"" + caption + "\"?";
 }
 
+std::string itemFormTitle(const std::string& caption, const std::string& inventoryMark,
+                          const std::string& name) {
+    std::string item = inventoryMark;
+    if (!name.empty())
+        item += (item.empty() ? "" : " ") + name;
+    return item.empty() ? caption : caption + " \u2013 " + item;
+}
+
 std::string confirmationMethod() {
     RegisterContext* context = registerContext();
     if (!context)

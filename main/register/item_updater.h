@@ -25,6 +25,10 @@ bool confirmationAsked(const std::string& method);
 std::string confirmedDataValue(const std::string& method);
 // The question asked before an operation of that caption is written.
 std::string confirmationQuestion(const std::string& caption);
+// The title of an operation's form on an item: the caption, then the item's inventory mark
+// and name, so the user sees which asset the form acts on ("Likwidacja – ST-001 Budynek").
+std::string itemFormTitle(const std::string& caption, const std::string& inventoryMark,
+                          const std::string& name);
 // The method stored in the settings of the current register context ("" when none is stored);
 // raises kestrel::Exception when no context is installed.
 std::string confirmationMethod();

@@ -2,6 +2,7 @@
 // start-up sequence run with the command line.
 
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
+#include "Kestrel/KestrelSqlGui/debug_log_target.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
+        // The dialog library's lines and refusals go into the program's debug log too.
+        tavelon::kestrel::DebugLogTarget toolkitLog;
         tavelon::kestrel::TASMessageBoxPrompter prompter;
         tavelon::platform::ScopedPrompter installed(prompter);
         tavelon::assets::StartupOptions options;

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/ASUserManager.h"
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
@@ -13,9 +14,9 @@
 #include "main/register/accounting_dialog_hook.h"
 #include "main/register/attachments.h"
 #include "main/register/dialog_library.h"
+#include "main/register/help_command.h"
 #include "main/register/item_commands.h"
 
-#include <wx/mimetype.h>
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -111,8 +112,7 @@ void TMainModule::SettingsButtonClick(TObject*) {
 
 void TMainModule::HelpButtonClick(TObject*) {
     KESTREL_LOG("TMainModule::HelpButtonClick()");
-    // Whether a viewer opened it is not looked at.
-    wxLaunchDefaultApplication(wxString::FromUTF8(helpFile()));
+    openManual(kestrel::programFolder());
 }
 
 void TMainModule::AboutButtonClick(TObject*) {

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include <wx/generic/msgdlgg.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 namespace tavelon::platform {
@@ -100,15 +101,24 @@ Answer run(MessageKind kind, const std::string& caption, const std::string& text
     }
 }
 
+// Through the toolkit's log, which the program writes into its debug log.
+void logLine(const std::string& line) {
+    wxLogGeneric(wxLOG_Debug, "%s", wxString::FromUTF8(line));
+}
+
 } // namespace
 
 void WxPrompter::message(MessageKind kind, const std::string& caption, const std::string& text) {
+    logLine(messageLogLine(kind, caption, text));
     run(kind, caption, text, ButtonOk, Answer::Ok);
 }
 
 Answer WxPrompter::question(MessageKind kind, const std::string& caption, const std::string& text,
                             unsigned buttons, Answer defaultAnswer) {
-    return run(kind, caption, text, buttons, defaultAnswer);
+    logLine(messageLogLine(kind, caption, text));
+    const Answer answer = run(kind, caption, text, buttons, defaultAnswer);
+    logLine(answerLogLine(answer));
+    return answer;
 }
 
 } // namespace tavelon::platform

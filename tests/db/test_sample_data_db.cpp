@@ -1,6 +1,10 @@
 // The demonstration data of db/sample/, loaded over db/ as scripts/run loads it.
+#include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelBase/tstrings.h"
 #include "platform/schema_names.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/database_fixture.h"
@@ -37,6 +41,36 @@ protected:
 
     std::string scalar(const std::string& sql) { return db().query(sql).at(0, 0).toString(); }
 };
+
+constexpr std::string_view kCategories[] = {schema::catTavelon, schema::catIntangible,
+                                            schema::catOtherTavelon, schema::catOtherIntangible,
+                                            schema::catLowValue};
+
+// The program's own connection with the translations loaded as start-up loads them; the maps
+// are process-wide, so they are emptied again afterwards.
+class ProgramWithTranslations {
+public:
+    explicit ProgramWithTranslations(const std::string& databaseName)
+        : database_(tavelon::test::connectProgram(databaseName)) {
+        kestrel::clearTranslations();
+        kestrel::loadTranslations();
+    }
+    ~ProgramWithTranslations() { kestrel::clearTranslations(); }
+    ProgramWithTranslations(const ProgramWithTranslations&) = delete;
+    ProgramWithTranslations& operator=(const ProgramWithTranslations&) = delete;
+
+    kestrel::IDatabase& database() { return *database_; }
+
+private:
+    std::unique_ptr<kestrel::IDatabase> database_;
+};
+
+std::vector<std::string> linesOf(const kestrel::TStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
 
 TEST_F(SampleData, DocumentNumbersAreUniquePerTypeAndYearAsTheProgramGivesThem) {
     // No number twice in a type and year, and each type's numbers run from 1 without a gap.
@@ -106,12 +140,12 @@ TEST_F(SampleData, ShowsEveryKindOfItemAndState) {
          "'ValChangeOnlyAfterCalc' AND \"Value\" = '0'",
          1, 1},
     };
-    for (std::string_view category :
-         {schema::catTavelon, schema::catIntangible, schema::catOtherTavelon,
-          schema::catOtherIntangible, schema::catLowValue})
-        cases.push_back({std::string(category),
-                         items("\"Kategoria\" = " + kestrel::sqlLiteral(std::string(category))), 1,
-                         45});
+    ProgramWithTranslations program(databaseName());
+    for (std::string_view constant : kCategories) {
+        const std::string category = kestrel::translate(std::string(constant));
+        cases.push_back(
+            {category, items("\"Kategoria\" = " + kestrel::sqlLiteral(category)), 1, 45});
+    }
     for (std::string_view method :
          {schema::methodLinear, schema::methodDegressive, schema::methodOneOff,
           schema::methodLinear30, schema::methodFixedAmount, schema::methodNone})
@@ -141,7 +175,7 @@ TEST_F(SampleData, PolishTextsReadBackLetterForLetterInBothEditions) {
         {"SELECT \"Typ Operacji\" FROM \"Historia\" WHERE \"ID Przedmiotu\" = 17",
          std::string(schema::opTakeOver), 9},
         {"SELECT \"Kategoria\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 24",
-         std::string(schema::catOtherTavelon), 17},
+         "Pozostałe środki trwałe", 23},
         {"SELECT \"Uzyczenie\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 14",
          std::string(schema::loanLent), 11},
         {"SELECT \"Nazwa\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 11", "Wózek widłowy", 13},
@@ -163,6 +197,61 @@ TEST_F(SampleData, PolishTextsReadBackLetterForLetterInBothEditions) {
         EXPECT_EQ(read[1].GetString().utf8_string(), c.expected);
         EXPECT_EQ(read[1].GetString().length(), c.letters);
     }
+}
+
+TEST_F(SampleData, CategoriesAreStoredUnderThePolishNamesOfTheirConstants) {
+    ProgramWithTranslations program(databaseName());
+    std::vector<std::string> names;
+    std::string constants;
+    for (std::string_view constant : kCategories) {
+        SCOPED_TRACE(std::string(constant));
+        const std::string name = kestrel::translate(std::string(constant));
+        EXPECT_NE(name, constant);
+        EXPECT_EQ(kestrel::untranslate(name), constant);
+        // A name is a stored category: it fits the column and starts with a capital letter.
+        EXPECT_LE(std::stoi(scalar("SELECT char_length(" + kestrel::sqlLiteral(name) + ")")), 30);
+        EXPECT_EQ(scalar("SELECT upper(left(" + kestrel::sqlLiteral(name) + ", 1)) = left(" +
+                         kestrel::sqlLiteral(name) + ", 1)"),
+                  "1");
+        names.push_back(name);
+        constants += (constants.empty() ? "" : ", ") + kestrel::sqlLiteral(std::string(constant));
+    }
+
+    // Wherever a category is stored, it is one of the names, never a constant.
+    for (const char* table :
+         {"Tavelon", "Historia", "KategorieSrodkow", "StrategiaDokumentow", "RaportyBilansowe"}) {
+        SCOPED_TRACE(table);
+        const std::string from = std::string(" FROM \"") + table + "\"";
+        EXPECT_EQ(scalar("SELECT COUNT(*)" + from + " WHERE \"Kategoria\" IN (" + constants + ")"),
+                  "0");
+        EXPECT_EQ(scalar("SELECT COUNT(*)" + from +
+                         " WHERE \"Kategoria\" NOT IN (SELECT \"Kategoria\" FROM "
+                         "\"KategorieSrodkow\")"),
+                  "0");
+    }
+    // Every operation of every category still has its document.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"StrategiaDokumentow\""),
+              std::to_string(11 * names.size()));
+
+    // The register's definition offers the names and enables the tax columns for the items
+    // of the fixed-asset and intangible categories as stored.
+    kestrel::ITableDefinition tavelon(nullptr);
+    tavelon.setTableName("Tavelon");
+    kestrel::TASTableColumnDef* category =
+        kestrel::findByAlias(tavelon.columns(), std::string(schema::colCategory));
+    ASSERT_NE(category, nullptr);
+    kestrel::TStringList offered;
+    category->GetFullLookupList(&offered);
+    std::vector<std::string> sorted = linesOf(offered), expected = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+    kestrel::TASTableColumnDef* gus =
+        kestrel::findByAlias(tavelon.columns(), std::string(schema::colClassSymbol));
+    ASSERT_NE(gus, nullptr);
+    EXPECT_EQ(linesOf(gus->condEnblVal()), (std::vector<std::string>{names[0], names[1]}));
+    EXPECT_EQ(scalar("SELECT \"Kategoria\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 1"),
+              names[0]);
 }
 
 TEST_F(SampleData, AScriptThatCannotBeReadFailsInsteadOfLoadingNothing) {

@@ -324,10 +324,22 @@ void runLabels(Database& database, const LabelRunRequest& request,
     settings.layout.firstRow = request.firstRow;
     settings.layout.firstColumn = request.firstColumn;
 
+    const std::vector<int> ids = itemIds(database, request);
+    const wxString device = settings.commType == "com_lpt"          ? settings.commSettings
+                            : settings.commType == "printer_driver" ? settings.printerName
+                                                                    : wxString("sheet");
+    wxLogGeneric(wxLOG_Debug, "Labels \"%s\" on %s \"%s\": %zu items", settings.labelType,
+                 settings.commType, device, ids.size());
+    std::size_t printed = 0;
     std::unique_ptr<LabelPrinter> printer = makePrinter(settings);
-    if (!printer || !printer->open())
+    if (!printer || !printer->open()) {
+        wxLogGeneric(wxLOG_Debug, "Labels: the printer did not open");
         return;
-    const auto stop = [&] { printer->finish(false); };
+    }
+    const auto stop = [&] {
+        wxLogGeneric(wxLOG_Debug, "Labels: stopped after %zu labels", printed);
+        printer->finish(false);
+    };
 
     const wxString sharedPath = labelFile(request, settings, ".lbd");
     if (!sharedPath.empty()) {
@@ -344,7 +356,7 @@ void runLabels(Database& database, const LabelRunRequest& request,
     const TableDefinition assets(database, assetTable);
     const LabelFill fill = labelFillFor(settings);
     bool completed = true;
-    for (const int id : itemIds(database, request)) {
+    for (const int id : ids) {
         Query item =
             database.openQuery("SELECT * FROM " + Literal(assetTable) + " WHERE " +
                                Literal(itemIdColumn()) + " = " + wxString::Format("%d", id));
@@ -367,7 +379,10 @@ void runLabels(Database& database, const LabelRunRequest& request,
                 return stop();
         if (!printer->endLabel())
             return stop();
+        ++printed;
     }
+    wxLogGeneric(wxLOG_Debug, "Labels: %zu printed%s", printed,
+                 completed ? "" : ", some items not found");
     printer->finish(completed);
 }
 

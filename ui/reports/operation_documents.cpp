@@ -145,8 +145,10 @@ DocumentSources installedDocumentSources() {
     return sources;
 }
 
-DocumentsResult fillDocuments(Database& database, const wxString& sql,
-                              const DocumentSources& sources) {
+namespace {
+
+DocumentsResult fill(Database& database, const wxString& sql, const DocumentSources& sources,
+                     std::size_t& filled) {
     DocumentsResult result;
     // Held whole in memory: the date, the extra fields and the templates' own statements run
     // on while the rows are read.
@@ -185,11 +187,27 @@ DocumentsResult fillDocuments(Database& database, const wxString& sql,
             return result;
         }
         pages.add(*output);
+        ++filled;
     }
     if (pages.count() == 0)
         return result;
     result.outcome = DocumentsOutcome::page;
     result.page = pages.page();
+    return result;
+}
+
+} // namespace
+
+DocumentsResult fillDocuments(Database& database, const wxString& sql,
+                              const DocumentSources& sources) {
+    wxLogGeneric(wxLOG_Debug, "Documents of: %s (templates in \"%s\")", sql,
+                 sources.templateFolder);
+    std::size_t filled = 0;
+    DocumentsResult result = fill(database, sql, sources, filled);
+    wxLogGeneric(wxLOG_Debug, "Documents: %zu filled, %s", filled,
+                 result.outcome == DocumentsOutcome::page     ? "page shown"
+                 : result.outcome == DocumentsOutcome::failed ? "failed, nothing shown"
+                                                              : "none to show");
     return result;
 }
 

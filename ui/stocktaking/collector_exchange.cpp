@@ -2,6 +2,9 @@
 
 #include "ui/stocktaking/collector_receive.h"
 #include "ui/stocktaking/collector_send.h"
+#include "ui/stocktaking/receive_results.h"
+
+#include <wx/log.h>
 
 namespace tavelon::ui {
 
@@ -13,12 +16,33 @@ CollectorKind collectorKind(const wxString& collectorType) {
     return CollectorKind::exchangeFile;
 }
 
-bool runExchange(ExchangeKind kind, Database& database, MobileDevice& device, ExchangeSink& sink,
-                 const ExchangeRequest& request) {
-    CollectorSend send(database, device, sink, request);
+namespace {
+
+const char* kindName(ExchangeKind kind) {
     switch (kind) {
     case ExchangeKind::receiveResults:
-        return receiveResults(database, device, sink, request);
+        return "Receiving stocktaking results";
+    case ExchangeKind::sendItemBase:
+        return "Sending the item base";
+    case ExchangeKind::sendLocations:
+        return "Sending the location lists";
+    case ExchangeKind::sendCommissions:
+        return "Sending the commissions";
+    }
+    return "Exchange";
+}
+
+bool exchange(ExchangeKind kind, Database& database, MobileDevice& device, ExchangeSink& sink,
+              const ExchangeRequest& request) {
+    CollectorSend send(database, device, sink, request);
+    switch (kind) {
+    case ExchangeKind::receiveResults: {
+        const ReceiveResult result = receiveStocktakingResults(database, device, sink, request);
+        wxLogGeneric(wxLOG_Debug, "Receive: %zu records read, %zu items moved, %zu unchanged%s%s",
+                     result.records, result.moved, result.unchanged,
+                     result.journal.empty() ? "" : ", journal kept in ", result.journal);
+        return result.end == ReceiveResult::End::committed;
+    }
     case ExchangeKind::sendItemBase:
         return send.sendItemData();
     case ExchangeKind::sendLocations:
@@ -27,6 +51,18 @@ bool runExchange(ExchangeKind kind, Database& database, MobileDevice& device, Ex
         return send.sendCommissions();
     }
     return false;
+}
+
+} // namespace
+
+bool runExchange(ExchangeKind kind, Database& database, MobileDevice& device, ExchangeSink& sink,
+                 const ExchangeRequest& request) {
+    // What support needs to follow an exchange: what ran, over which link, and how it ended.
+    wxLogGeneric(wxLOG_Debug, "%s: link \"%s\", stocktaking \"%s\"", kindName(kind),
+                 request.transmissionParams, request.stocktakingName);
+    const bool done = exchange(kind, database, device, sink, request);
+    wxLogGeneric(wxLOG_Debug, "%s: %s", kindName(kind), done ? "finished" : "failed or cancelled");
+    return done;
 }
 
 } // namespace tavelon::ui

@@ -318,6 +318,8 @@ bool CollectorSend::sendItemData() {
                           fromUtf8(path), fromUtf8(item[3]));
     }
     sink_.endProgress();
+    wxLogGeneric(wxLOG_Debug, "Item base: %ld items written to the device, %ld gone from \"%s\"",
+                 sent, missing, assetTable);
     if (missing > 0)
         wxLogWarning(u("Pominięto przedmioty widoku, których nie ma już w tabeli \"%s\": %ld."),
                      assetTable, missing);
@@ -341,6 +343,8 @@ bool CollectorSend::sendLocations() {
         device_.writeSection(location.name);
         for (const auto& [code, value] : location.locations)
             device_.writePair(code, value);
+        wxLogGeneric(wxLOG_Debug, "Locations: %zu of \"%s\" written to the device",
+                     location.locations.size(), location.name);
     }
     return finish();
 }
@@ -371,6 +375,9 @@ bool CollectorSend::sendCommissions() {
         return false;
     for (const Commission& commission : commissions)
         device_.writeTriple(commission.password, commission.name, commission.members);
+    // Names only: a commission's password stays out of the log.
+    wxLogGeneric(wxLOG_Debug, "Commissions: %zu of stocktaking \"%s\" written to the device",
+                 commissions.size(), request_.stocktakingName);
     return finish();
 }
 

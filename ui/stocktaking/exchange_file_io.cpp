@@ -146,6 +146,8 @@ std::optional<std::vector<ResultRecord>> readResultFile(const wxString& path, Re
     if (!readExchangeFile(path, bytes))
         return std::nullopt;
     ResultLines lines = readResultLines(bytes, layout);
+    wxLogGeneric(wxLOG_Debug, "Results file \"%s\": %zu bytes, %zu records, %zu lines refused",
+                 path, bytes.size(), lines.records.size(), lines.bad.size());
     if (!lines.bad.empty()) {
         reportBadResultLines(lines.bad, path);
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST_F(MessageBoxPrompter, AskYesNoIsTrueForTakOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LogMark log;
         std::string shown;
         std::vector<wxString> buttons;
         Driver driver({[&](TASMessageBoxForm& box) {
@@ -51,6 +53,12 @@ TEST_F(MessageBoxPrompter, AskYesNoIsTrueForTakOnly) {
         EXPECT_FALSE(driver.leftOpen);
         EXPECT_EQ(shown, "Czy napewno usunąć ten rekord?");
         EXPECT_EQ(buttons, (std::vector<wxString>{"&Tak", "&Nie"}));
+        // Support reads the question and the answer in the debug log.
+        const std::vector<std::string> logged = log.messages();
+        ASSERT_EQ(logged.size(), 2u) << ::testing::PrintToString(logged);
+        EXPECT_EQ(logged[0], "Message box [Pytanie] \"Tavelon\": Czy napewno usunąć ten rekord?");
+        EXPECT_EQ(logged[1],
+                  c.expected ? "Message box answered: Tak" : "Message box answered: Nie");
     }
 }
 
@@ -61,7 +69,11 @@ TEST_F(MessageBoxPrompter, InformationWaitsForOk) {
             buttons.push_back(button->GetLabel());
         clickButton(box.OKButton);
     }});
-    showInfoBox("Zapisano & wydrukowano");
+    LogMark log;
+    showInfoBox("Zapisano & wydrukowano\ndrugi wiersz");
+    EXPECT_TRUE(log.saw("Message box [Informacja] \"Tavelon\": Zapisano & wydrukowano\\ndrugi "
+                        "wiersz"))
+        << ::testing::PrintToString(log.messages());
     EXPECT_EQ(driver.stepsRun(), 1u);
     EXPECT_FALSE(driver.leftOpen);
     EXPECT_EQ(buttons, (std::vector<wxString>{"&OK"}));

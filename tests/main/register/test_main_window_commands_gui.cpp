@@ -4,6 +4,7 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
@@ -177,7 +178,7 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
                                                     fields = fieldsOf(form);
                                                     enter(form, "ID Przedmiotu", "1001");
                                                     enter(form, "Nazwa", "Regał magazynowy");
-                                                    enter(form, "Kategoria", "tavelon");
+                                                    enter(form, "Kategoria", "Środki trwałe");
                                                     enter(form, "Data Danych", "2024-03-15");
                                                     enter(form, "Wartosc Poczatkowa", "1234,56");
                                                     enter(form, "Wartosc Pocz. Bil.", "1234,56");
@@ -297,6 +298,28 @@ TEST_F(MainWindowCommands, AttachmentsWithoutTheProgramExplainWhatItAdds) {
     click("&Załączniki");
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(shown(), Lines{kAttachmentsInformation});
+}
+
+TEST_F(MainWindowCommands, PomocHandsTheManualBesideTheProgramToTheDesktopsViewer) {
+    // A stand-in viewer that notes what it was asked to open.
+    TemporaryFolder bin("tavelon-viewer");
+    const std::filesystem::path opened = bin.path() / "opened";
+    {
+        std::ofstream script(bin.path() / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::filesystem::path manual =
+        std::filesystem::path(tavelon::kestrel::programFolder()) / "Tavelon.pdf";
+    ASSERT_TRUE(std::filesystem::is_regular_file(manual)) << "the build makes the manual";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.path().c_str(), 1);
+    click("&Pomoc");
+    ::setenv("PATH", path.c_str(), 1);
+    std::ifstream in(opened, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              manual.string());
+    EXPECT_EQ(shown(), Lines{});
 }
 
 TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) {

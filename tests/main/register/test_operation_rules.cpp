@@ -48,6 +48,24 @@ TEST(ConfirmationMethod, QuestionNamesTheCaptionInQuotes) {
               "Czy jesteś pewny, że chcesz wykonać operację\n\"Korekta - Zmień Lokalizację\"?");
 }
 
+TEST(ItemFormTitle, NamesTheItemAfterTheCaption) {
+    struct Case {
+        const char* mark;
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"ST-001", "Budynek biurowy", "Likwidacja \u2013 ST-001 Budynek biurowy"},
+        {"ST-001", "", "Likwidacja \u2013 ST-001"},
+        {"", "Budynek biurowy", "Likwidacja \u2013 Budynek biurowy"},
+        {"", "", "Likwidacja"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(itemFormTitle("Likwidacja", c.mark, c.name), c.title);
+    }
+}
+
 using Row = std::map<std::string, std::string>;
 
 // A row of the item as the check reads it; a column not given is null and reads as "". Every

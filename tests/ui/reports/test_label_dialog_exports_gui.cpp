@@ -77,8 +77,17 @@ TEST_F(LabelDialogInHost, TheItemsLabelShowsABarcodeOfThePrefixAndId) {
     EXPECT_EQ(script_.windows, 2);
     EXPECT_FALSE(script_.timedOut);
     EXPECT_TRUE(script_.boxes.empty());
-    for (const wxString& record : log_.records)
-        ADD_FAILURE() << record;
+    // Nothing for the user to see; the debug log has the run from its start to its count.
+    std::vector<wxString> debug;
+    for (std::size_t i = 0; i < log_.records.size(); ++i) {
+        if (log_.levels[i] == wxLOG_Debug)
+            debug.push_back(log_.records[i]);
+        else
+            ADD_FAILURE() << log_.records[i];
+    }
+    EXPECT_EQ(debug, (std::vector<wxString>{
+                         "Labels \"Ink or laser default\" on ink_laser \"sheet\": 1 items",
+                         "Labels: 1 printed"}));
     EXPECT_EQ(title, "Wydruk etykiet");
     EXPECT_EQ(tavelon::test::barcodesInPage(page, 0.3), (std::vector<std::string>{"it4711"}));
     // The name as text of the page, not as its markup.

@@ -11,6 +11,7 @@
 #include <wx/radiobut.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,11 @@ protected:
         });
     }
 
+    // Nothing for the user to see; the debug log's lines are for support.
     void expectNothingLogged() {
-        for (const wxString& record : log_.records)
-            ADD_FAILURE() << record;
+        for (std::size_t i = 0; i < log_.records.size(); ++i)
+            if (log_.levels[i] != wxLOG_Debug)
+                ADD_FAILURE() << log_.records[i];
     }
 
     tavelon::test::HostFrame host_;
@@ -137,6 +140,11 @@ TEST_F(DocumentsInHost, ManyDocumentsPrintsTheDocumentsOfTheView) {
     EXPECT_FALSE(script_.timedOut);
     EXPECT_TRUE(script_.boxes.empty());
     expectNothingLogged();
+    // Support reads how many documents the run filled.
+    EXPECT_NE(std::find(log_.records.begin(), log_.records.end(),
+                        wxString("Documents: 2 filled, page shown")),
+              log_.records.end())
+        << ::testing::PrintToString(log_.records);
     EXPECT_EQ(dialogTitle_, wxString::FromUTF8("Podgląd i wydruk dokumentów"));
     EXPECT_EQ(choices_, (std::vector<wxString>{wxString::FromUTF8("&Pojedynczy dokument"),
                                                wxString::FromUTF8("&Wiele dokumentów")}));

@@ -130,6 +130,9 @@ TEST_F(CollectorSendTest, TheItemBaseSendsEachItemOfTheViewWithItsLocationPath) 
     EXPECT_EQ(sink_.shown, (Lines{sendTitle, "progress end", done}));
     EXPECT_EQ(sink_.lastProgress, "Wysyłanie danych do urządzenia przenośnego (3) ...");
     EXPECT_TRUE(errors().empty());
+    // Support reads how many items went out.
+    EXPECT_TRUE(log_.contains(wxLOG_Debug,
+                              "Item base: 3 items written to the device, 0 gone from \"Tavelon\""));
 }
 
 TEST_F(CollectorSendTest, WithoutSTwoLocationsAndLeadingZerosOff) {

@@ -1,0 +1,90 @@
+// The toolkit's log written into the program's debug log: what the dialog library logs and the
+// boxes it shows reach the file support reads, while the user still sees only the boxes.
+
+#include "Kestrel/KestrelSqlGui/debug_log_target.h"
+#include "platform/prompter.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
+#include "ui/stocktaking/exchange_file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using tavelon::kestrel::DebugLogTarget;
+using tavelon::test::LogMark;
+
+namespace {
+
+// The target the user's boxes come from.
+class ShownRecords : public wxLog {
+public:
+    std::vector<std::pair<wxLogLevel, std::string>> records;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+        records.emplace_back(level, message.utf8_string());
+    }
+};
+
+class DebugLogTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override { outer_ = wxLog::SetActiveTarget(&shown_); }
+    void TearDown() override { wxLog::SetActiveTarget(outer_); }
+
+    ShownRecords shown_;
+    wxLog* outer_ = nullptr;
+};
+
+TEST_F(DebugLogTargetTest, EveryRecordIsWrittenAndOnlyTheUsersArePassedOn) {
+    LogMark log;
+    {
+        DebugLogTarget target;
+        EXPECT_EQ(wxLog::GetActiveTarget(), &target);
+        wxLogError("%s", wxString::FromUTF8("Import został odrzucony."));
+        wxLogWarning("%s", wxString::FromUTF8("Pominięto 2 przedmioty."));
+        wxLogGeneric(wxLOG_Debug, "Import into \"kopia\": 3 rows written");
+        wxLogGeneric(wxLOG_Debug, "%s",
+                     wxString::FromUTF8(tavelon::platform::messageLogLine(
+                         tavelon::platform::MessageKind::Error, "Tavelon", "Błąd\ndrugi wiersz")));
+    }
+    EXPECT_EQ(wxLog::GetActiveTarget(), &shown_);
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{
+                                  "Error: Import został odrzucony.",
+                                  "Warning: Pominięto 2 przedmioty.",
+                                  "Library: Import into \"kopia\": 3 rows written",
+                                  "Library: Message box [Błąd] \"Tavelon\": Błąd\\ndrugi wiersz",
+                              }));
+    EXPECT_EQ(shown_.records, (std::vector<std::pair<wxLogLevel, std::string>>{
+                                  {wxLOG_Error, "Import został odrzucony."},
+                                  {wxLOG_Warning, "Pominięto 2 przedmioty."},
+                              }));
+}
+
+TEST_F(DebugLogTargetTest, ARefusedResultsFileLeavesItsSentenceAndLine) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("tavelon-results-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path, std::ios::binary) << "24-05-13\tK\t1\tA\r\n24-05-13\tK\t2\r\n";
+    LogMark log;
+    {
+        DebugLogTarget target;
+        EXPECT_FALSE(tavelon::ui::readResultFile(wxString::FromUTF8(path.string())));
+    }
+    std::filesystem::remove(path);
+    EXPECT_TRUE(log.saw("Error: Błędny wiersz 2 pliku \"" + path.string() +
+                        "\": za mało pól (3, potrzeba co najmniej 4)."))
+        << ::testing::PrintToString(log.messages());
+    EXPECT_TRUE(log.saw("Library: Results file \"" + path.string() +
+                        "\": 30 bytes, 1 records, 1 lines refused"));
+    ASSERT_EQ(shown_.records.size(), 1u);
+    EXPECT_EQ(shown_.records[0].first, wxLOG_Error);
+}
+
+} // namespace
