@@ -1,5 +1,6 @@
 #include "ui/stocktaking/receive_results.h"
 
+#include "platform/history_copy.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -477,10 +478,12 @@ std::vector<odbc::BatchStatement> writeStatements(const Plan& plan, const wxStri
                 ") WHERE t." + key + " = v.k AND t." + key + " = ANY({0})"),
          toUtf8("UPDATE " + table + " SET " + row + " WHERE " + key + " = {0}"), false});
     if (!plan.historyTable.empty()) {
-        const wxString copy =
-            "INSERT INTO " + Literal(plan.historyTable) + " SELECT * FROM " + table;
-        statements.push_back({toUtf8(copy + " WHERE " + key + " = ANY({0})"),
-                              toUtf8(copy + " WHERE " + key + " = {0}"), false});
+        const std::string history = toUtf8(plan.historyTable), assets = assetTable;
+        const std::string keys[] = {toUtf8(plan.keyColumn)};
+        statements.push_back(
+            {platform::batchHistoryCopy(history, assets, keys, platform::KeyBatchForm::SetBased),
+             platform::batchHistoryCopy(history, assets, keys, platform::KeyBatchForm::PerRow),
+             false});
     }
     return statements;
 }
