@@ -7,6 +7,7 @@
 #include "ui/core/database.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/datetime.h>
 
@@ -23,8 +24,8 @@ namespace {
 // Rows the cursor fetches from the driver in one call.
 constexpr std::size_t blockRows = 64;
 
-wxString fromUtf8(std::string_view bytes) {
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+wxString cellText(std::string_view bytes) {
+    wxString text = fromUtf8(bytes);
     // Nothing is dropped over its encoding: bytes that are not UTF-8 are kept one per character.
     if (text.empty() && !bytes.empty())
         text = binaryString(bytes);
@@ -199,7 +200,7 @@ void Query::State::refresh() {
     columnCount = isValid() && cursor.isOpen() ? static_cast<unsigned>(cursor.columnCount()) : 0;
     columnNames.clear();
     for (unsigned c = 0; c < columnCount; ++c)
-        columnNames.push_back(fromUtf8(cursor.columns()[c].name));
+        columnNames.push_back(cellText(cursor.columns()[c].name));
     columnTypes.assign(columnCount, std::nullopt);
 }
 
@@ -218,7 +219,7 @@ FieldType Query::State::columnType(unsigned column) {
     // Without a dialect yet the type is asked again next time.
     if (!session->unifier)
         return ftNone;
-    known = session->unifier->type(fromUtf8(cursor.columns()[column - 1].typeName));
+    known = session->unifier->type(cellText(cursor.columns()[column - 1].typeName));
     return *known;
 }
 
@@ -379,7 +380,7 @@ wxVariant Query::State::value(unsigned column) {
         return wxVariant(binaryString(cell.text));
     case odbc::CellType::Decimal:
     case odbc::CellType::Text:
-        return wxVariant(fromUtf8(cell.text));
+        return wxVariant(cellText(cell.text));
     }
     return wxVariant();
 }

@@ -7,10 +7,12 @@
 #include <wx/string.h>
 
 #include <string>
+#include <string_view>
 
 namespace tavelon::ui {
 
-inline wxString fromUtf8(const std::string& s) {
+// Every UTF-8 text, the program's Polish literals among them: fromUtf8("Zażółć").
+inline wxString fromUtf8(std::string_view s) {
     return wxString::FromUTF8(s.data(), s.size());
 }
 
