@@ -88,8 +88,18 @@ std::filesystem::path programFolder() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return std::filesystem::current_path();
+        throw std::runtime_error("the program's folder is unknown: " + ec.message());
     return exe.parent_path();
+}
+
+std::filesystem::path shippedFileIn(const std::filesystem::path& folder,
+                                    const std::filesystem::path& name) {
+    if (folder.empty() || name.empty() || name.has_root_path())
+        return {};
+    for (const std::filesystem::path& part : name)
+        if (part == "..")
+            return {};
+    return folder / name;
 }
 
 std::filesystem::path resourcesFolder() {
@@ -97,7 +107,7 @@ std::filesystem::path resourcesFolder() {
 }
 
 std::filesystem::path resourceFile(const std::filesystem::path& name) {
-    return resourcesFolder() / name;
+    return shippedFileIn(resourcesFolder(), name);
 }
 
 std::string programFileName() {

@@ -19,11 +19,20 @@ std::filesystem::path userConfigFolder();
 // runtime folder is (mode 0700, ours, no link); throws std::runtime_error when it cannot be.
 std::filesystem::path userDataFolder(const std::string& name);
 
-// The folder of the running program (the executable, not the working folder).
+// The folder of the running program (the executable, not the working folder). Throws
+// std::runtime_error when the system cannot say: the working folder is no stand-in, as a file
+// planted there would be loaded as the program's own.
 std::filesystem::path programFolder();
 
+// The one finder of the files the program ships beside itself: folder/name for the program's
+// folder ("resources/gus.xml", "labels/item/A.lbl"), whether or not the file is there, so that
+// the caller's error names where it was looked for. Never a file of the working folder: an
+// empty path for a name that is absolute or climbs out with "..".
+std::filesystem::path shippedFileIn(const std::filesystem::path& folder,
+                                    const std::filesystem::path& name);
+
 // The folder of files the program reads at run time, resources/ beside the program, and one
-// file or folder in it ("images", "ReportHeader.txt").
+// file or folder in it ("images", "ReportHeader.txt") through shippedFileIn.
 std::filesystem::path resourcesFolder();
 std::filesystem::path resourceFile(const std::filesystem::path& name);
 

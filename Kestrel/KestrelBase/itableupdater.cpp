@@ -372,8 +372,11 @@ std::string ITableUpdater::statement() {
 }
 
 std::string ITableUpdater::KeyWhereClause(bool useCurrentValues) {
-    std::string clause = "WHERE ";
-    bool first = true;
+    return "WHERE " + platform::keyCondition(keyConstants(useCurrentValues));
+}
+
+std::vector<platform::KeyConstant> ITableUpdater::keyConstants(bool useCurrentValues) {
+    std::vector<platform::KeyConstant> keys;
     for (int i = 0; i < columns_->Count(); ++i) {
         const TTableUpdaterUnit* unit = columns_->Items(i);
         const TASTableColumnDef* definition = definitionOf(*unit);
@@ -384,12 +387,9 @@ std::string ITableUpdater::KeyWhereClause(bool useCurrentValues) {
             continue;
         const TASValue& value =
             useCurrentValues && unit->Value().isSet() ? unit->Value() : unit->KeyValue();
-        if (!first)
-            clause += " AND ";
-        first = false;
-        clause += Literal(unit->DisplayName()) + "=" + value.asSqlString();
+        keys.push_back({unit->DisplayName(), value.asSqlString()});
     }
-    return clause;
+    return keys;
 }
 
 bool ITableUpdater::FillKeyValues() {
@@ -591,9 +591,8 @@ bool ITableUpdater::CopyToHistory() {
     IDatabase* database = IDatabase::global();
     std::int64_t rows = -1;
     if (!database ||
-        !database->execQuery("INSERT INTO " + Literal(history) + " SELECT * FROM " +
-                                 Literal(tableDef_->tableName()) + " " + KeyWhereClause(true),
-                             &rows)) {
+        !database->execQuery(
+            platform::rowHistoryCopy(history, tableDef_->tableName(), keyConstants(true)), &rows)) {
         showInfoBox(failure);
         return false;
     }

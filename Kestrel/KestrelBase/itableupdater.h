@@ -13,6 +13,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tdataset.h"
+#include "platform/history_copy.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -186,6 +187,9 @@ private:
     TTableUpdaterUnit* column(const std::string& name) const;
     // The column's definition in TableDef, by its native column; null when there is none.
     TASTableColumnDef* definitionOf(const TTableUpdaterUnit& unit) const;
+    // One value per key column, in column order: the key as read, or with useCurrentValues the
+    // value just written when it is set.
+    std::vector<platform::KeyConstant> keyConstants(bool useCurrentValues);
     // Whether any column is a key column of the table.
     bool hasKeyColumns() const;
     // The first key column whose key value (or, with useCurrentValues, value or key value) is

@@ -9,6 +9,7 @@
 #include "main/register/money.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
+#include "platform/history_copy.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
@@ -277,6 +278,7 @@ private:
         auto column = [](std::string_view c) { return kestrel::Literal(name(c)); };
         kestrel::ISqlUnifier* unifier = database.sqlUnifier();
         const std::string key = column(schema::colItemId);
+        const std::string keys[] = {name(schema::colItemId)};
         const std::string target = kestrel::Literal(table);
         std::string update =
             "UPDATE " + target + " AS t SET " + column(schema::colModificationDate) + "=" +
@@ -296,8 +298,7 @@ private:
         update += " FROM {rows} AS v(k,a,c,d,l,f" + std::string(balance ? ",ba,bc" : "") +
                   ") WHERE t." + key + "=v.k AND t." + key + "=ANY({0})";
         return {{update, "", true},
-                {"INSERT INTO " + kestrel::Literal(history) + " SELECT * FROM " + target +
-                     " WHERE " + key + "=ANY({0})",
+                {platform::batchHistoryCopy(history, table, keys, platform::KeyBatchForm::SetBased),
                  "", true}};
     }
 

@@ -1,10 +1,12 @@
 #include "platform/paths.h"
 #include "tests/support/session_folder.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,9 @@
 namespace fs = std::filesystem;
 using tavelon::platform::programFileName;
 using tavelon::platform::programFolder;
+using tavelon::platform::resourceFile;
 using tavelon::platform::runtimeFolder;
+using tavelon::platform::shippedFileIn;
 using tavelon::platform::userDataFolder;
 
 namespace {
@@ -108,6 +112,41 @@ TEST_F(UserDataFolderTest, AnOpenFolderIsMadePrivateAndALinkRefused) {
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
     EXPECT_TRUE(fs::exists(programFolder() / programFileName()));
     EXPECT_EQ(programFileName(), "platform_tests");
+}
+
+TEST(ShippedFile, IsInTheGivenFolderOrNowhere) {
+    struct Case {
+        const char* name;
+        const char* expected; // "" for refused
+    };
+    const Case cases[] = {
+        {"resources/gus.xml", "/opt/t/resources/gus.xml"},
+        {"labels/item/A.lbl", "/opt/t/labels/item/A.lbl"},
+        {"resources/./gus.xml", "/opt/t/resources/./gus.xml"},
+        {"../etc/passwd", ""},
+        {"labels/../../etc/passwd", ""},
+        {"labels/item/..", ""},
+        {"/etc/passwd", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shippedFileIn("/opt/t", c.name), fs::path(c.expected)) << c.name;
+    EXPECT_EQ(shippedFileIn("", "resources/gus.xml"), fs::path());
+}
+
+TEST(ShippedFile, ResourcesAreBesideTheProgramNeverInTheWorkingFolder) {
+    EXPECT_EQ(resourceFile("images"), programFolder() / "resources" / "images");
+    // A file planted in the working folder is not the program's, whether or not the program's
+    // own copy exists.
+    tavelon::test::TemporaryFolder planted("tavelon-planted");
+    fs::create_directories(planted.path() / "resources");
+    std::ofstream(planted.path() / "resources" / "nie_ma_takiego.txt") << "planted";
+    const fs::path previous = fs::current_path();
+    fs::current_path(planted.path());
+    const fs::path found = resourceFile("nie_ma_takiego.txt");
+    fs::current_path(previous);
+    EXPECT_EQ(found, programFolder() / "resources" / "nie_ma_takiego.txt");
+    EXPECT_FALSE(fs::exists(found));
 }
 
 } // namespace

@@ -151,16 +151,11 @@ wxString applicationDir() {
 }
 
 wxString resourcePathIn(const wxString& dir, const wxString& name) {
-    for (const char* up : {"/", "/../", "/../../"}) {
-        const wxString candidate = dir + up + name;
-        if (wxFileExists(candidate))
-            return candidate;
-    }
-    return name;
+    return fromUtf8(platform::shippedFileIn(toUtf8(dir), toUtf8(name)).string());
 }
 
 wxString resourcePath(const wxString& name) {
-    return resourcePathIn(applicationDir(), name);
+    return resourcePathIn(fromUtf8(platform::programFolder().string()), name);
 }
 
 wxString imagePath(const wxString& name) {

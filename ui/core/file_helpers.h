@@ -32,8 +32,9 @@ wxString applicationDir();
 // (empty when none).
 wxString applicationDirFor(const wxString& argv0);
 
-// The first existing file of dir/name, dir/../name and dir/../../name, for dir the program's
-// folder; the name unchanged when none exists.
+// dir/name for a file the program ships ("resources/gus.xml"), dir the program's folder unless
+// given, through the program's one finder (platform::shippedFileIn): there or nowhere, never a
+// file of the working folder; empty for a name that is absolute or climbs out with "..".
 wxString resourcePath(const wxString& name);
 wxString resourcePathIn(const wxString& dir, const wxString& name);
 // resourcePath of "resources/images/" followed by the name: the build copies resources/ beside

@@ -8,6 +8,7 @@
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater_wip.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -351,21 +352,23 @@ bool TableUpdater::ImplementationWIP::written(const TableUpdaterUnit& unit) cons
 }
 
 wxString TableUpdater::ImplementationWIP::keyWhere(bool useValues) const {
-    wxString where = "WHERE ";
-    bool first = true;
+    return "WHERE " + fromUtf8(platform::keyCondition(keyConstants(useValues)));
+}
+
+std::vector<platform::KeyConstant>
+TableUpdater::ImplementationWIP::keyConstants(bool useValues) const {
+    std::vector<platform::KeyConstant> keys;
     for (const TableUpdaterUnit& unit : columns) {
         if (!isKey(unit))
             continue;
         // Only a value the statement wrote finds the row as written: a key field left alone
         // in the dialog of several records holds the first record's value, not this one's.
         const bool fromValue = useValues && written(unit) && !unit.value().IsNull();
-        if (!first)
-            where += " AND ";
-        first = false;
-        where += Literal(unit.displayName()) + "=" +
-                 asSqlConst(fromValue ? unit.value() : unit.keyValue(), typeOf(unit));
+        keys.push_back(
+            {toUtf8(unit.displayName()),
+             toUtf8(asSqlConst(fromValue ? unit.value() : unit.keyValue(), typeOf(unit)))});
     }
-    return where;
+    return keys;
 }
 
 bool TableUpdater::ImplementationWIP::fillKeyValues() {
@@ -526,8 +529,8 @@ bool TableUpdater::ImplementationWIP::copyToHistory() {
     TableDefinition* history = tableDef->historyTableDef();
     long copied = -1;
     const bool done = tableDef->database().execQuery(
-        "INSERT INTO " + Literal(history->tableName()) + " SELECT * FROM " +
-            Literal(tableDef->tableName()) + " " + keyWhere(true),
+        fromUtf8(platform::rowHistoryCopy(toUtf8(history->tableName()),
+                                          toUtf8(tableDef->tableName()), keyConstants(true))),
         {}, &copied);
     if (done && copied == 0)
         wxLogError(_("The new version of the record could not be copied into the history table "

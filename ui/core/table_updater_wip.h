@@ -2,6 +2,7 @@
 
 // Internal to the table updater: its hidden state, shared by the updater's source files.
 
+#include "platform/history_copy.h"
 #include "ui/core/database.h"
 #include "ui/core/properties_dialog.h"
 #include "ui/core/query.h"
@@ -31,6 +32,9 @@ public:
     // An empty text when a modification has nothing to write.
     void buildStatement(wxString& sql, std::vector<Database::QueryParam>& params);
     wxString keyWhere(bool useValues) const;
+    // One value per key column, as SQL constants: the key as read, or with useValues the value
+    // the statement wrote.
+    std::vector<platform::KeyConstant> keyConstants(bool useValues) const;
     bool fillKeyValues();
     void fillFieldValues();
     // Locks the stored row of a modification to the end of the transaction and compares it

@@ -19,8 +19,7 @@ namespace tavelon::ui {
 namespace {} // namespace
 
 wxString classificationPath() {
-    const wxString found = resourcePath("resources/gus.xml");
-    return wxFileExists(found) ? found : applicationDir() + "/resources/gus.xml";
+    return resourcePath("resources/gus.xml");
 }
 
 GusDialog::GusDialog(wxWindow* parent, const wxString& symbol, double rate, const wxString& path)

@@ -1,5 +1,6 @@
 #include "ui/dialogs/lookup_propagation.h"
 
+#include "platform/history_copy.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -159,21 +160,14 @@ bool LookupPropagation::propagateColumn(const TableColumnDef& column, const wxSt
         update << (k ? "," : "") << Literal(keyNames[k]);
 
     // The history copy of exactly those keys, as one set.
-    const wxString copy = "INSERT INTO " + Literal(propagationHistory) + " SELECT * FROM " +
-                          Literal(propagatedTable) + " WHERE ";
-    odbc::BatchStatement history;
-    if (keyNames.size() == 1) {
-        history.setBased = toUtf8(copy + Literal(keyNames[0]) + " = ANY({0})");
-        history.perRow = toUtf8(copy + Literal(keyNames[0]) + " = {0}");
-    } else {
-        wxString keys, perRow;
-        for (std::size_t k = 0; k < keyNames.size(); ++k) {
-            keys << (k ? "," : "") << Literal(keyNames[k]);
-            perRow << (k ? " AND " : "") << Literal(keyNames[k]) << wxString::Format(" = {%zu}", k);
-        }
-        history.setBased = toUtf8(copy + "(" + keys + ") IN (SELECT * FROM {rows})");
-        history.perRow = toUtf8(copy + perRow);
-    }
+    std::vector<std::string> keyColumns;
+    for (const wxString& name : keyNames)
+        keyColumns.push_back(toUtf8(name));
+    const std::string history = toUtf8(propagationHistory), assets = toUtf8(propagatedTable);
+    const odbc::BatchStatement copy{
+        platform::batchHistoryCopy(history, assets, keyColumns, platform::KeyBatchForm::SetBased),
+        platform::batchHistoryCopy(history, assets, keyColumns, platform::KeyBatchForm::PerRow),
+        false};
 
     return database.useConnection([&](odbc::Connection& connection) {
         std::vector<std::string> types;
@@ -195,7 +189,7 @@ bool LookupPropagation::propagateColumn(const TableColumnDef& column, const wxSt
         }
         if (changed.empty())
             return;
-        odbc::BatchWriter writer(connection, types, {history});
+        odbc::BatchWriter writer(connection, types, {copy});
         for (const std::vector<odbc::Value>& row : changed)
             writer.add(row);
         writer.finish();

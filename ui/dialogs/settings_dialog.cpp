@@ -35,25 +35,21 @@ const wxString settingsTable = "_SETTINGS";
 const wxString assetTable = "Tavelon";
 constexpr int border = 5;
 
-wxString polish(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
 // A number as the user reads it, whatever the machine's locale.
 wxString shownNumber(long value) {
     return fromUtf8(platform::polishDisplayNumber(std::to_string(value)));
 }
 
 wxStaticBoxSizer* addGroup(wxWindow* page, wxSizer* pageSizer, const char* title) {
-    auto* group = new wxStaticBoxSizer(wxHORIZONTAL, page, polish(title));
+    auto* group = new wxStaticBoxSizer(wxHORIZONTAL, page, fromUtf8(title));
     pageSizer->Add(group, 0, wxEXPAND | wxALL, border);
     return group;
 }
 
 wxCheckBox* addCheck(wxWindow* parent, wxSizer* sizer, const char* label, const char* name,
                      bool checked) {
-    auto* box = new wxCheckBox(parent, wxID_ANY, polish(label), wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, name);
+    auto* box = new wxCheckBox(parent, wxID_ANY, fromUtf8(label), wxDefaultPosition, wxDefaultSize,
+                               0, wxDefaultValidator, name);
     box->SetValue(checked);
     sizer->Add(box, 0, wxALL, 3);
     return box;
@@ -70,7 +66,7 @@ wxChoice* makeChoice(wxWindow* parent, const wxArrayString& items, int selected,
 // One of the five editor buttons: picture above its label, no border.
 Button* toolButton(wxWindow* parent, const char* label, const char* picture, const char* name) {
     auto* button =
-        new Button(parent, wxID_ANY, polish(label), loadPicture(picture),
+        new Button(parent, wxID_ANY, fromUtf8(label), loadPicture(picture),
                    Button::Alignment::PictureAbove, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     button->SetName(name);
     return button;
@@ -181,7 +177,7 @@ void SettingsDialog::Implementation::okClicked(wxCommandEvent&) {
 
 SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCallback refresh,
                                SysPrintDialogSink sysPrintDialogSink)
-    : wxDialog(parent, wxID_ANY, polish("Ustawienia programu"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, fromUtf8("Ustawienia programu"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     const wxBitmap icon = loadPicture("sett_32.png");
@@ -258,10 +254,10 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         d.checkUpdatesCheck = addCheck(box, checks, "Sprawdzaj dostępność aktualizacji",
                                        "checkUpdatesCheck", v.checkUpdates);
         d.checkUpdatesCheck->SetToolTip(
-            polish("Sprawdzaj dostępność aktualizacji przy uruchomieniu programu"));
+            fromUtf8("Sprawdzaj dostępność aktualizacji przy uruchomieniu programu"));
         other->Add(checks, 1, wxEXPAND);
         page->SetSizer(sizer);
-        book->AddPage(page, polish("Podstawowe"));
+        book->AddPage(page, fromUtf8("Podstawowe"));
     }
 
     // "Urządzenia"
@@ -276,7 +272,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         for (const char* item : {"Klasyczna drukarka atramentowa lub laserowa",
                                  "Drukarka kodów kreskowych - port COM lub LPT",
                                  "Drukarka kodów kreskowych - sterownik drukarki"})
-            devices.Add(polish(item));
+            devices.Add(fromUtf8(item));
         d.labelDeviceChoice =
             makeChoice(box, devices, labelCommTypeIndex(v.labelCommType), "labelDeviceChoice");
         const wxString programDir = applicationDir();
@@ -293,7 +289,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
             {"Rodzaj etykiety dla przedmiotu:", d.itemLabelTypeChoice},
             {"Rodzaj etykiety dla lokalizacji:", d.placeLabelTypeChoice}};
         for (const auto& [label, choice] : rows) {
-            grid->Add(text(box, polish(label)), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(text(box, fromUtf8(label)), 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(choice, 1, wxEXPAND);
         }
         labels->Add(grid, 1, wxEXPAND | wxALL, 3);
@@ -305,7 +301,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         box = collector->GetStaticBox();
         auto* left = new wxBoxSizer(wxVERTICAL);
         auto* kind = new wxBoxSizer(wxHORIZONTAL);
-        kind->Add(text(box, polish("Rodzaj kolektora:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+        kind->Add(text(box, fromUtf8("Rodzaj kolektora:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                   border);
         d.collectorTypeChoice = makeChoice(
             box, collectorTypeItems(), collectorTypeIndex(v.collectorType), "collectorTypeChoice");
@@ -323,22 +319,23 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         box = scanner->GetStaticBox();
         d.scannerPrefixCtrl = new HotKeyCtrl(box, wxID_ANY, static_cast<int>(v.scannerPrefix));
         d.scannerPrefixCtrl->SetName("scannerPrefixCtrl");
-        scanner->Add(labelled(box, polish("Prefiks czytnika:"), d.scannerPrefixCtrl), 1, wxALL, 3);
+        scanner->Add(labelled(box, fromUtf8("Prefiks czytnika:"), d.scannerPrefixCtrl), 1, wxALL,
+                     3);
         d.itemCodePrefixText =
             new wxTextCtrl(box, wxID_ANY, v.itemCodePrefix, wxDefaultPosition, wxDefaultSize, 0,
                            wxDefaultValidator, "itemCodePrefixText");
-        scanner->Add(labelled(box, polish("Prefiks kodu przedmiotu:"), d.itemCodePrefixText), 1,
+        scanner->Add(labelled(box, fromUtf8("Prefiks kodu przedmiotu:"), d.itemCodePrefixText), 1,
                      wxALL, 3);
         d.placeCodePrefixText =
             new wxTextCtrl(box, wxID_ANY, v.placeCodePrefix, wxDefaultPosition, wxDefaultSize, 0,
                            wxDefaultValidator, "placeCodePrefixText");
-        scanner->Add(labelled(box, polish("Prefiks kodu lokalizacji:"), d.placeCodePrefixText), 1,
+        scanner->Add(labelled(box, fromUtf8("Prefiks kodu lokalizacji:"), d.placeCodePrefixText), 1,
                      wxALL, 3);
         d.scannerLeadingZerosCheck = addCheck(box, scanner, "Obsługa wiodącego zera",
                                               "scannerLeadingZerosCheck", v.scannerLeadingZeros);
         scanner->GetItem(d.scannerLeadingZerosCheck)->SetFlag(wxALIGN_BOTTOM | wxALL);
         page->SetSizer(sizer);
-        book->AddPage(page, polish("Urządzenia"));
+        book->AddPage(page, fromUtf8("Urządzenia"));
     }
 
     // "Księgowość i dokumenty"
@@ -352,7 +349,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
             days.Add(shownNumber(day));
         d.calculationDayChoice =
             makeChoice(box, days, static_cast<int>(v.calculationDay - 1), "calculationDayChoice");
-        depreciation->Add(labelled(box, polish("Dzień wstawiany w pole Data Ost Obliczeń:"),
+        depreciation->Add(labelled(box, fromUtf8("Dzień wstawiany w pole Data Ost Obliczeń:"),
                                    d.calculationDayChoice),
                           0, wxALL, 3);
         // Whole months from 0 to 12 only.
@@ -360,16 +357,16 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
             box, wxID_ANY, shownNumber(v.onceDeprMonths.value_or(0)), wxDefaultPosition,
             wxDefaultSize, 0, NumberValidator(NumberRestrictions(0, 12, 0)), "onceDeprMonthsText");
         auto* months =
-            labelled(box, polish("Naliczenie amortyzacji jednorazowej:"), d.onceDeprMonthsText);
-        months->Add(text(box, polish("miesięcy/miesiąc/miesiące\npo rozpoczęciu użytkowania")), 0,
+            labelled(box, fromUtf8("Naliczenie amortyzacji jednorazowej:"), d.onceDeprMonthsText);
+        months->Add(text(box, fromUtf8("miesięcy/miesiąc/miesiące\npo rozpoczęciu użytkowania")), 0,
                     wxTOP, 2);
         depreciation->Add(months, 0, wxALL, 3);
         auto* change = new wxBoxSizer(wxVERTICAL);
         d.valChangeOnlyAfterCalcCheck =
             addCheck(box, change, "Likwidacja lub zmiana wartości", "valChangeOnlyAfterCalcCheck",
                      v.valChangeOnlyAfterCalc);
-        change->Add(text(box, polish("tavelon lub wart. niemat. i praw.\ntylko po naliczeniu "
-                                     "amortyzacji\nza dany miesiąc")),
+        change->Add(text(box, fromUtf8("tavelon lub wart. niemat. i praw.\ntylko po naliczeniu "
+                                       "amortyzacji\nza dany miesiąc")),
                     0, wxLEFT, 3);
         depreciation->Add(change, 0, wxALL, 3);
 
@@ -377,19 +374,21 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         box = documents->GetStaticBox();
         d.changeLocDocFieldsList = d.addColumnCheckList(
             box, documents,
-            polish("Generuj dokument zmiany lokalizacji tylko\ngdy zmieniono przynajmniej jedno z "
-                   "pól:"),
+            fromUtf8(
+                "Generuj dokument zmiany lokalizacji tylko\ngdy zmieniono przynajmniej jedno z "
+                "pól:"),
             d.columnsWithAttribute('L'), v.changeLocDocFields, "changeLocDocFieldsList");
         d.changeOtherDocFieldsList = d.addColumnCheckList(
             box, documents,
-            polish("Generuj dokument edycji właściwości tylko\ngdy zmieniono przynajmniej jedno z "
-                   "pól:"),
+            fromUtf8(
+                "Generuj dokument edycji właściwości tylko\ngdy zmieniono przynajmniej jedno z "
+                "pól:"),
             d.columnsWithAttribute('E'), v.changeOtherDocFields, "changeOtherDocFieldsList");
         d.showDocAfterGenCheck = addCheck(box, documents, "Pokaż dokument po wykonaniu operacji",
                                           "showDocAfterGenCheck", v.showDocAfterGen);
         documents->GetItem(d.showDocAfterGenCheck)->SetFlag(wxALIGN_CENTER_VERTICAL | wxALL);
         page->SetSizer(sizer);
-        book->AddPage(page, polish("Księgowość i dokumenty"));
+        book->AddPage(page, fromUtf8("Księgowość i dokumenty"));
     }
 
     right->Add(okCancelRow(this), 0, wxEXPAND | wxTOP, border);

@@ -3,6 +3,7 @@
 #include "ui/core/properties_dialog.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/lookup_propagation.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/grids/db_editor_dialog.h"
@@ -23,10 +24,6 @@ namespace tavelon::ui {
 namespace {
 
 const wxString editorsAssetTable = "Tavelon";
-
-wxString editorText(const char* text) {
-    return wxString::FromUTF8(text);
-}
 
 // Hands the editor's updater to the propagation once the editor has made its controls.
 struct EditorHook {
@@ -117,8 +114,8 @@ void SettingsDialog::Implementation::labelSettingsClicked(wxCommandEvent&) {
         chooseLabelPrinter();
         break;
     default:
-        wxLogError("%s", editorText("Musisz wybrać typ urządzenia na którym odbędzie się wydruk "
-                                    "etykiet."));
+        wxLogError("%s", fromUtf8("Musisz wybrać typ urządzenia na którym odbędzie się wydruk "
+                                  "etykiet."));
         break;
     }
 }
@@ -138,12 +135,12 @@ void SettingsDialog::Implementation::editLabelLayout() {
     PropertiesDialog::Owner form(factory ? factory->create(dialog) : nullptr);
     if (!form)
         return;
-    form->setTitle(editorText("Ustawienia wydruku etykiet"));
+    form->setTitle(fromUtf8("Ustawienia wydruku etykiet"));
     wxArrayString yesNo;
     yesNo.Add("tak");
     yesNo.Add("nie");
     const auto number = [&](const char* label, FieldType type, const wxVariant& value) {
-        PropertiesDialogUnit unit(editorText(label), type, value);
+        PropertiesDialogUnit unit(fromUtf8(label), type, value);
         if (type == ftInteger)
             unit.setNumberRestrictions(NumberRestrictions(1, 9999, 0));
         else
@@ -151,7 +148,7 @@ void SettingsDialog::Implementation::editLabelLayout() {
         form->units().push_back(unit);
     };
     const auto flag = [&](const char* label, bool value) {
-        form->units().emplace_back(editorText(label), yesNo, wxArrayString(),
+        form->units().emplace_back(fromUtf8(label), yesNo, wxArrayString(),
                                    wxVariant(wxString(value ? "tak" : "nie")));
     };
     ProgramSettings& v = values;
@@ -169,7 +166,7 @@ void SettingsDialog::Implementation::editLabelLayout() {
         return;
 
     const auto value = [&](const char* label) {
-        const PropertiesDialogUnit* unit = findByAlias(form->units(), editorText(label));
+        const PropertiesDialogUnit* unit = findByAlias(form->units(), fromUtf8(label));
         return unit ? unit->value() : wxVariant();
     };
     const auto whole = [&](const char* label, long& field) {
@@ -198,8 +195,8 @@ void SettingsDialog::Implementation::chooseLabelPrinter() {
     wxArrayString printers;
     if (!enum_printers(printers))
         return;
-    wxSingleChoiceDialog choice(dialog, editorText("Wybierz drukarkę dla wydruku etykiet:"),
-                                editorText("Wybierz drukarkę"), printers);
+    wxSingleChoiceDialog choice(dialog, fromUtf8("Wybierz drukarkę dla wydruku etykiet:"),
+                                fromUtf8("Wybierz drukarkę"), printers);
     choice.SetName("labelPrinterChoice");
     const int current = printers.Index(values.labelPrinterName, true);
     if (current != wxNOT_FOUND)

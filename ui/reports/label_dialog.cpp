@@ -5,6 +5,7 @@
 #include "ui/core/picture_file.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/reports/label_run.h"
 #include "ui/reports/report_dialog.h"
@@ -41,10 +42,6 @@ public:
 
 namespace {
 
-const wxString utf8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
 // A group box at least as wide as its title, which the toolkit would cut otherwise.
 wxStaticBoxSizer* labelGroupBox(wxWindow* parent, const wxString& title) {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, title);
@@ -80,7 +77,7 @@ wxSpinCtrl* addSpinRow(wxStaticBoxSizer* box, const wxString& label, int maximum
 
 LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
                          const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, utf8("Wydruk etykiet"), position, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, fromUtf8("Wydruk etykiet"), position, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     ImplementationWIP& d = d_.create(this, viewSql, itemId);
 
@@ -90,14 +87,15 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
              0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    auto* kind = labelGroupBox(this, utf8("Rodzaj wydruku"));
-    d.singleItemRadio = addChoice(kind, utf8("Pojedyncza etykieta &przedmiotu"),
-                                  utf8("Wydrukuj etykietę dla wybranego przedmiotu."), wxRB_GROUP);
+    auto* kind = labelGroupBox(this, fromUtf8("Rodzaj wydruku"));
+    d.singleItemRadio =
+        addChoice(kind, fromUtf8("Pojedyncza etykieta &przedmiotu"),
+                  fromUtf8("Wydrukuj etykietę dla wybranego przedmiotu."), wxRB_GROUP);
     d.viewItemsRadio =
-        addChoice(kind, utf8("Etykiety &wybranych przedmiotów"),
-                  utf8("Wydrukuj etykiety dla wszystkich przedmiotów w bieżącym widoku."), 0);
-    d.singleLocationRadio = addChoice(kind, utf8("Pojedyncza etykieta &lokalizacji"),
-                                      utf8("Wydrukuj etykietę dla wybranej lokalizacji."), 0);
+        addChoice(kind, fromUtf8("Etykiety &wybranych przedmiotów"),
+                  fromUtf8("Wydrukuj etykiety dla wszystkich przedmiotów w bieżącym widoku."), 0);
+    d.singleLocationRadio = addChoice(kind, fromUtf8("Pojedyncza etykieta &lokalizacji"),
+                                      fromUtf8("Wydrukuj etykietę dla wybranej lokalizacji."), 0);
     d.singleItemRadio->SetValue(true);
     column->Add(kind, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
 
@@ -106,10 +104,10 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
         if (settings.Read("/Labels/Label comm type", "ink_laser") == "ink_laser") {
             const long labelsInRow = settings.ReadLong("/Labels/Labels in row", 3);
             const long rowsInPage = settings.ReadLong("/Labels/Rows in page", 6);
-            auto* position = labelGroupBox(this, utf8("Pozycja pierwszej etykiety"));
-            d.firstRowSpin = addSpinRow(position, utf8("Rozpocznij od wiersza:"),
+            auto* position = labelGroupBox(this, fromUtf8("Pozycja pierwszej etykiety"));
+            d.firstRowSpin = addSpinRow(position, fromUtf8("Rozpocznij od wiersza:"),
                                         static_cast<int>(rowsInPage), "firstRowSpin");
-            d.firstColumnSpin = addSpinRow(position, utf8("Rozpocznij od kolumny:"),
+            d.firstColumnSpin = addSpinRow(position, fromUtf8("Rozpocznij od kolumny:"),
                                            static_cast<int>(labelsInRow), "firstColumnSpin");
             column->Add(position, 0, wxEXPAND | wxALL, 2);
         }
@@ -128,7 +126,7 @@ void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
     owner->EndModal(wxID_OK);
     Database* database = Database::get();
     if (!database) {
-        wxLogError("%s", utf8("Brak połączenia z bazą danych."));
+        wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
         return;
     }
     LabelRunRequest request;
@@ -144,7 +142,7 @@ void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
         const bool sysPrintDialog = settings.sysPrintDialog;
         return makeLabelPrinter(settings, [owner, sysPrintDialog](const wxString& page) {
             ReportDialog report(owner, 0);
-            report.SetTitle(utf8("Wydruk etykiet"));
+            report.SetTitle(fromUtf8("Wydruk etykiet"));
             report.setShowSysPrintDialog(sysPrintDialog);
             report.setPageHeader(report.pageHeader() + ", " + reportSignature());
             // A sheet must meet its stock: never printed at another scale.

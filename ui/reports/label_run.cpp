@@ -271,8 +271,7 @@ wxString labelFile(const LabelRunRequest& request, const LabelSettings& settings
                    const char* extension) {
     const wxString path =
         resourcePathIn(request.programDir, settings.folder + "/" + settings.labelType + extension);
-    // The name comes back unchanged when no folder holds it: never read from the current one.
-    return wxIsAbsolutePath(path) && wxFileExists(path) ? path : wxString();
+    return !path.empty() && wxFileExists(path) ? path : wxString();
 }
 
 std::vector<int> itemIds(Database& database, const LabelRunRequest& request) {

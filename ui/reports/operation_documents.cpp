@@ -5,6 +5,7 @@
 #include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/table_ini.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/reports/script_engine.h"
 #include "ui/widgets/date_text.h"
 #include "ui/widgets/time_text.h"
@@ -21,12 +22,8 @@ namespace tavelon::ui {
 
 namespace {
 
-wxString utf8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
 wxString columnText(const Query& query, const char* column) {
-    const wxVariant value = query[utf8(column)];
+    const wxVariant value = query[fromUtf8(column)];
     return value.IsNull() ? wxString() : value.MakeString();
 }
 
@@ -37,9 +34,10 @@ void logUnfilled(const wxString& templatePath) {
 }
 
 void logUnreadable(const wxString& type) {
-    wxLogError("%s", wxString::Format(utf8("Problem z odczytem wzorca dokumentu \"%s\".\nByć może "
-                                           "taki dokument nie istnieje."),
-                                      type));
+    wxLogError("%s",
+               wxString::Format(fromUtf8("Problem z odczytem wzorca dokumentu \"%s\".\nByć może "
+                                         "taki dokument nie istnieje."),
+                                type));
 }
 
 // One document's template filled with the row's values; nothing, with the reason logged, when
@@ -55,10 +53,10 @@ std::optional<wxString> fillDocument(Database& database, const Query& row, const
         engine.SetArrayConstant("values", row.columnNameByNumber(column),
                                 documentValueText(row[column], row.columnTypeByNumber(column)));
     {
-        TableIni fields(database, utf8(documentFieldsTable));
+        TableIni fields(database, fromUtf8(documentFieldsTable));
         for (const char* field : documentExtraFields)
-            engine.SetArrayConstant("values", utf8(field),
-                                    fields.Read("/" + key + "/" + utf8(field), wxString()));
+            engine.SetArrayConstant("values", fromUtf8(field),
+                                    fields.Read("/" + key + "/" + fromUtf8(field), wxString()));
     }
     // Compiled from the file, so that the engine's messages name the template and its line.
     wxString output;
@@ -125,7 +123,7 @@ void DocumentPages::add(const wxString& output) {
 wxString DocumentPages::page() const {
     return "<html><head><meta http-equiv=\"Content-type\" content=\"text/html;charset=UTF-8\" />"
            "<title>" +
-           utf8("Wydruk dokumentów") + "</title><style>" + styles_ + "</style></head><body>" +
+           fromUtf8("Wydruk dokumentów") + "</title><style>" + styles_ + "</style></head><body>" +
            bodies_ + "</body></html>";
 }
 
@@ -159,11 +157,11 @@ DocumentsResult fill(Database& database, const wxString& sql, const DocumentSour
     std::set<wxString> printed;
     DocumentPages pages;
     while (rows.next()) {
-        const wxVariant type = rows[utf8(documentTypeColumn)];
+        const wxVariant type = rows[fromUtf8(documentTypeColumn)];
         if (type.IsNull())
             continue;
         const wxString typeText = type.MakeString();
-        const wxString key = documentKey(rows[utf8(documentDateColumn)], typeText,
+        const wxString key = documentKey(rows[fromUtf8(documentDateColumn)], typeText,
                                          columnText(rows, documentNumberColumn));
         if (!printed.insert(key).second)
             continue;

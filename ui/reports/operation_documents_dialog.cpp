@@ -5,6 +5,7 @@
 #include "ui/core/picture_file.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
@@ -21,13 +22,7 @@
 
 namespace tavelon::ui {
 
-namespace {
-
-wxString utf8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool printDocumentsFrom(wxWindow* parent, Database& database, const wxString& sql,
                         bool reportWhenEmpty, const DocumentSources& sources) {
@@ -56,7 +51,7 @@ bool printDocumentsFrom(wxWindow* parent, Database& database, const wxString& sq
 bool printDocuments(wxWindow* parent, const wxString& sql, int reportWhenEmpty) {
     Database* database = Database::get();
     if (!database) {
-        wxLogError("%s", utf8("Brak połączenia z bazą danych."));
+        wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
         return false;
     }
     return printDocumentsFrom(parent, *database, sql, reportWhenEmpty != 0,
@@ -97,7 +92,7 @@ wxRadioButton* addChoice(wxStaticBoxSizer* box, const wxString& label, const wxS
 
 DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,
                                const wxString& viewDocumentsSql)
-    : wxDialog(parent, wxID_ANY, utf8("Podgląd i wydruk dokumentów"), wxDefaultPosition,
+    : wxDialog(parent, wxID_ANY, fromUtf8("Podgląd i wydruk dokumentów"), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
     ImplementationWIP& d = d_.create(this, singleDocumentSql, viewDocumentsSql);
 
@@ -107,17 +102,18 @@ DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentS
              0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    const wxString title = utf8("Zakres podglądu lub wydruku");
+    const wxString title = fromUtf8("Zakres podglądu lub wydruku");
     auto* range = new wxStaticBoxSizer(wxVERTICAL, this, title);
     // The toolkit would cut a title longer than the box's contents.
     constexpr int titleMargin = 24;
     range->SetMinSize(wxSize(range->GetStaticBox()->GetTextExtent(title).x + titleMargin, -1));
     d.singleDocumentRadio = addChoice(
-        range, utf8("&Pojedynczy dokument"),
-        utf8("Pokaż lub wydrukuj pojedynczy dokument związany z wybranym wpisem."), wxRB_GROUP);
+        range, fromUtf8("&Pojedynczy dokument"),
+        fromUtf8("Pokaż lub wydrukuj pojedynczy dokument związany z wybranym wpisem."), wxRB_GROUP);
     d.viewDocumentsRadio = addChoice(
-        range, utf8("&Wiele dokumentów"),
-        utf8("Pokaż lub wydrukuj dokumenty związane z wszystkimi wpisami w bieżącym widoku."), 0);
+        range, fromUtf8("&Wiele dokumentów"),
+        fromUtf8("Pokaż lub wydrukuj dokumenty związane z wszystkimi wpisami w bieżącym widoku."),
+        0);
     d.singleDocumentRadio->SetValue(true);
     column->Add(range, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
 

@@ -41,12 +41,7 @@ bool readReportHeader(wxString& text) {
 }
 
 bool readReportHeaderIn(const wxString& programFolder, wxString& text) {
-    const wxString name = "resources/ReportHeader.txt";
-    wxString path = resourcePathIn(programFolder, name);
-    // Never a file of that name in whatever folder is current.
-    if (path == name)
-        path = programFolder + "/" + name;
-    return readFile(path, text);
+    return readFile(resourcePathIn(programFolder, "resources/ReportHeader.txt"), text);
 }
 
 wxString reportSignature() {

@@ -35,10 +35,6 @@ const char* const sendDone = "Zakonczono wysyłanie danych.";
 constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
 
-wxString u(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
 // Logs what failed with the database's own reason.
 void readFailed(const wxString& what, Database& database) {
     const wxString reason = database.lastError();
@@ -102,8 +98,8 @@ struct LocationColumn {
 bool codeCarried(const LocationColumn& location, const wxString& code) {
     if (!code.Contains("/"))
         return true;
-    wxLogError(u("Kod lokalizacji \"%s\" tabeli \"%s\" zawiera znak \"/\", który oddziela "
-                 "lokalizacje: nie można go wysłać do urządzenia przenośnego."),
+    wxLogError(fromUtf8("Kod lokalizacji \"%s\" tabeli \"%s\" zawiera znak \"/\", który oddziela "
+                        "lokalizacje: nie można go wysłać do urządzenia przenośnego."),
                code, location.lookupTable);
     return false;
 }
@@ -114,8 +110,8 @@ bool partCarried(const LocationColumn& location, const std::string& value) {
         return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
     if (value.find('/') == std::string::npos)
         return true;
-    wxLogError(u("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
-                 "oddziela lokalizacje: nie można jej wysłać do urządzenia przenośnego."),
+    wxLogError(fromUtf8("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
+                        "oddziela lokalizacje: nie można jej wysłać do urządzenia przenośnego."),
                fromUtf8(value), location.name, assetTable);
     return false;
 }
@@ -132,7 +128,7 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             const TableDefinition lookup(database, location.lookupTable);
             const auto& columns = lookup.columns();
             if (columns.empty() || column.lookupField() >= columns.size()) {
-                wxLogError(u("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\"."),
+                wxLogError(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\"."),
                            location.lookupTable, location.name);
                 return false;
             }
@@ -148,9 +144,10 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
                     location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
                     location.codeOf.emplace(row[1], row[0]);
                 })) {
-                readFailed(wxString::Format(u("Nie można odczytać tabeli pomocniczej \"%s\"."),
-                                            location.lookupTable),
-                           database);
+                readFailed(
+                    wxString::Format(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\"."),
+                                     location.lookupTable),
+                    database);
                 return false;
             }
         }
@@ -175,17 +172,17 @@ CollectorSend::CollectorSend(Database& database, MobileDevice& device, ExchangeS
 bool CollectorSend::deviceStores(const char* refusal) {
     if (device_.storesData())
         return true;
-    wxLogError("%s", u(refusal));
+    wxLogError("%s", fromUtf8(refusal));
     return false;
 }
 
 bool CollectorSend::finish() {
     if (!device_.close()) {
-        wxLogError("%s", u("Nie wszystkie dane dotarły do urządzenia przenośnego: wysyłanie "
-                           "danych nie zostało zakończone."));
+        wxLogError("%s", fromUtf8("Nie wszystkie dane dotarły do urządzenia przenośnego: wysyłanie "
+                                  "danych nie zostało zakończone."));
         return false;
     }
-    sink_.notice(u(sendDone));
+    sink_.notice(fromUtf8(sendDone));
     return true;
 }
 
@@ -236,11 +233,11 @@ bool CollectorSend::sendItemData() {
          hasIdColumn) ||
         readView(request_.viewSql);
     if (!viewRead) {
-        readFailed(u("Nie można odczytać przedmiotów bieżącego widoku."), database_);
+        readFailed(fromUtf8("Nie można odczytać przedmiotów bieżącego widoku."), database_);
         return false;
     }
     if (!hasIdColumn) {
-        wxLogError(u("Bieżący widok nie zawiera kolumny \"%s\"."), itemIdColumn);
+        wxLogError(fromUtf8("Bieżący widok nie zawiera kolumny \"%s\"."), itemIdColumn);
         return false;
     }
 
@@ -272,9 +269,9 @@ bool CollectorSend::sendItemData() {
                     items.emplace(id, Texts(row.begin() + 1, row.end()));
             });
         if (!read) {
-            readFailed(
-                wxString::Format(u("Nie można odczytać przedmiotów z tabeli \"%s\"."), assetTable),
-                database_);
+            readFailed(wxString::Format(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\"."),
+                                        assetTable),
+                       database_);
             return false;
         }
     }
@@ -291,7 +288,7 @@ bool CollectorSend::sendItemData() {
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
-    sink_.beginProgress(u(sendTitle));
+    sink_.beginProgress(fromUtf8(sendTitle));
     long sent = 0;
     long missing = 0;
     std::string path;
@@ -304,8 +301,8 @@ bool CollectorSend::sendItemData() {
         }
         ++sent;
         if (sent == 1 || sent % progressEvery == 0 || i + 1 == viewItems.size())
-            sink_.progress(
-                wxString::Format(u("%s (%i) ..."), u(sendTitle), static_cast<int>(sent)));
+            sink_.progress(wxString::Format(fromUtf8("%s (%i) ..."), fromUtf8(sendTitle),
+                                            static_cast<int>(sent)));
         const Texts& item = found->second;
         path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
@@ -321,8 +318,9 @@ bool CollectorSend::sendItemData() {
     wxLogGeneric(wxLOG_Debug, "Item base: %ld items written to the device, %ld gone from \"%s\"",
                  sent, missing, assetTable);
     if (missing > 0)
-        wxLogWarning(u("Pominięto przedmioty widoku, których nie ma już w tabeli \"%s\": %ld."),
-                     assetTable, missing);
+        wxLogWarning(
+            fromUtf8("Pominięto przedmioty widoku, których nie ma już w tabeli \"%s\": %ld."),
+            assetTable, missing);
     return finish();
 }
 
@@ -366,7 +364,7 @@ bool CollectorSend::sendCommissions() {
                       members.Replace(",", "\t");
                       commissions.push_back({fromUtf8(row[0]), fromUtf8(row[1]), members});
                   })) {
-        readFailed(wxString::Format(u("Nie można odczytać komisji spisu \"%s\"."),
+        readFailed(wxString::Format(fromUtf8("Nie można odczytać komisji spisu \"%s\"."),
                                     request_.stocktakingName),
                    database_);
         return false;

@@ -3,6 +3,7 @@
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/dialog_buttons.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
@@ -23,13 +24,7 @@
 
 namespace tavelon::ui {
 
-namespace {
-
-wxString u(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 struct CommunicationDialog::Implementation : public wxEvtHandler {
     CommunicationDialog* dialog = nullptr;
@@ -52,11 +47,11 @@ wxRadioButton* CommunicationDialog::Implementation::addChoice(wxStaticBoxSizer* 
                                                               const char* label,
                                                               const char* explanation, bool first) {
     // Children of the dialog, not of the box, so that all of them form one group.
-    auto* radio = new wxRadioButton(dialog, wxID_ANY, u(label), wxDefaultPosition, wxDefaultSize,
-                                    first ? wxRB_GROUP : 0);
+    auto* radio = new wxRadioButton(dialog, wxID_ANY, fromUtf8(label), wxDefaultPosition,
+                                    wxDefaultSize, first ? wxRB_GROUP : 0);
     setFontWeight(radio, wxFONTWEIGHT_BOLD);
     box->Add(radio, 0, wxEXPAND | wxALL, 2);
-    box->Add(new wxStaticText(dialog, wxID_ANY, u(explanation)), 0, wxEXPAND | wxALL, 2);
+    box->Add(new wxStaticText(dialog, wxID_ANY, fromUtf8(explanation)), 0, wxEXPAND | wxALL, 2);
     return radio;
 }
 
@@ -67,7 +62,7 @@ void CommunicationDialog::Implementation::build() {
               0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, dialog, u("Rodzaj transmisji"));
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, dialog, fromUtf8("Rodzaj transmisji"));
     receiveRadio = addChoice(box, "Odbierz &rezultaty spisu",
                              "Odbierz rezultaty spisu, zgromadzone w przenośnym urządzeniu\ni na "
                              "ich podstawie uaktualnij bazę danych przedmiotów.",
@@ -112,7 +107,7 @@ void CommunicationDialog::Implementation::startClicked(wxCommandEvent&) {
     const ExchangeKind kind = chosen();
     dialog->EndModal(wxID_OK);
     if (!database) {
-        wxLogError("%s", u("Brak połączenia z bazą danych."));
+        wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
         return;
     }
     WindowExchangeSink sink(dialog);
@@ -124,8 +119,8 @@ CommunicationDialog::CommunicationDialog(wxWindow* parent, const wxString& colle
                                          const wxString& viewSql, bool leadingZeros,
                                          const wxString& stocktakingName, RefreshCallback refresh,
                                          DifferencesCallback differences, const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, u("Komunikacja z urządzeniem przenośnym"), position, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     d_->dialog = this;
     d_->device = makeCollectorDevice(collectorType, this);
@@ -149,8 +144,8 @@ CommunicationDialog::CommunicationDialog(wxWindow* parent, const wxString& colle
 CommunicationDialog::CommunicationDialog(wxWindow* parent, std::unique_ptr<MobileDevice> device,
                                          Database* database, ExchangeRequest request,
                                          const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, u("Komunikacja z urządzeniem przenośnym"), position, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
+               wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     d_->dialog = this;
     d_->device = std::move(device);

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/receive_results.h"
 
+#include "platform/history_copy.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -45,14 +46,6 @@ constexpr std::size_t reportedProblems = 20;
 constexpr std::size_t keysPerList = 500;
 // The progress counts every this many records.
 constexpr int progressEvery = 100;
-
-wxString u8(const char* text) {
-    return wxString::FromUTF8(text);
-}
-
-wxString u8(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
 
 // A location column: its name, its longest value and, with a lookup table, the stored value of
 // every location code, the first row of a code winning.
@@ -168,7 +161,7 @@ bool readLookup(Database& database, const TableColumnDef& assetColumn, LocationC
     const TableDefinition lookup(database, table);
     const std::vector<TableColumnDef>& columns = lookup.columns();
     if (columns.empty() || assetColumn.lookupField() >= columns.size()) {
-        wxLogError(u8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\"."), table,
+        wxLogError(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\"."), table,
                    out.name);
         return false;
     }
@@ -180,8 +173,8 @@ bool readLookup(Database& database, const TableColumnDef& assetColumn, LocationC
     Query rows = database.openQuery("SELECT " + Literal(codeColumn) + ", " + Literal(valueColumn) +
                                     " FROM " + Literal(table));
     if (!rows.isValid()) {
-        wxLogError(u8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\".\n%s"), table,
-                   out.name, database.lastError());
+        wxLogError(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\" kolumny \"%s\".\n%s"),
+                   table, out.name, database.lastError());
         return false;
     }
     out.hasLookup = true;
@@ -210,7 +203,7 @@ std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) 
         plan.locations.push_back(std::move(location));
     }
     const auto present = [&](std::string_view wanted) -> wxString {
-        const TableColumnDef* c = column(assets, u8(wanted));
+        const TableColumnDef* c = column(assets, fromUtf8(wanted));
         return c ? c->displayName() : wxString();
     };
     plan.modifiedBy = present(schema::colModifiedBy);
@@ -219,7 +212,7 @@ std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) 
     plan.source.maxLength = maxLengthOf(column(assets, plan.source.name));
     plan.value.name = value;
     plan.value.maxLength = maxLengthOf(column(assets, value));
-    plan.valueIsConfirmation = value == u8(schema::colDataConfirmed);
+    plan.valueIsConfirmation = value == fromUtf8(schema::colDataConfirmed);
 
     const SqlUnifier* unifier = database.sqlUnifier();
     const wxString currDate = unifier ? unifier->currDate() : wxString("CURRENT_DATE");
@@ -228,7 +221,7 @@ std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) 
         {schema::colModificationDate, currDate},
         {schema::colModificationTime, currTime},
         // Recorded as the register's relocation without a document records it.
-        {schema::colOperationType, sqlLiteral(u8(schema::opRelocation))},
+        {schema::colOperationType, sqlLiteral(fromUtf8(schema::opRelocation))},
         {schema::colDocumentType, "NULL"},
         {schema::colDocumentNumber, "NULL"},
     };
@@ -266,28 +259,31 @@ Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros
         }
         if (out.why.empty() && !fits(stored, location.maxLength))
             out.why = wxString::Format(
-                u8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
-                   "\"%s\""),
+                fromUtf8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
+                         "\"%s\""),
                 stored, location.maxLength, location.name);
         out.locations.push_back(stored);
     }
     if (!record.date.empty()) {
         out.date = resultDate(record.date);
         if (!out.date && out.why.empty())
-            out.why = wxString::Format(u8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
+            out.why =
+                wxString::Format(fromUtf8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
     }
-    out.source = record.source.empty() ? u8("Kolektor") : record.source;
+    out.source = record.source.empty() ? fromUtf8("Kolektor") : record.source;
     if (out.why.empty() && !fits(out.source, plan.source.maxLength))
-        out.why = wxString::Format(u8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
+        out.why = wxString::Format(fromUtf8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
                                    out.source, plan.source.maxLength);
     if (!record.value.empty()) {
         out.value = record.value;
-        const bool refused = plan.valueIsConfirmation ? record.value != u8(schema::valueYes) &&
-                                                            record.value != u8(schema::valueNo)
-                                                      : !fits(record.value, plan.value.maxLength);
+        const bool refused = plan.valueIsConfirmation
+                                 ? record.value != fromUtf8(schema::valueYes) &&
+                                       record.value != fromUtf8(schema::valueNo)
+                                 : !fits(record.value, plan.value.maxLength);
         if (refused && out.why.empty())
-            out.why = wxString::Format(u8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
-                                       record.value, plan.value.name);
+            out.why =
+                wxString::Format(fromUtf8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
+                                 record.value, plan.value.name);
     }
     return out;
 }
@@ -363,14 +359,14 @@ public:
                 wxString list;
                 for (std::size_t i = first; i < keys.size() && i < first + keysPerList; ++i)
                     list += (i > first ? ", " : "") +
-                            (plan_.numericKey ? u8(keys[i]) : sqlLiteral(u8(keys[i])));
+                            (plan_.numericKey ? fromUtf8(keys[i]) : sqlLiteral(fromUtf8(keys[i])));
                 odbc::Statement part(connection);
                 part.executeDirect(toUtf8(head + " IN (" + list + ")"));
                 take(part, rows);
             }
         });
         if (!ran) {
-            wxLogError(u8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
+            wxLogError(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
                        database_.lastError());
             return false;
         }
@@ -477,10 +473,12 @@ std::vector<odbc::BatchStatement> writeStatements(const Plan& plan, const wxStri
                 ") WHERE t." + key + " = v.k AND t." + key + " = ANY({0})"),
          toUtf8("UPDATE " + table + " SET " + row + " WHERE " + key + " = {0}"), false});
     if (!plan.historyTable.empty()) {
-        const wxString copy =
-            "INSERT INTO " + Literal(plan.historyTable) + " SELECT * FROM " + table;
-        statements.push_back({toUtf8(copy + " WHERE " + key + " = ANY({0})"),
-                              toUtf8(copy + " WHERE " + key + " = {0}"), false});
+        const std::string history = toUtf8(plan.historyTable), assets = assetTable;
+        const std::string keys[] = {toUtf8(plan.keyColumn)};
+        statements.push_back(
+            {platform::batchHistoryCopy(history, assets, keys, platform::KeyBatchForm::SetBased),
+             platform::batchHistoryCopy(history, assets, keys, platform::KeyBatchForm::PerRow),
+             false});
     }
     return statements;
 }
@@ -490,13 +488,13 @@ void reportProblems(std::vector<Problem> problems, std::size_t total) {
     std::sort(problems.begin(), problems.end(),
               [](const Problem& a, const Problem& b) { return a.sequence < b.sequence; });
     for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
-        wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
+        wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
                    problems[i].record->key);
         if (!problems[i].record->why.empty())
             wxLogError("%s", problems[i].record->why);
     }
     if (total > reportedProblems)
-        wxLogError(u8("Problem ze zmiana lokalizacji jeszcze %zu przedmiotów."),
+        wxLogError(fromUtf8("Problem ze zmiana lokalizacji jeszcze %zu przedmiotów."),
                    total - reportedProblems);
 }
 
@@ -526,9 +524,9 @@ ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& jou
     // The session's temporary folder is emptied at logout; the records must outlive it.
     journal.keep();
     result.journal = journal.path();
-    wxLogError(u8("Odebrane dane zapisano w pliku \"%s\"."), journal.path());
+    wxLogError(fromUtf8("Odebrane dane zapisano w pliku \"%s\"."), journal.path());
     if (!journal.complete())
-        wxLogError(u8("Nie wszystkie odebrane dane udało się zapisać w tym pliku."));
+        wxLogError(fromUtf8("Nie wszystkie odebrane dane udało się zapisać w tym pliku."));
     return result;
 }
 
@@ -557,7 +555,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     // Every record first, each into the journal before anything is applied. The last record
     // of a key is the one applied, so only that is held; a refused record is held only to be
     // named, and only as many as are named.
-    const wxString title = u8("Odbieranie danych i uaktualnianie bazy");
+    const wxString title = fromUtf8("Odbieranie danych i uaktualnianie bazy");
     sink.beginProgress(title);
     std::vector<Held> held;
     std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
@@ -607,7 +605,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
 
     if (!database.beginTransaction()) {
         sink.endProgress();
-        wxLogError(u8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
+        wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
     std::map<std::string, AssetRow> rows;
@@ -711,20 +709,21 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             if (e.connectionEnded())
                 throw;
             refused = e.row() < applied.size() ? applied[e.row()]->key : wxString();
-            wxLogError(u8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), refused);
-            wxLogError("%s", u8(e.driverMessage()));
+            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), refused);
+            wxLogError("%s", fromUtf8(e.driverMessage()));
         }
     });
     if (!wrote || !refused.empty()) {
         sink.endProgress();
         if (!wrote)
-            wxLogError(u8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
+            wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
                        database.lastError());
         return failed(database, true, journal, result);
     }
     if (!database.commitTransaction()) {
         sink.endProgress();
-        wxLogError(u8("Nie można zatwierdzić zmian w bazie danych.\n%s"), database.lastError());
+        wxLogError(fromUtf8("Nie można zatwierdzić zmian w bazie danych.\n%s"),
+                   database.lastError());
         return failed(database, true, journal, result);
     }
     result.end = ReceiveResult::End::committed;
@@ -734,8 +733,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
 
     if (request.refresh)
         request.refresh();
-    sink.notice(wxString::Format(u8("Zakonczono aktualizacje bazy danych\n\nZmieniono "
-                                    "lokalizację przedmiotów: %zu\nBez zmian: %zu"),
+    sink.notice(wxString::Format(fromUtf8("Zakonczono aktualizacje bazy danych\n\nZmieniono "
+                                          "lokalizację przedmiotów: %zu\nBez zmian: %zu"),
                                  result.moved, result.unchanged));
     const wxString stocktaking = stocktakingToReport(database, request.stocktakingName);
     if (!stocktaking.empty() && request.showDifferences) {
@@ -753,8 +752,8 @@ ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device
 }
 
 wxString stocktakingToReport(Database& database, const wxString& given) {
-    const wxString started = Literal(receiving::u8("Data rozpoczęcia"));
-    const wxString ended = Literal(receiving::u8("Data zakończenia"));
+    const wxString started = Literal(fromUtf8("Data rozpoczęcia"));
+    const wxString ended = Literal(fromUtf8("Data zakończenia"));
     const wxString table = Literal("Spisy");
     if (!given.empty()) {
         Query open =
@@ -768,9 +767,8 @@ wxString stocktakingToReport(Database& database, const wxString& given) {
                                       ended + " IS NULL");
     const wxVariant first = oldest.isValid() && oldest.next() ? oldest[1u] : wxVariant();
     if (first.IsNull() || first.GetType() != "datetime" || !first.GetDateTime().IsValid()) {
-        wxLogError(
-            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
-                          "aktywowane ręcznie."));
+        wxLogError(fromUtf8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                            "aktywowane ręcznie."));
         return {};
     }
     Query named = database.openQuery(
@@ -778,16 +776,15 @@ wxString stocktakingToReport(Database& database, const wxString& given) {
             " = CAST(? AS DATE) AND " + ended + " IS NULL ORDER BY " + Literal("Nazwa"),
         {Database::QueryParam(first.GetDateTime().Format("%Y-%m-%d"))});
     if (!named.isValid() || !named.next()) {
-        wxLogError(
-            receiving::u8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
-                          "aktywowane ręcznie."));
+        wxLogError(fromUtf8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "
+                            "aktywowane ręcznie."));
         return {};
     }
     const wxString name = receiving::variantText(named[1u]);
     if (named.next()) {
-        wxLogError(receiving::u8(
-            "Znaleziono więcej niż jeden otwarty spis o najstarszej dacie rozpoczęcia. "
-            "Generowanie raportu roznicowego musi zostać aktywowane ręcznie."));
+        wxLogError(
+            fromUtf8("Znaleziono więcej niż jeden otwarty spis o najstarszej dacie rozpoczęcia. "
+                     "Generowanie raportu roznicowego musi zostać aktywowane ręcznie."));
         return {};
     }
     return name;

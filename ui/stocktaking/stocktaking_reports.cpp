@@ -52,12 +52,6 @@ wxString matching(const wxString& latest, const char* alias, const wxString& fil
            derived(filtered, "q0", dialect) + " WHERE k = k0 AND d = d0";
 }
 
-wxString programFile(const wxString& programFolder, const wxString& name) {
-    const wxString path = resourcePathIn(programFolder, name);
-    // Never a file of that name in whatever folder is current.
-    return path == name ? programFolder + "/" + name : path;
-}
-
 // The asset table's history, key and name columns and its location list; nothing, with the
 // reason logged, when they are not all there.
 struct AssetColumns {
@@ -87,7 +81,7 @@ std::optional<AssetColumns> assetColumns(Database& database) {
 std::optional<std::pair<wxString, wxString>> templateAndHeader(const wxString& programFolder,
                                                                const char* templateName) {
     std::pair<wxString, wxString> read;
-    if (!readFile(programFile(programFolder, templateName), read.first))
+    if (!readFile(resourcePathIn(programFolder, templateName), read.first))
         return std::nullopt;
     if (!readReportHeaderIn(programFolder, read.second))
         return std::nullopt;

@@ -178,19 +178,40 @@ TEST(ApplicationDir, WithoutProgramArgumentsIsTheExecutablesFolder) {
     EXPECT_EQ(applicationDir().utf8_string(), tavelon::platform::programFolder().string());
 }
 
-TEST(ResourcePath, TriesTheFolderThenOneAndTwoLevelsUp) {
+TEST(ResourcePath, IsTheProgramFoldersFileOrNoneNeverTheWorkingFolders) {
     TempFolder folder;
     const wxString dir = folder / "a/b";
     fs::create_directories(folder.path() / "a/b");
-    writeBytes(folder.path() / "images/dwa.png", "");
-    writeBytes(folder.path() / "a/images/jeden.png", "");
-    writeBytes(folder.path() / "a/images/oba.png", "");
-    writeBytes(folder.path() / "a/b/images/oba.png", "");
-    EXPECT_EQ(resourcePathIn(dir, "images/dwa.png"), dir + "/../../images/dwa.png");
-    EXPECT_EQ(resourcePathIn(dir, "images/jeden.png"), dir + "/../images/jeden.png");
-    EXPECT_EQ(resourcePathIn(dir, "images/oba.png"), dir + "/images/oba.png");
-    EXPECT_EQ(resourcePathIn(dir, "images/brak.png"), "images/brak.png");
-    EXPECT_EQ(imagePath("nie_ma_takiego_16.png"), "resources/images/nie_ma_takiego_16.png");
+    writeBytes(folder.path() / "a/b/images/tu.png", "");
+    // Copies one and two levels up are not the program's files.
+    writeBytes(folder.path() / "a/images/wyzej.png", "");
+    writeBytes(folder.path() / "images/dwa_wyzej.png", "");
+    // Nor is one planted in the working folder.
+    TempFolder working;
+    writeBytes(working.path() / "images/obcy.png", "");
+    writeBytes(working.path() / "resources/images/obcy.png", "");
+    struct Case {
+        const char* name;
+        std::string expected; // below dir, or "" for refused
+    };
+    const Case cases[] = {
+        {"images/tu.png", "/images/tu.png"},
+        {"images/wyzej.png", "/images/wyzej.png"},
+        {"images/dwa_wyzej.png", "/images/dwa_wyzej.png"},
+        {"images/obcy.png", "/images/obcy.png"},
+        {"../images/wyzej.png", ""},
+        {"/etc/passwd", ""},
+    };
+    const fs::path previous = fs::current_path();
+    fs::current_path(working.path());
+    for (const Case& c : cases)
+        EXPECT_EQ(resourcePathIn(dir, c.name), c.expected.empty() ? wxString() : dir + c.expected)
+            << c.name;
+    // Without a folder given, the executable's folder, whatever folder is current.
+    const wxString image = imagePath("obcy.png");
+    fs::current_path(previous);
+    EXPECT_EQ(image.utf8_string(),
+              (tavelon::platform::programFolder() / "resources/images/obcy.png").string());
 }
 
 } // namespace
