@@ -236,7 +236,8 @@ std::string balancePage(const std::string& database,
     return builtPage();
 }
 
-const char* const categoryCondition = "\"Kategoria\"='tavelon'";
+// The sample stores the category under the Polish name its constant "tavelon" translates to.
+const char* const categoryCondition = "\"Kategoria\"='Środki trwałe'";
 
 // The accounting form's first report of the category "tavelon": by groups, with the GUS symbol
 // and the depreciation columns.
