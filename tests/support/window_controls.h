@@ -127,6 +127,26 @@ inline void settle(long milliseconds = 300) {
     waitFor([] { return false; }, milliseconds);
 }
 
+// Turns the event loop until the window is on the screen and the window manager has done with
+// it: its place and size unchanged over a tenth of a second. A newly started window manager
+// frames and places a window some time after the toolkit shows it.
+inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 5000) {
+    wxRect last;
+    wxLongLong since = 0;
+    return waitFor(
+        [&] {
+            const wxRect now = window.GetScreenRect();
+            const wxLongLong time = wxGetLocalTimeMillis();
+            if (!window.IsShownOnScreen() || now != last) {
+                last = now;
+                since = time;
+                return false;
+            }
+            return time - since >= 100;
+        },
+        milliseconds);
+}
+
 // Acting on a modal window once it is shown: a timer, ticking in whatever loop runs, looks for
 // the window (by default the modal top-level window of type T) and, while it is modal, runs the
 // steps one per tick. A window still up after the last step, or a time-out, ends the modal loop
