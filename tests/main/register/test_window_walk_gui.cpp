@@ -18,6 +18,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
 #include "tests/support/window_stacking.h"
 
@@ -36,6 +37,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +69,7 @@ public:
     void look(wxTopLevelWindow& window) {
         window.Layout();
         settle(300);
-        std::string name = window.GetTitle().utf8_string();
-        if (name.empty())
-            name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+        const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
@@ -112,16 +112,36 @@ public:
     }
 
     // The next modal window is looked at, then acted on; without an act, or when the act leaves
-    // it open, it is cancelled.
+    // it open, it is closed by Escape as a user leaves it when it offers a way out (cancelled
+    // otherwise, or when Escape failed).
     void then(Act act = {}) {
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
             boxOver(*dialog);
-            if (act && act(*dialog))
+            const std::string name = nameOf(*dialog);
+            const bool wayOut = offersWayOut(*dialog);
+            if (act && act(*dialog)) {
+                if (wayOut)
+                    escapeOwed.insert(name);
                 return;
+            }
+            if (!dialog->IsModal())
+                return;
+            if (wayOut) {
+                escapeTried.insert(name);
+                if (const std::string fault = escapeFault(*dialog); !fault.empty())
+                    faults.push_back(name + ": " + fault);
+            }
             if (dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
         });
+    }
+
+    static std::string nameOf(wxTopLevelWindow& window) {
+        std::string name = window.GetTitle().utf8_string();
+        if (name.empty())
+            name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+        return name;
     }
 
     // A choice dialog of the library: the choice's radio button set and OK pressed.
@@ -162,6 +182,10 @@ public:
 
     Strings faults;
     Strings looked;
+    // Windows with a way out that Escape was tried on, over every road, and those an act closed
+    // otherwise: each of the latter must be among the former.
+    std::set<std::string> escapeTried;
+    std::set<std::string> escapeOwed;
     // A step waiting in a window's own loop for what the window reads in the background.
     std::unique_ptr<WhenReady> waiting;
 
@@ -231,13 +255,15 @@ void registerWindow(ProgramRun& walk, TDbEditorForm& form) {
     walk.look(form);
 }
 
-// Each way of adding an item, each to its form.
+// Each way of adding an item, each to its form; then the choice left by Escape.
 void addingForms(ProgramRun& walk, TDbEditorForm& form) {
     for (int choice = 0; choice < 4; ++choice) {
         walk.then(ProgramRun::choose(choice));
         walk.then();
         walk.press(form, "&Dodaj Przedmiot");
     }
+    walk.then();
+    walk.press(form, "&Dodaj Przedmiot");
 }
 
 // Each operation on the first item, each to its form or to the box that refuses it.
@@ -341,10 +367,13 @@ void exportWindow(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbExport).Face());
 }
 
-// The documents of the first item's operations, then their window.
+// The documents of the first item's operations, then their window; then the choice left by
+// Escape.
 void documents(ProgramRun& walk, TDbEditorForm& form) {
     form.dataSource().DataSet()->First();
     walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "D&okumenty");
     walk.then();
     walk.press(form, "D&okumenty");
 }
@@ -430,6 +459,9 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
         books[0]->SetSelection(0);
         walk.then(tableEditor(walk));
         pressCaption(window, "Tytuły raportów bilansowych");
+        // The picker left by Escape first, then a table chosen.
+        walk.then();
+        pressCaption(window, "Edycja tabel pomocniczych");
         walk.then([](wxDialog& picker) {
             const auto lists = controlsOf<wxListCtrl>(&picker);
             if (lists.empty() || lists[0]->GetItemCount() == 0) {
@@ -493,6 +525,9 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         EXPECT_EQ(faults, Strings{});
         EXPECT_EQ(warnings.messages(), Strings{});
     }
+    for (const std::string& title : escapeOwed)
+        EXPECT_EQ(escapeTried.count(title), 1u) << title << " offers Cancel or Close, yet the walk "
+                                                << "never closed it by Escape";
 }
 
 // The ".." button beside "Symbol GUS", and the one beside "Stawka", in the purchase form open the

@@ -8,6 +8,7 @@
 #include "platform/wx/polish_locale.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
 #include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -110,10 +111,22 @@ public:
             if (before)
                 before(window);
             look(window);
-            window.EndModal(wxID_CANCEL);
+            leave(window);
         }});
         run();
         EXPECT_FALSE(driver.timedOut) << "the window never came up";
+    }
+
+    // Leaves the dialog as a user does: by Escape when it offers Cancel or Close, which must
+    // close it; any dialog still up is then cancelled (or hidden, shown without a loop).
+    void leave(wxDialog& dialog) {
+        if (tavelon::test::offersWayOut(dialog))
+            if (const std::string fault = tavelon::test::escapeFault(dialog); !fault.empty())
+                faults.push_back(std::string(GetParam().name) + ": " + fault);
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+        else if (dialog.IsShown())
+            dialog.Hide();
     }
 
     Database& libraryDatabase() { return database(); }
@@ -174,7 +187,7 @@ void reportWindow(WindowWalk& walk, int browserKind) {
     dialog.setPage(wxString::FromUTF8(columnPage));
     dialog.Show();
     walk.look(dialog);
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void reportSettings(WindowWalk& walk) {
@@ -188,7 +201,7 @@ void portSettings(WindowWalk& walk) {
     dialog.applyFlags();
     dialog.Show();
     walk.look(dialog);
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void exportImport(WindowWalk& walk) {
@@ -199,7 +212,7 @@ void exportImport(WindowWalk& walk) {
         book.front()->SetSelection(1);
         walk.look(dialog, "import");
     }
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void aboutBox(WindowWalk& walk) {
@@ -303,7 +316,7 @@ void settingsDialog(WindowWalk& walk) {
         dialog.Show();
         EXPECT_TRUE(books.front()->GetPage(page)->IsShownOnScreen());
         walk.look(dialog, "page" + std::to_string(page + 1));
-        dialog.Hide();
+        walk.leave(dialog);
     }
 }
 
@@ -387,7 +400,7 @@ void tableEditor(WindowWalk& walk) {
                 walk.look(shown);
                 shown.GetDbGridWindow()->showDetails();
                 walk.look(shown, "details");
-                shown.EndModal(wxID_CANCEL);
+                walk.leave(shown);
             }},
             std::chrono::seconds(60));
         editor.execute();
