@@ -4,6 +4,7 @@
 
 #include <wx/html/htmlwin.h>
 #include <wx/html/htmprint.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 
 #include <ctime>
@@ -29,7 +30,8 @@ HtmlBrowser_wx::HtmlBrowser_wx(wxWindow* parent, const wxSize& size)
                                     wxHW_DEFAULT_STYLE, "htmlWindow");
     box->Add(d.htmlWindow, 1, wxEXPAND);
     SetSizer(box);
-    d.printing = new wxHtmlEasyPrinting("Printing", nullptr);
+    // The preview and the print dialogs stand over this window, under its Polish name.
+    d.printing = new wxHtmlEasyPrinting(_("Report"), this);
 }
 
 HtmlBrowser_wx::~HtmlBrowser_wx() {

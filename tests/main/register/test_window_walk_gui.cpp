@@ -29,11 +29,13 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -179,6 +181,25 @@ public:
         clickButton(&button->Face());
         processPending();
     }
+
+    // The windows must stand the upper above the lower, as the window manager stacks them.
+    void expectAbove(wxTopLevelWindow& upper, wxTopLevelWindow& lower) {
+        if (!stackedAbove(upper.GetTitle(), lower.GetTitle()))
+            faults.push_back(nameOf(upper) + ": below " + nameOf(lower) + " in " +
+                             ::testing::PrintToString(stackedTitles()));
+    }
+
+    // The next message boxes come on screen and are closed once readable.
+    void showBoxes(int count) { script_->boxesShown = count; }
+    // The texts of the message boxes so far.
+    Strings boxesShown() const {
+        Strings texts;
+        for (const wxString& text : script_->boxes)
+            texts.push_back(text.utf8_string());
+        return texts;
+    }
+    const std::filesystem::path& folder() const { return config_.path(); }
+    std::vector<std::string> tableRows(const std::string& table) { return tableLines(table); }
 
     Strings faults;
     Strings looked;
@@ -424,22 +445,43 @@ bool pressCaption(wxWindow& window, const char* caption) {
     return false;
 }
 
+// Presses the tool of the window's tool bar with that caption; false when it has none.
+bool pressTool(wxWindow& window, const char* caption) {
+    for (wxToolBar* bar : controlsOf<wxToolBar>(&window))
+        for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (!tool || wxStripMenuCodes(tool->GetLabel()) != wxString::FromUTF8(caption))
+                continue;
+            wxCommandEvent press(wxEVT_TOOL, tool->GetId());
+            press.SetEventObject(bar);
+            bar->ProcessWindowEvent(press);
+            return true;
+        }
+    ADD_FAILURE() << "no tool " << caption;
+    return false;
+}
+
 // A table editor of the settings: with its property form for a new row.
 ProgramRun::Act tableEditor(ProgramRun& walk) {
     return [&walk](wxDialog& editor) {
-        for (wxToolBar* bar : controlsOf<wxToolBar>(&editor))
-            for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
-                const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-                if (!tool || wxStripMenuCodes(tool->GetLabel()) != "Dodaj")
-                    continue;
-                walk.then();
-                wxCommandEvent press(wxEVT_TOOL, tool->GetId());
-                press.SetEventObject(bar);
-                bar->ProcessWindowEvent(press);
-                return false;
-            }
-        ADD_FAILURE() << "no Dodaj in " << editor.GetTitle().utf8_string();
+        walk.then();
+        pressTool(editor, "Dodaj");
         return false;
+    };
+}
+
+// The table picker: the table with that name chosen.
+ProgramRun::Act pickTable(const char* name) {
+    return [name](wxDialog& picker) {
+        const auto lists = controlsOf<wxListCtrl>(&picker);
+        const long item = lists.empty() ? -1 : lists[0]->FindItem(-1, wxString::FromUTF8(name));
+        if (item < 0) {
+            ADD_FAILURE() << "no table " << name << " in the picker";
+            return false;
+        }
+        lists[0]->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        clickButton(picker.FindWindow(wxID_OK));
+        return true;
     };
 }
 
@@ -481,6 +523,50 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "Us&tawienia");
 }
 
+// An import as a user runs one, with the settings, the table editor of the departments (a table
+// of one column) and its export/import window open: a file of one new department imported and
+// the box that says so closed. The export/import window then closes itself; the windows still
+// open must stay above the register, each above the one it was opened from.
+void importRun(ProgramRun& walk, TDbEditorForm& form) {
+    const std::filesystem::path file = walk.folder() / "wydzialy.txt";
+    std::ofstream(file) << "Kadry i płace\n";
+    walk.then([&walk, &file, &form](wxDialog& settings) {
+        walk.then(pickTable("Wydzialy"));
+        walk.then([&walk, &file, &settings, &form](wxDialog& editor) {
+            walk.then([&walk, &file](wxDialog& exchange) {
+                const auto books = controlsOf<wxNotebook>(&exchange);
+                auto* source =
+                    dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("importFile", &exchange));
+                wxWindow* start = wxWindow::FindWindowByName("importButton", &exchange);
+                if (books.empty() || !source || !start) {
+                    ADD_FAILURE() << "no import page";
+                    return false;
+                }
+                books[0]->SetSelection(1);
+                source->SetValue(wxString::FromUTF8(file.string()));
+                walk.showBoxes(1);
+                clickButton(start);
+                return true;
+            });
+            pressTool(editor, "Eksport / Import");
+            settle(300);
+            walk.expectAbove(editor, settings);
+            walk.expectAbove(settings, form);
+            return false;
+        });
+        pressCaption(settings, "Edycja tabel pomocniczych");
+        return false;
+    });
+    walk.press(form, "Us&tawienia");
+    const Strings boxes = walk.boxesShown();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Dane zaimportowano pomyślnie - 1 rekord"),
+              boxes.end())
+        << ::testing::PrintToString(boxes);
+    const std::vector<std::string> rows = walk.tableRows("Wydzialy");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Kadry i płace"), rows.end())
+        << ::testing::PrintToString(rows);
+}
+
 // Every road to a window.
 const std::vector<Road> roads = {
     {"Register", registerWindow, {"Rejestr Tavelon [Administrator] ::: PostgreSQL"}},
@@ -507,6 +593,7 @@ const std::vector<Road> roads = {
     {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
     {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
+    {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 
 // One program run for each road, so that a window left open by one road cannot hide the next.
