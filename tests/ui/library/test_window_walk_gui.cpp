@@ -6,6 +6,7 @@
 // warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder, each window is
 // also saved there as a picture.
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/wx_prompter.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
@@ -43,8 +44,12 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
+
+#include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
@@ -111,10 +116,33 @@ public:
             if (before)
                 before(window);
             look(window);
+            boxOver(window);
             leave(window);
         }});
         run();
         EXPECT_FALSE(driver.timedOut) << "the window never came up";
+    }
+
+    // A message box shown over the dialog and closed: the dialog must stay above the program's
+    // main window, not fall behind a window it keeps disabled.
+    void boxOver(wxDialog& dialog) {
+        if (dialog.GetTitle().empty())
+            return;
+        if (!tavelon::test::windowManagerRuns()) {
+            faults.push_back("no window manager stacks the windows (scripts/lib/gui_display)");
+            return;
+        }
+        WhenShown<wxGenericMessageDialog> close({[](wxGenericMessageDialog& box) {
+            tavelon::test::waitFor([&box] { return box.IsShownOnScreen(); }, 3000);
+            tavelon::test::settle(300);
+            box.EndModal(wxID_OK);
+        }});
+        tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
+                                                "Tavelon", "Dane zapisano");
+        tavelon::test::settle(300);
+        if (!tavelon::test::stackedAbove(dialog.GetTitle(), main_->GetTitle()))
+            faults.push_back(std::string(GetParam().name) +
+                             ": below the main window after a message box closed");
     }
 
     // Leaves the dialog as a user does: by Escape when it offers Cancel or Close, which must
@@ -138,9 +166,23 @@ protected:
     void SetUp() override {
         OpenLibraryDatabaseTest::SetUp();
         loadPolishCatalogues(locale_);
+        // The program's main window, maximised as the program shows it, under every window.
+        main_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr Tavelon"));
+        main_->Maximize();
+        main_->Show();
+        wxTheApp->SetTopWindow(main_);
+        tavelon::test::settle(200);
+    }
+
+    void TearDown() override {
+        wxTheApp->SetTopWindow(nullptr);
+        main_->Destroy();
+        tavelon::test::processPending();
+        OpenLibraryDatabaseTest::TearDown();
     }
 
     wxLocale locale_;
+    wxFrame* main_ = nullptr;
 };
 
 const char* const columnPage =
