@@ -209,6 +209,8 @@ public:
     std::set<std::string> escapeOwed;
     // A step waiting in a window's own loop for what the window reads in the background.
     std::unique_ptr<WhenReady> waiting;
+    // The same, in a window opened from that step.
+    std::unique_ptr<WhenReady> waitingInner;
 
 protected:
     static void SetUpTestSuite() {
@@ -326,7 +328,32 @@ void filter(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbFilter).Face());
 }
 
-// The stocktakes window, and from it the committees window and the form of a new stocktake.
+// The committees window of the current stocktake, once it has read its rows: the sending of
+// the committees to a collector and the committee's sheet.
+ProgramRun::Act committees(ProgramRun& walk) {
+    return [&walk](wxDialog& window) {
+        auto* komisje = dynamic_cast<TDbEditorForm*>(&window);
+        walk.waitingInner = std::make_unique<WhenReady>(
+            [komisje] { return komisje->dataSource().DataSet() != nullptr; },
+            [&walk, komisje] {
+                komisje->dataSource().DataSet()->First();
+                walk.then();
+                walk.press(*komisje, "&Wyślij");
+                walk.then();
+                walk.press(*komisje, "&Arkusz");
+                komisje->EndModal(wxID_CANCEL);
+            },
+            std::chrono::seconds(8),
+            [komisje] {
+                ADD_FAILURE() << "the committees were never read";
+                komisje->EndModal(wxID_CANCEL);
+            });
+        return true;
+    };
+}
+
+// The stocktakes window, and from it the form of a new stocktake, the closing of the stocktake,
+// its differences report and its sheet, and the committees window.
 void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
         auto* spisy = dynamic_cast<TDbEditorForm*>(&window);
@@ -336,9 +363,18 @@ void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
             [spisy] { return spisy->dataSource().DataSet() != nullptr; },
             [&walk, spisy] {
                 walk.then();
-                walk.press(*spisy, "&Komisje");
-                walk.then();
                 clickButton(&spisy->button(tavelon::kestrel::dbbAdd).Face());
+                // Closing the stocktake opens no window of its own; its sheets need it closed.
+                walk.press(*spisy, "&Zakończ");
+                // The window reads its rows again.
+                settle(500);
+                waitFor([spisy] { return spisy->dataSource().DataSet() != nullptr; }, 8000);
+                for (const char* caption : {"&Różnice", "Ark&usz"}) {
+                    walk.then();
+                    walk.press(*spisy, caption);
+                }
+                walk.then(committees(walk));
+                walk.press(*spisy, "&Komisje");
                 spisy->EndModal(wxID_CANCEL);
             },
             std::chrono::seconds(8),
@@ -583,7 +619,10 @@ const std::vector<Road> roads = {
     {"History", history, {"Historia"}},
     {"Filter", filter, {"Filtry"}},
     {"Export", exportWindow, {"Eksport / import danych"}},
-    {"Stocktakes", stocktakes, {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord"}},
+    {"Stocktakes",
+     stocktakes,
+     {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord",
+      "Komunikacja z urządzeniem przenośnym", "Raport"}},
     {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
     {"Rights", rights, {"Menedżer dostępu"}},
     {"About", about, {"wxDialog"}},
@@ -608,7 +647,8 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
         for (const std::string& title : road.reaches)
             EXPECT_NE(std::find(looked.begin(), looked.end(), title), looked.end())
-                << title << " never came up; seen: " << ::testing::PrintToString(looked);
+                << title << " never came up; seen: " << ::testing::PrintToString(looked)
+                << "; boxes: " << ::testing::PrintToString(boxesShown());
         EXPECT_EQ(faults, Strings{});
         EXPECT_EQ(warnings.messages(), Strings{});
     }
