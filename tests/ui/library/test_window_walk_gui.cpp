@@ -21,6 +21,7 @@
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/grids/db_editor.h"
 #include "ui/grids/db_editor_dialog.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/filter_dialog.h"
@@ -41,6 +42,7 @@
 #include "ui/users/user_manager_permission_dialog.h"
 #include "ui/widgets/properties_dialog_window.h"
 #include "ui/widgets/select_item_dialog.h"
+#include "ui/widgets/tool_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +454,41 @@ void tableEditor(WindowWalk& walk) {
     database.execQuery("DROP TABLE \"_KontaD\"");
 }
 
+// The asset register's table editor, which keeps a history, and its history window opened from
+// the editor's tool bar.
+void tableHistory(WindowWalk& walk) {
+    TableDefinition table(walk.libraryDatabase(), "Tavelon");
+    {
+        DbEditorDialog editor(wxTheApp->GetTopWindow(), table);
+        bool historyShown = false;
+        WhenShown<DbEditorDialog> driver(
+            {[&](DbEditorDialog& shown) {
+                WhenShown<DbEditorDialog> history(
+                    {[&](DbEditorDialog& window) {
+                        historyShown = true;
+                        walk.look(window, "history");
+                        walk.leave(window);
+                    }},
+                    std::chrono::seconds(30), wxID_ABORT, [&shown]() -> DbEditorDialog* {
+                        for (wxWindow* window : wxTopLevelWindows)
+                            if (auto* found = dynamic_cast<DbEditorDialog*>(window);
+                                found && found != &shown && found->IsModal())
+                                return found;
+                        return nullptr;
+                    });
+                ASSERT_NE(shown.toolBar(), nullptr);
+                tavelon::test::clickTool(shown.toolBar()->toolBar(), idHistoryTool);
+                EXPECT_FALSE(history.timedOut);
+                walk.leave(shown);
+            }},
+            std::chrono::seconds(60));
+        editor.execute();
+        EXPECT_FALSE(driver.timedOut) << "the window never came up";
+        EXPECT_TRUE(historyShown) << "the history window never came up";
+    }
+    ViewManager::destroyGlobal();
+}
+
 const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
@@ -475,6 +512,7 @@ const std::vector<WindowCase> windows = {
     {"SendProgress", false, sendProgress},
     {"TablePicker", false, tablePicker},
     {"TableEditor", true, tableEditor},
+    {"TableHistory", true, tableHistory},
     {"SettingsDialog", true, settingsDialog},
 };
 
