@@ -352,8 +352,7 @@ ProgramRun::Act committees(ProgramRun& walk) {
     };
 }
 
-// The stocktakes window, and from it the form of a new stocktake, the closing of the stocktake,
-// its differences report and its sheet, and the committees window.
+// The stocktakes window, and from it the committees window and the form of a new stocktake.
 void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
         auto* spisy = dynamic_cast<TDbEditorForm*>(&window);
@@ -363,7 +362,31 @@ void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
             [spisy] { return spisy->dataSource().DataSet() != nullptr; },
             [&walk, spisy] {
                 walk.then();
+                walk.press(*spisy, "&Komisje");
+                walk.then();
                 clickButton(&spisy->button(tavelon::kestrel::dbbAdd).Face());
+                spisy->EndModal(wxID_CANCEL);
+            },
+            std::chrono::seconds(8),
+            [spisy] {
+                ADD_FAILURE() << "the stocktakes were never read";
+                spisy->EndModal(wxID_CANCEL);
+            });
+        return true;
+    });
+    walk.press(form, "&Spisy");
+}
+
+// The stocktake closed from its window, then its differences report and its sheet, and the
+// committees window with the sending to a collector and a committee's sheet.
+void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        auto* spisy = dynamic_cast<TDbEditorForm*>(&window);
+        // The committees follow the current stocktake, whose row the view's worker reads: it is
+        // waited for in the window's own loop, not inside this step.
+        walk.waiting = std::make_unique<WhenReady>(
+            [spisy] { return spisy->dataSource().DataSet() != nullptr; },
+            [&walk, spisy] {
                 // Closing the stocktake opens no window of its own; its sheets need it closed.
                 walk.press(*spisy, "&Zakończ");
                 // The window reads its rows again.
@@ -537,9 +560,6 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
         books[0]->SetSelection(0);
         walk.then(tableEditor(walk));
         pressCaption(window, "Tytuły raportów bilansowych");
-        // The picker left by Escape first, then a table chosen.
-        walk.then();
-        pressCaption(window, "Edycja tabel pomocniczych");
         walk.then([](wxDialog& picker) {
             const auto lists = controlsOf<wxListCtrl>(&picker);
             if (lists.empty() || lists[0]->GetItemCount() == 0) {
@@ -567,6 +587,9 @@ void importRun(ProgramRun& walk, TDbEditorForm& form) {
     const std::filesystem::path file = walk.folder() / "wydzialy.txt";
     std::ofstream(file) << "Kadry i płace\n";
     walk.then([&walk, &file, &form](wxDialog& settings) {
+        // The picker left by Escape first, then a table chosen.
+        walk.then();
+        pressCaption(settings, "Edycja tabel pomocniczych");
         walk.then(pickTable("Wydzialy"));
         walk.then([&walk, &file, &settings, &form](wxDialog& editor) {
             walk.then([&walk, &file](wxDialog& exchange) {
@@ -619,10 +642,11 @@ const std::vector<Road> roads = {
     {"History", history, {"Historia"}},
     {"Filter", filter, {"Filtry"}},
     {"Export", exportWindow, {"Eksport / import danych"}},
-    {"Stocktakes",
-     stocktakes,
-     {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord",
-      "Komunikacja z urządzeniem przenośnym", "Raport"}},
+    {"Stocktakes", stocktakes, {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord"}},
+    {"StocktakeClosing",
+     stocktakeClosing,
+     {"Spisy", "Raport", "Komisje - Inwentaryzacja roczna 2024",
+      "Komunikacja z urządzeniem przenośnym"}},
     {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
     {"Rights", rights, {"Menedżer dostępu"}},
     {"About", about, {"wxDialog"}},
