@@ -51,6 +51,8 @@ TFilterDialogForm::TFilterDialogForm(wxWindow* owner)
     ok_ = bitButton(row, "&OK", "kestrel/ok_16.bmp", mrOk);
     clear_ = bitButton(row, "&Wyczyść", "kestrel/del_16.bmp", mrAbort);
     cancel_ = bitButton(row, "&Anuluj", "kestrel/cancel_16.bmp", mrCancel);
+    // Escape is "Anuluj", as in every dialog.
+    SetEscapeId(cancel_->GetId());
     buttons->Bind(wxEVT_SIZE, [buttons, row](wxSizeEvent& event) {
         row->SetSize(buttons->GetClientSize());
         event.Skip();

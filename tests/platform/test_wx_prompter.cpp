@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
@@ -75,6 +77,43 @@ TEST(WxPrompter, MessageWaitsForOk) {
     prompter.message(MessageKind::Information, "Informacja", "Zapisano dokument");
     EXPECT_EQ(answerer.message, "Zapisano dokument");
     EXPECT_EQ(answerer.label, "OK");
+}
+
+// A box belongs to the dialog that runs, so the window manager keeps that dialog above the main
+// window when the box closes; with no dialog running, to the main window.
+TEST(WxPrompter, ABoxBelongsToTheModalDialogThatRuns) {
+    wxFrame frame(nullptr, wxID_ANY, "Rejestr");
+    frame.Show();
+    wxTheApp->SetTopWindow(&frame);
+    wxDialog dialog(&frame, wxID_ANY, "Ustawienia");
+    // A window shown later without a loop of its own, which may take the focus meanwhile.
+    wxFrame report(&frame, wxID_ANY, "Raport");
+    for (const bool dialogRuns : {true, false}) {
+        SCOPED_TRACE(dialogRuns ? "over the dialog" : "over the main window");
+        wxWindow* parent = nullptr;
+        WhenShown<wxGenericMessageDialog> answer({[&parent](wxGenericMessageDialog& box) {
+            parent = box.GetParent();
+            box.EndModal(wxID_OK);
+        }});
+        const auto show = [] {
+            WxPrompter().message(MessageKind::Information, "Tavelon", "Dane zaimportowano");
+        };
+        if (dialogRuns) {
+            tavelon::test::runModal(dialog, [&] {
+                report.Show();
+                report.Raise();
+                tavelon::test::pumpEvents();
+                show();
+                dialog.EndModal(wxID_OK);
+            });
+        } else {
+            show();
+        }
+        EXPECT_EQ(parent, dialogRuns ? static_cast<wxWindow*>(&dialog) : &frame);
+        report.Hide();
+        tavelon::test::pumpEvents();
+    }
+    wxTheApp->SetTopWindow(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/core/host_window.h"
 
+#include "platform/wx/owner_window.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
@@ -30,16 +32,7 @@ private:
 wxWindow* hostForegroundWindow() {
     // A modal dialog of the host is its foreground, whatever has the focus: the toolkit keeps
     // the windows under it enabled, and giving one of those the focus would bring it on top.
-    wxWindow* modal = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window);
-            dialog && dialog->IsModal() && dialog->IsShown())
-            modal = dialog;
-    if (modal)
-        return modal;
-    if (wxWindow* active = wxGetActiveWindow())
-        return wxGetTopLevelParent(active);
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return platform::dialogOwnerWindow();
 }
 
 HostWindow::HostWindow()

@@ -17,7 +17,8 @@ void ProgressRun::create(const wxString& title, const wxString& message, int max
     host_.emplace();
     host_->disable();
     maximum_ = std::max(maximum, 0); // values are kept between 0 and this
-    dialog_ = std::make_unique<wxProgressDialog>(title, message, maximum_, nullptr,
+    // Over the host's window, so that the window manager keeps it on top of that window.
+    dialog_ = std::make_unique<wxProgressDialog>(title, message, maximum_, host_->window(),
                                                  (canAbort ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL |
                                                      wxPD_AUTO_HIDE);
     dialog_->SetFocus();

@@ -163,16 +163,24 @@ private:
     wxGridCellAttrPtr attrs_[2][2][2];
 };
 
-// The toolkit's text-entry box, centred, with no parent.
+// The toolkit's text-entry box, centred over the grid's window, which the window manager keeps
+// it above.
 class DbGrid::DialogTextEntry : public TextEntry {
 public:
+    explicit DialogTextEntry(wxWindow& owner)
+        : owner_(owner) {}
+
     bool ask(const wxString& message, const wxString& caption, wxString& value) override {
-        const wxString answer = wxGetTextFromUser(message, caption, value, nullptr);
+        const wxString answer =
+            wxGetTextFromUser(message, caption, value, wxGetTopLevelParent(&owner_));
         if (answer.empty())
             return false;
         value = answer;
         return true;
     }
+
+private:
+    wxWindow& owner_;
 };
 
 // Hands the questions to the dialogs or to the entry a test set.
@@ -192,7 +200,7 @@ private:
 
 DbGrid::DbGrid(wxWindow* parent)
     : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
-    , dialogEntry_(std::make_unique<DialogTextEntry>())
+    , dialogEntry_(std::make_unique<DialogTextEntry>(*this))
     , entry_(std::make_unique<ForwardingEntry>(*dialogEntry_))
     , commands_(*entry_)
     , table_(new DbGridTable(selection_)) {

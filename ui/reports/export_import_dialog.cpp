@@ -1,5 +1,6 @@
 #include "ui/reports/export_import_dialog.h"
 
+#include "platform/prompter.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
 #include "ui/reports/export_import_run.h"
@@ -78,6 +79,14 @@ private:
     long scale_ = 1;
     int maximum_ = 0;
 };
+
+// The program's own box, over this window (the dialog that runs), so that the window manager
+// gives the top back to it, not to the register.
+void tellDone(const wxString& text) {
+    platform::Prompter::current().message(platform::MessageKind::Information,
+                                          wxGetTranslation(wxMessageBoxCaptionStr).utf8_string(),
+                                          text.utf8_string());
+}
 
 wxArrayString delimiterItems() {
     wxArrayString items;
@@ -282,8 +291,7 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     }
     if (result.outcome == RunResult::Outcome::Cancelled)
         return;
-    // Over this window, so that the window manager gives it back the top, not the register.
-    wxMessageBox(exportedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+    tellDone(exportedMessage(result.rows));
     EndModal(0);
 }
 
@@ -294,13 +302,13 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
     settings.replace = d_->method->GetSelection() == 1;
     settings.delimiter = delimiterChar(d_->importDelimiter);
     settings.headers = d_->importHeaders->GetValue();
-    ProgressWindow progress(nullptr);
+    ProgressWindow progress(this);
     const RunResult result = ImportRun(*d_->database, settings).run(progress);
     if (!result.done()) {
         wxLog::FlushActive();
         return;
     }
-    wxMessageBox(importedMessage(result.rows), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
+    tellDone(importedMessage(result.rows));
     EndModal(0);
 }
 

@@ -106,8 +106,8 @@ private:
 // the toolkit's HTML printing would cut what lies past the paper's printable width.
 class FittedEasyPrinting : public wxHtmlEasyPrinting {
 public:
-    FittedEasyPrinting()
-        : wxHtmlEasyPrinting("Printing", nullptr) {}
+    FittedEasyPrinting(const wxString& name, wxWindow* parent)
+        : wxHtmlEasyPrinting(name, parent) {}
 
     void fit(const wxString& html) {
         double upright = 0;
@@ -172,7 +172,8 @@ HtmlBrowser_wx::HtmlBrowser_wx(wxWindow* parent, const wxSize& size)
                                     wxHW_DEFAULT_STYLE, "htmlWindow");
     box->Add(d.htmlWindow, 1, wxEXPAND);
     SetSizer(box);
-    d.printing = new FittedEasyPrinting;
+    // The preview and the print dialogs stand over this window, under its Polish name.
+    d.printing = new FittedEasyPrinting(_("Report"), this);
 }
 
 HtmlBrowser_wx::~HtmlBrowser_wx() {

@@ -40,7 +40,13 @@ public:
     void show() { browser->setPage(completeHtmlDocument(page)); }
     void saveClicked(wxCommandEvent&);
     void settingsClicked(wxCommandEvent&);
-    void closeClicked(wxCommandEvent&) { interfaceObject()->EndModal(0); }
+    void closeClicked(wxCommandEvent&) {
+        ReportDialog* window = interfaceObject();
+        if (window->IsModal())
+            window->EndModal(0);
+        else
+            window->Hide();
+    }
 
     HtmlBrowser* browser = nullptr;
     wxString page;
@@ -93,6 +99,8 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
         if (spec.id == settingsId)
             d.settingsButton = button;
     }
+    // Escape closes the window as its Close button does.
+    SetEscapeId(closeId);
     // The row keeps its own width, centred under the browser.
     box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
     SetSizer(box);

@@ -153,8 +153,8 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
         top->Add(rowsBox, 2, wxEXPAND | wxALL, 2);
         top->Add(infoBox, 2, wxEXPAND | wxALL, 2);
     }
-    // Closing by the close box or Escape ends the run with Cancel, never with another button.
-    SetEscapeId(wxID_CANCEL);
+    // Escape and the close box do what the Close button does.
+    SetEscapeId(closeId);
     SetSizer(top);
     top->SetSizeHints(this);
     built_ = true;
@@ -416,7 +416,8 @@ void UserManagerDialog::onChangePermissions(wxCommandEvent&) {
 }
 
 void UserManagerDialog::onClose(wxCommandEvent&) {
-    Close(true);
+    // Ends the run with Cancel, never with another button's id.
+    EndDialog(wxID_CANCEL);
 }
 
 void runUserManagerDialog(wxWindow* parent, UserManagerDataProvider& store,

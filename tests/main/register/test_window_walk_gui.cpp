@@ -18,6 +18,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
 #include "tests/support/window_stacking.h"
 
@@ -28,14 +29,17 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +71,7 @@ public:
     void look(wxTopLevelWindow& window) {
         window.Layout();
         settle(300);
-        std::string name = window.GetTitle().utf8_string();
-        if (name.empty())
-            name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+        const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
@@ -112,16 +114,36 @@ public:
     }
 
     // The next modal window is looked at, then acted on; without an act, or when the act leaves
-    // it open, it is cancelled.
+    // it open, it is closed by Escape as a user leaves it when it offers a way out (cancelled
+    // otherwise, or when Escape failed).
     void then(Act act = {}) {
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
             boxOver(*dialog);
-            if (act && act(*dialog))
+            const std::string name = nameOf(*dialog);
+            const bool wayOut = offersWayOut(*dialog);
+            if (act && act(*dialog)) {
+                if (wayOut)
+                    escapeOwed.insert(name);
                 return;
+            }
+            if (!dialog->IsModal())
+                return;
+            if (wayOut) {
+                escapeTried.insert(name);
+                if (const std::string fault = escapeFault(*dialog); !fault.empty())
+                    faults.push_back(name + ": " + fault);
+            }
             if (dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
         });
+    }
+
+    static std::string nameOf(wxTopLevelWindow& window) {
+        std::string name = window.GetTitle().utf8_string();
+        if (name.empty())
+            name = wxString(window.GetClassInfo()->GetClassName()).utf8_string();
+        return name;
     }
 
     // A choice dialog of the library: the choice's radio button set and OK pressed.
@@ -160,10 +182,35 @@ public:
         processPending();
     }
 
+    // The windows must stand the upper above the lower, as the window manager stacks them.
+    void expectAbove(wxTopLevelWindow& upper, wxTopLevelWindow& lower) {
+        if (!stackedAbove(upper.GetTitle(), lower.GetTitle()))
+            faults.push_back(nameOf(upper) + ": below " + nameOf(lower) + " in " +
+                             ::testing::PrintToString(stackedTitles()));
+    }
+
+    // The next message boxes come on screen and are closed once readable.
+    void showBoxes(int count) { script_->boxesShown = count; }
+    // The texts of the message boxes so far.
+    Strings boxesShown() const {
+        Strings texts;
+        for (const wxString& text : script_->boxes)
+            texts.push_back(text.utf8_string());
+        return texts;
+    }
+    const std::filesystem::path& folder() const { return config_.path(); }
+    std::vector<std::string> tableRows(const std::string& table) { return tableLines(table); }
+
     Strings faults;
     Strings looked;
+    // Windows with a way out that Escape was tried on, over every road, and those an act closed
+    // otherwise: each of the latter must be among the former.
+    std::set<std::string> escapeTried;
+    std::set<std::string> escapeOwed;
     // A step waiting in a window's own loop for what the window reads in the background.
     std::unique_ptr<WhenReady> waiting;
+    // The same, in a window opened from that step.
+    std::unique_ptr<WhenReady> waitingInner;
 
 protected:
     static void SetUpTestSuite() {
@@ -231,13 +278,15 @@ void registerWindow(ProgramRun& walk, TDbEditorForm& form) {
     walk.look(form);
 }
 
-// Each way of adding an item, each to its form.
+// Each way of adding an item, each to its form; then the choice left by Escape.
 void addingForms(ProgramRun& walk, TDbEditorForm& form) {
     for (int choice = 0; choice < 4; ++choice) {
         walk.then(ProgramRun::choose(choice));
         walk.then();
         walk.press(form, "&Dodaj Przedmiot");
     }
+    walk.then();
+    walk.press(form, "&Dodaj Przedmiot");
 }
 
 // Each operation on the first item, each to its form or to the box that refuses it.
@@ -279,6 +328,30 @@ void filter(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbFilter).Face());
 }
 
+// The committees window of the current stocktake, once it has read its rows: the sending of
+// the committees to a collector and the committee's sheet.
+ProgramRun::Act committees(ProgramRun& walk) {
+    return [&walk](wxDialog& window) {
+        auto* komisje = dynamic_cast<TDbEditorForm*>(&window);
+        walk.waitingInner = std::make_unique<WhenReady>(
+            [komisje] { return komisje->dataSource().DataSet() != nullptr; },
+            [&walk, komisje] {
+                komisje->dataSource().DataSet()->First();
+                walk.then();
+                walk.press(*komisje, "&Wyślij");
+                walk.then();
+                walk.press(*komisje, "&Arkusz");
+                komisje->EndModal(wxID_CANCEL);
+            },
+            std::chrono::seconds(8),
+            [komisje] {
+                ADD_FAILURE() << "the committees were never read";
+                komisje->EndModal(wxID_CANCEL);
+            });
+        return true;
+    };
+}
+
 // The stocktakes window, and from it the committees window and the form of a new stocktake.
 void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
@@ -292,6 +365,39 @@ void stocktakes(ProgramRun& walk, TDbEditorForm& form) {
                 walk.press(*spisy, "&Komisje");
                 walk.then();
                 clickButton(&spisy->button(tavelon::kestrel::dbbAdd).Face());
+                spisy->EndModal(wxID_CANCEL);
+            },
+            std::chrono::seconds(8),
+            [spisy] {
+                ADD_FAILURE() << "the stocktakes were never read";
+                spisy->EndModal(wxID_CANCEL);
+            });
+        return true;
+    });
+    walk.press(form, "&Spisy");
+}
+
+// The stocktake closed from its window, then its differences report and its sheet, and the
+// committees window with the sending to a collector and a committee's sheet.
+void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
+    walk.then([&walk](wxDialog& window) {
+        auto* spisy = dynamic_cast<TDbEditorForm*>(&window);
+        // The committees follow the current stocktake, whose row the view's worker reads: it is
+        // waited for in the window's own loop, not inside this step.
+        walk.waiting = std::make_unique<WhenReady>(
+            [spisy] { return spisy->dataSource().DataSet() != nullptr; },
+            [&walk, spisy] {
+                // Closing the stocktake opens no window of its own; its sheets need it closed.
+                walk.press(*spisy, "&Zakończ");
+                // The window reads its rows again.
+                settle(500);
+                waitFor([spisy] { return spisy->dataSource().DataSet() != nullptr; }, 8000);
+                for (const char* caption : {"&Różnice", "Ark&usz"}) {
+                    walk.then();
+                    walk.press(*spisy, caption);
+                }
+                walk.then(committees(walk));
+                walk.press(*spisy, "&Komisje");
                 spisy->EndModal(wxID_CANCEL);
             },
             std::chrono::seconds(8),
@@ -341,10 +447,13 @@ void exportWindow(ProgramRun& walk, TDbEditorForm& form) {
     clickButton(&form.button(tavelon::kestrel::dbbExport).Face());
 }
 
-// The documents of the first item's operations, then their window.
+// The documents of the first item's operations, then their window; then the choice left by
+// Escape.
 void documents(ProgramRun& walk, TDbEditorForm& form) {
     form.dataSource().DataSet()->First();
     walk.then(ProgramRun::choose(0));
+    walk.then();
+    walk.press(form, "D&okumenty");
     walk.then();
     walk.press(form, "D&okumenty");
 }
@@ -395,22 +504,43 @@ bool pressCaption(wxWindow& window, const char* caption) {
     return false;
 }
 
+// Presses the tool of the window's tool bar with that caption; false when it has none.
+bool pressTool(wxWindow& window, const char* caption) {
+    for (wxToolBar* bar : controlsOf<wxToolBar>(&window))
+        for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (!tool || wxStripMenuCodes(tool->GetLabel()) != wxString::FromUTF8(caption))
+                continue;
+            wxCommandEvent press(wxEVT_TOOL, tool->GetId());
+            press.SetEventObject(bar);
+            bar->ProcessWindowEvent(press);
+            return true;
+        }
+    ADD_FAILURE() << "no tool " << caption;
+    return false;
+}
+
 // A table editor of the settings: with its property form for a new row.
 ProgramRun::Act tableEditor(ProgramRun& walk) {
     return [&walk](wxDialog& editor) {
-        for (wxToolBar* bar : controlsOf<wxToolBar>(&editor))
-            for (std::size_t i = 0; i < bar->GetToolsCount(); ++i) {
-                const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-                if (!tool || wxStripMenuCodes(tool->GetLabel()) != "Dodaj")
-                    continue;
-                walk.then();
-                wxCommandEvent press(wxEVT_TOOL, tool->GetId());
-                press.SetEventObject(bar);
-                bar->ProcessWindowEvent(press);
-                return false;
-            }
-        ADD_FAILURE() << "no Dodaj in " << editor.GetTitle().utf8_string();
+        walk.then();
+        pressTool(editor, "Dodaj");
         return false;
+    };
+}
+
+// The table picker: the table with that name chosen.
+ProgramRun::Act pickTable(const char* name) {
+    return [name](wxDialog& picker) {
+        const auto lists = controlsOf<wxListCtrl>(&picker);
+        const long item = lists.empty() ? -1 : lists[0]->FindItem(-1, wxString::FromUTF8(name));
+        if (item < 0) {
+            ADD_FAILURE() << "no table " << name << " in the picker";
+            return false;
+        }
+        lists[0]->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        clickButton(picker.FindWindow(wxID_OK));
+        return true;
     };
 }
 
@@ -449,6 +579,53 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "Us&tawienia");
 }
 
+// An import as a user runs one, with the settings, the table editor of the departments (a table
+// of one column) and its export/import window open: a file of one new department imported and
+// the box that says so closed. The export/import window then closes itself; the windows still
+// open must stay above the register, each above the one it was opened from.
+void importRun(ProgramRun& walk, TDbEditorForm& form) {
+    const std::filesystem::path file = walk.folder() / "wydzialy.txt";
+    std::ofstream(file) << "Kadry i płace\n";
+    walk.then([&walk, &file, &form](wxDialog& settings) {
+        // The picker left by Escape first, then a table chosen.
+        walk.then();
+        pressCaption(settings, "Edycja tabel pomocniczych");
+        walk.then(pickTable("Wydzialy"));
+        walk.then([&walk, &file, &settings, &form](wxDialog& editor) {
+            walk.then([&walk, &file](wxDialog& exchange) {
+                const auto books = controlsOf<wxNotebook>(&exchange);
+                auto* source =
+                    dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("importFile", &exchange));
+                wxWindow* start = wxWindow::FindWindowByName("importButton", &exchange);
+                if (books.empty() || !source || !start) {
+                    ADD_FAILURE() << "no import page";
+                    return false;
+                }
+                books[0]->SetSelection(1);
+                source->SetValue(wxString::FromUTF8(file.string()));
+                walk.showBoxes(1);
+                clickButton(start);
+                return true;
+            });
+            pressTool(editor, "Eksport / Import");
+            settle(300);
+            walk.expectAbove(editor, settings);
+            walk.expectAbove(settings, form);
+            return false;
+        });
+        pressCaption(settings, "Edycja tabel pomocniczych");
+        return false;
+    });
+    walk.press(form, "Us&tawienia");
+    const Strings boxes = walk.boxesShown();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Dane zaimportowano pomyślnie - 1 rekord"),
+              boxes.end())
+        << ::testing::PrintToString(boxes);
+    const std::vector<std::string> rows = walk.tableRows("Wydzialy");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Kadry i płace"), rows.end())
+        << ::testing::PrintToString(rows);
+}
+
 // Every road to a window.
 const std::vector<Road> roads = {
     {"Register", registerWindow, {"Rejestr Tavelon [Administrator] ::: PostgreSQL"}},
@@ -471,6 +648,10 @@ const std::vector<Road> roads = {
     {"Filter", filter, {"Filtry"}},
     {"Export", exportWindow, {"Eksport / import danych"}},
     {"Stocktakes", stocktakes, {"Spisy", "Komisje - Inwentaryzacja roczna 2024", "Dodaj Rekord"}},
+    {"StocktakeClosing",
+     stocktakeClosing,
+     {"Spisy", "Raport", "Komisje - Inwentaryzacja roczna 2024",
+      "Komunikacja z urządzeniem przenośnym"}},
     {"Users", users, {"Menedżer użytkowników", "Nowy użytkownik", "Nowa grupa"}},
     {"Rights", rights, {"Menedżer dostępu"}},
     {"About", about, {"wxDialog"}},
@@ -480,6 +661,7 @@ const std::vector<Road> roads = {
     {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
     {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
+    {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 
 // One program run for each road, so that a window left open by one road cannot hide the next.
@@ -494,10 +676,14 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
         for (const std::string& title : road.reaches)
             EXPECT_NE(std::find(looked.begin(), looked.end(), title), looked.end())
-                << title << " never came up; seen: " << ::testing::PrintToString(looked);
+                << title << " never came up; seen: " << ::testing::PrintToString(looked)
+                << "; boxes: " << ::testing::PrintToString(boxesShown());
         EXPECT_EQ(faults, Strings{});
         EXPECT_EQ(warnings.messages(), Strings{});
     }
+    for (const std::string& title : escapeOwed)
+        EXPECT_EQ(escapeTried.count(title), 1u) << title << " offers Cancel or Close, yet the walk "
+                                                << "never closed it by Escape";
 }
 
 // The ".." button beside "Symbol GUS", and the one beside "Stawka", in the purchase form open the

@@ -369,3 +369,23 @@ TEST(ProgressRunWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
     EXPECT_EQ(shownProgressDialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
 }
+
+// Made while a dialog of the host runs, the progress window belongs to that dialog: the window
+// manager keeps it above the dialog, and the dialog above the main window when it goes.
+TEST(ProgressRunOverADialog, BelongsToTheDialogAndDisablesIt) {
+    HostFrame host;
+    wxDialog dialog(host.get(), wxID_ANY, "Eksport / import danych");
+    wxWindow* parent = nullptr;
+    bool dialogDisabled = false;
+    tavelon::test::runModal(dialog, [&] {
+        tavelon::ui::ProgressRun run;
+        run.create("Import", "", 10);
+        parent = run.dialog() ? run.dialog()->GetParent() : nullptr;
+        dialogDisabled = !dialog.IsThisEnabled();
+        run.finish();
+        dialog.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(parent, &dialog);
+    EXPECT_TRUE(dialogDisabled);
+    EXPECT_TRUE(dialog.IsThisEnabled());
+}

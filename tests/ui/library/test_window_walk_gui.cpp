@@ -6,8 +6,10 @@
 // warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set to a folder, each window is
 // also saved there as a picture.
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/wx_prompter.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
 #include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -19,6 +21,7 @@
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/grids/db_editor.h"
 #include "ui/grids/db_editor_dialog.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/filter_dialog.h"
@@ -39,11 +42,16 @@
 #include "ui/users/user_manager_permission_dialog.h"
 #include "ui/widgets/properties_dialog_window.h"
 #include "ui/widgets/select_item_dialog.h"
+#include "ui/widgets/tool_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
+
+#include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
@@ -110,10 +118,45 @@ public:
             if (before)
                 before(window);
             look(window);
-            window.EndModal(wxID_CANCEL);
+            boxOver(window);
+            leave(window);
         }});
         run();
         EXPECT_FALSE(driver.timedOut) << "the window never came up";
+    }
+
+    // A message box shown over the dialog and closed: the dialog must stay above the program's
+    // main window, not fall behind a window it keeps disabled.
+    void boxOver(wxDialog& dialog) {
+        if (dialog.GetTitle().empty())
+            return;
+        if (!tavelon::test::windowManagerRuns()) {
+            faults.push_back("no window manager stacks the windows (scripts/lib/gui_display)");
+            return;
+        }
+        WhenShown<wxGenericMessageDialog> close({[](wxGenericMessageDialog& box) {
+            tavelon::test::waitFor([&box] { return box.IsShownOnScreen(); }, 3000);
+            tavelon::test::settle(300);
+            box.EndModal(wxID_OK);
+        }});
+        tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
+                                                "Tavelon", "Dane zapisano");
+        tavelon::test::settle(300);
+        if (!tavelon::test::stackedAbove(dialog.GetTitle(), main_->GetTitle()))
+            faults.push_back(std::string(GetParam().name) +
+                             ": below the main window after a message box closed");
+    }
+
+    // Leaves the dialog as a user does: by Escape when it offers Cancel or Close, which must
+    // close it; any dialog still up is then cancelled (or hidden, shown without a loop).
+    void leave(wxDialog& dialog) {
+        if (tavelon::test::offersWayOut(dialog))
+            if (const std::string fault = tavelon::test::escapeFault(dialog); !fault.empty())
+                faults.push_back(std::string(GetParam().name) + ": " + fault);
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+        else if (dialog.IsShown())
+            dialog.Hide();
     }
 
     Database& libraryDatabase() { return database(); }
@@ -125,9 +168,23 @@ protected:
     void SetUp() override {
         OpenLibraryDatabaseTest::SetUp();
         loadPolishCatalogues(locale_);
+        // The program's main window, maximised as the program shows it, under every window.
+        main_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr Tavelon"));
+        main_->Maximize();
+        main_->Show();
+        wxTheApp->SetTopWindow(main_);
+        tavelon::test::settle(200);
+    }
+
+    void TearDown() override {
+        wxTheApp->SetTopWindow(nullptr);
+        main_->Destroy();
+        tavelon::test::processPending();
+        OpenLibraryDatabaseTest::TearDown();
     }
 
     wxLocale locale_;
+    wxFrame* main_ = nullptr;
 };
 
 const char* const columnPage =
@@ -174,7 +231,7 @@ void reportWindow(WindowWalk& walk, int browserKind) {
     dialog.setPage(wxString::FromUTF8(columnPage));
     dialog.Show();
     walk.look(dialog);
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void reportSettings(WindowWalk& walk) {
@@ -188,7 +245,7 @@ void portSettings(WindowWalk& walk) {
     dialog.applyFlags();
     dialog.Show();
     walk.look(dialog);
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void exportImport(WindowWalk& walk) {
@@ -199,7 +256,7 @@ void exportImport(WindowWalk& walk) {
         book.front()->SetSelection(1);
         walk.look(dialog, "import");
     }
-    dialog.Hide();
+    walk.leave(dialog);
 }
 
 void aboutBox(WindowWalk& walk) {
@@ -303,7 +360,7 @@ void settingsDialog(WindowWalk& walk) {
         dialog.Show();
         EXPECT_TRUE(books.front()->GetPage(page)->IsShownOnScreen());
         walk.look(dialog, "page" + std::to_string(page + 1));
-        dialog.Hide();
+        walk.leave(dialog);
     }
 }
 
@@ -387,7 +444,7 @@ void tableEditor(WindowWalk& walk) {
                 walk.look(shown);
                 shown.GetDbGridWindow()->showDetails();
                 walk.look(shown, "details");
-                shown.EndModal(wxID_CANCEL);
+                walk.leave(shown);
             }},
             std::chrono::seconds(60));
         editor.execute();
@@ -395,6 +452,41 @@ void tableEditor(WindowWalk& walk) {
     }
     ViewManager::destroyGlobal();
     database.execQuery("DROP TABLE \"_KontaD\"");
+}
+
+// The asset register's table editor, which keeps a history, and its history window opened from
+// the editor's tool bar.
+void tableHistory(WindowWalk& walk) {
+    TableDefinition table(walk.libraryDatabase(), "Tavelon");
+    {
+        DbEditorDialog editor(wxTheApp->GetTopWindow(), table);
+        bool historyShown = false;
+        WhenShown<DbEditorDialog> driver(
+            {[&](DbEditorDialog& shown) {
+                WhenShown<DbEditorDialog> history(
+                    {[&](DbEditorDialog& window) {
+                        historyShown = true;
+                        walk.look(window, "history");
+                        walk.leave(window);
+                    }},
+                    std::chrono::seconds(30), wxID_ABORT, [&shown]() -> DbEditorDialog* {
+                        for (wxWindow* window : wxTopLevelWindows)
+                            if (auto* found = dynamic_cast<DbEditorDialog*>(window);
+                                found && found != &shown && found->IsModal())
+                                return found;
+                        return nullptr;
+                    });
+                ASSERT_NE(shown.toolBar(), nullptr);
+                tavelon::test::clickTool(shown.toolBar()->toolBar(), idHistoryTool);
+                EXPECT_FALSE(history.timedOut);
+                walk.leave(shown);
+            }},
+            std::chrono::seconds(60));
+        editor.execute();
+        EXPECT_FALSE(driver.timedOut) << "the window never came up";
+        EXPECT_TRUE(historyShown) << "the history window never came up";
+    }
+    ViewManager::destroyGlobal();
 }
 
 const std::vector<WindowCase> windows = {
@@ -420,6 +512,7 @@ const std::vector<WindowCase> windows = {
     {"SendProgress", false, sendProgress},
     {"TablePicker", false, tablePicker},
     {"TableEditor", true, tableEditor},
+    {"TableHistory", true, tableHistory},
     {"SettingsDialog", true, settingsDialog},
 };
 

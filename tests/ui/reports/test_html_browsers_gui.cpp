@@ -13,6 +13,7 @@
 
 #include <wx/html/htmlwin.h>
 #include <wx/html/htmprint.h>
+#include <wx/intl.h>
 #include <wx/print.h>
 #include <wx/webview.h>
 
@@ -113,7 +114,9 @@ TEST(HtmlBrowserWx, ShowsAPageWithPolishLetters) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
     EXPECT_EQ(browser->htmlWindow()->GetName(), "htmlWindow");
-    EXPECT_EQ(browser->printing()->GetName(), "Printing");
+    // The preview stands over the browser's window, titled by the report's own name.
+    EXPECT_EQ(browser->printing()->GetName(), wxGetTranslation("Report"));
+    EXPECT_EQ(browser->printing()->GetParentWindow(), browser);
     browser->setPage(polishPage());
     EXPECT_TRUE(
         browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW")));
