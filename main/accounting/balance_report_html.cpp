@@ -11,16 +11,13 @@
 #include "platform/schema_names.h"
 
 #include <fstream>
+#include <string_view>
 
 namespace tavelon::accounting {
 
 namespace {
 
 constexpr const char* kBalanceReportHtmlSource = "balance_reports";
-
-std::string cell(const std::string& text) {
-    return "<td align=\"right\">" + text + "</td>";
-}
 
 // A whole number or a stored decimal ("2.50") in the Polish display form.
 std::string shownNumber(const std::string& stored) {
@@ -164,31 +161,48 @@ std::string BalanceReports::totalRow(const std::string& label, const BalanceValu
 
 std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::string& id,
                                       int number, const BalanceValues& v, int mask) const {
+    // Every cell is appended where it stands: a report's rows are many, and a text of its own
+    // for each cell cost more than its figures.
     std::string out = "<tr>";
+    out.reserve(256 + ((mask & rcMonths) ? 12 * 32 : 0));
+    const auto right = [&out](std::string_view text) {
+        out += "<td align=\"right\">";
+        out += text;
+        out += "</td>";
+    };
+    const auto centred = [&out](std::string_view text) {
+        out += "<td align=\"center\">";
+        out += platform::escapeHtml(text);
+        out += "</td>";
+    };
+    const auto money = [&right](const TMoney& m) { right(m.toString()); };
     if (mask & rcItem) {
         const bool inventory = inventoryIds();
-        const std::string identifier =
-            inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id;
-        out += cell(shownNumber(std::to_string(number))) + "<td align=\"center\">" +
-               platform::escapeHtml(identifier) + "</td>" + "<td align=\"center\">" +
-               platform::escapeHtml(textOf(row, str(schema::colKind))) + "</td>";
+        right(shownNumber(std::to_string(number)));
+        centred(inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id);
+        centred(textOf(row, str(schema::colKind)));
     }
     if (mask & rcGus)
-        out += "<td align=\"center\">" +
-               platform::escapeHtml(textOf(row, resolveAlias_(str(schema::colClassSymbol)))) +
-               "</td>";
-    if (mask & rcAcquired)
-        out += "<td align=\"center\"><nobr>" +
-               platform::escapeHtml(textOf(row, str(schema::colAcquisitionDate))) + "</nobr></td>";
-    if (mask & rcValue)
-        out += cell(v.bo.toString()) + cell(v.inc.toString()) + cell(v.dec.toString()) +
-               cell(v.val.toString());
+        centred(textOf(row, resolveAlias_(str(schema::colClassSymbol))));
+    if (mask & rcAcquired) {
+        out += "<td align=\"center\"><nobr>";
+        out += platform::escapeHtml(textOf(row, str(schema::colAcquisitionDate)));
+        out += "</nobr></td>";
+    }
+    if (mask & rcValue) {
+        money(v.bo);
+        money(v.inc);
+        money(v.dec);
+        money(v.val);
+    }
     if (mask & rcDepreciation) {
-        out += cell(v.umorz_bo.toString()) + cell(v.umorz_inc.toString()) +
-               cell(v.umorz_dec.toString()) + cell(v.umorz_calc.toString()) +
-               cell(v.umorz_nar.toString());
+        money(v.umorz_bo);
+        money(v.umorz_inc);
+        money(v.umorz_dec);
+        money(v.umorz_calc);
+        money(v.umorz_nar);
         if (planned_)
-            out += cell(v.umorz_plan.toString());
+            money(v.umorz_plan);
     }
     if (mask & rcRate) {
         std::string rate;
@@ -196,17 +210,21 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
             rate = textOf(row, str(schema::colRate));
         else if (kind_ == 2)
             rate = textOf(row, str(schema::colRateBal));
-        out += cell(platform::escapeHtml(shownNumber(rate)));
+        right(platform::escapeHtml(shownNumber(rate)));
     }
     if (mask & rcDepreciation)
-        out += cell(v.net.toString());
-    if (mask & rcYear)
-        out += cell(v.bo.toString()) + cell(v.umorz_bo.toString()) + cell(v.umorz_calc.toString());
+        money(v.net);
+    if (mask & rcYear) {
+        money(v.bo);
+        money(v.umorz_bo);
+        money(v.umorz_calc);
+    }
     if (mask & rcMonths)
         for (int m = 1; m <= 12; ++m)
-            out += cell(v.umorz_month[m].toString());
-    out += cell(shownNumber(std::to_string(v.count)));
-    return out + "</tr>";
+            money(v.umorz_month[m]);
+    right(shownNumber(std::to_string(v.count)));
+    out += "</tr>";
+    return out;
 }
 
 } // namespace tavelon::accounting

@@ -217,15 +217,49 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
 
 // ---- sections, the body and the hand-over ----
 
+std::optional<std::string> BalanceReports::itemColumns(kestrel::IDatabase& db) const {
+    // The asset table's columns as the server names them; a column the table lacks stays out,
+    // and its cells show empty as they did when every column was read.
+    std::unique_ptr<kestrel::TmQuery> table =
+        db.openQuery("SELECT * FROM " + Literal("Tavelon") + " WHERE 1=0");
+    if (!table)
+        return std::nullopt;
+    std::vector<std::string> wanted = {kIdColumn,
+                                       kStatusColumn,
+                                       resolveAlias_(str(schema::colInventoryNumber)),
+                                       str(schema::colKind),
+                                       resolveAlias_(str(schema::colClassSymbol)),
+                                       str(schema::colAcquisitionDate),
+                                       str(schema::colRate),
+                                       str(schema::colRateBal)};
+    // The planned depreciation runs the month's step on the row, which reads its own columns.
+    if (planned_)
+        for (const std::string_view name : ItemColumns::names())
+            wanted.emplace_back(name);
+    std::string list;
+    std::vector<const kestrel::TField*> taken;
+    for (const std::string& name : wanted) {
+        const kestrel::TField* field = table->FindField(name);
+        if (!field || std::find(taken.begin(), taken.end(), field) != taken.end())
+            continue;
+        taken.push_back(field);
+        if (!list.empty())
+            list += ',';
+        list += Literal(field->FieldName());
+    }
+    return list;
+}
+
 std::string BalanceReports::sectionRows(const std::string& title, const std::string& condition,
                                         BalanceValues* grandTotals, std::string* summary,
                                         const std::string& label, int mask, int percent) {
     std::string out =
         "<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" + tableHead(mask);
-    const std::string sql =
-        "SELECT * FROM " + Literal("Tavelon") + " WHERE " + itemSelection() + " AND " + condition;
     kestrel::IDatabase* db = kestrel::IDatabase::global();
-    std::unique_ptr<kestrel::TmQuery> items = db ? db->openQuery(sql) : nullptr;
+    const std::optional<std::string> columns = db ? itemColumns(*db) : std::nullopt;
+    const std::string sql = "SELECT " + columns.value_or("*") + " FROM " + Literal("Tavelon") +
+                            " WHERE " + itemSelection() + " AND " + condition;
+    std::unique_ptr<kestrel::TmQuery> items = db && columns ? db->openQuery(sql) : nullptr;
     if (!items) {
         reportFailure("items!=NULL", __LINE__);
         return kCancelled;

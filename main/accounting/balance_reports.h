@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace tavelon::kestrel {
+class IDatabase;
 class TDataSet;
 class TmQuery;
 } // namespace tavelon::kestrel
@@ -140,6 +141,9 @@ private:
     void computeValuation(const kestrel::TDataSet& row, const ItemHistory& history, int mask,
                           bool balance, BalanceValues& out);
     void reportFailure(const std::string& condition, int line) const;
+    // The asset table's columns an item row reads, as a SELECT list; none when the table
+    // cannot be read.
+    std::optional<std::string> itemColumns(kestrel::IDatabase& db) const;
     // The group digit of an item: the first character of its GUS symbol.
     std::string groupExpression() const;
     // Shows the page and the notes, or forgets the notes of a cancelled page.

@@ -154,6 +154,33 @@ ItemColumns::ItemColumns(const kestrel::TDataSet& rows)
     , costLimit(rows, kCostLimitColumn)
     , monthDepreciation(rows, schema::colMonthDepreciation) {}
 
+std::vector<std::string_view> ItemColumns::names() {
+    return {schema::colMethod,
+            schema::colInitialValue,
+            schema::colDegressiveBase,
+            schema::colMonthCost,
+            schema::colRate,
+            schema::colDegressiveCoefficient,
+            schema::colMonthlyAmount,
+            schema::colAccumulated,
+            schema::colMethodBal,
+            schema::colInitialValueBal,
+            schema::colDegressiveBaseBal,
+            schema::colMonthCostBal,
+            schema::colRateBal,
+            schema::colDegressiveCoefficientBal,
+            schema::colMonthlyAmountBal,
+            schema::colAccumulatedBal,
+            schema::colItemId,
+            schema::colStatus,
+            schema::colRegistrationDate,
+            schema::colLastCalculationDate,
+            schema::colFullDepreciationDate,
+            schema::colInUseDate,
+            kCostLimitColumn,
+            schema::colMonthDepreciation};
+}
+
 std::string depreciationErrorMessage(int code, const std::string& itemId) {
     return refusal("Błąd funkcji księgowej: " + std::string(errorText(code)) + " (" +
                        std::to_string(code) + ")",

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavelon::accounting {
 
@@ -38,6 +39,8 @@ private:
 // the columns again for each one.
 struct ItemColumns {
     explicit ItemColumns(const kestrel::TDataSet& rows);
+    // The names of every column the step reads, for a statement that reads only those.
+    static std::vector<std::string_view> names();
 
     // The columns one valuation reads.
     struct Pass {

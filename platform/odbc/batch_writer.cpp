@@ -71,12 +71,17 @@ bool plainNumber(const std::string& text) {
 // A quoted array element: backslash and double quote escaped, every other byte as it stands.
 void appendQuoted(std::string& out, const char* data, std::size_t size) {
     out += '"';
+    // The bytes between two that need a backslash go in at once.
+    std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const char c = data[i];
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
+            out.append(data + start, i - start);
             out += '\\';
-        out += c;
+            start = i;
+        }
     }
+    out.append(data + start, size - start);
     out += '"';
 }
 
@@ -86,6 +91,16 @@ void appendTwoDigits(std::string& out, int value) {
 }
 
 void appendDate(std::string& out, const Date& d) {
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 &&
+        d.day <= 99) {
+        appendTwoDigits(out, d.year / 100);
+        appendTwoDigits(out, d.year % 100);
+        out += '-';
+        appendTwoDigits(out, d.month);
+        out += '-';
+        appendTwoDigits(out, d.day);
+        return;
+    }
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
     out.append(text, static_cast<std::size_t>(n));

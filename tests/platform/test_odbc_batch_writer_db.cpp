@@ -233,6 +233,17 @@ TEST_F(BatchWriterSetBased, ArrayTextReadsBackAsTheValues) {
     EXPECT_THROW(BatchWriter::arrayText(std::vector<Value>{Value(std::string("\0", 1))}), Error);
 }
 
+TEST_F(BatchWriterSetBased, DateArrayTextReadsBackAsTheDates) {
+    const std::vector<Value> values = {Value(Date{1, 1, 1}), Value(), Value(Date{999, 9, 9}),
+                                       Value(Date{2024, 2, 29}), Value(Date{9999, 12, 31})};
+    const ResultSet back =
+        db().query("SELECT v FROM unnest(CAST(? AS date[])) WITH ORDINALITY AS u(v, n) ORDER BY n",
+                   {Value(BatchWriter::arrayText(values))});
+    ASSERT_EQ(back.rowCount(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.at(i, 0), values[i]) << i;
+}
+
 TEST_F(BatchWriterSetBased, TheCatalogueGivesEachColumnsTypeAndWhatItsValuesAreCastTo) {
     db().execute("CREATE TEMPORARY TABLE \"Typy\" (\"id\" integer NOT NULL, \"kod\" char(5), "
                  "\"opis\" varchar(10) NOT NULL, \"usunieta\" integer, \"kwota\" numeric(15,2), "

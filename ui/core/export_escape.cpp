@@ -3,6 +3,7 @@
 #include "platform/utf8_text.h"
 #include "ui/core/wx_utf8.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -20,6 +21,26 @@ int hexValue(char c) {
     return -1;
 }
 
+// Which bytes a text keeps as they are, by what else the options ask for.
+constexpr std::array<bool, 256> plainTable(bool (*keeps)(unsigned)) {
+    std::array<bool, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        table[b] = keeps(b);
+    return table;
+}
+
+constexpr bool printableButBackslash(unsigned b) {
+    return b >= 0x20 && b <= 0x7E && b != '\\';
+}
+
+constexpr std::array<bool, 256> kPrintable = plainTable(printableButBackslash);
+constexpr std::array<bool, 256> kPrintableButComma =
+    plainTable([](unsigned b) { return printableButBackslash(b) && b != ','; });
+constexpr std::array<bool, 256> kPrintableButSemicolon =
+    plainTable([](unsigned b) { return printableButBackslash(b) && b != ';'; });
+constexpr std::array<bool, 256> kAscii = plainTable([](unsigned b) { return b < 0x80; });
+constexpr std::array<bool, 256> kEvery = plainTable([](unsigned) { return true; });
+
 } // namespace
 
 std::string escape_string(const std::string& bytes) {
@@ -29,12 +50,28 @@ std::string escape_string(const std::string& bytes) {
 std::string escape_string(std::string_view bytes, const EscapeOptions& options) {
     std::string out;
     out.reserve(bytes.size() + 8);
+    append_escaped(out, bytes, options);
+    return out;
+}
+
+void append_escaped(std::string& out, std::string_view bytes, const EscapeOptions& options) {
     const auto hexByte = [&out](unsigned char b) {
         static const char digits[] = "0123456789abcdef";
-        out += "\\x";
-        out += digits[b >> 4];
-        out += digits[b & 15];
+        const char text[4] = {'\\', 'x', digits[b >> 4], digits[b & 15]};
+        out.append(text, sizeof text);
     };
+    // A comma or a semicolon is escaped only where it is the delimiter.
+    const unsigned char delimiter = options.delimiter == ',' || options.delimiter == ';'
+                                        ? static_cast<unsigned char>(options.delimiter)
+                                        : 0;
+    // Bytes that stay as they are: printable ASCII but the backslash and that delimiter; with
+    // charactersOnly, every byte the code page keeps.
+    const std::array<bool, 256>& plainBytes = options.charactersOnly
+                                                  ? (options.codePage ? kAscii : kEvery)
+                                              : delimiter == ',' ? kPrintableButComma
+                                              : delimiter == ';' ? kPrintableButSemicolon
+                                                                 : kPrintable;
+    const auto plain = [&plainBytes](unsigned char b) { return plainBytes[b]; };
     std::size_t i = 0;
     if (options.guardFormula && !options.charactersOnly && !bytes.empty() &&
         std::string_view("=+-@").find(bytes.front()) != std::string_view::npos) {
@@ -42,12 +79,17 @@ std::string escape_string(std::string_view bytes, const EscapeOptions& options) 
         i = 1;
     }
     while (i < bytes.size()) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (options.charactersOnly && (b < 0x80 || !options.codePage)) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
+        // A run of plain bytes goes in at once: most texts are nothing else.
+        std::size_t end = i;
+        while (end < bytes.size() && plain(static_cast<unsigned char>(bytes[end])))
+            ++end;
+        if (end > i) {
+            out.append(bytes.data() + i, end - i);
+            i = end;
+            if (i == bytes.size())
+                break;
         }
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
         switch (options.charactersOnly ? 0 : b) {
         case '\t':
             out += "\\t";
@@ -69,10 +111,8 @@ std::string escape_string(std::string_view bytes, const EscapeOptions& options) 
             break;
         }
         if (b >= 0x20 && b <= 0x7E) {
-            if ((b == ',' || b == ';') && b == static_cast<unsigned char>(options.delimiter))
-                hexByte(b);
-            else
-                out += static_cast<char>(b);
+            // The delimiter.
+            hexByte(b);
             ++i;
             continue;
         }
@@ -102,7 +142,6 @@ std::string escape_string(std::string_view bytes, const EscapeOptions& options) 
             hexByte(b);
         ++i;
     }
-    return out;
 }
 
 std::string unescape_string(const std::string& text) {

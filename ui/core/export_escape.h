@@ -37,6 +37,8 @@ struct EscapeOptions {
 // holds a tab or a line break, and unescaping gives back every byte exactly.
 std::string escape_string(const std::string& bytes);
 std::string escape_string(std::string_view bytes, const EscapeOptions& options);
+// The same appended to out, which then needs no text of its own.
+void append_escaped(std::string& out, std::string_view bytes, const EscapeOptions& options);
 // A backslash that starts no known escape is kept with what follows it: nothing is lost.
 // \uXXXX and \UXXXXXXXX give the character's UTF-8.
 std::string unescape_string(const std::string& text);

@@ -250,7 +250,10 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         value = odbc::Value();
         return true;
     }
-    std::string text = unescape_string(std::string(field));
+    // Most fields hold no escape at all.
+    std::string text = field.find('\\') == std::string_view::npos
+                           ? std::string(field)
+                           : unescape_string(std::string(field));
     switch (column.type) {
     case ftShort:
     case ftInteger:

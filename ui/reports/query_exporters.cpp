@@ -172,6 +172,84 @@ long dateSerial(int year, int month, int day) {
     return daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
 }
 
+namespace {
+
+void appendDigits(std::string& out, int value, int width) {
+    char text[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, static_cast<std::size_t>(width));
+}
+
+bool plainDate(const odbc::Date& d) {
+    return d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 &&
+           d.day <= 99;
+}
+
+bool plainTime(const odbc::Time& t) {
+    return t.hour >= 0 && t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 &&
+           t.second <= 99;
+}
+
+void appendDate(std::string& out, const odbc::Date& d) {
+    appendDigits(out, d.year, 4);
+    out += '-';
+    appendDigits(out, d.month, 2);
+    out += '-';
+    appendDigits(out, d.day, 2);
+}
+
+void appendTime(std::string& out, const odbc::Time& t) {
+    appendDigits(out, t.hour, 2);
+    out += ':';
+    appendDigits(out, t.minute, 2);
+    out += ':';
+    appendDigits(out, t.second, 2);
+}
+
+// The cell's text as cellText gives it: in place for text, else written into scratch.
+std::string_view cellTextIn(const odbc::CellView& value, std::string& scratch) {
+    switch (value.type) {
+    case odbc::CellType::Decimal:
+    case odbc::CellType::Text:
+    case odbc::CellType::Binary:
+        return value.text;
+    case odbc::CellType::Integer: {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, value.integer).ptr;
+        scratch.assign(text, end);
+        return scratch;
+    }
+    case odbc::CellType::Date:
+        if (!plainDate(value.date))
+            break;
+        scratch.clear();
+        appendDate(scratch, value.date);
+        return scratch;
+    case odbc::CellType::Time:
+        if (!plainTime(value.time))
+            break;
+        scratch.clear();
+        appendTime(scratch, value.time);
+        return scratch;
+    case odbc::CellType::Timestamp:
+        if (!plainDate(value.timestamp.date) || !plainTime(value.timestamp.time) ||
+            value.timestamp.nanoseconds != 0)
+            break;
+        scratch.clear();
+        appendDate(scratch, value.timestamp.date);
+        scratch += ' ';
+        appendTime(scratch, value.timestamp.time);
+        return scratch;
+    default:
+        break;
+    }
+    scratch = cellText(value);
+    return scratch;
+}
+
+} // namespace
+
 std::string cellText(const odbc::CellView& value) {
     switch (value.type) {
     case odbc::CellType::Null:
@@ -263,11 +341,11 @@ void TextQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
     options.codePage = codePage_.get();
     options.binary = value.type == odbc::CellType::Binary;
     options.guardFormula = !isNumberCell(type, value);
-    const std::string text = cellText(value);
+    const std::string_view text = cellTextIn(value, cell_);
     if (text == "NULL")
         line_ += "\\x4eULL"; // only SQL null is the bare word
     else
-        line_ += escape_string(text, options);
+        append_escaped(line_, text, options);
 }
 
 void TextQueryExporter::endRow() {

@@ -79,6 +79,8 @@ private:
     std::unique_ptr<platform::CodePageTable> codePage_;
     std::FILE* file_ = nullptr;
     std::string line_;
+    // The text of a cell that is not text already, kept for the next one.
+    std::string cell_;
     int cells_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,77 @@ TEST(ExportCells, NumbersDatesAndTimesTakeTheirFixedForms) {
     cell.type = odbc::CellType::Timestamp;
     cell.timestamp = {{2024, 1, 2}, {3, 4, 5}, 250000000};
     EXPECT_EQ(cellText(cell), "2024-01-02 03:04:05.25");
+}
+
+TEST(ExportCells, TheTextFileHoldsEveryCellInItsFixedFormEscaped) {
+    const auto cellOf = [](odbc::CellType type) {
+        odbc::CellView cell;
+        cell.type = type;
+        return cell;
+    };
+    struct Case {
+        FieldType column;
+        odbc::CellView cell;
+        const char* field;
+    };
+    std::vector<Case> cases;
+    const auto add = [&cases](FieldType column, odbc::CellView cell, const char* field) {
+        cases.push_back({column, cell, field});
+    };
+    odbc::CellView c = cellOf(odbc::CellType::Integer);
+    c.integer = -9223372036854775807 - 1;
+    add(ftInteger, c, "-9223372036854775808");
+    c.integer = 0;
+    add(ftInteger, c, "0");
+    c = cellOf(odbc::CellType::Double);
+    c.real = -0.25;
+    add(ftFloat, c, "-0.25");
+    c = cellOf(odbc::CellType::Date);
+    c.date = {33, 1, 9};
+    add(ftDate, c, "0033-01-09");
+    c.date = {12345, 12, 31}; // beyond four digits: the general form
+    add(ftDate, c, "12345-12-31");
+    c = cellOf(odbc::CellType::Time);
+    c.time = {0, 0, 0};
+    add(ftTime, c, "00:00:00");
+    c = cellOf(odbc::CellType::Timestamp);
+    c.timestamp = {{2024, 1, 2}, {23, 59, 58}, 0};
+    add(ftString, c, "2024-01-02 23:59:58");
+    c.timestamp.nanoseconds = 500000000;
+    add(ftString, c, "2024-01-02 23:59:58.5");
+    c = cellOf(odbc::CellType::Text);
+    c.text = "-a,b\\c\xc5\x81\t";
+    add(ftString, c, "\\x2da\\x2cb\\\\c\xa3\\t");
+    c.text = "NULL";
+    add(ftString, c, "\\x4eULL");
+    add(ftString, cellOf(odbc::CellType::Null), "NULL");
+    c = cellOf(odbc::CellType::Decimal);
+    c.text = "-12.50";
+    add(ftCurrency, c, "-12.50");
+
+    tavelon::test::TemporaryFolder folder("tavelon-export-cells");
+    const auto path = folder / "cells.txt";
+    {
+        TextQueryExporter exporter(wxString::FromUTF8(path.string()), ',');
+        // Each cell on a line of its own, and all of them again on one line: a cell's text
+        // never carries into the next.
+        for (const Case& k : cases) {
+            exporter.addValue(k.column, k.cell);
+            exporter.endRow();
+        }
+        for (const Case& k : cases)
+            exporter.addValue(k.column, k.cell);
+        exporter.endRow();
+        ASSERT_TRUE(exporter.finish());
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected, all;
+    for (const Case& k : cases) {
+        expected += std::string(k.field) + "\r\n";
+        all += (all.empty() ? "" : ",") + std::string(k.field);
+    }
+    EXPECT_EQ(file, expected + all + "\r\n");
 }
 
 TEST(Spreadsheet, ATextThatLooksLikeTheFormatsEscapeIsEscapedItself) {
