@@ -203,6 +203,12 @@ function(tavelon_add_tests name)
         target_link_libraries(${name} PRIVATE tavelon_test_db)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    # Compiled in unity batches like the libraries: the test and toolkit headers are parsed once
+    # per batch rather than once per source.
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ON
+        UNITY_BUILD_MODE BATCH
+        UNITY_BUILD_BATCH_SIZE ${TAVELON_UNITY_BATCH_SIZE})
     if("gui" IN_LIST T_LABEL)
         # Every run of the program, the listing of its tests included, gets a screen and a window
         # manager of its own, so GUI tests run side by side like the others.
