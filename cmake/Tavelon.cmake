@@ -182,6 +182,11 @@ function(tavelon_check_walls)
     endforeach()
 endfunction()
 
+# What every test finds in its environment: the tree's folder, for the data the tests read from
+# it (tests/support/test_paths.h). Never compiled in, so that another checkout of the same tree
+# compiles the same text and hits the compiler cache.
+set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
 # tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [LIBS ...])
 # One test program; every test case becomes its own CTest test with the labels, which say what
 # the program needs: "db" the database, "gui" a display. A program may need both.
@@ -198,14 +203,29 @@ function(tavelon_add_tests name)
         target_link_libraries(${name} PRIVATE tavelon_test_db)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-    set(props LABELS "${T_LABEL}" TIMEOUT 120)
+    # Compiled in unity batches like the libraries: the test and toolkit headers are parsed once
+    # per batch rather than once per source.
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ON
+        UNITY_BUILD_MODE BATCH
+        UNITY_BUILD_BATCH_SIZE ${TAVELON_UNITY_BATCH_SIZE})
     if("gui" IN_LIST T_LABEL)
         # Every run of the program, the listing of its tests included, gets a screen and a window
         # manager of its own, so GUI tests run side by side like the others.
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
             "${PROJECT_SOURCE_DIR}/scripts/lib/gui_display;1440x900")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    # The tests' properties are set by a script of their own, read after the tests are listed:
+    # gtest_discover_tests passes its PROPERTIES on as one flat list, which would split a list
+    # value (the labels "gui;db" would lose "db" and the timeout).
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${script}
+        "if(${name}_TESTS)\n"
+        "    set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${T_LABEL}]==] TIMEOUT 120\n"
+        "        ENVIRONMENT [==[${TAVELON_TEST_ENVIRONMENT}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # tavelon_add_test_on_screen(<test program> <width>x<height>)
@@ -214,5 +234,6 @@ endfunction()
 function(tavelon_add_test_on_screen name size)
     add_test(NAME ${name}_${size}
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/gui_display ${size} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name}_${size} PROPERTIES LABELS "gui;db" TIMEOUT 900)
+    set_tests_properties(${name}_${size} PROPERTIES LABELS "gui;db" TIMEOUT 900
+        ENVIRONMENT "${TAVELON_TEST_ENVIRONMENT}")
 endfunction()

@@ -8,6 +8,7 @@
 #include "platform/schema_names.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 
@@ -30,7 +31,8 @@ protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
@@ -256,7 +258,7 @@ TEST_F(SampleData, CategoriesAreStoredUnderThePolishNamesOfTheirConstants) {
 
 TEST_F(SampleData, AScriptThatCannotBeReadFailsInsteadOfLoadingNothing) {
     const std::filesystem::path missing =
-        std::filesystem::path(TAVELON_SAMPLE_DIR) / "no_such_script.sql";
+        std::filesystem::path(tavelon::test::sourcePath("db/sample")) / "no_such_script.sql";
     ASSERT_FALSE(std::filesystem::exists(missing));
     EXPECT_THROW(loadScript(missing.string()), std::runtime_error);
 }

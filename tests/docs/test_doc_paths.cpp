@@ -1,6 +1,8 @@
 // Every file or folder of the tree that README.md and docs/*.md name exists: a moved or renamed
 // file leaves no stale path in the documentation.
 
+#include "tests/support/test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path root = TAVELON_SOURCE_DIR;
+fs::path root() {
+    return tavelon::test::sourcePath();
+}
 
 // What names a file by its kind, though its first folder is no folder of the tree's top.
 bool hasFileExtension(const std::string& path) {
@@ -49,7 +53,7 @@ std::vector<std::string> namedPaths(const std::string& text,
 
 // A path exists as named, or as the stem of a source unit ("platform/odbc/batch_writer").
 bool existsInTree(const std::string& path) {
-    const fs::path full = root / path;
+    const fs::path full = root() / path;
     if (fs::exists(full))
         return true;
     for (const char* extension : {".h", ".cpp"})
@@ -60,7 +64,7 @@ bool existsInTree(const std::string& path) {
 
 std::set<std::string> topFoldersOfTree() {
     std::set<std::string> folders;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root))
+    for (const fs::directory_entry& entry : fs::directory_iterator(root()))
         if (entry.is_directory())
             folders.insert(entry.path().filename().string());
     return folders;
@@ -87,9 +91,9 @@ TEST(DocPaths, WordsThatNameTheTreeArePicked) {
 }
 
 TEST(DocPaths, EveryPathTheDocumentsNameExists) {
-    std::vector<fs::path> documents = {root / "README.md"};
-    if (fs::is_directory(root / "docs"))
-        for (const fs::directory_entry& entry : fs::directory_iterator(root / "docs"))
+    std::vector<fs::path> documents = {root() / "README.md"};
+    if (fs::is_directory(root() / "docs"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(root() / "docs"))
             if (entry.path().extension() == ".md")
                 documents.push_back(entry.path());
     std::sort(documents.begin() + 1, documents.end());
@@ -102,7 +106,7 @@ TEST(DocPaths, EveryPathTheDocumentsNameExists) {
         text << in.rdbuf();
         for (const std::string& path : namedPaths(text.str(), top)) {
             ++checked;
-            EXPECT_TRUE(existsInTree(path)) << fs::relative(document, root).string() << " names "
+            EXPECT_TRUE(existsInTree(path)) << fs::relative(document, root()).string() << " names "
                                             << path << ", which is not in the tree";
         }
     }

@@ -1,6 +1,8 @@
 // The manual the build puts beside the program, read back with poppler's tools: every chapter
 // of docs/manual/ is in it under its title, with at least one picture on its pages.
 
+#include "tests/support/test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +40,8 @@ std::string readFile(const std::filesystem::path& path) {
 // The chapters' titles, in the order of their files, from their <h1> headings.
 std::vector<std::string> chapterTitles() {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TAVELON_MANUAL_SOURCES)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(tavelon::test::sourcePath("docs/manual"))) {
         const std::string name = entry.path().filename().string();
         if (name.size() > 3 && std::isdigit(static_cast<unsigned char>(name[0])) &&
             entry.path().extension() == ".html")
@@ -61,12 +64,13 @@ std::string quoted(const std::string& path) {
 }
 
 TEST(Manual, EveryChapterIsThereUnderItsTitleWithAPicture) {
-    ASSERT_TRUE(std::filesystem::is_regular_file(TAVELON_MANUAL_PDF));
+    ASSERT_TRUE(std::filesystem::is_regular_file(tavelon::test::builtFile("Tavelon.pdf")));
     const std::vector<std::string> titles = chapterTitles();
     ASSERT_GE(titles.size(), 10u);
 
     // One text per page: pdftotext ends each page with a form feed.
-    const std::string text = output("pdftotext -enc UTF-8 " + quoted(TAVELON_MANUAL_PDF) + " -");
+    const std::string text =
+        output("pdftotext -enc UTF-8 " + quoted(tavelon::test::builtFile("Tavelon.pdf")) + " -");
     std::vector<std::string> pages;
     std::stringstream split(text);
     for (std::string page; std::getline(split, page, '\f');)
@@ -86,7 +90,8 @@ TEST(Manual, EveryChapterIsThereUnderItsTitleWithAPicture) {
 
     // page num type width height ...: the pictures, not their masks.
     std::map<std::size_t, int> pictures;
-    std::stringstream list(output("pdfimages -list " + quoted(TAVELON_MANUAL_PDF)));
+    std::stringstream list(
+        output("pdfimages -list " + quoted(tavelon::test::builtFile("Tavelon.pdf"))));
     std::string line;
     std::getline(list, line);
     std::getline(list, line);

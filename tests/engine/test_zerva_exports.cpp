@@ -1,3 +1,4 @@
+#include "tests/support/test_paths.h"
 #include "zerva_api.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST(ZervaExports, EngineExportsExactlyItsFourteenFunctions) {
         "zerva_variable_get_reference",
         "zerva_value_array_item_ref",
     };
-    EXPECT_EQ(definedDynamicSymbols(ZERVA_ENGINE_LIBRARY), expected);
+    EXPECT_EQ(definedDynamicSymbols(tavelon::test::builtFile("libzerva.so")), expected);
 }
 
 TEST(ZervaExports, ExtensionsExportExactlyTheirEightFunctions) {
@@ -55,7 +56,7 @@ TEST(ZervaExports, ExtensionsExportExactlyTheirEightFunctions) {
         "zerva_ext_sql_close",   "zerva_ext_file_init",    "zerva_ext_file_close",
         "zerva_ext_string_init", "zerva_ext_string_close",
     };
-    EXPECT_EQ(definedDynamicSymbols(ZERVA_EXTENSIONS_LIBRARY), expected);
+    EXPECT_EQ(definedDynamicSymbols(tavelon::test::builtFile("libzerva_extensions.so")), expected);
 }
 
 TEST(ZervaExports, EveryFunctionBindsByNameFromTheBuiltLibraries) {

@@ -1,4 +1,5 @@
 #include "zerva_api.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,8 @@ namespace tavelon::test {
 
 ZervaApi::ZervaApi() {
     using zerva::host::Name;
-    const auto result = libraries.load(ZERVA_ENGINE_LIBRARY, ZERVA_EXTENSIONS_LIBRARY,
+    const auto result = libraries.load(tavelon::test::builtFile("libzerva.so"),
+                                       tavelon::test::builtFile("libzerva_extensions.so"),
                                        {Name::context_create,
                                         Name::context_free,
                                         Name::set_debug_callback,

@@ -1,4 +1,5 @@
 #include "platform/dynamic_library.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ std::string errorOf(const std::function<void()>& f) {
 }
 
 TEST(DynamicLibrary, LoadsByPathAndCallsAFunction) {
-    DynamicLibrary library(TEST_PLUGIN_PATH);
+    DynamicLibrary library(tavelon::test::buildPath("tests/platform/libtavelon_test_plugin.so"));
     ASSERT_TRUE(library.loaded());
     auto answer = library.function<int (*)(int)>("tavelon_test_answer");
     EXPECT_EQ(answer(20), 41);
@@ -38,15 +39,17 @@ TEST(DynamicLibrary, BareNameIsNotSearchedOnTheLibraryPath) {
 }
 
 TEST(DynamicLibrary, MissingSymbolIsReportedWithItsLibrary) {
-    DynamicLibrary library(TEST_PLUGIN_PATH);
+    DynamicLibrary library(tavelon::test::buildPath("tests/platform/libtavelon_test_plugin.so"));
     EXPECT_EQ(library.findSymbol("no_such_function"), nullptr);
     std::string message = errorOf([&] { library.symbol("no_such_function"); });
     EXPECT_NE(message.find("no_such_function"), std::string::npos) << message;
-    EXPECT_NE(message.find(TEST_PLUGIN_PATH), std::string::npos) << message;
+    EXPECT_NE(message.find(tavelon::test::buildPath("tests/platform/libtavelon_test_plugin.so")),
+              std::string::npos)
+        << message;
 }
 
 TEST(DynamicLibrary, MovedLibraryStaysLoadedOnce) {
-    DynamicLibrary first(TEST_PLUGIN_PATH);
+    DynamicLibrary first(tavelon::test::buildPath("tests/platform/libtavelon_test_plugin.so"));
     DynamicLibrary second(std::move(first));
     EXPECT_FALSE(first.loaded());
     ASSERT_TRUE(second.loaded());

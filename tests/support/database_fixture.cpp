@@ -2,6 +2,7 @@
 
 #include "platform/odbc/statement.h"
 #include "tests/support/file_text.h"
+#include "tests/support/test_paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -108,7 +109,7 @@ void DatabaseTest::SetUpTestSuite() {
     odbc::Connection target(environment());
     target.connect(connectionString());
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SCHEMA_DIR))
+    for (const auto& entry : std::filesystem::directory_iterator(tavelon::test::sourcePath("db")))
         if (entry.path().extension() == ".sql")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());

@@ -52,5 +52,4 @@ endforeach()
 # Gives a test program the stand-ins and the folder they are in.
 function(tavelon_use_dialog_standin target)
     add_dependencies(${target} tavelon_dialog_standins)
-    target_compile_definitions(${target} PRIVATE TAVELON_DIALOG_STANDIN_DIR="${standin_dir}")
 endfunction()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The test's side of the recording stand-in for libtavelon_ui.so. The stand-in lives in
-// TAVELON_DIALOG_STANDIN_DIR (as libtavelon_ui.so, every export there), and each variant that
+// the build's dialog_standin/ (as libtavelon_ui.so, every export there), and each variant that
 // lacks one export in the folder "without_<name>" below it. A test opens the stand-in it hands
 // to the program, scripts its answers and reads what the program called:
 //
@@ -23,6 +23,7 @@
 
 #include "platform/dynamic_library.h"
 #include "tests/support/recorded_text.h"
+#include "tests/support/test_paths.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -35,7 +36,7 @@ namespace tavelon::test {
 class DialogLibraryStandIn {
 public:
     // The complete stand-in's folder, and the folder of the variant that lacks the export.
-    static std::filesystem::path folder() { return TAVELON_DIALOG_STANDIN_DIR; }
+    static std::filesystem::path folder() { return buildPath("dialog_standin"); }
     static std::filesystem::path folderWithout(const std::string& name) {
         return folder() / ("without_" + name);
     }

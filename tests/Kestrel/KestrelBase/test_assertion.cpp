@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ protected:
     int run(std::vector<std::string> args) {
         fs::remove(records_);
         fs::remove(records_.string() + ".exit");
-        args.insert(args.begin(), {KESTREL_CHILD_PATH, records_.string()});
+        args.insert(args.begin(),
+                    {tavelon::test::builtFile("kestrel_base_child").string(), records_.string()});
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

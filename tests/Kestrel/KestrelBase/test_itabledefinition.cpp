@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ class TableDefinitionTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(KESTREL_TABLEDEF_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelBase/itabledefinition_fixture.sql"));
         // What the tests change, each test gets back as the fixture made it.
         keepTables({"_SrodkiD", "_TRANSLATIONS", "Klucze", "Poz_1", "PozX1"});
     }

@@ -5,6 +5,7 @@
 #include "log_text.h"
 #include "program_database_fixture.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ class UpdaterColumnsDbTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(KESTREL_TABLEDEF_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelBase/itabledefinition_fixture.sql"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "platform/odbc/odbc_error.h"
+#include "tests/support/test_paths.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ class UpdaterDialogTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(KESTREL_UPDATER_DIALOG_FIXTURE);
+        loadScript(tavelon::test::sourcePath(
+            "tests/Kestrel/KestrelBase/itableupdater_dialog_fixture.sql"));
     }
     void SetUp() override {
         UpdaterDbTest::SetUp();

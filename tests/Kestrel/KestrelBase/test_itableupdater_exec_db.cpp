@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "tests/support/test_paths.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ class UpdaterExecuteTest : public tavelon::test::UpdaterDbTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(KESTREL_UPDATER_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelBase/itableupdater_fixture.sql"));
     }
 };
 

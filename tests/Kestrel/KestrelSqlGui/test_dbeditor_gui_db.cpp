@@ -22,6 +22,7 @@
 #include "tests/support/temporary_folder.h"
 #include "view_rights.h"
 
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ protected:
         db().execute("DROP TABLE IF EXISTS \"Sprzety\", \"_SprzetyD\", \"SprzetyH\", "
                      "\"_SprzetyHD\", \"Notatki\", \"_NotatkiD\"");
         db().execute("DELETE FROM \"_VIEWS\"");
-        loadScript(SQLGUI_BROWSER_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/browser_fixture.sql"));
         LibraryCalls::current() = &calls_;
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Sprzety");

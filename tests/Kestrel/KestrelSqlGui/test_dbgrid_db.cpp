@@ -9,6 +9,7 @@
 #include "grid_input.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         db().execute("DROP TABLE IF EXISTS \"Przedmioty\", \"_PrzedmiotyD\", \"Kategorie\"");
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Przedmioty");
         producer_ = std::make_unique<ISqlProducer>();

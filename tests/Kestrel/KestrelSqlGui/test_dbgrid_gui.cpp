@@ -10,6 +10,7 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "update_recorder.h"
 
@@ -64,7 +65,7 @@ class DataGrid : public ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         ProgramDatabaseTest::SetUpTestSuite();
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
     }
 
     void SetUp() override {

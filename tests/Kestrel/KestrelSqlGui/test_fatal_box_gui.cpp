@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ TEST(FatalErrorBox, ShowsTheWholeTextWithOkAndEndsTheProgramWithCodeOne) {
     const fs::path record = folder / "record";
 
     const std::string text = "Naruszony warunek: [FForm!=NULL], DbEditorFormUnit.cpp(212)";
-    EXPECT_EQ(runChild({KESTREL_FATAL_CHILD_PATH, record.string(), text}, std::chrono::seconds(60)),
+    EXPECT_EQ(runChild({tavelon::test::builtFile("kestrel_sqlgui_fatal_child").string(),
+                        record.string(), text},
+                       std::chrono::seconds(60)),
               1);
     EXPECT_EQ(readFile(record),
               "WYSTĄPIŁ NIESPODZIEWANY BŁAD KRYTYCZNY\n\n" + text +

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ class FilterDialogLookups : public ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(SQLGUI_FILTER_LOOKUP_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/filter_lookup_fixture.sql"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelSqlGui/filterdialoglogic.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ class FilterLookups : public ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(SQLGUI_FILTER_LOOKUP_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/filter_lookup_fixture.sql"));
     }
     void SetUp() override {
         ProgramDatabaseTest::SetUp();

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "units.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ class GridStatementTest : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
     }
 
     void SetUp() override {

@@ -18,6 +18,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
         db().execute("DROP TABLE IF EXISTS \"Przedmioty\", \"_PrzedmiotyD\", \"Kategorie\", "
                      "\"Zapisy\"");
         db().execute("DROP FUNCTION IF EXISTS zapisz()");
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Przedmioty");
         producer_ = std::make_unique<ISqlProducer>();

@@ -10,6 +10,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "units.h"
 #include "update_recorder.h"
 #include "view_rights.h"
@@ -44,7 +45,7 @@ protected:
         ProgramDatabaseTest::SetUp();
         db().execute("DROP TABLE IF EXISTS \"Przedmioty\", \"_PrzedmiotyD\", \"Kategorie\"");
         db().execute("DELETE FROM \"_VIEWS\"");
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Przedmioty");
         producer_ = std::make_unique<ISqlProducer>();

@@ -12,6 +12,7 @@
 #include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ class UpdaterThroughTheDialog : public ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        loadScript(SQLGUI_PROPERTIES_FIXTURE);
+        loadScript(
+            tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/properties_dialog_fixture.sql"));
     }
     // The updater's callers own the transaction; it is rolled back after each test.
     void SetUp() override {

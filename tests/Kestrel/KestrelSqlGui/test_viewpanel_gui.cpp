@@ -12,6 +12,7 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "update_recorder.h"
 #include "view_rights.h"
@@ -44,7 +45,7 @@ protected:
         ProgramDatabaseTest::SetUp();
         db().execute("DROP TABLE IF EXISTS \"Przedmioty\", \"_PrzedmiotyD\", \"Kategorie\"");
         db().execute("DELETE FROM \"_VIEWS\"");
-        loadScript(SQLGUI_GRID_FIXTURE);
+        loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
         for (const char* name : {"Alfa", "Beta"}) {
             const std::string s = std::string("Przedmioty#") + name;
             for (auto [key, value] : {std::pair{"FieldCount", "1"},

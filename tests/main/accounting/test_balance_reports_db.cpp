@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
     }
 
     BalanceFigures()
-        : uiLibrary_(TAVELON_UI_LIBRARY) {
+        : uiLibrary_(tavelon::test::builtFile("libtavelon_ui.so")) {
         library_.depreciation = uiLibrary_.function<decltype(&::depreciation)>("depreciation");
         library_.create_progress_dialog = createProgress;
         library_.set_progress_dialog_size = sizeProgress;

@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ using Form = std::unique_ptr<CalcsDialog, Destroyer>;
 class CalcsDialogForm : public tavelon::test::ProgramDatabaseTest {
 protected:
     CalcsDialogForm()
-        : uiLibrary_(TAVELON_UI_LIBRARY) {}
+        : uiLibrary_(tavelon::test::builtFile("libtavelon_ui.so")) {}
 
     void SetUp() override {
         ProgramDatabaseTest::SetUp();

@@ -10,6 +10,7 @@
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/main/accounting/asset_row.h"
 #include "tests/support/polish_locale.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ AssetRow& linearItem(AssetRow& row) {
 class CalculateItem : public testing::Test {
 protected:
     CalculateItem()
-        : library_(TAVELON_UI_LIBRARY) {
+        : library_(tavelon::test::builtFile("libtavelon_ui.so")) {
         table_.depreciation = library_.function<decltype(&::depreciation)>("depreciation");
     }
 

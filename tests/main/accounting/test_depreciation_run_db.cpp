@@ -11,6 +11,7 @@
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -340,12 +341,13 @@ protected:
     // Another user's run in its own process; see depreciation_run_child.cpp.
     pid_t startChild(const CalculationMonth& due, int stopAt, const std::string& marker) {
         return tavelon::test::startProgram(
-            {DEPRECIATION_RUN_CHILD, databaseName(), TAVELON_UI_LIBRARY, std::to_string(due.year),
+            {tavelon::test::builtFile("depreciation_run_child"), databaseName(),
+             tavelon::test::builtFile("libtavelon_ui.so"), std::to_string(due.year),
              std::to_string(due.month), std::to_string(stopAt), marker});
     }
     static int exitCode(pid_t pid) { return tavelon::test::exitCode(pid); }
 
-    tavelon::platform::DynamicLibrary library_{TAVELON_UI_LIBRARY};
+    tavelon::platform::DynamicLibrary library_{tavelon::test::builtFile("libtavelon_ui.so")};
     DialogLibraryFunctions table_;
     tavelon::platform::RecordingPrompter prompter_;
     std::unique_ptr<tavelon::platform::ScopedPrompter> prompts_;

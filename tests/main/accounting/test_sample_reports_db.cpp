@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ protected:
     static void SetUpTestSuite() {
         ProgramDatabaseTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());

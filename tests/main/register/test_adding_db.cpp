@@ -15,6 +15,7 @@
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,10 @@ class Adding : public tavelon::test::ProgramDatabaseTest {
 protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
-        fs::create_symlink(ZERVA_ENGINE_LIBRARY, folder_ / kZervaEngineLibrary);
-        fs::create_symlink(ZERVA_EXTENSIONS_LIBRARY, folder_ / kZervaExtensionsLibrary);
+        fs::create_symlink(tavelon::test::builtFile(kZervaEngineLibrary),
+                           folder_ / kZervaEngineLibrary);
+        fs::create_symlink(tavelon::test::builtFile(kZervaExtensionsLibrary),
+                           folder_ / kZervaExtensionsLibrary);
         prompts_ = std::make_unique<tavelon::platform::ScopedPrompter>(prompter_);
         factory_ = std::make_unique<ScopedPropertiesDialogFactory>(dialogs_);
         context_ = std::make_unique<FolderContext>(*database_, folder_.path());

@@ -26,6 +26,7 @@
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,8 @@ protected:
         DatabaseTest::SetUpTestSuite();
         for (const char* script : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
                                    "040_stocktaking.sql", "050_settings.sql"})
-            loadScript((std::filesystem::path(TAVELON_SAMPLE_DIR) / script).string());
+            loadScript(
+                (std::filesystem::path(tavelon::test::sourcePath("db/sample")) / script).string());
     }
     void SetUp() override {
         ProgramDatabaseTest::SetUp();

@@ -9,6 +9,7 @@
 #include "main/register/scanner_codes.h"
 #include "main/register/stocktake_rules.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         ProgramDatabaseTest::SetUpTestSuite();
         for (const char* file : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
                                  "040_stocktaking.sql", "050_settings.sql"})
-            loadScript(std::string(TAVELON_SAMPLE_DIR) + "/" + file);
+            loadScript(std::string(tavelon::test::sourcePath("db/sample")) + "/" + file);
     }
 
     Lines rows(const std::string& sql) {

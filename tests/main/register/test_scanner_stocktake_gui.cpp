@@ -17,6 +17,7 @@
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/dialog_library_standin.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ protected:
         LibraryHostTest::SetUpTestSuite();
         for (const char* file : {"010_vocabularies.sql", "020_assets.sql", "030_operations.sql",
                                  "040_stocktaking.sql", "050_settings.sql"})
-            loadScript(std::string(TAVELON_SAMPLE_DIR) + "/" + file);
+            loadScript(std::string(tavelon::test::sourcePath("db/sample")) + "/" + file);
     }
     std::filesystem::path libraryPath() const override {
         return DialogLibraryStandIn::folder() / "libtavelon_ui.so";
@@ -84,7 +85,7 @@ protected:
         db().execute("DELETE FROM \"_VIEWS\" WHERE \"Section\" LIKE 'Tavelon##SPIS%'");
         // Each test starts from the sample's one open stocktake and its two committees.
         db().execute("DELETE FROM \"Spisy\"");
-        loadScript(std::string(TAVELON_SAMPLE_DIR) + "/040_stocktaking.sql");
+        loadScript(std::string(tavelon::test::sourcePath("db/sample")) + "/040_stocktaking.sql");
         standIn_->script("login_dialog", "1\nanna\nsekret");
         standIn_->script("check_object_access", "1");
     }

@@ -5,6 +5,7 @@
 #include "main/register/script_runner.h"
 #include "platform/prompter.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,10 @@ namespace {
 class ScriptRunner : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_symlink(ZERVA_ENGINE_LIBRARY, libraries_ / kZervaEngineLibrary);
-        fs::create_symlink(ZERVA_EXTENSIONS_LIBRARY, libraries_ / kZervaExtensionsLibrary);
+        fs::create_symlink(tavelon::test::builtFile(kZervaEngineLibrary),
+                           libraries_ / kZervaEngineLibrary);
+        fs::create_symlink(tavelon::test::builtFile(kZervaExtensionsLibrary),
+                           libraries_ / kZervaExtensionsLibrary);
     }
 
     fs::path script(const std::string& text) {
@@ -117,11 +120,12 @@ TEST_F(ScriptRunner, AMissingLibraryOrFunctionIsToldOnce) {
         const char* extensions; // what libzerva_extensions.so is, or null when absent
         const char* message;
     };
+    const std::string engine = tavelon::test::builtFile(kZervaEngineLibrary);
+    const std::string extensions = tavelon::test::builtFile(kZervaExtensionsLibrary);
     const Case cases[] = {
-        {"no engine", nullptr, ZERVA_EXTENSIONS_LIBRARY, "problem z zaladowaniem libzerva.so"},
-        {"no extensions", ZERVA_ENGINE_LIBRARY, nullptr,
-         "problem z zaladowaniem libzerva_extensions.so"},
-        {"engine without its functions", ZERVA_EXTENSIONS_LIBRARY, ZERVA_EXTENSIONS_LIBRARY,
+        {"no engine", nullptr, extensions.c_str(), "problem z zaladowaniem libzerva.so"},
+        {"no extensions", engine.c_str(), nullptr, "problem z zaladowaniem libzerva_extensions.so"},
+        {"engine without its functions", extensions.c_str(), extensions.c_str(),
          "problem ze znalezieniem wymaganych funkcji w libzerva.so"},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "platform/wx/window_fit.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 
@@ -41,7 +42,8 @@ protected:
     static void SetUpTestSuite() {
         LibraryHostTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());

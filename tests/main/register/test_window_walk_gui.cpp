@@ -16,6 +16,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
@@ -216,7 +217,8 @@ protected:
     static void SetUpTestSuite() {
         LibraryHostTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());

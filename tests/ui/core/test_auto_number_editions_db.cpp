@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
@@ -139,7 +140,7 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = KESTREL_UPDATER_CHILD_PATH;
+        std::string program = tavelon::test::builtFile("itableupdater_child");
         std::string database = databaseName;
         std::string count = std::to_string(rows);
         std::string name = who;

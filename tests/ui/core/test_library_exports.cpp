@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/schema_names.h"
 #include "tests/support/file_text.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ namespace {
 
 std::set<std::string> exportedFunctions() {
     std::set<std::string> names;
-    std::string command = std::string("nm -D --defined-only '") + TAVELON_UI_LIBRARY + "'";
+    std::string command =
+        "nm -D --defined-only '" + tavelon::test::builtFile("libtavelon_ui.so").string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     if (!pipe)
@@ -38,7 +40,7 @@ std::set<std::string> exportedFunctions() {
 }
 
 std::set<std::string> namesInExportMap() {
-    const std::string text = readFile(TAVELON_UI_EXPORT_MAP);
+    const std::string text = readFile(tavelon::test::sourcePath("ui/tavelon_ui.map"));
     std::set<std::string> names;
     std::regex entry(R"(^\s*([a-z_0-9]+);)", std::regex::multiline);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
@@ -56,7 +58,7 @@ TEST(LibraryExports, ExactlyTheListedFunctionsAreExported) {
 }
 
 TEST(LibraryExports, FunctionsAreBoundByNameFromTheBuiltLibrary) {
-    DynamicLibrary library(TAVELON_UI_LIBRARY);
+    DynamicLibrary library(tavelon::test::builtFile("libtavelon_ui.so"));
     using Depreciation =
         int (*)(unsigned, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
                 std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, double, double*,
@@ -77,7 +79,7 @@ TEST(LibraryExports, FunctionsAreBoundByNameFromTheBuiltLibrary) {
 }
 
 TEST(LibraryExports, ExportsThatNeedNoWindowAnswerThroughTheBuiltLibrary) {
-    DynamicLibrary library(TAVELON_UI_LIBRARY);
+    DynamicLibrary library(tavelon::test::builtFile("libtavelon_ui.so"));
 
     auto convert = library.function<void (*)(char*, const char*)>("convert_utf8_to_local");
     char out[32];
@@ -115,7 +117,7 @@ TEST(LibraryExports, ExportsThatNeedNoWindowAnswerThroughTheBuiltLibrary) {
 }
 
 TEST(LibraryExports, LibraryHoldsEverySharedNameByteForByte) {
-    const std::string image = readFile(TAVELON_UI_LIBRARY);
+    const std::string image = readFile(tavelon::test::builtFile("libtavelon_ui.so"));
     ASSERT_FALSE(image.empty());
     int inLibrary = 0;
     for (const auto& name : tavelon::schema::allNames) {

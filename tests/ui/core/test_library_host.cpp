@@ -4,6 +4,7 @@
 #include "tests/support/database_fixture.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -89,11 +90,13 @@ protected:
         }
         for (const auto& [name, value] : variables)
             environment.push_back(name + "=" + value);
-        std::vector<std::string> arguments = {TAVELON_UI_TEST_HOST, "--boxes", TAVELON_BOX_ANSWERER,
-                                              answers};
+        std::vector<std::string> arguments = {
+            tavelon::test::builtFile("tavelon_ui_test_host"), "--boxes",
+            tavelon::test::builtFile("libtavelon_test_box_answerer.so"), answers};
         if (tryWindows)
             arguments.push_back("--windows");
-        arguments.insert(arguments.end(), {TAVELON_UI_LIBRARY, std::to_string(cycles)});
+        arguments.insert(arguments.end(),
+                         {tavelon::test::builtFile("libtavelon_ui.so"), std::to_string(cycles)});
         if (countConnections)
             arguments.push_back(std::to_string(ownBackend()));
 

@@ -3,6 +3,7 @@
 // catalogues where the library looks for them.
 #include "platform/paths.h"
 #include "tests/support/file_text.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@ using tavelon::test::readFile;
 
 namespace {
 
-const std::filesystem::path sourceDir = TAVELON_SOURCE_DIR;
+std::filesystem::path sourceDir() {
+    return tavelon::test::sourcePath();
+}
 
 // A C string literal's text with its escapes resolved (those the sources and .po files use).
 std::string unescape(const std::string& literal) {
@@ -68,14 +71,14 @@ TEST(PolishCatalogues, EveryTextTheLibraryTranslatesHasAPolishOne) {
     std::map<std::string, std::string> polish;
     for (const char* domain : {"fixed_assets", "wxextensions"})
         for (const auto& [id, text] :
-             catalogue(sourceDir / "translations/pl" / (domain + std::string(".po"))))
+             catalogue(sourceDir() / "translations/pl" / (domain + std::string(".po"))))
             polish[id] = text;
     ASSERT_GT(polish.size(), 100u);
 
     const std::regex asked(R"re((?:\b_|\bwxGetTranslation)\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
     std::vector<std::string> missing;
     int found = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceDir / "ui")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceDir() / "ui")) {
         const auto extension = entry.path().extension();
         if (extension != ".cpp" && extension != ".h")
             continue;
@@ -134,12 +137,12 @@ std::map<std::string, std::vector<std::string>> pluralForms(const std::filesyste
 }
 
 TEST(PolishCatalogues, EveryCountTheLibraryTranslatesHasItsThreePolishForms) {
-    const auto polish = pluralForms(sourceDir / "translations/pl/fixed_assets.po");
+    const auto polish = pluralForms(sourceDir() / "translations/pl/fixed_assets.po");
     // Polish counts: 1 rekord, 2-4 (22-24, ...) rekordy, 5-21 (25-31, ...) rekordów.
     const std::regex asked(R"re(wxPLURAL\(\s*"((?:[^"\\]|\\.)*)"\s*,)re");
     std::vector<std::string> missing;
     int found = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceDir / "ui")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceDir() / "ui")) {
         const auto extension = entry.path().extension();
         if (extension != ".cpp" && extension != ".h")
             continue;

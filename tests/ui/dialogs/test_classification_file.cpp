@@ -4,6 +4,7 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,17 @@ using tavelon::test::readFile;
 
 namespace {
 
-const std::string source = TAVELON_SOURCE_DIR;
+std::string source() {
+    return tavelon::test::sourcePath().string();
+}
 
 TEST(ShippedClassification, IsWhatItsGeneratorMakesOfTheCopiedData) {
     const tavelon::test::TemporaryFolder folder("tavelon-gus-make");
     const std::string made = (folder / "gus.xml").string();
-    const std::string command = "python3 '" + source + "/scripts/make-gus-xml' --output '" + made +
-                                "' > '" + (folder / "left-out.txt").string() + "'";
+    const std::string command = "python3 '" + source() + "/scripts/make-gus-xml' --output '" +
+                                made + "' > '" + (folder / "left-out.txt").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string shipped = readFile(source + "/resources/gus.xml");
+    const std::string shipped = readFile(source() + "/resources/gus.xml");
     ASSERT_FALSE(shipped.empty());
     EXPECT_TRUE(readFile(made) == shipped) << "resources/gus.xml is not what scripts/make-gus-xml "
                                               "makes of resources/kst/: run the generator again";
@@ -38,12 +41,12 @@ TEST(ShippedClassification, IsWhatItsGeneratorMakesOfTheCopiedData) {
 
 TEST(ShippedClassification, HoldsEverySymbolOfTheDataAsAnItemWithItsName) {
     Classification model;
-    ASSERT_TRUE(model.load(wxString::FromUTF8(source + "/resources/gus.xml")));
+    ASSERT_TRUE(model.load(wxString::FromUTF8(source() + "/resources/gus.xml")));
     std::set<wxString> ids;
     for (const ClassificationItem& item : model.items())
         ids.insert(item.id);
 
-    std::ifstream csv(source + "/resources/kst/kst.csv");
+    std::ifstream csv(source() + "/resources/kst/kst.csv");
     std::string line;
     std::getline(csv, line); // header
     int symbols = 0;

@@ -4,6 +4,7 @@
 #include "platform/dynamic_library.h"
 #include "ui/tavelon_ui.h"
 
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
@@ -50,7 +51,7 @@ public:
 
 private:
     Library()
-        : library_(TAVELON_UI_LIBRARY) {
+        : library_(tavelon::test::builtFile("libtavelon_ui.so")) {
         initWx = library_.function<decltype(initWx)>("init_wx");
         closeWx = library_.function<decltype(closeWx)>("close_wx");
         showAddItemDialog = library_.function<decltype(showAddItemDialog)>("show_add_item_dialog");

@@ -3,6 +3,7 @@
 // while the export runs it, and the settings table read back afterwards.
 #include "platform/wx/polish_locale.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -91,7 +92,7 @@ protected:
         LibraryHostTest::SetUpTestSuite();
         keepTables({"_SETTINGS"});
     }
-    fs::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    fs::path libraryPath() const override { return tavelon::test::builtFile("libtavelon_ui.so"); }
 
     void SetUp() override {
         const char* lang = std::getenv("LANG");

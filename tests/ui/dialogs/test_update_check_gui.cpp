@@ -3,6 +3,7 @@
 // the update page at a server on 127.0.0.1.
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/dialogs/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ private:
 // The library's data source reaches the test's own database (see LibraryHostTest).
 class UpdateCheckInHost : public tavelon::test::LibraryHostTest {
 protected:
-    fs::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    fs::path libraryPath() const override { return tavelon::test::builtFile("libtavelon_ui.so"); }
 
     void SetUp() override {
         // The machine identifier goes to a configuration folder of the test's own.

@@ -3,6 +3,7 @@
 // into a copy of the table.
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -21,7 +22,9 @@ namespace {
 
 class ExportImportInHost : public tavelon::test::LibraryHostTest {
 protected:
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();

@@ -2,6 +2,7 @@
 // item's label with the shipped template on the sheet printer, and the sheet's barcode reads
 // back as the item prefix followed by the item's ID.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/code128_page_reader.h"
 #include "ui/tavelon_ui.h"
@@ -28,7 +29,9 @@ protected:
         LibraryHostTest::SetUpTestSuite();
         keepTables({"Tavelon"});
     }
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();

@@ -4,6 +4,7 @@
 // zbarimg on its own.
 #include "tests/support/database_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/printed_label_sheet.h"
@@ -283,7 +284,8 @@ protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());

@@ -5,6 +5,7 @@
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
@@ -66,7 +67,7 @@ protected:
         database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
         ASSERT_TRUE(database_->connect("", "")) << database_->lastError();
         sources_.templateFolder = wxString::FromUTF8((folder_ / "Reports").string());
-        sources_.engineFolder = std::filesystem::path(ZERVA_ENGINE_LIBRARY).parent_path();
+        sources_.engineFolder = tavelon::test::builtFile();
         std::filesystem::create_directories(folder_ / "Reports");
         // Each value between markers, so that a test reads exactly what the template got.
         writeTemplate("PT", "<html><head><style>.pt {\"{\"} color: black {\"}\"}</style></head>"
@@ -373,7 +374,8 @@ protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
@@ -384,7 +386,7 @@ protected:
 
     void SetUp() override {
         DocumentsTest::SetUp();
-        sources_.templateFolder = TAVELON_SOURCE_DIR "/resources/Reports";
+        sources_.templateFolder = tavelon::test::sourcePath("resources/Reports").string();
     }
 
     std::string scalar(const std::string& sql) { return db().query(sql).at(0, 0).toString(); }

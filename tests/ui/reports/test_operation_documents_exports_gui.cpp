@@ -3,6 +3,7 @@
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -61,7 +62,9 @@ protected:
         LibraryHostTest::SetUpTestSuite();
         keepTables({"Tavelon", "Dokumenty"});
     }
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();

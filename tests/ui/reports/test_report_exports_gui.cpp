@@ -7,6 +7,7 @@
 #include "tests/main/accounting/balance_settings.h"
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/modal_answers.h"
@@ -62,7 +63,7 @@ protected:
         LibraryHostTest::SetUpTestSuite();
     }
 
-    fs::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    fs::path libraryPath() const override { return tavelon::test::builtFile("libtavelon_ui.so"); }
 
     void start() { ASSERT_EQ(bound<decltype(init_wx)>("init_wx")(), 1); }
     void stop() { bound<decltype(close_wx)>("close_wx")(); }
@@ -200,7 +201,7 @@ protected:
     static void SetUpTestSuite() {
         ReportHtmlInHost::SetUpTestSuite();
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(TAVELON_SAMPLE_DIR))
+        for (const auto& entry : fs::directory_iterator(tavelon::test::sourcePath("db/sample")))
             if (entry.path().extension() == ".sql")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());

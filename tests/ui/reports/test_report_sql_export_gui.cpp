@@ -4,6 +4,7 @@
 
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
@@ -41,7 +42,9 @@ protected:
         LibraryHostTest::TearDown();
     }
 
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void show(const std::string& sql, const tavelon::kestrel::TTablePrintArguments& arguments) {
         bound<decltype(report_dialog_sql)>("report_dialog_sql")(

@@ -5,6 +5,7 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "ui/reports/script_engine.h"
 #include "ui/reports/scripted_report.h"
 
@@ -25,9 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stand-in engine libraries, built beside this program: one whole, one without a function.
+const std::string stubLibrary = tavelon::test::builtFile("libzerva_stub.so");
+const std::string partialStubLibrary = tavelon::test::builtFile("libzerva_stub_partial.so");
+
 // Whether the process still has the library loaded.
-bool stillLoaded(const char* path) {
-    void* handle = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+bool stillLoaded(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
         return false;
     ::dlclose(handle);
@@ -72,9 +77,9 @@ struct LoadCase {
 };
 
 const LoadCase loadCases[] = {
-    {"no engine", nullptr, ZERVA_STUB_LIBRARY, "Error loading zerva library."},
-    {"no extensions", ZERVA_STUB_LIBRARY, nullptr, "Error loading zerva_extensions library."},
-    {"one function missing", ZERVA_STUB_PARTIAL_LIBRARY, ZERVA_STUB_LIBRARY,
+    {"no engine", nullptr, stubLibrary.c_str(), "Error loading zerva library."},
+    {"no extensions", stubLibrary.c_str(), nullptr, "Error loading zerva_extensions library."},
+    {"one function missing", partialStubLibrary.c_str(), stubLibrary.c_str(),
      "Error loading required functions from zerva library."},
 };
 
@@ -86,8 +91,8 @@ TEST(ScriptEngineBinding, AMissingLibraryOrFunctionLeavesNothingLoaded) {
             LogCapture log;
             ScriptEngine engine(libraries.folder.path());
             EXPECT_FALSE(engine.Init("TAVELON"));
-            EXPECT_FALSE(stillLoaded(ZERVA_STUB_LIBRARY));
-            EXPECT_FALSE(stillLoaded(ZERVA_STUB_PARTIAL_LIBRARY));
+            EXPECT_FALSE(stillLoaded(stubLibrary));
+            EXPECT_FALSE(stillLoaded(partialStubLibrary));
             // Not usable afterwards.
             EXPECT_FALSE(engine.SetConstant("a", "b"));
             EXPECT_EQ(errors(log),
@@ -98,15 +103,15 @@ TEST(ScriptEngineBinding, AMissingLibraryOrFunctionLeavesNothingLoaded) {
             Recorded progress;
             EXPECT_FALSE(
                 runReportScript("x", "TAVELON", {}, {}, progress, libraries.folder.path()));
-            EXPECT_FALSE(stillLoaded(ZERVA_STUB_LIBRARY));
-            EXPECT_FALSE(stillLoaded(ZERVA_STUB_PARTIAL_LIBRARY));
+            EXPECT_FALSE(stillLoaded(stubLibrary));
+            EXPECT_FALSE(stillLoaded(partialStubLibrary));
             EXPECT_EQ(errors(log), std::vector<wxString>{c.message});
         }
     }
 }
 
 TEST(ScriptEngineBinding, AnEngineNotInitialisedRefusesEveryCall) {
-    LibraryFolder libraries(ZERVA_STUB_LIBRARY, ZERVA_STUB_LIBRARY);
+    LibraryFolder libraries(stubLibrary.c_str(), stubLibrary.c_str());
     ScriptEngine engine(libraries.folder.path());
     const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
         {"CompileFile", [&] { return engine.CompileFile("a.zrv"); }},
@@ -126,11 +131,11 @@ TEST(ScriptEngineBinding, AnEngineNotInitialisedRefusesEveryCall) {
     EXPECT_FALSE(engine.Run(output));
     EXPECT_EQ(output, "unchanged");
     EXPECT_EQ(errors(log), std::vector<wxString>{"Script engine is not initialized."});
-    EXPECT_FALSE(stillLoaded(ZERVA_STUB_LIBRARY));
+    EXPECT_FALSE(stillLoaded(stubLibrary));
 }
 
 TEST(ScriptEngineBinding, VariablesReachTheScriptAndTheLaterValueOfAKeyWins) {
-    LibraryFolder libraries(ZERVA_STUB_LIBRARY, ZERVA_STUB_LIBRARY);
+    LibraryFolder libraries(stubLibrary.c_str(), stubLibrary.c_str());
     LogCapture log;
     ScriptEngine engine(libraries.folder.path());
     ASSERT_TRUE(engine.Init("TAVELON"));
@@ -144,13 +149,13 @@ TEST(ScriptEngineBinding, VariablesReachTheScriptAndTheLaterValueOfAKeyWins) {
     ASSERT_TRUE(engine.Run(output));
     EXPECT_EQ(output.utf8_string(), "a=Łódź;m[j]=z;m[k]=y;");
     EXPECT_TRUE(engine.Close());
-    EXPECT_FALSE(stillLoaded(ZERVA_STUB_LIBRARY));
+    EXPECT_FALSE(stillLoaded(stubLibrary));
     EXPECT_EQ(errors(log), std::vector<wxString>{});
     EXPECT_FALSE(engine.SetConstant("a", "b"));
 }
 
 TEST(ScriptEngineBinding, OutputsAndFailuresOfTheEngine) {
-    LibraryFolder libraries(ZERVA_STUB_LIBRARY, ZERVA_STUB_LIBRARY);
+    LibraryFolder libraries(stubLibrary.c_str(), stubLibrary.c_str());
     ScriptEngine engine(libraries.folder.path());
     ASSERT_TRUE(engine.Init("TAVELON"));
     {
@@ -183,18 +188,18 @@ TEST(ScriptEngineBinding, OutputsAndFailuresOfTheEngine) {
 }
 
 TEST(ScriptEngineBinding, DestroyingAnOpenEngineUnloadsIt) {
-    LibraryFolder libraries(ZERVA_STUB_LIBRARY, ZERVA_STUB_LIBRARY);
+    LibraryFolder libraries(stubLibrary.c_str(), stubLibrary.c_str());
     {
         ScriptEngine engine(libraries.folder.path());
         ASSERT_TRUE(engine.Init("TAVELON"));
-        EXPECT_TRUE(stillLoaded(ZERVA_STUB_LIBRARY));
+        EXPECT_TRUE(stillLoaded(stubLibrary));
     }
-    EXPECT_FALSE(stillLoaded(ZERVA_STUB_LIBRARY));
+    EXPECT_FALSE(stillLoaded(stubLibrary));
 }
 
 // The engine built here, from its own folder.
 fs::path engineFolder() {
-    return fs::path(ZERVA_ENGINE_LIBRARY).parent_path();
+    return tavelon::test::builtFile();
 }
 
 TEST(ReportScript, ProgressIsAWholePercentWithinTheBarAndTranslateGivesUnknownTextBack) {

@@ -2,6 +2,7 @@
 // the record report of a query's row.
 
 #include "tests/support/log_capture.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/query.h"
 #include "ui/reports/report_style.h"
@@ -45,15 +46,16 @@ protected:
                                       const std::vector<ReportArrayConstant>& arrays,
                                       const wxString& afterRow = wxString()) {
         const auto script = sqlReportScriptFrom(
-            TAVELON_SOURCE_DIR "/resources/Reports/sql_report.html.zrv", wxString(), afterRow);
+            tavelon::test::sourcePath("resources/Reports/sql_report.html.zrv").string(), wxString(),
+            afterRow);
         EXPECT_TRUE(script);
         if (!script)
             return std::nullopt;
-        const auto page = runReportScript(
-            *script, wxString::FromUTF8(connectionString()),
-            sqlReportConstants({{"HEADER", ""}}, wxString::FromUTF8(sql),
-                               wxString::FromUTF8(title)),
-            arrays, progress, std::filesystem::path(ZERVA_ENGINE_LIBRARY).parent_path());
+        const auto page =
+            runReportScript(*script, wxString::FromUTF8(connectionString()),
+                            sqlReportConstants({{"HEADER", ""}}, wxString::FromUTF8(sql),
+                                               wxString::FromUTF8(title)),
+                            arrays, progress, tavelon::test::builtFile());
         if (!page)
             return std::nullopt;
         return page->utf8_string();

@@ -1,6 +1,7 @@
 // communication_dialog as the program calls it: the built library in a toolkit host on the
 // suite's database, opened only for a logged-in user.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -34,7 +35,9 @@ protected:
         LibraryHostTest::SetUpTestSuite();
         keepTables({"USERS", "GROUPS", "GROUP_MEMBERS", "PERMISSIONS"});
     }
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();

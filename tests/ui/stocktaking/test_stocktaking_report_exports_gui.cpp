@@ -4,6 +4,7 @@
 
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/stocktaking/stocktaking_history.h"
@@ -71,7 +72,9 @@ protected:
         LibraryHostTest::TearDown();
     }
 
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void inventory(const char* name, const char* filter, const char* commission) {
         bound<decltype(inventory_report_dialog)>("inventory_report_dialog")(name, filter,

@@ -3,6 +3,7 @@
 
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_paths.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/reports/scripted_report.h"
 #include "ui/stocktaking/stocktaking_reports.h"
@@ -32,8 +33,7 @@ protected:
         StocktakingHistoryTest::SetUp();
         std::filesystem::create_directories(folder_ / "resources/Reports");
         for (const char* name : {inventoryReportTemplate, differencesReportTemplate})
-            std::filesystem::copy_file(std::filesystem::path(TAVELON_SOURCE_DIR) / name,
-                                       folder_ / name);
+            std::filesystem::copy_file(tavelon::test::sourcePath() / name, folder_ / name);
         std::ofstream(folder_ / "resources/ReportHeader.txt") << header;
     }
 
@@ -41,10 +41,9 @@ protected:
         if (!report)
             return std::nullopt;
         Silent progress;
-        const auto made =
-            runReportScript(report->script, wxString::FromUTF8(connectionString()),
-                            report->constants, report->arrayConstants, progress,
-                            std::filesystem::path(ZERVA_ENGINE_LIBRARY).parent_path());
+        const auto made = runReportScript(report->script, wxString::FromUTF8(connectionString()),
+                                          report->constants, report->arrayConstants, progress,
+                                          tavelon::test::builtFile());
         if (!made)
             return std::nullopt;
         return made->utf8_string();

@@ -3,6 +3,7 @@
 // user_manager_dialog and access_manager_dialog driven through their controls against the
 // suite's user tables.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -148,7 +149,9 @@ private:
 
 class AdministrationInHost : public tavelon::test::LibraryHostTest {
 protected:
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();

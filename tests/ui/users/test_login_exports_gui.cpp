@@ -2,6 +2,7 @@
 // through the exports over the suite's user tables, the login window driven through its controls
 // while login_dialog runs it, and the access exports answering afterwards.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "ui/tavelon_ui.h"
 
@@ -69,7 +70,9 @@ struct LoginWindow {
 
 class LoginInHost : public tavelon::test::LibraryHostTest {
 protected:
-    std::filesystem::path libraryPath() const override { return TAVELON_UI_LIBRARY; }
+    std::filesystem::path libraryPath() const override {
+        return tavelon::test::builtFile("libtavelon_ui.so");
+    }
 
     void SetUp() override {
         LibraryHostTest::SetUp();
