@@ -30,15 +30,7 @@ class SampleData : public tavelon::test::DatabaseTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        ASSERT_FALSE(files.empty());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
     }
 
     std::string scalar(const std::string& sql) { return db().query(sql).at(0, 0).toString(); }

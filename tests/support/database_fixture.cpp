@@ -91,6 +91,18 @@ void DatabaseTest::loadScript(const std::string& file) {
     runScript(connection, readScript(file));
 }
 
+void DatabaseTest::loadSampleData() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(sourcePath("db/sample")))
+        if (entry.path().extension() == ".sql")
+            files.push_back(entry.path());
+    if (files.empty())
+        throw std::runtime_error("no demonstration data scripts in db/sample");
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files)
+        loadScript(file.string());
+}
+
 void DatabaseTest::SetUpTestSuite() {
     static int counter = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();

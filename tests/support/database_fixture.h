@@ -42,6 +42,9 @@ protected:
     // Runs a file of statements on the suite's database (for SetUpTestSuite of a suite); throws
     // std::runtime_error when the file cannot be read.
     static void loadScript(const std::string& file);
+    // Loads the demonstration data as scripts/run does: every script of db/sample/ in file
+    // order; throws std::runtime_error when there is none or one cannot be read.
+    static void loadSampleData();
 
 private:
     std::unique_ptr<odbc::Connection> connection_;

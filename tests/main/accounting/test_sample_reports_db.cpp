@@ -39,14 +39,7 @@ class SampleReports : public tavelon::test::ProgramDatabaseTest {
 protected:
     static void SetUpTestSuite() {
         ProgramDatabaseTest::SetUpTestSuite();
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
     }
 
     // The yearly table of the year after the sample's first, identified by inventory marks.

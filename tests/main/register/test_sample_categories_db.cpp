@@ -29,14 +29,9 @@ class SampleCategories : public tavelon::test::OperationTest {
 protected:
     static void SetUpTestSuite() {
         OperationTest::SetUpTestSuite();
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
+        // Every test starts from the sample: the fixture empties these tables after each one.
+        keepTables({"Tavelon", "Historia", "Dokumenty", "_DOCUMENT_LOCKS", "_TRANSLATIONS"});
     }
     void SetUp() override {
         OperationTest::SetUp();

@@ -41,14 +41,7 @@ class StartWithBuiltLibrary : public LibraryHostTest {
 protected:
     static void SetUpTestSuite() {
         LibraryHostTest::SetUpTestSuite();
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
     }
 
     std::filesystem::path libraryPath() const override {

@@ -373,14 +373,7 @@ class ShippedTemplates : public DocumentsTest {
 protected:
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
         keepTables({"Tavelon", "Historia", "Dokumenty", "_SETTINGS"});
     }
 

@@ -200,13 +200,7 @@ protected:
 
     static void SetUpTestSuite() {
         ReportHtmlInHost::SetUpTestSuite();
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(tavelon::test::sourcePath("db/sample")))
-            if (entry.path().extension() == ".sql")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            loadScript(file.string());
+        loadSampleData();
     }
 };
 
