@@ -1,5 +1,7 @@
 #include "main/accounting/section_order.h"
 
+#include "platform/utf8_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
@@ -7,27 +9,6 @@
 namespace tavelon::accounting {
 
 namespace {
-
-// The next code point of UTF-8 text; a byte that starts no sequence stands for itself.
-char32_t nextCodePoint(const std::string& text, std::size_t& i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char first = byte(i);
-    int length = first < 0x80           ? 1
-                 : (first >> 5) == 0x6  ? 2
-                 : (first >> 4) == 0xE  ? 3
-                 : (first >> 3) == 0x1E ? 4
-                                        : 1;
-    if (i + length > text.size())
-        length = 1;
-    for (int k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            length = 1;
-    char32_t c = length == 1 ? first : first & (0x7F >> length);
-    for (int k = 1; k < length; ++k)
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    i += length;
-    return c;
-}
 
 // Lower case of the Polish letters and of ASCII.
 char32_t folded(char32_t c) {
@@ -87,8 +68,15 @@ std::uint64_t weight(char32_t c) {
 
 std::vector<std::uint64_t> weights(const std::string& text) {
     std::vector<std::uint64_t> out;
-    for (std::size_t i = 0; i < text.size();)
-        out.push_back(weight(nextCodePoint(text, i)));
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = platform::utf8CharacterLength(text, i, &c);
+        // A byte that starts no character stands for itself.
+        if (length == 0)
+            c = static_cast<unsigned char>(text[i]);
+        out.push_back(weight(c));
+        i += length == 0 ? 1 : length;
+    }
     return out;
 }
 

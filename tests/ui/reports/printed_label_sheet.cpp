@@ -1,18 +1,14 @@
 #include "tests/ui/reports/printed_label_sheet.h"
 
+#include "tests/ui/reports/zbar_read.h"
+
 #include "platform/process.h"
 #include "tests/support/file_text.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace tavelon::test {
 
@@ -52,36 +48,6 @@ void writeCrop(const std::filesystem::path& file, const Gray& image, int x0, int
                 static_cast<char>(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
     std::ofstream out(file, std::ios::binary);
     out << "P5\n" << width << ' ' << height << "\n255\n" << pixels;
-}
-
-// What zbarimg reads in the image, Code 128 only, one line per symbol.
-std::string zbarRead(const std::filesystem::path& image, const std::filesystem::path& output) {
-    const auto program = platform::findProgram("zbarimg", {});
-    if (!program)
-        return "<zbarimg is not installed>";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {
-        "zbarimg", "--raw", "--quiet", "--nodbus", "-Sdisable", "-Scode128.enable", image.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return "<zbarimg did not start>";
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string read = readFile(output);
-    while (!read.empty() && read.back() == '\n')
-        read.pop_back();
-    return read;
 }
 
 // A dark line across: rows y0 to y1, columns x0 to x1.

@@ -5,22 +5,16 @@
 
 #include "ui/core/wx_utf8.h"
 
-#include "platform/process.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/reports/code128_reader.h"
+#include "tests/ui/reports/zbar_read.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -46,40 +40,6 @@ void writeBarcodeImage(const std::filesystem::path& file, const std::string& wid
     for (int y = 0; y < imageHeight; ++y)
         out << row;
     ASSERT_TRUE(out.good()) << file;
-}
-
-// What zbarimg reads in the image, Code 128 only, as raw data; empty when it reads nothing.
-std::string zbarRead(const std::filesystem::path& image, const std::filesystem::path& output) {
-    const auto program = tavelon::platform::findProgram("zbarimg", {});
-    if (!program) {
-        ADD_FAILURE() << "zbarimg is not installed (scripts/setup installs zbar-tools)";
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {
-        "zbarimg", "--raw", "--quiet", "--nodbus", "-Sdisable", "-Scode128.enable", image.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << *program;
-        return {};
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::string read = tavelon::test::readFile(output);
-    if (!read.empty() && read.back() == '\n')
-        read.pop_back();
-    return read;
 }
 
 TEST(Code128RealReader, ReadsWhatWasEncoded) {
@@ -129,7 +89,7 @@ TEST(Code128RealReader, ReadsWhatWasEncoded) {
         }
         const auto image = folder / ("code" + std::to_string(i) + ".pgm");
         writeBarcodeImage(image, widths);
-        EXPECT_EQ(zbarRead(image, folder / "read.txt"), c.input);
+        EXPECT_EQ(tavelon::test::zbarRead(image, folder / "read.txt"), c.input);
     }
 }
 

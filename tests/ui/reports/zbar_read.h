@@ -1,0 +1,14 @@
+// Barcodes read back as a scanner would: zbarimg over an image file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tavelon::test {
+
+// What zbarimg reads in the image, Code 128 only, as raw data with the line end of the last
+// symbol taken off; "" when it reads nothing, "<zbarimg …>" when it cannot be run. Its output
+// goes through the file `output`.
+std::string zbarRead(const std::filesystem::path& image, const std::filesystem::path& output);
+
+} // namespace tavelon::test
