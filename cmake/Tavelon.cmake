@@ -80,13 +80,79 @@ target_precompile_headers(tavelon_wx_base_pch PRIVATE <wx/string.h> <wx/arrstr.h
 # to one file recompiles little.
 set(TAVELON_UNITY_BATCH_SIZE 8 CACHE STRING "Source files compiled together in one unity batch")
 
+# tavelon_unity(<target>)
+# Compiles the target's sources in batches of TAVELON_UNITY_BATCH_SIZE, once every source has been
+# added (at the end of its folder). CMake's own unity files name each source by its absolute
+# path, so two checkouts of the tree compiled different text and missed each other's compiler
+# cache; these name each source by its path in the tree, found through the tree's include folder,
+# which the compiler cache's base folder makes relative. A source with compile settings of its
+# own, or marked SKIP_UNITY_BUILD_INCLUSION, is compiled alone, as with CMake's unity builds.
+function(tavelon_unity target)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    get_target_property(folder ${target} SOURCE_DIR)
+    # A deferred call reads its variables when it runs: the target's name goes in as text.
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${folder}]] CALL tavelon_write_unity_batches [[${target}]])")
+endfunction()
+
+function(tavelon_write_unity_batches target)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(alone)
+    set(batched)
+    foreach(source IN LISTS sources)
+        set(together FALSE)
+        if(source MATCHES "\\.cpp$" AND NOT source MATCHES "\\$<")
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+            if(NOT relative MATCHES "^\\.\\./")
+                set(together TRUE)
+                foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS
+                                 COMPILE_FLAGS INCLUDE_DIRECTORIES)
+                    get_source_file_property(value ${path} DIRECTORY ${folder} ${property})
+                    if(value)
+                        set(together FALSE)
+                    endif()
+                endforeach()
+            endif()
+        endif()
+        if(together)
+            list(APPEND batched ${relative})
+        else()
+            list(APPEND alone ${source})
+        endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count LESS 2)
+        return()
+    endif()
+    set(unity_files)
+    set(text)
+    set(taken 0)
+    foreach(relative IN LISTS batched)
+        string(APPEND text "#include \"${relative}\"\n")
+        math(EXPR taken "${taken} + 1")
+        math(EXPR full "${taken} % ${TAVELON_UNITY_BATCH_SIZE}")
+        if(full EQUAL 0 OR taken EQUAL count)
+            list(LENGTH unity_files index)
+            set(file ${CMAKE_CURRENT_BINARY_DIR}/tavelon_unity/${target}_${index}.cpp)
+            # Written only when its text changes, so a new configuration rebuilds nothing.
+            file(CONFIGURE OUTPUT ${file} CONTENT
+                "// Compiled together, by their paths in the tree:\n${text}" @ONLY)
+            list(APPEND unity_files ${file})
+            set(text)
+        endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${unity_files})
+endfunction()
+
 # tavelon_component(<target> LOGIC|LOGIC_WX_BASE|WINDOWS [HIDDEN])
 # The build settings of one of Tavelon's libraries, in one line:
 #   LOGIC          logic without any toolkit (the program's logic libraries);
 #   LOGIC_WX_BASE  logic on the toolkit's base part only: no window header can be included;
 #   WINDOWS        windows on the whole toolkit, with its precompiled headers;
 #   HIDDEN         symbols hidden, for what goes into a shared library with an export map.
-# Every one is built as a unity build. The kinds of logic are checked at the end of the
+# Every one is built in unity batches (tavelon_unity). The kinds of logic are checked at the end of the
 # configuration (tavelon_check_walls): none may reach the whole toolkit through what it links.
 function(tavelon_component target)
     cmake_parse_arguments(C "LOGIC;LOGIC_WX_BASE;WINDOWS;HIDDEN" "" "" ${ARGN})
@@ -107,10 +173,7 @@ function(tavelon_component target)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    set_target_properties(${target} PROPERTIES
-        UNITY_BUILD ON
-        UNITY_BUILD_MODE BATCH
-        UNITY_BUILD_BATCH_SIZE ${TAVELON_UNITY_BATCH_SIZE})
+    tavelon_unity(${target})
 endfunction()
 
 # Every target that target links, directly or through others, into the named variable.
@@ -205,10 +268,7 @@ function(tavelon_add_tests name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
     # Compiled in unity batches like the libraries: the test and toolkit headers are parsed once
     # per batch rather than once per source.
-    set_target_properties(${name} PROPERTIES
-        UNITY_BUILD ON
-        UNITY_BUILD_MODE BATCH
-        UNITY_BUILD_BATCH_SIZE ${TAVELON_UNITY_BATCH_SIZE})
+    tavelon_unity(${name})
     if("gui" IN_LIST T_LABEL)
         # Every run of the program, the listing of its tests included, gets a screen and a window
         # manager of its own, so GUI tests run side by side like the others.
