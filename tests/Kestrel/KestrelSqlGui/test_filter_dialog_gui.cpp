@@ -87,6 +87,7 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
     Driver driver(
         {[&](TFilterDialogForm& form) {
             title = form.GetTitle();
+            waitUntilPlaced(form);
             size = form.GetSize();
             for (wxWindow* child : form.panelArea().GetChildren())
                 if (auto* panel = dynamic_cast<IFilterUnit*>(child)) {
@@ -100,7 +101,11 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
         std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(title, "Filtry");
-    EXPECT_EQ(size, wxSize(635, 455));
+    // The toolkit sizes a new window from the frame it learnt on earlier windows, which under a
+    // window manager may be a few pixels taller or shorter than this one's: the height is the
+    // asked height within that difference, whatever ran before in the process.
+    EXPECT_EQ(size.x, 635);
+    EXPECT_NEAR(size.y, 455, 4);
     // The boolean column gets none.
     EXPECT_EQ(panels, (Lines{"Nazwa", "Kwota", "Data", "Godz", "Rodzaj"}));
     EXPECT_EQ(panelSize, wxSize(150, 180));

@@ -147,12 +147,15 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
 
     bool centred = false;
     WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
+        waitUntilPlaced(shown);
         const wxRect screen = wxDisplay(&shown).GetGeometry();
         const wxRect rect = shown.GetRect();
         const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
         const wxPoint screenMiddle(screen.x + screen.width / 2, screen.y + screen.height / 2);
+        // Centred by the toolkit from the frame it learnt on earlier windows, which may be a
+        // few pixels off this one's under a window manager.
         centred =
-            std::abs(middle.x - screenMiddle.x) <= 1 && std::abs(middle.y - screenMiddle.y) <= 1;
+            std::abs(middle.x - screenMiddle.x) <= 2 && std::abs(middle.y - screenMiddle.y) <= 3;
         shown.EndModal(mrOk);
     }});
     EXPECT_EQ(form.ShowModal(), mrOk);
