@@ -1,6 +1,7 @@
 #include "ui/grids/db_editor_dialog.h"
 
 #include "ui/core/database.h"
+#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
@@ -12,9 +13,8 @@
 #include "ui/grids/view_combo.h"
 #include "ui/grids/view_manager.h"
 #include "ui/grids/view_panel.h"
-#include "ui/reports/export_import_dialog.h"
+#include "ui/transfer/export_import_dialog.h"
 #include "ui/widgets/button.h"
-#include "ui/widgets/date_text.h"
 #include "ui/widgets/led.h"
 #include "ui/widgets/tool_bar.h"
 

@@ -4,12 +4,12 @@
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/dialogs/dialog_buttons.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_chooser_dialog.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/users/user_manager.h"
+#include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/log.h>
