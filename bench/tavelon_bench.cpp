@@ -18,14 +18,14 @@
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
-#include "ui/grids/db_grid_logic.h"
+#include "ui/grids/db_grid.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/settings/lookup_propagation.h"
 #include "ui/stocktaking/collector_send.h"
 #include "ui/stocktaking/file_device.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/stocktaking/receive_results.h"
-#include "ui/transfer/export_import_run.h"
+#include "ui/transfer/export_import.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

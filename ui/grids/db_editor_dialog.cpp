@@ -7,7 +7,7 @@
 #include "ui/core/table_updater.h"
 #include "ui/core/window_helpers.h"
 #include "ui/grids/db_editor.h"
-#include "ui/grids/db_grid_window.h"
+#include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/view_combo.h"

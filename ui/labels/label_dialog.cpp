@@ -6,7 +6,7 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/labels/label_run.h"
+#include "ui/labels/label.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/widgets/dialog_buttons.h"

@@ -2,7 +2,7 @@
 
 // The dialog "Wydruk etykiet": which labels to print (the current item's, those of the current
 // view, or the current item's location label) and, for a page printer, where on the sheet the
-// first one goes. OK runs the label run (label_run.h) on the library's database.
+// first one goes. OK runs the label run (ui/labels/label.h) on the library's database.
 
 #include "ui/core/hidden_implementation.h"
 

@@ -26,13 +26,13 @@
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/settings/settings_dialog.h"
-#include "ui/stocktaking/communication_dialog.h"
+#include "ui/stocktaking/collector_exchange_dialog.h"
 #include "ui/stocktaking/stocktaking_reports_window.h"
 #include "ui/transfer/export_import_dialog.h"
+#include "ui/users/administration_dialog.h"
 #include "ui/users/login_dialog.h"
 #include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager.h"
-#include "ui/users/user_manager_dialog.h"
 #include "ui/users/user_manager_sql_data_provider.h"
 
 #include <wx/log.h>

@@ -3,7 +3,7 @@
 #include "platform/prompter.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
-#include "ui/transfer/export_import_run.h"
+#include "ui/transfer/export_import.h"
 #include "ui/transfer/query_exporters.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
@@ -28,7 +28,7 @@ namespace tavelon::ui {
 
 namespace {
 
-class ToolkitFileChooser : public ExchangeFileChooser {
+class ToolkitFileChooser : public TransferFileChooser {
 public:
     wxString destinationFile(wxWindow* parent) override {
         return wxFileSelector(wxFileSelectorPromptStr, wxString(), wxString(), wxString(),
@@ -110,7 +110,7 @@ struct ExportImportDialog::Implementation {
     wxChoice* method = nullptr;
     wxChoice* importDelimiter = nullptr;
     wxCheckBox* importHeaders = nullptr;
-    std::unique_ptr<ExchangeFileChooser> chooser = std::make_unique<ToolkitFileChooser>();
+    std::unique_ptr<TransferFileChooser> chooser = std::make_unique<ToolkitFileChooser>();
 };
 
 namespace {
@@ -254,7 +254,7 @@ char ExportImportDialog::delimiterChar(wxChoice* choice) {
     }
 }
 
-void ExportImportDialog::setFileChooser(std::unique_ptr<ExchangeFileChooser> chooser) {
+void ExportImportDialog::setFileChooser(std::unique_ptr<TransferFileChooser> chooser) {
     if (chooser)
         d_->chooser = std::move(chooser);
 }

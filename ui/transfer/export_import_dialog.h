@@ -16,9 +16,9 @@ namespace tavelon::ui {
 class Database;
 
 // How the dialog asks for a file: the toolkit's file chooser, a script in tests.
-class ExchangeFileChooser {
+class TransferFileChooser {
 public:
-    virtual ~ExchangeFileChooser() = default;
+    virtual ~TransferFileChooser() = default;
     // The destination of an export (text or spreadsheet), or the source of an import; empty
     // when the user cancelled.
     virtual wxString destinationFile(wxWindow* parent) = 0;
@@ -34,7 +34,7 @@ public:
     // 0 tab, 1 ",", 2 ";", none selected a space.
     static char delimiterChar(wxChoice* choice);
 
-    void setFileChooser(std::unique_ptr<ExchangeFileChooser> chooser);
+    void setFileChooser(std::unique_ptr<TransferFileChooser> chooser);
 
     void exportButtonClicked(wxCommandEvent& event);
     void importButtonClicked(wxCommandEvent& event);

@@ -6,7 +6,7 @@
 #include "tests/support/polish_catalogue.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
-#include "ui/transfer/export_import_run.h"
+#include "ui/transfer/export_import.h"
 
 #include <gtest/gtest.h>
 

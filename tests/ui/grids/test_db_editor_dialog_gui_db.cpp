@@ -13,7 +13,7 @@
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/db_editor.h"
 #include "ui/grids/db_editor_dialog.h"
-#include "ui/grids/db_grid.h"
+#include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"

@@ -8,7 +8,7 @@
 #include "ui/core/table_updater.h"
 #include "ui/grids/db_editor.h"
 #include "ui/grids/db_editor_dialog.h"
-#include "ui/grids/db_grid.h"
+#include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/table_picker_dialog.h"
 #include "ui/settings/settings_dialog.h"

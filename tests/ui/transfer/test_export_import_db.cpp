@@ -7,7 +7,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
-#include "ui/transfer/export_import_run.h"
+#include "ui/transfer/export_import.h"
 #include "ui/transfer/import_refusal.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ protected:
         return ImportRun(database(), settings).run(progress);
     }
 
-    TemporaryFolder folder_{"tavelon-exchange"};
+    TemporaryFolder folder_{"tavelon-transfer"};
     tavelon::test::LogCapture log_;
 };
 

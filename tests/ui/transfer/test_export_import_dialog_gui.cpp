@@ -23,7 +23,7 @@ using tavelon::test::clickButton;
 namespace {
 
 // Answers the file questions from a script; an empty answer is a cancel.
-class ScriptedChooser : public ExchangeFileChooser {
+class ScriptedChooser : public TransferFileChooser {
 public:
     explicit ScriptedChooser(std::deque<wxString>* answers)
         : answers_(answers) {}

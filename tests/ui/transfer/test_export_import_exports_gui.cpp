@@ -55,7 +55,7 @@ protected:
         tavelon::test::clickButton(button);
     }
 
-    tavelon::test::TemporaryFolder folder_{"tavelon-exchange-host"};
+    tavelon::test::TemporaryFolder folder_{"tavelon-transfer-host"};
     tavelon::test::HostFrame host_;
     tavelon::test::QuietHostLog log_;
     tavelon::test::ModalScript script_;

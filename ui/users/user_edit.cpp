@@ -1,4 +1,4 @@
-#include "ui/users/user_dialog_logic.h"
+#include "ui/users/user_edit.h"
 
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager_data_provider.h"

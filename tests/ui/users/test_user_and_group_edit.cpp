@@ -1,9 +1,9 @@
 #include "recording_store.h"
 
 #include "platform/prompter.h"
-#include "ui/users/group_dialog_logic.h"
+#include "ui/users/group_edit.h"
 #include "ui/users/password_hash.h"
-#include "ui/users/user_dialog_logic.h"
+#include "ui/users/user_edit.h"
 
 #include <gtest/gtest.h>
 

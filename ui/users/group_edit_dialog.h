@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/users/group_dialog_logic.h"
+#include "ui/users/group_edit.h"
 
 #include <wx/dialog.h>
 

@@ -1,4 +1,4 @@
-#include "ui/users/user_manager_group_dialog.h"
+#include "ui/users/group_edit_dialog.h"
 
 #include "ui/users/dialog_rows.h"
 #include "ui/users/user_manager_data_provider.h"

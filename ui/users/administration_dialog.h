@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/users/user_manager_dialog_logic.h"
+#include "ui/users/administration.h"
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>

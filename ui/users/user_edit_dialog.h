@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/users/user_dialog_logic.h"
+#include "ui/users/user_edit.h"
 
 #include <wx/dialog.h>
 

@@ -1,4 +1,4 @@
-#include "ui/users/user_manager_permission_dialog.h"
+#include "ui/users/permission_choice_dialog.h"
 
 #include "ui/users/permission_choice.h"
 #include "ui/widgets/bold_static_text.h"

@@ -1,6 +1,6 @@
 // The label run on the suite's asset table: label files of the test's own under a program
 // folder, the settings in _SETTINGS, and a printer that records what it is given.
-#include "ui/labels/label_run.h"
+#include "ui/labels/label.h"
 
 #include "platform/file_descriptor.h"
 #include "platform/print_queue.h"

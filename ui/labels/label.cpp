@@ -1,4 +1,4 @@
-#include "label_run.h"
+#include "ui/labels/label.h"
 
 #include "platform/schema_names.h"
 #include "platform/text_encoding.h"

@@ -1,4 +1,4 @@
-#include "ui/grids/filter_dialog_logic.h"
+#include "ui/grids/filter.h"
 
 #include "platform/polish_number.h"
 #include "ui/core/collection_item.h"

@@ -1,11 +1,11 @@
-#include "ui/users/user_manager_dialog.h"
+#include "ui/users/administration_dialog.h"
 
 #include "ui/core/picture_file.h"
+#include "ui/users/group_edit_dialog.h"
 #include "ui/users/object_picture_list.h"
+#include "ui/users/permission_choice_dialog.h"
+#include "ui/users/user_edit_dialog.h"
 #include "ui/users/user_manager_data_provider.h"
-#include "ui/users/user_manager_group_dialog.h"
-#include "ui/users/user_manager_permission_dialog.h"
-#include "ui/users/user_manager_user_dialog.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>

@@ -3,7 +3,7 @@
 #include "tests/ui/grids/filter_panel_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
-#include "ui/grids/filter_dialog_logic.h"
+#include "ui/grids/filter.h"
 #include "ui/grids/sql_producer.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/stocktaking/file_chooser_dialog.h"
+#include "ui/stocktaking/file_device_dialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>

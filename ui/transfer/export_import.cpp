@@ -1,4 +1,4 @@
-#include "ui/transfer/export_import_run.h"
+#include "ui/transfer/export_import.h"
 
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"

@@ -4,8 +4,8 @@
 #include "recording_store.h"
 
 #include "platform/prompter.h"
+#include "ui/users/administration.h"
 #include "ui/users/permission_choice.h"
-#include "ui/users/user_manager_dialog_logic.h"
 
 #include <gtest/gtest.h>
 

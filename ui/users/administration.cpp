@@ -1,4 +1,4 @@
-#include "ui/users/user_manager_dialog_logic.h"
+#include "ui/users/administration.h"
 
 #include "platform/prompter.h"
 #include "ui/users/user_manager_data_provider.h"

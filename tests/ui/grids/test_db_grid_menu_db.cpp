@@ -7,7 +7,7 @@
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/grids/db_grid_menu_logic.h"
+#include "ui/grids/db_grid_menu.h"
 #include "ui/grids/sql_producer.h"
 
 #include <wx/app.h>

@@ -1,4 +1,4 @@
-#include "ui/stocktaking/communication_dialog.h"
+#include "ui/stocktaking/collector_exchange_dialog.h"
 
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
@@ -6,7 +6,7 @@
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
-#include "ui/stocktaking/file_chooser_dialog.h"
+#include "ui/stocktaking/file_device_dialog.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/users/user_manager.h"
 #include "ui/widgets/dialog_buttons.h"

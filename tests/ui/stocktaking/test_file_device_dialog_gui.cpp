@@ -1,5 +1,5 @@
 // The exchange-file device with its real dialogs, answered by a modal hook in place of a user.
-#include "ui/stocktaking/file_chooser_dialog.h"
+#include "ui/stocktaking/file_device_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/ui/core/memory_catalogue.h"
 #include "ui/core/database.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/grids/db_grid_logic.h"
+#include "ui/grids/db_grid.h"
 
 #include <wx/defs.h>
 

@@ -1,4 +1,4 @@
-#include "ui/users/group_dialog_logic.h"
+#include "ui/users/group_edit.h"
 
 #include "ui/users/user_manager_data_provider.h"
 

@@ -1,4 +1,4 @@
-#include "ui/users/user_manager_user_dialog.h"
+#include "ui/users/user_edit_dialog.h"
 
 #include "ui/users/dialog_rows.h"
 #include "ui/users/user_manager_data_provider.h"

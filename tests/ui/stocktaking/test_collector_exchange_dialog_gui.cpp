@@ -1,6 +1,6 @@
 // The collector communication dialog on a real display: its choices, the device its collector
 // type names, and OK running the chosen exchange under the hidden dialog.
-#include "ui/stocktaking/communication_dialog.h"
+#include "ui/stocktaking/collector_exchange_dialog.h"
 
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/window_controls.h"
