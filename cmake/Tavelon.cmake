@@ -188,9 +188,35 @@ function(tavelon_link_ui_objects target)
     target_link_libraries(${target} PRIVATE ${objects})
 endfunction()
 
+# The room of ui/ an object library of the dialog library was made in, into the named variable.
+function(tavelon_ui_room target out)
+    get_target_property(folder ${target} SOURCE_DIR)
+    file(RELATIVE_PATH relative ${TAVELON_UI_FOLDER} ${folder})
+    string(REGEX REPLACE "/.*" "" room "${relative}")
+    set(${out} ${room} PARENT_SCOPE)
+endfunction()
+
 # The wall between logic and windows: a logic library that could include a window header stops
-# the configuration.
+# the configuration. So does an object library of the dialog library that links one of a room
+# above its own in the rooms' order (TAVELON_UI_ROOMS, ui/CMakeLists.txt).
 function(tavelon_check_walls)
+    get_property(rooms GLOBAL PROPERTY TAVELON_UI_ROOMS)
+    tavelon_ui_object_libraries(registered)
+    foreach(target IN LISTS registered)
+        tavelon_ui_room(${target} room)
+        list(FIND rooms ${room} level)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST registered)
+                tavelon_ui_room(${link} other)
+                list(FIND rooms ${other} other_level)
+                if(level EQUAL -1 OR other_level GREATER level)
+                    message(FATAL_ERROR "${target} (ui/${room}) links ${link} of ui/${other}, "
+                                        "a room above it")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
     get_property(logic GLOBAL PROPERTY TAVELON_LOGIC_TARGETS)
     get_property(logic_base GLOBAL PROPERTY TAVELON_LOGIC_WX_BASE_TARGETS)
     foreach(target IN LISTS logic logic_base)
