@@ -491,7 +491,7 @@ Figures updateSet() {
 }
 
 // The run's second argument: the file export.text writes and import.text reads, the run number
-// of stocktaking.receive, the file stocktaking.send writes.
+// of stocktaking.receive and propagation, the file stocktaking.send writes.
 std::string& runArgument() {
     static std::string argument;
     return argument;

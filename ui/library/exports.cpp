@@ -17,7 +17,7 @@
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
 #include "ui/dialogs/item_choice_dialogs.h"
-#include "ui/dialogs/update_check.h"
+#include "ui/dialogs/update_check_window.h"
 #include "ui/grids/db_editor_dialog.h"
 #include "ui/labels/label_dialog.h"
 #include "ui/library/library_start.h"

@@ -8,7 +8,7 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/unit_def.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/settings/settings_choices.h"
+#include "ui/settings/settings.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/hot_key_ctrl.h"

@@ -1,4 +1,4 @@
-#include "ui/settings/settings_choices.h"
+#include "ui/settings/settings.h"
 
 #include "ui/settings/settings_keys.h"
 

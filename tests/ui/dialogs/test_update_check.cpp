@@ -1,4 +1,4 @@
-#include "ui/dialogs/updates_checker.h"
+#include "ui/dialogs/update_check.h"
 
 #include "platform/prompter.h"
 #include "tests/ui/core/library_database_fixture.h"

@@ -1,6 +1,6 @@
 // What the settings dialog shows for stored settings and what it stores for a choice.
 #include "tests/support/temporary_folder.h"
-#include "ui/settings/settings_choices.h"
+#include "ui/settings/settings.h"
 
 #include <gtest/gtest.h>
 
