@@ -18,14 +18,14 @@
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
-#include "ui/dialogs/lookup_propagation.h"
-#include "ui/grids/db_grid_logic.h"
+#include "ui/grids/db_grid.h"
 #include "ui/grids/sql_producer.h"
-#include "ui/reports/export_import_run.h"
+#include "ui/settings/lookup_propagation.h"
 #include "ui/stocktaking/collector_send.h"
 #include "ui/stocktaking/file_device.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/stocktaking/receive_results.h"
+#include "ui/transfer/export_import.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -490,10 +490,11 @@ Figures updateSet() {
     return figures;
 }
 
-// The file export.text writes and import.text reads (the run's second argument).
-std::string& exchangeFile() {
-    static std::string path;
-    return path;
+// The run's second argument: the file export.text writes and import.text reads, the run number
+// of stocktaking.receive and propagation, the file stocktaking.send writes.
+std::string& runArgument() {
+    static std::string argument;
+    return argument;
 }
 
 std::unique_ptr<tavelon::ui::Database> connectLibrary() {
@@ -504,7 +505,7 @@ std::unique_ptr<tavelon::ui::Database> connectLibrary() {
     return database;
 }
 
-Figures exchangeFigures(double seconds, const tavelon::ui::RunResult& result) {
+Figures transferFigures(double seconds, const tavelon::ui::RunResult& result) {
     if (!result.done())
         throw std::runtime_error("the run failed: " + result.error.utf8_string());
     Figures figures;
@@ -519,12 +520,12 @@ Figures exportText() {
     tavelon::ui::ExportSettings settings;
     settings.tableName = kGridTable;
     settings.wholeTable = true;
-    settings.path = wxString::FromUTF8(exchangeFile());
+    settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
     tavelon::ui::NoProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
-    return exchangeFigures(secondsSince(start), result);
+    return transferFigures(secondsSince(start), result);
 }
 
 // That file into the empty copy bench_import, in one transaction, as the import dialog reads it.
@@ -532,12 +533,12 @@ Figures importText() {
     auto database = connectLibrary();
     tavelon::ui::ImportSettings settings;
     settings.tableName = "bench_import";
-    settings.path = wxString::FromUTF8(exchangeFile());
+    settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
     tavelon::ui::NoProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
-    return exchangeFigures(secondsSince(start), result);
+    return transferFigures(secondsSince(start), result);
 }
 
 // Receiving stocktaking results: 10,000 records for every tenth of the 100,000 assets of
@@ -547,7 +548,7 @@ Figures importText() {
 constexpr int kReceivedRecords = 10000;
 
 int receiveRun() {
-    return std::stoi(exchangeFile().empty() ? std::string("1") : exchangeFile());
+    return std::stoi(runArgument().empty() ? std::string("1") : runArgument());
 }
 
 int building(int record, int run) {
@@ -664,7 +665,7 @@ Figures stocktakingSet() {
 // The item base of every asset, with its two location columns looked up, to an exchange file.
 Figures stocktakingSend() {
     struct Chooser : tavelon::ui::FileChooser {
-        wxString fileToSave(const wxString&) override { return wxString::FromUTF8(exchangeFile()); }
+        wxString fileToSave(const wxString&) override { return wxString::FromUTF8(runArgument()); }
         wxString fileToOpen(const wxString&) override { return {}; }
         bool replaceExisting(const wxString&) override { return true; }
     };
@@ -684,7 +685,7 @@ Figures stocktakingSend() {
     if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
         throw std::runtime_error("the item base was not sent");
     const double seconds = secondsSince(start);
-    std::ifstream in(exchangeFile(), std::ios::binary);
+    std::ifstream in(runArgument(), std::ios::binary);
     long long lines = 0;
     for (std::string line; std::getline(in, line);)
         ++lines;
@@ -805,7 +806,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const std::string wanted = argc >= 2 ? argv[1] : "";
     if (argc == 3)
-        exchangeFile() = argv[2];
+        runArgument() = argv[2];
     if (wanted == "grid.statement" || wanted == "grid.library.statement") {
         try {
             if (wanted == "grid.statement")

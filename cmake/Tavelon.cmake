@@ -146,6 +146,9 @@ function(tavelon_write_unity_batches target)
     set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${unity_files})
 endfunction()
 
+# The dialog library's folder: the object libraries made below it make up libtavelon_ui.so.
+set(TAVELON_UI_FOLDER ${PROJECT_SOURCE_DIR}/ui)
+
 # tavelon_component(<target> LOGIC|LOGIC_WX_BASE|WINDOWS [HIDDEN])
 # The build settings of one of Tavelon's libraries, in one line:
 #   LOGIC          logic without any toolkit (the program's logic libraries);
@@ -154,6 +157,9 @@ endfunction()
 #   HIDDEN         symbols hidden, for what goes into a shared library with an export map.
 # Every one is built in unity batches (tavelon_unity). The kinds of logic are checked at the end of the
 # configuration (tavelon_check_walls): none may reach the whole toolkit through what it links.
+# An object library made under ui/ is registered as a part of the dialog library
+# (libtavelon_ui.so): the library and the tests that link its insides take their objects from
+# the registrations (tavelon_ui_object_libraries).
 function(tavelon_component target)
     cmake_parse_arguments(C "LOGIC;LOGIC_WX_BASE;WINDOWS;HIDDEN" "" "" ${ARGN})
     if(C_LOGIC)
@@ -173,6 +179,11 @@ function(tavelon_component target)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    get_target_property(type ${target} TYPE)
+    cmake_path(IS_PREFIX TAVELON_UI_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_ui)
+    if(type STREQUAL "OBJECT_LIBRARY" AND in_ui)
+        set_property(GLOBAL APPEND PROPERTY TAVELON_UI_OBJECT_LIBRARIES ${target})
+    endif()
     tavelon_unity(${target})
 endfunction()
 
@@ -207,23 +218,68 @@ function(tavelon_linked_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# A test program that calls the dialog library's exports in-process rather than loading it links
-# every object library the shared library is made of, and what the library links, so that a new
-# room reached by the exports needs no edit in the tests.
+# The object libraries registered for the dialog library, in the order they were made.
+function(tavelon_ui_object_libraries out)
+    get_property(objects GLOBAL PROPERTY TAVELON_UI_OBJECT_LIBRARIES)
+    set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# tavelon_link_ui_objects(<target> [<object library>...])
+# Links the objects of the dialog library's object libraries named and of every registered one
+# they link, directly or through others (objects do not pass on through an object library by
+# themselves), and what those link. With no library named, every registered one and what the
+# shared library links: for a program that calls the exports in-process rather than loading
+# the library, so that a new room reached by the exports needs no edit in the tests.
 function(tavelon_link_ui_objects target)
-    get_target_property(sources tavelon_ui SOURCES)
-    foreach(source IN LISTS sources)
-        if(source MATCHES "^\\$<TARGET_OBJECTS:([A-Za-z0-9_]+)>$")
-            target_link_libraries(${target} PRIVATE ${CMAKE_MATCH_1})
-        endif()
+    tavelon_ui_object_libraries(registered)
+    set(named ${ARGN})
+    if(NOT named)
+        target_link_libraries(${target} PRIVATE ${registered})
+        get_target_property(links tavelon_ui LINK_LIBRARIES)
+        target_link_libraries(${target} PRIVATE ${links})
+        return()
+    endif()
+    set(objects)
+    foreach(library IN LISTS named)
+        tavelon_linked_closure(${library} closure)
+        foreach(linked IN LISTS closure)
+            if(linked IN_LIST registered AND NOT linked IN_LIST objects)
+                list(APPEND objects ${linked})
+            endif()
+        endforeach()
     endforeach()
-    get_target_property(links tavelon_ui LINK_LIBRARIES)
-    target_link_libraries(${target} PRIVATE ${links})
+    target_link_libraries(${target} PRIVATE ${objects})
+endfunction()
+
+# The room of ui/ an object library of the dialog library was made in, into the named variable.
+function(tavelon_ui_room target out)
+    get_target_property(folder ${target} SOURCE_DIR)
+    file(RELATIVE_PATH relative ${TAVELON_UI_FOLDER} ${folder})
+    string(REGEX REPLACE "/.*" "" room "${relative}")
+    set(${out} ${room} PARENT_SCOPE)
 endfunction()
 
 # The wall between logic and windows: a logic library that could include a window header stops
-# the configuration.
+# the configuration. So does an object library of the dialog library that links one of a room
+# above its own in the rooms' order (TAVELON_UI_ROOMS, ui/CMakeLists.txt).
 function(tavelon_check_walls)
+    get_property(rooms GLOBAL PROPERTY TAVELON_UI_ROOMS)
+    tavelon_ui_object_libraries(registered)
+    foreach(target IN LISTS registered)
+        tavelon_ui_room(${target} room)
+        list(FIND rooms ${room} level)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST registered)
+                tavelon_ui_room(${link} other)
+                list(FIND rooms ${other} other_level)
+                if(level EQUAL -1 OR other_level GREATER level)
+                    message(FATAL_ERROR "${target} (ui/${room}) links ${link} of ui/${other}, "
+                                        "a room above it")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
     get_property(logic GLOBAL PROPERTY TAVELON_LOGIC_TARGETS)
     get_property(logic_base GLOBAL PROPERTY TAVELON_LOGIC_WX_BASE_TARGETS)
     foreach(target IN LISTS logic logic_base)
@@ -250,11 +306,13 @@ endfunction()
 # compiles the same text and hits the compiler cache.
 set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
-# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [LIBS ...])
+# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...])
 # One test program; every test case becomes its own CTest test with the labels, which say what
-# the program needs: "db" the database, "gui" a display. A program may need both.
+# the program needs: "db" the database, "gui" a display. A program may need both. UI names the
+# dialog library's object libraries under test: their objects and those of the library's object
+# libraries below them are linked (tavelon_link_ui_objects).
 function(tavelon_add_tests name)
-    cmake_parse_arguments(T "" "" "LABEL;SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LABEL;SOURCES;LIBS;UI" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if("gui" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_gui_main)
@@ -266,6 +324,9 @@ function(tavelon_add_tests name)
         target_link_libraries(${name} PRIVATE tavelon_test_db)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(T_UI)
+        tavelon_link_ui_objects(${name} ${T_UI})
+    endif()
     # Compiled in unity batches like the libraries: the test and toolkit headers are parsed once
     # per batch rather than once per source.
     tavelon_unity(${name})

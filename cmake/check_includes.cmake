@@ -1,37 +1,77 @@
-# cmake -DROOT=<source folder> -P check_includes.cmake
+# cmake -DROOT=<source folder> -DROOMS=<room,room,...> -P check_includes.cmake
 # The library's walls, read from the includes: outside ui/ only the public header ui/tavelon_ui.h
-# is included; ui/core/ includes nothing from the folders above it; no room includes the front
-# door ui/library/. The tests and the benchmark program, which drive the library's insides, are
-# left out. Every include that breaks a wall is printed, and the script fails.
+# is included; the rooms of ui/ stand in the order ROOMS gives from the bottom up (the list in
+# ui/CMakeLists.txt), and a room includes only its own headers and those of the rooms below it,
+# so that no two rooms include each other; a folder of ui/ missing from the order is a break
+# too. The tests and the benchmark program, which drive the library's insides, are left out.
+# Every include that breaks a wall is printed, and the script fails.
+cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT not set")
 endif()
-# check_folder(<folder> <regex of allowed headers> <regex of forbidden headers>), "" for none.
-function(check_folder folder allowed forbidden)
+if(NOT ROOMS)
+    message(FATAL_ERROR "ROOMS not set")
+endif()
+string(REPLACE "," ";" ROOMS "${ROOMS}")
+
+function(broken relative text)
+    set_property(GLOBAL APPEND PROPERTY walls_broken "${relative}: ${text}")
+endfunction()
+
+# The headers of ui/ the sources of a folder include, as "<source>|<header>" entries.
+function(ui_includes folder out)
+    set(found)
     file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
     foreach(source IN LISTS sources)
+        file(RELATIVE_PATH relative ${ROOT} ${source})
         file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
         foreach(line IN LISTS lines)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
-            if((allowed AND NOT header MATCHES "${allowed}") OR
-               (forbidden AND header MATCHES "${forbidden}"))
-                file(RELATIVE_PATH relative ${ROOT} ${source})
-                set_property(GLOBAL APPEND PROPERTY walls_broken "${relative}: ${header}")
-            endif()
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header
+                   "${line}")
+            list(APPEND found "${relative}|${header}")
         endforeach()
     endforeach()
+    set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 foreach(folder Kestrel main engine platform)
-    check_folder(${folder} "^ui/tavelon_ui\\.h$" "")
+    ui_includes(${folder} includes)
+    foreach(entry IN LISTS includes)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 source)
+        list(GET parts 1 header)
+        if(NOT header STREQUAL "ui/tavelon_ui.h")
+            broken(${source} ${header})
+        endif()
+    endforeach()
 endforeach()
-check_folder(ui/core "^ui/(core/|tavelon_ui\\.h$)" "")
-file(GLOB rooms LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/ui/*)
-foreach(room IN LISTS rooms)
-    if(IS_DIRECTORY ${ROOT}/${room} AND NOT room STREQUAL "ui/library" AND NOT room STREQUAL "ui/core")
-        # A room may know the core and the rooms beside it, never the front door.
-        check_folder(${room} "" "^ui/library/")
+
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ROOT}/ui ${ROOT}/ui/*)
+foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${ROOT}/ui/${folder} AND NOT folder IN_LIST ROOMS)
+        broken(ui/${folder} "a room missing from the order of the rooms")
     endif()
+endforeach()
+
+foreach(room IN LISTS ROOMS)
+    list(FIND ROOMS ${room} level)
+    ui_includes(ui/${room} includes)
+    foreach(entry IN LISTS includes)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 source)
+        list(GET parts 1 header)
+        if(header STREQUAL "ui/tavelon_ui.h")
+            continue()
+        endif()
+        # A header of another room: allowed only below this one.
+        set(other_level -1)
+        if(header MATCHES "^ui/([^/]+)/")
+            list(FIND ROOMS ${CMAKE_MATCH_1} other_level)
+        endif()
+        if(other_level EQUAL -1 OR other_level GREATER level)
+            broken(${source} ${header})
+        endif()
+    endforeach()
 endforeach()
 
 get_property(broken GLOBAL PROPERTY walls_broken)

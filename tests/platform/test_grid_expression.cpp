@@ -8,7 +8,7 @@
 #include "platform/utf8_text.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
-#include "ui/grids/db_grid_menu_logic.h"
+#include "ui/grids/db_grid_menu.h"
 #include "ui/grids/sql_unit_def.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
-#include "ui/dialogs/dialog_buttons.h"
 #include "ui/dialogs/item_choices.h"
+#include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/radiobut.h>

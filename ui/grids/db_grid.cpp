@@ -1,543 +1,210 @@
 #include "ui/grids/db_grid.h"
 
-#include "platform/column_width.h"
-#include "ui/core/file_helpers.h"
-#include "ui/core/query.h"
-#include "ui/grids/sql_producer.h"
+#include "platform/polish_number.h"
+#include "ui/core/collection_item.h"
+#include "ui/core/date_text.h"
+#include "ui/core/time_text.h"
+#include "ui/core/wx_utf8.h"
 
-#include <wx/dc.h>
-#include <wx/dcclient.h>
+#include <wx/defs.h>
 #include <wx/intl.h>
-#include <wx/renderer.h>
-#include <wx/settings.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
-#include <utility>
-#include <vector>
+#include <string>
 
 namespace tavelon::ui {
 
 namespace {
 
-wxBitmap gridPicture(const wxString& name) {
-    wxBitmap bitmap;
-    const wxString path = imagePath(name);
-    // A missing picture is simply not drawn.
-    if (wxFileExists(path))
-        bitmap.LoadFile(path, wxBITMAP_TYPE_PNG);
-    return bitmap;
+// Grouped thousands with exactly the unit's decimals.
+std::string numberFormat(int precision) {
+    std::string format = "#,##0";
+    if (precision > 0)
+        format += "." + std::string(static_cast<std::size_t>(precision), '0');
+    return format;
 }
 
 } // namespace
 
-// Numbers that do not fit their column show "###" instead of losing digits.
-class NumberCellRenderer : public wxGridCellStringRenderer {
-public:
-    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
-              bool isSelected) override {
-        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
-        SetTextColoursAndFont(grid, attr, dc, isSelected);
-        // The toolkit's text rectangle keeps two pixels each side.
-        const wxString text =
-            fittedNumberText(grid.GetCellValue(row, col), rect.width - 4,
-                             [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
-        int horizontal = 0;
-        int vertical = 0;
-        attr.GetAlignment(&horizontal, &vertical);
-        grid.DrawTextRectangle(dc, text, rect, horizontal, vertical);
-    }
-    wxGridCellRenderer* Clone() const override { return new NumberCellRenderer; }
-};
-
-// The producer's last result read in place: each cell is read and formatted when drawn, the
-// selection colours and masked columns given as cell attributes.
-class DbGridTable : public wxGridTableBase {
-public:
-    struct Column {
-        wxString key;
-        wxString label;
-        bool masked = false;
-        bool number = false;
-        int precision = 0;
-        // The result column of the key (from 1) and its type; 0 when the result has none.
-        unsigned resultColumn = 0;
-        FieldType type = ftNone;
-    };
-
-    explicit DbGridTable(const GridRowSelection& selection)
-        : selection_(selection) {
-        const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-        const wxColour highlightText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-        for (int number = 0; number < 2; ++number)
-            for (int masked = 0; masked < 2; ++masked)
-                for (int selected = 0; selected < 2; ++selected) {
-                    wxGridCellAttrPtr attr(new wxGridCellAttr);
-                    if (number) {
-                        attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
-                        attr->SetRenderer(new NumberCellRenderer);
-                    }
-                    if (selected) {
-                        attr->SetBackgroundColour(highlight);
-                        attr->SetTextColour(highlightText);
-                    } else if (masked) {
-                        attr->SetBackgroundColour(*wxLIGHT_GREY);
-                    }
-                    attrs_[number][masked][selected] = attr;
-                }
-    }
-
-    // Blank rows until the next result: the columns' result numbers are cleared.
-    void setColumns(std::vector<Column> columns) {
-        const int before = GetNumberCols();
-        columns_ = std::move(columns);
-        for (Column& column : columns_)
-            column.resultColumn = 0;
-        notify(before, GetNumberCols(), wxGRIDTABLE_NOTIFY_COLS_DELETED,
-               wxGRIDTABLE_NOTIFY_COLS_APPENDED);
-    }
-    void setResult(const Query& result) {
-        const int before = GetNumberRows();
-        result_ = result;
-        rows_ = static_cast<int>(result_.fetchedRowCount());
-        for (Column& column : columns_) {
-            const unsigned number = result_.columnNumberByName(column.key);
-            const bool found = number != static_cast<unsigned>(-1) && rows_ > 0;
-            column.resultColumn = found ? number : 0;
-            column.type = found ? result_.columnTypeByNumber(number) : ftNone;
-        }
-        notify(before, rows_, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wxGRIDTABLE_NOTIFY_ROWS_APPENDED);
-    }
-    const Column* column(int col) const {
-        return col >= 0 && static_cast<std::size_t>(col) < columns_.size()
-                   ? &columns_[static_cast<std::size_t>(col)]
-                   : nullptr;
-    }
-
-    int GetNumberRows() override { return rows_; }
-    int GetNumberCols() override { return static_cast<int>(columns_.size()); }
-    bool IsEmptyCell(int row, int col) override { return GetValue(row, col).empty(); }
-    wxString GetValue(int row, int col) override {
-        const Column* c = column(col);
-        if (!c || c->resultColumn == 0 || row < 0 || row >= rows_)
-            return {};
-        if (!result_.gotoRow(static_cast<unsigned>(row)))
-            return {};
-        return gridCellText(result_[c->resultColumn], c->type, c->number, c->precision);
-    }
-    void SetValue(int, int, const wxString&) override {}
-    wxString GetColLabelValue(int col) override {
-        const Column* c = column(col);
-        return c ? c->label : wxString();
-    }
-    wxString GetRowLabelValue(int) override { return {}; }
-    bool CanHaveAttributes() override { return true; }
-    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override {
-        const Column* c = column(col);
-        if (!c)
-            return nullptr;
-        wxGridCellAttr* attr =
-            attrs_[c->number ? 1 : 0][c->masked ? 1 : 0][selection_.selected(row) ? 1 : 0].get();
-        attr->IncRef();
-        return attr;
-    }
-
-private:
-    void notify(int before, int after, int deleted, int appended) {
-        wxGrid* grid = GetView();
-        if (!grid || before == after)
-            return;
-        if (after < before) {
-            wxGridTableMessage message(this, deleted, after, before - after);
-            grid->ProcessTableMessage(message);
-        } else {
-            wxGridTableMessage message(this, appended, after - before);
-            grid->ProcessTableMessage(message);
-        }
-    }
-
-    const GridRowSelection& selection_;
-    std::vector<Column> columns_;
-    Query result_;
-    int rows_ = 0;
-    wxGridCellAttrPtr attrs_[2][2][2];
-};
-
-// The toolkit's text-entry box, centred over the grid's window, which the window manager keeps
-// it above.
-class DbGrid::DialogTextEntry : public TextEntry {
-public:
-    explicit DialogTextEntry(wxWindow& owner)
-        : owner_(owner) {}
-
-    bool ask(const wxString& message, const wxString& caption, wxString& value) override {
-        const wxString answer =
-            wxGetTextFromUser(message, caption, value, wxGetTopLevelParent(&owner_));
-        if (answer.empty())
-            return false;
-        value = answer;
-        return true;
-    }
-
-private:
-    wxWindow& owner_;
-};
-
-// Hands the questions to the dialogs or to the entry a test set.
-class DbGrid::ForwardingEntry : public TextEntry {
-public:
-    explicit ForwardingEntry(TextEntry& fallback)
-        : fallback_(fallback) {}
-    bool ask(const wxString& message, const wxString& caption, wxString& value) override {
-        return (target_ ? *target_ : fallback_).ask(message, caption, value);
-    }
-    void setTarget(TextEntry* target) { target_ = target; }
-
-private:
-    TextEntry& fallback_;
-    TextEntry* target_ = nullptr;
-};
-
-DbGrid::DbGrid(wxWindow* parent)
-    : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
-    , dialogEntry_(std::make_unique<DialogTextEntry>(*this))
-    , entry_(std::make_unique<ForwardingEntry>(*dialogEntry_))
-    , commands_(*entry_)
-    , table_(new DbGridTable(selection_)) {
-    SetTable(table_, true, wxGridSelectColumns);
-    // Room for the current row's arrow only: row labels carry no text.
-    SetRowLabelSize(12);
-    const int rowHeight = GetDefaultRowSize() + 1;
-    SetColLabelSize(rowHeight);
-    SetDefaultRowSize(rowHeight);
-    SetDefaultCellOverflow(false);
-    GetGridWindow()->SetToolTip(
-        _("Click left mouse button:\n\t- on row label or cell to select row(s).\n\t- on column "
-          "label to select column(s).\n\t- holding Ctrl to append to existing selection.\n\t- "
-          "holding Shift to select range.\nClick right mouse button to display context menu."));
-    SetCellHighlightPenWidth(0);
-    SetCellHighlightROPenWidth(0);
-    wxFont labelFont = GetLabelFont();
-    labelFont.SetWeight(wxFONTWEIGHT_NORMAL);
-    SetLabelFont(labelFont);
-    SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
-    EnableEditing(false);
-    EnableDragRowSize(false);
-
-    sortAscendingBitmap_ = gridPicture("grid_sort_d_12.png");
-    sortDescendingBitmap_ = gridPicture("grid_sort_u_12.png");
-    filterBitmap_ = gridPicture("grid_filter_12.png");
-
-    Bind(wxEVT_MENU, &DbGrid::onMenu, this, idMenuTitle, idTotalsRow);
-    Bind(wxEVT_GRID_COL_SIZE, &DbGrid::onColSize, this);
-    GetGridWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        fillLoneColumn();
-        event.Skip();
-    });
-    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &DbGrid::onCellLeftDClick, this);
-    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DbGrid::onCellLeftClick, this);
-    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &DbGrid::onCellRightClick, this);
-    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &DbGrid::onLabelLeftClick, this);
-    Bind(wxEVT_KEY_DOWN, &DbGrid::onKeyDown, this);
-    wxWindow* labels = GetGridColLabelWindow();
-    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEAVE_WINDOW, wxEVT_MOTION})
-        labels->Bind(type, &DbGrid::onColLabelMouse, this);
+bool unitShown(const SqlUnitDef& unit, bool showMasked) {
+    return showMasked || !unit.masked();
 }
 
-DbGrid::~DbGrid() {
-    connectProducer(false);
+std::vector<wxString> gridColumnKeys(const std::vector<SqlUnitDef>& units, bool showMasked) {
+    std::vector<wxString> keys;
+    for (const SqlUnitDef& unit : units)
+        if (unitShown(unit, showMasked))
+            keys.push_back(unit.displayName());
+    return keys;
 }
 
-void DbGrid::connectProducer(bool connected) {
-    SqlProducer* producer = commands_.producer();
-    if (!producer)
-        return;
-    if (connected) {
-        producer->beforeUpdate.connect(this, &DbGrid::updateColumns);
-        producer->updated.connect(this, &DbGrid::producerUpdated);
-        producer->destroyed.connect(this, &DbGrid::producerDestroyed);
+SqlUnitDef* unitOfKey(std::vector<SqlUnitDef>& units, const wxString& key) {
+    return findByAlias(units, key);
+}
+
+const SqlUnitDef* unitOfKey(const std::vector<SqlUnitDef>& units, const wxString& key) {
+    return findByAlias(units, key);
+}
+
+int initialColumnWidth(int storedWidth, int defaultWidth) {
+    return storedWidth != 0 ? storedWidth : std::min(defaultWidth, kDefaultColumnWidthCap);
+}
+
+wxString gridCellText(const wxVariant& value, FieldType type, bool number, int precision) {
+    if (value.IsNull())
+        return {};
+    const wxString kind = value.GetType();
+    if (kind == "datetime") {
+        // Dates and times are never written in the machine's locale form.
+        if (type == ftTime)
+            return timeText(value.GetDateTime());
+        return dateText(value.GetDateTime());
+    }
+    if (number) {
+        const std::string format = numberFormat(precision);
+        if (kind == "double")
+            return fromUtf8(platform::FormatFloat(format, value.GetDouble()));
+        if (kind == "long" || kind == "longlong")
+            return fromUtf8(platform::FormatDecimal(format, toUtf8(value.MakeString())));
+        if (kind == "string")
+            // An exact decimal as the server wrote it: never rounded through a double.
+            return fromUtf8(platform::FormatDecimal(format, toUtf8(value.GetString())));
+    }
+    if (kind == "string") {
+        // A stored text that is a catalogue entry shows translated; "" has no entry.
+        const wxString text = value.GetString();
+        return text.empty() ? text : wxGetTranslation(text);
+    }
+    return value.MakeString();
+}
+
+wxString fittedNumberText(const wxString& text, int width,
+                          const std::function<int(const wxString&)>& measure) {
+    if (measure(text) <= width)
+        return text;
+    const wxString hashes = "###";
+    return measure(hashes) <= width ? hashes : wxString();
+}
+
+GridRowSelection::Change GridRowSelection::select(int row, bool add, bool range) {
+    std::set<int> wanted;
+    if (range && current_ >= 0) {
+        for (int r = std::min(row, current_); r <= std::max(row, current_); ++r)
+            wanted.insert(r);
     } else {
-        producer->beforeUpdate.disconnect(this, &DbGrid::updateColumns);
-        producer->updated.disconnect(this, &DbGrid::producerUpdated);
-        producer->destroyed.disconnect(this, &DbGrid::producerDestroyed);
+        wanted.insert(row);
     }
-}
-
-void DbGrid::setSqlProducer(SqlProducer* producer) {
-    connectProducer(false);
-    commands_.setProducer(producer);
-    connectProducer(true);
-}
-
-void DbGrid::setTextEntry(TextEntry* entry) {
-    entry_->setTarget(entry);
-}
-
-TextEntry& DbGrid::textEntry() {
-    return *entry_;
-}
-
-void DbGrid::producerDestroyed() {
-    connectProducer(false);
-    commands_.setProducer(nullptr);
-}
-
-void DbGrid::updateColumns() {
-    const wxGridUpdateLocker batch(this);
-    commands_.rebuildColumnKeys();
-    std::vector<DbGridTable::Column> columns;
-    std::vector<int> widths;
-    SqlProducer* producer = commands_.producer();
-    for (const wxString& key : commands_.columnKeys()) {
-        const SqlUnitDef* unit = unitOfKey(producer->units(), key);
-        DbGridTable::Column column;
-        column.key = key;
-        column.label = key.empty() ? key : wxGetTranslation(key);
-        column.masked = unit->masked();
-        column.number = unit->number();
-        column.precision = unit->numberRestrictions().precision();
-        columns.push_back(column);
-        widths.push_back(initialColumnWidth(unit->width(), GetDefaultColSize()));
-    }
-    table_->setColumns(std::move(columns));
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        SetColSize(static_cast<int>(i), widths[i]);
-    ClearSelection();
-}
-
-void DbGrid::producerUpdated() {
-    // Later, so that every other handler of the signal runs before the rows change.
-    CallAfter([this] {
-        {
-            const wxGridUpdateLocker batch(this);
-            fillRows();
-        }
-        rowsFilled.emit();
-    });
-}
-
-void DbGrid::fillRows() {
-    SqlProducer* producer = commands_.producer();
-    table_->setResult(producer ? producer->resultQuery() : Query());
-    sizeColumnsToContent();
-    selection_.reset();
-    if (GetNumberRows() > 0)
-        selectRow(0, false, false);
-    ForceRefresh();
-}
-
-void DbGrid::sizeColumnsToContent() {
-    // The rows read so far, up to a bound that keeps a large result quick to open.
-    constexpr int measuredRows = 2000;
-    loneContentWidth_ = 0;
-    const int rows = std::min(GetNumberRows(), measuredRows);
-    wxClientDC dc(GetGridWindow());
-    for (int col = 0; col < GetNumberCols(); ++col) {
-        const SqlUnitDef* unit = commands_.unitOfColumn(col);
-        if (unit && unit->width() > 0) {
-            loneContentWidth_ = GetColSize(col);
-            continue;
-        }
-        dc.SetFont(GetDefaultCellFont());
-        int widest = 0;
-        for (int row = 0; row < rows; ++row)
-            widest = std::max(widest, dc.GetTextExtent(GetCellValue(row, col)).x);
-        dc.SetFont(GetLabelFont());
-        // The header also holds the sort and filter marks.
-        const int header = dc.GetTextExtent(GetColLabelValue(col)).x +
-                           sortAscendingBitmap_.GetWidth() + filterBitmap_.GetWidth();
-        loneContentWidth_ = platform::measuredColumnWidth(header, widest);
-        SetColSize(col, loneContentWidth_);
-    }
-    fillLoneColumn();
-}
-
-void DbGrid::fillLoneColumn() {
-    if (GetNumberCols() != 1)
-        return;
-    const int width =
-        platform::loneColumnWidth(loneContentWidth_, GetGridWindow()->GetClientSize().x);
-    if (width != GetColSize(0))
-        SetColSize(0, width);
-}
-
-void DbGrid::selectRow(int row, bool add, bool range) {
-    selection_.select(row, add, range);
-    // The attributes read the selection: a repaint shows it.
-    Refresh();
-}
-
-void DbGrid::scrollToSelectedRow() {
-    if (selection_.current() < 0 || GetNumberCols() == 0)
-        return;
-    int x = 0;
-    int y = 0;
-    GetViewStart(&x, &y);
-    MakeCellVisible(selection_.current(), 0);
-    int newX = 0;
-    int newY = 0;
-    GetViewStart(&newX, &newY);
-    Scroll(x, newY);
-}
-
-int DbGrid::columnAt(int x) const {
-    std::vector<int> widths;
-    for (int c = 0; c < GetNumberCols(); ++c)
-        widths.push_back(GetColSize(c));
-    int viewX = 0;
-    int viewY = 0;
-    GetViewStart(&viewX, &viewY);
-    int unitX = 0;
-    int unitY = 0;
-    GetScrollPixelsPerUnit(&unitX, &unitY);
-    return ui::columnAt(widths, viewX * unitX, x);
-}
-
-void DbGrid::popUpMenu(wxMenu& menu) {
-    PopupMenu(&menu);
-}
-
-void DbGrid::onCellRightClick(wxGridEvent& event) {
-    const int col = event.GetCol();
-    commands_.setClickedColumn(col);
-    if (col >= 0 && GetSelectedCols().Index(col) == wxNOT_FOUND)
-        SelectCol(col, false);
-    if (!contextMenuEnabled_ || !commands_.producer())
-        return;
-    const wxArrayInt selected = GetSelectedCols();
-    commands_.setSelectedColumns(std::vector<int>(selected.begin(), selected.end()));
-    const std::vector<TableColumnEntry> columns =
-        fromDatabaseEntries(commands_.producer()->tableDef());
-    menu_.prepare(commands_.menuState(), columns);
-    if (lastTableColumnId_ >= kFirstTableColumnId)
-        Unbind(wxEVT_MENU, &DbGrid::onMenu, this, kFirstTableColumnId, lastTableColumnId_);
-    lastTableColumnId_ = -1;
-    if (!columns.empty()) {
-        lastTableColumnId_ = columns.back().id;
-        Bind(wxEVT_MENU, &DbGrid::onMenu, this, kFirstTableColumnId, lastTableColumnId_);
-    }
-    popUpMenu(menu_);
-}
-
-void DbGrid::onMenu(wxCommandEvent& event) {
-    const wxArrayInt selected = GetSelectedCols();
-    commands_.setSelectedColumns(std::vector<int>(selected.begin(), selected.end()));
-    commands_.run(event.GetId());
-}
-
-void DbGrid::onColSize(wxGridSizeEvent& event) {
-    for (int c = 0; c < GetNumberCols(); ++c)
-        if (SqlUnitDef* unit = commands_.unitOfColumn(c))
-            unit->setWidth(GetColSize(c));
-    event.Skip();
-}
-
-void DbGrid::onCellLeftDClick(wxGridEvent& event) {
-    selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
-    if (GetNumberRows() > 0)
-        rowActivated.emit();
-}
-
-void DbGrid::onCellLeftClick(wxGridEvent& event) {
-    // Never passed on: the toolkit moves no cursor and changes no selection.
-    SqlProducer* producer = commands_.producer();
-    if (!producer || !producer->tableDef())
-        return;
-    const wxGridUpdateLocker batch(this);
-    commands_.setClickedColumn(event.GetCol());
-    selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
-}
-
-void DbGrid::onLabelLeftClick(wxGridEvent& event) {
-    if (event.GetCol() == -1 && event.GetRow() >= 0)
-        selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
-    event.Skip();
-}
-
-void DbGrid::onKeyDown(wxKeyEvent& event) {
-    // Never passed on: the toolkit's own cursor keys do nothing here.
-    const GridKeyAction action =
-        gridKeyAction(event.GetKeyCode(), selection_.current(), GetNumberRows());
-    if (action.activate) {
-        rowActivated.emit();
-        return;
-    }
-    if (action.selectRow >= 0) {
-        selectRow(action.selectRow, event.ControlDown(), event.ShiftDown());
-        scrollToSelectedRow();
-    }
-}
-
-void DbGrid::onColLabelMouse(wxMouseEvent& event) {
-    wxWindow* labels = GetGridColLabelWindow();
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEAVE_WINDOW) {
-        dragFrom_ = dragTo_ = -1;
-        labels->Refresh();
-    } else if (type == wxEVT_LEFT_DOWN) {
-        dragFrom_ = dragTo_ = columnAt(event.GetX());
-        labels->Refresh();
-    } else if (type == wxEVT_LEFT_UP) {
-        SqlProducer* producer = commands_.producer();
-        if (dragFrom_ != dragTo_ && dragFrom_ >= 0 && dragTo_ >= 0 && producer) {
-            const wxGridUpdateLocker batch(this);
-            if (moveShownUnit(producer->units(), commands_.showMasked(), dragFrom_, dragTo_))
-                producer->update();
-        }
-        dragFrom_ = dragTo_ = -1;
-        labels->Refresh();
-    } else if (type == wxEVT_MOTION && event.LeftIsDown() && dragFrom_ != -1) {
-        const int c = columnAt(event.GetX());
-        if (c != -1 && c != dragTo_) {
-            ClearSelection();
-            labels->Refresh();
-            MakeCellVisible(0, dragRevealColumn(c, dragTo_, GetNumberCols()));
-            dragTo_ = c;
+    Change change;
+    if (!add) {
+        for (auto it = rows_.begin(); it != rows_.end();) {
+            if (wanted.count(*it) == 0) {
+                change.deselected.push_back(*it);
+                it = rows_.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    if (dragFrom_ == -1)
-        dragTo_ = -1;
-    event.Skip();
+    for (const int r : wanted)
+        if (rows_.insert(r).second)
+            change.selected.push_back(r);
+    current_ = row;
+    return change;
 }
 
-void DbGrid::DrawColLabel(wxDC& dc, int col) {
-    wxGrid::DrawColLabel(dc, col);
-    const int x = GetColLeft(col);
-    const int w = GetColWidth(col);
-    const int h = GetColLabelSize();
-    if (GetSelectedCols().Index(col) != wxNOT_FOUND) {
-        dc.SetPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(x, 0, w, h);
-    }
-    const SqlUnitDef* unit = commands_.unitOfColumn(col);
-    const LabelOverlay overlay =
-        labelOverlay(x, w, unit ? unit->sortType() : sortNone, unit && filterActive(*unit),
-                     col == dragTo_ && dragFrom_ != dragTo_, dragFrom_ < dragTo_,
-                     sortAscendingBitmap_.IsOk() ? sortAscendingBitmap_.GetWidth() : 12,
-                     filterBitmap_.IsOk() ? filterBitmap_.GetWidth() : 12);
-    if (overlay.dropLineX >= 0) {
-        dc.SetPen(wxPen(*wxBLACK, 4));
-        dc.DrawLine(overlay.dropLineX, 0, overlay.dropLineX, h);
-    }
-    const int top = sortAscendingBitmap_.IsOk() ? (h - sortAscendingBitmap_.GetHeight()) / 2 : 0;
-    const wxBitmap& sort = overlay.descending ? sortDescendingBitmap_ : sortAscendingBitmap_;
-    if (overlay.sortIconX >= 0 && sort.IsOk())
-        dc.DrawBitmap(sort, overlay.sortIconX, top, false);
-    if (overlay.filterIconX >= 0 && filterBitmap_.IsOk())
-        dc.DrawBitmap(filterBitmap_, overlay.filterIconX, top, false);
+void GridRowSelection::reset() {
+    rows_.clear();
+    current_ = -1;
 }
 
-void DbGrid::DrawRowLabel(wxDC& dc, int row) {
-    wxGrid::DrawRowLabel(dc, row);
-    if (row != selection_.current())
-        return;
-    const ArrowPoints arrow = rowArrow(GetRowTop(row), GetRowHeight(row), GetRowLabelSize());
-    const wxPoint points[3] = {
-        {arrow.x[0], arrow.y[0]}, {arrow.x[1], arrow.y[1]}, {arrow.x[2], arrow.y[2]}};
-    dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.DrawPolygon(3, points);
+GridKeyAction gridKeyAction(int keyCode, int currentRow, int rowCount) {
+    GridKeyAction action;
+    switch (keyCode) {
+    case WXK_RETURN:
+        action.activate = rowCount > 0;
+        break;
+    case WXK_HOME:
+        if (currentRow > 0)
+            action.selectRow = 0;
+        break;
+    case WXK_END:
+        if (currentRow < rowCount - 1)
+            action.selectRow = rowCount - 1;
+        break;
+    case WXK_UP:
+        if (currentRow > 0)
+            action.selectRow = currentRow - 1;
+        break;
+    case WXK_DOWN:
+        if (currentRow < rowCount - 1)
+            action.selectRow = currentRow + 1;
+        break;
+    default:
+        break;
+    }
+    return action;
+}
+
+int columnAt(const std::vector<int>& widths, int scrolledPixels, int x) {
+    int left = -scrolledPixels;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int right = left + widths[i];
+        if (left + 3 < x && x < right - 2)
+            return static_cast<int>(i);
+        left = right;
+    }
+    return -1;
+}
+
+bool moveShownUnit(std::vector<SqlUnitDef>& units, bool showMasked, int from, int to) {
+    if (from < 0 || to < 0 || from == to)
+        return false;
+    auto nthShown = [&](int n) {
+        auto it = units.begin();
+        for (; it != units.end(); ++it)
+            if (unitShown(*it, showMasked) && n-- == 0)
+                break;
+        return it;
+    };
+    const auto source = nthShown(from);
+    if (source == units.end())
+        return false;
+    SqlUnitDef moved = *source;
+    units.erase(source);
+    units.insert(nthShown(to), std::move(moved));
+    return true;
+}
+
+int dragRevealColumn(int c, int oldTo, int columnCount) {
+    if (c > oldTo)
+        return std::min(c + 1, columnCount - 1);
+    return std::max(c - 1, 0);
+}
+
+bool filterActive(const SqlUnitDef& unit) {
+    const UnitDefFilterSettings* filter = unit.filterSettings();
+    return filter &&
+           (filter->fromChecked() || filter->toChecked() || !filter->listSelected().IsEmpty());
+}
+
+LabelOverlay labelOverlay(int x, int w, SqlSortType sort, bool filtered, bool dragTarget,
+                          bool dragRight, int sortWidth, int filterWidth) {
+    LabelOverlay overlay;
+    if (dragTarget)
+        overlay.dropLineX = dragRight ? x + w - 2 : x + 2;
+    const int iconX = x + w - 3 - sortWidth;
+    if (sort != sortNone) {
+        overlay.sortIconX = iconX;
+        overlay.descending = sort == sortDescending;
+    }
+    if (filtered)
+        overlay.filterIconX = sort != sortNone ? iconX - filterWidth : iconX;
+    return overlay;
+}
+
+ArrowPoints rowArrow(int y, int rowHeight, int labelWidth) {
+    const int c = ((rowHeight - 1) / 2) * 2;
+    return {{4, labelWidth - 3, 4}, {y + 3, y + c / 2, y + c - 3}};
 }
 
 } // namespace tavelon::ui

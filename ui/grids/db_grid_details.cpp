@@ -2,7 +2,7 @@
 
 #include "platform/polish_number.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/grids/db_grid_logic.h"
+#include "ui/grids/db_grid.h"
 
 #include <string>
 

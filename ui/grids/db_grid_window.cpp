@@ -1,233 +1,543 @@
 #include "ui/grids/db_grid_window.h"
 
+#include "platform/column_width.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/query.h"
-#include "ui/core/window_helpers.h"
-#include "ui/grids/db_grid.h"
-#include "ui/grids/db_grid_details.h"
 #include "ui/grids/sql_producer.h"
 
-#include <wx/button.h>
+#include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/intl.h>
-#include <wx/listctrl.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+#include <wx/textdlg.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tavelon::ui {
 
 namespace {
 
-constexpr int kDetailsColumns = 4;
+wxBitmap gridPicture(const wxString& name) {
+    wxBitmap bitmap;
+    const wxString path = imagePath(name);
+    // A missing picture is simply not drawn.
+    if (wxFileExists(path))
+        bitmap.LoadFile(path, wxBITMAP_TYPE_PNG);
+    return bitmap;
+}
 
 } // namespace
 
-class DbGridWindow::ImplementationWIP : public wxEvtHandler,
-                                        public ImplementationWIPBase<DbGridWindow> {
+// Numbers that do not fit their column show "###" instead of losing digits.
+class NumberCellRenderer : public wxGridCellStringRenderer {
 public:
-    explicit ImplementationWIP(DbGridWindow* owner)
-        : ImplementationWIPBase(owner)
-        , owner(owner) {}
-
-    void rowActivated() {
-        if (showDetailsOnRowActivation)
-            owner->showDetails();
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        // The toolkit's text rectangle keeps two pixels each side.
+        const wxString text =
+            fittedNumberText(grid.GetCellValue(row, col), rect.width - 4,
+                             [&dc](const wxString& t) { return dc.GetTextExtent(t).GetWidth(); });
+        int horizontal = 0;
+        int vertical = 0;
+        attr.GetAlignment(&horizontal, &vertical);
+        grid.DrawTextRectangle(dc, text, rect, horizontal, vertical);
     }
-    void detailsViewSelected(wxCommandEvent&) { owner->showDetails(); }
-    void rowsFilled() { owner->updateDetails(); }
-
-    DbGridWindow* owner;
-    bool showDetailsOnRowActivation = true;
-    // Allocated by the toolkit: never one of the column menu's own identifiers.
-    int detailsMenuId = wxID_NONE;
+    wxGridCellRenderer* Clone() const override { return new NumberCellRenderer; }
 };
 
-DbGridWindow::DbGridWindow(wxWindow* parent, int id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxSUNKEN_BORDER) {
-    ImplementationWIP& d = d_.create(this);
+// The producer's last result read in place: each cell is read and formatted when drawn, the
+// selection colours and masked columns given as cell attributes.
+class DbGridTable : public wxGridTableBase {
+public:
+    struct Column {
+        wxString key;
+        wxString label;
+        bool masked = false;
+        bool number = false;
+        int precision = 0;
+        // The result column of the key (from 1) and its type; 0 when the result has none.
+        unsigned resultColumn = 0;
+        FieldType type = ftNone;
+    };
 
-    sizer_ = new wxBoxSizer(wxVERTICAL);
-    grid_ = new DbGrid(this);
-    grid_->rowActivated.connect(&d, &ImplementationWIP::rowActivated);
-    grid_->rowsFilled.connect(&d, &ImplementationWIP::rowsFilled);
+    explicit DbGridTable(const GridRowSelection& selection)
+        : selection_(selection) {
+        const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+        const wxColour highlightText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+        for (int number = 0; number < 2; ++number)
+            for (int masked = 0; masked < 2; ++masked)
+                for (int selected = 0; selected < 2; ++selected) {
+                    wxGridCellAttrPtr attr(new wxGridCellAttr);
+                    if (number) {
+                        attr->SetAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+                        attr->SetRenderer(new NumberCellRenderer);
+                    }
+                    if (selected) {
+                        attr->SetBackgroundColour(highlight);
+                        attr->SetTextColour(highlightText);
+                    } else if (masked) {
+                        attr->SetBackgroundColour(*wxLIGHT_GREY);
+                    }
+                    attrs_[number][masked][selected] = attr;
+                }
+    }
 
-    d.detailsMenuId = wxWindow::NewControlId();
-    grid_->menu().AppendSeparator();
-    grid_->menu().Append(d.detailsMenuId, _("Switch to d&etails view"), wxString());
-    // On the menu itself, so that the menu handles it before the grid could.
-    grid_->menu().Bind(wxEVT_MENU, &ImplementationWIP::detailsViewSelected, &d, d.detailsMenuId);
+    // Blank rows until the next result: the columns' result numbers are cleared.
+    void setColumns(std::vector<Column> columns) {
+        const int before = GetNumberCols();
+        columns_ = std::move(columns);
+        for (Column& column : columns_)
+            column.resultColumn = 0;
+        notify(before, GetNumberCols(), wxGRIDTABLE_NOTIFY_COLS_DELETED,
+               wxGRIDTABLE_NOTIFY_COLS_APPENDED);
+    }
+    void setResult(const Query& result) {
+        const int before = GetNumberRows();
+        result_ = result;
+        rows_ = static_cast<int>(result_.fetchedRowCount());
+        for (Column& column : columns_) {
+            const unsigned number = result_.columnNumberByName(column.key);
+            const bool found = number != static_cast<unsigned>(-1) && rows_ > 0;
+            column.resultColumn = found ? number : 0;
+            column.type = found ? result_.columnTypeByNumber(number) : ftNone;
+        }
+        notify(before, rows_, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wxGRIDTABLE_NOTIFY_ROWS_APPENDED);
+    }
+    const Column* column(int col) const {
+        return col >= 0 && static_cast<std::size_t>(col) < columns_.size()
+                   ? &columns_[static_cast<std::size_t>(col)]
+                   : nullptr;
+    }
 
-    sizer_->Add(grid_, 1, wxEXPAND);
-    detailsPanel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTAB_TRAVERSAL | wxNO_BORDER);
-    sizer_->Add(detailsPanel_, 1, wxEXPAND);
+    int GetNumberRows() override { return rows_; }
+    int GetNumberCols() override { return static_cast<int>(columns_.size()); }
+    bool IsEmptyCell(int row, int col) override { return GetValue(row, col).empty(); }
+    wxString GetValue(int row, int col) override {
+        const Column* c = column(col);
+        if (!c || c->resultColumn == 0 || row < 0 || row >= rows_)
+            return {};
+        if (!result_.gotoRow(static_cast<unsigned>(row)))
+            return {};
+        return gridCellText(result_[c->resultColumn], c->type, c->number, c->precision);
+    }
+    void SetValue(int, int, const wxString&) override {}
+    wxString GetColLabelValue(int col) override {
+        const Column* c = column(col);
+        return c ? c->label : wxString();
+    }
+    wxString GetRowLabelValue(int) override { return {}; }
+    bool CanHaveAttributes() override { return true; }
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) override {
+        const Column* c = column(col);
+        if (!c)
+            return nullptr;
+        wxGridCellAttr* attr =
+            attrs_[c->number ? 1 : 0][c->masked ? 1 : 0][selection_.selected(row) ? 1 : 0].get();
+        attr->IncRef();
+        return attr;
+    }
 
-    auto* details = new wxBoxSizer(wxVERTICAL);
-    recordLabel_ = new wxStaticText(detailsPanel_, wxID_ANY, _("Record"));
-    setFontWeight(recordLabel_, wxFONTWEIGHT_BOLD);
-    details->Add(recordLabel_, 0, wxALIGN_CENTRE | wxTOP | wxBOTTOM, 10);
-    detailsList_ =
-        new wxListCtrl(detailsPanel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
-    const int width = detailsList_->GetSize().GetWidth() / kDetailsColumns;
-    detailsList_->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, width);
-    detailsList_->InsertColumn(1, _("Column's name"), wxLIST_FORMAT_LEFT, width);
-    detailsList_->InsertColumn(2, _("Value"), wxLIST_FORMAT_LEFT, width);
-    detailsList_->InsertColumn(3, wxString(), wxLIST_FORMAT_LEFT, width);
-    details->Add(detailsList_, 1, wxEXPAND);
+private:
+    void notify(int before, int after, int deleted, int appended) {
+        wxGrid* grid = GetView();
+        if (!grid || before == after)
+            return;
+        if (after < before) {
+            wxGridTableMessage message(this, deleted, after, before - after);
+            grid->ProcessTableMessage(message);
+        } else {
+            wxGridTableMessage message(this, appended, after - before);
+            grid->ProcessTableMessage(message);
+        }
+    }
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    previousButton_ = new wxButton(detailsPanel_, idPreviousButton, "&<<");
-    tableButton_ = new wxButton(detailsPanel_, idTableButton, _("&Table"));
-    nextButton_ = new wxButton(detailsPanel_, idNextButton, "&>>");
-    buttons->AddStretchSpacer();
-    buttons->Add(previousButton_, 0);
-    buttons->Add(tableButton_, 0);
-    buttons->Add(nextButton_, 0);
-    buttons->AddStretchSpacer();
-    details->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+    const GridRowSelection& selection_;
+    std::vector<Column> columns_;
+    Query result_;
+    int rows_ = 0;
+    wxGridCellAttrPtr attrs_[2][2][2];
+};
 
-    detailsPanel_->SetSizerAndFit(details);
-    SetSizerAndFit(sizer_);
-    detailsPanel_->Hide();
-    Layout();
+// The toolkit's text-entry box, centred over the grid's window, which the window manager keeps
+// it above.
+class DbGrid::DialogTextEntry : public TextEntry {
+public:
+    explicit DialogTextEntry(wxWindow& owner)
+        : owner_(owner) {}
+
+    bool ask(const wxString& message, const wxString& caption, wxString& value) override {
+        const wxString answer =
+            wxGetTextFromUser(message, caption, value, wxGetTopLevelParent(&owner_));
+        if (answer.empty())
+            return false;
+        value = answer;
+        return true;
+    }
+
+private:
+    wxWindow& owner_;
+};
+
+// Hands the questions to the dialogs or to the entry a test set.
+class DbGrid::ForwardingEntry : public TextEntry {
+public:
+    explicit ForwardingEntry(TextEntry& fallback)
+        : fallback_(fallback) {}
+    bool ask(const wxString& message, const wxString& caption, wxString& value) override {
+        return (target_ ? *target_ : fallback_).ask(message, caption, value);
+    }
+    void setTarget(TextEntry* target) { target_ = target; }
+
+private:
+    TextEntry& fallback_;
+    TextEntry* target_ = nullptr;
+};
+
+DbGrid::DbGrid(wxWindow* parent)
+    : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
+    , dialogEntry_(std::make_unique<DialogTextEntry>(*this))
+    , entry_(std::make_unique<ForwardingEntry>(*dialogEntry_))
+    , commands_(*entry_)
+    , table_(new DbGridTable(selection_)) {
+    SetTable(table_, true, wxGridSelectColumns);
+    // Room for the current row's arrow only: row labels carry no text.
+    SetRowLabelSize(12);
+    const int rowHeight = GetDefaultRowSize() + 1;
+    SetColLabelSize(rowHeight);
+    SetDefaultRowSize(rowHeight);
+    SetDefaultCellOverflow(false);
+    GetGridWindow()->SetToolTip(
+        _("Click left mouse button:\n\t- on row label or cell to select row(s).\n\t- on column "
+          "label to select column(s).\n\t- holding Ctrl to append to existing selection.\n\t- "
+          "holding Shift to select range.\nClick right mouse button to display context menu."));
+    SetCellHighlightPenWidth(0);
+    SetCellHighlightROPenWidth(0);
+    wxFont labelFont = GetLabelFont();
+    labelFont.SetWeight(wxFONTWEIGHT_NORMAL);
+    SetLabelFont(labelFont);
+    SetColLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    EnableEditing(false);
+    EnableDragRowSize(false);
+
+    sortAscendingBitmap_ = gridPicture("grid_sort_d_12.png");
+    sortDescendingBitmap_ = gridPicture("grid_sort_u_12.png");
+    filterBitmap_ = gridPicture("grid_filter_12.png");
+
+    Bind(wxEVT_MENU, &DbGrid::onMenu, this, idMenuTitle, idTotalsRow);
+    Bind(wxEVT_GRID_COL_SIZE, &DbGrid::onColSize, this);
+    GetGridWindow()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        fillLoneColumn();
+        event.Skip();
+    });
+    Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &DbGrid::onCellLeftDClick, this);
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DbGrid::onCellLeftClick, this);
+    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &DbGrid::onCellRightClick, this);
+    Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &DbGrid::onLabelLeftClick, this);
+    Bind(wxEVT_KEY_DOWN, &DbGrid::onKeyDown, this);
+    wxWindow* labels = GetGridColLabelWindow();
+    for (const auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEAVE_WINDOW, wxEVT_MOTION})
+        labels->Bind(type, &DbGrid::onColLabelMouse, this);
 }
 
-DbGridWindow::~DbGridWindow() {
-    ImplementationWIP* d = d_.get();
-    grid_->rowActivated.disconnect(d, &ImplementationWIP::rowActivated);
-    grid_->rowsFilled.disconnect(d, &ImplementationWIP::rowsFilled);
-    grid_->menu().Unbind(wxEVT_MENU, &ImplementationWIP::detailsViewSelected, d, d->detailsMenuId);
+DbGrid::~DbGrid() {
+    connectProducer(false);
 }
 
-void DbGridWindow::setSqlProducer(SqlProducer* producer) {
-    grid_->setSqlProducer(producer);
-}
-
-SqlProducer* DbGridWindow::sqlProducer() {
-    return grid_->sqlProducer();
-}
-
-int DbGridWindow::numberOfRows() {
-    return grid_->GetNumberRows();
-}
-
-const std::set<int>& DbGridWindow::selectedRows() {
-    return grid_->selectedRows();
-}
-
-int DbGridWindow::selectedRow() {
-    return grid_->currentRow();
-}
-
-void DbGridWindow::selectRow(int row, bool add, bool range) {
-    grid_->selectRow(row, add, range);
-}
-
-void DbGridWindow::scrollToSelectedRow() {
-    grid_->scrollToSelectedRow();
-}
-
-void DbGridWindow::setContextMenu(bool enabled) {
-    grid_->setContextMenuEnabled(enabled);
-}
-
-void DbGridWindow::SetShowDetailsOnRowActivatation(bool show) {
-    d_->showDetailsOnRowActivation = show;
-}
-
-int DbGridWindow::detailsMenuId() const {
-    return d_->detailsMenuId;
-}
-
-void DbGridWindow::showMode(bool details) {
-    detailsPanel_->Show(details);
-    grid_->Show(!details);
-    Layout();
-    detailsMode_ = details;
-}
-
-void DbGridWindow::showDetails() {
-    if (!detailsMode_)
-        showMode(true);
-    updateDetails();
-}
-
-void DbGridWindow::updateDetails() {
-    if (!detailsMode_)
+void DbGrid::connectProducer(bool connected) {
+    SqlProducer* producer = commands_.producer();
+    if (!producer)
         return;
-    const int current = grid_->currentRow();
-    const int rows = grid_->GetNumberRows();
-    const DetailsSteps steps = detailsSteps(current, rows);
-    previousButton_->Enable(steps.previous);
-    nextButton_->Enable(steps.next);
-    if (rows < 1) {
-        recordLabel_->SetLabel(_("No records"));
-        detailsList_->DeleteAllItems();
-        detailsPanel_->Layout();
+    if (connected) {
+        producer->beforeUpdate.connect(this, &DbGrid::updateColumns);
+        producer->updated.connect(this, &DbGrid::producerUpdated);
+        producer->destroyed.connect(this, &DbGrid::producerDestroyed);
+    } else {
+        producer->beforeUpdate.disconnect(this, &DbGrid::updateColumns);
+        producer->updated.disconnect(this, &DbGrid::producerUpdated);
+        producer->destroyed.disconnect(this, &DbGrid::producerDestroyed);
+    }
+}
+
+void DbGrid::setSqlProducer(SqlProducer* producer) {
+    connectProducer(false);
+    commands_.setProducer(producer);
+    connectProducer(true);
+}
+
+void DbGrid::setTextEntry(TextEntry* entry) {
+    entry_->setTarget(entry);
+}
+
+TextEntry& DbGrid::textEntry() {
+    return *entry_;
+}
+
+void DbGrid::producerDestroyed() {
+    connectProducer(false);
+    commands_.setProducer(nullptr);
+}
+
+void DbGrid::updateColumns() {
+    const wxGridUpdateLocker batch(this);
+    commands_.rebuildColumnKeys();
+    std::vector<DbGridTable::Column> columns;
+    std::vector<int> widths;
+    SqlProducer* producer = commands_.producer();
+    for (const wxString& key : commands_.columnKeys()) {
+        const SqlUnitDef* unit = unitOfKey(producer->units(), key);
+        DbGridTable::Column column;
+        column.key = key;
+        column.label = key.empty() ? key : wxGetTranslation(key);
+        column.masked = unit->masked();
+        column.number = unit->number();
+        column.precision = unit->numberRestrictions().precision();
+        columns.push_back(column);
+        widths.push_back(initialColumnWidth(unit->width(), GetDefaultColSize()));
+    }
+    table_->setColumns(std::move(columns));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        SetColSize(static_cast<int>(i), widths[i]);
+    ClearSelection();
+}
+
+void DbGrid::producerUpdated() {
+    // Later, so that every other handler of the signal runs before the rows change.
+    CallAfter([this] {
+        {
+            const wxGridUpdateLocker batch(this);
+            fillRows();
+        }
+        rowsFilled.emit();
+    });
+}
+
+void DbGrid::fillRows() {
+    SqlProducer* producer = commands_.producer();
+    table_->setResult(producer ? producer->resultQuery() : Query());
+    sizeColumnsToContent();
+    selection_.reset();
+    if (GetNumberRows() > 0)
+        selectRow(0, false, false);
+    ForceRefresh();
+}
+
+void DbGrid::sizeColumnsToContent() {
+    // The rows read so far, up to a bound that keeps a large result quick to open.
+    constexpr int measuredRows = 2000;
+    loneContentWidth_ = 0;
+    const int rows = std::min(GetNumberRows(), measuredRows);
+    wxClientDC dc(GetGridWindow());
+    for (int col = 0; col < GetNumberCols(); ++col) {
+        const SqlUnitDef* unit = commands_.unitOfColumn(col);
+        if (unit && unit->width() > 0) {
+            loneContentWidth_ = GetColSize(col);
+            continue;
+        }
+        dc.SetFont(GetDefaultCellFont());
+        int widest = 0;
+        for (int row = 0; row < rows; ++row)
+            widest = std::max(widest, dc.GetTextExtent(GetCellValue(row, col)).x);
+        dc.SetFont(GetLabelFont());
+        // The header also holds the sort and filter marks.
+        const int header = dc.GetTextExtent(GetColLabelValue(col)).x +
+                           sortAscendingBitmap_.GetWidth() + filterBitmap_.GetWidth();
+        loneContentWidth_ = platform::measuredColumnWidth(header, widest);
+        SetColSize(col, loneContentWidth_);
+    }
+    fillLoneColumn();
+}
+
+void DbGrid::fillLoneColumn() {
+    if (GetNumberCols() != 1)
         return;
+    const int width =
+        platform::loneColumnWidth(loneContentWidth_, GetGridWindow()->GetClientSize().x);
+    if (width != GetColSize(0))
+        SetColSize(0, width);
+}
+
+void DbGrid::selectRow(int row, bool add, bool range) {
+    selection_.select(row, add, range);
+    // The attributes read the selection: a repaint shows it.
+    Refresh();
+}
+
+void DbGrid::scrollToSelectedRow() {
+    if (selection_.current() < 0 || GetNumberCols() == 0)
+        return;
+    int x = 0;
+    int y = 0;
+    GetViewStart(&x, &y);
+    MakeCellVisible(selection_.current(), 0);
+    int newX = 0;
+    int newY = 0;
+    GetViewStart(&newX, &newY);
+    Scroll(x, newY);
+}
+
+int DbGrid::columnAt(int x) const {
+    std::vector<int> widths;
+    for (int c = 0; c < GetNumberCols(); ++c)
+        widths.push_back(GetColSize(c));
+    int viewX = 0;
+    int viewY = 0;
+    GetViewStart(&viewX, &viewY);
+    int unitX = 0;
+    int unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    return ui::columnAt(widths, viewX * unitX, x);
+}
+
+void DbGrid::popUpMenu(wxMenu& menu) {
+    PopupMenu(&menu);
+}
+
+void DbGrid::onCellRightClick(wxGridEvent& event) {
+    const int col = event.GetCol();
+    commands_.setClickedColumn(col);
+    if (col >= 0 && GetSelectedCols().Index(col) == wxNOT_FOUND)
+        SelectCol(col, false);
+    if (!contextMenuEnabled_ || !commands_.producer())
+        return;
+    const wxArrayInt selected = GetSelectedCols();
+    commands_.setSelectedColumns(std::vector<int>(selected.begin(), selected.end()));
+    const std::vector<TableColumnEntry> columns =
+        fromDatabaseEntries(commands_.producer()->tableDef());
+    menu_.prepare(commands_.menuState(), columns);
+    if (lastTableColumnId_ >= kFirstTableColumnId)
+        Unbind(wxEVT_MENU, &DbGrid::onMenu, this, kFirstTableColumnId, lastTableColumnId_);
+    lastTableColumnId_ = -1;
+    if (!columns.empty()) {
+        lastTableColumnId_ = columns.back().id;
+        Bind(wxEVT_MENU, &DbGrid::onMenu, this, kFirstTableColumnId, lastTableColumnId_);
     }
-    recordLabel_->SetLabel(wxString::Format(_("Record Number: %d"), current + 1));
-    detailsPanel_->Layout();
-
-    SqlProducer* producer = grid_->sqlProducer();
-    Query result = producer ? producer->resultQuery() : Query();
-    const bool onRow =
-        result.isValid() && current >= 0 && result.gotoRow(static_cast<unsigned>(current));
-    detailsList_->Freeze();
-    detailsList_->DeleteAllItems();
-    const int columns = grid_->GetNumberCols();
-    for (int i = 0; i < columns; ++i) {
-        const long item = detailsList_->InsertItem(i, wxString());
-        detailsList_->SetItem(item, 1, grid_->GetColLabelValue(i));
-        wxString value;
-        const SqlUnitDef* unit = grid_->commands().unitOfColumn(i);
-        const unsigned number = onRow && unit ? result.columnNumberByName(unit->displayName())
-                                              : static_cast<unsigned>(-1);
-        if (number != static_cast<unsigned>(-1))
-            value =
-                detailsValueText(result[number], result.columnTypeByNumber(number), unit->number());
-        detailsList_->SetItem(item, 2, value);
-    }
-    detailsList_->Thaw();
+    popUpMenu(menu_);
 }
 
-void DbGridWindow::stepTo(int row) {
-    grid_->selectRow(row, false, false);
-    grid_->scrollToSelectedRow();
-    updateDetails();
+void DbGrid::onMenu(wxCommandEvent& event) {
+    const wxArrayInt selected = GetSelectedCols();
+    commands_.setSelectedColumns(std::vector<int>(selected.begin(), selected.end()));
+    commands_.run(event.GetId());
 }
 
-void DbGridWindow::onTableBtn(wxCommandEvent&) {
-    showMode(false);
-}
-
-void DbGridWindow::onLeftBtn(wxCommandEvent&) {
-    const int current = grid_->currentRow();
-    if (current >= 1)
-        stepTo(current - 1);
-}
-
-void DbGridWindow::onRightBtn(wxCommandEvent&) {
-    const int current = grid_->currentRow();
-    if (current < grid_->GetNumberRows() - 1)
-        stepTo(current + 1);
-}
-
-void DbGridWindow::onSize(wxSizeEvent& event) {
-    // Size events may come while the window is still being built.
-    if (detailsList_) {
-        const int width = event.GetSize().GetWidth() / kDetailsColumns;
-        for (int i = 0; i < kDetailsColumns; ++i)
-            detailsList_->SetColumnWidth(i, width);
-    }
+void DbGrid::onColSize(wxGridSizeEvent& event) {
+    for (int c = 0; c < GetNumberCols(); ++c)
+        if (SqlUnitDef* unit = commands_.unitOfColumn(c))
+            unit->setWidth(GetColSize(c));
     event.Skip();
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(DbGridWindow, wxPanel)
-    EVT_SIZE(DbGridWindow::onSize)
-    EVT_BUTTON(DbGridWindow::idTableButton, DbGridWindow::onTableBtn)
-    EVT_BUTTON(DbGridWindow::idPreviousButton, DbGridWindow::onLeftBtn)
-    EVT_BUTTON(DbGridWindow::idNextButton, DbGridWindow::onRightBtn)
-wxEND_EVENT_TABLE()
-// clang-format on
+void DbGrid::onCellLeftDClick(wxGridEvent& event) {
+    selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
+    if (GetNumberRows() > 0)
+        rowActivated.emit();
+}
+
+void DbGrid::onCellLeftClick(wxGridEvent& event) {
+    // Never passed on: the toolkit moves no cursor and changes no selection.
+    SqlProducer* producer = commands_.producer();
+    if (!producer || !producer->tableDef())
+        return;
+    const wxGridUpdateLocker batch(this);
+    commands_.setClickedColumn(event.GetCol());
+    selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
+}
+
+void DbGrid::onLabelLeftClick(wxGridEvent& event) {
+    if (event.GetCol() == -1 && event.GetRow() >= 0)
+        selectRow(event.GetRow(), event.ControlDown(), event.ShiftDown());
+    event.Skip();
+}
+
+void DbGrid::onKeyDown(wxKeyEvent& event) {
+    // Never passed on: the toolkit's own cursor keys do nothing here.
+    const GridKeyAction action =
+        gridKeyAction(event.GetKeyCode(), selection_.current(), GetNumberRows());
+    if (action.activate) {
+        rowActivated.emit();
+        return;
+    }
+    if (action.selectRow >= 0) {
+        selectRow(action.selectRow, event.ControlDown(), event.ShiftDown());
+        scrollToSelectedRow();
+    }
+}
+
+void DbGrid::onColLabelMouse(wxMouseEvent& event) {
+    wxWindow* labels = GetGridColLabelWindow();
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEAVE_WINDOW) {
+        dragFrom_ = dragTo_ = -1;
+        labels->Refresh();
+    } else if (type == wxEVT_LEFT_DOWN) {
+        dragFrom_ = dragTo_ = columnAt(event.GetX());
+        labels->Refresh();
+    } else if (type == wxEVT_LEFT_UP) {
+        SqlProducer* producer = commands_.producer();
+        if (dragFrom_ != dragTo_ && dragFrom_ >= 0 && dragTo_ >= 0 && producer) {
+            const wxGridUpdateLocker batch(this);
+            if (moveShownUnit(producer->units(), commands_.showMasked(), dragFrom_, dragTo_))
+                producer->update();
+        }
+        dragFrom_ = dragTo_ = -1;
+        labels->Refresh();
+    } else if (type == wxEVT_MOTION && event.LeftIsDown() && dragFrom_ != -1) {
+        const int c = columnAt(event.GetX());
+        if (c != -1 && c != dragTo_) {
+            ClearSelection();
+            labels->Refresh();
+            MakeCellVisible(0, dragRevealColumn(c, dragTo_, GetNumberCols()));
+            dragTo_ = c;
+        }
+    }
+    if (dragFrom_ == -1)
+        dragTo_ = -1;
+    event.Skip();
+}
+
+void DbGrid::DrawColLabel(wxDC& dc, int col) {
+    wxGrid::DrawColLabel(dc, col);
+    const int x = GetColLeft(col);
+    const int w = GetColWidth(col);
+    const int h = GetColLabelSize();
+    if (GetSelectedCols().Index(col) != wxNOT_FOUND) {
+        dc.SetPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(x, 0, w, h);
+    }
+    const SqlUnitDef* unit = commands_.unitOfColumn(col);
+    const LabelOverlay overlay =
+        labelOverlay(x, w, unit ? unit->sortType() : sortNone, unit && filterActive(*unit),
+                     col == dragTo_ && dragFrom_ != dragTo_, dragFrom_ < dragTo_,
+                     sortAscendingBitmap_.IsOk() ? sortAscendingBitmap_.GetWidth() : 12,
+                     filterBitmap_.IsOk() ? filterBitmap_.GetWidth() : 12);
+    if (overlay.dropLineX >= 0) {
+        dc.SetPen(wxPen(*wxBLACK, 4));
+        dc.DrawLine(overlay.dropLineX, 0, overlay.dropLineX, h);
+    }
+    const int top = sortAscendingBitmap_.IsOk() ? (h - sortAscendingBitmap_.GetHeight()) / 2 : 0;
+    const wxBitmap& sort = overlay.descending ? sortDescendingBitmap_ : sortAscendingBitmap_;
+    if (overlay.sortIconX >= 0 && sort.IsOk())
+        dc.DrawBitmap(sort, overlay.sortIconX, top, false);
+    if (overlay.filterIconX >= 0 && filterBitmap_.IsOk())
+        dc.DrawBitmap(filterBitmap_, overlay.filterIconX, top, false);
+}
+
+void DbGrid::DrawRowLabel(wxDC& dc, int row) {
+    wxGrid::DrawRowLabel(dc, row);
+    if (row != selection_.current())
+        return;
+    const ArrowPoints arrow = rowArrow(GetRowTop(row), GetRowHeight(row), GetRowLabelSize());
+    const wxPoint points[3] = {
+        {arrow.x[0], arrow.y[0]}, {arrow.x[1], arrow.y[1]}, {arrow.x[2], arrow.y[2]}};
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.DrawPolygon(3, points);
+}
 
 } // namespace tavelon::ui

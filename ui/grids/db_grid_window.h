@@ -1,91 +1,115 @@
 #pragma once
 
-// The panel through which the library shows a grid: the data grid and, in its place, a details
-// view listing the current row's columns and values, with buttons to the previous and next
-// record and back to the table. Activating a row, or the column menu's details entry, opens
-// the details view.
+// The read-only grid of a grid view: the rows of its producer's last result, read in place by a
+// virtual table and formatted as each cell is drawn, so that a result of any size opens at
+// once. Its own row selection shows as cell colours, the current row as an arrow; column labels
+// carry the sort and filter icons and are dragged to reorder the units; a right click opens the
+// column menu, whose commands (DbGridCommands) change the producer's units and re-run it.
 
-#include "ui/core/hidden_implementation.h"
+#include "ui/core/signals.h"
+#include "ui/grids/db_grid.h"
+#include "ui/grids/db_grid_menu.h"
+#include "ui/grids/db_grid_menu_window.h"
 
-#include <wx/panel.h>
+#include <wx/bitmap.h>
+#include <wx/grid.h>
 
+#include <memory>
 #include <set>
-
-class wxBoxSizer;
-class wxButton;
-class wxListCtrl;
-class wxSizeEvent;
-class wxStaticText;
 
 namespace tavelon::ui {
 
-class DbGrid;
+class DbGridTable;
 class SqlProducer;
 
-class DbGridWindow : public wxPanel {
+class DbGrid : public wxGrid {
 public:
-    enum { idTableButton = 200, idPreviousButton = 201, idNextButton = 202 };
+    explicit DbGrid(wxWindow* parent);
+    ~DbGrid() override;
 
-    DbGridWindow(wxWindow* parent, int id);
-    ~DbGridWindow() override;
+    DbGrid(const DbGrid&) = delete;
+    DbGrid& operator=(const DbGrid&) = delete;
 
-    DbGridWindow(const DbGridWindow&) = delete;
-    DbGridWindow& operator=(const DbGridWindow&) = delete;
-
+    // Not owned; null lets go. The columns and rows change with the producer's next update.
     void setSqlProducer(SqlProducer* producer);
-    SqlProducer* sqlProducer();
-    int numberOfRows();
-    // Valid while the grid lives; changes with the selection.
-    const std::set<int>& selectedRows();
-    // -1 when there is none, 0 before the first fill.
-    int selectedRow();
-    // Neither scrolls nor refreshes the details view.
+    SqlProducer* sqlProducer() const { return commands_.producer(); }
+
+    DbGridMenu& menu() { return menu_; }
+    DbGridCommands& commands() { return commands_; }
+
     void selectRow(int row, bool add, bool range);
     void scrollToSelectedRow();
-    void setContextMenu(bool enabled);
-    void SetShowDetailsOnRowActivatation(bool show);
-    bool isDetailsMode() const { return detailsMode_; }
-    DbGrid* GetDbGrid() { return grid_; }
+    const std::set<int>& selectedRows() const { return selection_.rows(); }
+    int currentRow() const { return selection_.current(); }
 
-    // Refills the details view from the current row; nothing in table mode.
-    void updateDetails();
-    void showDetails();
+    bool contextMenuEnabled() const { return contextMenuEnabled_; }
+    void setContextMenuEnabled(bool enabled) { contextMenuEnabled_ = enabled; }
+    bool showMasked() const { return commands_.showMasked(); }
 
-    void onTableBtn(wxCommandEvent& event);
-    void onLeftBtn(wxCommandEvent& event);
-    void onRightBtn(wxCommandEvent& event);
-    void onSize(wxSizeEvent& event);
+    // The column keys: one unit display name per grid column.
+    const std::vector<wxString>& columnKeys() const { return commands_.columnKeys(); }
+    int clickedColumn() const { return commands_.clickedColumn(); }
+    int dragFrom() const { return dragFrom_; }
+    int dragTo() const { return dragTo_; }
+    // The column under x of the label window; -1 near a border or past the last column.
+    int columnAt(int x) const;
 
-    // The parts, for tests.
-    wxStaticText* recordLabel() const { return recordLabel_; }
-    wxListCtrl* detailsList() const { return detailsList_; }
-    wxButton* previousButton() const { return previousButton_; }
-    wxButton* nextButton() const { return nextButton_; }
-    wxButton* tableButton() const { return tableButton_; }
-    wxPanel* detailsPanel() const { return detailsPanel_; }
-    // The column menu's entry that opens the details view.
-    int detailsMenuId() const;
+    // Replaces the dialogs that ask for names and numbers; null puts them back.
+    void setTextEntry(TextEntry* entry);
+    // What asks: the dialogs, or the entry set above. Its owners ask through it too.
+    TextEntry& textEntry();
 
-    class ImplementationWIP;
+    // The Return key or a double click on a cell, with rows shown.
+    signal rowActivated;
+    // The rows of a new result are in; the owner refreshes what depends on the current row.
+    signal rowsFilled;
+
+protected:
+    // Pops the column menu up; tests look at it instead.
+    virtual void popUpMenu(wxMenu& menu);
+
+    void DrawColLabel(wxDC& dc, int col) override;
+    void DrawRowLabel(wxDC& dc, int row) override;
 
 private:
-    // Shows the details panel or the grid.
-    void showMode(bool details);
-    // Moves to the row and refreshes the details view.
-    void stepTo(int row);
+    class DialogTextEntry;
+    class ForwardingEntry;
 
-    HiddenImplementationWithInterfacePointer<DbGridWindow> d_;
-    bool detailsMode_ = false;
-    wxPanel* detailsPanel_ = nullptr;
-    wxStaticText* recordLabel_ = nullptr;
-    wxListCtrl* detailsList_ = nullptr;
-    wxButton* previousButton_ = nullptr;
-    wxButton* nextButton_ = nullptr;
-    wxButton* tableButton_ = nullptr;
-    DbGrid* grid_ = nullptr;
-    wxBoxSizer* sizer_ = nullptr;
+    void updateColumns();
+    void producerUpdated();
+    void producerDestroyed();
+    void fillRows();
+    // Columns without a stored width as wide as their header and values; a lone column as
+    // wide as the grid.
+    void sizeColumnsToContent();
+    void fillLoneColumn();
+    void connectProducer(bool connected);
 
-    wxDECLARE_EVENT_TABLE();
+    void onMenu(wxCommandEvent& event);
+    void onColSize(wxGridSizeEvent& event);
+    void onCellLeftDClick(wxGridEvent& event);
+    void onCellLeftClick(wxGridEvent& event);
+    void onCellRightClick(wxGridEvent& event);
+    void onLabelLeftClick(wxGridEvent& event);
+    void onKeyDown(wxKeyEvent& event);
+    void onColLabelMouse(wxMouseEvent& event);
+
+    std::unique_ptr<DialogTextEntry> dialogEntry_;
+    std::unique_ptr<ForwardingEntry> entry_;
+    DbGridCommands commands_;
+    DbGridMenu menu_;
+    // Owned by the grid once set as its table.
+    DbGridTable* table_;
+    GridRowSelection selection_;
+    bool contextMenuEnabled_ = true;
+    int dragFrom_ = -1;
+    int dragTo_ = -1;
+    int lastTableColumnId_ = -1;
+    // What a lone column's header and values need, before it takes the grid's width.
+    int loneContentWidth_ = 0;
+    wxBitmap sortAscendingBitmap_;
+    wxBitmap sortDescendingBitmap_;
+    wxBitmap filterBitmap_;
 };
 
 } // namespace tavelon::ui

@@ -2,7 +2,7 @@
 
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
-#include "ui/grids/filter_dialog_logic.h"
+#include "ui/grids/filter.h"
 #include "ui/grids/filter_units.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/widgets/button.h"

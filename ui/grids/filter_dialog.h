@@ -3,7 +3,7 @@
 // The filter dialog of a grid view: one filter panel per column of the view's producer in a
 // scrolled grid that wraps with the dialog's width. OK writes the panels back into the columns'
 // filters, Clear switches every filter off, Cancel changes nothing. The rules are in
-// ui/grids/filter_dialog_logic.h; the dialog never runs the producer.
+// ui/grids/filter.h; the dialog never runs the producer.
 
 #include <wx/dialog.h>
 

@@ -2,10 +2,10 @@
 
 // The filter dialog's panels, one per query column: a choice among lookup values, a list of
 // masks, two dates, two times or a number range. The dialog fills them and reads them back
-// through FilterPanel (ui/grids/filter_dialog_logic.h); only list panels report a change.
+// through FilterPanel (ui/grids/filter.h); only list panels report a change.
 
 #include "ui/core/signals.h"
-#include "ui/grids/filter_dialog_logic.h"
+#include "ui/grids/filter.h"
 
 #include <wx/panel.h>
 

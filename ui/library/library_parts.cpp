@@ -1,7 +1,7 @@
 #include "ui/library/library_parts.h"
 
 #include "ui/grids/view_manager.h"
-#include "ui/stocktaking/port_paths.h"
+#include "ui/ports/port_paths.h"
 #include "ui/widgets/properties_dialog_window.h"
 
 #include <iterator>

@@ -1,14 +1,14 @@
 #include "ui/reports/operation_documents.h"
 
 #include "ui/core/database.h"
+#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/table_ini.h"
+#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/script_engine.h"
-#include "ui/widgets/date_text.h"
-#include "ui/widgets/time_text.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>

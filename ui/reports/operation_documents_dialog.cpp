@@ -6,10 +6,10 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/dialogs/dialog_buttons.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
+#include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/intl.h>

@@ -1,6 +1,6 @@
 #include "ui/reports/page_header.h"
 
-#include "ui/widgets/date_text.h"
+#include "ui/core/date_text.h"
 
 namespace tavelon::ui {
 

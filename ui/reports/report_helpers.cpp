@@ -2,39 +2,8 @@
 
 #include "ui/core/connection_advice.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/table_definition.h"
-
-#include <wx/log.h>
 
 namespace tavelon::ui {
-
-bool findKeyColumns(const TableDefinition& table, wxString& keyColumn, wxString& sColumn,
-                    wxString& nameColumn, wxString& userColumn) {
-    keyColumn.clear();
-    sColumn.clear();
-    nameColumn.clear();
-    userColumn.clear();
-    const std::pair<const char*, wxString*> outputs[] = {
-        {"K", &keyColumn}, {"S", &sColumn}, {"N", &nameColumn}, {"U", &userColumn}};
-    for (const TableColumnDef& column : table.columns()) {
-        const wxString attributes = column.attribs();
-        for (const auto& [letter, output] : outputs)
-            if (attributes.Contains(letter))
-                *output = column.displayName();
-    }
-    if (!keyColumn.empty() && !nameColumn.empty() && !userColumn.empty())
-        return true;
-    wxLogError("%s", wxString::FromUTF8("Nie znaleziono kolumny z atrybutem K, N lub U."));
-    return false;
-}
-
-wxArrayString locationColumns(const TableDefinition& table) {
-    wxArrayString names;
-    for (const TableColumnDef& column : table.columns())
-        if (column.attribs().Contains("L"))
-            names.Add(column.displayName());
-    return names;
-}
 
 bool readReportHeader(wxString& text) {
     return readReportHeaderIn(applicationDir(), text);

@@ -3,12 +3,12 @@
 #include "engine/zerva_host.h"
 #include "platform/polish_number.h"
 #include "ui/core/code_pages.h"
+#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
 #include "ui/core/number_text.h"
 #include "ui/core/query.h"
-#include "ui/widgets/date_text.h"
-#include "ui/widgets/time_text.h"
+#include "ui/core/time_text.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

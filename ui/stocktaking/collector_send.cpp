@@ -4,10 +4,10 @@
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
+#include "ui/core/key_columns.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/reports/report_helpers.h"
 #include "ui/stocktaking/mobile_device.h"
 
 #include <wx/log.h>

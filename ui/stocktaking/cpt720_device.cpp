@@ -4,7 +4,7 @@
 #include "ui/core/code_pages.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/stocktaking/comm_settings.h"
+#include "ui/ports/comm_settings.h"
 
 #include <wx/log.h>
 

@@ -9,12 +9,12 @@
 #include "platform/schema_names.h"
 #include "ui/core/collection_item.h"
 #include "ui/core/database.h"
+#include "ui/core/key_columns.h"
 #include "ui/core/query.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/reports/report_helpers.h"
 #include "ui/stocktaking/exchange_file.h"
 #include "ui/stocktaking/receive_journal.h"
 

@@ -1,15 +1,15 @@
 #include "ui/widgets/properties_dialog_panel.h"
 
+#include "ui/core/date_text.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/time_text.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
-#include "ui/widgets/date_text.h"
 #include "ui/widgets/number_check.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/time_picker.h"
-#include "ui/widgets/time_text.h"
 
 #include <wx/button.h>
 #include <wx/clntdata.h>

@@ -3,10 +3,10 @@
 
 #include "Kestrel/KestrelSqlGui/debug_log_target.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
+#include "tests/support/polish_catalogue.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
-#include "tests/ui/reports/polish_catalogue.h"
-#include "ui/reports/export_import_run.h"
+#include "ui/transfer/export_import.h"
 
 #include <gtest/gtest.h>
 

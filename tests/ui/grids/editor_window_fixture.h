@@ -7,7 +7,7 @@
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/db_editor_dialog.h"
-#include "ui/grids/db_grid.h"
+#include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/view_manager.h"
 

@@ -3,7 +3,7 @@
 // A filter panel without a window: what the rules read of a panel, set by the test, and the
 // items a rebuild gives it.
 
-#include "ui/grids/filter_dialog_logic.h"
+#include "ui/grids/filter.h"
 
 #include <string>
 #include <vector>

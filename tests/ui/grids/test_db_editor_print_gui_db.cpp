@@ -4,7 +4,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/ui/grids/editor_window_fixture.h"
 #include "ui/grids/db_editor.h"
-#include "ui/grids/db_grid_menu_logic.h"
+#include "ui/grids/db_grid_menu.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/widgets/tool_bar.h"

@@ -1,189 +1,403 @@
-// The grid window on a real display over the test's own database: the details view opened by
-// Return, by a double click and by the column menu's entry, its values, its record buttons at
-// both ends, a re-run while it is shown, an empty result and the list's column widths.
+// The data grid on a real display over the test's own database: the fill after an update, the
+// keys, clicks on cells and labels, a dragged label, column widths, the right click's column
+// selection and menu, the menu's commands with scripted answers, and a result of 100,000 rows.
+#include "platform/prompter.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
-#include "ui/grids/db_grid.h"
-#include "ui/grids/db_grid_menu_logic.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/sql_producer.h"
 
-#include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
-#include <wx/listctrl.h>
-#include <wx/stattext.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace tavelon::ui;
-using tavelon::test::clickButton;
+using tavelon::platform::Answer;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
 using tavelon::test::Counter;
+using tavelon::test::LogCapture;
+using tavelon::test::settle;
 using tavelon::test::waitFor;
 
 namespace {
 
-// Assets in a table, a producer over them sorted by number, and the grid window in a frame.
-class GridWindow : public tavelon::test::AssetGridTest {
+class ScriptedEntry : public TextEntry {
+public:
+    bool ask(const wxString&, const wxString&, wxString& value) override {
+        ++asked;
+        if (answers.empty())
+            return false;
+        value = fromUtf8(answers.front());
+        answers.pop_front();
+        return true;
+    }
+    std::deque<std::string> answers;
+    int asked = 0;
+};
+
+// The grid with its menu recorded instead of popped up.
+class TestGrid : public DbGrid {
+public:
+    using DbGrid::DbGrid;
+    int popUps = 0;
+    wxString title;
+
 protected:
+    void popUpMenu(wxMenu& menu) override {
+        ++popUps;
+        title = menu.GetLabel(idMenuTitle);
+    }
+};
+
+// Assets in a table, a producer over them and the grid in a shown frame.
+class DbGridWindow : public tavelon::test::AssetGridTest {
+protected:
+    void SetUp() override {
+        AssetGridTest::SetUp();
+        describe("Srodki", "nazwa", "Max", "40");
+    }
+
+    // Opens the grid over the table and waits for its first fill.
     void open() {
-        makeProducerAndFrame("grid window");
-        window_ = new DbGridWindow(frame_, wxID_ANY);
-        window_->setSqlProducer(producer_.get());
-        window_->GetDbGrid()->rowsFilled.connect(&fills_, &Counter::hit);
+        makeProducerAndFrame("grid");
+        grid_ = new TestGrid(frame_);
+        grid_->setTextEntry(&entry_);
+        grid_->setSqlProducer(producer_.get());
+        grid_->rowActivated.connect(&activated_, &Counter::hit);
+        grid_->rowsFilled.connect(&fills_, &Counter::hit);
+        producer_->beforeUpdate.connect(&updates_, &Counter::hit);
         frame_->Show();
+        // Laid out at its size once the window manager has mapped it.
+        ASSERT_TRUE(waitFor([this] { return frame_->IsShownOnScreen(); }, 5000));
+        settle(200);
         ASSERT_TRUE(update());
     }
 
-    void key(int code) {
-        DbGrid* grid = window_->GetDbGrid();
+    int column(const char* key) const {
+        const auto& keys = grid_->columnKeys();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == fromUtf8(key))
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::string cell(int row, const char* key) {
+        return toUtf8(grid_->GetCellValue(row, column(key)));
+    }
+
+    void key(int code, bool shift = false) {
         wxKeyEvent event(wxEVT_KEY_DOWN);
         event.m_keyCode = code;
-        event.SetEventObject(grid);
-        grid->ProcessWindowEvent(event);
+        event.SetShiftDown(shift);
+        event.SetEventObject(grid_);
+        grid_->ProcessWindowEvent(event);
     }
-    void cellEvent(wxEventType type, int row, int col, bool ctrl = false) {
-        DbGrid* grid = window_->GetDbGrid();
-        wxKeyboardState keys(ctrl, false, false, false);
-        wxGridEvent event(grid->GetId(), type, grid, row, col, -1, -1, true, keys);
-        grid->ProcessWindowEvent(event);
+    void cellEvent(wxEventType type, int row, int col, bool ctrl = false, bool shift = false) {
+        wxKeyboardState keys(ctrl, shift, false, false);
+        wxGridEvent event(grid_->GetId(), type, grid_, row, col, -1, -1, true, keys);
+        grid_->ProcessWindowEvent(event);
+    }
+    void labelMouse(wxEventType type, int x, bool leftDown) {
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = 5;
+        event.m_leftDown = leftDown;
+        wxWindow* labels = grid_->GetGridColLabelWindow();
+        event.SetEventObject(labels);
+        labels->ProcessWindowEvent(event);
+    }
+    // The middle of a column's label.
+    int middle(int col) const {
+        const wxRect rect = grid_->CellToRect(0, col);
+        return rect.x + rect.width / 2;
+    }
+    int right(int col) const {
+        const wxRect rect = grid_->CellToRect(0, col);
+        return rect.x + rect.width;
+    }
+    void command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(grid_);
+        grid_->ProcessWindowEvent(event);
+    }
+    std::vector<std::string> unitNames() const {
+        std::vector<std::string> names;
+        for (const SqlUnitDef& unit : producer_->units())
+            names.push_back(toUtf8(unit.displayName()));
+        return names;
     }
 
-    std::string heading() const { return toUtf8(window_->recordLabel()->GetLabel()); }
-    // The details list as name -> value.
-    std::map<std::string, std::string> details() const {
-        std::map<std::string, std::string> values;
-        wxListCtrl* list = window_->detailsList();
-        for (int i = 0; i < list->GetItemCount(); ++i)
-            values[toUtf8(list->GetItemText(i, 1))] = toUtf8(list->GetItemText(i, 2));
-        return values;
-    }
-
-    DbGridWindow* window_ = nullptr;
+    TestGrid* grid_ = nullptr;
+    ScriptedEntry entry_;
+    Counter activated_;
+    Counter updates_;
+    RecordingPrompter prompter_;
+    ScopedPrompter scoped_{prompter_};
 };
 
-TEST_F(GridWindow, ReturnOpensTheCurrentRowsDetailsWithNumbersInTheirPlainForm) {
-    db().execute("INSERT INTO \"Srodki\" VALUES (1, 'Biurko', 3, DATE '2024-03-06'), "
-                 "(2, 'Regał', 1234.5, NULL)");
+TEST_F(DbGridWindow, FillsItsRowsAndSelectsTheFirst) {
+    rows(3);
+    db().execute("INSERT INTO \"Srodki\" VALUES (4, NULL, NULL, NULL)");
     open();
-    EXPECT_FALSE(window_->isDetailsMode());
-    EXPECT_FALSE(window_->detailsPanel()->IsShown());
-    EXPECT_EQ(toUtf8(window_->GetDbGrid()->GetCellValue(0, 2)), "3,00");
-
-    key(WXK_RETURN);
-    ASSERT_TRUE(window_->isDetailsMode());
-    EXPECT_TRUE(window_->detailsPanel()->IsShown());
-    EXPECT_FALSE(window_->GetDbGrid()->IsShown());
-    EXPECT_EQ(heading(), "Record Number: 1");
-    EXPECT_EQ(details(),
-              (std::map<std::string, std::string>{
-                  {"nr", "1"}, {"nazwa", "Biurko"}, {"kwota", "3"}, {"data", "06.03.2024"}}));
-
-    // A double click selects the clicked row first.
-    clickButton(window_->tableButton());
-    EXPECT_FALSE(window_->isDetailsMode());
-    EXPECT_TRUE(window_->GetDbGrid()->IsShown());
-    cellEvent(wxEVT_GRID_CELL_LEFT_DCLICK, 1, 0);
-    ASSERT_TRUE(window_->isDetailsMode());
-    EXPECT_EQ(heading(), "Record Number: 2");
-    EXPECT_EQ(details()["kwota"], "1234,5");
-    EXPECT_EQ(details()["data"], "");
+    ASSERT_EQ(grid_->GetNumberRows(), 4);
+    EXPECT_EQ(grid_->columnKeys(), (std::vector<wxString>{"nr", "nazwa", "kwota", "data"}));
+    EXPECT_EQ(cell(0, "nazwa"), "Środek 1");
+    EXPECT_EQ(cell(2, "kwota"), "3\u00a0000,50");
+    EXPECT_EQ(cell(0, "data"), "06.03.2024");
+    EXPECT_EQ(cell(3, "kwota"), "");
+    EXPECT_EQ(cell(3, "data"), "");
+    EXPECT_EQ(grid_->selectedRows(), std::set<int>{0});
+    EXPECT_EQ(grid_->currentRow(), 0);
+    for (int c = 0; c < grid_->GetNumberCols(); ++c)
+        EXPECT_LE(grid_->GetColSize(c), 100) << c;
 }
 
-TEST_F(GridWindow, WithActivationOffOnlyTheMenuEntryOpensTheDetails) {
-    rows(3);
+TEST_F(DbGridWindow, ColumnsFitTheirValuesAndALoneColumnTakesTheGridsWidth) {
+    db().execute("INSERT INTO \"Srodki\" VALUES (1, 'Zestaw komputerowy z drukarką', 12.5, "
+                 "NULL)");
     open();
-    window_->SetShowDetailsOnRowActivatation(false);
-    key(WXK_RETURN);
-    cellEvent(wxEVT_GRID_CELL_LEFT_DCLICK, 2, 0);
-    EXPECT_FALSE(window_->isDetailsMode());
-    EXPECT_EQ(window_->selectedRow(), 2);
+    ASSERT_EQ(grid_->GetNumberRows(), 1);
+    wxClientDC dc(grid_->GetGridWindow());
+    dc.SetFont(grid_->GetDefaultCellFont());
+    const int name = dc.GetTextExtent(grid_->GetCellValue(0, column("nazwa"))).x;
+    EXPECT_GT(name, 100) << "a name wider than a default column";
+    EXPECT_GE(grid_->GetColSize(column("nazwa")), name);
+    EXPECT_LT(grid_->GetColSize(column("nr")), grid_->GetGridWindow()->GetClientSize().x / 2);
 
-    // The entry's identifier is none of the menu's own, nor of its table column entries.
-    const int id = window_->detailsMenuId();
-    EXPECT_LT(id, static_cast<int>(idMenuTitle));
-    wxMenu& menu = window_->GetDbGrid()->menu();
-    ASSERT_NE(menu.FindItem(id), nullptr);
-    EXPECT_EQ(toUtf8(menu.GetLabel(id)), "Switch to d&etails view");
-    EXPECT_TRUE(menu.SendEvent(id));
-    ASSERT_TRUE(window_->isDetailsMode());
-    EXPECT_EQ(heading(), "Record Number: 3");
-}
-
-TEST_F(GridWindow, RecordButtonsStopAtBothEnds) {
-    rows(3);
-    open();
-    window_->showDetails();
-    EXPECT_FALSE(window_->previousButton()->IsEnabled());
-    EXPECT_TRUE(window_->nextButton()->IsEnabled());
-    clickButton(window_->nextButton());
-    clickButton(window_->nextButton());
-    EXPECT_EQ(heading(), "Record Number: 3");
-    EXPECT_EQ(details()["nr"], "3");
-    EXPECT_FALSE(window_->nextButton()->IsEnabled());
-    EXPECT_TRUE(window_->previousButton()->IsEnabled());
-    // The handler checks the bound again.
-    clickButton(window_->nextButton());
-    EXPECT_EQ(window_->selectedRow(), 2);
-    clickButton(window_->previousButton());
-    clickButton(window_->previousButton());
-    clickButton(window_->previousButton());
-    EXPECT_EQ(window_->selectedRow(), 0);
-    EXPECT_EQ(heading(), "Record Number: 1");
-}
-
-TEST_F(GridWindow, ARerunWhileTheDetailsAreShownShowsTheFirstRowOfTheNewResult) {
-    rows(3);
-    open();
-    window_->showDetails();
-    clickButton(window_->nextButton());
-    clickButton(window_->nextButton());
-    ASSERT_EQ(heading(), "Record Number: 3");
-    db().execute("UPDATE \"Srodki\" SET \"nazwa\" = 'Szafa' WHERE \"nr\" = 1");
+    for (SqlUnitDef& unit : producer_->units())
+        unit.setMasked(unit.displayName() != "nazwa");
     ASSERT_TRUE(update());
-    EXPECT_TRUE(window_->isDetailsMode());
-    EXPECT_EQ(heading(), "Record Number: 1");
-    EXPECT_EQ(details()["nazwa"], "Szafa");
-    EXPECT_FALSE(window_->previousButton()->IsEnabled());
+    ASSERT_EQ(grid_->GetNumberCols(), 1);
+    settle(100);
+    EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
+    // It follows the window as the user widens it.
+    frame_->SetSize(frame_->GetSize() + wxSize(200, 0));
+    settle(200);
+    EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
 }
 
-TEST_F(GridWindow, ACtrlSelectionBecomesTheOneNewRowAfterNext) {
-    rows(6);
+TEST_F(DbGridWindow, AnEmptyResultLeavesNoCurrentRowAndKeysDoNothing) {
     open();
-    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 1, 0);
-    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 4, 0, true);
-    EXPECT_EQ(window_->selectedRows(), (std::set<int>{1, 4}));
-    window_->showDetails();
-    EXPECT_EQ(heading(), "Record Number: 5");
-    clickButton(window_->nextButton());
-    EXPECT_EQ(window_->selectedRows(), std::set<int>{5});
-    EXPECT_EQ(window_->selectedRow(), 5);
+    EXPECT_EQ(grid_->GetNumberRows(), 0);
+    EXPECT_EQ(grid_->currentRow(), -1);
+    EXPECT_TRUE(grid_->selectedRows().empty());
+    for (const int code : {WXK_RETURN, WXK_HOME, WXK_END, WXK_UP, WXK_DOWN})
+        key(code);
+    EXPECT_EQ(activated_.count, 0);
+    EXPECT_EQ(grid_->currentRow(), -1);
 }
 
-TEST_F(GridWindow, AnEmptyResultShowsNoRecordsAndNoWayToStep) {
+TEST_F(DbGridWindow, KeysMoveTheRowSelectionAndOthersDoNothing) {
+    rows(30);
     open();
-    window_->showDetails();
-    EXPECT_EQ(heading(), "No records");
-    EXPECT_EQ(window_->detailsList()->GetItemCount(), 0);
-    EXPECT_FALSE(window_->previousButton()->IsEnabled());
-    EXPECT_FALSE(window_->nextButton()->IsEnabled());
+    key(WXK_DOWN);
+    key(WXK_DOWN);
+    EXPECT_EQ(grid_->currentRow(), 2);
+    key(WXK_DOWN, true);
+    EXPECT_EQ(grid_->selectedRows(), (std::set<int>{2, 3}));
+    for (const int code : {WXK_PAGEUP, WXK_PAGEDOWN, WXK_LEFT, WXK_RIGHT, WXK_TAB})
+        key(code);
+    EXPECT_EQ(grid_->currentRow(), 3);
+    EXPECT_EQ(grid_->selectedRows(), (std::set<int>{2, 3}));
+    EXPECT_EQ(grid_->GetGridCursorRow(), 0);
+    key(WXK_END);
+    EXPECT_EQ(grid_->currentRow(), 29);
+    EXPECT_TRUE(grid_->IsVisible(29, 0, false));
+    key(WXK_RETURN);
+    EXPECT_EQ(activated_.count, 1);
 }
 
-TEST_F(GridWindow, TheListsFourColumnsShareTheWindowsWidth) {
+TEST_F(DbGridWindow, ClicksSelectRowsAsTheModifiersSay) {
+    rows(10);
     open();
-    // The frame's own sizing done first, so that it does not size the window again.
-    tavelon::test::settle(100);
-    window_->SetSize(403, 300);
-    tavelon::test::settle(100);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(window_->detailsList()->GetColumnWidth(i), 100) << i;
+    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 2, 1);
+    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 3, 1, false, true);
+    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 7, 1, false, true);
+    EXPECT_EQ(grid_->selectedRows(), (std::set<int>{3, 4, 5, 6, 7}));
+    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 5, 2, true, false);
+    EXPECT_EQ(grid_->selectedRows(), (std::set<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(grid_->currentRow(), 5);
+    EXPECT_EQ(grid_->clickedColumn(), 2);
+    // A row label click selects; a double click activates.
+    cellEvent(wxEVT_GRID_LABEL_LEFT_CLICK, 1, -1);
+    EXPECT_EQ(grid_->selectedRows(), std::set<int>{1});
+    cellEvent(wxEVT_GRID_CELL_LEFT_DCLICK, 4, 0);
+    EXPECT_EQ(grid_->currentRow(), 4);
+    EXPECT_EQ(activated_.count, 1);
+    // Selected rows are painted in the highlight colours, the others not.
+    EXPECT_EQ(grid_->GetCellBackgroundColour(4, 0),
+              wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    EXPECT_NE(grid_->GetCellBackgroundColour(1, 0),
+              wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+}
+
+TEST_F(DbGridWindow, ADraggedLabelMovesItsUnitWithOneUpdate) {
+    rows(3);
+    open();
+    const int before = updates_.count;
+    // Released over its own label: nothing moves.
+    labelMouse(wxEVT_LEFT_DOWN, middle(0), true);
+    labelMouse(wxEVT_LEFT_UP, middle(0), false);
+    EXPECT_EQ(updates_.count, before);
+    // A press at the border is the toolkit's resize, never a drag.
+    labelMouse(wxEVT_LEFT_DOWN, right(0) - 1, true);
+    EXPECT_EQ(grid_->dragFrom(), -1);
+    labelMouse(wxEVT_LEFT_UP, right(0) - 1, false);
+
+    const int fills = fills_.count;
+    labelMouse(wxEVT_LEFT_DOWN, middle(0), true);
+    labelMouse(wxEVT_MOTION, middle(2), true);
+    EXPECT_EQ(grid_->dragTo(), 2);
+    labelMouse(wxEVT_LEFT_UP, middle(2), false);
+    EXPECT_EQ(updates_.count, before + 1);
+    EXPECT_EQ(unitNames(), (std::vector<std::string>{"nazwa", "kwota", "nr", "data"}));
+    ASSERT_TRUE(filled(fills));
+    EXPECT_EQ(cell(0, "nr"), "1");
+    EXPECT_EQ(column("nr"), 2);
+
+    // Leaving the labels with the button held cancels the drag.
+    labelMouse(wxEVT_LEFT_DOWN, middle(0), true);
+    labelMouse(wxEVT_MOTION, middle(1), true);
+    labelMouse(wxEVT_LEAVE_WINDOW, middle(1), true);
+    labelMouse(wxEVT_LEFT_UP, middle(1), false);
+    EXPECT_EQ(updates_.count, before + 1);
+}
+
+TEST_F(DbGridWindow, WidthsAfterAResizeAreKeptInTheUnits) {
+    rows(2);
+    open();
+    grid_->SetColSize(1, 173);
+    wxGridSizeEvent event(grid_->GetId(), wxEVT_GRID_COL_SIZE, grid_, 1);
+    grid_->ProcessWindowEvent(event);
+    for (const SqlUnitDef& unit : producer_->units())
+        EXPECT_EQ(unit.width(), grid_->GetColSize(column(toUtf8(unit.displayName()).c_str())));
+    EXPECT_EQ(producer_->units()[1].width(), 173);
+    // The stored width comes back with the next update.
+    ASSERT_TRUE(update());
+    EXPECT_EQ(grid_->GetColSize(1), 173);
+}
+
+TEST_F(DbGridWindow, ARightClickSelectsItsColumnUnlessItIsSelectedAlready) {
+    rows(2);
+    open();
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, 1);
+    EXPECT_EQ(grid_->GetSelectedCols(), wxArrayInt(1, 1));
+    EXPECT_EQ(grid_->popUps, 1);
+    EXPECT_EQ(toUtf8(grid_->title), "nazwa");
+
+    grid_->SelectCol(0, false);
+    grid_->SelectCol(1, true);
+    grid_->SelectCol(2, true);
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, 1);
+    EXPECT_EQ(grid_->GetSelectedCols().size(), 3u);
+    EXPECT_EQ(toUtf8(grid_->title), "Selected Columns Number: 3");
+    EXPECT_TRUE(grid_->menu().IsEnabled(idLink));
+    EXPECT_FALSE(grid_->menu().IsEnabled(idSort));
+
+    // Switched off, the click still selects but opens nothing.
+    grid_->setContextMenuEnabled(false);
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, 3);
+    EXPECT_EQ(grid_->GetSelectedCols(), wxArrayInt(1, 3));
+    EXPECT_EQ(grid_->popUps, 2);
+}
+
+TEST_F(DbGridWindow, MenuCommandsAskAndReRunTheProducer) {
+    rows(2);
+    open();
+    const LogCapture log;
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, column("kwota"));
+    entry_.answers = {"kwota"};
+    command(idRename);
+    EXPECT_TRUE(log.contains(wxLOG_Error, "Column with this name already exists!"));
+    EXPECT_EQ(entry_.asked, 2);
+    EXPECT_EQ(unitNames(), (std::vector<std::string>{"nr", "nazwa", "kwota", "data"}));
+
+    // No keeps the source beside the total; Yes removes it before the run.
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, column("kwota"));
+        prompter_.script({answer});
+        entry_.answers = {answer == Answer::No ? "Najwyższa" : "Najniższa"};
+        const int fills = fills_.count;
+        command(answer == Answer::No ? idMaximum : idMinimum);
+        ASSERT_TRUE(filled(fills));
+    }
+    EXPECT_EQ(unitNames(),
+              (std::vector<std::string>{"nr", "nazwa", "data", "Najwyższa", "Najniższa"}));
+    ASSERT_EQ(grid_->GetNumberRows(), 2);
+    EXPECT_EQ(cell(1, "Najwyższa"), "2\u00a0000,50");
+    EXPECT_EQ(prompter_.calls().back().text, "Delete source column?");
+
+    // Show masked toggles its check mark; masked columns come back grey.
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, column("nazwa"));
+    int fills = fills_.count;
+    command(idMaskSelected);
+    ASSERT_TRUE(filled(fills));
+    EXPECT_EQ(column("nazwa"), -1);
+    fills = fills_.count;
+    command(idShowMasked);
+    ASSERT_TRUE(filled(fills));
+    EXPECT_TRUE(grid_->showMasked());
+    EXPECT_EQ(grid_->GetCellBackgroundColour(1, column("nazwa")), *wxLIGHT_GREY);
+    cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 1, column("nr"));
+    EXPECT_TRUE(grid_->menu().IsChecked(idShowMasked));
+}
+
+TEST_F(DbGridWindow, AReplacedProducerNoLongerReachesTheGrid) {
+    rows(3);
+    open();
+    auto other = std::make_unique<SqlProducer>();
+    other->setTableDef(table_.get());
+    other->units().erase(other->units().begin() + 1, other->units().end());
+    grid_->setSqlProducer(other.get());
+    // The old columns and rows stay until the new producer updates.
+    EXPECT_EQ(grid_->GetNumberCols(), 4);
+    EXPECT_EQ(grid_->GetNumberRows(), 3);
+
+    Counter oldRuns;
+    producer_->updated.connect(&oldRuns, &Counter::hit);
+    const int fills = fills_.count;
+    producer_->update();
+    ASSERT_TRUE(waitFor([&] { return oldRuns.count > 0; }, 30000));
+    tavelon::test::settle();
+    EXPECT_EQ(fills_.count, fills);
+    EXPECT_EQ(grid_->GetNumberCols(), 4);
+
+    other->update();
+    ASSERT_TRUE(filled(fills));
+    EXPECT_EQ(grid_->columnKeys(), std::vector<wxString>{"nr"});
+    EXPECT_EQ(grid_->GetNumberRows(), 3);
+
+    // A producer destroyed lets go of the grid; the cells stay.
+    other.reset();
+    EXPECT_EQ(grid_->sqlProducer(), nullptr);
+    EXPECT_EQ(cell(2, "nr"), "3");
+}
+
+TEST_F(DbGridWindow, AHundredThousandRowsOpenAndTheLastIsReached) {
+    rows(100000);
+    open();
+    const std::size_t children = grid_->GetChildren().size();
+    ASSERT_EQ(grid_->GetNumberRows(), 100000);
+    key(WXK_END);
+    EXPECT_EQ(grid_->currentRow(), 99999);
+    EXPECT_TRUE(grid_->IsVisible(99999, 0, false));
+    EXPECT_EQ(cell(99999, "nazwa"), "Środek 100000");
+    grid_->Refresh();
+    grid_->Update();
+    EXPECT_EQ(grid_->GetChildren().size(), children);
 }
 
 } // namespace

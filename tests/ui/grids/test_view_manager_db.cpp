@@ -5,7 +5,7 @@
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
-#include "ui/grids/db_grid_menu_logic.h"
+#include "ui/grids/db_grid_menu.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/view_manager.h"
 

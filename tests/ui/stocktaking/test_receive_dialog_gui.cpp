@@ -1,7 +1,7 @@
 // The communication dialog's receive choice on a real display: OK hides the dialog, receives the
 // device's records into the suite's asset table, shows the end message and hands over to the main
 // program's two functions.
-#include "ui/stocktaking/communication_dialog.h"
+#include "ui/stocktaking/collector_exchange_dialog.h"
 
 #include "tests/support/database_fixture.h"
 #include "tests/support/library_host_fixture.h"

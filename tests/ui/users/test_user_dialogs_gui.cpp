@@ -3,9 +3,9 @@
 #include "tests/support/window_controls.h"
 #include "tests/ui/users/recording_store.h"
 #include "tests/ui/users/user_tables_fixture.h"
+#include "ui/users/group_edit_dialog.h"
 #include "ui/users/password_hash.h"
-#include "ui/users/user_manager_group_dialog.h"
-#include "ui/users/user_manager_user_dialog.h"
+#include "ui/users/user_edit_dialog.h"
 
 #include "platform/prompter.h"
 

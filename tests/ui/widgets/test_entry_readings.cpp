@@ -1,6 +1,6 @@
 // What the property form's rows read from their texts: numbers and dates, the same under any
 // locale.
-#include "ui/widgets/date_text.h"
+#include "ui/core/date_text.h"
 #include "ui/widgets/number_check.h"
 
 #include "tests/support/polish_locale.h"

@@ -1,0 +1,192 @@
+// The settings dialog's own hand-overs: the state of "show the system print dialog" goes to the
+// table editors only with a saved OK, and the caller's refresh function is called only when the
+// caller gave one.
+#include "platform/print_queue.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/settings/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using tavelon::test::clickButton;
+using tavelon::test::runModal;
+using namespace tavelon::ui;
+
+namespace {
+
+// Puts the settings back as the test found them, for the tests that share the database.
+class SettingsDialogHandOver : public tavelon::test::OpenLibraryDatabaseTest {
+protected:
+    void SetUp() override {
+        OpenLibraryDatabaseTest::SetUp();
+        const auto rows = db().query("SELECT \"Section\", \"Key\", \"Value\" FROM \"_SETTINGS\"");
+        for (std::size_t r = 0; r < rows.rowCount(); ++r)
+            saved_.push_back(
+                {rows.at(r, 0).toString(), rows.at(r, 1).toString(), rows.at(r, 2).toString()});
+    }
+    void TearDown() override {
+        closeDatabase();
+        db().execute("DELETE FROM \"_SETTINGS\"");
+        for (const auto& row : saved_)
+            db().execute("INSERT INTO \"_SETTINGS\" VALUES (?, ?, ?)", {row[0], row[1], row[2]});
+        OpenLibraryDatabaseTest::TearDown();
+    }
+
+private:
+    std::vector<std::array<std::string, 3>> saved_;
+};
+
+TEST_F(SettingsDialogHandOver, OnlyASavedOkHandsTheSysPrintDialogStateToTheTableEditors) {
+    struct Case {
+        const char* name;
+        bool checked;
+        int ending;
+        bool refused;
+        std::vector<bool> handed;
+    };
+    const Case cases[] = {
+        {"OK, marked", true, wxID_OK, false, {true}},
+        {"OK, not marked", false, wxID_OK, false, {false}},
+        {"Cancel", false, wxID_CANCEL, false, {}},
+        {"OK refused", false, wxID_OK, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            db().execute("CREATE RULE refuse_all AS ON UPDATE TO \"_SETTINGS\" DO INSTEAD "
+                         "SELECT 1/0");
+        std::vector<bool> handed;
+        tavelon::test::LogCapture log;
+        SettingsDialog dialog(nullptr, database(), nullptr,
+                              [&](bool show) { handed.push_back(show); });
+        const int result = runModal(dialog, [&] {
+            auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow("sysPrintDialogCheck"));
+            ASSERT_NE(box, nullptr);
+            box->SetValue(c.checked);
+            clickButton(&dialog, c.ending);
+            if (dialog.IsModal())
+                dialog.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(result, c.refused ? wxID_CANCEL : c.ending);
+        EXPECT_EQ(handed, c.handed);
+        if (c.refused)
+            db().execute("DROP RULE refuse_all ON \"_SETTINGS\"");
+    }
+}
+
+int refreshCalls = 0;
+void refreshed() {
+    ++refreshCalls;
+}
+
+TEST_F(SettingsDialogHandOver, TheRefreshFunctionIsCalledOnlyWhenGiven) {
+    refreshCalls = 0;
+    SettingsDialog without(nullptr, database(), nullptr, [](bool) {});
+    without.implementation().refresh();
+    SettingsDialog with(nullptr, database(), &refreshed, [](bool) {});
+    with.implementation().refresh();
+    EXPECT_EQ(refreshCalls, 1);
+}
+
+TEST_F(SettingsDialogHandOver, ThePrinterChoiceOffersTheQueuesPrintersAndKeepsTheRecordUntilOk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> printers;
+        std::string stored;
+        // The entry picked, or -1 to cancel the choice.
+        int pick;
+        int ending;
+        // What the choice showed: the entries and the one selected.
+        std::vector<std::string> shown;
+        int preselected;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the stored printer preselected, another picked",
+         {"Biuro", "Zebra", "zebra"},
+         "zebra",
+         1,
+         wxID_OK,
+         {"Biuro", "Zebra", "zebra"},
+         2,
+         "Zebra"},
+        {"a printer not among them",
+         {"Biuro", "Zebra"},
+         "Magazyn",
+         0,
+         wxID_OK,
+         {"Biuro", "Zebra"},
+         0,
+         "Biuro"},
+        {"the choice cancelled",
+         {"Biuro", "Zebra"},
+         "Zebra",
+         -1,
+         wxID_OK,
+         {"Biuro", "Zebra"},
+         1,
+         "Zebra"},
+        {"picked, then the settings cancelled",
+         {"Biuro", "Zebra"},
+         "Zebra",
+         0,
+         wxID_CANCEL,
+         {"Biuro", "Zebra"},
+         1,
+         "Zebra"},
+        {"no printers installed", {}, "", -1, wxID_OK, {}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = ? WHERE \"Section\" = 'Labels' AND "
+                     "\"Key\" = 'Labels printer name'",
+                     {c.stored});
+        tavelon::platform::RecordingPrintQueue queue(c.printers);
+        tavelon::platform::ScopedPrintQueue installed(queue);
+        std::vector<std::string> shown;
+        int preselected = -2;
+        wxString message;
+        tavelon::test::WhenShown<wxSingleChoiceDialog> chooser({[&](wxSingleChoiceDialog& choice) {
+            for (wxStaticText* text : tavelon::test::controlsOf<wxStaticText>(&choice))
+                message += text->GetLabel();
+            preselected = choice.GetSelection();
+            auto* list = tavelon::test::controlsOf<wxListBox>(&choice).front();
+            for (const wxString& item : list->GetStrings())
+                shown.push_back(item.utf8_string());
+            if (c.pick >= 0) {
+                choice.SetSelection(c.pick);
+                clickButton(&choice, wxID_OK);
+            } else {
+                clickButton(&choice, wxID_CANCEL);
+            }
+        }});
+        SettingsDialog dialog(nullptr, database(), nullptr);
+        const int result = runModal(dialog, [&] {
+            auto* device = dynamic_cast<wxChoice*>(dialog.FindWindow("labelDeviceChoice"));
+            ASSERT_NE(device, nullptr);
+            device->SetSelection(2);
+            clickButton(dialog.FindWindow("labelSettingsButton"));
+            clickButton(&dialog, c.ending);
+        });
+        EXPECT_EQ(result, c.ending);
+        EXPECT_EQ(message.utf8_string(), "Wybierz drukarkę dla wydruku etykiet:");
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(preselected, c.preselected);
+        const auto rows = db().query("SELECT \"Value\" FROM \"_SETTINGS\" WHERE \"Section\" = "
+                                     "'Labels' AND \"Key\" = 'Labels printer name'");
+        EXPECT_EQ(rows.at(0, 0).toString(), c.after);
+    }
+}
+
+} // namespace

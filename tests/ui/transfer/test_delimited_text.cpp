@@ -1,0 +1,338 @@
+// The delimited text of export and import without a database: how values are escaped into the
+// file's code page and read back, how lines and fields are found, and how a field becomes a
+// value of its column.
+#include "platform/utf8_text.h"
+#include "tests/support/temporary_folder.h"
+#include "ui/core/code_pages.h"
+#include "ui/core/export_escape.h"
+#include "ui/transfer/delimited_file.h"
+#include "ui/transfer/query_exporters.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace tavelon::ui;
+namespace odbc = tavelon::odbc;
+
+namespace {
+
+const tavelon::platform::CodePageTable& cp1250() {
+    static const tavelon::platform::CodePageTable table(kDelimitedFileCodePage);
+    return table;
+}
+
+std::string inFile(const std::string& utf8, char delimiter) {
+    EscapeOptions options;
+    options.delimiter = delimiter;
+    options.codePage = &cp1250();
+    return escape_string(utf8, options);
+}
+
+// What the import makes of a field written by the export.
+std::string readBack(const std::string& field) {
+    return unescape_string(codePageToUtf8(field, cp1250()));
+}
+
+TEST(DelimitedEscape, EveryValueComesBackAndTheFileHoldsTheCodePagesBytes) {
+    struct Case {
+        const char* value;
+        char delimiter;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"\xc5\x81\xc3\xb3\x64\xc5\xba", '\t', "\xa3\xf3\x64\x9f"}, // Łódź in Windows-1250
+        {"\xd0\x96", '\t', "\\u0416"},                              // Ж is not in the code page
+        {"\xf0\x9f\x98\x80", '\t', "\\U0001f600"},                  // beyond U+FFFF
+        {"a\tb\\c\nd\re", '\t', "a\\tb\\\\c\\nd\\re"},
+        {"\x01", '\t', "\\x01"},
+        {"1,5;2", ',', "1\\x2c5;2"},
+        {"1,5;2", ';', "1,5\\x3b2"},
+        {"1,5;2", '\t', "1,5;2"},
+        {"\\u0416", '\t', "\\\\u0416"}, // a backslash of the text is never an escape
+        {"", '\t', ""},
+    };
+    for (const Case& c : cases) {
+        const std::string written = inFile(c.value, c.delimiter);
+        EXPECT_EQ(written, c.file) << c.value;
+        EXPECT_EQ(readBack(written), c.value) << c.file;
+        EXPECT_EQ(written.find(c.delimiter), std::string::npos) << c.value;
+    }
+}
+
+TEST(DelimitedEscape, ATextThatWouldStartAFormulaStaysText) {
+    struct Case {
+        const char* value;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"=1+1", "\\x3d1+1"},
+        {"+x", "\\x2bx"},
+        {"-x", "\\x2dx"},
+        {"@x", "\\x40x"},
+        {"-5", "\\x2d5"},
+        {"=", "\\x3d"},
+        {"a=b", "a=b"},
+        {" =x", " =x"},
+        {"\t=x", "\\t=x"},
+        {"", ""},
+        {"=\xc5\x81", "\\x3d\xa3"},
+        {"\\=", "\\\\="},
+    };
+    for (const Case& c : cases) {
+        EscapeOptions options;
+        options.codePage = &cp1250();
+        options.guardFormula = true;
+        const std::string written = escape_string(c.value, options);
+        EXPECT_EQ(written, c.file) << c.value;
+        EXPECT_EQ(readBack(written), c.value) << c.file;
+    }
+    // Numbers keep their sign.
+    EXPECT_EQ(inFile("-5", '\t'), "-5");
+}
+
+TEST(DelimitedEscape, OlderFilesStillRead) {
+    // Written before: raw code-page letters, \xhh of control bytes, unknown escapes kept.
+    EXPECT_EQ(readBack("\xa3\xf3\x64\x9f \\x01 \\q"), "\xc5\x81\xc3\xb3\x64\xc5\xba \x01 \\q");
+    // An escape cut short is kept as it stands.
+    EXPECT_EQ(unescape_string(std::string("\\u04")), "\\u04");
+    EXPECT_EQ(unescape_string(std::string("\\ud800")), "\\ud800");
+}
+
+TEST(DelimitedEscape, HeaderNamesOnlyChangeWhereTheCodePageLacksACharacter) {
+    EscapeOptions names;
+    names.codePage = &cp1250();
+    names.charactersOnly = true;
+    EXPECT_EQ(escape_string(std::string("Kwota, z\xc5\x82\tx\\\xd0\x96"), names),
+              "Kwota, z\xb3\tx\\\\u0416");
+}
+
+TEST(DelimitedFields, SplitKeepsEveryEmptyField) {
+    std::vector<std::string_view> fields;
+    splitFields("a,,b,", ',', fields);
+    EXPECT_EQ(fields, (std::vector<std::string_view>{"a", "", "b", ""}));
+    splitFields("", '\t', fields);
+    EXPECT_EQ(fields, (std::vector<std::string_view>{""}));
+}
+
+TEST(DelimitedLines, EveryKindOfLineEndEndsALine) {
+    tavelon::test::TemporaryFolder folder("tavelon-lines");
+    const auto path = folder / "lines.txt";
+    // A CR LF that falls across the reader's block boundary is still one line end.
+    const std::string longLine(65535, 'x');
+    std::ofstream(path, std::ios::binary) << "a\r\nb\nc\rd\r\n\r\n" << longLine << "\r\nlast";
+    LineReader reader(wxString::FromUTF8(path.string()));
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.size(), static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    std::vector<std::string> lines;
+    for (std::string line; reader.next(line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", longLine, "last"}));
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(reader.position(), reader.size());
+
+    LineReader missing(wxString::FromUTF8((folder / "none.txt").string()));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_NE(missing.error(), 0);
+}
+
+TEST(DelimitedValues, FieldsAreTypedByTheirColumn) {
+    using odbc::Value;
+    struct Case {
+        FieldType type;
+        const char* serverType;
+        const char* field;
+        bool fits;
+        Value value;
+    };
+    const Case cases[] = {
+        {ftInteger, "int4", "1234567", true, Value(std::int64_t{1234567})},
+        {ftShort, "int2", " -3 ", true, Value(std::int64_t{-3})},
+        {ftInteger, "int4", "12a", false, Value()},
+        {ftInteger, "int4", "", false, Value()},
+        {ftCurrency, "numeric", "1234.50", true, Value(odbc::Decimal{"1234.50"})},
+        {ftCurrency, "numeric", "1234,50", true, Value(odbc::Decimal{"1234.50"})},
+        {ftFloat, "float8", "-1.5e-3", true, Value(odbc::Decimal{"-1.5e-3"})},
+        {ftCurrency, "numeric", "1.234,50", false, Value()},
+        {ftDate, "date", "2024-03-01", true, Value(odbc::Date{2024, 3, 1})},
+        {ftDate, "date", "01.03.2024", true, Value(odbc::Date{2024, 3, 1})},
+        {ftDate, "date", "2023-02-29", false, Value()},
+        {ftDate, "date", "2024-02-29", true, Value(odbc::Date{2024, 2, 29})},
+        {ftDate, "datetime", "2024-03-01 10:20:30", true,
+         Value(odbc::Timestamp{{2024, 3, 1}, {10, 20, 30}, 0})},
+        {ftTime, "time", "12:00:00", true, Value(odbc::Time{12, 0, 0})},
+        {ftTime, "time", "8:05", true, Value(odbc::Time{8, 5, 0})},
+        {ftTime, "time", "23:59:59.25", true, Value("23:59:59.25")},
+        {ftTime, "time", "23:59:59.", false, Value()},
+        {ftTime, "time", "23:59.5", false, Value()},
+        {ftTime, "time", "23:59:59.5x", false, Value()},
+        {ftTime, "time", "25:00:00", false, Value()},
+        {ftTime, "time", "noon", false, Value()},
+        {ftString, "varchar", "NULL", true, Value()},
+        {ftString, "varchar", "null", true, Value("null")},
+        {ftString, "varchar", "\\x4eULL", true, Value("NULL")},
+        {ftText, "text", "a\\tb", true, Value("a\tb")},
+        {ftBlob, "bytea", "\\x00\\xff", true, Value(odbc::Bytes{0x00, 0xff})},
+        {ftNone, "timestamp", "2024-01-01 08:00:00", true, Value("2024-01-01 08:00:00")},
+    };
+    for (const Case& c : cases) {
+        const ImportColumn column{"c", c.type, c.serverType};
+        Value value("untouched");
+        EXPECT_EQ(fieldValue(column, c.field, value), c.fits) << c.field;
+        if (c.fits) {
+            EXPECT_EQ(value, c.value) << c.field;
+        }
+    }
+}
+
+TEST(ExportCells, NumbersDatesAndTimesTakeTheirFixedForms) {
+    odbc::CellView cell;
+    cell.type = odbc::CellType::Double;
+    cell.real = 0.1;
+    EXPECT_EQ(cellText(cell), "0.1");
+    cell.type = odbc::CellType::Integer;
+    cell.integer = -42;
+    EXPECT_EQ(cellText(cell), "-42");
+    cell.type = odbc::CellType::Date;
+    cell.date = {2024, 3, 1};
+    EXPECT_EQ(cellText(cell), "2024-03-01");
+    cell.type = odbc::CellType::Time;
+    cell.time = {7, 5, 9};
+    EXPECT_EQ(cellText(cell), "07:05:09");
+    cell.type = odbc::CellType::Timestamp;
+    cell.timestamp = {{2024, 1, 2}, {3, 4, 5}, 250000000};
+    EXPECT_EQ(cellText(cell), "2024-01-02 03:04:05.25");
+}
+
+TEST(ExportCells, TheTextFileHoldsEveryCellInItsFixedFormEscaped) {
+    const auto cellOf = [](odbc::CellType type) {
+        odbc::CellView cell;
+        cell.type = type;
+        return cell;
+    };
+    struct Case {
+        FieldType column;
+        odbc::CellView cell;
+        const char* field;
+    };
+    std::vector<Case> cases;
+    const auto add = [&cases](FieldType column, odbc::CellView cell, const char* field) {
+        cases.push_back({column, cell, field});
+    };
+    odbc::CellView c = cellOf(odbc::CellType::Integer);
+    c.integer = -9223372036854775807 - 1;
+    add(ftInteger, c, "-9223372036854775808");
+    c.integer = 0;
+    add(ftInteger, c, "0");
+    c = cellOf(odbc::CellType::Double);
+    c.real = -0.25;
+    add(ftFloat, c, "-0.25");
+    c = cellOf(odbc::CellType::Date);
+    c.date = {33, 1, 9};
+    add(ftDate, c, "0033-01-09");
+    c.date = {12345, 12, 31}; // beyond four digits: the general form
+    add(ftDate, c, "12345-12-31");
+    c = cellOf(odbc::CellType::Time);
+    c.time = {0, 0, 0};
+    add(ftTime, c, "00:00:00");
+    c = cellOf(odbc::CellType::Timestamp);
+    c.timestamp = {{2024, 1, 2}, {23, 59, 58}, 0};
+    add(ftString, c, "2024-01-02 23:59:58");
+    c.timestamp.nanoseconds = 500000000;
+    add(ftString, c, "2024-01-02 23:59:58.5");
+    c = cellOf(odbc::CellType::Text);
+    c.text = "-a,b\\c\xc5\x81\t";
+    add(ftString, c, "\\x2da\\x2cb\\\\c\xa3\\t");
+    c.text = "NULL";
+    add(ftString, c, "\\x4eULL");
+    add(ftString, cellOf(odbc::CellType::Null), "NULL");
+    c = cellOf(odbc::CellType::Decimal);
+    c.text = "-12.50";
+    add(ftCurrency, c, "-12.50");
+
+    tavelon::test::TemporaryFolder folder("tavelon-export-cells");
+    const auto path = folder / "cells.txt";
+    {
+        TextQueryExporter exporter(wxString::FromUTF8(path.string()), ',');
+        // Each cell on a line of its own, and all of them again on one line: a cell's text
+        // never carries into the next.
+        for (const Case& k : cases) {
+            exporter.addValue(k.column, k.cell);
+            exporter.endRow();
+        }
+        for (const Case& k : cases)
+            exporter.addValue(k.column, k.cell);
+        exporter.endRow();
+        ASSERT_TRUE(exporter.finish());
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected, all;
+    for (const Case& k : cases) {
+        expected += std::string(k.field) + "\r\n";
+        all += (all.empty() ? "" : ",") + std::string(k.field);
+    }
+    EXPECT_EQ(file, expected + all + "\r\n");
+}
+
+TEST(Spreadsheet, ATextThatLooksLikeTheFormatsEscapeIsEscapedItself) {
+    struct Case {
+        const char* text;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"_x0041_", "_x005F_x0041_"},
+        {"a_x00e9_b_xABCD_", "a_x005F_x00e9_b_x005F_xABCD_"},
+        {"__x0041__", "__x005F_x0041__"},
+        {"_x005F_", "_x005F_x005F_"},
+        // Not the escape: another letter, too few digits, no closing underscore.
+        {"_X0041_", "_X0041_"},
+        {"_x004_", "_x004_"},
+        {"_x00G1_", "_x00G1_"},
+        {"_x0041", "_x0041"},
+        {"Łódź_x", "Łódź_x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(spreadsheetText(c.text), c.cell) << c.text;
+}
+
+TEST(Spreadsheet, DateSerialsAndSheetNames) {
+    EXPECT_EQ(dateSerial(1970, 1, 1), 25569);
+    EXPECT_EQ(dateSerial(2024, 3, 1), 45352);
+    EXPECT_EQ(dateSerial(1965, 6, 15), 23908);
+    EXPECT_EQ(dateSerial(1899, 12, 30), 0);
+
+    EXPECT_EQ(XlsQueryExporter::sheetName("a[b]c:d*e?f/g\\h"), "a_b_c_d_e_f_g_h");
+    EXPECT_EQ(
+        XlsQueryExporter::sheetName(wxString::FromUTF8("Środki trwałe – ewidencja główna 2024")),
+        wxString::FromUTF8("Środki trwałe – ewidencja główn"));
+    EXPECT_EQ(XlsQueryExporter::sheetName("'x'"), "_x_");
+    EXPECT_EQ(XlsQueryExporter::sheetName(""), "Arkusz1");
+    EXPECT_TRUE(isSpreadsheetPath("/tmp/A.XlSx"));
+    EXPECT_FALSE(isSpreadsheetPath("/tmp/a.xls"));
+    EXPECT_FALSE(isSpreadsheetPath("/tmp/a.xlsx.txt"));
+}
+
+TEST(Spreadsheet, ARowBeyondTheWorksheetsColumnsFailsAndLeavesNoFile) {
+    tavelon::test::TemporaryFolder folder("tavelon-sheet");
+    const auto path = folder / "szeroki.xlsx";
+    XlsQueryExporter exporter(wxString::FromUTF8(path.string()), "szeroki");
+    ASSERT_FALSE(exporter.failed()) << exporter.error();
+    odbc::CellView cell;
+    cell.type = odbc::CellType::Integer;
+    cell.integer = 7;
+    for (int c = 0; c < 16384; ++c)
+        exporter.addValue(ftInteger, cell);
+    EXPECT_FALSE(exporter.failed()) << exporter.error();
+    exporter.addValue(ftInteger, cell);
+    EXPECT_TRUE(exporter.failed());
+    EXPECT_TRUE(exporter.error().Contains("16384 columns")) << exporter.error();
+    exporter.endRow();
+    EXPECT_FALSE(exporter.finish());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// The export and import dialog itself: its pages as built, the delimiter choice following the
+// destination picked through the file chooser, and the delimiter positions.
+#include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/transfer/export_import_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+#include <deque>
+#include <memory>
+
+using namespace tavelon::ui;
+using tavelon::test::clickButton;
+
+namespace {
+
+// Answers the file questions from a script; an empty answer is a cancel.
+class ScriptedChooser : public TransferFileChooser {
+public:
+    explicit ScriptedChooser(std::deque<wxString>* answers)
+        : answers_(answers) {}
+    wxString destinationFile(wxWindow*) override { return next(); }
+    wxString sourceFile(wxWindow*) override { return next(); }
+
+private:
+    wxString next() {
+        if (answers_->empty())
+            return wxString();
+        const wxString answer = answers_->front();
+        answers_->pop_front();
+        return answer;
+    }
+    std::deque<wxString>* answers_;
+};
+
+class ExportImportDialogTest : public tavelon::test::OpenLibraryDatabaseTest {
+protected:
+    void SetUp() override {
+        OpenLibraryDatabaseTest::SetUp();
+        parent_ = new wxFrame(nullptr, wxID_ANY, "Tavelon");
+        dialog_ =
+            std::make_unique<ExportImportDialog>(parent_, database(), "SELECT 1", "wymiana", -1);
+        dialog_->setFileChooser(std::make_unique<ScriptedChooser>(&answers_));
+    }
+    void TearDown() override {
+        dialog_.reset();
+        parent_->Destroy();
+        OpenLibraryDatabaseTest::TearDown();
+    }
+
+    template <class Control>
+    Control* control(const char* name) {
+        auto* found = dynamic_cast<Control*>(dialog_->FindWindow(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::deque<wxString> answers_;
+    wxFrame* parent_ = nullptr;
+    std::unique_ptr<ExportImportDialog> dialog_;
+};
+
+TEST_F(ExportImportDialogTest, ThePagesHoldTheirChoicesWithTheFirstItemsChosen) {
+    auto* book = control<wxNotebook>("notebook");
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetPageCount(), 2u);
+    EXPECT_EQ(book->GetPageText(0), "Export data");
+    EXPECT_EQ(book->GetPageText(1), "Import data");
+    for (const char* name : {"exportChoice", "exportDelimiter", "importChoice", "importDelimiter"})
+        EXPECT_EQ(control<wxChoice>(name)->GetSelection(), 0) << name;
+    EXPECT_EQ(control<wxChoice>("exportChoice")->GetString(1), "database table");
+    EXPECT_EQ(control<wxChoice>("importChoice")->GetString(1), "replace");
+    EXPECT_EQ(control<wxChoice>("importDelimiter")->GetCount(), 3u);
+    EXPECT_FALSE(control<wxCheckBox>("exportHeaders")->GetValue());
+    EXPECT_FALSE(control<wxCheckBox>("importHeaders")->GetValue());
+    // Sized to its content: shown, the path field is not squeezed below its own minimum.
+    dialog_->Show();
+    tavelon::test::pumpEvents(10);
+    auto* path = control<wxTextCtrl>("exportFile");
+    EXPECT_GE(path->GetSize().x, path->GetMinSize().x);
+    EXPECT_GE(dialog_->GetSize().x, dialog_->GetBestSize().x);
+}
+
+TEST_F(ExportImportDialogTest, TheDelimiterChoiceFollowsThePickedDestination) {
+    auto* delimiter = control<wxChoice>("exportDelimiter");
+    auto* path = control<wxTextCtrl>("exportFile");
+    auto* button = dialog_->FindWindow("exportFileButton");
+    answers_ = {"/tmp/x/Dane.XLSX", "", "/tmp/x/dane.txt", "/tmp/x/dane.xls", "/tmp/x/dane"};
+
+    clickButton(button);
+    EXPECT_EQ(path->GetValue(), "/tmp/x/Dane.XLSX");
+    EXPECT_FALSE(delimiter->IsEnabled());
+    // A cancel changes nothing.
+    clickButton(button);
+    EXPECT_EQ(path->GetValue(), "/tmp/x/Dane.XLSX");
+    EXPECT_FALSE(delimiter->IsEnabled());
+    // Typing a path leaves the choice as it is.
+    path->SetValue("/tmp/x/inna.txt");
+    EXPECT_FALSE(delimiter->IsEnabled());
+    for (const char* text : {"/tmp/x/dane.txt", "/tmp/x/dane.xls", "/tmp/x/dane"}) {
+        clickButton(button);
+        EXPECT_EQ(path->GetValue(), text);
+        EXPECT_TRUE(delimiter->IsEnabled()) << text;
+    }
+
+    answers_ = {"/tmp/x/zrodlo.txt"};
+    clickButton(dialog_->FindWindow("importFileButton"));
+    EXPECT_EQ(control<wxTextCtrl>("importFile")->GetValue(), "/tmp/x/zrodlo.txt");
+}
+
+TEST_F(ExportImportDialogTest, DelimiterPositionsGiveTheirCharacters) {
+    auto* choice = control<wxChoice>("importDelimiter");
+    const char expected[] = {'\t', ',', ';'};
+    for (int i = 0; i < 3; ++i) {
+        choice->SetSelection(i);
+        EXPECT_EQ(ExportImportDialog::delimiterChar(choice), expected[i]);
+    }
+    choice->SetSelection(wxNOT_FOUND);
+    EXPECT_EQ(ExportImportDialog::delimiterChar(choice), ' ');
+    EXPECT_EQ(ExportImportDialog::delimiterChar(nullptr), ' ');
+}
+
+} // namespace

@@ -1,0 +1,388 @@
+#include "ui/labels/label.h"
+
+#include "platform/schema_names.h"
+#include "platform/text_encoding.h"
+#include "ui/core/code_pages.h"
+#include "ui/core/collection_item.h"
+#include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
+#include "ui/core/html_escape.h"
+#include "ui/core/number_text.h"
+#include "ui/core/query.h"
+#include "ui/core/sql_literals.h"
+#include "ui/core/table_definition.h"
+#include "ui/core/table_ini.h"
+
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+const wxString assetTable = "Tavelon";
+const char* const deviceCodePage = "CP1250";
+
+wxString itemIdColumn() {
+    return wxString::FromUTF8(schema::colItemId.data(), schema::colItemId.size());
+}
+
+void logUtf8Error(const char* utf8) {
+    wxLogError("%s", wxString::FromUTF8(utf8));
+}
+
+// A filled-in value as the line's device takes it.
+std::string encodeValue(const LabelFill& fill, const wxString& value, bool escape) {
+    const std::string utf8 =
+        (escape && fill.html ? escape_string_html(value) : value).utf8_string();
+    return fill.codePage ? utf8ToCodePage(utf8, fill.codePage) : utf8;
+}
+
+// Text of the template inside a placeholder, read as every text file a user gives.
+wxString templateText(std::string_view bytes) {
+    return wxString::FromUTF8(platform::decodeUserTextLenient(bytes));
+}
+
+// The characters a sheet's text stands for, so that a barcode encodes what the label shows.
+wxString unescapeHtml(wxString text) {
+    text.Replace("&lt;", "<");
+    text.Replace("&gt;", ">");
+    text.Replace("&quot;", "\"");
+    text.Replace("&#39;", "'");
+    text.Replace("&amp;", "&");
+    return text;
+}
+
+wxString variantText(const wxVariant& value) {
+    return value.IsNull() ? wxString() : value.MakeString();
+}
+
+// A value as a label shows it: amounts of a currency column to the grosz, numbers with the
+// decimal comma, dates as dd.mm.yyyy; anything else as its text.
+wxString labelText(const wxVariant& value, const TableColumnDef* definition) {
+    if (value.IsNull())
+        return {};
+    if (value.GetType() == "double") {
+        const bool amount = definition && definition->type() == ftCurrency;
+        wxString text = doubleToString(value.GetDouble(), amount ? 2 : -1);
+        text.Replace(".", ",");
+        return text;
+    }
+    if (value.GetType() == "datetime") {
+        const wxDateTime moment = value.GetDateTime();
+        if (!moment.IsValid())
+            return {};
+        const bool midnight =
+            moment.GetHour() == 0 && moment.GetMinute() == 0 && moment.GetSecond() == 0;
+        return moment.Format(midnight ? "%d.%m.%Y" : "%d.%m.%Y %H:%M:%S");
+    }
+    return value.MakeString();
+}
+
+// The lookup table's value for the column's value; false when the lookup cannot be made.
+bool lookUp(const TableDefinition& assets, const wxString& column, const wxString& lookupColumn,
+            wxString& value) {
+    const TableColumnDef* definition = findByAlias(assets.columns(), column);
+    if (!definition)
+        return false;
+    const wxString lookupTable = definition->lookupTable();
+    if (lookupTable.empty())
+        return false;
+    Database& database = assets.database();
+    const TableDefinition lookupDefinition(database, lookupTable);
+    const unsigned position = definition->lookupField();
+    if (position >= lookupDefinition.columns().size())
+        return false;
+    const wxString keyColumn = lookupDefinition.columns()[position].displayName();
+    Query lookup =
+        database.openQuery("SELECT " + Literal(lookupColumn) + " FROM " + Literal(lookupTable) +
+                               " WHERE " + Literal(keyColumn) + " = ?",
+                           {Database::QueryParam(value)});
+    if (!lookup.isValid() || lookup.columnsCount() != 1)
+        return false;
+    value = lookup.next() ? labelText(lookup[1u], nullptr) : wxString();
+    return true;
+}
+
+// Replaces each placeholder that starts with tag, left to right, by what make gives for its
+// text; what was put in is never searched again.
+template <typename Make>
+bool fillPhase(std::string& line, const std::string& tag, Make make) {
+    std::size_t at = 0;
+    while ((at = line.find(tag, at)) != std::string::npos) {
+        const std::size_t close = line.find(']', at + tag.size());
+        if (close == std::string::npos)
+            return true;
+        std::string replacement;
+        if (!make(std::string_view(line).substr(at + tag.size(), close - at - tag.size()),
+                  replacement))
+            return false;
+        line.replace(at, close + 1 - at, replacement);
+        at += replacement.size();
+    }
+    return true;
+}
+
+bool readItemId(const wxVariant& value, int& id) {
+    if (value.IsNull())
+        return false;
+    if (value.GetType() == "long") {
+        id = static_cast<int>(value.GetLong());
+        return true;
+    }
+    long number = 0;
+    if (!value.MakeString().Trim(true).Trim(false).ToLong(&number))
+        return false;
+    id = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
+LabelSettings readLabelSettings(Database& database, LabelRunKind kind) {
+    TableIni ini(database, "_SETTINGS");
+    LabelSettings s;
+    const bool location = kind == LabelRunKind::location;
+    s.labelType = ini.Read(location ? "/Labels/Place label type" : "/Labels/Item label type",
+                           "Ink or laser default");
+    s.folder = location ? "labels/place" : "labels/item";
+    s.prefix = location ? ini.Read("/Scanner/PlaceCodePrefix", "pl")
+                        : ini.Read("/Scanner/ItemCodePrefix", "it");
+    s.commType = ini.Read("/Labels/Label comm type", "ink_laser");
+    if (s.commType == "ink_laser") {
+        LabelSheetLayout& l = s.layout;
+        l.labelsInRow = ini.ReadLong("/Labels/Labels in row", 3);
+        l.rowsInPage = ini.ReadLong("/Labels/Rows in page", 6);
+        l.labelWidth = ini.ReadDouble("/Labels/Label width", 52.5);
+        l.labelHeight = ini.ReadDouble("/Labels/Label height", 29.7);
+        l.horizontalSpace = ini.ReadDouble("/Labels/Horizontal space", 10.0);
+        l.verticalSpace = ini.ReadDouble("/Labels/Vertical space", 5.0);
+        l.border = ini.ReadLong("/Labels/Label border", 1) != 0;
+        s.moduleWidth = ini.ReadDouble("/Labels/Barcode module width", 0.3);
+        s.barcodeHeight = ini.ReadDouble("/Labels/Barcode height", 15.0);
+        s.humanReadable = ini.ReadLong("/Labels/Barcode human readable", 1) != 0;
+        s.sysPrintDialog = ini.ReadLong("/Reports/SysPrintDialog", 1) != 0;
+    } else if (s.commType == "com_lpt") {
+        s.commSettings = ini.Read("/Labels/CommSettings", "");
+    } else if (s.commType == "printer_driver") {
+        s.printerName = ini.Read("/Labels/Labels printer name", "");
+    }
+    return s;
+}
+
+LabelFill labelFillFor(const LabelSettings& settings) {
+    LabelFill fill;
+    fill.prefix = settings.prefix;
+    fill.html = settings.commType == "ink_laser";
+    fill.codePage = fill.html ? nullptr : deviceCodePage;
+    fill.barcode.setRenderMode(Code128Settings::rmImage);
+    // Bars as pictures: a page printer leaves out background colours, never images.
+    fill.barcode.setBarImage(wxFileName::FileNameToURL(wxFileName(imagePath("black_1.png"))));
+    fill.barcode.setModuleWidth(static_cast<float>(settings.moduleWidth));
+    fill.barcode.setHeight(static_cast<float>(settings.barcodeHeight));
+    fill.barcode.setHumanReadable(settings.humanReadable ? 1 : 0);
+    return fill;
+}
+
+bool fillLabelTemplate(const TableDefinition& assets, const Query& item, const LabelFill& fill,
+                       std::string& line) {
+    const std::string prefixTag = "[###PREFIX]";
+    const std::string prefix = encodeValue(fill, fill.prefix, true);
+    for (std::size_t at = 0; (at = line.find(prefixTag, at)) != std::string::npos;
+         at += prefix.size())
+        line.replace(at, prefixTag.size(), prefix);
+    const bool filled =
+        fillPhase(line, "[###VAL ", [&](std::string_view reference, std::string& out) {
+            const wxString text = templateText(reference);
+            const wxString column = text.BeforeFirst('/');
+            const wxString lookupColumn =
+                text.Find('/') == wxNOT_FOUND ? wxString() : text.AfterFirst('/');
+            const wxVariant raw = item.hasColumn(column) ? item[column] : wxVariant();
+            wxString value = lookupColumn.empty()
+                                 ? labelText(raw, findByAlias(assets.columns(), column))
+                                 : variantText(raw);
+            if (!lookupColumn.empty() && !lookUp(assets, column, lookupColumn, value)) {
+                logUtf8Error("Problem z odczytem wartości kolumny.");
+                return false;
+            }
+            out = encodeValue(fill, value, true);
+            return true;
+        });
+    if (!filled)
+        return false;
+    fillPhase(line, "[###CODE128 ", [&](std::string_view text, std::string& out) {
+        wxString barcodeText = templateText(text);
+        if (fill.html)
+            barcodeText = unescapeHtml(barcodeText);
+        out = encodeValue(fill, code128Html(fill.barcode, barcodeText), false);
+        return true;
+    });
+    return true;
+}
+
+bool readLabelLines(const wxString& path, std::vector<std::string>& lines) {
+    lines.clear();
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        else if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(bytes.substr(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.substr(start));
+    return true;
+}
+
+bool isLabelTypeName(const wxString& type) {
+    return !type.empty() && type.Find('/') == wxNOT_FOUND && type.Find("..") == wxNOT_FOUND &&
+           type.Find(wxUniChar(0)) == wxNOT_FOUND;
+}
+
+std::unique_ptr<LabelPrinter> makeLabelPrinter(const LabelSettings& settings,
+                                               InkLaserLabelPrinter::ShowPage showPage) {
+    if (settings.commType == "ink_laser")
+        return std::make_unique<InkLaserLabelPrinter>(settings.layout, std::move(showPage));
+    if (settings.commType == "com_lpt")
+        return std::make_unique<ComLptLabelPrinter>(settings.commSettings);
+    if (settings.commType == "printer_driver")
+        return std::make_unique<PrinterDriverLabelPrinter>(settings.printerName);
+    return nullptr;
+}
+
+namespace {
+
+// The label file of the type in its folder; empty when there is none.
+wxString labelFile(const LabelRunRequest& request, const LabelSettings& settings,
+                   const char* extension) {
+    const wxString path =
+        resourcePathIn(request.programDir, settings.folder + "/" + settings.labelType + extension);
+    return !path.empty() && wxFileExists(path) ? path : wxString();
+}
+
+std::vector<int> itemIds(Database& database, const LabelRunRequest& request) {
+    if (request.kind != LabelRunKind::view)
+        return {request.itemId};
+    std::vector<int> ids;
+    if (request.viewSql.empty())
+        return ids;
+    Query view = database.openQuery(request.viewSql);
+    if (!view.isValid() || !view.hasColumn(itemIdColumn()))
+        return ids;
+    while (view.next()) {
+        int id = 0;
+        if (readItemId(view[itemIdColumn()], id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+void runLabels(Database& database, const LabelRunRequest& request,
+               const LabelPrinterFactory& makePrinter) {
+    LabelSettings settings = readLabelSettings(database, request.kind);
+    const char* const changeSettings =
+        "\nZmień ustawienia dotyczące drukarki etykiet w oknie konfiguracji programu.";
+    if (settings.labelType.empty()) {
+        wxLogError("%s", wxString::FromUTF8("Rodzaj etykiety nie został wybrany.") +
+                             wxString::FromUTF8(changeSettings));
+        return;
+    }
+    if (!isLabelTypeName(settings.labelType)) {
+        wxLogError("%s", wxString::FromUTF8("Nieprawidłowy rodzaj etykiety „") +
+                             settings.labelType + wxString::FromUTF8("”.") +
+                             wxString::FromUTF8(changeSettings));
+        return;
+    }
+    if (settings.commType == "printer_driver" && settings.printerName.empty()) {
+        wxLogError("%s", wxString::FromUTF8("Drukarka dla wydruku etykiet nie została wybrana.") +
+                             wxString::FromUTF8(changeSettings));
+        return;
+    }
+    if (settings.commType != "ink_laser" && settings.commType != "com_lpt" &&
+        settings.commType != "printer_driver") {
+        logUtf8Error("Nieznany typ urządzenia do wydruku etykiet.\nZmień ustawienia dotyczące "
+                     "wydruku etykiet w oknie konfiguracji programu.");
+        return;
+    }
+    settings.layout.firstRow = request.firstRow;
+    settings.layout.firstColumn = request.firstColumn;
+
+    const std::vector<int> ids = itemIds(database, request);
+    const wxString device = settings.commType == "com_lpt"          ? settings.commSettings
+                            : settings.commType == "printer_driver" ? settings.printerName
+                                                                    : wxString("sheet");
+    wxLogGeneric(wxLOG_Debug, "Labels \"%s\" on %s \"%s\": %zu items", settings.labelType,
+                 settings.commType, device, ids.size());
+    std::size_t printed = 0;
+    std::unique_ptr<LabelPrinter> printer = makePrinter(settings);
+    if (!printer || !printer->open()) {
+        wxLogGeneric(wxLOG_Debug, "Labels: the printer did not open");
+        return;
+    }
+    const auto stop = [&] {
+        wxLogGeneric(wxLOG_Debug, "Labels: stopped after %zu labels", printed);
+        printer->finish(false);
+    };
+
+    const wxString sharedPath = labelFile(request, settings, ".lbd");
+    if (!sharedPath.empty()) {
+        std::vector<std::string> lines;
+        if (!readLabelLines(sharedPath, lines)) {
+            logUtf8Error("Problem z otwarciem pliku z danymi wspólnymi etykiet.");
+            return stop();
+        }
+        for (const std::string& line : lines)
+            if (!printer->writeSharedData(line))
+                return stop();
+    }
+
+    const TableDefinition assets(database, assetTable);
+    const LabelFill fill = labelFillFor(settings);
+    bool completed = true;
+    for (const int id : ids) {
+        Query item =
+            database.openQuery("SELECT * FROM " + Literal(assetTable) + " WHERE " +
+                               Literal(itemIdColumn()) + " = " + wxString::Format("%d", id));
+        // A label of empty values would pass for the item's own.
+        if (!item.isValid() || !item.next()) {
+            wxLogError(wxString::FromUTF8("Nie znaleziono przedmiotu o ID %d."), id);
+            completed = false;
+            continue;
+        }
+        if (!printer->beginLabel())
+            return stop();
+        const wxString templatePath = labelFile(request, settings, ".lbt");
+        std::vector<std::string> lines;
+        if (templatePath.empty() || !readLabelLines(templatePath, lines)) {
+            logUtf8Error("Problem z otwarciem pliku wzorca");
+            return stop();
+        }
+        for (std::string& line : lines)
+            if (!fillLabelTemplate(assets, item, fill, line) || !printer->writeData(line))
+                return stop();
+        if (!printer->endLabel())
+            return stop();
+        ++printed;
+    }
+    wxLogGeneric(wxLOG_Debug, "Labels: %zu printed%s", printed,
+                 completed ? "" : ", some items not found");
+    printer->finish(completed);
+}
+
+} // namespace tavelon::ui

@@ -1,0 +1,304 @@
+#include "ui/transfer/delimited_file.h"
+
+#include "ui/core/export_escape.h"
+#include "ui/core/wx_utf8.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace tavelon::ui {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 1 << 16;
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Reads a number of exactly digits digits at text[at].
+bool digitsAt(std::string_view text, std::size_t at, std::size_t digits, int& value) {
+    if (at + digits > text.size())
+        return false;
+    value = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool validDate(const odbc::Date& d) {
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1])
+        return false;
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    return d.month != 2 || d.day <= 28 || leap;
+}
+
+// "HH:MM:SS" or "HH:MM"; with fraction, "HH:MM:SS.fff" too (up to nine digits), whose fraction
+// the time structure cannot hold.
+bool parseTime(std::string_view text, odbc::Time& t, bool* fraction = nullptr) {
+    text = trimmed(text);
+    if (fraction) {
+        *fraction = false;
+        const std::size_t point = text.find('.');
+        if (point != std::string_view::npos) {
+            const std::string_view digits = text.substr(point + 1);
+            if (digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos)
+                return false;
+            *fraction = true;
+            text = text.substr(0, point);
+            if (text.size() < 7) // seconds are needed before a fraction
+                return false;
+        }
+    }
+    const std::size_t hourDigits = text.size() > 1 && text[1] == ':' ? 1 : 2;
+    if (!digitsAt(text, 0, hourDigits, t.hour) || text.size() < hourDigits + 3 ||
+        text[hourDigits] != ':' || !digitsAt(text, hourDigits + 1, 2, t.minute))
+        return false;
+    std::size_t at = hourDigits + 3;
+    t.second = 0;
+    if (at < text.size()) {
+        if (text[at] != ':' || !digitsAt(text, at + 1, 2, t.second))
+            return false;
+        at += 3;
+    }
+    return at == text.size() && t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+// "yyyy-mm-dd" or "dd.mm.yyyy", with an optional time of day after a blank.
+bool parseDate(std::string_view text, odbc::Date& d, odbc::Time* time) {
+    text = trimmed(text);
+    std::string_view rest;
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        if (!digitsAt(text, 0, 4, d.year) || !digitsAt(text, 5, 2, d.month) ||
+            !digitsAt(text, 8, 2, d.day))
+            return false;
+    } else if (text.size() >= 10 && text[2] == '.' && text[5] == '.') {
+        if (!digitsAt(text, 0, 2, d.day) || !digitsAt(text, 3, 2, d.month) ||
+            !digitsAt(text, 6, 4, d.year))
+            return false;
+    } else {
+        return false;
+    }
+    rest = text.substr(10);
+    odbc::Time t;
+    if (!rest.empty() && (rest.front() != ' ' || !parseTime(rest, t)))
+        return false;
+    if (time)
+        *time = t;
+    return validDate(d);
+}
+
+bool parseInteger(std::string_view text, std::int64_t& value) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+}
+
+// A decimal in C form; a decimal comma (older files, Polish input) is read as a point.
+bool parseDecimal(std::string_view text, std::string& number) {
+    number.assign(trimmed(text));
+    if (number.find('.') == std::string::npos) {
+        const std::size_t comma = number.find(',');
+        if (comma != std::string::npos && number.find(',', comma + 1) == std::string::npos)
+            number[comma] = '.';
+    }
+    std::size_t i = 0;
+    if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+        ++i, ++digits;
+    if (i < number.size() && number[i] == '.') {
+        ++i;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        std::size_t exponent = 0;
+        while (i < number.size() && number[i] >= '0' && number[i] <= '9')
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == number.size();
+}
+
+bool isTimestamp(const std::string& serverType) {
+    return serverType.rfind("timestamp", 0) == 0 || serverType == "datetime";
+}
+
+} // namespace
+
+LineReader::LineReader(const wxString& path) {
+    file_ = std::fopen(toUtf8(path).c_str(), "rb");
+    if (!file_) {
+        error_ = errno;
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fileno(file_), &info) != 0)
+        return;
+    if (S_ISREG(info.st_mode)) {
+        size_ = info.st_size;
+    } else if (S_ISDIR(info.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        error_ = EISDIR;
+    }
+}
+
+LineReader::~LineReader() {
+    if (file_)
+        std::fclose(file_);
+}
+
+bool LineReader::fill() {
+    if (atEnd_ || !file_)
+        return false;
+    // Keep the unread bytes, then read a block behind them.
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() < end_ + kBlockBytes)
+        buffer_.resize(end_ + kBlockBytes);
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, kBlockBytes, file_);
+    end_ += got;
+    if (got < kBlockBytes) {
+        atEnd_ = true;
+        if (std::ferror(file_)) {
+            failed_ = true;
+            error_ = errno;
+        }
+    }
+    return got > 0;
+}
+
+bool LineReader::next(std::string& line) {
+    std::size_t scanned = 0;
+    while (true) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        std::size_t at = scanned;
+        while (at < available && start[at] != '\n' && start[at] != '\r')
+            ++at;
+        if (at < available) {
+            // A carriage return at the end of the block may be followed by a line feed.
+            if (start[at] == '\r' && at + 1 == available && !atEnd_) {
+                scanned = at;
+                if (fill())
+                    continue;
+            }
+            start = buffer_.data() + begin_;
+            line.assign(start, at);
+            std::size_t consumed = at + 1;
+            if (start[at] == '\r' && at + 1 < end_ - begin_ && start[at + 1] == '\n')
+                ++consumed;
+            begin_ += consumed;
+            position_ += static_cast<std::int64_t>(consumed);
+            return true;
+        }
+        scanned = available;
+        if (!fill()) {
+            if (failed_ || end_ == begin_)
+                return false;
+            // The last line, without an end.
+            line.assign(buffer_.data() + begin_, end_ - begin_);
+            position_ += static_cast<std::int64_t>(end_ - begin_);
+            begin_ = end_;
+            return true;
+        }
+    }
+}
+
+void splitFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+    fields.clear();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = line.find(delimiter, start);
+        if (at == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return;
+        }
+        fields.push_back(line.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value& value) {
+    if (field == "NULL") {
+        value = odbc::Value();
+        return true;
+    }
+    // Most fields hold no escape at all.
+    std::string text = field.find('\\') == std::string_view::npos
+                           ? std::string(field)
+                           : unescape_string(std::string(field));
+    switch (column.type) {
+    case ftShort:
+    case ftInteger:
+    case ftAutoInc: {
+        std::int64_t number = 0;
+        if (!parseInteger(text, number))
+            return false;
+        value = odbc::Value(number);
+        return true;
+    }
+    case ftFloat:
+    case ftCurrency: {
+        std::string number;
+        if (!parseDecimal(text, number))
+            return false;
+        value = odbc::Value(odbc::Decimal{std::move(number)});
+        return true;
+    }
+    case ftDate: {
+        odbc::Date d;
+        odbc::Time t;
+        if (!parseDate(text, d, &t))
+            return false;
+        if (isTimestamp(column.serverType))
+            value = odbc::Value(odbc::Timestamp{d, t, 0});
+        else
+            value = odbc::Value(d);
+        return true;
+    }
+    case ftTime: {
+        odbc::Time t;
+        bool fraction = false;
+        if (!parseTime(text, t, &fraction))
+            return false;
+        // A fraction of a second goes as text, for the server to read whole.
+        value = fraction ? odbc::Value(std::string(trimmed(text))) : odbc::Value(t);
+        return true;
+    }
+    case ftBlob:
+        value = odbc::Value(odbc::Bytes(text.begin(), text.end()));
+        return true;
+    default:
+        value = odbc::Value(std::move(text));
+        return true;
+    }
+}
+
+} // namespace tavelon::ui

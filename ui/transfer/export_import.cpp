@@ -1,0 +1,564 @@
+#include "ui/transfer/export_import.h"
+
+#include "platform/odbc/batch_writer.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/server_columns.h"
+#include "platform/odbc/statement.h"
+#include "platform/text_encoding.h"
+#include "ui/core/database.h"
+#include "ui/core/export_escape.h"
+#include "ui/core/sql_literals.h"
+#include "ui/core/sql_unifier.h"
+#include "ui/core/wx_utf8.h"
+#include "ui/transfer/delimited_file.h"
+#include "ui/transfer/import_refusal.h"
+#include "ui/transfer/query_exporters.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavelon::ui {
+
+namespace {
+
+// Rows fetched from the driver in one call.
+constexpr std::size_t kBlockRows = 256;
+// The progress window is updated once every so many rows: updating it runs the event loop.
+constexpr long kProgressEvery = 256;
+
+RunResult failure(const wxString& error) {
+    wxLogError("%s", error);
+    RunResult result;
+    result.error = error;
+    return result;
+}
+
+wxString queryError(const wxString& sql, Database& database) {
+    return wxString::Format(_("Error executing query:\n%s\n%s"), sql, database.lastError());
+}
+
+// Ends the progress window however the run ends.
+class ProgressScope {
+public:
+    ProgressScope(RunProgress& progress, const wxString& title, long maximum, bool cancellable)
+        : progress_(progress) {
+        progress_.begin(title, maximum, cancellable);
+    }
+    ~ProgressScope() { progress_.end(); }
+
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    RunProgress& progress_;
+};
+
+wxString delimiterName(char delimiter) {
+    switch (delimiter) {
+    case '\t':
+        return "tab";
+    case ',':
+        return "comma";
+    case ';':
+        return "semicolon";
+    default:
+        return wxString::Format("'%c'", delimiter);
+    }
+}
+
+// The type an array of the column's values is cast to: a serial column's values are integers.
+std::string castType(const std::string& typeName) {
+    std::string type = wxString::FromUTF8(typeName).Lower().utf8_string();
+    if (type == "serial" || type == "serial4")
+        return "integer";
+    if (type == "bigserial" || type == "serial8")
+        return "bigint";
+    if (type == "smallserial" || type == "serial2")
+        return "smallint";
+    return type;
+}
+
+} // namespace
+
+// Export.
+
+ExportRun::ExportRun(Database& database, ExportSettings settings)
+    : database_(database)
+    , settings_(std::move(settings)) {}
+
+wxString ExportRun::statement() const {
+    return settings_.wholeTable ? "SELECT * FROM " + Literal(settings_.tableName)
+                                : settings_.viewSql;
+}
+
+RunResult ExportRun::run(RunProgress& progress) {
+    const bool spreadsheet = isSpreadsheetPath(settings_.path);
+    wxLogGeneric(wxLOG_Debug, "Export of %s \"%s\" to \"%s\": %s, %s",
+                 settings_.wholeTable ? "the table" : "the current view of", settings_.tableName,
+                 settings_.path,
+                 spreadsheet ? wxString("spreadsheet")
+                             : "delimiter " + delimiterName(settings_.delimiter) + ", encoding " +
+                                   platform::encodingName(platform::TextEncoding::CodePage),
+                 settings_.headers ? "header line" : "no header line");
+    const RunResult result = write(progress);
+    if (result.outcome == RunResult::Outcome::Failed)
+        wxLogGeneric(wxLOG_Debug, "Export of \"%s\" failed: %s", settings_.tableName,
+                     oneLine(result.error));
+    else
+        wxLogGeneric(wxLOG_Debug, "Export of \"%s\"%s: %ld rows written", settings_.tableName,
+                     result.outcome == RunResult::Outcome::Cancelled ? " cancelled" : "",
+                     result.rows);
+    return result;
+}
+
+RunResult ExportRun::write(RunProgress& progress) {
+    const wxString sql = statement();
+    // Only for the progress window: 0 also when the server refuses the counting statement,
+    // and the bar then pulses.
+    const long count = database_.countQueryRows(sql);
+
+    std::unique_ptr<QueryExporter> exporter;
+    std::unique_ptr<ProgressScope> shown;
+    long rows = 0;
+    bool cancelled = false;
+    const SqlUnifier* unifier = database_.sqlUnifier();
+    const bool ran = database_.useConnection([&](odbc::Connection& connection) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(toUtf8(sql));
+        if (!statement.hasResultSet())
+            throw odbc::Error("24000", 0, "the statement gives no rows");
+        odbc::Cursor cursor = statement.cursor(kBlockRows);
+        const std::size_t columns = cursor.columnCount();
+        std::vector<FieldType> types;
+        for (const odbc::ResultColumn& column : cursor.columns())
+            types.push_back(unifier ? unifier->type(fromUtf8(column.typeName)) : ftNone);
+        // The driver's time structure has no fraction of a second; the time's text keeps it.
+        for (std::size_t c = 0; c < columns; ++c)
+            if (cursor.columns()[c].cellType == odbc::CellType::Time)
+                cursor.setCellType(c, odbc::CellType::Text);
+
+        if (isSpreadsheetPath(settings_.path))
+            exporter = std::make_unique<XlsQueryExporter>(settings_.path, settings_.tableName);
+        else
+            exporter = std::make_unique<TextQueryExporter>(settings_.path, settings_.delimiter);
+        if (exporter->failed())
+            return;
+        if (settings_.headers) {
+            for (const odbc::ResultColumn& column : cursor.columns())
+                exporter->addHeader(fromUtf8(column.name));
+            exporter->endHeader();
+        }
+        shown = std::make_unique<ProgressScope>(progress, _("Exporting data"),
+                                                count > 0 ? count : -1, true);
+        while (cursor.next()) {
+            ++rows;
+            if ((rows == 1 || rows % kProgressEvery == 0) &&
+                !progress.update(
+                    count > 0 ? std::min(rows, count) : rows,
+                    wxString::Format(_("Exporting data (%i) ..."), static_cast<int>(rows)))) {
+                cancelled = true;
+                --rows; // the row the cancel came on is not written
+                return;
+            }
+            for (std::size_t c = 0; c < columns; ++c)
+                exporter->addValue(types[c], cursor.cell(c));
+            exporter->endRow();
+            if (exporter->failed())
+                return;
+        }
+    });
+    shown.reset();
+    if (!ran) {
+        if (exporter) {
+            // The rows stopped coming: what was written is not the whole result.
+            exporter->finish();
+            exporter.reset();
+            removePartialFile(settings_.path);
+        }
+        return failure(queryError(sql, database_));
+    }
+    if (!exporter->finish())
+        return failure(exporter->error());
+    RunResult result;
+    result.outcome = cancelled ? RunResult::Outcome::Cancelled : RunResult::Outcome::Done;
+    result.rows = rows;
+    return result;
+}
+
+// Import.
+
+namespace {
+
+// The server's words without what the batch and the driver add to them.
+wxString serverWords(const std::string& driverMessage) {
+    wxString text = wxString::FromUTF8(driverMessage);
+    if (text.StartsWith("parameter row ") && text.Find(": ") != wxNOT_FOUND)
+        text = text.Mid(static_cast<std::size_t>(text.Find(": ")) + 2);
+    text.Replace("\nError while executing the query", "");
+    text.Trim(true);
+    if (text.EndsWith(";"))
+        text.RemoveLast();
+    return text;
+}
+
+// The positions of the columns whose catalogue numbers a list holds ("{1,3}" or "1 3").
+std::vector<std::size_t> positionsOf(const std::string& numbers,
+                                     const std::vector<odbc::ServerColumn>& server) {
+    std::vector<std::size_t> positions;
+    int number = 0;
+    bool inNumber = false;
+    const auto take = [&] {
+        for (std::size_t c = 0; c < server.size(); ++c)
+            if (server[c].number == number)
+                positions.push_back(c);
+        number = 0;
+        inNumber = false;
+    };
+    for (const char ch : numbers) {
+        if (ch >= '0' && ch <= '9') {
+            number = number * 10 + (ch - '0');
+            inNumber = true;
+        } else if (inNumber) {
+            take();
+        }
+    }
+    if (inNumber)
+        take();
+    return positions;
+}
+
+// What the server tells of a refused row, asked after the import's transaction has ended, so
+// that a question it refuses cannot harm the import.
+class ServerFacts : public RefusalFacts {
+public:
+    ServerFacts(Database& database, const wxString& table,
+                const std::vector<odbc::ServerColumn>& server)
+        : database_(database)
+        , table_(toUtf8(table))
+        , server_(server) {}
+
+    std::string castState(std::size_t column, const std::string& text) override {
+        if (column >= server_.size())
+            return {};
+        std::string state;
+        database_.useConnection([&](odbc::Connection& connection) {
+            try {
+                connection.query("SELECT CAST(CAST(? AS text) AS " + server_[column].type + ")",
+                                 {odbc::Value(text)});
+            } catch (const odbc::Error& e) {
+                state = e.sqlstate();
+            }
+        });
+        return state;
+    }
+
+    BrokenConstraint constraint(char kind, const std::string& serverText) override {
+        const std::string sql =
+            kind == 'u' ? "SELECT i.relname, CAST(x.indkey AS text), '' "
+                          "FROM pg_catalog.pg_index x "
+                          "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                          "WHERE x.indrelid = CAST(CAST(? AS text) AS pg_catalog.regclass) "
+                          "AND x.indisunique ORDER BY x.indisprimary DESC, i.relname"
+                        : "SELECT c.conname, CAST(c.conkey AS text), "
+                          "CAST(CAST(c.confrelid AS pg_catalog.regclass) AS text) "
+                          "FROM pg_catalog.pg_constraint c "
+                          "WHERE c.conrelid = CAST(CAST(? AS text) AS pg_catalog.regclass) "
+                          "AND c.contype = 'f' ORDER BY c.conname";
+        BrokenConstraint found;
+        if (server_.empty())
+            return found;
+        database_.useConnection([&](odbc::Connection& connection) {
+            const odbc::ResultSet rows = connection.query(sql, {odbc::Value(table_)});
+            std::size_t chosen = rows.rowCount();
+            for (std::size_t r = 0; r < rows.rowCount(); ++r)
+                if (serverText.find('"' + rows.at(r, 0).toString() + '"') != std::string::npos)
+                    chosen = r;
+            if (chosen == rows.rowCount() && rows.rowCount() == 1)
+                chosen = 0;
+            if (chosen == rows.rowCount())
+                return;
+            found.columns = positionsOf(rows.at(chosen, 1).toString(), server_);
+            found.referencedTable = fromUtf8(rows.at(chosen, 2).toString());
+        });
+        return found;
+    }
+
+private:
+    Database& database_;
+    std::string table_;
+    const std::vector<odbc::ServerColumn>& server_;
+};
+
+// Works out a file's encoding from its bytes, read until they settle it.
+bool detectFileEncoding(const wxString& path, platform::EncodingDetector& detector, int& error) {
+    std::FILE* file = std::fopen(toUtf8(path).c_str(), "rb");
+    if (!file) {
+        error = errno;
+        return false;
+    }
+    std::vector<char> block(1 << 16);
+    std::size_t got = 0;
+    while (!detector.settled() && (got = std::fread(block.data(), 1, block.size(), file)) > 0)
+        detector.feed(std::string_view(block.data(), got));
+    const bool failed = std::ferror(file) != 0;
+    error = failed ? errno : 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// The refused row's sentence, with the server's words under it.
+wxString explainRefusal(Database& database, const ImportSettings& settings, long row,
+                        long headerLines, const platform::TextDecoder& decoder,
+                        const std::vector<RefusalColumn>& columns,
+                        const std::vector<odbc::ServerColumn>& server,
+                        const odbc::BatchError& refusal) {
+    // The row's values, read again from its line: the rows of a chunk are not kept.
+    RefusedRow values(columns.size());
+    LineReader again(settings.path);
+    std::string line;
+    long lines = 0;
+    while (lines < row + headerLines && again.next(line))
+        ++lines;
+    if (lines == row + headerLines) {
+        const std::string text =
+            decoder.decodeLenient(lines == 1 ? platform::dropByteOrderMark(line) : line);
+        std::vector<std::string_view> fields;
+        splitFields(text, settings.delimiter, fields);
+        for (std::size_t c = 0; c < columns.size() && c < fields.size(); ++c)
+            if (fields[c] != "NULL")
+                values[c] = unescape_string(std::string(fields[c]));
+    }
+    ServerFacts facts(database, Literal(settings.tableName), server);
+    const wxString sentence =
+        refusalSentence(row, columns, values, refusal.sqlstate(), refusal.driverMessage(), facts);
+    return withDetails(sentence, serverWords(refusal.driverMessage()));
+}
+
+RunResult importRows(Database& database, const ImportSettings& settings, RunProgress& progress) {
+    // Opened before anything else, so that a missing file deletes nothing.
+    LineReader reader(settings.path);
+    if (!reader.isOpen())
+        return failure(wxString::Format(_("Cannot open the file \"%s\": %s"), settings.path,
+                                        wxString::FromUTF8(std::strerror(reader.error()))));
+    // UTF-8 or Windows-1250, decided once from the whole file's bytes.
+    platform::EncodingDetector detector;
+    if (int error = 0; !detectFileEncoding(settings.path, detector, error))
+        return failure(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
+                                        wxString::FromUTF8(std::strerror(error))));
+    const platform::TextDecoder decoder(detector.encoding());
+    wxLogGeneric(wxLOG_Debug, "Import into \"%s\" from \"%s\": delimiter %s, encoding %s%s, %s, %s",
+                 settings.tableName, settings.path, delimiterName(settings.delimiter),
+                 platform::encodingName(detector.encoding()),
+                 detector.byteOrderMark() ? " (byte order mark)" : "",
+                 settings.headers ? "header line skipped" : "no header line",
+                 settings.replace ? "replacing the rows" : "appending");
+
+    // The table's columns in the catalogue's order, which is the order of SELECT *; on
+    // PostgreSQL with the server's own type of each, which decides the cast of its values.
+    const wxString table = Literal(settings.tableName);
+    const wxString describe = "SELECT * FROM " + table + " WHERE 1 = 0";
+    const SqlUnifier* unifier = database.sqlUnifier();
+    std::vector<ImportColumn> columns;
+    std::vector<odbc::ServerColumn> server;
+    if (!database.useConnection([&](odbc::Connection& connection) {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8(describe));
+            odbc::Cursor cursor = statement.cursor(1);
+            for (const odbc::ResultColumn& column : cursor.columns())
+                columns.push_back({fromUtf8(column.name),
+                                   unifier ? unifier->type(fromUtf8(column.typeName)) : ftNone,
+                                   castType(column.typeName)});
+            if (connection.dbmsName() == "PostgreSQL") {
+                server = odbc::postgresColumns(connection, toUtf8(table));
+                if (server.size() != columns.size())
+                    throw odbc::Error("42P01", 0, "the catalogue lists other columns");
+            }
+        }))
+        return failure(queryError(describe, database));
+
+    std::vector<RefusalColumn> described;
+    std::vector<std::string> types;
+    wxString names;
+    wxString aliases;
+    wxString selected;
+    wxString values;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        RefusalColumn& column = described.emplace_back();
+        column.name = columns[c].name;
+        column.type = columns[c].type;
+        const wxString alias = wxString::Format("c%zu", c);
+        wxString value = "v." + alias;
+        if (server.empty()) {
+            types.push_back(columns[c].serverType);
+        } else {
+            const odbc::ServerColumn& s = server[c];
+            column.serverType = s.type;
+            column.length = s.length;
+            column.notNull = s.notNull;
+            columns[c].serverType = s.valueType;
+            // An array of arrays would be read flat: an array column's values go as their text
+            // and are cast here, one value at a time.
+            types.push_back(s.array ? "text" : s.valueType);
+            if (s.array)
+                value = "CAST(" + value + " AS " + fromUtf8(s.valueType) + ")";
+        }
+        names += (c ? ", " : "") + Literal(columns[c].name);
+        aliases += (c ? ", " : "") + alias;
+        selected += (c ? ", " : "") + value;
+        values += wxString::Format("%s{%zu}", c ? ", " : "", c);
+    }
+    const wxString insertHead = "INSERT INTO " + table + " (" + names + ") ";
+    const odbc::BatchStatement insert{
+        toUtf8(insertHead + "SELECT " + selected + " FROM {rows} AS v(" + aliases + ")"),
+        toUtf8(insertHead + "VALUES (" + values + ")")};
+
+    if (!database.beginTransaction())
+        return failure(wxString::Format(_("The import could not begin a transaction.\n%s"),
+                                        database.lastError()));
+    if (settings.replace && !database.execQuery("DELETE FROM " + table)) {
+        const wxString error =
+            wxString::Format(_("The rows of the table \"%s\" could not be deleted.\n%s"),
+                             settings.tableName, database.lastError());
+        database.rollbackTransaction();
+        return failure(error);
+    }
+
+    ProgressScope shown(progress, _("Importing data"), reader.size(), false);
+    std::string line;
+    bool first = true;
+    // The byte order mark starts the first line, whether that is the header or data.
+    const auto nextLine = [&](std::string& bytes) {
+        if (!reader.next(bytes))
+            return false;
+        if (first && detector.byteOrderMark())
+            bytes.erase(0, platform::dropByteOrderMark(bytes).data() - bytes.data());
+        first = false;
+        return true;
+    };
+    if (settings.headers)
+        nextLine(line);
+    const long headerLines = settings.headers ? 1 : 0;
+    // The line of every row sent, so that a row the server refuses is named by its line.
+    std::vector<long> lineOfRow;
+    long lineNumber = 0;
+    wxString rejected;
+    std::optional<odbc::BatchError> refusal;
+    const bool ran = database.useConnection([&](odbc::Connection& connection) {
+        odbc::BatchWriter writer(connection, types, {insert});
+        std::vector<odbc::Value> row(columns.size());
+        std::vector<std::string_view> fields;
+        std::string text;
+        try {
+            while (nextLine(line)) {
+                ++lineNumber;
+                if (line.empty())
+                    continue;
+                if (lineNumber == 1 || lineNumber % kProgressEvery == 0)
+                    progress.update(static_cast<long>(reader.position()),
+                                    wxString::Format(_("Importing data (%i) ..."),
+                                                     static_cast<int>(lineNumber)));
+                text.clear();
+                std::size_t column = 0;
+                std::size_t offset = 0;
+                if (!decoder.decode(line, text, &column, &offset)) {
+                    rejected = wxString::Format(
+                        _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
+                          "stands for no character in %s: the file cannot be read."),
+                        static_cast<int>(lineNumber + headerLines), static_cast<int>(column),
+                        settings.path,
+                        static_cast<unsigned>(static_cast<unsigned char>(line[offset])),
+                        platform::encodingName(decoder.encoding()));
+                    return;
+                }
+                splitFields(text, settings.delimiter, fields);
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (c >= fields.size()) {
+                        rejected = wxString::Format(
+                            _("Not enough number of columns in source file, row %i (counting "
+                              "from 1), column %i (counting from 0)."),
+                            static_cast<int>(lineNumber), static_cast<int>(c));
+                        return;
+                    }
+                    if (!fieldValue(columns[c], fields[c], row[c])) {
+                        rejected = unreadableValueSentence(lineNumber, described[c],
+                                                           unescape_string(std::string(fields[c])));
+                        return;
+                    }
+                }
+                lineOfRow.push_back(lineNumber);
+                writer.add(row);
+            }
+            if (reader.failed()) {
+                rejected = wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
+                                            wxString::FromUTF8(std::strerror(reader.error())));
+                return;
+            }
+            writer.finish();
+        } catch (const odbc::BatchError& e) {
+            refusal = e;
+        }
+    });
+    if (!ran || !rejected.empty() || refusal) {
+        wxString error =
+            rejected.empty() ? queryError(fromUtf8(insert.setBased), database) : rejected;
+        database.rollbackTransaction();
+        if (refusal) {
+            const long failedLine =
+                refusal->row() < lineOfRow.size() ? lineOfRow[refusal->row()] : lineNumber;
+            error = explainRefusal(database, settings, failedLine, headerLines, decoder, described,
+                                   server, *refusal);
+        }
+        return failure(error);
+    }
+    if (!database.commitTransaction()) {
+        const wxString error = wxString::Format(_("The imported rows could not be committed.\n%s"),
+                                                database.lastError());
+        database.rollbackTransaction();
+        return failure(error);
+    }
+    RunResult result;
+    result.outcome = RunResult::Outcome::Done;
+    result.rows = static_cast<long>(lineOfRow.size());
+    return result;
+}
+
+} // namespace
+
+ImportRun::ImportRun(Database& database, ImportSettings settings)
+    : database_(database)
+    , settings_(std::move(settings)) {}
+
+RunResult ImportRun::run(RunProgress& progress) {
+    const RunResult result = importRows(database_, settings_, progress);
+    if (result.done())
+        wxLogGeneric(wxLOG_Debug, "Import into \"%s\": %ld rows written", settings_.tableName,
+                     result.rows);
+    else
+        wxLogGeneric(wxLOG_Debug, "Import into \"%s\" refused: %s", settings_.tableName,
+                     oneLine(result.error));
+    return result;
+}
+
+wxString exportedMessage(long rows) {
+    return wxString::Format(wxPLURAL("Data exported successfully - %i record",
+                                     "Data exported successfully - %i records", rows),
+                            static_cast<int>(rows));
+}
+
+wxString importedMessage(long rows) {
+    return wxString::Format(wxPLURAL("Data imported successfully - %i record",
+                                     "Data imported successfully - %i records", rows),
+                            static_cast<int>(rows));
+}
+
+} // namespace tavelon::ui
