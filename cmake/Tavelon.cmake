@@ -306,13 +306,15 @@ endfunction()
 # compiles the same text and hits the compiler cache.
 set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
-# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...])
+# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...] [LOCK <name>])
 # One test program; every test case becomes its own CTest test with the labels, which say what
 # the program needs: "db" the database, "gui" a display. A program may need both. UI names the
 # dialog library's object libraries under test: their objects and those of the library's object
-# libraries below them are linked (tavelon_link_ui_objects).
+# libraries below them are linked (tavelon_link_ui_objects). LOCK names what the program's tests
+# change and cannot share with each other, such as a folder of the build: they run one at a time,
+# beside every other test.
 function(tavelon_add_tests name)
-    cmake_parse_arguments(T "" "" "LABEL;SOURCES;LIBS;UI" ${ARGN})
+    cmake_parse_arguments(T "" "LOCK" "LABEL;SOURCES;LIBS;UI" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if("gui" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_gui_main)
@@ -344,8 +346,12 @@ function(tavelon_add_tests name)
     file(WRITE ${script}
         "if(${name}_TESTS)\n"
         "    set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${T_LABEL}]==] TIMEOUT 120\n"
-        "        ENVIRONMENT [==[${TAVELON_TEST_ENVIRONMENT}]==])\n"
-        "endif()\n")
+        "        ENVIRONMENT [==[${TAVELON_TEST_ENVIRONMENT}]==])\n")
+    if(T_LOCK)
+        file(APPEND ${script}
+            "    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK [==[${T_LOCK}]==])\n")
+    endif()
+    file(APPEND ${script} "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
