@@ -6,6 +6,7 @@
 
 #include "ui/core/access_picture.h"
 #include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
 #include "ui/core/progress.h"
 #include "ui/core/report_constants.h"
@@ -428,7 +429,8 @@ void inventory_report_dialog(const char* stocktakingName, const char* filter,
     withWindows("inventory_report_dialog", [&] {
         runDialog([&](wxWindow* parent) {
             showInventoryReport(parent, fromUtf8(stocktakingName), fromUtf8(filter),
-                                fromUtf8(commissionName), showSysPrintDialog != 0);
+                                fromUtf8(commissionName), showSysPrintDialog != 0,
+                                applicationDir());
         });
     });
 }
@@ -438,7 +440,7 @@ void differences_report_dialog(const char* stocktakingName, const char* filter,
     withWindows("differences_report_dialog", [&] {
         runDialog([&](wxWindow* parent) {
             showDifferencesReport(parent, fromUtf8(stocktakingName), fromUtf8(filter),
-                                  showSysPrintDialog != 0);
+                                  showSysPrintDialog != 0, applicationDir());
         });
     });
 }
