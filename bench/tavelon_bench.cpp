@@ -521,7 +521,7 @@ Figures exportText() {
     settings.wholeTable = true;
     settings.path = wxString::FromUTF8(exchangeFile());
     settings.delimiter = ',';
-    tavelon::ui::NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
     return exchangeFigures(secondsSince(start), result);
@@ -534,7 +534,7 @@ Figures importText() {
     settings.tableName = "bench_import";
     settings.path = wxString::FromUTF8(exchangeFile());
     settings.delimiter = ',';
-    tavelon::ui::NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
     return exchangeFigures(secondsSince(start), result);

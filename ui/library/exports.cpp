@@ -4,11 +4,12 @@
 
 #include "ui/tavelon_ui.h"
 
+#include "platform/progress.h"
+
 #include "ui/core/access_picture.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
-#include "ui/core/progress.h"
 #include "ui/core/report_constants.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
@@ -39,9 +40,11 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 
 using namespace tavelon::ui;
@@ -83,9 +86,14 @@ void administer(void (UserManager::*open)()) {
         runDialog([&](wxWindow*) { show(); });
 }
 
-ProgressRun& progress() {
-    static ProgressRun run;
+// The host's progress run, kept from create_progress_dialog to delete_progress_dialog.
+std::optional<tavelon::platform::ProgressScope>& progress() {
+    static std::optional<tavelon::platform::ProgressScope> run;
     return run;
+}
+
+std::string utf8Or(const char* text) {
+    return text ? text : "";
 }
 
 // No exception may cross into the host: it is shown, and the export gives its "nothing done"
@@ -143,8 +151,7 @@ int init_wx(void) {
 
 void close_wx(void) {
     guarded([] {
-        if (progress().dialog())
-            progress().finish();
+        progress().reset();
         // Its store writes through the library's database, which stopLibrary closes.
         deleteUserManager();
         stopLibrary();
@@ -408,20 +415,28 @@ void label_dialog(const char* viewSql, int itemId) {
 }
 
 void create_progress_dialog(const char* title, const char* message, int maximum) {
-    withWindows("create_progress_dialog",
-                [&] { progress().create(fromUtf8(title), fromUtf8(message), maximum); });
+    withWindows("create_progress_dialog", [&] {
+        // A run still open is ended first.
+        progress().reset();
+        progress().emplace(tavelon::platform::ProgressSink::current(), utf8Or(title),
+                           utf8Or(message), std::max(maximum, 0), true);
+    });
 }
 
 void set_progress_dialog_size(int width, int height) {
-    guarded([&] { progress().setSize(width, height); });
+    guarded([&] {
+        if (progress())
+            progress()->resize(width, height);
+    });
 }
 
 int update_progress_dialog(int value, const char* message) {
-    return guarded(0, [&] { return progress().update(value, fromUtf8(message)) ? 1 : 0; });
+    return guarded(
+        0, [&] { return !progress() || progress()->update(value, utf8Or(message)) ? 1 : 0; });
 }
 
 void delete_progress_dialog(void) {
-    guarded([] { progress().finish(); });
+    guarded([] { progress().reset(); });
 }
 
 void inventory_report_dialog(const char* stocktakingName, const char* filter,

@@ -290,13 +290,12 @@ void permission(WindowWalk& walk) {
 }
 
 void progress(WindowWalk& walk) {
-    ProgressRun run;
-    run.create(wxString::FromUTF8("Amortyzacja"), wxString::FromUTF8("Przeliczanie środków..."),
-               10);
-    run.update(3, wxString());
-    ASSERT_NE(run.dialog(), nullptr);
-    walk.look(*run.dialog());
-    run.finish();
+    ProgressWindow window;
+    window.begin("Amortyzacja", "Przeliczanie środków...", 10, true);
+    window.update(3, "");
+    ASSERT_NE(window.dialog(), nullptr);
+    walk.look(*window.dialog());
+    window.end();
 }
 
 void addItem(WindowWalk& walk) {
