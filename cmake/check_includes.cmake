@@ -34,18 +34,16 @@ foreach(room IN LISTS rooms)
     endif()
 endforeach()
 
-# The program's rooms in one order, lowest first; each includes only itself and the rooms below
-# it, so no two include each other. The program's entry (main/*.cpp) stands above them all, and
-# nothing outside main/ includes the program.
-set(program_rooms main/register main/accounting)
-function(check_program_includes folder allowed_rooms)
+# check_rooms_below(<folder> <top> <allowed rooms>): every include of <top>/ from the folder
+# names one of the allowed rooms (<top>/<room>).
+function(check_rooms_below folder top allowed_rooms)
     file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
     foreach(source IN LISTS sources)
-        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]main/")
+        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${top}/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header
                                  "${line}")
-            string(REGEX MATCH "^main/[^/]+" room "${header}")
+            string(REGEX MATCH "^${top}/[^/]+" room "${header}")
             list(FIND allowed_rooms "${room}" at)
             if(at EQUAL -1)
                 file(RELATIVE_PATH relative ${ROOT} ${source})
@@ -54,13 +52,22 @@ function(check_program_includes folder allowed_rooms)
         endforeach()
     endforeach()
 endfunction()
-set(rooms_so_far)
-foreach(room IN LISTS program_rooms)
-    list(APPEND rooms_so_far ${room})
-    check_program_includes(${room} "${rooms_so_far}")
-endforeach()
+
+# check_room_order(<top> <room>...): the rooms of <top>/ in one order, lowest first; each
+# includes only itself and the rooms below it, so no two include each other.
+function(check_room_order top)
+    set(below)
+    foreach(room IN LISTS ARGN)
+        list(APPEND below ${top}/${room})
+        check_rooms_below(${top}/${room} ${top} "${below}")
+    endforeach()
+endfunction()
+
+# The program's rooms: the register below the accounting side. The program's entry (main/*.cpp)
+# stands above them all, and nothing outside main/ includes the program.
+check_room_order(main register accounting)
 foreach(folder Kestrel engine platform ui)
-    check_program_includes(${folder} "")
+    check_rooms_below(${folder} main "")
 endforeach()
 
 get_property(broken GLOBAL PROPERTY walls_broken)
