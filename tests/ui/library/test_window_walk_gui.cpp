@@ -400,14 +400,13 @@ void communication(WindowWalk& walk) {
 
 // The sending exchange's progress window with a six-digit count.
 void sendProgress(WindowWalk& walk) {
-    WindowExchangeSink sink(nullptr);
-    const wxString title = wxString::FromUTF8("Wysyłanie danych do urządzenia przenośnego");
-    sink.beginProgress(title);
-    sink.progress(title + " (100000) ...");
+    ProgressWindow window;
+    const std::string title = "Wysyłanie danych do urządzenia przenośnego";
+    tavelon::platform::ProgressScope run(window, title, title + " (000000) ...", -1, false);
+    run.update(100000, title + " (100000) ...");
     auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
     ASSERT_NE(shown, nullptr);
     walk.look(*shown);
-    sink.endProgress();
 }
 
 // The table picker over every table of the schema, the asset register among them.
