@@ -6,11 +6,16 @@
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT not set")
 endif()
-# check_folder(<folder> <regex of allowed headers> <regex of forbidden headers>), "" for none.
+# check_folder(<folder> <regex of allowed headers> <regex of forbidden headers> [<top>]), "" for
+# none: of the includes of <top>/ (ui/ unless given).
 function(check_folder folder allowed forbidden)
+    set(top ui)
+    if(ARGC GREATER 3)
+        set(top ${ARGV3})
+    endif()
     file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
     foreach(source IN LISTS sources)
-        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
+        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${top}/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header "${line}")
             if((allowed AND NOT header MATCHES "${allowed}") OR
@@ -34,32 +39,14 @@ foreach(room IN LISTS rooms)
     endif()
 endforeach()
 
-# check_rooms_below(<folder> <top> <allowed rooms>): every include of <top>/ from the folder
-# names one of the allowed rooms (<top>/<room>).
-function(check_rooms_below folder top allowed_rooms)
-    file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
-    foreach(source IN LISTS sources)
-        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${top}/")
-        foreach(line IN LISTS lines)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header
-                                 "${line}")
-            string(REGEX MATCH "^${top}/[^/]+" room "${header}")
-            list(FIND allowed_rooms "${room}" at)
-            if(at EQUAL -1)
-                file(RELATIVE_PATH relative ${ROOT} ${source})
-                set_property(GLOBAL APPEND PROPERTY walls_broken "${relative}: ${header}")
-            endif()
-        endforeach()
-    endforeach()
-endfunction()
-
 # check_room_order(<top> <room>...): the rooms of <top>/ in one order, lowest first; each
 # includes only itself and the rooms below it, so no two include each other.
 function(check_room_order top)
     set(below)
     foreach(room IN LISTS ARGN)
-        list(APPEND below ${top}/${room})
-        check_rooms_below(${top}/${room} ${top} "${below}")
+        list(APPEND below ${room})
+        list(JOIN below "|" rooms)
+        check_folder(${top}/${room} "^${top}/(${rooms})/" "" ${top})
     endforeach()
 endfunction()
 
@@ -67,7 +54,7 @@ endfunction()
 # stands above them all, and nothing outside main/ includes the program.
 check_room_order(main register accounting)
 foreach(folder Kestrel engine platform ui)
-    check_rooms_below(${folder} main "")
+    check_folder(${folder} "" "^main/" main)
 endforeach()
 
 get_property(broken GLOBAL PROPERTY walls_broken)
