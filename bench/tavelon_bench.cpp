@@ -522,7 +522,7 @@ Figures exportText() {
     settings.wholeTable = true;
     settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
-    tavelon::ui::NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
     return transferFigures(secondsSince(start), result);
@@ -535,7 +535,7 @@ Figures importText() {
     settings.tableName = "bench_import";
     settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
-    tavelon::ui::NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
     return transferFigures(secondsSince(start), result);

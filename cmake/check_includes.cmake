@@ -1,10 +1,12 @@
 # cmake -DROOT=<source folder> -DROOMS=<room,room,...> -P check_includes.cmake
-# The library's walls, read from the includes: outside ui/ only the public header ui/tavelon_ui.h
-# is included; the rooms of ui/ stand in the order ROOMS gives from the bottom up (the list in
-# ui/CMakeLists.txt), and a room includes only its own headers and those of the rooms below it,
-# so that no two rooms include each other; a folder of ui/ missing from the order is a break
-# too. The tests and the benchmark program, which drive the library's insides, are left out.
-# Every include that breaks a wall is printed, and the script fails.
+# The walls between the rooms, read from the includes. The library: outside ui/ only the public
+# header ui/tavelon_ui.h is included; the rooms of ui/ stand in the order ROOMS gives from the
+# bottom up (the list in ui/CMakeLists.txt), and a room includes only its own headers and those
+# of the rooms below it, so that no two rooms include each other; a folder of ui/ missing from
+# the order is a break too. The program: main/register below main/accounting, the program's entry
+# (main/*.cpp) above both, and nothing outside main/ includes the program. The tests and the
+# benchmark program, which drive the insides, are left out. Every include that breaks a wall is
+# printed, and the script fails.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT not set")
@@ -18,13 +20,13 @@ function(broken relative text)
     set_property(GLOBAL APPEND PROPERTY walls_broken "${relative}: ${text}")
 endfunction()
 
-# The headers of ui/ the sources of a folder include, as "<source>|<header>" entries.
-function(ui_includes folder out)
+# The headers of <top>/ the sources of a folder include, as "<source>|<header>" entries.
+function(includes_of folder top out)
     set(found)
     file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
     foreach(source IN LISTS sources)
         file(RELATIVE_PATH relative ${ROOT} ${source})
-        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui/")
+        file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${top}/")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header
                    "${line}")
@@ -34,49 +36,66 @@ function(ui_includes folder out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-foreach(folder Kestrel main engine platform)
-    ui_includes(${folder} includes)
+# Every include of <top>/ from the folder is a break, but those of the headers <allowed> matches.
+function(check_no_includes folder top allowed)
+    includes_of(${folder} ${top} includes)
     foreach(entry IN LISTS includes)
         string(REPLACE "|" ";" parts "${entry}")
         list(GET parts 0 source)
         list(GET parts 1 header)
-        if(NOT header STREQUAL "ui/tavelon_ui.h")
+        if(NOT allowed OR NOT header MATCHES "${allowed}")
             broken(${source} ${header})
         endif()
     endforeach()
-endforeach()
+endfunction()
 
+# check_room_order(<top> <allowed> <room>...): the rooms of <top>/ in one order, lowest first;
+# each includes only its own headers, those of the rooms below it and those <allowed> matches.
+function(check_room_order top allowed)
+    set(rooms ${ARGN})
+    foreach(room IN LISTS rooms)
+        list(FIND rooms ${room} level)
+        includes_of(${top}/${room} ${top} includes)
+        foreach(entry IN LISTS includes)
+            string(REPLACE "|" ";" parts "${entry}")
+            list(GET parts 0 source)
+            list(GET parts 1 header)
+            if(allowed AND header MATCHES "${allowed}")
+                continue()
+            endif()
+            # A header of another room: allowed only below this one.
+            set(other_level -1)
+            if(header MATCHES "^${top}/([^/]+)/")
+                list(FIND rooms ${CMAKE_MATCH_1} other_level)
+            endif()
+            if(other_level EQUAL -1 OR other_level GREATER level)
+                broken(${source} ${header})
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# The library.
+foreach(folder Kestrel main engine platform)
+    check_no_includes(${folder} ui "^ui/tavelon_ui\\.h$")
+endforeach()
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ROOT}/ui ${ROOT}/ui/*)
 foreach(folder IN LISTS folders)
     if(IS_DIRECTORY ${ROOT}/ui/${folder} AND NOT folder IN_LIST ROOMS)
         broken(ui/${folder} "a room missing from the order of the rooms")
     endif()
 endforeach()
+check_room_order(ui "^ui/tavelon_ui\\.h$" ${ROOMS})
 
-foreach(room IN LISTS ROOMS)
-    list(FIND ROOMS ${room} level)
-    ui_includes(ui/${room} includes)
-    foreach(entry IN LISTS includes)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 source)
-        list(GET parts 1 header)
-        if(header STREQUAL "ui/tavelon_ui.h")
-            continue()
-        endif()
-        # A header of another room: allowed only below this one.
-        set(other_level -1)
-        if(header MATCHES "^ui/([^/]+)/")
-            list(FIND ROOMS ${CMAKE_MATCH_1} other_level)
-        endif()
-        if(other_level EQUAL -1 OR other_level GREATER level)
-            broken(${source} ${header})
-        endif()
-    endforeach()
+# The program: its entry (main/*.cpp) stands above the rooms.
+check_room_order(main "" register accounting)
+foreach(folder Kestrel engine platform ui)
+    check_no_includes(${folder} main "")
 endforeach()
 
 get_property(broken GLOBAL PROPERTY walls_broken)
 if(broken)
     list(JOIN broken "\n  " text)
-    message(FATAL_ERROR "includes across the library's walls:\n  ${text}")
+    message(FATAL_ERROR "includes across the walls:\n  ${text}")
 endif()
-message(STATUS "the library's walls hold")
+message(STATUS "the walls hold")

@@ -1,6 +1,7 @@
 #include "ASToolbarButton.h"
 
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "platform/wx/wx_utf8.h"
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -9,9 +10,7 @@ namespace tavelon::kestrel {
 
 namespace {
 
-wxString fromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
+using platform::fromUtf8;
 
 wxDirection glyphDirection(TButtonLayout layout) {
     switch (layout) {

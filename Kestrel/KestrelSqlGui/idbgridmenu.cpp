@@ -1,4 +1,5 @@
 #include "Kestrel/KestrelSqlGui/idbgridmenu.h"
+#include "platform/wx/wx_utf8.h"
 
 #include <cstring>
 #include <set>
@@ -7,15 +8,13 @@ namespace tavelon::kestrel {
 
 namespace {
 
+using platform::fromUtf8;
+
 // Items whose check mark the grid sets at each pop-up.
 const std::set<std::string> kCheckItems = {
     "mnuShowMasked", "mnuTotalsRow",     "mnuStdApp",         "mnu3DApp",
     "mnuSortNone",   "mnuSortAscending", "mnuSortDescending", "mnuFilterAsParam",
 };
-
-wxString text(const char* utf8) {
-    return wxString::FromUTF8(utf8);
-}
 
 } // namespace
 
@@ -49,7 +48,7 @@ std::unique_ptr<wxMenu> IDBGridMenu::build(const TGridMenuState& state) {
         }
         const std::string name = item.name;
         const bool isTitle = name == "mnuTitle";
-        const wxString caption = isTitle ? wxString::FromUTF8(state.title) : text(item.caption);
+        const wxString caption = isTitle ? fromUtf8(state.title) : fromUtf8(item.caption);
         if (hasChildren(item.name) || name == "mnuAddNativeCol") {
             auto* sub = new wxMenu();
             submenus[name] = sub;

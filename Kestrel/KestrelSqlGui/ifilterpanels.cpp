@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/filterpanellayout.h"
+#include "platform/wx/wx_utf8.h"
 
 #include <wx/datectrl.h>
 #include <wx/timectrl.h>
@@ -16,9 +17,7 @@ wxRect panelRect(const TLayoutRect& rect) {
     return wxRect(rect.left, rect.top, rect.width, rect.height);
 }
 
-wxString fromUtf8(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
+using platform::fromUtf8;
 
 // The width an editor asks for. A picker made of a text and buttons side by side may ask for
 // less than its parts together need, with the toolkit's small gap between them; then that.

@@ -290,7 +290,7 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     // and every copy of them costs more than the figures.
     const std::size_t rowsStart = out.size();
     {
-        const assets::ScopedProgressDialog progress(library_, "", n);
+        assets::ScopedProgressDialog progress(library_, "", n);
         int number = 1;
         for (items->First(); !items->Eof(); items->Next(), ++number) {
             std::string text = "Tworzenie raportu bilansowego";

@@ -10,6 +10,7 @@
 #include "main/register/balance_valuation.h"
 #include "platform/schema_names.h"
 #include "platform/wx/window_fit.h"
+#include "platform/wx/wx_utf8.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,10 +31,7 @@ namespace {
 using kestrel::IBox;
 using kestrel::IHBox;
 using kestrel::IVBox;
-
-wxString wx(const std::string& text) {
-    return wxString::FromUTF8(text);
-}
+using platform::fromUtf8;
 
 std::string utf8(const wxString& text) {
     return text.utf8_string();
@@ -42,14 +40,14 @@ std::string utf8(const wxString& text) {
 void fill(wxChoice& choice, const std::vector<std::string>& items) {
     choice.Clear();
     for (const std::string& item : items)
-        choice.Append(wx(item));
+        choice.Append(fromUtf8(item));
     if (!items.empty())
         choice.SetSelection(0);
 }
 
 // A framed group whose contents are laid out by a vertical box filling the frame's inside.
 IVBox* framedBox(IBox& parent, const char* caption, float stretch, wxStaticBox** frame) {
-    auto* box = new wxStaticBox(&parent, wxID_ANY, wx(caption));
+    auto* box = new wxStaticBox(&parent, wxID_ANY, fromUtf8(caption));
     parent.setStretch(box, stretch);
     auto* inner = new IVBox(box);
     box->Bind(wxEVT_SIZE, [box, inner](wxSizeEvent& event) {
@@ -66,7 +64,7 @@ IVBox* framedBox(IBox& parent, const char* caption, float stretch, wxStaticBox**
 }
 
 wxStaticText* label(IBox& box, const char* text) {
-    auto* l = new wxStaticText(&box, wxID_ANY, wx(text));
+    auto* l = new wxStaticText(&box, wxID_ANY, fromUtf8(text));
     // A label takes the room its words need; the lists beside it share the rest.
     box.setKeepWidth(l, true);
     box.setKeepHeight(l, true);
@@ -124,7 +122,7 @@ wxDateTime wxDateOf(const kestrel::TDateTime& date) {
 CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
                          const assets::DialogLibraryFunctions& library,
                          assets::RegisterContext& context)
-    : wxDialog(owner, wxID_ANY, wx(kFormCaption), wxDefaultPosition, wxSize(450, 350),
+    : wxDialog(owner, wxID_ANY, fromUtf8(kFormCaption), wxDefaultPosition, wxSize(450, 350),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
     , database_(database)
     , library_(library)
@@ -137,11 +135,12 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     main->DisableAlign();
 
     IVBox* depreciation = framedBox(*main, "Amortyzacja", 1.0f, nullptr);
-    lblCalcDate = new wxStaticText(depreciation, wxID_ANY, wx("Data Naliczania"), wxDefaultPosition,
-                                   wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblCalcDate =
+        new wxStaticText(depreciation, wxID_ANY, fromUtf8("Data Naliczania"), wxDefaultPosition,
+                         wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     lblCalcDate->SetFont(lblCalcDate->GetFont().Bold());
     depreciation->setKeepHeight(lblCalcDate, true);
-    btnCalculate = new wxButton(depreciation, wxID_ANY, wx("&Nalicz amortyzację"));
+    btnCalculate = new wxButton(depreciation, wxID_ANY, fromUtf8("&Nalicz amortyzację"));
     if (const wxBitmap glyph = kestrel::loadImage("calc_16.png"); glyph.IsOk()) {
         btnCalculate->SetBitmap(glyph);
         btnCalculate->SetBitmapPosition(wxTOP);
@@ -213,11 +212,11 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     auto* planned = new IHBox(reports);
     // As wide as its caption needs: a narrower check box is cut, and the toolkit complains.
     chkPlanned =
-        new wxCheckBox(planned, wxID_ANY, wx("Uwzględnij planowaną amort. na koniec okresu"));
+        new wxCheckBox(planned, wxID_ANY, fromUtf8("Uwzględnij planowaną amort. na koniec okresu"));
     planned->setKeepWidth(chkPlanned, true);
     planned->setKeepHeight(chkPlanned, true);
 
-    btnGenerate = new wxButton(reports, wxID_ANY, wx("Generuj Raport"));
+    btnGenerate = new wxButton(reports, wxID_ANY, fromUtf8("Generuj Raport"));
     reports->setKeepHeight(btnGenerate, true);
     btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { generateReportClicked(); });
 
@@ -267,7 +266,7 @@ void CalcsDialog::updateCalculationDate() {
     const CalculationMonth next = nextCalculationMonth(database_);
     calcYear = next.year;
     calcMonth = next.month;
-    lblCalcDate->SetLabel(wx(next.label));
+    lblCalcDate->SetLabel(fromUtf8(next.label));
     btnCalculate->Enable(next.due);
 }
 

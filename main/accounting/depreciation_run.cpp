@@ -350,7 +350,7 @@ bool leftTheRegister(const ItemColumns& row) {
 }
 
 // One pass of one row: progress, the step, the values to write. False stops the run.
-bool calculateRow(const Calculations& calculations, const assets::ScopedProgressDialog& progress,
+bool calculateRow(const Calculations& calculations, assets::ScopedProgressDialog& progress,
                   int position, const ItemColumns& row, std::uint16_t calcYear,
                   std::uint16_t calcMonth, int day, bool balancePass, RowValues& values) {
     if (!progress.update(position, "Wyliczanie amortyzacji (" + std::to_string(position) + ") ..."))
@@ -510,7 +510,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         bool writeFailed = false;
         std::string reason;
         {
-            const assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
+            assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
             // The columns are looked up once for the whole run, not once per row and pass.
             const ItemColumns columns(*rows);
             int position = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/prompter.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace tavelon::assets {
@@ -66,23 +68,36 @@ void unbindDialogLibrary(DialogLibraryFunctions& table) {
     table.library.unload();
 }
 
-ScopedProgressDialog::ScopedProgressDialog(const DialogLibraryFunctions& library,
-                                           const std::string& title, int maximum)
-    : library_(library) {
+void LibraryProgress::begin(const std::string& title, const std::string& message, long maximum,
+                            bool) {
     if (library_.create_progress_dialog)
-        library_.create_progress_dialog(title.c_str(), "", maximum);
-    if (library_.set_progress_dialog_size)
-        library_.set_progress_dialog_size(320, 150);
+        library_.create_progress_dialog(
+            title.c_str(), message.c_str(),
+            static_cast<int>(std::clamp(maximum, 0L, long{std::numeric_limits<int>::max()})));
 }
 
-ScopedProgressDialog::~ScopedProgressDialog() {
+bool LibraryProgress::update(long value, const std::string& message) {
+    return !library_.update_progress_dialog ||
+           library_.update_progress_dialog(
+               static_cast<int>(std::min(value, long{std::numeric_limits<int>::max()})),
+               message.c_str()) != 0;
+}
+
+void LibraryProgress::resize(int width, int height) {
+    if (library_.set_progress_dialog_size)
+        library_.set_progress_dialog_size(width, height);
+}
+
+void LibraryProgress::end() {
     if (library_.delete_progress_dialog)
         library_.delete_progress_dialog();
 }
 
-bool ScopedProgressDialog::update(int position, const std::string& text) const {
-    return !library_.update_progress_dialog ||
-           library_.update_progress_dialog(position, text.c_str()) != 0;
+ScopedProgressDialog::ScopedProgressDialog(const DialogLibraryFunctions& library,
+                                           const std::string& title, int maximum)
+    : sink_(library)
+    , run_(sink_, title, std::string(), maximum, true) {
+    run_.resize(320, 150);
 }
 
 } // namespace tavelon::assets

@@ -6,6 +6,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "ui/tavelon_ui.h"
 
 #include <filesystem>
@@ -114,22 +115,37 @@ bool bindDialogLibrary(DialogLibraryFunctions& table,
 // alone.
 void unbindDialogLibrary(DialogLibraryFunctions& table);
 
-// The library's progress dialog for the life of the object, 320 × 150: deleted exactly once, on
-// every way out of the work it follows. A table without the progress functions shows nothing and
-// never aborts.
+// The library's progress dialog as the program's progress sink, reached through the table: the
+// program's runs show the library's one progress window. A table without the progress functions
+// shows nothing and never aborts; the dialog can always be aborted.
+class LibraryProgress : public platform::ProgressSink {
+public:
+    explicit LibraryProgress(const DialogLibraryFunctions& library)
+        : library_(library) {}
+
+    void begin(const std::string& title, const std::string& message, long maximum,
+               bool cancellable) override;
+    bool update(long value, const std::string& message) override;
+    void resize(int width, int height) override;
+    void end() override;
+
+private:
+    const DialogLibraryFunctions& library_;
+};
+
+// A run of the library's progress dialog for the life of the object, 320 × 150: deleted exactly
+// once, on every way out of the work it follows.
 class ScopedProgressDialog {
 public:
     ScopedProgressDialog(const DialogLibraryFunctions& library, const std::string& title,
                          int maximum);
-    ~ScopedProgressDialog();
-    ScopedProgressDialog(const ScopedProgressDialog&) = delete;
-    ScopedProgressDialog& operator=(const ScopedProgressDialog&) = delete;
 
-    // False when the user aborted.
-    bool update(int position, const std::string& text) const;
+    // False when the user aborted, on this and every later call.
+    bool update(int position, const std::string& text) { return run_.update(position, text); }
 
 private:
-    const DialogLibraryFunctions& library_;
+    LibraryProgress sink_;
+    platform::ProgressScope run_;
 };
 
 } // namespace tavelon::assets

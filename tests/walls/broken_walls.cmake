@@ -75,4 +75,45 @@ foreach(entry IN LISTS kept)
         message(FATAL_ERROR "the check refused an allowed include in ${file}:\n${output}")
     endif()
 endforeach()
-message(STATUS "the check named every break of ${count} rooms and nothing else")
+
+# The program's rooms: an upward include from the accounting side into the program's entry or
+# into a folder above it, one from the register into the accounting side, and one from the shared
+# code into the program are refused; the accounting side may include the register below it, and
+# the entry both.
+set(program_breaks
+    "main/accounting/reaches_up.cpp|main/reporting/summary.h"
+    "main/accounting/reaches_entry.h|main/entry.h"
+    "main/register/reaches_accounting.cpp|main/accounting/calcs_dialog_hook.h"
+    "Kestrel/KestrelBase/reaches_program.cpp|main/register/money.h")
+set(program_kept
+    "main/accounting/below.cpp|main/register/money.h"
+    "main/accounting/own.cpp|main/accounting/calculations.h"
+    "main/entry.cpp|main/accounting/calcs_dialog_hook.h")
+set(tree ${WORK}/program_rooms)
+foreach(entry IN LISTS program_breaks program_kept)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts 1 header)
+    file(WRITE ${tree}/${file} "#include \"${header}\"\n")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DROOMS=${ROOMS} -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0)
+    message(FATAL_ERROR "the check passed upward includes between the program's rooms:\n${output}")
+endif()
+foreach(entry IN LISTS program_breaks)
+    string(REPLACE "|" ": " line "${entry}")
+    string(FIND "${output}" "${line}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the check missed ${line}:\n${output}")
+    endif()
+endforeach()
+foreach(entry IN LISTS program_kept)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    string(FIND "${output}" "${file}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the check refused an allowed include in ${file}:\n${output}")
+    endif()
+endforeach()
+message(STATUS "the check named every break of ${count} rooms and the program's, and nothing else")

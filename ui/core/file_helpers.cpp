@@ -5,14 +5,10 @@
 #include "ui/core/text_helpers.h"
 #include "ui/core/wx_utf8.h"
 
-#include <wx/app.h>
 #include <wx/file.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/stream.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 #include <exception>
@@ -27,10 +23,6 @@ wxString fromBytes(const std::string& bytes) {
     if (local_to_utf8(bytes) == bytes)
         return wxString::FromUTF8(bytes.data(), bytes.size());
     return binaryString(bytes);
-}
-
-wxString directoryOf(const wxString& path) {
-    return wxFileName(path).GetPath();
 }
 
 } // namespace
@@ -131,23 +123,10 @@ wxString tempFileName(const wxString& name) {
     }
 }
 
-wxString applicationDirFor(const wxString& argv0) {
-    if (wxIsAbsolutePath(argv0))
-        return directoryOf(argv0);
-    const wxString inCurrent = wxGetCwd() + "/" + argv0;
-    if (wxFileExists(inCurrent))
-        return directoryOf(inCurrent);
-    wxPathList path;
-    path.AddEnvList("PATH");
-    const wxString found = path.FindAbsoluteValidPath(argv0);
-    return found.empty() ? wxString() : directoryOf(found);
-}
-
 wxString applicationDir() {
-    // Without arguments (the library started the toolkit itself) the executable decides.
-    if (!wxTheApp || wxTheApp->argc < 1)
-        return wxString::FromUTF8(platform::programFolder().string());
-    return applicationDirFor(wxTheApp->argv[0]);
+    // The executable itself, never argv[0]: a program started through a link, a relative path
+    // or a name found on PATH would otherwise read its files from elsewhere or from "/".
+    return fromUtf8(platform::programFolder().string());
 }
 
 wxString resourcePathIn(const wxString& dir, const wxString& name) {

@@ -25,12 +25,9 @@ bool writeFile(const wxString& path, const wxString& text);
 // with the reason logged, when that folder cannot be made safely.
 wxString tempFileName(const wxString& name);
 
-// The folder of the running program, without a trailing "/".
+// The folder of the running program's executable (platform::programFolder), without a
+// trailing "/".
 wxString applicationDir();
-// The folder of a program started as argv0: its own folder when the path is absolute, else the
-// folder of the current directory's file of that name, else of the first one found on PATH
-// (empty when none).
-wxString applicationDirFor(const wxString& argv0);
 
 // dir/name for a file the program ships ("resources/gus.xml"), dir the program's folder unless
 // given, through the program's one finder (platform::shippedFileIn): there or nowhere, never a

@@ -1,42 +1,51 @@
 #include "ui/core/progress.h"
 
+#include "ui/core/wx_utf8.h"
+
 #include <wx/progdlg.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace tavelon::ui {
 
-ProgressRun::ProgressRun() = default;
+ProgressWindow::ProgressWindow() = default;
 
-ProgressRun::~ProgressRun() = default;
+ProgressWindow::~ProgressWindow() = default;
 
-void ProgressRun::create(const wxString& title, const wxString& message, int maximum,
-                         bool canAbort) {
+void ProgressWindow::begin(const std::string& title, const std::string& message, long maximum,
+                           bool cancellable) {
     if (dialog_ || host_)
-        finish();
+        end();
     host_.emplace();
     host_->disable();
-    maximum_ = std::max(maximum, 0); // values are kept between 0 and this
+    pulsing_ = maximum < 0;
+    // The toolkit counts in int: a larger maximum is scaled down.
+    scale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+    maximum_ = pulsing_ ? 100 : static_cast<int>(maximum / scale_);
     // Over the host's window, so that the window manager keeps it on top of that window.
-    dialog_ = std::make_unique<wxProgressDialog>(title, message, maximum_, host_->window(),
-                                                 (canAbort ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL |
-                                                     wxPD_AUTO_HIDE);
+    dialog_ = std::make_unique<wxProgressDialog>(
+        fromUtf8(title), fromUtf8(message), std::max(maximum_, 1), host_->window(),
+        (cancellable ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     dialog_->SetFocus();
 }
 
-void ProgressRun::setSize(int width, int height) {
+void ProgressWindow::resize(int width, int height) {
     if (dialog_)
         dialog_->SetSize(wxSize(width, height));
 }
 
-bool ProgressRun::update(int value, const wxString& message) {
+bool ProgressWindow::update(long value, const std::string& message) {
     if (!dialog_)
         return true;
+    if (pulsing_)
+        return dialog_->Pulse(fromUtf8(message));
     // The toolkit asserts on a value past the maximum.
-    return dialog_->Update(std::clamp(value, 0, maximum_), message);
+    return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
+                           fromUtf8(message));
 }
 
-void ProgressRun::finish() {
+void ProgressWindow::end() {
     dialog_.reset();
     flushLog();
     if (host_) {

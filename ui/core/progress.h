@@ -1,11 +1,11 @@
 #pragma once
 
-// The progress dialog that the host drives through the exports while it works: made, updated
-// and deleted by separate calls, with the host's window disabled in between.
+// The one progress window of the library, behind the progress sink that logic calls: over the
+// host's foreground window (a dialog of the library that runs included), which stays disabled
+// while the window is shown.
 
+#include "platform/progress.h"
 #include "ui/core/host_window.h"
-
-#include <wx/string.h>
 
 #include <memory>
 #include <optional>
@@ -14,30 +14,32 @@ class wxProgressDialog;
 
 namespace tavelon::ui {
 
-class ProgressRun {
+class ProgressWindow : public platform::ProgressSink {
 public:
-    ProgressRun();
-    ~ProgressRun();
+    ProgressWindow();
+    ~ProgressWindow() override;
 
-    ProgressRun(const ProgressRun&) = delete;
-    ProgressRun& operator=(const ProgressRun&) = delete;
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // Disables the host's window and shows an application-modal dialog that hides itself at
-    // the maximum and that the user may abort when canAbort is set. A run still open is
-    // finished first.
-    void create(const wxString& title, const wxString& message, int maximum, bool canAbort = true);
-    void setSize(int width, int height);
-    // False once the user has aborted, on this and every later call. Without a dialog: true.
-    // The value is kept between 0 and the maximum; an empty message keeps the shown one.
-    bool update(int value, const wxString& message);
+    // the maximum and that the user may abort when cancellable is set; a bar that pulses when
+    // the count is unknown. A run still open is ended first.
+    void begin(const std::string& title, const std::string& message, long maximum,
+               bool cancellable) override;
+    // Without a dialog: true.
+    bool update(long value, const std::string& message) override;
+    void resize(int width, int height) override;
     // Deletes the dialog, flushes the log, restores the host's window as it was found.
-    void finish();
+    void end() override;
 
     wxProgressDialog* dialog() const { return dialog_.get(); }
 
 private:
     std::optional<HostWindow> host_;
     std::unique_ptr<wxProgressDialog> dialog_;
+    bool pulsing_ = false;
+    long scale_ = 1;
     int maximum_ = 0;
 };
 

@@ -1,79 +1,13 @@
 #pragma once
 
-// UTF-8 in and out of the toolkit's strings, for the text units of ui/core.
+// UTF-8 in and out of the toolkit's strings, for the text units of ui/core: the platform's one
+// conversion under the library's names.
 
-#include "platform/utf8_text.h"
-
-#include <wx/string.h>
-
-#include <string>
-#include <string_view>
+#include "platform/wx/wx_utf8.h"
 
 namespace tavelon::ui {
 
-// Decoded in one pass: the toolkit's conversion measures the text, then converts it, at several
-// times the cost for the short texts of cells read by the thousand. Text that is not well-formed
-// UTF-8 gets the toolkit's own answer.
-inline wxString fromUtf8(std::string_view s) {
-    // Only where the toolkit's characters hold every code point.
-    if constexpr (sizeof(wchar_t) < 4)
-        return wxString::FromUTF8(s.data(), s.size());
-    // A cell's text is decoded on the stack and copied once into the string.
-    constexpr std::size_t onStack = 128;
-    wchar_t shortText[onStack];
-    std::wstring longText;
-    wchar_t* wide = shortText;
-    if (s.size() > onStack) {
-        longText.resize(s.size());
-        wide = longText.data();
-    }
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto byte = static_cast<unsigned char>(s[i]);
-        if (byte < 0x80) {
-            wide[length++] = static_cast<wchar_t>(byte);
-            ++i;
-            continue;
-        }
-        char32_t character = 0;
-        const std::size_t bytes = platform::utf8CharacterLength(s, i, &character);
-        if (bytes == 0)
-            return wxString::FromUTF8(s.data(), s.size());
-        wide[length++] = static_cast<wchar_t>(character);
-        i += bytes;
-    }
-    return wxString(wide, length);
-}
-
-inline wxString fromUtf8(const std::string& s) {
-    return fromUtf8(std::string_view(s));
-}
-
-inline wxString fromUtf8(const char* s) {
-    return fromUtf8(std::string_view(s));
-}
-
-// Character by character: wxString may hold code points that UTF-8 cannot carry (above
-// U+10FFFF, lone surrogates), and each of those alone becomes "?", where the toolkit's own
-// conversion would give up on the whole text.
-inline std::string toUtf8(const wxString& s) {
-    std::string out;
-    out.reserve(s.length());
-    if constexpr (sizeof(wchar_t) < 4) {
-        for (wxUniChar c : s)
-            platform::appendUtf8(out, static_cast<char32_t>(c.GetValue()));
-        return out;
-    }
-    // The string's own characters, ASCII ones copied as they are.
-    const wchar_t* characters = s.wc_str();
-    for (std::size_t i = 0, n = s.length(); i < n; ++i) {
-        const auto c = static_cast<char32_t>(characters[i]);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else
-            platform::appendUtf8(out, c);
-    }
-    return out;
-}
+using platform::fromUtf8;
+using platform::toUtf8;
 
 } // namespace tavelon::ui

@@ -4,15 +4,18 @@
 
 #include "ui/tavelon_ui.h"
 
+#include "platform/progress.h"
+
 #include "ui/core/access_picture.h"
 #include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
-#include "ui/core/progress.h"
 #include "ui/core/report_constants.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
 #include "ui/core/window_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_texts.h"
 #include "ui/dialogs/gus_dialog.h"
@@ -37,9 +40,11 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 
 using namespace tavelon::ui;
@@ -81,13 +86,14 @@ void administer(void (UserManager::*open)()) {
         runDialog([&](wxWindow*) { show(); });
 }
 
-ProgressRun& progress() {
-    static ProgressRun run;
+// The host's progress run, kept from create_progress_dialog to delete_progress_dialog.
+std::optional<tavelon::platform::ProgressScope>& progress() {
+    static std::optional<tavelon::platform::ProgressScope> run;
     return run;
 }
 
-wxString text(const char* utf8) {
-    return utf8 ? wxString::FromUTF8(utf8) : wxString();
+std::string utf8Or(const char* text) {
+    return text ? text : "";
 }
 
 // No exception may cross into the host: it is shown, and the export gives its "nothing done"
@@ -145,8 +151,7 @@ int init_wx(void) {
 
 void close_wx(void) {
     guarded([] {
-        if (progress().dialog())
-            progress().finish();
+        progress().reset();
         // Its store writes through the library's database, which stopLibrary closes.
         deleteUserManager();
         stopLibrary();
@@ -259,22 +264,22 @@ void register_access_manager_object(const char* group, const char* name, const w
                                     const char* caption) {
     guarded([&] {
         UserManager* manager = UserManager::get();
-        const wxString objectName = text(name);
+        const wxString objectName = fromUtf8(name);
         // A name registered already keeps its place, picture and caption.
         if (!manager || objectName.empty() || manager->provider().accessObject(objectName))
             return;
-        const wxString groupName = text(group);
+        const wxString groupName = fromUtf8(group);
         ObjectPictureList* pictures = objectPictureList(manager->provider());
         const int picture =
             pictures ? pictures->add(accessObjectPicture(bitmap, groupName, objectName)) : -1;
-        manager->registerAccessManagerObject(groupName, objectName, picture, text(caption));
+        manager->registerAccessManagerObject(groupName, objectName, picture, fromUtf8(caption));
     });
 }
 
 void unregister_access_manager_object(const char* name) {
     guarded([&] {
         if (UserManager* manager = UserManager::get())
-            manager->unregisterAccessManagerObject(text(name));
+            manager->unregisterAccessManagerObject(fromUtf8(name));
     });
 }
 
@@ -284,7 +289,7 @@ int check_object_access(const char* name) {
         UserManager* manager = UserManager::get();
         if (!manager || manager->userName().empty())
             return 0;
-        return manager->checkAccess(text(name)) ? 1 : 0;
+        return manager->checkAccess(fromUtf8(name)) ? 1 : 0;
     });
 }
 
@@ -301,9 +306,10 @@ void communication_dialog(const char* collectorType, const char* transmissionSet
             return;
         }
         runDialog([&](wxWindow* parent) {
-            CommunicationDialog dialog(parent, text(collectorType), text(transmissionSettings),
-                                       text(itemsSql), leadingZeros != 0, text(stocktakingName),
-                                       refresh, showDifferences, wxDefaultPosition);
+            CommunicationDialog dialog(parent, fromUtf8(collectorType),
+                                       fromUtf8(transmissionSettings), fromUtf8(itemsSql),
+                                       leadingZeros != 0, fromUtf8(stocktakingName), refresh,
+                                       showDifferences, wxDefaultPosition);
             dialog.ShowModal();
         });
     });
@@ -337,7 +343,8 @@ void export_import_dialog(const char* viewSql, const char* tableName) {
             return;
         }
         runDialog([&](wxWindow* parent) {
-            ExportImportDialog dialog(parent, *database, text(viewSql), text(tableName), -1);
+            ExportImportDialog dialog(parent, *database, fromUtf8(viewSql), fromUtf8(tableName),
+                                      -1);
             dialog.ShowModal();
         });
     });
@@ -350,7 +357,7 @@ void report_dialog_html(const char* page, int showSysPrintDialog) {
             dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
             dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
             // The page as the program made it, UTF-8, passed on unchanged.
-            dialog.setPage(text(page));
+            dialog.setPage(fromUtf8(page));
             dialog.ShowModal();
         });
     });
@@ -359,14 +366,14 @@ void report_dialog_html(const char* page, int showSysPrintDialog) {
 void print_documents(const char* rowsSql, int reportWhenEmpty) {
     withWindows("print_documents", [&] {
         runDialog(
-            [&](wxWindow* parent) { printDocuments(parent, text(rowsSql), reportWhenEmpty); });
+            [&](wxWindow* parent) { printDocuments(parent, fromUtf8(rowsSql), reportWhenEmpty); });
     });
 }
 
 void document_dialog(const char* documentSql, const char* viewSql) {
     withWindows("document_dialog", [&] {
         runDialog([&](wxWindow* parent) {
-            DocumentDialog dialog(parent, text(documentSql), text(viewSql));
+            DocumentDialog dialog(parent, fromUtf8(documentSql), fromUtf8(viewSql));
             dialog.ShowModal();
         });
     });
@@ -382,10 +389,10 @@ void report_dialog_sql(const char* sql, const char* dataSource, const char* titl
             ReportDialog dialog(parent, webBrowserKind);
             dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
             dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
-            if (dialog.prepareSqlReport(text(sql), text(dataSource), text(title),
+            if (dialog.prepareSqlReport(fromUtf8(sql), fromUtf8(dataSource), fromUtf8(title),
                                         reportConstants(constants),
                                         reportArrayConstants(arrayConstants),
-                                        text(afterHeaderScript), text(afterRowScript)))
+                                        fromUtf8(afterHeaderScript), fromUtf8(afterRowScript)))
                 dialog.ShowModal();
         });
     });
@@ -401,35 +408,44 @@ void convert_utf8_to_local(char* out, const char* text) {
 void label_dialog(const char* viewSql, int itemId) {
     withWindows("label_dialog", [&] {
         runDialog([&](wxWindow* parent) {
-            LabelDialog dialog(parent, text(viewSql), itemId);
+            LabelDialog dialog(parent, fromUtf8(viewSql), itemId);
             dialog.ShowModal();
         });
     });
 }
 
 void create_progress_dialog(const char* title, const char* message, int maximum) {
-    withWindows("create_progress_dialog",
-                [&] { progress().create(text(title), text(message), maximum); });
+    withWindows("create_progress_dialog", [&] {
+        // A run still open is ended first.
+        progress().reset();
+        progress().emplace(tavelon::platform::ProgressSink::current(), utf8Or(title),
+                           utf8Or(message), std::max(maximum, 0), true);
+    });
 }
 
 void set_progress_dialog_size(int width, int height) {
-    guarded([&] { progress().setSize(width, height); });
+    guarded([&] {
+        if (progress())
+            progress()->resize(width, height);
+    });
 }
 
 int update_progress_dialog(int value, const char* message) {
-    return guarded(0, [&] { return progress().update(value, text(message)) ? 1 : 0; });
+    return guarded(
+        0, [&] { return !progress() || progress()->update(value, utf8Or(message)) ? 1 : 0; });
 }
 
 void delete_progress_dialog(void) {
-    guarded([] { progress().finish(); });
+    guarded([] { progress().reset(); });
 }
 
 void inventory_report_dialog(const char* stocktakingName, const char* filter,
                              const char* commissionName, int showSysPrintDialog) {
     withWindows("inventory_report_dialog", [&] {
         runDialog([&](wxWindow* parent) {
-            showInventoryReport(parent, text(stocktakingName), text(filter), text(commissionName),
-                                showSysPrintDialog != 0);
+            showInventoryReport(parent, fromUtf8(stocktakingName), fromUtf8(filter),
+                                fromUtf8(commissionName), showSysPrintDialog != 0,
+                                applicationDir());
         });
     });
 }
@@ -438,8 +454,8 @@ void differences_report_dialog(const char* stocktakingName, const char* filter,
                                int showSysPrintDialog) {
     withWindows("differences_report_dialog", [&] {
         runDialog([&](wxWindow* parent) {
-            showDifferencesReport(parent, text(stocktakingName), text(filter),
-                                  showSysPrintDialog != 0);
+            showDifferencesReport(parent, fromUtf8(stocktakingName), fromUtf8(filter),
+                                  showSysPrintDialog != 0, applicationDir());
         });
     });
 }
@@ -448,7 +464,7 @@ int gus_dialog(double* rate, char* symbol) {
     return withWindows("gus_dialog", 0, [&] {
         int chosen = 0;
         runDialog([&](wxWindow* parent) {
-            GusDialog dialog(parent, text(symbol), rate ? *rate : 0.0);
+            GusDialog dialog(parent, fromUtf8(symbol), rate ? *rate : 0.0);
             if (dialog.ShowModal() != wxID_OK)
                 return;
             if (rate)

@@ -6,6 +6,7 @@
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
+#include "ui/core/progress.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 #include "ui/library/library_parts.h"
@@ -75,6 +76,8 @@ struct LibraryState {
     std::unique_ptr<Database> database;
     std::unique_ptr<platform::WxPrompter> prompter;
     std::unique_ptr<platform::ScopedPrompter> prompterInstalled;
+    std::unique_ptr<ProgressWindow> progress;
+    std::unique_ptr<platform::ScopedProgressSink> progressInstalled;
 };
 
 LibraryState& state() {
@@ -147,6 +150,9 @@ int startLibrary() {
         // toolkit's, never the console's default answers.
         s.prompter = std::make_unique<platform::WxPrompter>();
         s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
+        // Long runs of the library's logic show the one progress window.
+        s.progress = std::make_unique<ProgressWindow>();
+        s.progressInstalled = std::make_unique<platform::ScopedProgressSink>(*s.progress);
     }
     // Beside the program, not in whatever folder it was started from.
     addCatalogues(applicationDir() + "/translations");
@@ -192,6 +198,8 @@ void stopLibrary() {
         // What is still to be shown is shown in the toolkit's box while the toolkit runs.
         wxLog::FlushActive();
     }
+    s.progressInstalled.reset();
+    s.progress.reset();
     s.prompterInstalled.reset();
     s.prompter.reset();
     if (s.toolkitStarted) {

@@ -3,7 +3,6 @@
 #include "platform/paths.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/progress.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_document.h"
@@ -199,30 +198,12 @@ void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
         show();
 }
 
-namespace {
-
-// The script's progress shown in the progress window, which offers no way to stop.
-class ProgressWindow : public ReportProgress {
-public:
-    explicit ProgressWindow(ProgressRun& run)
-        : run_(run) {}
-    void show(int percent, const wxString& message) override { run_.update(percent, message); }
-
-private:
-    ProgressRun& run_;
-};
-
-} // namespace
-
 bool ReportDialog::generateReport(const wxString& script, const wxString& dataSource,
                                   const std::vector<ReportConstant>& constants,
                                   const std::vector<ReportArrayConstant>& arrayConstants) {
-    ProgressRun run;
-    run.create(_("Generating report"), _("Generating report, please wait ..."), 100, false);
-    ProgressWindow progress(run);
-    const std::optional<wxString> page = runReportScript(
-        script, dataSource, constants, arrayConstants, progress, platform::programFolder());
-    run.finish();
+    const std::optional<wxString> page =
+        runReportScript(script, dataSource, constants, arrayConstants,
+                        platform::ProgressSink::current(), platform::programFolder());
     if (!page)
         return false;
     setPage(*page);

@@ -9,6 +9,7 @@
 #include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/time_text.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -32,7 +33,7 @@ wxString fromEngine(const std::string& text) {
 // lives at module level, set for the run only.
 struct Generation {
     const zerva::host::Functions& functions;
-    ReportProgress& progress;
+    platform::ProgressScope& progress;
 };
 
 Generation* runningGeneration = nullptr;
@@ -62,9 +63,9 @@ zerva_value* hostProgress(zerva_value* argument) {
     // Truncated toward zero, and never outside the bar.
     const int percent =
         std::isnan(number) ? 0 : static_cast<int>(std::trunc(std::clamp(number, 0.0, 100.0)));
-    runningGeneration->progress.show(
-        percent,
-        wxString::Format(_("Generating report, please wait ...\n%i percent completed."), percent));
+    runningGeneration->progress.update(
+        percent, toUtf8(wxString::Format(
+                     _("Generating report, please wait ...\n%i percent completed."), percent)));
     return f.value_create_string("");
 }
 
@@ -141,12 +142,15 @@ wxString recordValueText(const wxVariant& value, FieldType type) {
 std::optional<wxString> runReportScript(const wxString& script, const wxString& dataSource,
                                         const std::vector<ReportConstant>& constants,
                                         const std::vector<ReportArrayConstant>& arrayConstants,
-                                        ReportProgress& progress,
+                                        platform::ProgressSink& progress,
                                         const std::filesystem::path& libraryFolder) {
     if (runningGeneration) {
         wxLogError("%s", _("Another report is being generated."));
         return std::nullopt;
     }
+    // Ended, with what was logged shown, however the run ends.
+    platform::ProgressScope shown(progress, toUtf8(_("Generating report")),
+                                  toUtf8(_("Generating report, please wait ...")), 100, false);
     zerva::host::Libraries libraries;
     switch (libraries.loadFrom(libraryFolder,
                                {Name::context_create, Name::context_free, Name::set_debug_callback,
@@ -169,7 +173,7 @@ std::optional<wxString> runReportScript(const wxString& script, const wxString& 
         return std::nullopt;
     }
 
-    Generation generation{libraries.functions(), progress};
+    Generation generation{libraries.functions(), shown};
     const ScopedGeneration running(generation);
     zerva::host::Context context(libraries.functions());
     context.addHostFunction("translate", hostTranslate);

@@ -4,6 +4,7 @@
 // record report, made without the engine. No windows here: the report window calls these and
 // shows what they made.
 
+#include "platform/progress.h"
 #include "ui/core/report_constants.h"
 
 #include <wx/string.h>
@@ -17,24 +18,17 @@ namespace tavelon::ui {
 
 class Query;
 
-// Where a running script's calls of progress(percent) go.
-class ReportProgress {
-public:
-    virtual ~ReportProgress() = default;
-    // percent is kept between 0 and 100; message is the translated text that tells it.
-    virtual void show(int percent, const wxString& message) = 0;
-};
-
 // Runs the script with the constants and array constants set as its variables (in order: a
 // later one replaces an earlier one of the same name or key), the sql extension open on the
 // data source and the host functions "translate" and "progress". The page it made, or nothing
 // after logging why: the libraries or a function missing, a compilation error, or an error
 // while it ran (a failing statement included). One run at a time; the libraries are loaded
-// from libraryFolder for the call only.
+// from libraryFolder for the call only. While it runs, the sink shows a run of 0 to 100 that
+// cannot be stopped, which the script's calls of progress(percent) move on.
 std::optional<wxString> runReportScript(const wxString& script, const wxString& dataSource,
                                         const std::vector<ReportConstant>& constants,
                                         const std::vector<ReportArrayConstant>& arrayConstants,
-                                        ReportProgress& progress,
+                                        platform::ProgressSink& progress,
                                         const std::filesystem::path& libraryFolder);
 
 // The variables through which the SQL list report gets its statement and title: never pasted

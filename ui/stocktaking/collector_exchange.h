@@ -5,6 +5,8 @@
 // dialog runs the exchange through runExchange; sending is CollectorSend's, receiving
 // receiveResults'.
 
+#include "platform/progress.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -19,11 +21,9 @@ class ExchangeSink {
 public:
     virtual ~ExchangeSink() = default;
 
-    // A progress window under the title that counts without a known end and cannot be stopped.
-    virtual void beginProgress(const wxString& title) = 0;
-    virtual void progress(const wxString& message) = 0;
-    // Takes the progress window away; nothing when none is shown.
-    virtual void endProgress() = 0;
+    // Where the exchange shows its progress: a run that counts without a known end and cannot
+    // be stopped.
+    virtual platform::ProgressSink& progress() = 0;
     // A message box the user acknowledges ("Zakonczono wysyłanie danych.").
     virtual void notice(const wxString& text) = 0;
 };

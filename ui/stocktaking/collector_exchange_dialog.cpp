@@ -14,7 +14,6 @@
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -183,29 +182,8 @@ std::unique_ptr<MobileDevice> makeCollectorDevice(const wxString& collectorType,
     return makeFileDevice(parent);
 }
 
-struct WindowExchangeSink::Progress {
-    std::unique_ptr<wxProgressDialog> dialog;
-};
-
-WindowExchangeSink::WindowExchangeSink(wxWindow* parent)
-    : parent_(parent)
-    , progress_(std::make_unique<Progress>()) {}
-
-WindowExchangeSink::~WindowExchangeSink() = default;
-
-void WindowExchangeSink::beginProgress(const wxString& title) {
-    // Wide enough for the counting message from the start, so the count is never cut.
-    progress_->dialog =
-        std::make_unique<wxProgressDialog>(title, title + " (000000) ...", 100, parent_, 0);
-}
-
-void WindowExchangeSink::progress(const wxString& message) {
-    if (progress_->dialog)
-        progress_->dialog->Pulse(message);
-}
-
-void WindowExchangeSink::endProgress() {
-    progress_->dialog.reset();
+platform::ProgressSink& WindowExchangeSink::progress() {
+    return platform::ProgressSink::current();
 }
 
 void WindowExchangeSink::notice(const wxString& text) {

@@ -51,22 +51,18 @@ private:
 // The device for a stored collector type, its windows owned by the parent.
 std::unique_ptr<MobileDevice> makeCollectorDevice(const wxString& collectorType, wxWindow* parent);
 
-// What the exchanges show through windows: a progress dialog and message boxes owned by the
-// parent.
+// What the exchanges show through windows: the library's progress window (the installed
+// progress sink) and message boxes owned by the parent.
 class WindowExchangeSink : public ExchangeSink {
 public:
-    explicit WindowExchangeSink(wxWindow* parent);
-    ~WindowExchangeSink() override;
+    explicit WindowExchangeSink(wxWindow* parent)
+        : parent_(parent) {}
 
-    void beginProgress(const wxString& title) override;
-    void progress(const wxString& message) override;
-    void endProgress() override;
+    platform::ProgressSink& progress() override;
     void notice(const wxString& text) override;
 
 private:
-    struct Progress;
     wxWindow* parent_;
-    std::unique_ptr<Progress> progress_;
 };
 
 } // namespace tavelon::ui

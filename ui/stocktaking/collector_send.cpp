@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -288,7 +289,9 @@ bool CollectorSend::sendItemData() {
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
-    sink_.beginProgress(fromUtf8(sendTitle));
+    std::optional<platform::ProgressScope> shown;
+    // Wide enough for the counting message from the start, so the count is never cut.
+    shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
     long sent = 0;
     long missing = 0;
     std::string path;
@@ -301,8 +304,7 @@ bool CollectorSend::sendItemData() {
         }
         ++sent;
         if (sent == 1 || sent % progressEvery == 0 || i + 1 == viewItems.size())
-            sink_.progress(wxString::Format(fromUtf8("%s (%i) ..."), fromUtf8(sendTitle),
-                                            static_cast<int>(sent)));
+            shown->update(sent, std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
         const Texts& item = found->second;
         path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
@@ -314,7 +316,7 @@ bool CollectorSend::sendItemData() {
                           sColumn.empty() ? wxString("-") : fromUtf8(item[1]), fromUtf8(item[2]),
                           fromUtf8(path), fromUtf8(item[3]));
     }
-    sink_.endProgress();
+    shown.reset();
     wxLogGeneric(wxLOG_Debug, "Item base: %ld items written to the device, %ld gone from \"%s\"",
                  sent, missing, assetTable);
     if (missing > 0)

@@ -556,7 +556,9 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     // of a key is the one applied, so only that is held; a refused record is held only to be
     // named, and only as many as are named.
     const wxString title = fromUtf8("Odbieranie danych i uaktualnianie bazy");
-    sink.beginProgress(title);
+    std::optional<platform::ProgressScope> shown;
+    // Wide enough for the counting message from the start, so the count is never cut.
+    shown.emplace(sink.progress(), toUtf8(title), toUtf8(title) + " (000000) ...", -1, false);
     std::vector<Held> held;
     std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
     std::vector<Held> refusedRecords;
@@ -564,7 +566,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     int answer = MobileDevice::recordRead;
     for (int n = 1;; ++n) {
         if (n == 1 || n % progressEvery == 0)
-            sink.progress(wxString::Format("%s (%i) ...", title, n));
+            shown->update(n, toUtf8(title) + " (" + std::to_string(n) + ") ...");
         ResultRecord record;
         answer =
             device.readRecord(record.date, record.source, record.key, record.path, record.value);
@@ -591,7 +593,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     heldAt = {};
     result.held = held.size() + refusedRecords.size();
     if (answer != MobileDevice::dataEnded) {
-        sink.endProgress();
+        shown.reset();
         return failed(database, false, journal, result);
     }
     journal.sync();
@@ -604,13 +606,13 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                 keys.push_back(*canonical);
 
     if (!database.beginTransaction()) {
-        sink.endProgress();
+        shown.reset();
         wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
     std::map<std::string, AssetRow> rows;
     if (!RowReader(database, *plan).read(keys, rows)) {
-        sink.endProgress();
+        shown.reset();
         return failed(database, true, journal, result);
     }
 
@@ -644,7 +646,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             at->second = &entry;
     }
     if (problemCount > 0) {
-        sink.endProgress();
+        shown.reset();
         reportProblems(std::move(problems), problemCount);
         return failed(database, true, journal, result);
     }
@@ -714,14 +716,14 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         }
     });
     if (!wrote || !refused.empty()) {
-        sink.endProgress();
+        shown.reset();
         if (!wrote)
             wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
                        database.lastError());
         return failed(database, true, journal, result);
     }
     if (!database.commitTransaction()) {
-        sink.endProgress();
+        shown.reset();
         wxLogError(fromUtf8("Nie można zatwierdzić zmian w bazie danych.\n%s"),
                    database.lastError());
         return failed(database, true, journal, result);
@@ -729,7 +731,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     result.end = ReceiveResult::End::committed;
     result.moved = moved;
     journal.remove();
-    sink.endProgress();
+    shown.reset();
 
     if (request.refresh)
         request.refresh();

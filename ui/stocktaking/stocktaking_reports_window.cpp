@@ -1,7 +1,6 @@
 #include "ui/stocktaking/stocktaking_reports_window.h"
 
 #include "ui/core/database.h"
-#include "ui/core/file_helpers.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_helpers.h"
@@ -37,17 +36,17 @@ Database* openDatabase() {
 } // namespace
 
 void showInventoryReport(wxWindow* parent, const wxString& stocktaking, const wxString& filter,
-                         const wxString& commission, bool showSysPrintDialog) {
+                         const wxString& commission, bool showSysPrintDialog,
+                         const wxString& programDir) {
     if (Database* database = openDatabase())
-        show(parent,
-             prepareInventoryReport(*database, applicationDir(), stocktaking, filter, commission),
+        show(parent, prepareInventoryReport(*database, programDir, stocktaking, filter, commission),
              showSysPrintDialog, *database);
 }
 
 void showDifferencesReport(wxWindow* parent, const wxString& stocktaking, const wxString& filter,
-                           bool showSysPrintDialog) {
+                           bool showSysPrintDialog, const wxString& programDir) {
     if (Database* database = openDatabase())
-        show(parent, prepareDifferencesReport(*database, applicationDir(), stocktaking, filter),
+        show(parent, prepareDifferencesReport(*database, programDir, stocktaking, filter),
              showSysPrintDialog, *database);
 }
 

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,22 +47,6 @@ RunResult failure(const wxString& error) {
 wxString queryError(const wxString& sql, Database& database) {
     return wxString::Format(_("Error executing query:\n%s\n%s"), sql, database.lastError());
 }
-
-// Ends the progress window however the run ends.
-class ProgressScope {
-public:
-    ProgressScope(RunProgress& progress, const wxString& title, long maximum, bool cancellable)
-        : progress_(progress) {
-        progress_.begin(title, maximum, cancellable);
-    }
-    ~ProgressScope() { progress_.end(); }
-
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-
-private:
-    RunProgress& progress_;
-};
 
 wxString delimiterName(char delimiter) {
     switch (delimiter) {
@@ -101,7 +86,7 @@ wxString ExportRun::statement() const {
                                 : settings_.viewSql;
 }
 
-RunResult ExportRun::run(RunProgress& progress) {
+RunResult ExportRun::run(platform::ProgressSink& progress) {
     const bool spreadsheet = isSpreadsheetPath(settings_.path);
     wxLogGeneric(wxLOG_Debug, "Export of %s \"%s\" to \"%s\": %s, %s",
                  settings_.wholeTable ? "the table" : "the current view of", settings_.tableName,
@@ -121,14 +106,14 @@ RunResult ExportRun::run(RunProgress& progress) {
     return result;
 }
 
-RunResult ExportRun::write(RunProgress& progress) {
+RunResult ExportRun::write(platform::ProgressSink& progress) {
     const wxString sql = statement();
     // Only for the progress window: 0 also when the server refuses the counting statement,
     // and the bar then pulses.
     const long count = database_.countQueryRows(sql);
 
     std::unique_ptr<QueryExporter> exporter;
-    std::unique_ptr<ProgressScope> shown;
+    std::optional<platform::ProgressScope> shown;
     long rows = 0;
     bool cancelled = false;
     const SqlUnifier* unifier = database_.sqlUnifier();
@@ -158,14 +143,13 @@ RunResult ExportRun::write(RunProgress& progress) {
                 exporter->addHeader(fromUtf8(column.name));
             exporter->endHeader();
         }
-        shown = std::make_unique<ProgressScope>(progress, _("Exporting data"),
-                                                count > 0 ? count : -1, true);
+        shown.emplace(progress, toUtf8(_("Exporting data")), std::string(), count > 0 ? count : -1,
+                      true);
         while (cursor.next()) {
             ++rows;
             if ((rows == 1 || rows % kProgressEvery == 0) &&
-                !progress.update(
-                    count > 0 ? std::min(rows, count) : rows,
-                    wxString::Format(_("Exporting data (%i) ..."), static_cast<int>(rows)))) {
+                !shown->update(rows, toUtf8(wxString::Format(_("Exporting data (%i) ..."),
+                                                             static_cast<int>(rows))))) {
                 cancelled = true;
                 --rows; // the row the cancel came on is not written
                 return;
@@ -344,7 +328,8 @@ wxString explainRefusal(Database& database, const ImportSettings& settings, long
     return withDetails(sentence, serverWords(refusal.driverMessage()));
 }
 
-RunResult importRows(Database& database, const ImportSettings& settings, RunProgress& progress) {
+RunResult importRows(Database& database, const ImportSettings& settings,
+                     platform::ProgressSink& progress) {
     // Opened before anything else, so that a missing file deletes nothing.
     LineReader reader(settings.path);
     if (!reader.isOpen())
@@ -433,7 +418,8 @@ RunResult importRows(Database& database, const ImportSettings& settings, RunProg
         return failure(error);
     }
 
-    ProgressScope shown(progress, _("Importing data"), reader.size(), false);
+    platform::ProgressScope shown(progress, toUtf8(_("Importing data")), std::string(),
+                                  reader.size(), false);
     std::string line;
     bool first = true;
     // The byte order mark starts the first line, whether that is the header or data.
@@ -464,9 +450,9 @@ RunResult importRows(Database& database, const ImportSettings& settings, RunProg
                 if (line.empty())
                     continue;
                 if (lineNumber == 1 || lineNumber % kProgressEvery == 0)
-                    progress.update(static_cast<long>(reader.position()),
-                                    wxString::Format(_("Importing data (%i) ..."),
-                                                     static_cast<int>(lineNumber)));
+                    shown.update(static_cast<long>(reader.position()),
+                                 toUtf8(wxString::Format(_("Importing data (%i) ..."),
+                                                         static_cast<int>(lineNumber))));
                 text.clear();
                 std::size_t column = 0;
                 std::size_t offset = 0;
@@ -538,7 +524,7 @@ ImportRun::ImportRun(Database& database, ImportSettings settings)
     : database_(database)
     , settings_(std::move(settings)) {}
 
-RunResult ImportRun::run(RunProgress& progress) {
+RunResult ImportRun::run(platform::ProgressSink& progress) {
     const RunResult result = importRows(database_, settings_, progress);
     if (result.done())
         wxLogGeneric(wxLOG_Debug, "Import into \"%s\": %ld rows written", settings_.tableName,

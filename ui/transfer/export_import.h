@@ -3,29 +3,13 @@
 // The export of a view or a table to a file and the import of a delimited file into a table,
 // without windows: the dialog hands them their settings and a progress window.
 
+#include "platform/progress.h"
+
 #include <wx/string.h>
 
 namespace tavelon::ui {
 
 class Database;
-
-// How a run shows its progress. A maximum below 0 means the count is unknown: the bar pulses.
-class RunProgress {
-public:
-    virtual ~RunProgress() = default;
-    virtual void begin(const wxString& title, long maximum, bool cancellable) = 0;
-    // The value is within 0 and the maximum. False once the user cancelled.
-    virtual bool update(long value, const wxString& message) = 0;
-    virtual void end() = 0;
-};
-
-// A progress nobody sees, for runs without windows.
-class NoProgress : public RunProgress {
-public:
-    void begin(const wxString&, long, bool) override {}
-    bool update(long, const wxString&) override { return true; }
-    void end() override {}
-};
 
 struct RunResult {
     enum class Outcome { Done, Cancelled, Failed };
@@ -59,10 +43,10 @@ public:
     ExportRun(Database& database, ExportSettings settings);
     // The statement the run reads.
     wxString statement() const;
-    RunResult run(RunProgress& progress);
+    RunResult run(platform::ProgressSink& progress);
 
 private:
-    RunResult write(RunProgress& progress);
+    RunResult write(platform::ProgressSink& progress);
 
     Database& database_;
     ExportSettings settings_;
@@ -90,7 +74,7 @@ struct ImportSettings {
 class ImportRun {
 public:
     ImportRun(Database& database, ImportSettings settings);
-    RunResult run(RunProgress& progress);
+    RunResult run(platform::ProgressSink& progress);
 
 private:
     Database& database_;

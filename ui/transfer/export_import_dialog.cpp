@@ -18,11 +18,8 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-
-#include <climits>
 
 namespace tavelon::ui {
 
@@ -41,43 +38,6 @@ public:
                               _("Text files - variable field length (*.txt)|*.txt"), wxFD_OPEN,
                               parent);
     }
-};
-
-// The toolkit's progress window: application-modal, hidden at its maximum; a bar that pulses
-// when the count is unknown.
-class ProgressWindow : public RunProgress {
-public:
-    explicit ProgressWindow(wxWindow* parent)
-        : parent_(parent) {}
-
-    void begin(const wxString& title, long maximum, bool cancellable) override {
-        pulsing_ = maximum < 0;
-        // The toolkit counts in int: a larger maximum is scaled down.
-        scale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-        maximum_ = pulsing_ ? 100 : static_cast<int>(maximum / scale_);
-        dialog_ = std::make_unique<wxProgressDialog>(
-            title, wxString(), maximum_ > 0 ? maximum_ : 1, parent_,
-            wxPD_APP_MODAL | wxPD_AUTO_HIDE | (cancellable ? wxPD_CAN_ABORT : 0));
-    }
-    bool update(long value, const wxString& message) override {
-        if (!dialog_)
-            return true;
-        if (pulsing_)
-            return dialog_->Pulse(message);
-        const long scaled = value / scale_;
-        return dialog_->Update(static_cast<int>(scaled < 0          ? 0
-                                                : scaled > maximum_ ? maximum_
-                                                                    : scaled),
-                               message);
-    }
-    void end() override { dialog_.reset(); }
-
-private:
-    wxWindow* parent_;
-    std::unique_ptr<wxProgressDialog> dialog_;
-    bool pulsing_ = false;
-    long scale_ = 1;
-    int maximum_ = 0;
 };
 
 // The program's own box, over this window (the dialog that runs), so that the window manager
@@ -282,8 +242,8 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     settings.path = d_->destinationFile->GetValue();
     settings.delimiter = delimiterChar(d_->exportDelimiter);
     settings.headers = d_->exportHeaders->GetValue();
-    ProgressWindow progress(this);
-    const RunResult result = ExportRun(*d_->database, settings).run(progress);
+    const RunResult result =
+        ExportRun(*d_->database, settings).run(platform::ProgressSink::current());
     if (result.outcome == RunResult::Outcome::Failed) {
         // Shown now: the dialog stays open for another try.
         wxLog::FlushActive();
@@ -302,8 +262,8 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
     settings.replace = d_->method->GetSelection() == 1;
     settings.delimiter = delimiterChar(d_->importDelimiter);
     settings.headers = d_->importHeaders->GetValue();
-    ProgressWindow progress(this);
-    const RunResult result = ImportRun(*d_->database, settings).run(progress);
+    const RunResult result =
+        ImportRun(*d_->database, settings).run(platform::ProgressSink::current());
     if (!result.done()) {
         wxLog::FlushActive();
         return;

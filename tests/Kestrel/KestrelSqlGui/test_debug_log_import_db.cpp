@@ -38,7 +38,7 @@ TEST_F(DebugLogImport, ARefusedImportLeavesItsSentenceAndRowInTheDebugLog) {
         settings.tableName = "odmowy";
         settings.path = wxString::FromUTF8(path);
         settings.delimiter = '\t';
-        NoProgress progress;
+        tavelon::platform::SilentProgress progress;
         result = ImportRun(database(), settings).run(progress);
     }
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);

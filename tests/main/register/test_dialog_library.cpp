@@ -292,4 +292,50 @@ TEST(DialogLibraryBinding, TheProgramsTableIsBoundThroughTheSameCode) {
               (std::vector<std::string>{"init_wx()", "show_add_item_dialog()", "close_wx()"}));
 }
 
+// What the progress functions of a hand-made table were asked; the library answers an abort
+// from the value 3 on.
+std::vector<std::string> progressCalls;
+
+void recordCreate(const char* title, const char* message, int maximum) {
+    progressCalls.push_back("create " + std::string(title) + "|" + message + "|" +
+                            std::to_string(maximum));
+}
+void recordSize(int width, int height) {
+    progressCalls.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
+}
+int recordUpdate(int value, const char* message) {
+    progressCalls.push_back("update " + std::to_string(value) + " " + message);
+    return value < 3 ? 1 : 0;
+}
+void recordDelete() {
+    progressCalls.push_back("delete");
+}
+
+// The program's runs reach the library's progress window through the table: a value past the
+// maximum is sent as the maximum, an abort is answered on every later update without asking
+// the library again, and the dialog is deleted once. Without the functions nothing is shown and
+// nothing aborts.
+TEST(LibraryProgress, AnAbortStaysAndTheDialogIsDeletedOnce) {
+    progressCalls.clear();
+    DialogLibraryFunctions table;
+    table.create_progress_dialog = &recordCreate;
+    table.set_progress_dialog_size = &recordSize;
+    table.update_progress_dialog = &recordUpdate;
+    table.delete_progress_dialog = &recordDelete;
+    {
+        ScopedProgressDialog progress(table, "Wyliczanie amortyzacji", 4);
+        EXPECT_TRUE(progress.update(1, "pierwszy"));
+        EXPECT_FALSE(progress.update(7, "za daleko"));
+        EXPECT_FALSE(progress.update(2, "po przerwaniu"));
+    }
+    EXPECT_EQ(progressCalls,
+              (std::vector<std::string>{"create Wyliczanie amortyzacji||4", "size 320x150",
+                                        "update 1 pierwszy", "update 4 za daleko", "delete"}));
+
+    const DialogLibraryFunctions none;
+    ScopedProgressDialog silent(none, "Wyliczanie amortyzacji", 2);
+    EXPECT_TRUE(silent.update(1, ""));
+    EXPECT_TRUE(silent.update(2, ""));
+}
+
 } // namespace

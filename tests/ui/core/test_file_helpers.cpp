@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/mstream.h>
 
 #include <filesystem>
@@ -153,24 +154,28 @@ TEST_F(TempFileName, AFolderThatIsNotSafeGivesNoNameAndSaysWhy) {
     EXPECT_TRUE(log.anyContains("is not a folder"));
 }
 
-TEST(ApplicationDir, FollowsTheProgramPathAsStarted) {
-    TempFolder folder;
-    writeBytes(folder.path() / "bin/tavelon-start", "");
-    fs::permissions(folder.path() / "bin/tavelon-start", fs::perms::owner_all);
-    const wxString bin = folder / "bin";
-
-    EXPECT_EQ(applicationDirFor("/opt/tavelon/bin/tavelon"), "/opt/tavelon/bin");
-
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder.path());
-    EXPECT_EQ(applicationDirFor("bin/tavelon-start"), bin);
-    fs::current_path(previous);
-
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", ("/nonexistent:" + bin.utf8_string()).c_str(), 1);
-    EXPECT_EQ(applicationDirFor("tavelon-start"), bin);
-    EXPECT_EQ(applicationDirFor("nie-ma-takiego-programu"), "");
-    ::setenv("PATH", path.c_str(), 1);
+// Started through a link, a relative path after a change of folder, or a name that PATH also
+// finds elsewhere, argv[0] leads away from the program: its files come from beside the
+// executable all the same.
+TEST(ApplicationDir, IsTheExecutablesFolderWhateverTheProgramWasCalled) {
+    wxAppConsole* previous = wxAppConsole::GetInstance();
+    for (const char* started :
+         {"/opt/elsewhere/bin/tavelon", "bin/tavelon-start", "nie-ma-takiego-programu"}) {
+        SCOPED_TRACE(started);
+        wxString folder;
+        {
+            wxAppConsole app;
+            std::string name = started;
+            char* args[] = {name.data(), nullptr};
+            app.argc = 1;
+            app.argv.Init(1, args);
+            wxAppConsole::SetInstance(&app);
+            folder = applicationDir();
+        }
+        // The application object forgets itself as it goes.
+        wxAppConsole::SetInstance(previous);
+        EXPECT_EQ(folder.utf8_string(), tavelon::platform::programFolder().string());
+    }
 }
 
 TEST(ApplicationDir, WithoutProgramArgumentsIsTheExecutablesFolder) {

@@ -1,5 +1,6 @@
 // The library's dialogs over a host built on the toolkit: the wrapper patterns, the progress
 // dialog, the window helpers and the object pictures.
+#include "platform/progress.h"
 #include "ui/core/access_picture.h"
 #include "ui/core/host_window.h"
 #include "ui/core/progress.h"
@@ -355,37 +356,63 @@ TEST(AccessObjectPicture, TheCallersBitmapIsCopiedAt16PixelsWide) {
 } // namespace
 
 // A report's script runs under a progress window the user cannot stop half-way.
-TEST(ProgressRunWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
+TEST(ProgressWindowWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
     HostFrame host;
-    tavelon::ui::ProgressRun run;
-    run.create("Generating report", "Generating report, please wait ...", 100, false);
-    wxGenericProgressDialog* dialog = shownProgressDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(tavelon::test::controlWithId<wxButton>(dialog, wxID_CANCEL), nullptr);
-    EXPECT_FALSE(host->IsEnabled());
-    EXPECT_TRUE(run.update(57, "57 percent completed."));
-    EXPECT_EQ(dialog->GetValue(), 57);
-    run.finish();
+    ProgressWindow window;
+    {
+        tavelon::platform::ProgressScope run(window, "Generating report",
+                                             "Generating report, please wait ...", 100, false);
+        wxGenericProgressDialog* dialog = shownProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(tavelon::test::controlWithId<wxButton>(dialog, wxID_CANCEL), nullptr);
+        EXPECT_FALSE(host->IsEnabled());
+        EXPECT_TRUE(run.update(57, "57 percent completed."));
+        EXPECT_EQ(dialog->GetValue(), 57);
+    }
     EXPECT_EQ(shownProgressDialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
 }
 
 // Made while a dialog of the host runs, the progress window belongs to that dialog: the window
 // manager keeps it above the dialog, and the dialog above the main window when it goes.
-TEST(ProgressRunOverADialog, BelongsToTheDialogAndDisablesIt) {
+TEST(ProgressWindowOverADialog, BelongsToTheDialogAndDisablesIt) {
     HostFrame host;
     wxDialog dialog(host.get(), wxID_ANY, "Eksport / import danych");
     wxWindow* parent = nullptr;
     bool dialogDisabled = false;
     tavelon::test::runModal(dialog, [&] {
-        tavelon::ui::ProgressRun run;
-        run.create("Import", "", 10);
-        parent = run.dialog() ? run.dialog()->GetParent() : nullptr;
+        ProgressWindow window;
+        window.begin("Import", "", 10, true);
+        parent = window.dialog() ? window.dialog()->GetParent() : nullptr;
         dialogDisabled = !dialog.IsThisEnabled();
-        run.finish();
+        window.end();
         dialog.EndModal(wxID_OK);
     });
     EXPECT_EQ(parent, &dialog);
     EXPECT_TRUE(dialogDisabled);
     EXPECT_TRUE(dialog.IsThisEnabled());
+}
+
+// An import counts the bytes of a file that may pass the toolkit's int: the bar is scaled, never
+// overrun. A count the server could not give makes the bar pulse.
+TEST(ProgressWindowCounts, ALongCountIsScaledAndAnUnknownOnePulses) {
+    HostFrame host;
+    ProgressWindow window;
+    window.begin("Import", "", 6'000'000'000L, false);
+    ASSERT_NE(window.dialog(), nullptr);
+    const int range = window.dialog()->GetRange();
+    EXPECT_GT(range, 0);
+    EXPECT_TRUE(window.update(3'000'000'000L, "połowa"));
+    EXPECT_NEAR(window.dialog()->GetValue(), range / 2, 1);
+    EXPECT_TRUE(window.update(5'999'999'999L, "prawie"));
+    EXPECT_LE(window.dialog()->GetValue(), range);
+    window.end();
+
+    window.begin("Eksport", "", -1, true);
+    ASSERT_NE(window.dialog(), nullptr);
+    EXPECT_TRUE(window.update(123'456, "Eksport (123456) ..."));
+    EXPECT_EQ(window.dialog()->GetMessage(), "Eksport (123456) ...");
+    window.end();
+    EXPECT_EQ(window.dialog(), nullptr);
+    EXPECT_TRUE(host->IsEnabled());
 }

@@ -320,6 +320,16 @@ TEST(Utf8Conversion, FromUtf8AgreesWithTheToolkit) {
     EXPECT_EQ(fromUtf8(texts[2]).length(), 13u);
 }
 
+// The program's Polish literals go through the same conversion; a null pointer handed over by a
+// caller of the exports is the empty text, not a crash.
+TEST(Utf8Conversion, LiteralsAndANullPointer) {
+    EXPECT_TRUE(fromUtf8("Wyliczanie amortyzacji – zażółć") ==
+                wxString::FromUTF8("Wyliczanie amortyzacji – zażółć"));
+    EXPECT_EQ(fromUtf8("ł").length(), 1u);
+    const char* none = nullptr;
+    EXPECT_TRUE(fromUtf8(none).empty());
+}
+
 // Back to UTF-8: every well-formed text whole, embedded zeros too; a code point UTF-8 cannot
 // carry (a lone surrogate, one beyond U+10FFFF) becomes "?" alone.
 TEST(Utf8Conversion, ToUtf8KeepsEveryCharacterAndMarksWhatUtf8CannotCarry) {

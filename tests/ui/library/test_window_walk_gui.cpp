@@ -290,13 +290,12 @@ void permission(WindowWalk& walk) {
 }
 
 void progress(WindowWalk& walk) {
-    ProgressRun run;
-    run.create(wxString::FromUTF8("Amortyzacja"), wxString::FromUTF8("Przeliczanie środków..."),
-               10);
-    run.update(3, wxString());
-    ASSERT_NE(run.dialog(), nullptr);
-    walk.look(*run.dialog());
-    run.finish();
+    ProgressWindow window;
+    window.begin("Amortyzacja", "Przeliczanie środków...", 10, true);
+    window.update(3, "");
+    ASSERT_NE(window.dialog(), nullptr);
+    walk.look(*window.dialog());
+    window.end();
 }
 
 void addItem(WindowWalk& walk) {
@@ -401,14 +400,13 @@ void communication(WindowWalk& walk) {
 
 // The sending exchange's progress window with a six-digit count.
 void sendProgress(WindowWalk& walk) {
-    WindowExchangeSink sink(nullptr);
-    const wxString title = wxString::FromUTF8("Wysyłanie danych do urządzenia przenośnego");
-    sink.beginProgress(title);
-    sink.progress(title + " (100000) ...");
+    ProgressWindow window;
+    const std::string title = "Wysyłanie danych do urządzenia przenośnego";
+    tavelon::platform::ProgressScope run(window, title, title + " (000000) ...", -1, false);
+    run.update(100000, title + " (100000) ...");
     auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
     ASSERT_NE(shown, nullptr);
     walk.look(*shown);
-    sink.endProgress();
 }
 
 // The table picker over every table of the schema, the asset register among them.

@@ -58,12 +58,13 @@ struct LibraryFolder {
     TemporaryFolder folder{"tavelon-zerva-stub"};
 };
 
-class Recorded : public ReportProgress {
+class Recorded : public tavelon::platform::SilentProgress {
 public:
-    void show(int percent, const wxString& message) override {
-        shown.emplace_back(percent, message);
+    bool update(long percent, const std::string& message) override {
+        shown.emplace_back(static_cast<int>(percent), wxString::FromUTF8(message));
         if (whenShown)
             whenShown();
+        return true;
     }
     std::vector<std::pair<int, wxString>> shown;
     std::function<void()> whenShown;

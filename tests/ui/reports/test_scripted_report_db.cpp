@@ -22,9 +22,12 @@ namespace {
 
 const std::string nbsp = "\xC2\xA0";
 
-class Counted : public ReportProgress {
+class Counted : public tavelon::platform::SilentProgress {
 public:
-    void show(int percent, const wxString&) override { shown.push_back(percent); }
+    bool update(long percent, const std::string&) override {
+        shown.push_back(static_cast<int>(percent));
+        return true;
+    }
     std::vector<int> shown;
 };
 

@@ -64,20 +64,23 @@ private:
 };
 
 // Records the progress window's title and its last message, and the message boxes.
-class RecordingSink : public ui::ExchangeSink {
+class RecordingSink : public ui::ExchangeSink, public platform::ProgressSink {
 public:
     Lines shown;
     std::string lastProgress;
     int progressCalls = 0;
 
-    void beginProgress(const wxString& title) override {
-        shown.push_back("progress " + title.utf8_string());
+    platform::ProgressSink& progress() override { return *this; }
+    void begin(const std::string& title, const std::string&, long, bool) override {
+        shown.push_back("progress " + title);
     }
-    void progress(const wxString& message) override {
+    bool update(long, const std::string& message) override {
         ++progressCalls;
-        lastProgress = message.utf8_string();
+        lastProgress = message;
+        return true;
     }
-    void endProgress() override { shown.push_back("progress end"); }
+    void resize(int, int) override {}
+    void end() override { shown.push_back("progress end"); }
     void notice(const wxString& text) override { shown.push_back("notice " + text.utf8_string()); }
 };
 

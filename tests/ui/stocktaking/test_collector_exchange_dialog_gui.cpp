@@ -6,6 +6,7 @@
 #include "tests/support/window_controls.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
+#include "ui/core/progress.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_device.h"
@@ -73,6 +74,10 @@ private:
 
 class CommunicationDialogTest : public tavelon::test::DatabaseTest {
 protected:
+    // The progress window, installed as the library's start installs it.
+    ProgressWindow progressWindow_;
+    tavelon::platform::ScopedProgressSink progressInstalled_{progressWindow_};
+
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         keepTables({"Tavelon", "Budynki"});

@@ -8,6 +8,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
 #include "ui/core/database.h"
+#include "ui/core/progress.h"
 #include "ui/stocktaking/mobile_device.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,10 @@ private:
 
 class ReceiveDialogTest : public tavelon::test::DatabaseTest {
 protected:
+    // The progress window, installed as the library's start installs it.
+    ProgressWindow progressWindow_;
+    tavelon::platform::ScopedProgressSink progressInstalled_{progressWindow_};
+
     static void SetUpTestSuite() {
         DatabaseTest::SetUpTestSuite();
         keepTables({"Tavelon", "Historia", "Budynki", "Spisy"});

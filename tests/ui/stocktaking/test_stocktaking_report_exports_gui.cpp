@@ -1,9 +1,9 @@
 // inventory_report_dialog and differences_report_dialog as the program calls them: the built
 // library in a toolkit host runs the shipped templates on the suite's stocktaking history and
-// shows the page in the report window; a template that cannot be read or run shows none.
+// shows the page in the report window (a template that cannot be read or run is tried where the
+// window is given the program's folder).
 
 #include "tests/support/library_host_fixture.h"
-#include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/modal_answers.h"
@@ -13,13 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/webview.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 using tavelon::test::Answers;
 using tavelon::test::clickButton;
@@ -30,31 +27,6 @@ using tavelon::ui::testing::waitFor;
 namespace {
 
 enum { closeId = 6004 };
-
-// The library takes its templates from the folder of the application's first argument: for a
-// while, a folder of the test's own.
-class ProgramFolder {
-public:
-    explicit ProgramFolder(const std::filesystem::path& folder) {
-        for (int i = 0; i < wxTheApp->argc; ++i)
-            kept_.push_back(wxTheApp->argv[i].utf8_string());
-        set((folder / "tavelon").string());
-    }
-    ~ProgramFolder() { set(kept_.front()); }
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
-
-private:
-    void set(const std::string& first) {
-        std::vector<std::string> arguments = kept_;
-        arguments.front() = first;
-        std::vector<char*> pointers;
-        for (std::string& argument : arguments)
-            pointers.push_back(argument.data());
-        wxTheApp->argv.Init(static_cast<int>(pointers.size()), pointers.data());
-    }
-    std::vector<std::string> kept_;
-};
 
 class StocktakingReportsInHost : public tavelon::test::LibraryHostTest {
 protected:
@@ -169,21 +141,4 @@ TEST_F(StocktakingReportsInHost, TheDifferencesReportShowsShortagesAndSurpluses)
     EXPECT_TRUE(contains(text, "Stół")) << text;
     EXPECT_TRUE(contains(text, "Szafa")) << text;
     EXPECT_TRUE(contains(text, "Niedobory: 1, nadwyżki: 1")) << text;
-}
-
-TEST_F(StocktakingReportsInHost, ATemplateThatCannotBeReadOrRunShowsNoWindow) {
-    tavelon::test::TemporaryFolder folder("tavelon-stocktaking-host");
-    std::filesystem::create_directories(folder / "resources/Reports");
-    std::ofstream(folder / "resources/ReportHeader.txt") << "<p>Nagłówek</p>";
-    std::ofstream(folder / "resources/Reports/differences_report.html.zrv")
-        << "{error('szablon zepsuty')}";
-    const ProgramFolder program(folder.path());
-    {
-        // No step: a window that opens fails the test.
-        Answers answers;
-        differences("Spis 2024", "");
-        inventory("Spis 2024", "", "");
-    }
-    EXPECT_TRUE(logged("szablon zepsuty")) << allLogged();
-    EXPECT_TRUE(logged("inventory_report.html.zrv")) << allLogged();
 }

@@ -22,11 +22,6 @@ namespace {
 const std::string nbsp = "\xC2\xA0";
 const char* const header = "<p class=\"firma\">Zakład \"Łąka\" & Syn</p>";
 
-class Silent : public ReportProgress {
-public:
-    void show(int, const wxString&) override {}
-};
-
 class StocktakingPages : public tavelon::test::StocktakingHistoryTest {
 protected:
     void SetUp() override {
@@ -40,7 +35,7 @@ protected:
     std::optional<std::string> page(const std::optional<StocktakingReport>& report) {
         if (!report)
             return std::nullopt;
-        Silent progress;
+        tavelon::platform::SilentProgress progress;
         const auto made = runReportScript(report->script, wxString::FromUTF8(connectionString()),
                                           report->constants, report->arrayConstants, progress,
                                           tavelon::test::builtFile());

@@ -2,14 +2,18 @@
 // page header with the program's signature, the page the template made.
 
 #include "tests/support/log_capture.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
+#include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/stocktaking/stocktaking_reports_window.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using tavelon::test::Answers;
@@ -51,9 +55,10 @@ TEST_F(StocktakingReportWindow, BothReportsShowTheirPageInTheWebBrowserUnderTheS
             Answers answers;
             answers.add(look(seen));
             if (differences)
-                showDifferencesReport(nullptr, "Spis 2024", "\"Budynek\" = 'B'", true);
+                showDifferencesReport(nullptr, "Spis 2024", "\"Budynek\" = 'B'", true,
+                                      applicationDir());
             else
-                showInventoryReport(nullptr, "Spis 2024", "", "Komisja 1", false);
+                showInventoryReport(nullptr, "Spis 2024", "", "Komisja 1", false, applicationDir());
         }
         EXPECT_TRUE(seen.reportWindow);
         EXPECT_TRUE(seen.webBrowser);
@@ -71,10 +76,30 @@ TEST_F(StocktakingReportWindow, NoWindowWhenTheStocktakingCannotBeRead) {
     {
         // No step: a window that opens fails the test.
         Answers answers;
-        showInventoryReport(nullptr, "Spis 2024", "", "", false);
+        showInventoryReport(nullptr, "Spis 2024", "", "", false, applicationDir());
     }
     EXPECT_TRUE(log.contains(wxLOG_Error, "Spis 2024"));
     db().execute("ALTER TABLE \"Spisy_x\" RENAME TO \"Spisy\"");
+}
+
+// The templates come from the program's folder the window is given: one that is not there or
+// whose script fails shows no window, and why is logged.
+TEST_F(StocktakingReportWindow, ATemplateThatCannotBeReadOrRunShowsNoWindow) {
+    tavelon::test::TemporaryFolder folder("tavelon-stocktaking-templates");
+    std::filesystem::create_directories(folder / "resources/Reports");
+    std::ofstream(folder / "resources/ReportHeader.txt") << "<p>Nagłówek</p>";
+    std::ofstream(folder / "resources/Reports/differences_report.html.zrv")
+        << "{error('szablon zepsuty')}";
+    const wxString programDir = wxString::FromUTF8(folder.path().string());
+    tavelon::test::LogCapture log;
+    {
+        // No step: a window that opens fails the test.
+        Answers answers;
+        showDifferencesReport(nullptr, "Spis 2024", "", true, programDir);
+        showInventoryReport(nullptr, "Spis 2024", "", "", false, programDir);
+    }
+    EXPECT_TRUE(log.anyContains("szablon zepsuty"));
+    EXPECT_TRUE(log.anyContains("inventory_report.html.zrv"));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ protected:
         settings.path = wxString::FromUTF8(path);
         settings.delimiter = delimiter;
         settings.headers = headers;
-        NoProgress progress;
+        tavelon::platform::SilentProgress progress;
         return ExportRun(database(), settings).run(progress);
     }
 
@@ -72,7 +72,7 @@ protected:
         settings.delimiter = delimiter;
         settings.headers = headers;
         settings.replace = replace;
-        NoProgress progress;
+        tavelon::platform::SilentProgress progress;
         return ImportRun(database(), settings).run(progress);
     }
 
@@ -122,7 +122,7 @@ TEST_F(ExportImportTest, TheCurrentViewIsExportedThroughItsOwnStatement) {
     settings.viewSql = "SELECT id, nazwa FROM wymiana WHERE id > 1 ORDER BY id DESC";
     settings.tableName = "wymiana";
     settings.path = wxString::FromUTF8(file("widok.txt"));
-    NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const RunResult result = ExportRun(database(), settings).run(progress);
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(readFile(file("widok.txt")), "3\t\\u0416, przecinek; \x9crednik\r\n2\t\\x4eULL\r\n");
@@ -230,7 +230,7 @@ TEST_F(ExportImportTest, ADestinationThatCannotBeWrittenIsAnErrorNotASuccess) {
     ExportSettings settings;
     settings.viewSql = "SELECT nic FROM wymiana";
     settings.path = wxString::FromUTF8(file("zly.txt"));
-    NoProgress progress;
+    tavelon::platform::SilentProgress progress;
     const RunResult result = ExportRun(database(), settings).run(progress);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
     EXPECT_TRUE(contains(result.error, "Error executing query:\nSELECT nic FROM wymiana"));

@@ -1,0 +1,52 @@
+#include "platform/progress.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace tavelon::platform {
+
+namespace {
+
+std::atomic<ProgressSink*> installedSink{nullptr};
+
+} // namespace
+
+ProgressSink& ProgressSink::current() {
+    static SilentProgress silent;
+    ProgressSink* sink = installedSink.load();
+    return sink ? *sink : silent;
+}
+
+ScopedProgressSink::ScopedProgressSink(ProgressSink& sink)
+    : previous_(installedSink.exchange(&sink)) {}
+
+ScopedProgressSink::~ScopedProgressSink() {
+    installedSink.store(previous_);
+}
+
+ProgressScope::ProgressScope(ProgressSink& sink, const std::string& title,
+                             const std::string& message, long maximum, bool cancellable)
+    : sink_(sink)
+    , maximum_(maximum) {
+    sink_.begin(title, message, maximum, cancellable);
+}
+
+ProgressScope::~ProgressScope() {
+    sink_.end();
+}
+
+bool ProgressScope::update(long value, const std::string& message) {
+    if (cancelled_)
+        return false;
+    // A count that grew or shrank since the maximum was taken still stays on the bar.
+    if (maximum_ >= 0)
+        value = std::clamp(value, 0L, maximum_);
+    cancelled_ = !sink_.update(value, message);
+    return !cancelled_;
+}
+
+void ProgressScope::resize(int width, int height) {
+    sink_.resize(width, height);
+}
+
+} // namespace tavelon::platform
