@@ -145,21 +145,22 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
     form.SetAlign(&bar, alRight);
     EXPECT_EQ(bar.GetRect(), wxRect(400, 0, 100, 320));
 
-    bool centred = false;
+    wxPoint offCentre(-1000, -1000);
+    wxSize frame;
     WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
         waitUntilPlaced(shown);
         const wxRect screen = wxDisplay(&shown).GetGeometry();
         const wxRect rect = shown.GetRect();
-        const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        const wxPoint screenMiddle(screen.x + screen.width / 2, screen.y + screen.height / 2);
-        // Centred by the toolkit from the frame it learnt on earlier windows, which may be a
-        // few pixels off this one's under a window manager.
-        centred =
-            std::abs(middle.x - screenMiddle.x) <= 2 && std::abs(middle.y - screenMiddle.y) <= 3;
+        offCentre = wxPoint(rect.x + rect.width / 2 - (screen.x + screen.width / 2),
+                            rect.y + rect.height / 2 - (screen.y + screen.height / 2));
+        frame = rect.GetSize() - shown.GetClientSize();
         shown.EndModal(mrOk);
     }});
     EXPECT_EQ(form.ShowModal(), mrOk);
-    EXPECT_TRUE(centred);
+    // Centred by the toolkit before the window manager has told it the frame it adds (the first
+    // window of a process, on a busy machine): off by at most half that frame.
+    EXPECT_LE(std::abs(offCentre.x), frame.x / 2 + 1) << offCentre.y;
+    EXPECT_LE(std::abs(offCentre.y), frame.y / 2 + 1) << offCentre.x;
 }
 
 TEST(ToolbarButton, ClosesItsModalFormWithItsResultAfterItsHandlerRan) {
