@@ -1,6 +1,9 @@
 #include "main/accounting/balance_history.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <system_error>
 #include <tuple>
 
 namespace tavelon::accounting {
@@ -25,6 +28,72 @@ std::size_t BalanceHistory::memoryBytes() const {
         2 * sizeof(void*) + sizeof(void*);
     return versions_.capacity() * sizeof(HistoryVersion) + items_.size() * node +
            items_.bucket_count() * sizeof(void*);
+}
+
+namespace {
+
+// A whole number filling the field, or the value for an empty one.
+bool wholeField(std::string_view field, int ifEmpty, int& out) {
+    if (field.empty()) {
+        out = ifEmpty;
+        return true;
+    }
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), out);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
+// An amount exactly as the server wrote it; zero for a null.
+bool amountField(std::string_view field, TMoney& out) {
+    out = TMoney();
+    if (field.empty())
+        return true;
+    const std::optional<TMoney> amount = TMoney::fromDecimalText(field);
+    if (!amount)
+        return false;
+    out = *amount;
+    return true;
+}
+
+bool foldedVersion(std::string_view text, HistoryVersion& v) {
+    // Nine fields, every one of them there.
+    constexpr std::size_t kFields = 9;
+    std::string_view fields[kFields];
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < kFields; ++f) {
+        const std::size_t end = text.find(',', start);
+        if ((end == std::string_view::npos) != (f + 1 == kFields))
+            return false;
+        fields[f] = text.substr(start, end - start);
+        start = end + 1;
+    }
+    int flags = 0;
+    if (!wholeField(fields[0], kNoDate, v.dataDate) ||
+        !wholeField(fields[1], kNoDate, v.calculatedDate) ||
+        !wholeField(fields[2], kNoDate, v.writtenDate) ||
+        !wholeField(fields[3], kNoTime, v.writtenTime) || !wholeField(fields[4], 0, flags) ||
+        !amountField(fields[5], v.value[kTax]) || !amountField(fields[6], v.depreciation[kTax]) ||
+        !amountField(fields[7], v.value[kBalance]) ||
+        !amountField(fields[8], v.depreciation[kBalance]))
+        return false;
+    v.openingBalance = (flags & kOpeningBalanceFlag) != 0;
+    v.gone = (flags & kGoneFlag) != 0;
+    return true;
+}
+
+} // namespace
+
+bool addFoldedVersions(std::int64_t id, std::string_view folded, BalanceHistory& history) {
+    for (;;) {
+        const std::size_t end = folded.find(';');
+        HistoryVersion v;
+        v.id = id;
+        if (!foldedVersion(folded.substr(0, end), v))
+            return false;
+        history.add(v);
+        if (end == std::string_view::npos)
+            return true;
+        folded.remove_prefix(end + 1);
+    }
 }
 
 namespace {
