@@ -65,11 +65,12 @@ private:
     std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> items_;
 };
 
-// Adds the versions of one item as the server folds them into one text, in their order: each
-// "data,calculated,written,time,flags,value,depreciation,balance value,balance depreciation"
-// (dates yyyymmdd, the time in seconds, flags of the two above, amounts in the server's
-// decimal text, an empty field for a null), versions separated by ";". False for a text of another
-// form (the versions before the bad one are added).
+// Adds the versions of one item as the server folds them into one text, in any order, and
+// puts them in the written order: each "data,calculated,written,time,flags,value,
+// depreciation,balance value,balance depreciation" (dates as days since 1 January 2000, the
+// time in seconds, flags of the two above, amounts in the server's decimal text, an empty
+// field for a null), versions separated by ";". False for a text of another form (nothing of
+// the item is added then).
 bool addFoldedVersions(std::int64_t id, std::string_view folded, BalanceHistory& history);
 
 // The figures of one item's versions for a period: what was read before with one statement

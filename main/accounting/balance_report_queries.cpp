@@ -131,8 +131,9 @@ std::string BalanceReports::historySelect(const std::string& itemCondition) cons
         const auto text = [](const std::string& expression) {
             return "COALESCE(CAST(" + expression + " AS TEXT),'')";
         };
+        // Day numbers and seconds: the server's date formatting costs more than the rest.
         const auto day = [&](std::string_view name) {
-            return text("to_char(" + column(name) + ",'YYYYMMDD')");
+            return text(column(name) + "-DATE '2000-01-01'");
         };
         const auto among = [](std::string_view name,
                               std::initializer_list<std::string_view> values) {
@@ -144,7 +145,8 @@ std::string BalanceReports::historySelect(const std::string& itemCondition) cons
         const std::string version =
             day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
             day(schema::colModificationDate) + "||','||" +
-            text("to_char(" + column(schema::colModificationTime) + ",'SSSS')") +
+            text("CAST(floor(date_part('epoch'," + column(schema::colModificationTime) +
+                 ")) AS INTEGER)") +
             "||','||CAST(CASE WHEN " + among(schema::colDocumentType, {kOpeningBalance}) +
             " THEN " + std::to_string(kOpeningBalanceFlag) + " ELSE 0 END+CASE WHEN " +
             among(schema::colStatus, {schema::statusLiquidated, schema::statusHandedOver,
@@ -154,8 +156,10 @@ std::string BalanceReports::historySelect(const std::string& itemCondition) cons
             text(column(schema::colAccumulated)) + "||','||" +
             text(column(schema::colInitialValueBal)) + "||','||" +
             text(column(schema::colAccumulatedBal));
-        return "SELECT " + id + ",string_agg(" + version + ",';' ORDER BY " + written + ")" + from +
-               " GROUP BY " + id + " ORDER BY " + id;
+        // In no order inside an item: a sort of every item's versions on the server costs more
+        // than the read; addFoldedVersions puts them in the written order.
+        return "SELECT " + id + ",string_agg(" + version + ",';')" + from + " GROUP BY " + id +
+               " ORDER BY " + id;
     }
     return "SELECT " + id + "," + column(schema::colDataDate) + "," +
            column(schema::colLastCalculationDate) + "," + column(schema::colModificationDate) +

@@ -252,7 +252,7 @@ TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
     history({2, "2026-03-01", "2026-03-01 10:00:00", 500.00, 1.00, nullptr, "przekazany"});
     history(
         {2, "2026-03-01", "2026-03-01 10:00:01", 500.00, 1.00, nullptr, "zwrócony właścicielowi"});
-    history({4, "2026-03-01", "2026-03-01 10:00:00", 99.99, 0.01});
+    history({4, "1995-03-01", "2026-03-01 10:00:00", 99.99, 0.01});
     // Unconfirmed versions are not read either way.
     history({2, "2026-04-01", "2026-04-01 09:00:00", 7.00, 0.00});
     exec("UPDATE \"Historia\" SET \"Dane Potwierdzone\" = 'nie' WHERE \"Data Danych\" = "
@@ -294,7 +294,7 @@ TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
     EXPECT_EQ(rows[2], "1 20260201 20260131 20260201 28800 0.00/0.00 0.00/0.00");
     EXPECT_EQ(rows[4], "2 20260301 99999999 20260301 36001 gone 500.00/1.00 500.00/1.00");
     EXPECT_EQ(rows[5], "3 20250102 20250102 20250102 28801 1000.01/0.01 2000.00/1.00");
-    EXPECT_EQ(rows.back(), "4 20260301 99999999 20260301 36000 99.99/0.01 99.99/0.01");
+    EXPECT_EQ(rows.back(), "4 19950301 99999999 20260301 36000 99.99/0.01 99.99/0.01");
 }
 
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {
