@@ -1,7 +1,11 @@
 #include "main/accounting/balance_history.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
+#include <system_error>
 #include <tuple>
+#include <vector>
 
 namespace tavelon::accounting {
 
@@ -25,6 +29,120 @@ std::size_t BalanceHistory::memoryBytes() const {
         2 * sizeof(void*) + sizeof(void*);
     return versions_.capacity() * sizeof(HistoryVersion) + items_.size() * node +
            items_.bucket_count() * sizeof(void*);
+}
+
+namespace {
+
+// A whole number filling the field, or the value for an empty one.
+bool wholeField(std::string_view field, int ifEmpty, int& out) {
+    if (field.empty()) {
+        out = ifEmpty;
+        return true;
+    }
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), out);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
+// An amount exactly as the server wrote it; zero for a null.
+bool amountField(std::string_view field, TMoney& out) {
+    out = TMoney();
+    if (field.empty())
+        return true;
+    const std::optional<TMoney> amount = TMoney::fromDecimalText(field);
+    if (!amount)
+        return false;
+    out = *amount;
+    return true;
+}
+
+// Days since 1 January 2000 as yyyymmdd, in the proleptic Gregorian calendar.
+int dayNumberOf(int days) {
+    // Counted from 1 March 0000, so that the leap day ends each year of the cycle.
+    const long z = static_cast<long>(days) + 730425;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long dayOfEra = z - era * 146097;
+    const long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long shifted = (5 * dayOfYear + 2) / 153;
+    const long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const long month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return dayNumber(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
+// A date field: days since 1 January 2000, or empty for a null.
+bool dateField(std::string_view field, int& out) {
+    int days = 0;
+    if (!wholeField(field, kNoDate, days))
+        return false;
+    out = field.empty() ? kNoDate : dayNumberOf(days);
+    return true;
+}
+
+bool foldedVersion(std::string_view text, HistoryVersion& v) {
+    // Nine fields, every one of them there.
+    constexpr std::size_t kFields = 9;
+    std::string_view fields[kFields];
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < kFields; ++f) {
+        const std::size_t end = text.find(',', start);
+        if ((end == std::string_view::npos) != (f + 1 == kFields))
+            return false;
+        fields[f] = text.substr(start, end - start);
+        start = end + 1;
+    }
+    int flags = 0;
+    if (!dateField(fields[0], v.dataDate) || !dateField(fields[1], v.calculatedDate) ||
+        !dateField(fields[2], v.writtenDate) || !wholeField(fields[3], kNoTime, v.writtenTime) ||
+        !wholeField(fields[4], 0, flags) || !amountField(fields[5], v.value[kTax]) ||
+        !amountField(fields[6], v.depreciation[kTax]) ||
+        !amountField(fields[7], v.value[kBalance]) ||
+        !amountField(fields[8], v.depreciation[kBalance]))
+        return false;
+    v.openingBalance = (flags & kOpeningBalanceFlag) != 0;
+    v.gone = (flags & kGoneFlag) != 0;
+    return true;
+}
+
+} // namespace
+
+bool addFoldedVersions(std::int64_t id, std::string_view folded, BalanceHistory& history) {
+    // An item has a few versions: most fit here without an allocation.
+    constexpr std::size_t kInPlace = 8;
+    HistoryVersion inPlace[kInPlace];
+    std::vector<HistoryVersion> more;
+    std::size_t count = 0;
+    for (;;) {
+        const std::size_t end = folded.find(';');
+        HistoryVersion v;
+        v.id = id;
+        if (!foldedVersion(folded.substr(0, end), v))
+            return false;
+        if (count < kInPlace) {
+            inPlace[count] = v;
+        } else {
+            if (more.empty())
+                more.assign(inPlace, inPlace + kInPlace);
+            more.push_back(v);
+        }
+        ++count;
+        if (end == std::string_view::npos)
+            break;
+        folded.remove_prefix(end + 1);
+    }
+    const std::span<HistoryVersion> versions =
+        more.empty() ? std::span<HistoryVersion>(inPlace, count) : std::span(more);
+    // The written order: modification date, time, then the data date; a null after any value.
+    // Versions equal in all three keep the order they came in.
+    std::stable_sort(versions.begin(), versions.end(),
+                     [](const HistoryVersion& a, const HistoryVersion& b) {
+                         return std::tie(a.writtenDate, a.writtenTime, a.dataDate) <
+                                std::tie(b.writtenDate, b.writtenTime, b.dataDate);
+                     });
+    for (const HistoryVersion& v : versions)
+        history.add(v);
+    return true;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ struct HistoryVersion {
     TMoney depreciation[2];
 };
 
+// The flags of a folded version (below).
+inline constexpr int kOpeningBalanceFlag = 1;
+inline constexpr int kGoneFlag = 2;
+
 // The days of a report's period, both included, as yyyymmdd.
 struct Period {
     int from = 0;
@@ -59,6 +64,14 @@ private:
     // Each item's first version and count.
     std::unordered_map<std::int64_t, std::pair<std::size_t, std::size_t>> items_;
 };
+
+// Adds the versions of one item as the server folds them into one text, in any order, and
+// puts them in the written order: each "data,calculated,written,time,flags,value,
+// depreciation,balance value,balance depreciation" (dates as days since 1 January 2000, the
+// time in seconds, flags of the two above, amounts in the server's decimal text, an empty
+// field for a null), versions separated by ";". False for a text of another form (nothing of
+// the item is added then).
+bool addFoldedVersions(std::int64_t id, std::string_view folded, BalanceHistory& history);
 
 // The figures of one item's versions for a period: what was read before with one statement
 // per figure, now taken from the versions in memory.

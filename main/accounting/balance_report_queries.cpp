@@ -11,6 +11,9 @@
 #include "platform/odbc/cursor.h"
 #include "platform/schema_names.h"
 
+#include <initializer_list>
+#include <stdexcept>
+
 namespace tavelon::accounting {
 
 namespace {
@@ -27,7 +30,9 @@ constexpr std::string_view kOpeningBalance = "BO";
 
 const std::string kQueryStatusColumn = str(schema::colStatus);
 
-// The columns read, in this order.
+// The columns read, in this order, where the server does not fold each item's versions into
+// one text (PostgreSQL does: the driver's conversion of a date cell costs more than the rest of
+// the read, and every row and cell has its own cost).
 enum HistoryColumn {
     hId,
     hDataDate,
@@ -108,18 +113,60 @@ std::string BalanceReports::itemSelection() const {
     return "((NOT (" + e + " OR (" + g + "))) " + f + ")";
 }
 
+bool BalanceReports::foldedHistory() const {
+    return folded_ && unifier_.dialect() == kestrel::ISqlUnifier::PostgreSql;
+}
+
 std::string BalanceReports::historySelect(const std::string& itemCondition) const {
     const std::string id = column(schema::colItemId);
+    const std::string from = " FROM " + Literal("Historia") + " WHERE " +
+                             column(schema::colDataConfirmed) + "=" +
+                             sqlLiteral(str(schema::valueYes)) + " AND " + id + " IN (SELECT " +
+                             id + " FROM " + Literal("Tavelon") + " WHERE " + itemCondition + ")";
+    const std::string written = column(schema::colModificationDate) + "," +
+                                column(schema::colModificationTime) + "," +
+                                column(schema::colDataDate);
+    if (foldedHistory()) {
+        // Every field as text, a null as an empty one.
+        const auto text = [](const std::string& expression) {
+            return "COALESCE(CAST(" + expression + " AS TEXT),'')";
+        };
+        // Day numbers and seconds: the server's date formatting costs more than the rest.
+        const auto day = [&](std::string_view name) {
+            return text(column(name) + "-DATE '2000-01-01'");
+        };
+        const auto among = [](std::string_view name,
+                              std::initializer_list<std::string_view> values) {
+            std::string list;
+            for (const std::string_view value : values)
+                list += (list.empty() ? "" : ",") + sqlLiteral(str(value));
+            return column(name) + " IN (" + list + ")";
+        };
+        const std::string version =
+            day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
+            day(schema::colModificationDate) + "||','||" +
+            text("CAST(floor(date_part('epoch'," + column(schema::colModificationTime) +
+                 ")) AS INTEGER)") +
+            "||','||CAST(CASE WHEN " + among(schema::colDocumentType, {kOpeningBalance}) +
+            " THEN " + std::to_string(kOpeningBalanceFlag) + " ELSE 0 END+CASE WHEN " +
+            among(schema::colStatus, {schema::statusLiquidated, schema::statusHandedOver,
+                                      schema::statusReturnedToOwner}) +
+            " THEN " + std::to_string(kGoneFlag) + " ELSE 0 END AS TEXT)||','||" +
+            text(column(schema::colInitialValue)) + "||','||" +
+            text(column(schema::colAccumulated)) + "||','||" +
+            text(column(schema::colInitialValueBal)) + "||','||" +
+            text(column(schema::colAccumulatedBal));
+        // In no order inside an item: a sort of every item's versions on the server costs more
+        // than the read; addFoldedVersions puts them in the written order.
+        return "SELECT " + id + ",string_agg(" + version + ",';')" + from + " GROUP BY " + id +
+               " ORDER BY " + id;
+    }
     return "SELECT " + id + "," + column(schema::colDataDate) + "," +
            column(schema::colLastCalculationDate) + "," + column(schema::colModificationDate) +
            "," + column(schema::colModificationTime) + "," + column(schema::colDocumentType) + "," +
            column(schema::colStatus) + "," + column(schema::colInitialValue) + "," +
            column(schema::colAccumulated) + "," + column(schema::colInitialValueBal) + "," +
-           column(schema::colAccumulatedBal) + " FROM " + Literal("Historia") + " WHERE " +
-           column(schema::colDataConfirmed) + "=" + sqlLiteral(str(schema::valueYes)) + " AND " +
-           id + " IN (SELECT " + id + " FROM " + Literal("Tavelon") + " WHERE " + itemCondition +
-           ") ORDER BY " + id + "," + column(schema::colModificationDate) + "," +
-           column(schema::colModificationTime) + "," + column(schema::colDataDate);
+           column(schema::colAccumulatedBal) + from + " ORDER BY " + id + "," + written;
 }
 
 BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, const char* failure) {
@@ -130,6 +177,14 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
             throw BalanceReportAbandoned("no database");
         odbc::Cursor rows =
             db->connection().openCursor(historySelect(itemCondition), {}, {1024, false});
+        if (foldedHistory()) {
+            while (rows.next()) {
+                const std::int64_t id = rows.cell(hId).integer;
+                if (!addFoldedVersions(id, rows.cell(hId + 1).text, history))
+                    throw std::runtime_error("unreadable history of item " + std::to_string(id));
+            }
+            return history;
+        }
         HistoryVersion v;
         while (rows.next()) {
             v.id = rows.cell(hId).integer;

@@ -126,6 +126,10 @@ public:
     // condition on the asset table, and its read through a cursor. A failed read is reported
     // (as the condition named) and raises BalanceReportAbandoned.
     std::string historySelect(const std::string& itemCondition) const;
+    // Whether the server folds each item's versions into one text (PostgreSQL, unless turned
+    // off; the row-per-version read also serves to check the folded one against it).
+    bool foldedHistory() const;
+    void setFoldedHistory(bool on) { folded_ = on; }
     BalanceHistory readHistory(const std::string& itemCondition, const char* failure);
 
 private:
@@ -161,6 +165,7 @@ private:
     int kind_ = 1;
     bool planned_ = false;
     std::string headerFile_;
+    bool folded_ = true;
 
     // The history of the section being built, and whether its rows show inventory numbers
     // instead of IDs; unset outside a section.

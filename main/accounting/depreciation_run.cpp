@@ -14,6 +14,7 @@
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -342,6 +343,27 @@ private:
     std::vector<std::int64_t> keys_;
 };
 
+// The rows of the table with only the columns the step reads that the table has; a column it
+// lacks is missing from the rows as it is from the whole row.
+std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string& table) {
+    std::unique_ptr<TmQuery> empty =
+        database.openQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
+    if (!empty)
+        return nullptr;
+    std::string list;
+    std::vector<const kestrel::TField*> taken;
+    for (const std::string_view column : ItemColumns::names()) {
+        const kestrel::TField* field = empty->FindField(std::string(column));
+        if (!field || std::find(taken.begin(), taken.end(), field) != taken.end())
+            continue;
+        taken.push_back(field);
+        list += (list.empty() ? "" : ",") + kestrel::Literal(field->FieldName());
+    }
+    if (list.empty())
+        return nullptr;
+    return database.openQuery("SELECT " + list + " FROM " + kestrel::Literal(table));
+}
+
 // An asset that left the register (liquidated, handed over, returned to its owner) keeps its
 // values as at leaving: the run neither calculates nor writes its row, nor gives it a new
 // history version.
@@ -482,7 +504,12 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         }
 
         kestrel::ITableDefinition& definition = context_.tavelonDef();
-        std::unique_ptr<TmQuery> rows = definition.openTable();
+        const bool setBased =
+            batched_ && database_.sqlUnifier()->dialect() == kestrel::ISqlUnifier::PostgreSql;
+        // The batched writer needs only the step's columns: the rest of a wide row would be
+        // read and converted for nothing. The table updater takes its keys from whole rows.
+        std::unique_ptr<TmQuery> rows =
+            setBased ? openStepColumns(database_, definition.tableName()) : definition.openTable();
         if (!rows) {
             report("Nie udało się odczytać tabeli Tavelon.");
             return RunResult::Failed;
@@ -494,8 +521,6 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const int total = rows->RecordCount();
 
         std::unique_ptr<RowWriter> writer;
-        const bool setBased =
-            batched_ && database_.sqlUnifier()->dialect() == kestrel::ISqlUnifier::PostgreSql;
         if (setBased) {
             const std::string history = definition.historyTableDef()
                                             ? definition.historyTableDef()->tableName()

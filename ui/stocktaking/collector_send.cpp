@@ -70,6 +70,60 @@ bool readRows(Database& database, const wxString& sql, const std::vector<odbc::V
     });
 }
 
+// Looks texts up by their view, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// The items to send in the view's order, the texts of each item's fields one after another in
+// one string: a hundred thousand items cost no allocation each.
+class SentItems {
+public:
+    explicit SentItems(std::size_t fields)
+        : fields_(fields) {}
+
+    void add(std::string_view field) {
+        text_ += field;
+        ends_.push_back(text_.size());
+    }
+    // The place in the view of the item whose fields come next, where they come out of order.
+    void place(std::int64_t position) {
+        if (!positions_.empty() && position < positions_.back())
+            ordered_ = false;
+        positions_.push_back(position);
+    }
+    // Puts the items in the order of their places once all have come.
+    void order() {
+        if (ordered_)
+            return;
+        order_.resize(positions_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::size_t a, std::size_t b) { return positions_[a] < positions_[b]; });
+    }
+    std::size_t size() const { return ends_.size() / fields_; }
+    std::string_view field(std::size_t item, std::size_t field) const {
+        const std::size_t at = (order_.empty() ? item : order_[item]) * fields_ + field;
+        const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
+        return std::string_view(text_).substr(begin, ends_[at] - begin);
+    }
+
+    // Items of the view not in the register.
+    std::size_t missing = 0;
+
+private:
+    std::size_t fields_;
+    std::string text_;
+    std::vector<std::size_t> ends_;
+    std::vector<std::int64_t> positions_;
+    bool ordered_ = true;
+    std::vector<std::size_t> order_;
+};
+
 // One location column of the asset table and, when it has a lookup table, that table's
 // locations read once.
 struct LocationColumn {
@@ -78,15 +132,15 @@ struct LocationColumn {
     // code and value of every row of the lookup table, in the order they came.
     std::vector<std::pair<wxString, wxString>> locations;
     // The code of a stored value: the first row that holds it.
-    std::unordered_map<std::string, std::string> codeOf;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
 
     // The part of a location path the stored value gives.
-    const std::string& part(const std::string& value) const {
+    std::string_view part(std::string_view value) const {
         const std::string* code = codeFor(value);
-        return code ? *code : value;
+        return code ? std::string_view(*code) : value;
     }
     // The lookup table's code of the stored value; none when the value is sent itself.
-    const std::string* codeFor(const std::string& value) const {
+    const std::string* codeFor(std::string_view value) const {
         if (lookupTable.empty())
             return nullptr;
         const auto found = codeOf.find(value);
@@ -105,7 +159,7 @@ bool codeCarried(const LocationColumn& location, const wxString& code) {
     return false;
 }
 
-bool partCarried(const LocationColumn& location, const std::string& value) {
+bool partCarried(const LocationColumn& location, std::string_view value) {
     // Checked on the stored text: the message's conversion only for a code refused.
     if (const std::string* code = location.codeFor(value))
         return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
@@ -157,6 +211,100 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
     return true;
 }
 
+// The two reads where the view cannot be joined: its items, then their fields; false with the
+// failure logged.
+bool readViewItems(Database& database, const wxString& viewSql, const wxString& view,
+                   const wxString& fieldList, SentItems& items) {
+    std::vector<std::int64_t> viewItems;
+    bool hasIdColumn = false;
+    const auto readView = [&](const wxString& sql) {
+        viewItems.clear();
+        hasIdColumn = false;
+        return database.useConnection([&](odbc::Connection& connection) {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8(sql));
+            if (!statement.hasResultSet())
+                throw odbc::Error("24000", 0, "the statement gives no rows");
+            odbc::Cursor cursor = statement.cursor(blockRows);
+            std::size_t idColumn = 0;
+            for (; idColumn < cursor.columnCount(); ++idColumn)
+                if (cursor.columns()[idColumn].name == itemIdColumn)
+                    break;
+            if (idColumn == cursor.columnCount())
+                return;
+            hasIdColumn = true;
+            cursor.setCellType(idColumn, odbc::CellType::Integer);
+            while (cursor.next())
+                if (!cursor.isNull(idColumn))
+                    viewItems.push_back(cursor.cell(idColumn).integer);
+        });
+    };
+    const bool viewRead =
+        (readView("SELECT " + Literal(itemIdColumn) + " FROM (" + view + ") AS v") &&
+         hasIdColumn) ||
+        readView(viewSql);
+    if (!viewRead) {
+        readFailed(fromUtf8("Nie można odczytać przedmiotów bieżącego widoku."), database);
+        return false;
+    }
+    if (!hasIdColumn) {
+        wxLogError(fromUtf8("Bieżący widok nie zawiera kolumny \"%s\"."), itemIdColumn);
+        return false;
+    }
+    if (viewItems.empty())
+        return true;
+
+    // The fields of those items, read in one statement with their identifiers bound, joined
+    // to the list of the distinct identifiers, bound as one array.
+    std::unordered_map<std::int64_t, Texts> found;
+    const wxString select = "SELECT t." + Literal(itemIdColumn) + "," + fieldList + " FROM " +
+                            Literal(assetTable) +
+                            " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON t." +
+                            Literal(itemIdColumn) + " = ids.id";
+    std::vector<std::int64_t> distinct = viewItems;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::string idList = "{";
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+        idList += (i ? "," : "") + std::to_string(distinct[i]);
+    idList += "}";
+    const bool read =
+        readRows(database, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
+            char* end = nullptr;
+            const long long id = std::strtoll(row[0].c_str(), &end, 10);
+            if (!row[0].empty() && *end == '\0')
+                found.emplace(id, Texts(row.begin() + 1, row.end()));
+        });
+    if (!read) {
+        readFailed(wxString::Format(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\"."),
+                                    assetTable),
+                   database);
+        return false;
+    }
+    for (const std::int64_t id : viewItems) {
+        const auto item = found.find(id);
+        // Gone from the register since the view was read.
+        if (item == found.end()) {
+            ++items.missing;
+            continue;
+        }
+        for (const std::string& field : item->second)
+            items.add(field);
+    }
+    return true;
+}
+
+// The code as sentItemCode gives it, in UTF-8: the length counted in characters.
+void appendSentItemCode(std::string& out, std::string_view code, bool leadingZeros) {
+    std::size_t characters = 0;
+    for (const char byte : code)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++characters;
+    if (leadingZeros && characters % 2 == 0)
+        out += '0';
+    out += code;
+}
+
 } // namespace
 
 wxString sentItemCode(const wxString& code, bool leadingZeros) {
@@ -199,126 +347,91 @@ bool CollectorSend::sendItemData() {
         return false;
 
     // The view's items in its order, repetitions kept; a row without an item (a totals row)
-    // is passed over. Only the item column is asked for where the server takes the view as a
-    // derived table (it keeps the view's order); otherwise the view runs as it is.
-    std::vector<std::int64_t> viewItems;
-    bool hasIdColumn = false;
-    const auto readView = [&](const wxString& sql) {
-        viewItems.clear();
-        hasIdColumn = false;
-        return database_.useConnection([&](odbc::Connection& connection) {
-            odbc::Statement statement(connection);
-            statement.executeDirect(toUtf8(sql));
-            if (!statement.hasResultSet())
-                throw odbc::Error("24000", 0, "the statement gives no rows");
-            odbc::Cursor cursor = statement.cursor(blockRows);
-            std::size_t idColumn = 0;
-            for (; idColumn < cursor.columnCount(); ++idColumn)
-                if (cursor.columns()[idColumn].name == itemIdColumn)
-                    break;
-            if (idColumn == cursor.columnCount())
-                return;
-            hasIdColumn = true;
-            cursor.setCellType(idColumn, odbc::CellType::Integer);
-            while (cursor.next())
-                if (!cursor.isNull(idColumn))
-                    viewItems.push_back(cursor.cell(idColumn).integer);
-        });
-    };
+    // is passed over. Where the server takes the view as a derived table (it keeps the view's
+    // order), one statement numbers its rows and joins the items' fields to them; otherwise the
+    // view runs as it is and the fields follow in a second read.
+    const std::size_t fields = 4 + locations.size();
+    SentItems items(fields);
+    const auto column = [](const wxString& name) { return "t." + Literal(name); };
+    wxString fieldList = column(keyColumn) + "," +
+                         (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
+                         column(nameColumn) + "," + column(userColumn);
+    for (const LocationColumn& location : locations)
+        fieldList += "," + column(location.name);
     wxString view = request_.viewSql;
     view.Trim().Trim(false);
     while (view.EndsWith(";"))
         view.RemoveLast().Trim();
-    const bool viewRead =
-        (readView("SELECT " + Literal(itemIdColumn) + " FROM (" + view + ") AS v") &&
-         hasIdColumn) ||
-        readView(request_.viewSql);
-    if (!viewRead) {
-        readFailed(fromUtf8("Nie można odczytać przedmiotów bieżącego widoku."), database_);
-        return false;
-    }
-    if (!hasIdColumn) {
-        wxLogError(fromUtf8("Bieżący widok nie zawiera kolumny \"%s\"."), itemIdColumn);
-        return false;
-    }
-
-    // The fields of those items, read in one statement with their identifiers bound.
-    std::unordered_map<std::int64_t, Texts> items;
-    if (!viewItems.empty()) {
-        const auto column = [](const wxString& name) { return "t." + Literal(name); };
-        wxString select = "SELECT " + column(itemIdColumn) + "," + column(keyColumn) + "," +
-                          (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
-                          column(nameColumn) + "," + column(userColumn);
-        for (const LocationColumn& location : locations)
-            select += "," + column(location.name);
-        // Joined to the list of the distinct identifiers, bound as one array.
-        select += " FROM " + Literal(assetTable) +
-                  " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON " + column(itemIdColumn) +
-                  " = ids.id";
-        std::vector<std::int64_t> distinct = viewItems;
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        std::string idList = "{";
-        for (std::size_t i = 0; i < distinct.size(); ++i)
-            idList += (i ? "," : "") + std::to_string(distinct[i]);
-        idList += "}";
-        const bool read =
-            readRows(database_, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
-                char* end = nullptr;
-                const long long id = std::strtoll(row[0].c_str(), &end, 10);
-                if (!row[0].empty() && *end == '\0')
-                    items.emplace(id, Texts(row.begin() + 1, row.end()));
-            });
-        if (!read) {
-            readFailed(wxString::Format(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\"."),
-                                        assetTable),
-                       database_);
-            return false;
+    // Each row's place in the view comes first, negative for an item not in the register; the
+    // rows come in the server's order (no sort of the whole result before the first row) and
+    // are put in the view's order here.
+    const bool joined = database_.useConnection([&](odbc::Connection& connection) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(
+            toUtf8("SELECT CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END," +
+                   fieldList + " FROM (SELECT v." + Literal(itemIdColumn) +
+                   " AS id, row_number() OVER () AS n FROM (" + view + ") AS v) AS v LEFT JOIN " +
+                   Literal(assetTable) + " AS t ON " + column(itemIdColumn) +
+                   " = v.id WHERE v.id IS NOT NULL"));
+        if (!statement.hasResultSet())
+            throw odbc::Error("24000", 0, "the statement gives no rows");
+        odbc::Cursor cursor = statement.cursor(blockRows);
+        cursor.setCellType(0, odbc::CellType::Integer);
+        for (std::size_t c = 1; c < cursor.columnCount(); ++c)
+            cursor.setCellType(c, odbc::CellType::Text);
+        while (cursor.next()) {
+            const std::int64_t position = cursor.cell(0).integer;
+            if (position < 0) {
+                ++items.missing;
+                continue;
+            }
+            items.place(position);
+            for (std::size_t f = 0; f < fields; ++f) {
+                const odbc::CellView cell = cursor.cell(f + 1);
+                items.add(cell.isNull() ? std::string_view() : cell.text);
+            }
         }
+        items.order();
+    });
+    if (!joined) {
+        // Nothing of a read that broke off is kept.
+        items = SentItems(fields);
+        if (!readViewItems(database_, request_.viewSql, view, fieldList, items))
+            return false;
     }
 
     // Every path checked before anything goes out.
-    for (const std::int64_t id : viewItems) {
-        const auto found = items.find(id);
-        if (found == items.end())
-            continue;
+    for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t l = 0; l < locations.size(); ++l)
-            if (!partCarried(locations[l], found->second[4 + l]))
+            if (!partCarried(locations[l], items.field(i, 4 + l)))
                 return false;
-    }
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
-    long sent = 0;
-    long missing = 0;
+    std::string code;
     std::string path;
-    for (std::size_t i = 0; i < viewItems.size(); ++i) {
-        const auto found = items.find(viewItems[i]);
-        // Gone from the register since the view was read.
-        if (found == items.end()) {
-            ++missing;
-            continue;
-        }
-        ++sent;
-        if (sent == 1 || sent % progressEvery == 0 || i + 1 == viewItems.size())
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto sent = static_cast<long>(i + 1);
+        if (sent == 1 || sent % progressEvery == 0 || i + 1 == items.size())
             shown->update(sent, std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
-        const Texts& item = found->second;
         path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
                 path += '/';
-            path += locations[l].part(item[4 + l]);
+            path += locations[l].part(items.field(i, 4 + l));
         }
-        device_.writeItem(sentItemCode(fromUtf8(item[0]), request_.leadingZeros),
-                          sColumn.empty() ? wxString("-") : fromUtf8(item[1]), fromUtf8(item[2]),
-                          fromUtf8(path), fromUtf8(item[3]));
+        code.clear();
+        appendSentItemCode(code, items.field(i, 0), request_.leadingZeros);
+        device_.writeItemUtf8(code, sColumn.empty() ? std::string_view("-") : items.field(i, 1),
+                              items.field(i, 2), path, items.field(i, 3));
     }
     shown.reset();
+    const auto missing = static_cast<long>(items.missing);
     wxLogGeneric(wxLOG_Debug, "Item base: %ld items written to the device, %ld gone from \"%s\"",
-                 sent, missing, assetTable);
+                 static_cast<long>(items.size()), missing, assetTable);
     if (missing > 0)
         wxLogWarning(
             fromUtf8("Pominięto przedmioty widoku, których nie ma już w tabeli \"%s\": %ld."),

@@ -105,6 +105,13 @@ void Cpt720Device::writeItem(const wxString& code, const wxString& mark, const w
     ExchangeFileDevice::writeItem(code, mark, name, path, value);
 }
 
+void Cpt720Device::writeItemUtf8(std::string_view code, std::string_view mark,
+                                 std::string_view name, std::string_view path,
+                                 std::string_view value) {
+    itemsWritten_ = true;
+    ExchangeFileDevice::writeItemUtf8(code, mark, name, path, value);
+}
+
 bool Cpt720Device::close() {
     if (direction_ == receiveDirection) {
         receive({});

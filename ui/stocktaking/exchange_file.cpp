@@ -48,16 +48,23 @@ struct Field {
 
 // A text only shown on the collector: TAB (unless kept), CR and LF become blanks; what the code
 // page lacks becomes "?" in the conversion.
-std::string shown(const wxString& text, bool keepTabs = false) {
-    std::string utf8 = toUtf8(text);
+std::string shown(std::string utf8, bool keepTabs = false) {
     for (char& c : utf8)
         if (c == '\r' || c == '\n' || (c == '\t' && !keepTabs))
             c = ' ';
     return utf8;
 }
 
+std::string shown(const wxString& text, bool keepTabs = false) {
+    return shown(toUtf8(text), keepTabs);
+}
+
+Field returned(std::string utf8, bool commaRefused = false) {
+    return {std::move(utf8), true, commaRefused};
+}
+
 Field returned(const wxString& text, bool commaRefused = false) {
-    return {toUtf8(text), true, commaRefused};
+    return returned(toUtf8(text), commaRefused);
 }
 
 Field plain(std::string utf8) {
@@ -200,9 +207,42 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, ResultLayout la
 
 ExchangeLine itemLine(const wxString& code, const wxString& mark, const wxString& name,
                       const wxString& path, const wxString& value) {
+    return itemLineUtf8(toUtf8(code), toUtf8(mark), toUtf8(name), toUtf8(path), toUtf8(value));
+}
+
+namespace {
+
+// Printable ASCII only: such a text travels as it is, whether returned or shown, since the code
+// page holds it unchanged.
+bool printableAscii(std::string_view utf8) {
+    for (const char c : utf8)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+} // namespace
+
+ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::string_view name,
+                          std::string_view path, std::string_view value) {
+    // The usual item: nothing to check or convert, the fields joined as they are.
+    if (printableAscii(code) && printableAscii(mark) && printableAscii(name) &&
+        printableAscii(path) && printableAscii(value)) {
+        ExchangeLine out;
+        out.bytes.reserve(code.size() + mark.size() + name.size() + path.size() + value.size() + 6);
+        for (const std::string_view field : {code, mark, name, path}) {
+            out.bytes += field;
+            out.bytes += '\t';
+        }
+        out.bytes += value;
+        out.bytes += "\r\n";
+        return out;
+    }
     return line(
-        subject("Składnik \"%s\"", code),
-        {returned(code), plain(shown(mark)), plain(shown(name)), returned(path), returned(value)});
+        [code] { return wxString::Format(wxString::FromUTF8("Składnik \"%s\""), fromUtf8(code)); },
+        {returned(std::string(code)), plain(shown(std::string(mark))),
+         plain(shown(std::string(name))), returned(std::string(path)),
+         returned(std::string(value))});
 }
 
 ExchangeLine sectionLine(const wxString& name) {

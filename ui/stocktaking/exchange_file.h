@@ -32,6 +32,9 @@ struct ExchangeLine {
 // code TAB mark TAB name TAB path TAB value.
 ExchangeLine itemLine(const wxString& code, const wxString& mark, const wxString& name,
                       const wxString& path, const wxString& value);
+// The same from texts in UTF-8, as the database gives them.
+ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::string_view name,
+                          std::string_view path, std::string_view value);
 // "[" name "]".
 ExchangeLine sectionLine(const wxString& name);
 // code "," value; section (the list the location belongs to) only names it in a refusal. A

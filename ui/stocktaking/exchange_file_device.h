@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace tavelon::ui {
@@ -19,6 +20,8 @@ class ExchangeFileDevice : public MobileDevice {
 public:
     void writeItem(const wxString& code, const wxString& mark, const wxString& name,
                    const wxString& path, const wxString& value) override;
+    void writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
+                       std::string_view path, std::string_view value) override;
     void writeSection(const wxString& name) override;
     void writePair(const wxString& code, const wxString& value) override;
     void writeTriple(const wxString& password, const wxString& name,

@@ -5,7 +5,11 @@
 // false; for a send any of the write operations, for a receive readRecord until it answers
 // other than recordRead; close once, also after a failed or broken-off receive.
 
+#include "ui/core/wx_utf8.h"
+
 #include <wx/string.h>
+
+#include <string_view>
 
 namespace tavelon::ui {
 
@@ -32,6 +36,12 @@ public:
     // (location codes joined by "/") and U value.
     virtual void writeItem(const wxString& code, const wxString& mark, const wxString& name,
                            const wxString& path, const wxString& value) = 0;
+    // The same item from texts in UTF-8, as the database gives them; a device that writes
+    // them as they are saves the conversions.
+    virtual void writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
+                               std::string_view path, std::string_view value) {
+        writeItem(fromUtf8(code), fromUtf8(mark), fromUtf8(name), fromUtf8(path), fromUtf8(value));
+    }
     // Opens a list of locations under the location column's name.
     virtual void writeSection(const wxString& name) = 0;
     // One location of the list opened last: its code and its value.

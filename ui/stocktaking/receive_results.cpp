@@ -599,11 +599,15 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     journal.sync();
 
     std::vector<std::string> keys;
-    for (const Held& entry : held)
+    for (const Held& entry : held) {
+        // A code and the code less its leading zero mostly name the same row: that key once.
+        const std::size_t first = keys.size();
         for (const wxString* key : std::initializer_list<const wxString*>{
                  &entry.resolved.key, &entry.resolved.record.key})
             if (const std::optional<std::string> canonical = canonicalKey(*plan, *key))
-                keys.push_back(*canonical);
+                if (keys.size() == first || keys.back() != *canonical)
+                    keys.push_back(*canonical);
+    }
 
     if (!database.beginTransaction()) {
         shown.reset();

@@ -237,6 +237,66 @@ TEST_F(BalanceFigures, VersionsSortByWritingTimeNotByTheirDate) {
     EXPECT_EQ(v.dec, zl(0));
 }
 
+// The server folds each item's versions into one text; the versions read back equal, one by
+// one, those of the read of one row per version: nulls, opening balances, every status of an
+// item that left, amounts below zero and an item whose versions run past any buffer.
+TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
+    for (const int id : {1, 2, 3})
+        asset(id);
+    exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
+         "\"Dane Potwierdzone\") VALUES (4, 'Środek trwały', 'zlikwidowany', 'tak')");
+    history({1, "2026-01-10", "2026-01-10 08:00:00", 1200.00, 0.00, nullptr, "nie wyróżniony", "BO",
+             2400.00, 0.00});
+    history({1, "2026-02-01", "2026-02-01 08:00:00", std::nullopt, std::nullopt, "2026-01-31"});
+    history({1, "2026-02-01", "2026-02-01 07:59:59", -0.01, 12.34, "2026-01-31", "zlikwidowany"});
+    history({2, "2026-03-01", "2026-03-01 10:00:00", 500.00, 1.00, nullptr, "przekazany"});
+    history(
+        {2, "2026-03-01", "2026-03-01 10:00:01", 500.00, 1.00, nullptr, "zwrócony właścicielowi"});
+    history({4, "1995-03-01", "2026-03-01 10:00:00", 99.99, 0.01});
+    // Unconfirmed versions are not read either way.
+    history({2, "2026-04-01", "2026-04-01 09:00:00", 7.00, 0.00});
+    exec("UPDATE \"Historia\" SET \"Dane Potwierdzone\" = 'nie' WHERE \"Data Danych\" = "
+         "'2026-04-01'");
+    // Four hundred versions of one item, one a day, with amounts growing by a grosz.
+    exec("INSERT INTO \"Historia\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
+         "\"Wartosc Poczatkowa\", \"Umorzenie Narast\", \"Wartosc Pocz. Bil.\", "
+         "\"Umorzenie Narast Bil.\", \"Data Ost Obliczen\", \"Data Danych\", "
+         "\"Data Modyfikacji\", \"Czas Modyfikacji\", \"Typ Dokumentu\", "
+         "\"Dane Potwierdzone\") SELECT 3, 'Środek trwały', 'nie wyróżniony', 1000 + d * 0.01, "
+         "d * 0.01, 2000, d, DATE '2025-01-01' + d, DATE '2025-01-01' + d, "
+         "DATE '2025-01-01' + d, TIME '08:00:00' + d * INTERVAL '1 second', 'PT', 'tak' "
+         "FROM generate_series(1, 400) AS d");
+
+    const auto read = [&](bool folded) {
+        reports_->setFoldedHistory(folded);
+        const BalanceHistory history = reports_->readHistory("1=1", "history");
+        std::vector<std::string> out;
+        for (const int id : {1, 2, 3, 4})
+            for (const HistoryVersion& v : history.versions(id)) {
+                std::string line = std::to_string(v.id) + " " + std::to_string(v.dataDate) + " " +
+                                   std::to_string(v.calculatedDate) + " " +
+                                   std::to_string(v.writtenDate) + " " +
+                                   std::to_string(v.writtenTime) + (v.openingBalance ? " BO" : "") +
+                                   (v.gone ? " gone" : "");
+                for (const int valuation : {kTax, kBalance})
+                    line += " " + v.value[valuation].toStoredString() + "/" +
+                            v.depreciation[valuation].toStoredString();
+                out.push_back(line);
+            }
+        return out;
+    };
+    const std::vector<std::string> rows = read(false);
+    ASSERT_EQ(rows.size(), 3u + 2u + 400u + 1u);
+    EXPECT_EQ(read(true), rows);
+    // What the rows give, read by hand for the small items.
+    EXPECT_EQ(rows[0], "1 20260110 99999999 20260110 28800 BO 1200.00/0.00 2400.00/0.00");
+    EXPECT_EQ(rows[1], "1 20260201 20260131 20260201 28799 gone -0.01/12.34 -0.01/12.34");
+    EXPECT_EQ(rows[2], "1 20260201 20260131 20260201 28800 0.00/0.00 0.00/0.00");
+    EXPECT_EQ(rows[4], "2 20260301 99999999 20260301 36001 gone 500.00/1.00 500.00/1.00");
+    EXPECT_EQ(rows[5], "3 20250102 20250102 20250102 28801 1000.01/0.01 2000.00/1.00");
+    EXPECT_EQ(rows.back(), "4 19950301 99999999 20260301 36000 99.99/0.01 99.99/0.01");
+}
+
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {
     asset(6);
     history({6, "2025-12-15", "2025-12-15 08:00:00", 1200.00, 0.0});

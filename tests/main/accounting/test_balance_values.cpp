@@ -23,6 +23,59 @@ TMoney zl(std::int64_t grosze) {
     return TMoney::fromCount(grosze);
 }
 
+// ---- the versions as the server folds them ----
+
+std::string described(const HistoryVersion& v) {
+    std::string out = std::to_string(v.id) + " " + std::to_string(v.dataDate) + " " +
+                      std::to_string(v.calculatedDate) + " " + std::to_string(v.writtenDate) + " " +
+                      std::to_string(v.writtenTime) + (v.openingBalance ? " BO" : "") +
+                      (v.gone ? " gone" : "");
+    for (const int valuation : {kTax, kBalance})
+        out += " " + v.value[valuation].toStoredString() + "/" +
+               v.depreciation[valuation].toStoredString();
+    return out;
+}
+
+TEST(BalanceFoldedHistory, EachVersionOfTheTextInItsOrderNullsAsTheRowsReadThem) {
+    struct Case {
+        const char* folded;
+        std::vector<std::string> versions;
+    };
+    const Case cases[] = {
+        {"9845,9831,9846,28800,0,1200.00,10.00,2400.50,20.01",
+         {"7 20261215 20261201 20261216 28800 1200.00/10.00 2400.50/20.01"}},
+        // Nulls: no date sorts last, no time too, amounts count as zero. Days before 2000.
+        {",,,,0,,,,", {"7 99999999 99999999 99999999 999999 0.00/0.00 0.00/0.00"}},
+        {"-1,-10957,-1,5,0,1,2,3,4", {"7 19991231 19700101 19991231 5 1.00/2.00 3.00/4.00"}},
+        // Put in the written order: date, time, then the data date.
+        {"9497,,9500,1,3,3,4,5,6;9497,,9499,86399,2,0.01,0,0,0;9497,,9498,0,1,-5.5,0,100,.5;"
+         "9498,,9498,0,0,1,1,1,1;,,9498,0,0,2,2,2,2;9497,,,0,0,0,0,0,0",
+         {"7 20260101 99999999 20260102 0 BO -5.50/0.00 100.00/0.50",
+          "7 20260102 99999999 20260102 0 1.00/1.00 1.00/1.00",
+          "7 99999999 99999999 20260102 0 2.00/2.00 2.00/2.00",
+          "7 20260101 99999999 20260103 86399 gone 0.01/0.00 0.00/0.00",
+          "7 20260101 99999999 20260104 1 BO gone 3.00/4.00 5.00/6.00",
+          "7 20260101 99999999 99999999 0 0.00/0.00 0.00/0.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folded);
+        BalanceHistory history;
+        ASSERT_TRUE(addFoldedVersions(7, c.folded, history));
+        std::vector<std::string> got;
+        for (const HistoryVersion& v : history.versions(7))
+            got.push_back(described(v));
+        EXPECT_EQ(got, c.versions);
+    }
+    // Texts of another form are refused rather than read as other figures.
+    for (const char* bad : {"9845,,,,0,1,2,3", "9845,,,,0,1,2,3,4,5", "2026-12-15,,,,0,1,2,3,4",
+                            "9845,,,,0,1,2,3,x", "9845,,,,0,1,2,3,4;", ";", ""}) {
+        SCOPED_TRACE(bad);
+        BalanceHistory history;
+        EXPECT_FALSE(addFoldedVersions(7, bad, history));
+        EXPECT_EQ(history.size(), 0u);
+    }
+}
+
 // ---- one item's versions for a period ----
 
 // A version written on `written` (yyyymmdd) at `time` seconds, dated `data`, calculated for

@@ -151,6 +151,48 @@ TEST_F(CollectorSendTest, WithoutSTwoLocationsAndLeadingZerosOff) {
                       }));
 }
 
+// The view's order, repetitions and items not in the register hold whether the view is joined
+// to the items' fields in one statement or, where it cannot be, read before them.
+TEST_F(CollectorSendTest, TheItemsFollowTheViewInEveryFormOfIt) {
+    attribute("Ozn Inwent", "");
+    attribute("Status", "");
+    struct Case {
+        const char* what;
+        const char* view;
+        Lines items;
+        long gone;
+    };
+    const Case cases[] = {
+        {"an order the table does not keep, an item twice, one not in the register",
+         "SELECT 3 AS \"ID Przedmiotu\" UNION ALL SELECT 99 UNION ALL SELECT 1 UNION ALL "
+         "SELECT 2 UNION ALL SELECT 3;",
+         {"item 123|-|Szafa|B|", "item 1234|-|Biurko dębowe|B1/P5|tak", "item |-|Krzesło|A/|nie",
+          "item 123|-|Szafa|B|"},
+         1},
+        {"identifiers as texts, which only the view's own read takes",
+         "SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\" "
+         "UNION ALL SELECT '98' ORDER BY 1 DESC",
+         {"item 123|-|Szafa|B|", "item |-|Krzesło|A/|nie", "item 1234|-|Biurko dębowe|B1/P5|tak"},
+         1},
+        {"no item at all", "SELECT 5 AS \"ID Przedmiotu\" WHERE false", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls_.clear();
+        request_.viewSql = c.view;
+        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+        Lines expected = {"open 1 COM2,9600,N,8,1,Brak"};
+        expected.insert(expected.end(), c.items.begin(), c.items.end());
+        expected.push_back("close");
+        EXPECT_EQ(calls_, expected);
+        EXPECT_TRUE(errors().empty());
+        EXPECT_TRUE(log_.contains(wxLOG_Debug, "Item base: " + std::to_string(c.items.size()) +
+                                                   " items written to the device, " +
+                                                   std::to_string(c.gone) +
+                                                   " gone from \"Tavelon\""));
+    }
+}
+
 TEST_F(CollectorSendTest, TheLocationListsGiveEverySectionWithItsLookupRows) {
     EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendLocations());
     EXPECT_EQ(calls_, (Lines{

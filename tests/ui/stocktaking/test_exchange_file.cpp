@@ -86,6 +86,31 @@ TEST(ExchangeLines, AValueThatComesBackRefusesWhatWouldShiftItAndShownTextsAreMe
     }
 }
 
+// The database's texts go into the line without the toolkit's strings: the same bytes, or the
+// same refusal, as the toolkit's strings give, ASCII or not.
+TEST(ExchangeLines, AnItemFromUtf8TextsIsTheSameLineAsFromToolkitStrings) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"0123", "-", "Przedmiot 17", "B1/P5", "tak"},
+        {"7", "", "", "", ""},
+        {"12", "S", "Pokój \x7F del", "A", "~!"},
+        {"12", "S\tT", "a\tb\r\nc", "A", ""},
+        {"12", "-", "Kot 中", "A", ""},
+        {"12\t3", "S", "N", "A", ""},
+        {"12", "S", "N", "A/中", ""},
+        {"12", "S", "N", "A", "tak\r"},
+        {"\x01", "S", "N", "A", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0] + "|" + c[1] + "|" + c[2] + "|" + c[3] + "|" + c[4]);
+        const ExchangeLine wide = itemLine(u(c[0].c_str()), u(c[1].c_str()), u(c[2].c_str()),
+                                           u(c[3].c_str()), u(c[4].c_str()));
+        const ExchangeLine utf8 = itemLineUtf8(c[0], c[1], c[2], c[3], c[4]);
+        EXPECT_EQ(utf8.bytes, wide.bytes);
+        EXPECT_EQ(utf8.refusal, wide.refusal);
+        EXPECT_EQ(utf8.bytes.empty(), utf8.refused());
+    }
+}
+
 std::string joined(const std::vector<ResultRecord>& records) {
     std::string bytes;
     for (const ResultRecord& record : records) {
