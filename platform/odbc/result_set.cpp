@@ -36,10 +36,18 @@ ResultSet ResultSet::readAll(Cursor& cursor) {
     result.columns_ = cursor.columns();
     result.stores_.resize(result.columns_.size());
     const std::size_t columns = result.columns_.size();
+    // Block by block, one column at a time: each store grows in one run.
+    std::vector<CellView> cells;
     while (cursor.next()) {
-        for (std::size_t c = 0; c < columns; ++c)
-            result.append(c, cursor.cell(c));
-        ++result.rows_;
+        const std::size_t rows = cursor.rowsLeftInBlock();
+        cells.resize(rows);
+        for (std::size_t c = 0; c < columns; ++c) {
+            cursor.cells(c, rows, cells.data());
+            for (std::size_t r = 0; r < rows; ++r)
+                result.append(c, result.rows_ + r, cells[r]);
+        }
+        result.rows_ += rows;
+        cursor.toBlockEnd();
     }
     for (Store& store : result.stores_) {
         store.nulls.shrinkToFit();
@@ -65,16 +73,15 @@ ResultSet ResultSet::fromRows(std::vector<ResultColumn> columns,
             if (!row[c].isNull() && row[c].type != result.columns_[c].cellType)
                 throw std::invalid_argument("a cell of another type than its column " +
                                             result.columns_[c].name);
-            result.append(c, row[c]);
+            result.append(c, result.rows_, row[c]);
         }
         ++result.rows_;
     }
     return result;
 }
 
-void ResultSet::append(std::size_t c, const CellView& cell) {
+void ResultSet::append(std::size_t c, std::size_t r, const CellView& cell) {
     Store& store = stores_[c];
-    const std::size_t r = rows_;
     if (r % 64 == 0)
         store.nulls.push_back(0);
     const bool null = cell.isNull();

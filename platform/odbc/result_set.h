@@ -53,7 +53,8 @@ private:
         PodArray<std::uint64_t> offsets; // ends of each row's bytes
     };
 
-    void append(std::size_t c, const CellView& cell);
+    // The cell of row r, the next of its column.
+    void append(std::size_t c, std::size_t r, const CellView& cell);
     void check(std::size_t r, std::size_t c) const;
 
     std::vector<ResultColumn> columns_;
