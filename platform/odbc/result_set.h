@@ -55,6 +55,8 @@ private:
 
     // The cell of row r, the next of its column.
     void append(std::size_t c, std::size_t r, const CellView& cell);
+    // The cells of rows first to first + count - 1 of column c, the next of the column.
+    void appendColumn(std::size_t c, std::size_t first, const CellView* cells, std::size_t count);
     void check(std::size_t r, std::size_t c) const;
 
     std::vector<ResultColumn> columns_;
