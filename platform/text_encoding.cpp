@@ -169,7 +169,11 @@ TextEncoding detectEncoding(std::string_view bytes, bool* byteOrderMark) {
 
 TextDecoder::TextDecoder(TextEncoding encoding, const char* codePage)
     : encoding_(encoding)
-    , codePage_(tableFor(codePage)) {}
+    , codePage_(tableFor(codePage)) {
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        if (codePage_.defines(static_cast<unsigned char>(b)))
+            appendUtf8(highBytes_[b - 0x80], codePage_.characterOf(static_cast<unsigned char>(b)));
+}
 
 bool TextDecoder::decode(std::string_view bytes, std::string& out, std::size_t* column,
                          std::size_t* offset) const {
@@ -205,7 +209,7 @@ bool TextDecoder::decode(std::string_view bytes, std::string& out, std::size_t* 
                     *offset = at;
                 return false;
             }
-            appendUtf8(out, codePage_.characterOf(byte));
+            out += highBytes_[byte - 0x80];
             ++at;
         }
         ++characters;

@@ -8,6 +8,7 @@
 
 #include "platform/utf8_text.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ public:
 private:
     TextEncoding encoding_;
     CodePageTable codePage_;
+    // The UTF-8 of each byte from 0x80 on that the code page defines, made once: a line's
+    // letters are then copied, not encoded one by one.
+    std::array<std::string, 128> highBytes_;
 };
 
 // The bytes without a leading UTF-8 byte order mark.

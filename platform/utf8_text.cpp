@@ -226,13 +226,15 @@ CodePageTable::CodePageTable(const char* codePage) {
             bytes_[static_cast<std::size_t>(at - characters_.begin())] =
                 static_cast<unsigned char>(b);
         }
+    for (char32_t c = 0; c < lowBytes_.size(); ++c)
+        lowBytes_[c] = static_cast<std::int16_t>(searchByte(c));
 }
 
 bool CodePageTable::holds(char32_t character) const {
     return std::binary_search(characters_.begin(), characters_.begin() + count_, character);
 }
 
-int CodePageTable::byteOf(char32_t character) const {
+int CodePageTable::searchByte(char32_t character) const {
     const auto end = characters_.begin() + count_;
     const auto at = std::lower_bound(characters_.begin(), end, character);
     return at != end && *at == character

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ public:
     bool holds(char32_t character) const;
     bool defines(unsigned char byte) const { return defined_[byte]; }
     // The byte that stands for the character, -1 when the code page cannot hold it.
-    int byteOf(char32_t character) const;
+    int byteOf(char32_t character) const {
+        return character < lowBytes_.size() ? lowBytes_[character] : searchByte(character);
+    }
     // The character a defined byte stands for; meaningless for an undefined one.
     char32_t characterOf(unsigned char byte) const { return byteCharacters_[byte]; }
     // The first character of the UTF-8 text that the code page cannot hold, a byte that is no
@@ -68,7 +71,12 @@ public:
     std::size_t firstNotHeld(std::string_view utf8, std::size_t* length = nullptr) const;
 
 private:
+    int searchByte(char32_t character) const;
+
     std::array<bool, 256> defined_{};
+    // byteOf of every character of one or two bytes in UTF-8, looked up once per text
+    // character when whole tables are exported.
+    std::array<std::int16_t, 0x800> lowBytes_{};
     // The code points of the defined bytes, sorted.
     std::array<char32_t, 256> characters_{};
     // The byte of each entry of characters_.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace tavelon::odbc {
@@ -71,6 +72,12 @@ bool plainNumber(const std::string& text) {
 // A quoted array element: backslash and double quote escaped, every other byte as it stands.
 void appendQuoted(std::string& out, const char* data, std::size_t size) {
     out += '"';
+    // Most texts hold neither: then they go in whole, found so without a loop of ours.
+    if (!std::memchr(data, '"', size) && !std::memchr(data, '\\', size)) {
+        out.append(data, size);
+        out += '"';
+        return;
+    }
     // The bytes between two that need a backslash go in at once.
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -85,20 +92,22 @@ void appendQuoted(std::string& out, const char* data, std::size_t size) {
     out += '"';
 }
 
-void appendTwoDigits(std::string& out, int value) {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
+char* twoDigits(char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
 }
 
 void appendDate(std::string& out, const Date& d) {
     if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 &&
         d.day <= 99) {
-        appendTwoDigits(out, d.year / 100);
-        appendTwoDigits(out, d.year % 100);
-        out += '-';
-        appendTwoDigits(out, d.month);
-        out += '-';
-        appendTwoDigits(out, d.day);
+        // Written whole, then added at once.
+        char text[10];
+        char* at = twoDigits(twoDigits(text, d.year / 100), d.year % 100);
+        *at++ = '-';
+        at = twoDigits(at, d.month);
+        *at++ = '-';
+        out.append(text, twoDigits(at, d.day));
         return;
     }
     char text[16];
@@ -107,11 +116,12 @@ void appendDate(std::string& out, const Date& d) {
 }
 
 void appendTime(std::string& out, const Time& t) {
-    appendTwoDigits(out, t.hour);
-    out += ':';
-    appendTwoDigits(out, t.minute);
-    out += ':';
-    appendTwoDigits(out, t.second);
+    char text[8];
+    char* at = twoDigits(text, t.hour);
+    *at++ = ':';
+    at = twoDigits(at, t.minute);
+    *at++ = ':';
+    out.append(text, twoDigits(at, t.second));
 }
 
 void checkText(const std::string& text) {

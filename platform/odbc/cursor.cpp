@@ -6,7 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <optional>
+#include <map>
+#include <utility>
 
 namespace tavelon::odbc {
 
@@ -179,9 +180,10 @@ struct Cursor::Impl {
     bool exhausted = false;      // forward-only: the driver has no more rows
     std::int64_t blockStart = 0; // row number of the block's first row
     std::int64_t nextBlock = 0;  // forward-only: row number of the next block
-    // Values too long for their buffer, read whole for the row that holds them.
-    std::int64_t longRow = -1;
-    std::vector<std::optional<std::string>> longValues;
+    // Values too long for their buffer, read whole, by place in the block and column: those of
+    // the current row, or of the block while it is read column by column. A node's text stays
+    // put while others are added.
+    std::map<std::pair<std::size_t, std::size_t>, std::string> longValues;
 
     SQLHSTMT stmt() const {
         if (!handle)
@@ -200,7 +202,7 @@ struct Cursor::Impl {
     }
     // Raises the fetch's diagnostics when the driver could not read the row.
     void checkRow(std::size_t indexInBlock) const;
-    const std::string& readLong(std::size_t column, std::size_t indexInBlock, std::int64_t row);
+    const std::string& readLong(std::size_t column, std::size_t indexInBlock, bool keepBlock);
 };
 
 void Cursor::Impl::describe() {
@@ -233,7 +235,6 @@ void Cursor::Impl::describe() {
         column.cellType = cellTypeOf(type);
         columns.push_back(std::move(column));
     }
-    longValues.resize(columns.size());
 }
 
 void Cursor::Impl::bind() {
@@ -275,7 +276,7 @@ bool Cursor::Impl::fetchAt(std::int64_t start) {
     if (!bound)
         bind();
     SQLHSTMT s = stmt();
-    longRow = -1;
+    longValues.clear();
     const SQLRETURN rc = SQLFetchScroll(s, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(start + 1));
     if (rc == SQL_NO_DATA) {
         fetched = 0;
@@ -293,7 +294,7 @@ bool Cursor::Impl::fetchNext() {
     if (!bound)
         bind();
     SQLHSTMT s = stmt();
-    longRow = -1;
+    longValues.clear();
     const SQLRETURN rc = SQLFetch(s);
     if (rc == SQL_NO_DATA) {
         fetched = 0;
@@ -320,14 +321,13 @@ void Cursor::Impl::checkRow(std::size_t indexInBlock) const {
 }
 
 const std::string& Cursor::Impl::readLong(std::size_t column, std::size_t indexInBlock,
-                                          std::int64_t row) {
-    if (longRow != row) {
-        std::fill(longValues.begin(), longValues.end(), std::nullopt);
-        longRow = row;
-    }
-    std::optional<std::string>& cached = longValues[column];
-    if (cached)
-        return *cached;
+                                          bool keepBlock) {
+    const auto known = longValues.find({indexInBlock, column});
+    if (known != longValues.end())
+        return known->second;
+    // Row by row, only one row's long values are held.
+    if (!keepBlock)
+        std::erase_if(longValues, [&](const auto& v) { return v.first.first != indexInBlock; });
     SQLHSTMT s = stmt();
     check(SQLSetPos(s, static_cast<SQLSETPOSIROW>(indexInBlock + 1), SQL_POSITION,
                     SQL_LOCK_NO_CHANGE),
@@ -356,8 +356,7 @@ const std::string& Cursor::Impl::readLong(std::size_t column, std::size_t indexI
         if (!more)
             break;
     }
-    cached = std::move(data);
-    return *cached;
+    return longValues.emplace(std::make_pair(indexInBlock, column), std::move(data)).first->second;
 }
 
 Cursor::Cursor() = default;
@@ -490,7 +489,7 @@ bool Cursor::previous() {
     return moveTo(row_ - 1);
 }
 
-bool Cursor::isNull(std::size_t column) const {
+std::size_t Cursor::checkedIndex(std::size_t column) const {
     if (!d_ || row_ < 0)
         throw noCurrentRow();
     if (column >= d_->columns.size())
@@ -498,27 +497,60 @@ bool Cursor::isNull(std::size_t column) const {
     d_->stmt();
     const auto index = static_cast<std::size_t>(row_ - d_->blockStart);
     d_->checkRow(index);
+    return index;
+}
+
+bool Cursor::isNull(std::size_t column) const {
+    const std::size_t index = checkedIndex(column);
     return d_->buffers[column].indicators[index] == SQL_NULL_DATA;
 }
 
 CellView Cursor::cell(std::size_t column) const {
-    if (isNull(column))
-        return {};
-    Impl& d = *d_;
-    const std::size_t index = static_cast<std::size_t>(row_ - d.blockStart);
-    const Impl::Buffer& buffer = d.buffers[column];
-    const char* element = buffer.element(index);
-    const SQLLEN indicator = buffer.indicators[index];
     CellView cell;
+    cellAt(column, checkedIndex(column), cell, false);
+    return cell;
+}
+
+std::size_t Cursor::rowsLeftInBlock() const {
+    if (!d_ || row_ < 0)
+        return 0;
+    return static_cast<std::size_t>(d_->blockStart + static_cast<std::int64_t>(d_->fetched) - row_);
+}
+
+void Cursor::cells(std::size_t column, std::size_t count, CellView* out) const {
+    if (count > rowsLeftInBlock())
+        throw Error("HY107", 0, "fewer rows are left in the block");
+    if (count == 0)
+        return;
+    const std::size_t first = checkedIndex(column);
+    for (std::size_t i = 0; i < count; ++i) {
+        d_->checkRow(first + i);
+        out[i] = CellView();
+        cellAt(column, first + i, out[i], true);
+    }
+}
+
+void Cursor::toBlockEnd() {
+    if (const std::size_t left = rowsLeftInBlock(); left > 0)
+        row_ += static_cast<std::int64_t>(left) - 1;
+}
+
+void Cursor::cellAt(std::size_t column, std::size_t index, CellView& cell, bool keepBlock) const {
+    Impl& d = *d_;
+    const Impl::Buffer& buffer = d.buffers[column];
+    const SQLLEN indicator = buffer.indicators[index];
+    if (indicator == SQL_NULL_DATA)
+        return;
+    const char* element = buffer.element(index);
     cell.type = d.columns[column].cellType;
     if (buffer.parse) {
         const bool cut = indicator == SQL_NO_TOTAL || indicator >= buffer.width;
         const std::string_view text =
-            cut ? std::string_view(d.readLong(column, index, row_))
+            cut ? std::string_view(d.readLong(column, index, keepBlock))
                 : std::string_view(element, static_cast<std::size_t>(indicator));
         if (!parseNumber(text, cell))
             throw Error("22018", 0, "'" + std::string(text) + "' is not a number");
-        return cell;
+        return;
     }
     switch (cell.type) {
     case CellType::Integer: {
@@ -559,7 +591,7 @@ CellView Cursor::cell(std::size_t column) const {
         const bool cut = indicator == SQL_NO_TOTAL ||
                          (binary ? indicator > buffer.width : indicator >= buffer.width);
         if (cut)
-            cell.text = d.readLong(column, index, row_);
+            cell.text = d.readLong(column, index, keepBlock);
         else
             cell.text = std::string_view(element, static_cast<std::size_t>(indicator));
         if (cell.type == CellType::Null)
@@ -567,7 +599,6 @@ CellView Cursor::cell(std::size_t column) const {
         break;
     }
     }
-    return cell;
 }
 
 Value Cursor::value(std::size_t column) const {

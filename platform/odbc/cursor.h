@@ -95,6 +95,14 @@ public:
     CellView cell(std::size_t column) const;
     Value value(std::size_t column) const;
 
+    // Rows of the current block from the current row on; 0 on no row.
+    std::size_t rowsLeftInBlock() const;
+    // One column's cells of the current row and the next count - 1 rows of its block, each as
+    // cell() reads it, into out. For reading whole blocks column by column.
+    void cells(std::size_t column, std::size_t count, CellView* out) const;
+    // To the last row of the current block: the next move reads the next block.
+    void toBlockEnd();
+
     // Frees the driver's side of the result; the cursor is closed afterwards.
     void close();
     Canceller canceller() const;
@@ -103,6 +111,11 @@ private:
     friend class Statement;
     struct Impl;
     Cursor(std::shared_ptr<detail::StatementHandle> handle, CursorOptions options);
+    // The current row's place in the block, after the checks every read of a cell makes.
+    std::size_t checkedIndex(std::size_t column) const;
+    // The cell at a place of the block whose row was checked, into a fresh cell; keepBlock
+    // keeps the long values of the block's other rows read so far.
+    void cellAt(std::size_t column, std::size_t index, CellView& cell, bool keepBlock) const;
 
     std::unique_ptr<Impl> d_;
     std::int64_t row_ = -1;

@@ -55,8 +55,13 @@ struct StatementHandle {
     StatementHandle& operator=(const StatementHandle&) = delete;
 
     // The handle for a call; raises the "connection gone" error when it is not usable.
-    SQLHSTMT get() const;
-    bool usable() const;
+    SQLHSTMT get() const {
+        if (!usable())
+            throwGone();
+        return stmt;
+    }
+    bool usable() const { return link->open && link->session == session && stmt != SQL_NULL_HSTMT; }
+    [[noreturn]] static void throwGone();
     // The statement's diagnostics as an error, and check() on it; a failure that ends the
     // session marks the connection lost.
     Error diagnose(const char* what) const;

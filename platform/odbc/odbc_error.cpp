@@ -134,14 +134,8 @@ StatementHandle::~StatementHandle() {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-bool StatementHandle::usable() const {
-    return link->open && link->session == session && stmt != SQL_NULL_HSTMT;
-}
-
-SQLHSTMT StatementHandle::get() const {
-    if (!usable())
-        throw connectionGone();
-    return stmt;
+void StatementHandle::throwGone() {
+    throw connectionGone();
 }
 
 Error StatementHandle::diagnose(const char* what) const {

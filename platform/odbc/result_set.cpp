@@ -36,10 +36,17 @@ ResultSet ResultSet::readAll(Cursor& cursor) {
     result.columns_ = cursor.columns();
     result.stores_.resize(result.columns_.size());
     const std::size_t columns = result.columns_.size();
+    // Block by block, one column at a time: each store grows in one run.
+    std::vector<CellView> cells;
     while (cursor.next()) {
-        for (std::size_t c = 0; c < columns; ++c)
-            result.append(c, cursor.cell(c));
-        ++result.rows_;
+        const std::size_t rows = cursor.rowsLeftInBlock();
+        cells.resize(rows);
+        for (std::size_t c = 0; c < columns; ++c) {
+            cursor.cells(c, rows, cells.data());
+            result.appendColumn(c, result.rows_, cells.data(), rows);
+        }
+        result.rows_ += rows;
+        cursor.toBlockEnd();
     }
     for (Store& store : result.stores_) {
         store.nulls.shrinkToFit();
@@ -65,16 +72,15 @@ ResultSet ResultSet::fromRows(std::vector<ResultColumn> columns,
             if (!row[c].isNull() && row[c].type != result.columns_[c].cellType)
                 throw std::invalid_argument("a cell of another type than its column " +
                                             result.columns_[c].name);
-            result.append(c, row[c]);
+            result.append(c, result.rows_, row[c]);
         }
         ++result.rows_;
     }
     return result;
 }
 
-void ResultSet::append(std::size_t c, const CellView& cell) {
+void ResultSet::append(std::size_t c, std::size_t r, const CellView& cell) {
     Store& store = stores_[c];
-    const std::size_t r = rows_;
     if (r % 64 == 0)
         store.nulls.push_back(0);
     const bool null = cell.isNull();
@@ -105,6 +111,55 @@ void ResultSet::append(std::size_t c, const CellView& cell) {
         store.bytes.append(cell.text.data(), cell.text.size());
         store.offsets.push_back(store.bytes.size());
         break;
+    }
+}
+
+void ResultSet::appendColumn(std::size_t c, std::size_t first, const CellView* cells,
+                             std::size_t count) {
+    Store& store = stores_[c];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t r = first + i;
+        if (r % 64 == 0)
+            store.nulls.push_back(0);
+        if (cells[i].isNull())
+            store.nulls.back() |= std::uint64_t{1} << (r % 64);
+    }
+    // One kind of cell a column: the loops below decide it once.
+    switch (columns_[c].cellType) {
+    case CellType::Integer:
+        for (std::size_t i = 0; i < count; ++i)
+            store.numbers.push_back(cells[i].isNull() ? 0 : cells[i].integer);
+        return;
+    case CellType::Double:
+        for (std::size_t i = 0; i < count; ++i)
+            store.reals.push_back(cells[i].isNull() ? 0 : cells[i].real);
+        return;
+    case CellType::Null:
+    case CellType::Decimal:
+    case CellType::Text:
+    case CellType::Binary:
+        for (std::size_t i = 0; i < count; ++i) {
+            store.bytes.append(cells[i].text.data(), cells[i].text.size());
+            store.offsets.push_back(store.bytes.size());
+        }
+        return;
+    case CellType::Date:
+        for (std::size_t i = 0; i < count; ++i)
+            store.numbers.push_back(cells[i].isNull() ? 0 : packDate(cells[i].date));
+        return;
+    case CellType::Time:
+        for (std::size_t i = 0; i < count; ++i)
+            store.numbers.push_back(cells[i].isNull() ? 0 : packTime(cells[i].time));
+        return;
+    case CellType::Timestamp:
+        for (std::size_t i = 0; i < count; ++i) {
+            const CellView& cell = cells[i];
+            store.numbers.push_back(cell.isNull() ? 0
+                                                  : packDate(cell.timestamp.date) * kTimeSpan +
+                                                        packTime(cell.timestamp.time));
+            store.nanos.push_back(cell.isNull() ? 0 : cell.timestamp.nanoseconds);
+        }
+        return;
     }
 }
 

@@ -53,7 +53,10 @@ private:
         PodArray<std::uint64_t> offsets; // ends of each row's bytes
     };
 
-    void append(std::size_t c, const CellView& cell);
+    // The cell of row r, the next of its column.
+    void append(std::size_t c, std::size_t r, const CellView& cell);
+    // The cells of rows first to first + count - 1 of column c, the next of the column.
+    void appendColumn(std::size_t c, std::size_t first, const CellView* cells, std::size_t count);
     void check(std::size_t r, std::size_t c) const;
 
     std::vector<ResultColumn> columns_;

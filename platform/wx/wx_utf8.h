@@ -37,6 +37,14 @@ inline wxString fromUtf8(std::string_view s) {
             ++i;
             continue;
         }
+        // Two bytes, as every Polish letter, decoded in place.
+        if (byte >= 0xC2 && byte <= 0xDF && i + 1 < s.size() &&
+            (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            wide[length++] = static_cast<wchar_t>(((byte & 0x1F) << 6) |
+                                                  (static_cast<unsigned char>(s[i + 1]) & 0x3F));
+            i += 2;
+            continue;
+        }
         char32_t character = 0;
         const std::size_t bytes = utf8CharacterLength(s, i, &character);
         if (bytes == 0)

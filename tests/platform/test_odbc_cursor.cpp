@@ -142,6 +142,40 @@ TEST_F(OdbcCursor, LongValuesAreReadWholeWhereverTheyStandInTheBlock) {
         EXPECT_EQ(whole.row(r), rows[r]) << "row " << r;
 }
 
+TEST_F(OdbcCursor, ResultSetReadsTheRestOfTheCursorAsCellByCellReadsDo) {
+    // Blocks of 4 over 11 rows: NULLs, amounts, dates, short texts and texts longer than the
+    // buffer (several in one block, read column by column), from any row a cursor stands on.
+    const std::string sql =
+        "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE (i * 1.25)::NUMERIC(15,2) END, "
+        "DATE '2024-02-27' + i, CASE WHEN i % 2 = 0 THEN repeat('żółw ', 40 + i) END, "
+        "('ąę' || i)::VARCHAR(10), CASE WHEN i % 4 = 1 THEN NULL ELSE i * 0.5 END "
+        "FROM generate_series(1, 11) AS i ORDER BY i";
+    for (bool scrollable : {false, true}) {
+        std::vector<std::vector<Value>> expected;
+        Cursor each = db().openCursor(sql, {}, {4, scrollable});
+        while (each.next()) {
+            expected.emplace_back();
+            for (std::size_t c = 0; c < each.columnCount(); ++c)
+                expected.back().push_back(each.value(c));
+        }
+        ASSERT_EQ(expected.size(), 11u);
+        EXPECT_EQ(expected[1][3].text().size(), 42u * 8); // beyond the 256 bytes of the buffer
+        // Standing on no row, on a block's first row, inside a block and on its last row.
+        for (int before : {0, 1, 2, 4, 11}) {
+            Cursor cursor = db().openCursor(sql, {}, {4, scrollable});
+            for (int i = 0; i < before; ++i)
+                ASSERT_TRUE(cursor.next());
+            const ResultSet rest = ResultSet::readAll(cursor);
+            ASSERT_EQ(rest.rowCount(), expected.size() - static_cast<std::size_t>(before))
+                << before << (scrollable ? " scrollable" : " forward");
+            for (std::size_t r = 0; r < rest.rowCount(); ++r)
+                EXPECT_EQ(rest.row(r), expected[r + static_cast<std::size_t>(before)])
+                    << "row " << r + static_cast<std::size_t>(before) << " after " << before;
+            EXPECT_FALSE(cursor.next());
+        }
+    }
+}
+
 TEST_F(OdbcCursor, CellsKeepTheirExactValues) {
     ResultSet rs = db().query(
         "SELECT -1234.50::NUMERIC(15,2), 0.00::NUMERIC(15,2), 99999999999999.99::NUMERIC(16,2), "

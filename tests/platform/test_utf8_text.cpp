@@ -240,6 +240,20 @@ TEST(CodePages, TheTableKnowsWhatThePageHoldsAndDefines) {
         EXPECT_EQ(windows.defines(static_cast<unsigned char>(b)), !undefined) << b;
         EXPECT_TRUE(iso.defines(static_cast<unsigned char>(b))) << b;
     }
+    // Every defined byte found back from its character, below U+0800 and above; characters
+    // the page lacks on either side of that edge have none.
+    for (const CodePageTable* page : {&windows, &iso}) {
+        for (int b = 0; b < 256; ++b) {
+            if (page->defines(static_cast<unsigned char>(b))) {
+                EXPECT_EQ(page->byteOf(page->characterOf(static_cast<unsigned char>(b))), b) << b;
+            }
+        }
+    }
+    EXPECT_EQ(windows.byteOf(U'€'), 0x80);
+    EXPECT_EQ(windows.byteOf(U'ą'), 0xB9);
+    EXPECT_EQ(iso.byteOf(U'ą'), 0xB1);
+    for (char32_t c : {U'Ω', U'ñ', U'߿', U'ࠀ', U'中', U'😀'})
+        EXPECT_EQ(windows.byteOf(c), -1) << static_cast<unsigned>(c);
 
     struct Case {
         std::string text;

@@ -118,8 +118,16 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
         }
         // Printable letters beyond ASCII (Polish ones among them) stay readable in the file.
         char32_t cp = 0;
-        const std::size_t length =
-            b >= 0x80 && !options.binary ? platform::utf8CharacterLength(bytes, i, &cp) : 0;
+        std::size_t length = 0;
+        if (b >= 0xC2 && b <= 0xDF && !options.binary && i + 1 < bytes.size() &&
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+            // Two bytes, as every Polish letter: decoded here, the commonest case of a cell.
+            cp = (static_cast<char32_t>(b & 0x1F) << 6) |
+                 (static_cast<unsigned char>(bytes[i + 1]) & 0x3F);
+            length = 2;
+        } else if (b >= 0x80 && !options.binary) {
+            length = platform::utf8CharacterLength(bytes, i, &cp);
+        }
         if (length > 1 && cp >= 0xA0) {
             if (!options.codePage) {
                 out.append(bytes, i, length);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -199,9 +200,20 @@ bool LineReader::next(std::string& line) {
     while (true) {
         const char* start = buffer_.data() + begin_;
         const std::size_t available = end_ - begin_;
+        // The first line end of either kind, found by the C library's search a stretch at a
+        // time: a file of one kind of line end is never searched far for the other.
         std::size_t at = scanned;
-        while (at < available && start[at] != '\n' && start[at] != '\r')
-            ++at;
+        while (at < available) {
+            const std::size_t stretch = std::min<std::size_t>(available - at, 256);
+            std::size_t end = stretch;
+            if (const void* lf = std::memchr(start + at, '\n', stretch))
+                end = static_cast<std::size_t>(static_cast<const char*>(lf) - (start + at));
+            if (const void* cr = std::memchr(start + at, '\r', end))
+                end = static_cast<std::size_t>(static_cast<const char*>(cr) - (start + at));
+            at += end;
+            if (end < stretch)
+                break;
+        }
         if (at < available) {
             // A carriage return at the end of the block may be followed by a line feed.
             if (start[at] == '\r' && at + 1 == available && !atEnd_) {
