@@ -15,12 +15,18 @@
 #include "platform/schema_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavelon::accounting {
@@ -73,48 +79,72 @@ public:
         : TCustomIniFile("_SETTINGS")
         , stored_(stored) {}
 
+    // While the rows are written on another thread the stored settings are read only under
+    // the lock of the connection they share.
+    void shareConnection(std::mutex* connection) { connection_ = connection; }
+
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
         const std::string name = section + '\n' + key + '\n' + defaultValue;
         auto it = texts_.find(name);
-        if (it == texts_.end())
+        if (it == texts_.end()) {
+            const auto use = lock();
             it = texts_.emplace(name, stored_.ReadString(section, key, defaultValue)).first;
+        }
         return it->second;
     }
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) override {
         const std::string name = section + '\n' + key + '\n' + std::to_string(defaultValue);
         auto it = integers_.find(name);
-        if (it == integers_.end())
+        if (it == integers_.end()) {
+            const auto use = lock();
             it = integers_.emplace(name, stored_.ReadInteger(section, key, defaultValue)).first;
+        }
         return it->second;
     }
     void WriteString(const std::string& section, const std::string& key,
                      const std::string& value) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.WriteString(section, key, value);
     }
     void ReadSection(const std::string& section, kestrel::TStringList& strings) override {
+        const auto use = lock();
         stored_.ReadSection(section, strings);
     }
-    void ReadSections(kestrel::TStringList& strings) override { stored_.ReadSections(strings); }
+    void ReadSections(kestrel::TStringList& strings) override {
+        const auto use = lock();
+        stored_.ReadSections(strings);
+    }
     void ReadSectionValues(const std::string& section, kestrel::TStringList& strings) override {
+        const auto use = lock();
         stored_.ReadSectionValues(section, strings);
     }
     void EraseSection(const std::string& section) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.EraseSection(section);
     }
     void DeleteKey(const std::string& section, const std::string& key) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.DeleteKey(section, key);
     }
-    void UpdateFile() override { stored_.UpdateFile(); }
+    void UpdateFile() override {
+        const auto use = lock();
+        stored_.UpdateFile();
+    }
 
 private:
+    std::unique_lock<std::mutex> lock() {
+        return connection_ ? std::unique_lock(*connection_) : std::unique_lock<std::mutex>();
+    }
+
     kestrel::TCustomIniFile& stored_;
+    std::mutex* connection_ = nullptr;
     std::map<std::string, std::string> texts_;
     std::map<std::string, int> integers_;
 };
@@ -343,6 +373,138 @@ private:
     std::vector<std::int64_t> keys_;
 };
 
+// Another writer's rows written on a thread of their own, a chunk at a time, so that the server
+// writes one chunk while the run works out the next. The writes stay in the run's transaction
+// on its connection: a connection runs one statement at a time, so the thread holds the
+// connection's lock while it writes and everything else on that connection takes it too.
+class BackgroundWriter : public RowWriter {
+public:
+    BackgroundWriter(std::unique_ptr<RowWriter> writer, std::mutex& connection, int chunkRows)
+        : writer_(std::move(writer))
+        , connection_(connection)
+        , chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {
+        pending_.reserve(chunkRows_);
+        thread_ = std::thread([this] { work(); });
+    }
+    ~BackgroundWriter() override {
+        // Chunks not written yet are dropped: the run rolls back.
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool write(const RowValues& row) override {
+        if (stopped())
+            return false;
+        pending_.push_back(row);
+        return pending_.size() < chunkRows_ || handOver();
+    }
+
+    bool finish() override {
+        if (!pending_.empty() && !handOver())
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+        return !stopped();
+    }
+
+    std::string failure() const override {
+        std::lock_guard lock(mutex_);
+        return failed_ ? writer_->failure() : std::string();
+    }
+
+private:
+    // True once the thread has stopped at a refused write; an exception it met is raised here.
+    bool stopped() {
+        if (!failed_.load(std::memory_order_acquire))
+            return false;
+        if (thread_.joinable())
+            thread_.join();
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        return true;
+    }
+
+    // The chunk to the thread; waits while two are still unwritten.
+    bool handOver() {
+        {
+            std::unique_lock lock(mutex_);
+            space_.wait(lock, [this] { return queue_.size() < 2 || failed_; });
+            if (!failed_)
+                queue_.push_back(std::move(pending_));
+        }
+        if (stopped())
+            return false;
+        ready_.notify_one();
+        pending_ = {};
+        pending_.reserve(chunkRows_);
+        return true;
+    }
+
+    void work() {
+        bool written = true;
+        try {
+            for (;;) {
+                std::vector<RowValues> rows;
+                {
+                    std::unique_lock lock(mutex_);
+                    ready_.wait(lock,
+                                [this] { return !queue_.empty() || finishing_ || stopping_; });
+                    if (stopping_)
+                        return;
+                    if (queue_.empty())
+                        break;
+                    rows = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+                space_.notify_one();
+                std::lock_guard use(connection_);
+                for (const RowValues& row : rows)
+                    if (!writer_->write(row)) {
+                        written = false;
+                        break;
+                    }
+                if (!written)
+                    break;
+            }
+            if (written) {
+                std::lock_guard use(connection_);
+                written = writer_->finish();
+            }
+        } catch (...) {
+            error_ = std::current_exception();
+            written = false;
+        }
+        if (!written) {
+            std::lock_guard lock(mutex_);
+            failed_.store(true, std::memory_order_release);
+        }
+        space_.notify_all();
+    }
+
+    std::unique_ptr<RowWriter> writer_;
+    std::mutex& connection_;
+    const std::size_t chunkRows_;
+    std::vector<RowValues> pending_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_, space_;
+    std::deque<std::vector<RowValues>> queue_;
+    bool finishing_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> failed_{false};
+    // Set by the thread before failed_, read by the run after joining it.
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 // The rows of the table with only the columns the step reads that the table has; a column it
 // lacks is missing from the rows as it is from the whole row.
 std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string& table) {
@@ -520,13 +682,18 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const std::string user = context_.userName();
         const int total = rows->RecordCount();
 
+        // Held by whichever thread uses the run's connection; see BackgroundWriter.
+        std::mutex connection;
         std::unique_ptr<RowWriter> writer;
         if (setBased) {
             const std::string history = definition.historyTableDef()
                                             ? definition.historyTableDef()->tableName()
                                             : std::string("Historia");
-            writer = std::make_unique<BatchWriter>(database_, definition.tableName(), history,
-                                                   balance, user, batchSize_);
+            writer = std::make_unique<BackgroundWriter>(
+                std::make_unique<BatchWriter>(database_, definition.tableName(), history, balance,
+                                              user, batchSize_),
+                connection, batchSize_);
+            settings.shareConnection(&connection);
         } else {
             writer = std::make_unique<UpdaterWriter>(database_, definition, *rows, balance, user);
         }
