@@ -505,13 +505,14 @@ private:
     std::thread thread_;
 };
 
-// The rows of the table with only the columns the step reads that the table has; a column it
-// lacks is missing from the rows as it is from the whole row.
-std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string& table) {
+// SELECT of the rows of the table with only the columns the step reads that the table has; a
+// column it lacks is missing from the rows as it is from the whole row. Empty when the table
+// cannot be read.
+std::string stepColumnsSelect(IDatabase& database, const std::string& table) {
     std::unique_ptr<TmQuery> empty =
         database.openQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
     if (!empty)
-        return nullptr;
+        return {};
     std::string list;
     std::vector<const kestrel::TField*> taken;
     for (const std::string_view column : ItemColumns::names()) {
@@ -522,9 +523,76 @@ std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string&
         list += (list.empty() ? "" : ",") + kestrel::Literal(field->FieldName());
     }
     if (list.empty())
-        return nullptr;
-    return database.openQuery("SELECT " + list + " FROM " + kestrel::Literal(table));
+        return {};
+    return "SELECT " + list + " FROM " + kestrel::Literal(table);
 }
+
+// The run's rows read in chunks on a connection of its own, while the run's connection writes:
+// one connection runs one statement at a time. Opened once the run's transaction holds the
+// table's lock and before it writes, it reads exactly the rows that transaction would: every
+// other writer of the table committed before the lock was granted or waits for the run's end,
+// and the run's own writes, not committed until every row is read, are never seen here.
+class ChunkReader {
+public:
+    // Null, logged, when the second connection cannot be made or cannot read the rows: the run
+    // then reads on its own connection.
+    static std::unique_ptr<ChunkReader> open(IDatabase& database, const std::string& select,
+                                             const std::string& table, int chunkRows) {
+        auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(chunkRows));
+        IDatabase& own = reader->database_;
+        own.Params() = database.Params();
+        own.setSession(&reader->session_);
+        own.setTransIsolation(kestrel::TxnRepeatableRead);
+        try {
+            // One snapshot for every chunk.
+            own.Open();
+            own.StartTransaction();
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("No second connection for the run's reads: ") + e.what());
+            return nullptr;
+        }
+        std::unique_ptr<TmQuery> count =
+            own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
+        if (!count || count->Eof() || count->FieldCount() < 1 ||
+            !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
+            KESTREL_LOG("The run's rows cannot be read on a second connection: " +
+                        own.lastFailure());
+            return nullptr;
+        }
+        reader->total_ = static_cast<int>(count->Fields(0).AsLargeInt());
+        return reader;
+    }
+
+    ~ChunkReader() {
+        // Nothing was written: ending the transaction only lets go of the snapshot.
+        try {
+            if (database_.InTransaction())
+                database_.Rollback();
+            database_.Close();
+        } catch (const std::exception&) {
+        }
+    }
+
+    int total() const { return total_; }
+    std::size_t chunkRows() const { return chunkRows_; }
+
+    // The next chunk, empty after the last row; null when the server refused the read.
+    std::unique_ptr<TmQuery> next() {
+        return database_.openQuery("FETCH FORWARD " + std::to_string(chunkRows_) + " FROM " +
+                                   kCursor);
+    }
+
+private:
+    static constexpr const char* kCursor = "tavelon_run_rows";
+
+    explicit ChunkReader(int chunkRows)
+        : chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {}
+
+    kestrel::TmSession session_;
+    IDatabase database_;
+    std::size_t chunkRows_;
+    int total_ = 0;
+};
 
 // An asset that left the register (liquidated, handed over, returned to its owner) keeps its
 // values as at leaving: the run neither calculates nor writes its row, nor gives it a new
@@ -670,8 +738,17 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             batched_ && database_.sqlUnifier()->dialect() == kestrel::ISqlUnifier::PostgreSql;
         // The batched writer needs only the step's columns: the rest of a wide row would be
         // read and converted for nothing. The table updater takes its keys from whole rows.
-        std::unique_ptr<TmQuery> rows =
-            setBased ? openStepColumns(database_, definition.tableName()) : definition.openTable();
+        std::unique_ptr<ChunkReader> reader;
+        std::unique_ptr<TmQuery> rows;
+        if (setBased) {
+            const std::string select = stepColumnsSelect(database_, definition.tableName());
+            if (!select.empty()) {
+                reader = ChunkReader::open(database_, select, definition.tableName(), batchSize_);
+                rows = reader ? reader->next() : database_.openQuery(select);
+            }
+        } else {
+            rows = definition.openTable();
+        }
         if (!rows) {
             report("Nie udało się odczytać tabeli Tavelon.");
             return RunResult::Failed;
@@ -680,7 +757,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const bool balance = assets::isBalanceDepreciationOn(definition);
         const int day = settings.ReadInteger("Calculations", "CalculationDay", 1);
         const std::string user = context_.userName();
-        const int total = rows->RecordCount();
+        const int total = reader ? reader->total() : rows->RecordCount();
 
         // Held by whichever thread uses the run's connection; see BackgroundWriter.
         std::mutex connection;
@@ -703,27 +780,43 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         std::string reason;
         {
             assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
-            // The columns are looked up once for the whole run, not once per row and pass.
-            const ItemColumns columns(*rows);
             int position = 0;
-            for (; !rows->Eof(); rows->Next()) {
-                ++position;
-                if (leftTheRegister(columns))
-                    continue;
-                RowValues values;
-                values.key = columns.itemId.field().AsString();
-                values.balance = balance;
-                if (!calculateRow(calculations, progress, position, columns, year, month, day,
-                                  false, values) ||
-                    (balance && !calculateRow(calculations, progress, position, columns, year,
-                                              month, day, true, values))) {
+            while (!failed) {
+                // The columns are looked up once for every chunk, not once per row and pass.
+                const ItemColumns columns(*rows);
+                for (; !rows->Eof(); rows->Next()) {
+                    ++position;
+                    if (leftTheRegister(columns))
+                        continue;
+                    RowValues values;
+                    values.key = columns.itemId.field().AsString();
+                    values.balance = balance;
+                    if (!calculateRow(calculations, progress, position, columns, year, month, day,
+                                      false, values) ||
+                        (balance && !calculateRow(calculations, progress, position, columns, year,
+                                                  month, day, true, values))) {
+                        failed = true;
+                        break;
+                    }
+                    if (!writer->write(values)) {
+                        failed = writeFailed = true;
+                        break;
+                    }
+                }
+                // A chunk short of full was the last.
+                if (failed || !reader ||
+                    static_cast<std::size_t>(rows->RecordCount()) < reader->chunkRows())
+                    break;
+                rows = reader->next();
+                if (!rows) {
+                    report("Nie udało się odczytać tabeli Tavelon.");
                     failed = true;
-                    break;
                 }
-                if (!writer->write(values)) {
-                    failed = writeFailed = true;
-                    break;
-                }
+            }
+            if (reader) {
+                // The chunk's rows first: they belong to the reader's connection.
+                rows.reset();
+                reader.reset();
             }
             if (!failed && !writer->finish())
                 failed = writeFailed = true;
