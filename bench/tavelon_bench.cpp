@@ -14,6 +14,7 @@
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
+#include "platform/progress.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
@@ -598,10 +599,11 @@ private:
 // Shows nothing.
 class SilentSink : public tavelon::ui::ExchangeSink {
 public:
-    void beginProgress(const wxString&) override {}
-    void progress(const wxString&) override {}
-    void endProgress() override {}
+    tavelon::platform::ProgressSink& progress() override { return progress_; }
     void notice(const wxString&) override {}
+
+private:
+    tavelon::platform::SilentProgress progress_;
 };
 
 // The receive as the collector dialog runs it, from the first record read to the commit and
@@ -669,15 +671,9 @@ Figures stocktakingSend() {
         wxString fileToOpen(const wxString&) override { return {}; }
         bool replaceExisting(const wxString&) override { return true; }
     };
-    struct Unseen : tavelon::ui::ExchangeSink {
-        void beginProgress(const wxString&) override {}
-        void progress(const wxString&) override {}
-        void endProgress() override {}
-        void notice(const wxString&) override {}
-    };
     auto database = connectLibrary();
     tavelon::ui::FileDevice device(std::make_unique<Chooser>());
-    Unseen sink;
+    SilentSink sink;
     tavelon::ui::ExchangeRequest request;
     request.viewSql = "SELECT * FROM \"Tavelon\"";
     request.leadingZeros = true;

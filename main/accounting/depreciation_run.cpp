@@ -15,12 +15,18 @@
 #include "platform/schema_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavelon::accounting {
@@ -73,48 +79,72 @@ public:
         : TCustomIniFile("_SETTINGS")
         , stored_(stored) {}
 
+    // While the rows are written on another thread the stored settings are read only under
+    // the lock of the connection they share.
+    void shareConnection(std::mutex* connection) { connection_ = connection; }
+
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
         const std::string name = section + '\n' + key + '\n' + defaultValue;
         auto it = texts_.find(name);
-        if (it == texts_.end())
+        if (it == texts_.end()) {
+            const auto use = lock();
             it = texts_.emplace(name, stored_.ReadString(section, key, defaultValue)).first;
+        }
         return it->second;
     }
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) override {
         const std::string name = section + '\n' + key + '\n' + std::to_string(defaultValue);
         auto it = integers_.find(name);
-        if (it == integers_.end())
+        if (it == integers_.end()) {
+            const auto use = lock();
             it = integers_.emplace(name, stored_.ReadInteger(section, key, defaultValue)).first;
+        }
         return it->second;
     }
     void WriteString(const std::string& section, const std::string& key,
                      const std::string& value) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.WriteString(section, key, value);
     }
     void ReadSection(const std::string& section, kestrel::TStringList& strings) override {
+        const auto use = lock();
         stored_.ReadSection(section, strings);
     }
-    void ReadSections(kestrel::TStringList& strings) override { stored_.ReadSections(strings); }
+    void ReadSections(kestrel::TStringList& strings) override {
+        const auto use = lock();
+        stored_.ReadSections(strings);
+    }
     void ReadSectionValues(const std::string& section, kestrel::TStringList& strings) override {
+        const auto use = lock();
         stored_.ReadSectionValues(section, strings);
     }
     void EraseSection(const std::string& section) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.EraseSection(section);
     }
     void DeleteKey(const std::string& section, const std::string& key) override {
         texts_.clear();
         integers_.clear();
+        const auto use = lock();
         stored_.DeleteKey(section, key);
     }
-    void UpdateFile() override { stored_.UpdateFile(); }
+    void UpdateFile() override {
+        const auto use = lock();
+        stored_.UpdateFile();
+    }
 
 private:
+    std::unique_lock<std::mutex> lock() {
+        return connection_ ? std::unique_lock(*connection_) : std::unique_lock<std::mutex>();
+    }
+
     kestrel::TCustomIniFile& stored_;
+    std::mutex* connection_ = nullptr;
     std::map<std::string, std::string> texts_;
     std::map<std::string, int> integers_;
 };
@@ -343,13 +373,146 @@ private:
     std::vector<std::int64_t> keys_;
 };
 
-// The rows of the table with only the columns the step reads that the table has; a column it
-// lacks is missing from the rows as it is from the whole row.
-std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string& table) {
+// Another writer's rows written on a thread of their own, a chunk at a time, so that the server
+// writes one chunk while the run works out the next. The writes stay in the run's transaction
+// on its connection: a connection runs one statement at a time, so the thread holds the
+// connection's lock while it writes and everything else on that connection takes it too.
+class BackgroundWriter : public RowWriter {
+public:
+    BackgroundWriter(std::unique_ptr<RowWriter> writer, std::mutex& connection, int chunkRows)
+        : writer_(std::move(writer))
+        , connection_(connection)
+        , chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {
+        pending_.reserve(chunkRows_);
+        thread_ = std::thread([this] { work(); });
+    }
+    ~BackgroundWriter() override {
+        // Chunks not written yet are dropped: the run rolls back.
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    bool write(const RowValues& row) override {
+        if (stopped())
+            return false;
+        pending_.push_back(row);
+        return pending_.size() < chunkRows_ || handOver();
+    }
+
+    bool finish() override {
+        if (!pending_.empty() && !handOver())
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+        return !stopped();
+    }
+
+    std::string failure() const override {
+        std::lock_guard lock(mutex_);
+        return failed_ ? writer_->failure() : std::string();
+    }
+
+private:
+    // True once the thread has stopped at a refused write; an exception it met is raised here.
+    bool stopped() {
+        if (!failed_.load(std::memory_order_acquire))
+            return false;
+        if (thread_.joinable())
+            thread_.join();
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        return true;
+    }
+
+    // The chunk to the thread; waits while two are still unwritten.
+    bool handOver() {
+        {
+            std::unique_lock lock(mutex_);
+            space_.wait(lock, [this] { return queue_.size() < 2 || failed_; });
+            if (!failed_)
+                queue_.push_back(std::move(pending_));
+        }
+        if (stopped())
+            return false;
+        ready_.notify_one();
+        pending_ = {};
+        pending_.reserve(chunkRows_);
+        return true;
+    }
+
+    void work() {
+        bool written = true;
+        try {
+            for (;;) {
+                std::vector<RowValues> rows;
+                {
+                    std::unique_lock lock(mutex_);
+                    ready_.wait(lock,
+                                [this] { return !queue_.empty() || finishing_ || stopping_; });
+                    if (stopping_)
+                        return;
+                    if (queue_.empty())
+                        break;
+                    rows = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+                space_.notify_one();
+                std::lock_guard use(connection_);
+                for (const RowValues& row : rows)
+                    if (!writer_->write(row)) {
+                        written = false;
+                        break;
+                    }
+                if (!written)
+                    break;
+            }
+            if (written) {
+                std::lock_guard use(connection_);
+                written = writer_->finish();
+            }
+        } catch (...) {
+            error_ = std::current_exception();
+            written = false;
+        }
+        if (!written) {
+            std::lock_guard lock(mutex_);
+            failed_.store(true, std::memory_order_release);
+        }
+        space_.notify_all();
+    }
+
+    std::unique_ptr<RowWriter> writer_;
+    std::mutex& connection_;
+    const std::size_t chunkRows_;
+    std::vector<RowValues> pending_;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_, space_;
+    std::deque<std::vector<RowValues>> queue_;
+    bool finishing_ = false;
+    bool stopping_ = false;
+    std::atomic<bool> failed_{false};
+    // Set by the thread before failed_, read by the run after joining it.
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
+// SELECT of the rows of the table with only the columns the step reads that the table has; a
+// column it lacks is missing from the rows as it is from the whole row. Empty when the table
+// cannot be read.
+std::string stepColumnsSelect(IDatabase& database, const std::string& table) {
     std::unique_ptr<TmQuery> empty =
         database.openQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
     if (!empty)
-        return nullptr;
+        return {};
     std::string list;
     std::vector<const kestrel::TField*> taken;
     for (const std::string_view column : ItemColumns::names()) {
@@ -360,9 +523,76 @@ std::unique_ptr<TmQuery> openStepColumns(IDatabase& database, const std::string&
         list += (list.empty() ? "" : ",") + kestrel::Literal(field->FieldName());
     }
     if (list.empty())
-        return nullptr;
-    return database.openQuery("SELECT " + list + " FROM " + kestrel::Literal(table));
+        return {};
+    return "SELECT " + list + " FROM " + kestrel::Literal(table);
 }
+
+// The run's rows read in chunks on a connection of its own, while the run's connection writes:
+// one connection runs one statement at a time. Opened once the run's transaction holds the
+// table's lock and before it writes, it reads exactly the rows that transaction would: every
+// other writer of the table committed before the lock was granted or waits for the run's end,
+// and the run's own writes, not committed until every row is read, are never seen here.
+class ChunkReader {
+public:
+    // Null, logged, when the second connection cannot be made or cannot read the rows: the run
+    // then reads on its own connection.
+    static std::unique_ptr<ChunkReader> open(IDatabase& database, const std::string& select,
+                                             const std::string& table, int chunkRows) {
+        auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(chunkRows));
+        IDatabase& own = reader->database_;
+        own.Params() = database.Params();
+        own.setSession(&reader->session_);
+        own.setTransIsolation(kestrel::TxnRepeatableRead);
+        try {
+            // One snapshot for every chunk.
+            own.Open();
+            own.StartTransaction();
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("No second connection for the run's reads: ") + e.what());
+            return nullptr;
+        }
+        std::unique_ptr<TmQuery> count =
+            own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
+        if (!count || count->Eof() || count->FieldCount() < 1 ||
+            !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
+            KESTREL_LOG("The run's rows cannot be read on a second connection: " +
+                        own.lastFailure());
+            return nullptr;
+        }
+        reader->total_ = static_cast<int>(count->Fields(0).AsLargeInt());
+        return reader;
+    }
+
+    ~ChunkReader() {
+        // Nothing was written: ending the transaction only lets go of the snapshot.
+        try {
+            if (database_.InTransaction())
+                database_.Rollback();
+            database_.Close();
+        } catch (const std::exception&) {
+        }
+    }
+
+    int total() const { return total_; }
+    std::size_t chunkRows() const { return chunkRows_; }
+
+    // The next chunk, empty after the last row; null when the server refused the read.
+    std::unique_ptr<TmQuery> next() {
+        return database_.openQuery("FETCH FORWARD " + std::to_string(chunkRows_) + " FROM " +
+                                   kCursor);
+    }
+
+private:
+    static constexpr const char* kCursor = "tavelon_run_rows";
+
+    explicit ChunkReader(int chunkRows)
+        : chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {}
+
+    kestrel::TmSession session_;
+    IDatabase database_;
+    std::size_t chunkRows_;
+    int total_ = 0;
+};
 
 // An asset that left the register (liquidated, handed over, returned to its owner) keeps its
 // values as at leaving: the run neither calculates nor writes its row, nor gives it a new
@@ -508,8 +738,17 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             batched_ && database_.sqlUnifier()->dialect() == kestrel::ISqlUnifier::PostgreSql;
         // The batched writer needs only the step's columns: the rest of a wide row would be
         // read and converted for nothing. The table updater takes its keys from whole rows.
-        std::unique_ptr<TmQuery> rows =
-            setBased ? openStepColumns(database_, definition.tableName()) : definition.openTable();
+        std::unique_ptr<ChunkReader> reader;
+        std::unique_ptr<TmQuery> rows;
+        if (setBased) {
+            const std::string select = stepColumnsSelect(database_, definition.tableName());
+            if (!select.empty()) {
+                reader = ChunkReader::open(database_, select, definition.tableName(), batchSize_);
+                rows = reader ? reader->next() : database_.openQuery(select);
+            }
+        } else {
+            rows = definition.openTable();
+        }
         if (!rows) {
             report("Nie udało się odczytać tabeli Tavelon.");
             return RunResult::Failed;
@@ -518,15 +757,20 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const bool balance = assets::isBalanceDepreciationOn(definition);
         const int day = settings.ReadInteger("Calculations", "CalculationDay", 1);
         const std::string user = context_.userName();
-        const int total = rows->RecordCount();
+        const int total = reader ? reader->total() : rows->RecordCount();
 
+        // Held by whichever thread uses the run's connection; see BackgroundWriter.
+        std::mutex connection;
         std::unique_ptr<RowWriter> writer;
         if (setBased) {
             const std::string history = definition.historyTableDef()
                                             ? definition.historyTableDef()->tableName()
                                             : std::string("Historia");
-            writer = std::make_unique<BatchWriter>(database_, definition.tableName(), history,
-                                                   balance, user, batchSize_);
+            writer = std::make_unique<BackgroundWriter>(
+                std::make_unique<BatchWriter>(database_, definition.tableName(), history, balance,
+                                              user, batchSize_),
+                connection, batchSize_);
+            settings.shareConnection(&connection);
         } else {
             writer = std::make_unique<UpdaterWriter>(database_, definition, *rows, balance, user);
         }
@@ -536,27 +780,43 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         std::string reason;
         {
             assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
-            // The columns are looked up once for the whole run, not once per row and pass.
-            const ItemColumns columns(*rows);
             int position = 0;
-            for (; !rows->Eof(); rows->Next()) {
-                ++position;
-                if (leftTheRegister(columns))
-                    continue;
-                RowValues values;
-                values.key = columns.itemId.field().AsString();
-                values.balance = balance;
-                if (!calculateRow(calculations, progress, position, columns, year, month, day,
-                                  false, values) ||
-                    (balance && !calculateRow(calculations, progress, position, columns, year,
-                                              month, day, true, values))) {
+            while (!failed) {
+                // The columns are looked up once for every chunk, not once per row and pass.
+                const ItemColumns columns(*rows);
+                for (; !rows->Eof(); rows->Next()) {
+                    ++position;
+                    if (leftTheRegister(columns))
+                        continue;
+                    RowValues values;
+                    values.key = columns.itemId.field().AsString();
+                    values.balance = balance;
+                    if (!calculateRow(calculations, progress, position, columns, year, month, day,
+                                      false, values) ||
+                        (balance && !calculateRow(calculations, progress, position, columns, year,
+                                                  month, day, true, values))) {
+                        failed = true;
+                        break;
+                    }
+                    if (!writer->write(values)) {
+                        failed = writeFailed = true;
+                        break;
+                    }
+                }
+                // A chunk short of full was the last.
+                if (failed || !reader ||
+                    static_cast<std::size_t>(rows->RecordCount()) < reader->chunkRows())
+                    break;
+                rows = reader->next();
+                if (!rows) {
+                    report("Nie udało się odczytać tabeli Tavelon.");
                     failed = true;
-                    break;
                 }
-                if (!writer->write(values)) {
-                    failed = writeFailed = true;
-                    break;
-                }
+            }
+            if (reader) {
+                // The chunk's rows first: they belong to the reader's connection.
+                rows.reset();
+                reader.reset();
             }
             if (!failed && !writer->finish())
                 failed = writeFailed = true;

@@ -536,6 +536,67 @@ TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
     EXPECT_EQ(history[0], history[1]);
 }
 
+// Counts of assets around the chunk's size: every row is written once, as row by row, whether
+// the last chunk is full, one short, one over or two whole chunks.
+TEST_F(DepreciationRunDb, ChunkBoundariesWriteEveryRowOnceAsRowByRow) {
+    constexpr int kChunk = 50;
+    const std::string time = "Czas Modyfikacji";
+    for (const int count : {1, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk}) {
+        SCOPED_TRACE(count);
+        Rows tavelon[2], history[2];
+        for (int path = 0; path < 2; ++path) {
+            exec("DELETE FROM \"Tavelon\"");
+            exec("DELETE FROM \"Historia\"");
+            manyItems(count);
+            // Values that differ from row to row, so that a row written with another's values
+            // shows.
+            exec("UPDATE \"Tavelon\" SET \"Wartosc Poczatkowa\"=1000+\"ID Przedmiotu\"*7.31,"
+                 "\"Wartosc Pocz. Bil.\"=500+\"ID Przedmiotu\"*3.17");
+            ASSERT_EQ(runDue(path == 0, kChunk), RunResult::Done) << "path " << path;
+            tavelon[path] = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"", time);
+            history[path] = rows("SELECT * FROM \"Historia\" ORDER BY \"ID Przedmiotu\"", time);
+        }
+        EXPECT_EQ(tavelon[0].size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(history[0].size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(rowsInHistory(), std::to_string(count));
+        EXPECT_EQ(tavelon[0], tavelon[1]);
+        EXPECT_EQ(history[0], history[1]);
+    }
+}
+
+// The server refuses one row in a chunk far into the run, in the asset table or in the history,
+// while the next chunks are being worked out: the chunks written before it go with the rest,
+// the user is told the server's reason, and the same month is offered again.
+TEST_F(DepreciationRunDb, ARowRefusedInALaterChunkLeavesNothingOfTheChunksBefore) {
+    manyItems(3000);
+    exec("CREATE OR REPLACE FUNCTION odmowa_wiersza() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF NEW.\"ID Przedmiotu\"=2345 THEN RAISE EXCEPTION 'wiersz odrzucony'; END IF; "
+         "RETURN NEW; END $$");
+    const Rows before = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    for (const std::string table : {"Tavelon", "Historia"}) {
+        SCOPED_TRACE(table);
+        const std::string on = table == "Tavelon" ? "UPDATE" : "INSERT";
+        exec("CREATE TRIGGER odmowa BEFORE " + on + " ON \"" + table +
+             "\" FOR EACH ROW EXECUTE FUNCTION odmowa_wiersza()");
+        prompter_.clear();
+        progress = {};
+        EXPECT_EQ(runDue(true, 100), RunResult::Failed);
+        EXPECT_EQ(progress.deleted, 1);
+        ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+        EXPECT_EQ(messages()[0].rfind("Nie udało się zapisać amortyzacji.\n", 0), 0u)
+            << messages()[0];
+        EXPECT_NE(messages()[0].find("wiersz odrzucony"), std::string::npos) << messages()[0];
+        EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), before);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+        EXPECT_EQ(nextCalculationMonth(*database_).label, due.label);
+        exec("DROP TRIGGER odmowa ON \"" + table + "\"");
+    }
+    // Nothing was left behind that keeps the month from being booked whole.
+    EXPECT_EQ(runDue(true, 100), RunResult::Done);
+    EXPECT_EQ(rowsInHistory(), "3000");
+}
+
 TEST_F(DepreciationRunDb, AbortHalfwayLeavesNothingAndOffersTheSameMonth) {
     manyItems(1000);
     const CalculationMonth before = nextCalculationMonth(*database_);
