@@ -412,7 +412,9 @@ public:
             finishing_ = true;
         }
         ready_.notify_all();
-        thread_.join();
+        // Already joined when an earlier write found the thread stopped.
+        if (thread_.joinable())
+            thread_.join();
         return !stopped();
     }
 
