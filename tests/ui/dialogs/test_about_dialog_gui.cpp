@@ -1,7 +1,7 @@
 // The About box built by itself on a real display: its two states, its texts and its picture.
+#include "ui/dialogs/about.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_picture.h"
-#include "ui/dialogs/about_texts.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include "tests/ui/widgets/gui_support.h"
