@@ -47,7 +47,7 @@ public:
     wxString dialogCaption() const;
     bool hasDialogUnits() const;
 
-    // The properties dialog: built from the units, values taken back (table_updater_dialog).
+    // The properties dialog: built from the units, values taken back (table_updater_properties).
     PropertiesDialog::Owner createPropDialog(wxWindow* parent);
     void takeDialogValues(PropertiesDialog& dialog);
     void onDialogCreated();

@@ -2,8 +2,8 @@
 
 #include "ui/core/picture_file.h"
 #include "ui/core/window_helpers.h"
+#include "ui/dialogs/about.h"
 #include "ui/dialogs/about_picture.h"
-#include "ui/dialogs/about_texts.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 

@@ -10,9 +10,8 @@
 #include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
-#include "ui/grids/view_combo.h"
 #include "ui/grids/view_manager.h"
-#include "ui/grids/view_panel.h"
+#include "ui/grids/view_manager_window.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/led.h"
@@ -120,7 +119,7 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     producer_->updated.connect(this, &DbEditorDialog::sqlProducerUpdated);
     producer_->enableUpdating();
     SetSizer(mainBox_);
-    // The printouts (db_editor_print.cpp).
+    // The printouts (db_editor_printout_window.cpp).
     Bind(wxEVT_MENU, &DbEditorDialog::btnPrintClick, this, idPrintTool);
 }
 

@@ -114,8 +114,8 @@ public:
     void sqlProducerBeforeUpdate();
     void sqlProducerUpdated();
 
-    // Printouts (db_editor_print.cpp): the list shown, or the record of the details view, in
-    // a report window. Both class-wide settings hold for every editor of the process.
+    // Printouts (db_editor_printout_window.cpp): the list shown, or the record of the details view,
+    // in a report window. Both class-wide settings hold for every editor of the process.
     void btnPrintClick(wxCommandEvent& event);
     // Appended, without a separator, to the page header of every printout.
     static void setPageHeaderAddOn(const wxString& text);
@@ -124,8 +124,8 @@ public:
     static void setShowSysPrintDialog(bool show);
     static bool showSysPrintDialog();
 
-    // Access rights (db_editor_access.cpp). Registers the editor's object under "Dialogs" and
-    // one object per function the flags and the table give it.
+    // Access rights (db_editor_rights_window.cpp). Registers the editor's object under "Dialogs"
+    // and one object per function the flags and the table give it.
     static void registerInUserManager(UserManager* manager, const wxString& objectName,
                                       unsigned flags, const TableDefinition& table);
     // With a name the protected tools follow the logged-in user's rights, failing closed, and
@@ -174,7 +174,7 @@ private:
     wxBoxSizer* bottomRow_ = nullptr;
     std::unique_ptr<SqlProducer> producer_;
     std::unique_ptr<TableUpdater> updater_;
-    // The rights' state (db_editor_access.cpp); made by setUserManagerObjectName.
+    // The rights' state (db_editor_rights_window.cpp); made by setUserManagerObjectName.
     class Access;
     HiddenImplementation<DbEditorDialog, Access> access_;
 

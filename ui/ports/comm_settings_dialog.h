@@ -5,7 +5,6 @@
 // follows are CommSettingsRules'.
 
 #include "ui/ports/comm_settings.h"
-#include "ui/ports/comm_settings_rules.h"
 
 #include <wx/dialog.h>
 

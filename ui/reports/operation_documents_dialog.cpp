@@ -7,7 +7,7 @@
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/make_html_browser.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"

@@ -2,7 +2,7 @@
 
 #include "ui/core/database.h"
 #include "ui/reports/make_html_browser.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/stocktaking/stocktaking_reports.h"
 

@@ -1,7 +1,7 @@
 // The About box built by itself on a real display: its two states, its texts and its picture.
+#include "ui/dialogs/about.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/about_picture.h"
-#include "ui/dialogs/about_texts.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include "tests/ui/widgets/gui_support.h"
@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 using namespace tavelon::ui;
@@ -57,7 +58,12 @@ TEST_F(AboutBox, IsBuiltCentredOnTheDisplayWithItsTextsAndItsPictureCut) {
     const wxSize display = wxGetDisplaySize();
     // The client area: the window manager frames the box once it is shown.
     const wxSize size = box->GetClientSize();
-    EXPECT_EQ(box->GetPosition(), wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
+    // Centred by the client area, or by the frame the toolkit learnt from the process's earlier
+    // windows (a pixel a side under the tests' window manager): off by at most that.
+    const wxPoint offCentre =
+        box->GetPosition() - wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2);
+    EXPECT_LE(std::abs(offCentre.x), 1) << offCentre.y;
+    EXPECT_LE(std::abs(offCentre.y), 1) << offCentre.x;
     ASSERT_NE(line("versionLine"), nullptr);
     EXPECT_EQ(line("versionLine")->GetLabel(), "Application version: 1.9.30");
     EXPECT_EQ(line("copyrightLine")->GetLabel(), copyrightLine(buildCopyrightYears()));

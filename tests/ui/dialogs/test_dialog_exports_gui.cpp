@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -303,7 +304,12 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
         });
     EXPECT_EQ(version, "Application version: 1.9.30");
     const wxSize display = wxGetDisplaySize();
-    EXPECT_EQ(position, wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
+    // Centred by the frame the toolkit knew when it placed the box, which may differ from the
+    // one the window manager added (a pixel a side): off by at most that.
+    const wxPoint offCentre =
+        position - wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2);
+    EXPECT_LE(std::abs(offCentre.x), 1) << offCentre.y;
+    EXPECT_LE(std::abs(offCentre.y), 1) << offCentre.x;
     EXPECT_FALSE(hostEnabledDuring);
 }
 

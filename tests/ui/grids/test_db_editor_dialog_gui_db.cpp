@@ -18,7 +18,7 @@
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/view_manager.h"
-#include "ui/grids/view_panel.h"
+#include "ui/grids/view_manager_window.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/led.h"

@@ -11,7 +11,7 @@
 #include "ui/core/database.h"
 #include "ui/labels/label_dialog.h"
 #include "ui/reports/html_browser_web.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "ui/core/database.h"
 #include "ui/reports/html_browser_web.h"
 #include "ui/reports/operation_documents_dialog.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
 
 #include <gtest/gtest.h>

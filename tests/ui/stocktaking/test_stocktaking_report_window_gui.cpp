@@ -7,7 +7,7 @@
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/stocktaking/stocktaking_reports_window.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The classification picker built by itself on a real display, over small files of its own.
-#include "ui/dialogs/gus_dialog.h"
+#include "ui/dialogs/classification_dialog.h"
 
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/widgets/gui_support.h"

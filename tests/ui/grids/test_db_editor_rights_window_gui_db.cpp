@@ -5,7 +5,7 @@
 #include "tests/ui/users/recording_store.h"
 #include "ui/grids/db_editor.h"
 #include "ui/grids/sql_producer.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/users/access_manager_object.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager.h"

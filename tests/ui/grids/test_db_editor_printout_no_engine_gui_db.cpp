@@ -3,7 +3,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/ui/grids/editor_window_fixture.h"
 #include "ui/grids/db_editor.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/widgets/tool_bar.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ui/grids/db_editor.h"
 #include "ui/grids/db_grid_menu.h"
 #include "ui/grids/sql_producer.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 #include "ui/widgets/tool_bar.h"
 
 #include <gtest/gtest.h>

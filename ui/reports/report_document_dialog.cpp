@@ -1,4 +1,4 @@
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 
 #include "platform/paths.h"
 #include "ui/core/file_helpers.h"
@@ -6,8 +6,8 @@
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_document.h"
-#include "ui/reports/report_settings_dialog.h"
 #include "ui/reports/report_style.h"
+#include "ui/reports/report_style_dialog.h"
 #include "ui/reports/scripted_report.h"
 #include "ui/widgets/button.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/item_choice_dialogs.h"
+#include "ui/dialogs/item_choices_dialog.h"
 #include "ui/core/wx_utf8.h"
 
 #include "ui/core/picture_file.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/about_texts.h"
+#include "ui/dialogs/about.h"
 
 namespace tavelon::ui {
 

@@ -11,8 +11,8 @@
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
 #include "ui/reports/html_browser_wx.h"
-#include "ui/reports/report_dialog.h"
-#include "ui/reports/report_settings_dialog.h"
+#include "ui/reports/report_document_dialog.h"
+#include "ui/reports/report_style_dialog.h"
 #include "ui/widgets/button.h"
 
 #include <gtest/gtest.h>

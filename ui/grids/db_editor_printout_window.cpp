@@ -9,7 +9,7 @@
 #include "ui/grids/db_grid_menu.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/sql_producer.h"
-#include "ui/reports/report_dialog.h"
+#include "ui/reports/report_document_dialog.h"
 
 #include <wx/intl.h>
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/gus_dialog.h"
+#include "ui/dialogs/classification_dialog.h"
 #include "ui/core/wx_utf8.h"
 
 #include "ui/core/file_helpers.h"

@@ -1,4 +1,4 @@
-#include "ui/reports/report_settings_dialog.h"
+#include "ui/reports/report_style_dialog.h"
 
 #include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
