@@ -33,7 +33,7 @@ protected:
     ~AboutBox() override { delete box; }
 
     wxStaticText* line(const char* name) const {
-        return wxDynamicCast(box->FindWindow(name), wxStaticText);
+        return dynamic_cast<wxStaticText*>(box->FindWindow(name));
     }
     wxWindow* ok() const { return box->FindWindow(wxID_OK); }
     StaticBitmapCtrl* picture() const {
