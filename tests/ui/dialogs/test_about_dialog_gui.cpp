@@ -55,8 +55,9 @@ TEST_F(AboutBox, IsBuiltCentredOnTheDisplayWithItsTextsAndItsPictureCut) {
     EXPECT_EQ(box->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER), 0);
     EXPECT_TRUE(box->GetTitle().empty());
     const wxSize display = wxGetDisplaySize();
-    // The client area: the window manager frames the box once it is shown.
-    const wxSize size = box->GetClientSize();
+    // The whole window as the toolkit knows it: without a frame before any box was shown,
+    // else with the window manager's frame of the last one, which the centring takes in.
+    const wxSize size = box->GetSize();
     EXPECT_EQ(box->GetPosition(), wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
     ASSERT_NE(line("versionLine"), nullptr);
     EXPECT_EQ(line("versionLine")->GetLabel(), "Application version: 1.9.30");
