@@ -34,7 +34,7 @@ protected:
     ~AboutBox() override { delete box; }
 
     wxStaticText* line(const char* name) const {
-        return wxDynamicCast(box->FindWindow(name), wxStaticText);
+        return dynamic_cast<wxStaticText*>(box->FindWindow(name));
     }
     wxWindow* ok() const { return box->FindWindow(wxID_OK); }
     StaticBitmapCtrl* picture() const {
@@ -56,14 +56,10 @@ TEST_F(AboutBox, IsBuiltCentredOnTheDisplayWithItsTextsAndItsPictureCut) {
     EXPECT_EQ(box->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER), 0);
     EXPECT_TRUE(box->GetTitle().empty());
     const wxSize display = wxGetDisplaySize();
-    // The client area: the window manager frames the box once it is shown.
-    const wxSize size = box->GetClientSize();
-    // Centred by the client area, or by the frame the toolkit learnt from the process's earlier
-    // windows (a pixel a side under the tests' window manager): off by at most that.
-    const wxPoint offCentre =
-        box->GetPosition() - wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2);
-    EXPECT_LE(std::abs(offCentre.x), 1) << offCentre.y;
-    EXPECT_LE(std::abs(offCentre.y), 1) << offCentre.x;
+    // The whole window as the toolkit knows it: without a frame before any box was shown,
+    // else with the window manager's frame of the last one, which the centring takes in.
+    const wxSize size = box->GetSize();
+    EXPECT_EQ(box->GetPosition(), wxPoint((display.x - size.x) / 2, (display.y - size.y) / 2));
     ASSERT_NE(line("versionLine"), nullptr);
     EXPECT_EQ(line("versionLine")->GetLabel(), "Application version: 1.9.30");
     EXPECT_EQ(line("copyrightLine")->GetLabel(), copyrightLine(buildCopyrightYears()));

@@ -68,7 +68,7 @@ private:
 // The modal dialog the library shows, once it is on screen; null while there is none.
 wxDialog* shownModalDialog() {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog))
+        if (auto* dialog = dynamic_cast<wxDialog*>(window))
             if (dialog->IsModal() && dialog->IsShownOnScreen())
                 return dialog;
     return nullptr;
@@ -77,7 +77,7 @@ wxDialog* shownModalDialog() {
 std::vector<wxRadioButton*> radios(wxDialog* dialog) {
     std::vector<wxRadioButton*> result;
     for (wxWindow* child : dialog->GetChildren())
-        if (auto* radio = wxDynamicCast(child, wxRadioButton))
+        if (auto* radio = dynamic_cast<wxRadioButton*>(child))
             result.push_back(radio);
     return result;
 }
@@ -249,7 +249,7 @@ TEST_F(ExportedDialogs, TheDialogsShowTheirTitlesPicturesAndLabels) {
             if (wxWindow* picture = d->FindWindow("staticBitmapCtrl"))
                 seen.picture = picture->GetSize();
             for (wxWindow* child : d->GetChildren())
-                if (auto* text = wxDynamicCast(child, wxStaticText))
+                if (auto* text = dynamic_cast<wxStaticText*>(child))
                     seen.helpTexts.push_back(text->GetLabel());
             seen.cancel = d->FindWindow(wxID_CANCEL)->GetLabel();
             clickButton(d, wxID_CANCEL);
@@ -294,7 +294,7 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
             return 0;
         },
         [&](wxDialog* d) {
-            if (auto* line = wxDynamicCast(d->FindWindow("versionLine"), wxStaticText))
+            if (auto* line = dynamic_cast<wxStaticText*>(d->FindWindow("versionLine")))
                 version = line->GetLabel();
             // Where the window manager placed it, once it has.
             tavelon::test::settle(300);
@@ -317,7 +317,7 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
 class ExportedPicker : public ExportedDialogs {
 protected:
     static wxString field(wxDialog* d, const char* name) {
-        auto* text = wxDynamicCast(d->FindWindow(name), wxTextCtrl);
+        auto* text = dynamic_cast<wxTextCtrl*>(d->FindWindow(name));
         return text ? text->GetValue() : wxString("?");
     }
     int pick(double* rate, char* symbol, std::function<void(wxDialog*)> steps) {
@@ -375,7 +375,7 @@ TEST_F(ExportedPicker, CancelLeavesTheRateAndTheSymbolAlone) {
     char symbol[4] = "101";
     EXPECT_EQ(pick(&rate, symbol,
                    [&](wxDialog* d) {
-                       if (auto* search = wxDynamicCast(d->FindWindow("search"), wxTextCtrl))
+                       if (auto* search = dynamic_cast<wxTextCtrl*>(d->FindWindow("search")))
                            search->SetValue("laki");
                        clickButton(d, wxID_CANCEL);
                    }),

@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         producer_.reset();
         table_.reset();
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         DescriptionTest::TearDown();
     }
 
@@ -92,13 +92,14 @@ protected:
         commands_->setClickedColumn(columns.back());
     }
 
-    // Runs the command; true once the query it started has ended.
+    // Runs the command; true once the query it started has ended. The application object is
+    // the console one wxInitializer makes, not a wxApp, hence not wxTheApp.
     bool run(int id) {
         const int before = updates_.count;
         commands_->run(id);
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (updates_.count == before) {
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(2ms);

@@ -36,11 +36,12 @@ using tavelon::test::utf8;
 namespace {
 
 // Handles posted events, as the program's event loop does, until the test holds; false when
-// the time ran out first.
+// the time ran out first. The program's application object is the console one wxInitializer
+// makes, not a wxApp: wxTheApp would cast it down to a type it is not.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         if (done())
             return true;
         if (std::chrono::steady_clock::now() > end)
@@ -119,7 +120,7 @@ protected:
         recorder_.reset();
         table_.reset();
         // Nothing a test left posted reaches anything afterwards.
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         DescriptionTest::TearDown();
     }
 

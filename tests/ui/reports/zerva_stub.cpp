@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 struct zerva_value {
@@ -22,7 +23,27 @@ struct zerva_context {
     std::string error;
     std::string output;
     zerva_result result{ZERVA_NOT_COMPILED, nullptr};
+    // Every value the host stored in a slot, freed with the context (as the engine does).
+    std::set<zerva_value*> owned;
 };
+
+namespace {
+
+void adopt(std::set<zerva_value*>& owned, zerva_value* value) {
+    if (!value)
+        return;
+    owned.insert(value);
+    for (const auto& [key, item] : value->items)
+        adopt(owned, item);
+}
+
+// Takes over what the slots hold now: a value a later store replaces stays the context's.
+void adoptAll(zerva_context* context) {
+    for (const auto& [name, value] : context->variables)
+        adopt(context->owned, value);
+}
+
+} // namespace
 
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -31,6 +52,11 @@ STUB_EXPORT zerva_context* zerva_context_create(void) {
 }
 
 STUB_EXPORT void zerva_context_free(zerva_context* context) {
+    if (!context)
+        return;
+    adoptAll(context);
+    for (zerva_value* value : context->owned)
+        delete value;
     delete context;
 }
 
@@ -55,6 +81,7 @@ STUB_EXPORT const char* zerva_compile_error(zerva_context* context) {
 }
 
 STUB_EXPORT const zerva_result* zerva_interprete(zerva_context* context) {
+    adoptAll(context);
     if (context->script == "null") {
         context->result = {ZERVA_OK, nullptr};
         return &context->result;
@@ -105,6 +132,7 @@ STUB_EXPORT void zerva_value_free(zerva_value* value) {
 #endif
 
 STUB_EXPORT zerva_value** zerva_variable_get_reference(zerva_context* context, const char* name) {
+    adoptAll(context);
     return &context->variables[name];
 }
 

@@ -72,10 +72,10 @@ protected:
 struct AdminWindow {
     explicit AdminWindow(wxDialog* dialog)
         : dialog(dialog)
-        , users(wxDynamicCast(dialog->FindWindow(usersListId), wxListCtrl))
-        , groups(wxDynamicCast(dialog->FindWindow(groupsListId), wxListCtrl))
-        , tree(wxDynamicCast(dialog->FindWindow(objectTreeId), wxTreeCtrl))
-        , book(wxDynamicCast(dialog->FindWindow(notebookId), wxNotebook)) {
+        , users(dynamic_cast<wxListCtrl*>(dialog->FindWindow(usersListId)))
+        , groups(dynamic_cast<wxListCtrl*>(dialog->FindWindow(groupsListId)))
+        , tree(dynamic_cast<wxTreeCtrl*>(dialog->FindWindow(objectTreeId)))
+        , book(dynamic_cast<wxNotebook*>(dialog->FindWindow(notebookId))) {
         const auto texts = controlsOf<wxTextCtrl>(dialog);
         info = texts.size() == 1 ? texts[0] : nullptr;
     }

@@ -51,11 +51,11 @@ protected:
     }
 
     static wxTextCtrl* field(wxDialog& dialog, int id) {
-        return wxDynamicCast(dialog.FindWindow(id), wxTextCtrl);
+        return dynamic_cast<wxTextCtrl*>(dialog.FindWindow(id));
     }
     static wxCheckListBox* membership(wxDialog& dialog) {
-        return wxDynamicCast(dialog.FindWindow(UserManagerUserDialog::membershipId),
-                             wxCheckListBox);
+        return dynamic_cast<wxCheckListBox*>(
+            dialog.FindWindow(UserManagerUserDialog::membershipId));
     }
     static bool okEnabled(wxDialog& dialog) { return dialog.FindWindow(wxID_OK)->IsEnabled(); }
     static wxString value(wxDialog& dialog, int id) {
@@ -69,8 +69,8 @@ protected:
         for (wxWindow* child : children) {
             if (child->GetId() == id)
                 seen = 0;
-            else if (seen >= 0 && wxDynamicCast(child, wxTextCtrl) && ++seen == step)
-                return wxDynamicCast(child, wxTextCtrl);
+            else if (seen >= 0 && dynamic_cast<wxTextCtrl*>(child) && ++seen == step)
+                return dynamic_cast<wxTextCtrl*>(child);
         }
         return nullptr;
     }
@@ -88,7 +88,7 @@ protected:
     }
     // Picks an item of a read-only combo box as a click does.
     static void pick(wxDialog& dialog, int id, const char* item) {
-        auto* combo = wxDynamicCast(dialog.FindWindow(id), wxComboBox);
+        auto* combo = dynamic_cast<wxComboBox*>(dialog.FindWindow(id));
         ASSERT_NE(combo, nullptr);
         const int index = combo->FindString(wxString::FromUTF8(item), true);
         ASSERT_NE(index, wxNOT_FOUND) << item;
@@ -281,7 +281,7 @@ TEST_F(UserDialogs, AnAccountOfTheAuthenticationProviderIsAddedWithoutPassword) 
         pick(dialog, UserManagerUserDialog::sourceGroupId, "Kadry");
         disabledBeforePick = !okEnabled(dialog);
         auto* choice =
-            wxDynamicCast(dialog.FindWindow(UserManagerUserDialog::loginChoiceId), wxComboBox);
+            dynamic_cast<wxComboBox*>(dialog.FindWindow(UserManagerUserDialog::loginChoiceId));
         for (unsigned i = 0; i < choice->GetCount(); ++i)
             logins.push_back(choice->GetString(i).utf8_string());
         pick(dialog, UserManagerUserDialog::loginChoiceId, "ewa");
