@@ -1,27 +1,12 @@
 #include "print_queue.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace tavelon::platform {
 
-namespace {
-
-std::atomic<PrintQueue*> installedQueue{nullptr};
-
-} // namespace
-
 PrintQueue& PrintQueue::current() {
     static CupsPrintQueue system;
-    PrintQueue* queue = installedQueue.load();
-    return queue ? *queue : system;
-}
-
-ScopedPrintQueue::ScopedPrintQueue(PrintQueue& queue)
-    : previous_(installedQueue.exchange(&queue)) {}
-
-ScopedPrintQueue::~ScopedPrintQueue() {
-    installedQueue.store(previous_);
+    return InstalledService<PrintQueue>::currentOr(system);
 }
 
 class RecordingPrintQueue::Destination : public PrintDestination {

@@ -4,6 +4,7 @@
 // one raw document each. The program goes through the installed queue (CUPS unless a test
 // installs a recording one).
 
+#include "platform/installed_service.h"
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,16 +45,7 @@ public:
 };
 
 // Installs a queue for its life and puts the previous one back afterwards.
-class ScopedPrintQueue {
-public:
-    explicit ScopedPrintQueue(PrintQueue& queue);
-    ~ScopedPrintQueue();
-    ScopedPrintQueue(const ScopedPrintQueue&) = delete;
-    ScopedPrintQueue& operator=(const ScopedPrintQueue&) = delete;
-
-private:
-    PrintQueue* previous_;
-};
+using ScopedPrintQueue = InstalledService<PrintQueue>::Scope;
 
 // The system's queue through libcups.
 class CupsPrintQueue : public PrintQueue {

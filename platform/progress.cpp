@@ -1,27 +1,12 @@
 #include "platform/progress.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace tavelon::platform {
 
-namespace {
-
-std::atomic<ProgressSink*> installedSink{nullptr};
-
-} // namespace
-
 ProgressSink& ProgressSink::current() {
     static SilentProgress silent;
-    ProgressSink* sink = installedSink.load();
-    return sink ? *sink : silent;
-}
-
-ScopedProgressSink::ScopedProgressSink(ProgressSink& sink)
-    : previous_(installedSink.exchange(&sink)) {}
-
-ScopedProgressSink::~ScopedProgressSink() {
-    installedSink.store(previous_);
+    return InstalledService<ProgressSink>::currentOr(silent);
 }
 
 ProgressScope::ProgressScope(ProgressSink& sink, const std::string& title,

@@ -3,6 +3,7 @@
 // How logic shows how far a long run has come, without knowing any window: the window layer
 // installs its progress dialog once; without one a run goes on silently.
 
+#include "platform/installed_service.h"
 #include <string>
 
 namespace tavelon::platform {
@@ -35,17 +36,7 @@ public:
 };
 
 // Installs a sink for its life and puts the previous one back afterwards.
-class ScopedProgressSink {
-public:
-    explicit ScopedProgressSink(ProgressSink& sink);
-    ~ScopedProgressSink();
-
-    ScopedProgressSink(const ScopedProgressSink&) = delete;
-    ScopedProgressSink& operator=(const ScopedProgressSink&) = delete;
-
-private:
-    ProgressSink* previous_;
-};
+using ScopedProgressSink = InstalledService<ProgressSink>::Scope;
 
 // One run on a sink, from its making to its end, which comes exactly once however the run ends.
 // The sink gets values kept within 0 and the maximum; once the user has cancelled, every later

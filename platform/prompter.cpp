@@ -1,13 +1,10 @@
 #include "prompter.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace tavelon::platform {
 
 namespace {
-
-std::atomic<Prompter*> installed{nullptr};
 
 const char* kindName(MessageKind kind) {
     switch (kind) {
@@ -60,15 +57,7 @@ std::string answerLogLine(Answer answer) {
 
 Prompter& Prompter::current() {
     static ConsolePrompter console;
-    Prompter* p = installed.load();
-    return p ? *p : console;
-}
-
-ScopedPrompter::ScopedPrompter(Prompter& prompter)
-    : previous_(installed.exchange(&prompter)) {}
-
-ScopedPrompter::~ScopedPrompter() {
-    installed.store(previous_);
+    return InstalledService<Prompter>::currentOr(console);
 }
 
 void ConsolePrompter::message(MessageKind kind, const std::string& caption,

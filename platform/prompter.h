@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/installed_service.h"
 #include <deque>
 #include <mutex>
 #include <string>
@@ -43,17 +44,7 @@ public:
 };
 
 // Installs a prompter for its life and puts the previous one back afterwards.
-class ScopedPrompter {
-public:
-    explicit ScopedPrompter(Prompter& prompter);
-    ~ScopedPrompter();
-
-    ScopedPrompter(const ScopedPrompter&) = delete;
-    ScopedPrompter& operator=(const ScopedPrompter&) = delete;
-
-private:
-    Prompter* previous_;
-};
+using ScopedPrompter = InstalledService<Prompter>::Scope;
 
 class ConsolePrompter : public Prompter {
 public:
