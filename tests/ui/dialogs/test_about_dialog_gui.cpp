@@ -13,7 +13,6 @@
 #include <wx/stattext.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 
 using namespace tavelon::ui;
