@@ -56,19 +56,11 @@ void report(const std::string& text) {
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon", text);
 }
 
-// The first column of a one-row answer as a month; nullopt for a null. False when the
-// statement failed (already reported).
-bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<YearMonth>& month) {
-    std::string failure;
-    std::unique_ptr<TmQuery> query = database.openQuery(sql, nullptr, &failure);
-    if (!query || query->FieldCount() < 1) {
-        report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
-        return false;
-    }
-    month.reset();
-    if (!query->Eof() && !query->Fields(0).IsNull())
-        month = monthOf(query->Fields(0).AsDateTime());
-    return true;
+// A date column of a one-row answer as a month; nullopt for a null.
+std::optional<YearMonth> monthAt(TmQuery& query, int column) {
+    if (query.Eof() || query.Fields(column).IsNull())
+        return std::nullopt;
+    return monthOf(query.Fields(column).AsDateTime());
 }
 
 // The run's view of the settings: each key is read from the table once per run, not once per
@@ -678,32 +670,27 @@ CalculationMonth nextCalculationMonth(IDatabase& database) {
         report("Nie udało się odczytać daty serwera.");
         return unknown;
     }
-    const std::string table = kestrel::Literal("Tavelon");
-    std::optional<YearMonth> lastCalculated, lastRegistered;
-    if (!readMaxMonth(database,
-                      "SELECT MAX(" + kestrel::Literal(name(schema::colLastCalculationDate)) +
-                          ") FROM " + table,
-                      lastCalculated))
-        return unknown;
-    if (!lastCalculated &&
-        !readMaxMonth(database,
-                      "SELECT MAX(" + kestrel::Literal(name(schema::colRegistrationDate)) +
-                          ") FROM " + table,
-                      lastRegistered))
-        return unknown;
+    // One pass over the table answers all three: the run asks again under the table's lock,
+    // where every scan holds up the run's first write.
     std::string failure;
-    std::unique_ptr<TmQuery> query =
-        database.openQuery("SELECT COUNT(*) FROM " + table + " WHERE " +
-                               kestrel::Literal(name(schema::colDataConfirmed)) + "=" +
-                               kestrel::sqlLiteral(name(schema::valueNo)) + " AND NOT (" +
-                               kestrel::Literal(name(schema::colStatus)) + "=" +
-                               kestrel::sqlLiteral(name(schema::statusEnteredInError)) + ")",
-                           nullptr, &failure);
-    if (!query || query->Eof() || query->FieldCount() < 1) {
-        report("Nie udało się policzyć niepotwierdzonych przedmiotów:\n" + failure);
+    std::unique_ptr<TmQuery> query = database.openQuery(
+        "SELECT MAX(" + kestrel::Literal(name(schema::colLastCalculationDate)) + "),MAX(" +
+            kestrel::Literal(name(schema::colRegistrationDate)) + "),COUNT(CASE WHEN " +
+            kestrel::Literal(name(schema::colDataConfirmed)) + "=" +
+            kestrel::sqlLiteral(name(schema::valueNo)) + " AND NOT (" +
+            kestrel::Literal(name(schema::colStatus)) + "=" +
+            kestrel::sqlLiteral(name(schema::statusEnteredInError)) + ") THEN 1 END) FROM " +
+            kestrel::Literal("Tavelon"),
+        nullptr, &failure);
+    if (!query || query->Eof() || query->FieldCount() < 3) {
+        report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
         return unknown;
     }
-    const long unconfirmed = static_cast<long>(query->Fields(0).AsLargeInt());
+    const std::optional<YearMonth> lastCalculated = monthAt(*query, 0);
+    // The registration dates count only while nothing was calculated yet.
+    const std::optional<YearMonth> lastRegistered =
+        lastCalculated ? std::nullopt : monthAt(*query, 1);
+    const long unconfirmed = static_cast<long>(query->Fields(2).AsLargeInt());
     return nextCalculationMonth(monthOf(today), lastCalculated, lastRegistered, unconfirmed);
 }
 
