@@ -262,10 +262,14 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         value = odbc::Value();
         return true;
     }
-    // Most fields hold no escape at all.
-    std::string text = field.find('\\') == std::string_view::npos
-                           ? std::string(field)
-                           : unescape_string(std::string(field));
+    // Most fields hold no escape at all: they are read where they stand, and only a text is
+    // copied, once, into its value.
+    std::string unescaped;
+    if (field.find('\\') != std::string_view::npos) {
+        append_unescaped(unescaped, field);
+        field = unescaped;
+    }
+    const std::string_view text = field;
     switch (column.type) {
     case ftShort:
     case ftInteger:
@@ -308,7 +312,7 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         value = odbc::Value(odbc::Bytes(text.begin(), text.end()));
         return true;
     default:
-        value = odbc::Value(std::move(text));
+        value = odbc::Value(unescaped.empty() ? std::string(text) : std::move(unescaped));
         return true;
     }
 }
