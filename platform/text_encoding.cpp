@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -170,48 +171,77 @@ TextEncoding detectEncoding(std::string_view bytes, bool* byteOrderMark) {
 TextDecoder::TextDecoder(TextEncoding encoding, const char* codePage)
     : encoding_(encoding)
     , codePage_(tableFor(codePage)) {
-    for (unsigned b = 0x80; b < 0x100; ++b)
-        if (codePage_.defines(static_cast<unsigned char>(b)))
-            appendUtf8(highBytes_[b - 0x80], codePage_.characterOf(static_cast<unsigned char>(b)));
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        if (!codePage_.defines(static_cast<unsigned char>(b)))
+            continue;
+        std::string utf8;
+        appendUtf8(utf8, codePage_.characterOf(static_cast<unsigned char>(b)));
+        Utf8Bytes& high = highBytes_[b - 0x80];
+        high.length = static_cast<std::uint8_t>(std::min(utf8.size(), sizeof high.bytes));
+        std::memcpy(high.bytes, utf8.data(), high.length);
+        widest_ = std::max<std::size_t>(widest_, high.length);
+    }
+}
+
+// One byte is one character: the line is written into room made for its widest case, and the
+// room left over is cut off at the end.
+bool TextDecoder::decodeCodePage(std::string_view bytes, std::string& out, std::size_t* column,
+                                 std::size_t* offset) const {
+    const std::size_t start = out.size();
+    // A letter's bytes are copied whole, four at a time: room for the last one's spare bytes.
+    out.resize(start + bytes.size() * widest_ + sizeof(Utf8Bytes::bytes));
+    char* const base = out.data();
+    char* to = base + start;
+    std::size_t at = 0;
+    bool decoded = true;
+    while (at < bytes.size()) {
+        const std::size_t ascii = asciiRunEnd(bytes, at);
+        std::memcpy(to, bytes.data() + at, ascii - at);
+        to += ascii - at;
+        at = ascii;
+        if (at == bytes.size())
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const Utf8Bytes& high = highBytes_[byte - 0x80];
+        if (high.length == 0) {
+            if (column)
+                *column = at + 1;
+            if (offset)
+                *offset = at;
+            decoded = false;
+            break;
+        }
+        std::memcpy(to, high.bytes, sizeof high.bytes);
+        to += high.length;
+        ++at;
+    }
+    out.resize(static_cast<std::size_t>(to - base));
+    return decoded;
 }
 
 bool TextDecoder::decode(std::string_view bytes, std::string& out, std::size_t* column,
                          std::size_t* offset) const {
+    if (encoding_ != TextEncoding::Utf8)
+        return decodeCodePage(bytes, out, column, offset);
     std::size_t characters = 0;
     std::size_t at = 0;
     while (at < bytes.size()) {
         const std::size_t ascii = asciiRunEnd(bytes, at);
-        if (encoding_ == TextEncoding::Utf8 || ascii > at) {
-            // ASCII reads the same in both: the code pages of user files keep it.
-            out.append(bytes.data() + at, ascii - at);
-            characters += ascii - at;
-            at = ascii;
-            if (at == bytes.size())
-                break;
+        out.append(bytes.data() + at, ascii - at);
+        characters += ascii - at;
+        at = ascii;
+        if (at == bytes.size())
+            break;
+        const std::size_t length = utf8CharacterLength(bytes, at);
+        if (length == 0) {
+            if (column)
+                *column = characters + 1;
+            if (offset)
+                *offset = at;
+            return false;
         }
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (encoding_ == TextEncoding::Utf8) {
-            const std::size_t length = utf8CharacterLength(bytes, at);
-            if (length == 0) {
-                if (column)
-                    *column = characters + 1;
-                if (offset)
-                    *offset = at;
-                return false;
-            }
-            out.append(bytes.data() + at, length);
-            at += length;
-        } else {
-            if (!codePage_.defines(byte)) {
-                if (column)
-                    *column = characters + 1;
-                if (offset)
-                    *offset = at;
-                return false;
-            }
-            out += highBytes_[byte - 0x80];
-            ++at;
-        }
+        out.append(bytes.data() + at, length);
+        at += length;
         ++characters;
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -72,7 +73,15 @@ private:
     CodePageTable codePage_;
     // The UTF-8 of each byte from 0x80 on that the code page defines, made once: a line's
     // letters are then copied, not encoded one by one.
-    std::array<std::string, 128> highBytes_;
+    struct Utf8Bytes {
+        char bytes[4] = {};
+        std::uint8_t length = 0;
+    };
+    std::array<Utf8Bytes, 128> highBytes_;
+    // The most bytes one byte of the code page becomes.
+    std::size_t widest_ = 1;
+    bool decodeCodePage(std::string_view bytes, std::string& out, std::size_t* column,
+                        std::size_t* offset) const;
 };
 
 // The bytes without a leading UTF-8 byte order mark.

@@ -71,6 +71,13 @@ bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<Yea
     return true;
 }
 
+// A date column of a one-row answer as a month; nullopt for a null.
+std::optional<YearMonth> monthAt(TmQuery& query, int column) {
+    if (query.Eof() || query.Fields(column).IsNull())
+        return std::nullopt;
+    return monthOf(query.Fields(column).AsDateTime());
+}
+
 // The run's view of the settings: each key is read from the table once per run, not once per
 // row (the step reads OnceDeprMonths for every one-off item).
 class RunSettings : public kestrel::TCustomIniFile {
@@ -539,7 +546,8 @@ public:
     // Null, logged, when the second connection cannot be made or cannot read the rows: the run
     // then reads on its own connection.
     static std::unique_ptr<ChunkReader> open(IDatabase& database, const std::string& select,
-                                             const std::string& table, int chunkRows) {
+                                             const std::string& table, int chunkRows,
+                                             long knownRows) {
         auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(chunkRows));
         IDatabase& own = reader->database_;
         own.Params() = database.Params();
@@ -553,15 +561,18 @@ public:
             KESTREL_LOG(std::string("No second connection for the run's reads: ") + e.what());
             return nullptr;
         }
-        std::unique_ptr<TmQuery> count =
-            own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
-        if (!count || count->Eof() || count->FieldCount() < 1 ||
+        // Counted here unless the caller counted them under the lock already.
+        std::unique_ptr<TmQuery> count;
+        if (knownRows < 0)
+            count = own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
+        if ((knownRows < 0 && (!count || count->Eof() || count->FieldCount() < 1)) ||
             !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
             KESTREL_LOG("The run's rows cannot be read on a second connection: " +
                         own.lastFailure());
             return nullptr;
         }
-        reader->total_ = static_cast<int>(count->Fields(0).AsLargeInt());
+        reader->total_ =
+            static_cast<int>(knownRows < 0 ? count->Fields(0).AsLargeInt() : knownRows);
         return reader;
     }
 
@@ -670,14 +681,13 @@ CalculationMonth nextCalculationMonth(YearMonth current, std::optional<YearMonth
     return result;
 }
 
-CalculationMonth nextCalculationMonth(IDatabase& database) {
+namespace {
+
+// The month due read with one statement for each figure, as a table that lacks a column
+// needs: the first statement that fails is the one reported.
+CalculationMonth monthByStatements(IDatabase& database, const TDateTime& today) {
     CalculationMonth unknown;
     unknown.label = kUnknownMonth;
-    const TDateTime today = database.serverDate();
-    if (!today.isValid()) {
-        report("Nie udało się odczytać daty serwera.");
-        return unknown;
-    }
     const std::string table = kestrel::Literal("Tavelon");
     std::optional<YearMonth> lastCalculated, lastRegistered;
     if (!readMaxMonth(database,
@@ -707,6 +717,64 @@ CalculationMonth nextCalculationMonth(IDatabase& database) {
     return nextCalculationMonth(monthOf(today), lastCalculated, lastRegistered, unconfirmed);
 }
 
+// The month due as nextCalculationMonth gives it; rows, when asked for, is then the number of
+// rows of the table, counted in the same pass.
+CalculationMonth checkedMonth(IDatabase& database, long* rows) {
+    CalculationMonth unknown;
+    unknown.label = kUnknownMonth;
+    const TDateTime today = database.serverDate();
+    if (!today.isValid()) {
+        report("Nie udało się odczytać daty serwera.");
+        return unknown;
+    }
+    // A table without one of the columns gets the statements one by one, each failure told
+    // with the reason of the statement that needs the column.
+    {
+        std::string failure;
+        std::unique_ptr<TmQuery> empty = database.openQuery(
+            "SELECT * FROM " + kestrel::Literal("Tavelon") + " WHERE 1=0", nullptr, &failure);
+        if (!empty) {
+            report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
+            return unknown;
+        }
+        for (const std::string_view column :
+             {schema::colLastCalculationDate, schema::colRegistrationDate, schema::colDataConfirmed,
+              schema::colStatus})
+            if (!empty->FindField(name(column)))
+                return monthByStatements(database, today);
+    }
+    // One pass over the table answers all three: the run asks again under the table's lock,
+    // where every scan holds up the run's first write.
+    std::string failure;
+    std::unique_ptr<TmQuery> query = database.openQuery(
+        "SELECT MAX(" + kestrel::Literal(name(schema::colLastCalculationDate)) + "),MAX(" +
+            kestrel::Literal(name(schema::colRegistrationDate)) + "),COUNT(CASE WHEN " +
+            kestrel::Literal(name(schema::colDataConfirmed)) + "=" +
+            kestrel::sqlLiteral(name(schema::valueNo)) + " AND NOT (" +
+            kestrel::Literal(name(schema::colStatus)) + "=" +
+            kestrel::sqlLiteral(name(schema::statusEnteredInError)) +
+            ") THEN 1 END),COUNT(*) FROM " + kestrel::Literal("Tavelon"),
+        nullptr, &failure);
+    if (!query || query->Eof() || query->FieldCount() < 4) {
+        report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
+        return unknown;
+    }
+    const std::optional<YearMonth> lastCalculated = monthAt(*query, 0);
+    // The registration dates count only while nothing was calculated yet.
+    const std::optional<YearMonth> lastRegistered =
+        lastCalculated ? std::nullopt : monthAt(*query, 1);
+    const long unconfirmed = static_cast<long>(query->Fields(2).AsLargeInt());
+    if (rows)
+        *rows = static_cast<long>(query->Fields(3).AsLargeInt());
+    return nextCalculationMonth(monthOf(today), lastCalculated, lastRegistered, unconfirmed);
+}
+
+} // namespace
+
+CalculationMonth nextCalculationMonth(IDatabase& database) {
+    return checkedMonth(database, nullptr);
+}
+
 TDateTime bookingDate(int year, int month, int day) {
     const int last = kestrel::daysInMonth(year, month);
     if (day > last)
@@ -728,7 +796,10 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             report("Nie udało się zablokować tabeli Tavelon.");
             return RunResult::Failed;
         }
-        const CalculationMonth due = nextCalculationMonth(database_);
+        // The table's rows are counted in the same pass: with the lock held, they are the rows
+        // the run reads.
+        long rowsUnderLock = -1;
+        const CalculationMonth due = checkedMonth(database_, &rowsUnderLock);
         if (!due.due || due.year != year || due.month != month) {
             transaction.rollback();
             kestrel::showInfoBox(due.label);
@@ -745,7 +816,9 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         if (setBased) {
             const std::string select = stepColumnsSelect(database_, definition.tableName());
             if (!select.empty()) {
-                reader = ChunkReader::open(database_, select, definition.tableName(), batchSize_);
+                reader =
+                    ChunkReader::open(database_, select, definition.tableName(), batchSize_,
+                                      definition.tableName() == "Tavelon" ? rowsUnderLock : -1);
                 rows = reader ? reader->next() : database_.openQuery(select);
             }
         } else {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -87,6 +88,10 @@ public:
     Timestamp timestamp() && { return std::get<Timestamp>(v_); }
     Bytes bytes() && { return std::get<Bytes>(std::move(v_)); }
 
+    // Makes the cell an empty text (or decimal) and hands out its text to fill: a cell that held
+    // one already keeps its storage, so that a row refilled value by value allocates nothing.
+    std::string& emptyText() { return emptied<std::string>(); }
+    std::string& emptyDecimal() { return emptied<Decimal>().text; }
     // The cell as text in the locale-independent stored form ("." decimals, ISO dates);
     // NULL gives an empty text.
     std::string toString() const;
@@ -94,6 +99,18 @@ public:
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
+    template <typename T>
+    T& emptied() {
+        if (T* held = std::get_if<T>(&v_)) {
+            if constexpr (std::is_same_v<T, std::string>)
+                held->clear();
+            else
+                held->text.clear();
+            return *held;
+        }
+        return v_.template emplace<T>();
+    }
+
     std::variant<std::monostate, std::int64_t, double, Decimal, std::string, Date, Time, Timestamp,
                  Bytes>
         v_;

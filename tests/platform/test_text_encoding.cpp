@@ -114,6 +114,9 @@ TEST(UserTextFiles, LinesAreDecodedWithTheColumnOfARefusedByte) {
         {TextEncoding::CodePage, "\xA3\xF3\x64\x9F", "Łódź", 0, 0},
         {TextEncoding::CodePage, "ab\xB9\x81", "abą", 4, 3},
         {TextEncoding::CodePage, std::string("\x00\x7F", 2), std::string("\x00\x7F", 2), 0, 0},
+        // The euro sign's three bytes at the very end, and before a refused byte.
+        {TextEncoding::CodePage, "cena 5\x80", "cena 5€", 0, 0},
+        {TextEncoding::CodePage, "\x80\x80\x81x", "€€", 3, 2},
         {TextEncoding::Utf8, "Łódź", "Łódź", 0, 0},
         // Columns count characters: "Łó" is two, in four bytes.
         {TextEncoding::Utf8, "Łó\xFFx", "Łó", 3, 4},
@@ -132,6 +135,24 @@ TEST(UserTextFiles, LinesAreDecodedWithTheColumnOfARefusedByte) {
             EXPECT_EQ(offset, c.offset);
         }
     }
+}
+
+TEST(UserTextFiles, DecodedLinesAreAddedAfterWhatTheTextHolds) {
+    const TextDecoder decoder(TextEncoding::CodePage);
+    std::string out = "początek|";
+    std::string line;
+    std::string expected = out;
+    for (int i = 0; i < 500; ++i) {
+        line += "\x8C\x80"
+                "a";
+        expected += "Ś€a";
+    }
+    ASSERT_TRUE(decoder.decode(line, out));
+    EXPECT_EQ(out, expected);
+    ASSERT_TRUE(decoder.decode("", out));
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(decoder.decode("z\x98", out));
+    EXPECT_EQ(out, expected + "z");
 }
 
 TEST(UserTextFiles, ATextReadThroughShowsEachRefusedByteAsAQuestionMark) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace tavelon::ui {
@@ -154,10 +155,21 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
 
 std::string unescape_string(const std::string& text) {
     std::string out;
-    out.reserve(text.size());
+    append_unescaped(out, text);
+    return out;
+}
+
+void append_unescaped(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] != '\\' || i + 1 >= text.size()) {
-            out += text[i++];
+            // The bytes up to the next backslash go in at once.
+            const void* next = std::memchr(text.data() + i + 1, '\\', text.size() - i - 1);
+            const std::size_t end =
+                next ? static_cast<std::size_t>(static_cast<const char*>(next) - text.data())
+                     : text.size();
+            out.append(text.data() + i, end - i);
+            i = end;
             continue;
         }
         switch (text[i + 1]) {
@@ -205,7 +217,6 @@ std::string unescape_string(const std::string& text) {
         out += '\\';
         ++i;
     }
-    return out;
 }
 
 wxString escape_string(const wxString& text) {

@@ -42,6 +42,8 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
 // A backslash that starts no known escape is kept with what follows it: nothing is lost.
 // \uXXXX and \UXXXXXXXX give the character's UTF-8.
 std::string unescape_string(const std::string& text);
+// The same appended to out.
+void append_unescaped(std::string& out, std::string_view text);
 wxString escape_string(const wxString& text);
 wxString unescape_string(const wxString& text);
 

@@ -262,10 +262,14 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         value = odbc::Value();
         return true;
     }
-    // Most fields hold no escape at all.
-    std::string text = field.find('\\') == std::string_view::npos
-                           ? std::string(field)
-                           : unescape_string(std::string(field));
+    // Most fields hold no escape at all: they are read where they stand, and a text is copied
+    // into the storage its value already has.
+    std::string unescaped;
+    if (field.find('\\') != std::string_view::npos) {
+        append_unescaped(unescaped, field);
+        field = unescaped;
+    }
+    const std::string_view text = field;
     switch (column.type) {
     case ftShort:
     case ftInteger:
@@ -278,11 +282,7 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
     }
     case ftFloat:
     case ftCurrency: {
-        std::string number;
-        if (!parseDecimal(text, number))
-            return false;
-        value = odbc::Value(odbc::Decimal{std::move(number)});
-        return true;
+        return parseDecimal(text, value.emptyDecimal());
     }
     case ftDate: {
         odbc::Date d;
@@ -308,7 +308,7 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         value = odbc::Value(odbc::Bytes(text.begin(), text.end()));
         return true;
     default:
-        value = odbc::Value(std::move(text));
+        value.emptyText().assign(text);
         return true;
     }
 }

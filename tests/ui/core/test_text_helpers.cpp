@@ -72,6 +72,26 @@ TEST(EscapeFormat, MalformedEscapesLoseNothing) {
         EXPECT_EQ(unescape_string(c.text), c.decoded) << c.text;
 }
 
+TEST(EscapeFormat, TextAroundEscapesIsKeptAndAddedAfterWhatIsThere) {
+    struct Case {
+        std::string text;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"Opis: żółć\\x2c gęś\\x2c łódź 7", "Opis: żółć, gęś, łódź 7"},
+        {"ab\\qcd\\n", "ab\\qcd\n"},
+        {"\\t\\t", "\t\t"},
+        {"x\\\\", "x\\"},
+        {"bez ucieczek", "bez ucieczek"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unescape_string(c.text), c.decoded) << c.text;
+        std::string out = "pole|";
+        append_unescaped(out, c.text);
+        EXPECT_EQ(out, "pole|" + c.decoded) << c.text;
+    }
+}
+
 TEST(HtmlEscape, OnlyTheThreeMarkupCharacters) {
     EXPECT_EQ(escape_string_html("a<b & 'c' \"d\">"), "a&lt;b &amp; 'c' \"d\"&gt;");
     EXPECT_EQ(escape_string_html(wxString::FromUTF8("Łódź")), wxString::FromUTF8("Łódź"));

@@ -188,6 +188,37 @@ TEST(DelimitedValues, FieldsAreTypedByTheirColumn) {
     }
 }
 
+// The import refills one row of values line after line: what a cell held before never shows
+// through what it holds now.
+TEST(DelimitedValues, ACellRefilledLineAfterLineHoldsOnlyItsNewField) {
+    using odbc::Value;
+    struct Case {
+        FieldType type;
+        const char* field;
+        Value value;
+    };
+    const std::string longText(200, 'x');
+    const Case cases[] = {
+        {ftString, longText.c_str(), Value(longText)},
+        {ftString, "krótki", Value("krótki")},
+        {ftCurrency, "123456789012345678.25", Value(odbc::Decimal{"123456789012345678.25"})},
+        {ftCurrency, "7,5", Value(odbc::Decimal{"7.5"})},
+        {ftString, "", Value("")},
+        {ftString, "NULL", Value()},
+        {ftString, "Opis\x2c dalszy", Value("Opis, dalszy")},
+        {ftInteger, "12", Value(std::int64_t{12})},
+        {ftCurrency, "0", Value(odbc::Decimal{"0"})},
+        {ftString, "ab", Value("ab")},
+    };
+    Value value;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            const ImportColumn column{"c", c.type, "varchar"};
+            ASSERT_TRUE(fieldValue(column, c.field, value)) << c.field;
+            EXPECT_EQ(value, c.value) << c.field;
+        }
+}
+
 TEST(ExportCells, NumbersDatesAndTimesTakeTheirFixedForms) {
     odbc::CellView cell;
     cell.type = odbc::CellType::Double;
