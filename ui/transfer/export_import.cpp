@@ -20,11 +20,17 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -328,6 +334,149 @@ wxString explainRefusal(Database& database, const ImportSettings& settings, long
     return withDetails(sentence, serverWords(refusal.driverMessage()));
 }
 
+// Rows for the server, written on a thread of their own a chunk at a time, so that the next
+// chunk is parsed while the server writes the last one. The thread writes on the import's
+// connection, in its transaction; the caller keeps away from that connection meanwhile.
+class ChunkWriter {
+public:
+    ChunkWriter(odbc::Connection& connection, const std::vector<std::string>& types,
+                const odbc::BatchStatement& insert)
+        : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows)
+        , columns_(types.size()) {
+        thread_ = std::thread([this] { work(); });
+    }
+    ~ChunkWriter() {
+        // Chunks not written yet are dropped: the import rolls back.
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    // The slots of the next row, filled in place; keep() adds them to the chunk.
+    std::span<odbc::Value> nextRow() {
+        const std::size_t end = (pendingRows_ + 1) * columns_;
+        if (pending_.size() < end)
+            pending_.resize(end);
+        return std::span(pending_).subspan(pendingRows_ * columns_, columns_);
+    }
+    // False once a chunk was refused (then failure() tells it); an exception of the thread is
+    // raised here.
+    bool keep() {
+        ++pendingRows_;
+        if (pendingRows_ < kChunkRows)
+            return !failed();
+        return handOver(false);
+    }
+    // Writes the rows kept so far and ends the batch.
+    bool finish() { return handOver(true) && settle(); }
+    // Waits until the rows kept so far have reached the batch, without ending it: a row the
+    // batch refused while the caller read on is then known.
+    bool settle() {
+        if (pendingRows_ > 0 && !handOver(false))
+            return false;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return (queue_.empty() && !busy_) || failed_; });
+        lock.unlock();
+        return !failed();
+    }
+    const std::optional<odbc::BatchError>& failure() const { return refusal_; }
+
+private:
+    struct Chunk {
+        std::vector<odbc::Value> values;
+        std::size_t rows = 0;
+        bool last = false;
+    };
+
+    bool failed() {
+        std::unique_lock lock(mutex_);
+        if (!failed_)
+            return false;
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+        return true;
+    }
+
+    // The chunk to the thread; waits while two are still unwritten.
+    bool handOver(bool last) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return queue_.size() < 2 || failed_; });
+            if (!failed_) {
+                queue_.push_back({std::move(pending_), pendingRows_, last});
+                pending_ = spare_.empty() ? std::vector<odbc::Value>() : std::move(spare_.back());
+                if (!spare_.empty())
+                    spare_.pop_back();
+                pendingRows_ = 0;
+            }
+        }
+        changed_.notify_all();
+        return !failed();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            if (stopping_)
+                return;
+            Chunk chunk = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            changed_.notify_all();
+            std::optional<odbc::BatchError> refused;
+            std::exception_ptr error;
+            try {
+                for (std::size_t r = 0; r < chunk.rows; ++r)
+                    writer_.add(
+                        std::span<const odbc::Value>(chunk.values).subspan(r * columns_, columns_));
+                if (chunk.last)
+                    writer_.finish();
+            } catch (const odbc::BatchError& e) {
+                refused = e;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            busy_ = false;
+            // The values' buffers are used again for a later chunk.
+            spare_.push_back(std::move(chunk.values));
+            if (refused || error) {
+                refusal_ = std::move(refused);
+                error_ = error;
+                failed_ = true;
+            }
+            changed_.notify_all();
+            if (failed_)
+                return;
+        }
+    }
+
+    // Rows in one statement of the batch.
+    static constexpr std::size_t kChunkRows = 5000;
+
+    odbc::BatchWriter writer_;
+    const std::size_t columns_;
+    std::vector<odbc::Value> pending_;
+    std::size_t pendingRows_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Chunk> queue_;
+    std::vector<std::vector<odbc::Value>> spare_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool failed_ = false;
+    std::optional<odbc::BatchError> refusal_;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 RunResult importRows(Database& database, const ImportSettings& settings,
                      platform::ProgressSink& progress) {
     // Opened before anything else, so that a missing file deletes nothing.
@@ -440,59 +589,66 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     wxString rejected;
     std::optional<odbc::BatchError> refusal;
     const bool ran = database.useConnection([&](odbc::Connection& connection) {
-        odbc::BatchWriter writer(connection, types, {insert});
-        std::vector<odbc::Value> row(columns.size());
+        ChunkWriter writer(connection, types, insert);
         std::vector<std::string_view> fields;
         std::string text;
-        try {
-            while (nextLine(line)) {
-                ++lineNumber;
-                if (line.empty())
-                    continue;
-                if (lineNumber == 1 || lineNumber % kProgressEvery == 0)
-                    shown.update(static_cast<long>(reader.position()),
-                                 toUtf8(wxString::Format(_("Importing data (%i) ..."),
-                                                         static_cast<int>(lineNumber))));
-                text.clear();
-                std::size_t column = 0;
-                std::size_t offset = 0;
-                if (!decoder.decode(line, text, &column, &offset)) {
-                    rejected = wxString::Format(
-                        _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
-                          "stands for no character in %s: the file cannot be read."),
-                        static_cast<int>(lineNumber + headerLines), static_cast<int>(column),
-                        settings.path,
-                        static_cast<unsigned>(static_cast<unsigned char>(line[offset])),
-                        platform::encodingName(decoder.encoding()));
-                    return;
-                }
-                splitFields(text, settings.delimiter, fields);
-                for (std::size_t c = 0; c < columns.size(); ++c) {
-                    if (c >= fields.size()) {
-                        rejected = wxString::Format(
-                            _("Not enough number of columns in source file, row %i (counting "
-                              "from 1), column %i (counting from 0)."),
-                            static_cast<int>(lineNumber), static_cast<int>(c));
-                        return;
-                    }
-                    if (!fieldValue(columns[c], fields[c], row[c])) {
-                        rejected = unreadableValueSentence(lineNumber, described[c],
-                                                           unescape_string(std::string(fields[c])));
-                        return;
-                    }
-                }
-                lineOfRow.push_back(lineNumber);
-                writer.add(row);
-            }
-            if (reader.failed()) {
-                rejected = wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
-                                            wxString::FromUTF8(std::strerror(reader.error())));
+        // A line the file cannot give: a row refused in the chunks before it is told instead,
+        // as it would have stopped the import before this line was read.
+        const auto reject = [&](wxString sentence) {
+            if (writer.settle())
+                rejected = std::move(sentence);
+            else
+                refusal = writer.failure();
+        };
+        while (nextLine(line)) {
+            ++lineNumber;
+            if (line.empty())
+                continue;
+            if (lineNumber == 1 || lineNumber % kProgressEvery == 0)
+                shown.update(static_cast<long>(reader.position()),
+                             toUtf8(wxString::Format(_("Importing data (%i) ..."),
+                                                     static_cast<int>(lineNumber))));
+            text.clear();
+            std::size_t column = 0;
+            std::size_t offset = 0;
+            if (!decoder.decode(line, text, &column, &offset)) {
+                reject(wxString::Format(
+                    _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
+                      "stands for no character in %s: the file cannot be read."),
+                    static_cast<int>(lineNumber + headerLines), static_cast<int>(column),
+                    settings.path, static_cast<unsigned>(static_cast<unsigned char>(line[offset])),
+                    platform::encodingName(decoder.encoding())));
                 return;
             }
-            writer.finish();
-        } catch (const odbc::BatchError& e) {
-            refusal = e;
+            splitFields(text, settings.delimiter, fields);
+            const std::span<odbc::Value> row = writer.nextRow();
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (c >= fields.size()) {
+                    reject(wxString::Format(
+                        _("Not enough number of columns in source file, row %i (counting "
+                          "from 1), column %i (counting from 0)."),
+                        static_cast<int>(lineNumber), static_cast<int>(c)));
+                    return;
+                }
+                if (!fieldValue(columns[c], fields[c], row[c])) {
+                    reject(unreadableValueSentence(lineNumber, described[c],
+                                                   unescape_string(std::string(fields[c]))));
+                    return;
+                }
+            }
+            lineOfRow.push_back(lineNumber);
+            if (!writer.keep()) {
+                refusal = writer.failure();
+                return;
+            }
         }
+        if (reader.failed()) {
+            reject(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
+                                    wxString::FromUTF8(std::strerror(reader.error()))));
+            return;
+        }
+        if (!writer.finish())
+            refusal = writer.failure();
     });
     if (!ran || !rejected.empty() || refusal) {
         wxString error =

@@ -157,6 +157,76 @@ TEST_F(ExportImportTest, ARowTheServerRefusesIsNamedByItsLine) {
     EXPECT_EQ(tableLines("wymiana"), before);
 }
 
+// The rows go to the server 5,000 at a time while the next ones are read: every row arrives
+// across the chunks' boundaries, and a row refused in a later chunk, or a line the file cannot
+// give after a refused chunk, leaves nothing of the chunks written before it.
+TEST_F(ExportImportTest, RowsAcrossChunksArriveWholeOrNotAtAll) {
+    db().execute("INSERT INTO kopia VALUES (1, 'stary', NULL, NULL, NULL, NULL, NULL)");
+    const std::vector<std::string> before = tableLines("kopia");
+    struct Case {
+        int rows;
+        int refusedRow;    // the id of this row is NULL; 0: none
+        int shortRow;      // this line ends after its first field; 0: none
+        const char* error; // empty: the import succeeds
+    };
+    const Case cases[] = {
+        {4999, 0, 0, ""},
+        {5000, 0, 0, ""},
+        {10001, 0, 0, ""},
+        {12001, 12000, 0, "Row 12000, column \"id\": the column needs a value"},
+        {12001, 5001, 0, "Row 5001, column \"id\": the column needs a value"},
+        {12001, 5000, 0, "Row 5000, column \"id\": the column needs a value"},
+        {12001, 0, 10002, "row 10002 (counting from 1), column 1 (counting from 0)"},
+        // The refused chunk is reported, not the later line read while it was written.
+        {12001, 100, 7000, "Row 100, column \"id\": the column needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " rows, refused " << c.refusedRow << ", short " << c.shortRow);
+        std::string text;
+        for (int r = 1; r <= c.rows; ++r) {
+            if (r == c.shortRow) {
+                text += std::to_string(r) + "\n";
+                continue;
+            }
+            text += (r == c.refusedRow ? std::string("NULL") : std::to_string(r + 1)) + "\tw" +
+                    std::to_string(r) + "\tNULL\t" + std::to_string(r) + ".25\tNULL\tNULL\tNULL\n";
+        }
+        writeBytes(file("wiele.txt"), text);
+        for (const bool replace : {false, true}) {
+            const RunResult result = importInto("kopia", file("wiele.txt"), '\t', false, replace);
+            if (*c.error) {
+                EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+                EXPECT_TRUE(contains(result.error, c.error)) << result.error;
+                EXPECT_EQ(tableLines("kopia"), before);
+                continue;
+            }
+            ASSERT_TRUE(result.done()) << result.error;
+            EXPECT_EQ(result.rows, c.rows);
+            const auto counts = db().query(
+                "SELECT count(*), count(DISTINCT id), min(id), max(id), sum(kwota), "
+                "count(*) FILTER (WHERE nazwa <> 'w' || CAST(id - 1 AS text)) FROM kopia "
+                "WHERE nazwa <> 'stary'");
+            EXPECT_EQ(counts.at(0, 0).toString(), std::to_string(c.rows));
+            EXPECT_EQ(counts.at(0, 1).toString(), std::to_string(c.rows));
+            EXPECT_EQ(counts.at(0, 2).toString(), "2");
+            EXPECT_EQ(counts.at(0, 3).toString(), std::to_string(c.rows + 1));
+            // 1.25 + 2.25 + … + n.25
+            const long long whole = static_cast<long long>(c.rows) * (c.rows + 1) / 2;
+            EXPECT_EQ(counts.at(0, 4).toString(), std::to_string(whole + c.rows / 4) + "." +
+                                                      (c.rows % 4 == 0   ? "00"
+                                                       : c.rows % 4 == 1 ? "25"
+                                                       : c.rows % 4 == 2 ? "50"
+                                                                         : "75"));
+            EXPECT_EQ(counts.at(0, 5).toString(), "0");
+            // Appending keeps the row there before; replacing removes it.
+            EXPECT_EQ(tableLines("kopia").size(), static_cast<std::size_t>(c.rows) + !replace);
+            db().execute("DELETE FROM kopia");
+            db().execute("INSERT INTO kopia VALUES (1, 'stary', NULL, NULL, NULL, NULL, NULL)");
+        }
+    }
+}
+
 TEST_F(ExportImportTest, ABadTimeRejectsItsRowByLine) {
     const std::vector<std::string> before = tableLines("wymiana");
     writeBytes(file("czas.txt"), "30\ta\tb\t1\t2024-01-01\t10:00:00\t1\n"
