@@ -10,60 +10,26 @@ namespace tavelon::accounting {
 
 namespace {
 
-// Lower case of the Polish letters and of ASCII.
-char32_t folded(char32_t c) {
-    if (c >= U'A' && c <= U'Z')
-        return c + 32;
-    switch (c) {
-    case U'Ą':
-        return U'ą';
-    case U'Ć':
-        return U'ć';
-    case U'Ę':
-        return U'ę';
-    case U'Ł':
-        return U'ł';
-    case U'Ń':
-        return U'ń';
-    case U'Ó':
-        return U'ó';
-    case U'Ś':
-        return U'ś';
-    case U'Ź':
-        return U'ź';
-    case U'Ż':
-        return U'ż';
-    default:
-        return c;
-    }
-}
+// The Polish letters with a diacritic, each sorted right after its base letter (ż after ź).
+struct PolishLetter {
+    char32_t upper, lower, base;
+    int step;
+};
+constexpr PolishLetter polishLetters[] = {
+    {U'Ą', U'ą', U'a', 1}, {U'Ć', U'ć', U'c', 1}, {U'Ę', U'ę', U'e', 1},
+    {U'Ł', U'ł', U'l', 1}, {U'Ń', U'ń', U'n', 1}, {U'Ó', U'ó', U'o', 1},
+    {U'Ś', U'ś', U's', 1}, {U'Ź', U'ź', U'z', 1}, {U'Ż', U'ż', U'z', 2},
+};
 
-// A letter's place: each Polish letter with a diacritic right after its base letter.
+// A letter's place, capitals as small letters.
 std::uint64_t weight(char32_t c) {
-    c = folded(c);
     const auto after = [](char32_t base, int step) { return (std::uint64_t(base) << 2) + step; };
-    switch (c) {
-    case U'ą':
-        return after(U'a', 1);
-    case U'ć':
-        return after(U'c', 1);
-    case U'ę':
-        return after(U'e', 1);
-    case U'ł':
-        return after(U'l', 1);
-    case U'ń':
-        return after(U'n', 1);
-    case U'ó':
-        return after(U'o', 1);
-    case U'ś':
-        return after(U's', 1);
-    case U'ź':
-        return after(U'z', 1);
-    case U'ż':
-        return after(U'z', 2);
-    default:
-        return after(c, 0);
-    }
+    if (c >= U'A' && c <= U'Z')
+        c += 32;
+    for (const PolishLetter& letter : polishLetters)
+        if (c == letter.upper || c == letter.lower)
+            return after(letter.base, letter.step);
+    return after(c, 0);
 }
 
 std::vector<std::uint64_t> weights(const std::string& text) {
