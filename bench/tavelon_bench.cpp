@@ -127,6 +127,52 @@ Figures fetchResultSet() {
     return figures;
 }
 
+// The layer's cursor walked over every cell as the result set reads it, nothing kept: what the
+// driver's read costs before any of ours is added.
+Figures fetchCursor() {
+    auto connection = connectLayer();
+    const auto start = Clock::now();
+    odbc::Statement statement(*connection);
+    statement.executeDirect(kSelectAll);
+    odbc::Cursor cursor = statement.cursor(256);
+    const std::size_t columns = cursor.columnCount();
+    long long rows = 0;
+    long long nonNull = 0;
+    while (cursor.next()) {
+        ++rows;
+        for (std::size_t c = 0; c < columns; ++c)
+            nonNull += cursor.cell(c).isNull() ? 0 : 1;
+    }
+    const double seconds = secondsSince(start);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", rows);
+    figures.add("cells_non_null", nonNull);
+    return figures;
+}
+
+// The same rows with each row folded by the server into one text cell: the least the driver
+// can be asked to convert for them, since its cost is mostly per cell.
+Figures fetchOneCell() {
+    auto connection = connectLayer();
+    const auto start = Clock::now();
+    odbc::Statement statement(*connection);
+    statement.executeDirect(std::string("SELECT ROW(q.*)::text FROM (") + kSelectAll + ") AS q");
+    odbc::Cursor cursor = statement.cursor(256);
+    long long rows = 0;
+    long long bytes = 0;
+    while (cursor.next()) {
+        ++rows;
+        bytes += static_cast<long long>(cursor.cell(0).text.size());
+    }
+    const double seconds = secondsSince(start);
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", rows);
+    figures.add("bytes", bytes);
+    return figures;
+}
+
 // The figures of a read done by one edition's query class.
 Figures readFigures(double seconds, long long rows, long long nonNull, long long rssGrowth) {
     Figures figures;
@@ -784,7 +830,8 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {"fetch.resultset", fetchResultSet},   {"fetch.library", fetchLibrary},
+    {"fetch.resultset", fetchResultSet},   {"fetch.cursor", fetchCursor},
+    {"fetch.onecell", fetchOneCell},       {"fetch.library", fetchLibrary},
     {"fetch.program", fetchProgram},       {"grid.update", gridUpdate},
     {"grid.library", gridLibrary},         {"update.batch", updateBatch},
     {"update.per_row", updatePerRow},      {"update.set", updateSet},
