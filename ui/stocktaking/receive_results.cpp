@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -240,11 +241,10 @@ bool fits(const wxString& text, int maxLength) {
 }
 
 // Resolves the record's path, date, source and value; why says what is wrong with them.
-Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros) {
+Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
     Resolved out;
-    out.record = record;
     out.key = record.key;
-    if (leadingZeros && out.key.StartsWith("0"))
+    if (leadingZeros && !out.key.empty() && out.key[0] == '0')
         out.key.erase(0, 1);
     wxString path = record.path;
     for (const LocationColumn& location : plan.locations) {
@@ -285,6 +285,7 @@ Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros
                 wxString::Format(fromUtf8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
                                  record.value, plan.value.name);
     }
+    out.record = std::move(record);
     return out;
 }
 
@@ -559,7 +560,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink.progress(), toUtf8(title), toUtf8(title) + " (000000) ...", -1, false);
-    std::vector<Held> held;
+    // A deque: growing it moves no record.
+    std::deque<Held> held;
     std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
     std::vector<Held> refusedRecords;
     std::size_t refusedCount = 0;
@@ -574,16 +576,16 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             break;
         journal.append(record);
         const std::size_t sequence = ++result.records;
-        Resolved resolved = resolve(*plan, record, request.leadingZeros);
+        Resolved resolved = resolve(*plan, std::move(record), request.leadingZeros);
         if (!resolved.why.empty()) {
             if (refusedRecords.size() < reportedProblems)
-                refusedRecords.push_back({std::move(resolved), sequence, sequence});
+                refusedRecords.emplace_back(std::move(resolved), sequence, sequence);
             ++refusedCount;
             continue;
         }
-        const auto [at, added] = heldAt.try_emplace(toUtf8(record.key), held.size());
+        const auto [at, added] = heldAt.try_emplace(toUtf8(resolved.record.key), held.size());
         if (added) {
-            held.push_back({std::move(resolved), sequence, sequence});
+            held.emplace_back(std::move(resolved), sequence, sequence);
         } else {
             held[at->second].resolved = std::move(resolved);
             held[at->second].last = sequence;
