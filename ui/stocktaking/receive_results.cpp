@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +97,9 @@ struct Held {
     Resolved resolved;
     std::size_t first = 0;
     std::size_t last = 0;
+    // Its canonical keys, the key less its zero first, among all those read from the server.
+    std::size_t firstKey = 0;
+    std::size_t keyCount = 0;
 };
 
 // A record to name in the problem report, at its place among those read.
@@ -329,7 +331,8 @@ public:
         , plan_(plan) {}
 
     // False with the failure reported.
-    bool read(const std::vector<std::string>& keys, std::map<std::string, AssetRow>& rows) {
+    bool read(const std::vector<std::string>& keys,
+              std::unordered_map<std::string, AssetRow>& rows) {
         if (keys.empty())
             return true;
         const SqlUnifier* unifier = database_.sqlUnifier();
@@ -375,7 +378,7 @@ public:
     }
 
 private:
-    void take(odbc::Statement& statement, std::map<std::string, AssetRow>& rows) {
+    void take(odbc::Statement& statement, std::unordered_map<std::string, AssetRow>& rows) {
         odbc::Cursor cursor = statement.cursor(512);
         const std::size_t locations = plan_.locations.size();
         while (cursor.next()) {
@@ -601,14 +604,17 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     journal.sync();
 
     std::vector<std::string> keys;
-    for (const Held& entry : held) {
+    keys.reserve(held.size());
+    for (Held& entry : held) {
         // A code and the code less its leading zero mostly name the same row: that key once.
         const std::size_t first = keys.size();
         for (const wxString* key : std::initializer_list<const wxString*>{
                  &entry.resolved.key, &entry.resolved.record.key})
-            if (const std::optional<std::string> canonical = canonicalKey(*plan, *key))
+            if (std::optional<std::string> canonical = canonicalKey(*plan, *key))
                 if (keys.size() == first || keys.back() != *canonical)
-                    keys.push_back(*canonical);
+                    keys.push_back(std::move(*canonical));
+        entry.firstKey = first;
+        entry.keyCount = keys.size() - first;
     }
 
     if (!database.beginTransaction()) {
@@ -616,7 +622,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
-    std::map<std::string, AssetRow> rows;
+    std::unordered_map<std::string, AssetRow> rows;
+    rows.reserve(keys.size());
     if (!RowReader(database, *plan).read(keys, rows)) {
         shown.reset();
         return failed(database, true, journal, result);
@@ -629,17 +636,16 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     for (const Held& entry : refusedRecords)
         problems.push_back({entry.first, &entry.resolved});
     std::size_t problemCount = refusedCount;
-    std::map<std::string, const Held*> last;
+    std::unordered_map<std::string, const Held*> last;
+    last.reserve(held.size());
     std::vector<std::string> order;
     for (Held& entry : held) {
         Resolved& record = entry.resolved;
-        for (const wxString* key : {&record.key, &record.record.key}) {
-            const std::optional<std::string> canonical = canonicalKey(*plan, *key);
-            if (canonical && rows.count(*canonical)) {
-                record.row = *canonical;
+        for (std::size_t k = entry.firstKey; k < entry.firstKey + entry.keyCount; ++k)
+            if (rows.count(keys[k])) {
+                record.row = keys[k];
                 break;
             }
-        }
         if (record.row.empty()) {
             problems.push_back({entry.first, &record});
             ++problemCount;
