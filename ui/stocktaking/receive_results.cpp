@@ -73,6 +73,9 @@ struct Plan {
     TextColumn value; // the U column
     // "Dane Potwierdzone" as the U column: only "tak" and "nie".
     bool valueIsConfirmation = false;
+    wxString yes = fromUtf8(schema::valueYes), no = fromUtf8(schema::valueNo);
+    // The source of a record that names none.
+    wxString defaultSource = fromUtf8("Kolektor");
     // The other columns written, where the table has them.
     std::vector<std::pair<wxString, wxString>> fixed; // column, SQL expression
     wxString modifiedBy;
@@ -81,9 +84,9 @@ struct Plan {
 
 // One received record, resolved.
 struct Resolved {
-    ResultRecord record;
-    wxString key; // after the zero removal
-    wxString why; // why the record is bad; empty when it is good
+    wxString received; // the key as received
+    wxString key;      // after the zero removal
+    wxString why;      // why the record is bad; empty when it is good
     std::vector<wxString> locations;
     std::optional<ResultDate> date; // none: the server's current date
     wxString source;
@@ -248,14 +251,19 @@ Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
     out.key = record.key;
     if (leadingZeros && !out.key.empty() && out.key[0] == '0')
         out.key.erase(0, 1);
-    wxString path = record.path;
+    out.received = std::move(record.key);
+    out.locations.reserve(plan.locations.size());
+    // Where the path's next part begins; npos once it is used up.
+    std::size_t from = 0;
     for (const LocationColumn& location : plan.locations) {
-        const std::size_t slash = path.find('/');
-        const wxString part = path.substr(0, slash);
-        path = slash == wxString::npos ? wxString() : path.substr(slash + 1);
-        wxString stored = part;
+        wxString stored;
+        if (from != wxString::npos) {
+            const std::size_t slash = record.path.find('/', from);
+            stored = record.path.substr(from, slash == wxString::npos ? slash : slash - from);
+            from = slash == wxString::npos ? slash : slash + 1;
+        }
         if (location.hasLookup) {
-            const auto found = location.lookup.find(toUtf8(part));
+            const auto found = location.lookup.find(toUtf8(stored));
             if (found != location.lookup.end())
                 stored = found->second;
         }
@@ -264,7 +272,7 @@ Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
                 fromUtf8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
                          "\"%s\""),
                 stored, location.maxLength, location.name);
-        out.locations.push_back(stored);
+        out.locations.push_back(std::move(stored));
     }
     if (!record.date.empty()) {
         out.date = resultDate(record.date);
@@ -272,22 +280,20 @@ Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
             out.why =
                 wxString::Format(fromUtf8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
     }
-    out.source = record.source.empty() ? fromUtf8("Kolektor") : record.source;
+    out.source = record.source.empty() ? plan.defaultSource : std::move(record.source);
     if (out.why.empty() && !fits(out.source, plan.source.maxLength))
         out.why = wxString::Format(fromUtf8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
                                    out.source, plan.source.maxLength);
     if (!record.value.empty()) {
-        out.value = record.value;
         const bool refused = plan.valueIsConfirmation
-                                 ? record.value != fromUtf8(schema::valueYes) &&
-                                       record.value != fromUtf8(schema::valueNo)
+                                 ? record.value != plan.yes && record.value != plan.no
                                  : !fits(record.value, plan.value.maxLength);
         if (refused && out.why.empty())
             out.why =
                 wxString::Format(fromUtf8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
                                  record.value, plan.value.name);
+        out.value = std::move(record.value);
     }
-    out.record = std::move(record);
     return out;
 }
 
@@ -586,7 +592,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             ++refusedCount;
             continue;
         }
-        const auto [at, added] = heldAt.try_emplace(toUtf8(resolved.record.key), held.size());
+        const auto [at, added] = heldAt.try_emplace(toUtf8(resolved.received), held.size());
         if (added) {
             held.emplace_back(std::move(resolved), sequence, sequence);
         } else {
@@ -608,8 +614,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     for (Held& entry : held) {
         // A code and the code less its leading zero mostly name the same row: that key once.
         const std::size_t first = keys.size();
-        for (const wxString* key : std::initializer_list<const wxString*>{
-                 &entry.resolved.key, &entry.resolved.record.key})
+        for (const wxString* key :
+             std::initializer_list<const wxString*>{&entry.resolved.key, &entry.resolved.received})
             if (std::optional<std::string> canonical = canonicalKey(*plan, *key))
                 if (keys.size() == first || keys.back() != *canonical)
                     keys.push_back(std::move(*canonical));
