@@ -607,7 +607,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         shown.reset();
         return failed(database, false, journal, result);
     }
-    journal.sync();
+    // On the disk while the rows are read and written; waited for before the commit.
+    journal.startSync();
 
     std::vector<std::string> keys;
     keys.reserve(held.size());
@@ -740,6 +741,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                        database.lastError());
         return failed(database, true, journal, result);
     }
+    journal.sync();
     if (!database.commitTransaction()) {
         shown.reset();
         wxLogError(fromUtf8("Nie można zatwierdzić zmian w bazie danych.\n%s"),
