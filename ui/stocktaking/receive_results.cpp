@@ -336,8 +336,9 @@ public:
         : database_(database)
         , plan_(plan) {}
 
-    // False with the failure reported.
-    bool read(const std::vector<std::string>& keys,
+    // False with the failure reported. The U column's values are read only when wanted: no
+    // record that sets none compares it.
+    bool read(const std::vector<std::string>& keys, bool values,
               std::unordered_map<std::string, AssetRow>& rows) {
         if (keys.empty())
             return true;
@@ -346,7 +347,9 @@ public:
         wxString columns = Literal(plan_.keyColumn);
         for (const LocationColumn& location : plan_.locations)
             columns += ", " + Literal(location.name);
-        for (const wxString* c : {&plan_.dateColumn, &plan_.source.name, &plan_.value.name})
+        const wxString none;
+        for (const wxString* c :
+             {&plan_.dateColumn, &plan_.source.name, values ? &plan_.value.name : &none})
             columns += ", " + (c->empty() ? wxString("NULL") : Literal(*c));
         const wxString head = "SELECT " + columns + " FROM " + Literal(assetTable) + " WHERE " +
                               Literal(plan_.keyColumn);
@@ -631,7 +634,10 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     }
     std::unordered_map<std::string, AssetRow> rows;
     rows.reserve(keys.size());
-    if (!RowReader(database, *plan).read(keys, rows)) {
+    const bool anyValue = std::any_of(held.begin(), held.end(), [](const Held& entry) {
+        return entry.resolved.value.has_value();
+    });
+    if (!RowReader(database, *plan).read(keys, anyValue, rows)) {
         shown.reset();
         return failed(database, true, journal, result);
     }
