@@ -53,7 +53,7 @@ struct LocationColumn {
     wxString name;
     int maxLength = -1;
     bool hasLookup = false;
-    std::unordered_map<std::string, wxString> lookup;
+    std::unordered_map<std::string, std::string> lookup; // UTF-8 both
 };
 
 // A written text column: its name (empty when the table has none) and its longest value.
@@ -73,25 +73,23 @@ struct Plan {
     TextColumn value; // the U column
     // "Dane Potwierdzone" as the U column: only "tak" and "nie".
     bool valueIsConfirmation = false;
-    wxString yes = fromUtf8(schema::valueYes), no = fromUtf8(schema::valueNo);
-    // The source of a record that names none.
-    wxString defaultSource = fromUtf8("Kolektor");
+
     // The other columns written, where the table has them.
     std::vector<std::pair<wxString, wxString>> fixed; // column, SQL expression
     wxString modifiedBy;
     wxString historyTable;
 };
 
-// One received record, resolved.
+// One received record, resolved; its texts in UTF-8, as the server reads and writes them.
 struct Resolved {
-    wxString received; // the key as received
-    wxString key;      // after the zero removal
-    wxString why;      // why the record is bad; empty when it is good
-    std::vector<wxString> locations;
+    std::string received; // the key as received
+    std::string key;      // after the zero removal
+    wxString why;         // why the record is bad; empty when it is good
+    std::vector<std::string> locations;
     std::optional<ResultDate> date; // none: the server's current date
-    wxString source;
-    std::optional<wxString> value; // none: the U column is left alone
-    std::string row;               // the canonical key of the asset row found; empty: none
+    std::string source;
+    std::optional<std::string> value; // none: the U column is left alone
+    std::string row;                  // the canonical key of the asset row found; empty: none
 };
 
 // What is held of a received key: its last record, resolved, and where its first and last
@@ -136,8 +134,7 @@ bool wholeNumberType(FieldType type) {
 }
 
 // The canonical key of a whole-number column ("0123" gives "123"); none when it is no number.
-std::optional<std::string> numericKey(const wxString& key) {
-    const std::string text = toUtf8(key);
+std::optional<std::string> numericKey(std::string_view text) {
     std::int64_t number = 0;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
@@ -149,12 +146,12 @@ std::optional<std::string> numericKey(const wxString& key) {
     return std::to_string(number);
 }
 
-std::optional<std::string> canonicalKey(const Plan& plan, const wxString& key) {
+std::optional<std::string> canonicalKey(const Plan& plan, const std::string& key) {
     if (key.empty())
         return std::nullopt;
     if (plan.numericKey)
         return numericKey(key);
-    return toUtf8(key);
+    return key;
 }
 
 wxString variantText(const wxVariant& value) {
@@ -185,7 +182,7 @@ bool readLookup(Database& database, const TableColumnDef& assetColumn, LocationC
     }
     out.hasLookup = true;
     while (rows.next())
-        out.lookup.emplace(toUtf8(variantText(rows[1u])), variantText(rows[2u]));
+        out.lookup.emplace(toUtf8(variantText(rows[1u])), toUtf8(variantText(rows[2u])));
     return true;
 }
 
@@ -240,30 +237,37 @@ std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) 
     return plan;
 }
 
-// The value fits a text column of that longest length.
-bool fits(const wxString& text, int maxLength) {
-    return maxLength < 0 || text.length() <= static_cast<std::size_t>(maxLength);
+// The value fits a text column of that longest length in characters.
+bool fits(std::string_view utf8, int maxLength) {
+    if (maxLength < 0 || utf8.size() <= static_cast<std::size_t>(maxLength))
+        return true;
+    std::size_t characters = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return characters <= static_cast<std::size_t>(maxLength);
 }
 
 // Resolves the record's path, date, source and value; why says what is wrong with them.
 Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
     Resolved out;
-    out.key = record.key;
+    out.received = toUtf8(record.key);
+    out.key = out.received;
     if (leadingZeros && !out.key.empty() && out.key[0] == '0')
         out.key.erase(0, 1);
-    out.received = std::move(record.key);
     out.locations.reserve(plan.locations.size());
+    const std::string path = toUtf8(record.path);
     // Where the path's next part begins; npos once it is used up.
     std::size_t from = 0;
     for (const LocationColumn& location : plan.locations) {
-        wxString stored;
-        if (from != wxString::npos) {
-            const std::size_t slash = record.path.find('/', from);
-            stored = record.path.substr(from, slash == wxString::npos ? slash : slash - from);
-            from = slash == wxString::npos ? slash : slash + 1;
+        std::string stored;
+        if (from != std::string::npos) {
+            const std::size_t slash = path.find('/', from);
+            stored = path.substr(from, slash == std::string::npos ? slash : slash - from);
+            from = slash == std::string::npos ? slash : slash + 1;
         }
         if (location.hasLookup) {
-            const auto found = location.lookup.find(toUtf8(stored));
+            const auto found = location.lookup.find(stored);
             if (found != location.lookup.end())
                 stored = found->second;
         }
@@ -271,7 +275,7 @@ Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
             out.why = wxString::Format(
                 fromUtf8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
                          "\"%s\""),
-                stored, location.maxLength, location.name);
+                fromUtf8(stored), location.maxLength, location.name);
         out.locations.push_back(std::move(stored));
     }
     if (!record.date.empty()) {
@@ -280,19 +284,20 @@ Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
             out.why =
                 wxString::Format(fromUtf8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
     }
-    out.source = record.source.empty() ? plan.defaultSource : std::move(record.source);
+    out.source = record.source.empty() ? std::string("Kolektor") : toUtf8(record.source);
     if (out.why.empty() && !fits(out.source, plan.source.maxLength))
         out.why = wxString::Format(fromUtf8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
-                                   out.source, plan.source.maxLength);
+                                   fromUtf8(out.source), plan.source.maxLength);
     if (!record.value.empty()) {
+        std::string value = toUtf8(record.value);
         const bool refused = plan.valueIsConfirmation
-                                 ? record.value != plan.yes && record.value != plan.no
-                                 : !fits(record.value, plan.value.maxLength);
+                                 ? value != schema::valueYes && value != schema::valueNo
+                                 : !fits(value, plan.value.maxLength);
         if (refused && out.why.empty())
             out.why =
                 wxString::Format(fromUtf8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
                                  record.value, plan.value.name);
-        out.value = std::move(record.value);
+        out.value = std::move(value);
     }
     return out;
 }
@@ -414,8 +419,8 @@ private:
 bool holds(const AssetRow& row, const Resolved& record, const odbc::Date& today, const Plan& plan) {
     if (row.count != 1)
         return false;
-    const auto same = [](const std::optional<std::string>& stored, const wxString& wanted) {
-        return stored.value_or(std::string()) == toUtf8(wanted);
+    const auto same = [](const std::optional<std::string>& stored, const std::string& wanted) {
+        return stored ? *stored == wanted : wanted.empty();
     };
     for (std::size_t i = 0; i < record.locations.size(); ++i)
         if (!same(row.locations[i], record.locations[i]))
@@ -502,7 +507,7 @@ void reportProblems(std::vector<Problem> problems, std::size_t total) {
               [](const Problem& a, const Problem& b) { return a.sequence < b.sequence; });
     for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
         wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
-                   problems[i].record->key);
+                   fromUtf8(problems[i].record->key));
         if (!problems[i].record->why.empty())
             wxLogError("%s", problems[i].record->why);
     }
@@ -517,7 +522,8 @@ bool movesItem(const AssetRow& row, const Resolved& record) {
     if (row.count != 1)
         return true;
     for (std::size_t i = 0; i < record.locations.size(); ++i)
-        if (row.locations[i].value_or(std::string()) != toUtf8(record.locations[i]))
+        if (row.locations[i] ? *row.locations[i] != record.locations[i]
+                             : !record.locations[i].empty())
             return true;
     return false;
 }
@@ -541,10 +547,6 @@ ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& jou
     if (!journal.complete())
         wxLogError(fromUtf8("Nie wszystkie odebrane dane udało się zapisać w tym pliku."));
     return result;
-}
-
-odbc::Value textValue(const wxString& text) {
-    return odbc::Value(toUtf8(text));
 }
 
 } // namespace
@@ -595,7 +597,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             ++refusedCount;
             continue;
         }
-        const auto [at, added] = heldAt.try_emplace(toUtf8(resolved.received), held.size());
+        const auto [at, added] = heldAt.try_emplace(resolved.received, held.size());
         if (added) {
             held.emplace_back(std::move(resolved), sequence, sequence);
         } else {
@@ -618,8 +620,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     for (Held& entry : held) {
         // A code and the code less its leading zero mostly name the same row: that key once.
         const std::size_t first = keys.size();
-        for (const wxString* key :
-             std::initializer_list<const wxString*>{&entry.resolved.key, &entry.resolved.received})
+        for (const std::string* key : std::initializer_list<const std::string*>{
+                 &entry.resolved.key, &entry.resolved.received})
             if (std::optional<std::string> canonical = canonicalKey(*plan, *key))
                 if (keys.size() == first || keys.back() != *canonical)
                     keys.push_back(std::move(*canonical));
@@ -711,7 +713,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     types.insert(types.end(), plan->locations.size(), "text");
     types.insert(types.end(), {"date", "text", "text"});
 
-    wxString refused;
+    bool refused = false;
     const bool wrote = applied.empty() || database.useConnection([&](odbc::Connection& c) {
         odbc::BatchWriter writer(c, types, statements);
         std::vector<odbc::Value> values;
@@ -719,28 +721,29 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             for (const Resolved* record : applied) {
                 values.clear();
                 values.push_back(keyValue(*plan, record->row));
-                for (const wxString& location : record->locations)
-                    values.push_back(textValue(location));
+                for (const std::string& location : record->locations)
+                    values.emplace_back(location);
                 values.emplace_back();
                 if (record->date)
                     values.back() = odbc::Value(
                         odbc::Date{record->date->year, record->date->month, record->date->day});
-                values.push_back(textValue(record->source));
+                values.emplace_back(record->source);
                 values.emplace_back();
                 if (record->value)
-                    values.back() = textValue(*record->value);
+                    values.back() = odbc::Value(*record->value);
                 writer.add(values);
             }
             writer.finish();
         } catch (const odbc::BatchError& e) {
             if (e.connectionEnded())
                 throw;
-            refused = e.row() < applied.size() ? applied[e.row()]->key : wxString();
-            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), refused);
+            refused = true;
+            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
+                       e.row() < applied.size() ? fromUtf8(applied[e.row()]->key) : wxString());
             wxLogError("%s", fromUtf8(e.driverMessage()));
         }
     });
-    if (!wrote || !refused.empty()) {
+    if (!wrote || refused) {
         shown.reset();
         if (!wrote)
             wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
