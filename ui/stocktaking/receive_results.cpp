@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -116,6 +117,8 @@ struct AssetRow {
     std::optional<std::string> source;
     std::optional<std::string> value;
     std::size_t count = 0; // rows with this key
+    // The held record applied to it: the last one read whose key finds it.
+    const Held* last = nullptr;
 };
 
 const TableColumnDef* column(const TableDefinition& table, const wxString& name) {
@@ -316,7 +319,14 @@ std::optional<std::string> cellText(const odbc::CellView& cell) {
     }
 }
 
+// A date cell, or a whole number of days since 1970-01-01.
 std::optional<odbc::Date> cellDate(const odbc::CellView& cell) {
+    if (cell.type == odbc::CellType::Integer) {
+        const std::chrono::year_month_day date{
+            std::chrono::sys_days{std::chrono::days{static_cast<int>(cell.integer)}}};
+        return odbc::Date{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                          static_cast<int>(unsigned(date.day()))};
+    }
     if (cell.type == odbc::CellType::Date)
         return cell.date;
     if (cell.type == odbc::CellType::Timestamp)
@@ -352,9 +362,18 @@ public:
         wxString columns = Literal(plan_.keyColumn);
         for (const LocationColumn& location : plan_.locations)
             columns += ", " + Literal(location.name);
+        // On PostgreSQL the date as its number of days (none for an infinite one, which no
+        // record holds): the driver reads a number faster than it parses a date.
+        if (plan_.dateColumn.empty())
+            columns += ", NULL";
+        else if (arrays)
+            columns += ", CASE WHEN isfinite(CAST(" + Literal(plan_.dateColumn) +
+                       " AS date)) THEN CAST(" + Literal(plan_.dateColumn) +
+                       " AS date) - DATE '1970-01-01' END";
+        else
+            columns += ", " + Literal(plan_.dateColumn);
         const wxString none;
-        for (const wxString* c :
-             {&plan_.dateColumn, &plan_.source.name, values ? &plan_.value.name : &none})
+        for (const wxString* c : {&plan_.source.name, values ? &plan_.value.name : &none})
             columns += ", " + (c->empty() ? wxString("NULL") : Literal(*c));
         const wxString head = "SELECT " + columns + " FROM " + Literal(assetTable) + " WHERE " +
                               Literal(plan_.keyColumn);
@@ -396,13 +415,14 @@ private:
         odbc::Cursor cursor = statement.cursor(512);
         const std::size_t locations = plan_.locations.size();
         while (cursor.next()) {
-            const std::optional<std::string> key = cellText(cursor.cell(0));
+            std::optional<std::string> key = cellText(cursor.cell(0));
             if (!key)
                 continue;
-            AssetRow& row = rows[*key];
+            AssetRow& row = rows.try_emplace(std::move(*key)).first->second;
             // A second row of the key: the record is applied to both without comparing.
             if (row.count++ > 0)
                 continue;
+            row.locations.reserve(locations);
             for (std::size_t i = 0; i < locations; ++i)
                 row.locations.push_back(cellText(cursor.cell(1 + i)));
             row.date = cellDate(cursor.cell(1 + locations));
@@ -651,26 +671,24 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     for (const Held& entry : refusedRecords)
         problems.push_back({entry.first, &entry.resolved});
     std::size_t problemCount = refusedCount;
-    std::unordered_map<std::string, const Held*> last;
-    last.reserve(held.size());
-    std::vector<std::string> order;
+    std::vector<AssetRow*> order; // the rows found, in the order of their first records
     for (Held& entry : held) {
         Resolved& record = entry.resolved;
-        for (std::size_t k = entry.firstKey; k < entry.firstKey + entry.keyCount; ++k)
-            if (rows.count(keys[k])) {
+        AssetRow* row = nullptr;
+        for (std::size_t k = entry.firstKey; k < entry.firstKey + entry.keyCount && !row; ++k)
+            if (const auto found = rows.find(keys[k]); found != rows.end()) {
                 record.row = keys[k];
-                break;
+                row = &found->second;
             }
-        if (record.row.empty()) {
+        if (!row) {
             problems.push_back({entry.first, &record});
             ++problemCount;
             continue;
         }
-        const auto [at, added] = last.emplace(record.row, &entry);
-        if (added)
-            order.push_back(record.row);
-        else if (at->second->last < entry.last)
-            at->second = &entry;
+        if (!row->last)
+            order.push_back(row);
+        if (!row->last || row->last->last < entry.last)
+            row->last = &entry;
     }
     if (problemCount > 0) {
         shown.reset();
@@ -687,9 +705,9 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     std::vector<const Resolved*> applied;
     std::size_t moved = 0;
     bool everyKeyOneRow = true;
-    for (const std::string& row : order) {
-        const Resolved* record = &last[row]->resolved;
-        const AssetRow& stored = rows[row];
+    for (const AssetRow* row : order) {
+        const Resolved* record = &row->last->resolved;
+        const AssetRow& stored = *row;
         if (holds(stored, *record, today, *plan)) {
             ++result.unchanged;
             continue;

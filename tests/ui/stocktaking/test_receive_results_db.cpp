@@ -386,6 +386,52 @@ TEST_F(ReceiveResultsTest, AnItemAlreadyInItsRoomIsCountedUnchanged) {
     EXPECT_EQ(versions(123), 2);
 }
 
+// A record changes nothing only where the row already holds exactly what it says: the stored
+// date, far or near, a leap day, an empty location as none, an infinite date as no date.
+TEST_F(ReceiveResultsTest, ARecordHoldsOnlyWhatTheRowStores) {
+    struct Case {
+        const char* what;
+        const char* date;    // stored
+        const char* room;    // stored, or nullptr for NULL
+        ResultRecord record; // for item 123, always in "Główny"
+        bool written;        // whether a version is written
+    };
+    const std::vector<Case> cases = {
+        {"the same date and rooms",
+         "2024-05-13",
+         "Pokój 1",
+         {"24-05-13", "", "0123", "B1/P1", ""},
+         false},
+        {"a day later", "2024-05-13", "Pokój 1", {"24-05-14", "", "0123", "B1/P1", ""}, true},
+        {"a leap day", "2000-02-29", "Pokój 1", {"00-02-29", "", "0123", "B1/P1", ""}, false},
+        {"the century's last day",
+         "2099-12-31",
+         "Pokój 1",
+         {"99-12-31", "", "0123", "B1/P1", ""},
+         false},
+        {"no room stored, none received",
+         "2024-05-13",
+         nullptr,
+         {"24-05-13", "", "0123", "B1", ""},
+         false},
+        {"an infinite date", "infinity", "Pokój 1", {"24-05-13", "", "0123", "B1/P1", ""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        db().execute("UPDATE \"Tavelon\" SET \"Zrodlo Danych\" = 'Kolektor', \"Data Danych\" = "
+                     "CAST(? AS date), \"Pomieszczenie\" = ? WHERE \"ID Przedmiotu\" = 123",
+                     {std::string(c.date),
+                      c.room ? tavelon::odbc::Value(std::string(c.room)) : tavelon::odbc::Value()});
+        const ReceiveResult result = receive({c.record});
+        EXPECT_EQ(result.end, ReceiveResult::End::committed);
+        EXPECT_EQ(result.moved, 0u);
+        EXPECT_EQ(result.unchanged, 1u);
+        EXPECT_EQ(versions(123), c.written ? 2 : 1);
+    }
+}
+
 // Hands out count records over the keys first, first + 1, …, cycling; the last round sends
 // every item to "B2/P2", all earlier ones to "B1/P1".
 class CyclingDevice : public MobileDevice {
