@@ -574,7 +574,8 @@ ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& jou
 ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                   const ExchangeRequest& request) {
     ReceiveResult result;
-    const TableDefinition assets(database, assetTable);
+    // The history table is written, never described: its name is enough.
+    const TableDefinition assets(database, assetTable, TableDefinition::HistoryRead::nameOnly);
     const std::optional<Plan> plan = makePlan(database, assets);
     if (!plan)
         return result;
