@@ -74,7 +74,6 @@ struct Plan {
     TextColumn value; // the U column
     // "Dane Potwierdzone" as the U column: only "tak" and "nie".
     bool valueIsConfirmation = false;
-
     // The other columns written, where the table has them.
     std::vector<std::pair<wxString, wxString>> fixed; // column, SQL expression
     wxString modifiedBy;
