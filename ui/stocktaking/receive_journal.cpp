@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tavelon::ui {
@@ -136,8 +137,12 @@ bool ReceiveJournal::append(const ResultRecord& record) {
 void ReceiveJournal::startSync() {
     if (fd_.get() < 0 || syncing_.valid())
         return;
-    syncing_ = std::async(std::launch::async,
-                          [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    try {
+        syncing_ = std::async(std::launch::async,
+                              [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    } catch (const std::system_error&) {
+        // No thread to be had: sync() puts it on the disk itself.
+    }
 }
 
 bool ReceiveJournal::sync() {
