@@ -590,6 +590,32 @@ TEST_F(ReceiveResultsTest, ADeviceFailingMidwayKeepsItsRecordsForTheFileDevice) 
     EXPECT_EQ(refreshed, 1);
 }
 
+// A row the server refuses while the rows are written: nothing stays, the row's key and the
+// server's own words are reported, the journal is kept.
+TEST_F(ReceiveResultsTest, ARowTheServerRefusesLeavesEverythingAsItWas) {
+    db().execute("CREATE OR REPLACE FUNCTION refuse_item_125() RETURNS trigger LANGUAGE plpgsql "
+                 "AS $$ BEGIN RAISE EXCEPTION 'przedmiot 125 jest zablokowany'; END $$");
+    db().execute("CREATE TRIGGER refuse_item_125 BEFORE UPDATE ON \"Tavelon\" FOR EACH ROW WHEN "
+                 "(NEW.\"ID Przedmiotu\" = 125) EXECUTE FUNCTION refuse_item_125()");
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+    const ReceiveResult result = receive({{"24-05-13", "", "0123", "B2/P2", ""},
+                                          {"24-05-13", "", "0124", "B2/P2", ""},
+                                          {"24-05-13", "", "0125", "B2/P2", ""}});
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    EXPECT_TRUE(errorHolds("Problem ze zmiana lokalizacji przedmiotu o ID: \"125\"."));
+    EXPECT_TRUE(errorHolds("przedmiot 125 jest zablokowany"));
+    EXPECT_FALSE(result.journal.empty());
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(notices().empty());
+    // The connection goes on working.
+    db().execute("DROP TRIGGER refuse_item_125 ON \"Tavelon\"");
+    EXPECT_EQ(receive({{"24-05-13", "", "0125", "B2/P2", ""}}).end, ReceiveResult::End::committed);
+    EXPECT_EQ(versions(125), 2);
+}
+
 TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallbacks) {
     db().execute("CREATE OR REPLACE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql "
                  "AS $$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$");
