@@ -224,6 +224,14 @@ bool TableColumnDef::HasLookup() const {
 TableDefinition::TableDefinition(Database& database, const wxString& tableName)
     : TableDefinition(database, tableName, nullptr) {}
 
+TableDefinition::TableDefinition(Database& database, const wxString& tableName, HistoryRead history)
+    : database_(database)
+    , tableName_(tableName)
+    , lastModification_(wxDateTime::UNow())
+    , history_(history) {
+    update();
+}
+
 TableDefinition::TableDefinition(Database& database, const wxString& tableName,
                                  const TableDefinition* named)
     : database_(database)
@@ -331,7 +339,7 @@ void TableDefinition::update() {
     }
 
     historyTable_ = ini.Read(makePath("#", "HistoryTable"), wxString());
-    if (historyTable_.empty()) {
+    if (historyTable_.empty() || history_ == HistoryRead::nameOnly) {
         historyDef_.reset();
     } else if (inHistoryChain(historyTable_)) {
         // Following it would never end.

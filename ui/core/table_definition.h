@@ -93,7 +93,14 @@ private:
 // and again by update().
 class TableDefinition {
 public:
+    // How much of its history table a definition reads.
+    enum class HistoryRead {
+        definition, // its definition too, as historyTableDef()
+        nameOnly,   // its name alone, for work that writes the history without describing it
+    };
+
     TableDefinition(Database& database, const wxString& tableName);
+    TableDefinition(Database& database, const wxString& tableName, HistoryRead history);
     virtual ~TableDefinition();
 
     TableDefinition(const TableDefinition&) = delete;
@@ -111,8 +118,8 @@ public:
     // Replaces the columns by copies; the description is not read.
     void setColumns(const std::vector<TableColumnDef>& columns);
     const wxString& historyTable() const { return historyTable_; }
-    // Null without a history table, and where the chain of history tables comes back to a
-    // table already in it.
+    // Null without a history table, where the chain of history tables comes back to a table
+    // already in it, and where only the history table's name was read.
     TableDefinition* historyTableDef() const { return historyDef_.get(); }
     bool editable() const { return editable_; }
 
@@ -157,6 +164,7 @@ private:
     std::unique_ptr<TableDefinition> historyDef_;
     wxDateTime lastModification_;
     const TableDefinition* namedBy_ = nullptr;
+    HistoryRead history_ = HistoryRead::definition;
 };
 
 } // namespace tavelon::ui

@@ -264,9 +264,25 @@ ExchangeLine tripleLine(const wxString& password, const wxString& name, const wx
 }
 
 ExchangeLine resultLine(const ResultRecord& record) {
+    std::string date = toUtf8(record.date), source = toUtf8(record.source),
+                key = toUtf8(record.key), path = toUtf8(record.path), value = toUtf8(record.value);
+    // The usual record: nothing to check or convert, the fields joined as they are.
+    if (printableAscii(date) && printableAscii(source) && printableAscii(key) &&
+        printableAscii(path) && printableAscii(value)) {
+        ExchangeLine out;
+        out.bytes.reserve(date.size() + source.size() + key.size() + path.size() + value.size() +
+                          6);
+        for (const std::string* field : {&date, &source, &key, &path}) {
+            out.bytes += *field;
+            out.bytes += '\t';
+        }
+        out.bytes += value;
+        out.bytes += "\r\n";
+        return out;
+    }
     return line(subject("Wynik spisu przedmiotu \"%s\"", record.key),
-                {returned(record.date), returned(record.source), returned(record.key),
-                 returned(record.path), returned(record.value)});
+                {returned(std::move(date)), returned(std::move(source)), returned(std::move(key)),
+                 returned(std::move(path)), returned(std::move(value))});
 }
 
 std::optional<ResultDate> resultDate(const wxString& date) {

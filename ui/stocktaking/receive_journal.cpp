@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tavelon::ui {
@@ -133,10 +134,22 @@ bool ReceiveJournal::append(const ResultRecord& record) {
     return true;
 }
 
+void ReceiveJournal::startSync() {
+    if (fd_.get() < 0 || syncing_.valid())
+        return;
+    try {
+        syncing_ = std::async(std::launch::async,
+                              [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    } catch (const std::system_error&) {
+        // No thread to be had: sync() puts it on the disk itself.
+    }
+}
+
 bool ReceiveJournal::sync() {
     if (fd_.get() < 0)
         return false;
-    if (::fdatasync(fd_.get()) != 0) {
+    const int error = syncing_.valid() ? syncing_.get() : ::fdatasync(fd_.get()) == 0 ? 0 : errno;
+    if (error != 0) {
         failed_ = true;
         wxLogError(wxString::FromUTF8("Problem z zapisem odebranych danych do pliku \"%s\"."),
                    path_);
@@ -148,6 +161,8 @@ bool ReceiveJournal::sync() {
 bool ReceiveJournal::keep() {
     if (path_.empty())
         return false;
+    if (syncing_.valid())
+        syncing_.wait();
     const auto failed = [this](const wxString& where) {
         wxLogError(wxString::FromUTF8("Nie można przenieść odebranych danych do folderu \"%s\"."),
                    where);
@@ -189,6 +204,8 @@ bool ReceiveJournal::keep() {
 }
 
 void ReceiveJournal::remove() {
+    if (syncing_.valid())
+        syncing_.wait();
     fd_.reset();
     if (!path_.empty())
         ::unlink(path_.fn_str());

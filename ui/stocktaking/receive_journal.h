@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <future>
 
 namespace tavelon::ui {
 
@@ -32,7 +33,11 @@ public:
     // beyond Windows-1250) is written as a blank or "?" and logged as a warning. False, reported
     // once, when the file could not be written.
     bool append(const ResultRecord& record);
-    // Puts what was written on the disk itself; false, reported, when that failed.
+    // Starts putting what was written on the disk itself on a thread of its own, so that the
+    // receive goes on meanwhile; sync() waits for it.
+    void startSync();
+    // Puts what was written on the disk itself, or waits until the sync started has done so;
+    // false, reported, when that failed.
     bool sync();
     // Removes the file: the records it held are safe elsewhere, or there were none.
     void remove();
@@ -51,6 +56,9 @@ private:
     platform::FileDescriptor fd_{-1};
     std::size_t records_ = 0;
     bool failed_ = false;
+    // The sync started: 0, or the errno of its failure. Last, so that it ends before the file
+    // is closed.
+    std::future<int> syncing_;
 };
 
 } // namespace tavelon::ui

@@ -22,9 +22,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ struct LocationColumn {
     wxString name;
     int maxLength = -1;
     bool hasLookup = false;
-    std::unordered_map<std::string, wxString> lookup;
+    std::unordered_map<std::string, std::string> lookup; // UTF-8 both
 };
 
 // A written text column: its name (empty when the table has none) and its longest value.
@@ -79,16 +80,16 @@ struct Plan {
     wxString historyTable;
 };
 
-// One received record, resolved.
+// One received record, resolved; its texts in UTF-8, as the server reads and writes them.
 struct Resolved {
-    ResultRecord record;
-    wxString key; // after the zero removal
-    wxString why; // why the record is bad; empty when it is good
-    std::vector<wxString> locations;
+    std::string received; // the key as received
+    std::string key;      // after the zero removal
+    wxString why;         // why the record is bad; empty when it is good
+    std::vector<std::string> locations;
     std::optional<ResultDate> date; // none: the server's current date
-    wxString source;
-    std::optional<wxString> value; // none: the U column is left alone
-    std::string row;               // the canonical key of the asset row found; empty: none
+    std::string source;
+    std::optional<std::string> value; // none: the U column is left alone
+    std::string row;                  // the canonical key of the asset row found; empty: none
 };
 
 // What is held of a received key: its last record, resolved, and where its first and last
@@ -97,6 +98,9 @@ struct Held {
     Resolved resolved;
     std::size_t first = 0;
     std::size_t last = 0;
+    // Its canonical keys, the key less its zero first, among all those read from the server.
+    std::size_t firstKey = 0;
+    std::size_t keyCount = 0;
 };
 
 // A record to name in the problem report, at its place among those read.
@@ -112,6 +116,8 @@ struct AssetRow {
     std::optional<std::string> source;
     std::optional<std::string> value;
     std::size_t count = 0; // rows with this key
+    // The held record applied to it: the last one read whose key finds it.
+    const Held* last = nullptr;
 };
 
 const TableColumnDef* column(const TableDefinition& table, const wxString& name) {
@@ -130,8 +136,7 @@ bool wholeNumberType(FieldType type) {
 }
 
 // The canonical key of a whole-number column ("0123" gives "123"); none when it is no number.
-std::optional<std::string> numericKey(const wxString& key) {
-    const std::string text = toUtf8(key);
+std::optional<std::string> numericKey(std::string_view text) {
     std::int64_t number = 0;
     const char* begin = text.data();
     const char* end = text.data() + text.size();
@@ -143,12 +148,12 @@ std::optional<std::string> numericKey(const wxString& key) {
     return std::to_string(number);
 }
 
-std::optional<std::string> canonicalKey(const Plan& plan, const wxString& key) {
+std::optional<std::string> canonicalKey(const Plan& plan, const std::string& key) {
     if (key.empty())
         return std::nullopt;
     if (plan.numericKey)
         return numericKey(key);
-    return toUtf8(key);
+    return key;
 }
 
 wxString variantText(const wxVariant& value) {
@@ -179,7 +184,7 @@ bool readLookup(Database& database, const TableColumnDef& assetColumn, LocationC
     }
     out.hasLookup = true;
     while (rows.next())
-        out.lookup.emplace(toUtf8(variantText(rows[1u])), variantText(rows[2u]));
+        out.lookup.emplace(toUtf8(variantText(rows[1u])), toUtf8(variantText(rows[2u])));
     return true;
 }
 
@@ -234,26 +239,37 @@ std::optional<Plan> makePlan(Database& database, const TableDefinition& assets) 
     return plan;
 }
 
-// The value fits a text column of that longest length.
-bool fits(const wxString& text, int maxLength) {
-    return maxLength < 0 || text.length() <= static_cast<std::size_t>(maxLength);
+// The value fits a text column of that longest length in characters.
+bool fits(std::string_view utf8, int maxLength) {
+    if (maxLength < 0 || utf8.size() <= static_cast<std::size_t>(maxLength))
+        return true;
+    std::size_t characters = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return characters <= static_cast<std::size_t>(maxLength);
 }
 
 // Resolves the record's path, date, source and value; why says what is wrong with them.
-Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros) {
+Resolved resolve(const Plan& plan, ResultRecord record, bool leadingZeros) {
     Resolved out;
-    out.record = record;
-    out.key = record.key;
-    if (leadingZeros && out.key.StartsWith("0"))
+    out.received = toUtf8(record.key);
+    out.key = out.received;
+    if (leadingZeros && !out.key.empty() && out.key[0] == '0')
         out.key.erase(0, 1);
-    wxString path = record.path;
+    out.locations.reserve(plan.locations.size());
+    const std::string path = toUtf8(record.path);
+    // Where the path's next part begins; npos once it is used up.
+    std::size_t from = 0;
     for (const LocationColumn& location : plan.locations) {
-        const std::size_t slash = path.find('/');
-        const wxString part = path.substr(0, slash);
-        path = slash == wxString::npos ? wxString() : path.substr(slash + 1);
-        wxString stored = part;
+        std::string stored;
+        if (from != std::string::npos) {
+            const std::size_t slash = path.find('/', from);
+            stored = path.substr(from, slash == std::string::npos ? slash : slash - from);
+            from = slash == std::string::npos ? slash : slash + 1;
+        }
         if (location.hasLookup) {
-            const auto found = location.lookup.find(toUtf8(part));
+            const auto found = location.lookup.find(stored);
             if (found != location.lookup.end())
                 stored = found->second;
         }
@@ -261,8 +277,8 @@ Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros
             out.why = wxString::Format(
                 fromUtf8("lokalizacja \"%s\" jest dłuższa niż %d znaków dopuszczalnych w kolumnie "
                          "\"%s\""),
-                stored, location.maxLength, location.name);
-        out.locations.push_back(stored);
+                fromUtf8(stored), location.maxLength, location.name);
+        out.locations.push_back(std::move(stored));
     }
     if (!record.date.empty()) {
         out.date = resultDate(record.date);
@@ -270,20 +286,20 @@ Resolved resolve(const Plan& plan, const ResultRecord& record, bool leadingZeros
             out.why =
                 wxString::Format(fromUtf8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
     }
-    out.source = record.source.empty() ? fromUtf8("Kolektor") : record.source;
+    out.source = record.source.empty() ? std::string("Kolektor") : toUtf8(record.source);
     if (out.why.empty() && !fits(out.source, plan.source.maxLength))
         out.why = wxString::Format(fromUtf8("źródło danych \"%s\" jest dłuższe niż %d znaków"),
-                                   out.source, plan.source.maxLength);
+                                   fromUtf8(out.source), plan.source.maxLength);
     if (!record.value.empty()) {
-        out.value = record.value;
+        std::string value = toUtf8(record.value);
         const bool refused = plan.valueIsConfirmation
-                                 ? record.value != fromUtf8(schema::valueYes) &&
-                                       record.value != fromUtf8(schema::valueNo)
-                                 : !fits(record.value, plan.value.maxLength);
+                                 ? value != schema::valueYes && value != schema::valueNo
+                                 : !fits(value, plan.value.maxLength);
         if (refused && out.why.empty())
             out.why =
                 wxString::Format(fromUtf8("wartości \"%s\" nie można zapisać w kolumnie \"%s\""),
                                  record.value, plan.value.name);
+        out.value = std::move(value);
     }
     return out;
 }
@@ -302,7 +318,14 @@ std::optional<std::string> cellText(const odbc::CellView& cell) {
     }
 }
 
+// A date cell, or a whole number of days since 1970-01-01.
 std::optional<odbc::Date> cellDate(const odbc::CellView& cell) {
+    if (cell.type == odbc::CellType::Integer) {
+        const std::chrono::year_month_day date{
+            std::chrono::sys_days{std::chrono::days{static_cast<int>(cell.integer)}}};
+        return odbc::Date{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                          static_cast<int>(unsigned(date.day()))};
+    }
     if (cell.type == odbc::CellType::Date)
         return cell.date;
     if (cell.type == odbc::CellType::Timestamp)
@@ -327,8 +350,10 @@ public:
         : database_(database)
         , plan_(plan) {}
 
-    // False with the failure reported.
-    bool read(const std::vector<std::string>& keys, std::map<std::string, AssetRow>& rows) {
+    // False with the failure reported. The U column's values are read only when wanted: no
+    // record that sets none compares it.
+    bool read(const std::vector<std::string>& keys, bool values,
+              std::unordered_map<std::string, AssetRow>& rows) {
         if (keys.empty())
             return true;
         const SqlUnifier* unifier = database_.sqlUnifier();
@@ -336,7 +361,18 @@ public:
         wxString columns = Literal(plan_.keyColumn);
         for (const LocationColumn& location : plan_.locations)
             columns += ", " + Literal(location.name);
-        for (const wxString* c : {&plan_.dateColumn, &plan_.source.name, &plan_.value.name})
+        // On PostgreSQL the date as its number of days (none for an infinite one, which no
+        // record holds): the driver reads a number faster than it parses a date.
+        if (plan_.dateColumn.empty())
+            columns += ", NULL";
+        else if (arrays)
+            columns += ", CASE WHEN isfinite(CAST(" + Literal(plan_.dateColumn) +
+                       " AS date)) THEN CAST(" + Literal(plan_.dateColumn) +
+                       " AS date) - DATE '1970-01-01' END";
+        else
+            columns += ", " + Literal(plan_.dateColumn);
+        const wxString none;
+        for (const wxString* c : {&plan_.source.name, values ? &plan_.value.name : &none})
             columns += ", " + (c->empty() ? wxString("NULL") : Literal(*c));
         const wxString head = "SELECT " + columns + " FROM " + Literal(assetTable) + " WHERE " +
                               Literal(plan_.keyColumn);
@@ -374,17 +410,18 @@ public:
     }
 
 private:
-    void take(odbc::Statement& statement, std::map<std::string, AssetRow>& rows) {
+    void take(odbc::Statement& statement, std::unordered_map<std::string, AssetRow>& rows) {
         odbc::Cursor cursor = statement.cursor(512);
         const std::size_t locations = plan_.locations.size();
         while (cursor.next()) {
-            const std::optional<std::string> key = cellText(cursor.cell(0));
+            std::optional<std::string> key = cellText(cursor.cell(0));
             if (!key)
                 continue;
-            AssetRow& row = rows[*key];
+            AssetRow& row = rows.try_emplace(std::move(*key)).first->second;
             // A second row of the key: the record is applied to both without comparing.
             if (row.count++ > 0)
                 continue;
+            row.locations.reserve(locations);
             for (std::size_t i = 0; i < locations; ++i)
                 row.locations.push_back(cellText(cursor.cell(1 + i)));
             row.date = cellDate(cursor.cell(1 + locations));
@@ -401,8 +438,8 @@ private:
 bool holds(const AssetRow& row, const Resolved& record, const odbc::Date& today, const Plan& plan) {
     if (row.count != 1)
         return false;
-    const auto same = [](const std::optional<std::string>& stored, const wxString& wanted) {
-        return stored.value_or(std::string()) == toUtf8(wanted);
+    const auto same = [](const std::optional<std::string>& stored, const std::string& wanted) {
+        return stored ? *stored == wanted : wanted.empty();
     };
     for (std::size_t i = 0; i < record.locations.size(); ++i)
         if (!same(row.locations[i], record.locations[i]))
@@ -489,7 +526,7 @@ void reportProblems(std::vector<Problem> problems, std::size_t total) {
               [](const Problem& a, const Problem& b) { return a.sequence < b.sequence; });
     for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
         wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
-                   problems[i].record->key);
+                   fromUtf8(problems[i].record->key));
         if (!problems[i].record->why.empty())
             wxLogError("%s", problems[i].record->why);
     }
@@ -504,7 +541,8 @@ bool movesItem(const AssetRow& row, const Resolved& record) {
     if (row.count != 1)
         return true;
     for (std::size_t i = 0; i < record.locations.size(); ++i)
-        if (row.locations[i].value_or(std::string()) != toUtf8(record.locations[i]))
+        if (row.locations[i] ? *row.locations[i] != record.locations[i]
+                             : !record.locations[i].empty())
             return true;
     return false;
 }
@@ -530,16 +568,13 @@ ReceiveResult failed(Database& database, bool inTransaction, ReceiveJournal& jou
     return result;
 }
 
-odbc::Value textValue(const wxString& text) {
-    return odbc::Value(toUtf8(text));
-}
-
 } // namespace
 
 ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                   const ExchangeRequest& request) {
     ReceiveResult result;
-    const TableDefinition assets(database, assetTable);
+    // The history table is written, never described: its name is enough.
+    const TableDefinition assets(database, assetTable, TableDefinition::HistoryRead::nameOnly);
     const std::optional<Plan> plan = makePlan(database, assets);
     if (!plan)
         return result;
@@ -559,7 +594,8 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink.progress(), toUtf8(title), toUtf8(title) + " (000000) ...", -1, false);
-    std::vector<Held> held;
+    // A deque: growing it moves no record.
+    std::deque<Held> held;
     std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
     std::vector<Held> refusedRecords;
     std::size_t refusedCount = 0;
@@ -574,16 +610,16 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             break;
         journal.append(record);
         const std::size_t sequence = ++result.records;
-        Resolved resolved = resolve(*plan, record, request.leadingZeros);
+        Resolved resolved = resolve(*plan, std::move(record), request.leadingZeros);
         if (!resolved.why.empty()) {
             if (refusedRecords.size() < reportedProblems)
-                refusedRecords.push_back({std::move(resolved), sequence, sequence});
+                refusedRecords.emplace_back(std::move(resolved), sequence, sequence);
             ++refusedCount;
             continue;
         }
-        const auto [at, added] = heldAt.try_emplace(toUtf8(record.key), held.size());
+        const auto [at, added] = heldAt.try_emplace(resolved.received, held.size());
         if (added) {
-            held.push_back({std::move(resolved), sequence, sequence});
+            held.emplace_back(std::move(resolved), sequence, sequence);
         } else {
             held[at->second].resolved = std::move(resolved);
             held[at->second].last = sequence;
@@ -596,17 +632,21 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         shown.reset();
         return failed(database, false, journal, result);
     }
-    journal.sync();
+    // On the disk while the rows are read and written; waited for before the commit.
+    journal.startSync();
 
     std::vector<std::string> keys;
-    for (const Held& entry : held) {
+    keys.reserve(held.size());
+    for (Held& entry : held) {
         // A code and the code less its leading zero mostly name the same row: that key once.
         const std::size_t first = keys.size();
-        for (const wxString* key : std::initializer_list<const wxString*>{
-                 &entry.resolved.key, &entry.resolved.record.key})
-            if (const std::optional<std::string> canonical = canonicalKey(*plan, *key))
+        for (const std::string* key : std::initializer_list<const std::string*>{
+                 &entry.resolved.key, &entry.resolved.received})
+            if (std::optional<std::string> canonical = canonicalKey(*plan, *key))
                 if (keys.size() == first || keys.back() != *canonical)
-                    keys.push_back(*canonical);
+                    keys.push_back(std::move(*canonical));
+        entry.firstKey = first;
+        entry.keyCount = keys.size() - first;
     }
 
     if (!database.beginTransaction()) {
@@ -614,8 +654,12 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
-    std::map<std::string, AssetRow> rows;
-    if (!RowReader(database, *plan).read(keys, rows)) {
+    std::unordered_map<std::string, AssetRow> rows;
+    rows.reserve(keys.size());
+    const bool anyValue = std::any_of(held.begin(), held.end(), [](const Held& entry) {
+        return entry.resolved.value.has_value();
+    });
+    if (!RowReader(database, *plan).read(keys, anyValue, rows)) {
         shown.reset();
         return failed(database, true, journal, result);
     }
@@ -627,27 +671,24 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     for (const Held& entry : refusedRecords)
         problems.push_back({entry.first, &entry.resolved});
     std::size_t problemCount = refusedCount;
-    std::map<std::string, const Held*> last;
-    std::vector<std::string> order;
+    std::vector<AssetRow*> order; // the rows found, in the order of their first records
     for (Held& entry : held) {
         Resolved& record = entry.resolved;
-        for (const wxString* key : {&record.key, &record.record.key}) {
-            const std::optional<std::string> canonical = canonicalKey(*plan, *key);
-            if (canonical && rows.count(*canonical)) {
-                record.row = *canonical;
-                break;
+        AssetRow* row = nullptr;
+        for (std::size_t k = entry.firstKey; k < entry.firstKey + entry.keyCount && !row; ++k)
+            if (const auto found = rows.find(keys[k]); found != rows.end()) {
+                record.row = keys[k];
+                row = &found->second;
             }
-        }
-        if (record.row.empty()) {
+        if (!row) {
             problems.push_back({entry.first, &record});
             ++problemCount;
             continue;
         }
-        const auto [at, added] = last.emplace(record.row, &entry);
-        if (added)
-            order.push_back(record.row);
-        else if (at->second->last < entry.last)
-            at->second = &entry;
+        if (!row->last)
+            order.push_back(row);
+        if (!row->last || row->last->last < entry.last)
+            row->last = &entry;
     }
     if (problemCount > 0) {
         shown.reset();
@@ -664,9 +705,9 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     std::vector<const Resolved*> applied;
     std::size_t moved = 0;
     bool everyKeyOneRow = true;
-    for (const std::string& row : order) {
-        const Resolved* record = &last[row]->resolved;
-        const AssetRow& stored = rows[row];
+    for (const AssetRow* row : order) {
+        const Resolved* record = &row->last->resolved;
+        const AssetRow& stored = *row;
         if (holds(stored, *record, today, *plan)) {
             ++result.unchanged;
             continue;
@@ -690,7 +731,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     types.insert(types.end(), plan->locations.size(), "text");
     types.insert(types.end(), {"date", "text", "text"});
 
-    wxString refused;
+    bool refused = false;
     const bool wrote = applied.empty() || database.useConnection([&](odbc::Connection& c) {
         odbc::BatchWriter writer(c, types, statements);
         std::vector<odbc::Value> values;
@@ -698,34 +739,36 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             for (const Resolved* record : applied) {
                 values.clear();
                 values.push_back(keyValue(*plan, record->row));
-                for (const wxString& location : record->locations)
-                    values.push_back(textValue(location));
+                for (const std::string& location : record->locations)
+                    values.emplace_back(location);
                 values.emplace_back();
                 if (record->date)
                     values.back() = odbc::Value(
                         odbc::Date{record->date->year, record->date->month, record->date->day});
-                values.push_back(textValue(record->source));
+                values.emplace_back(record->source);
                 values.emplace_back();
                 if (record->value)
-                    values.back() = textValue(*record->value);
+                    values.back() = odbc::Value(*record->value);
                 writer.add(values);
             }
             writer.finish();
         } catch (const odbc::BatchError& e) {
             if (e.connectionEnded())
                 throw;
-            refused = e.row() < applied.size() ? applied[e.row()]->key : wxString();
-            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."), refused);
+            refused = true;
+            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
+                       e.row() < applied.size() ? fromUtf8(applied[e.row()]->key) : wxString());
             wxLogError("%s", fromUtf8(e.driverMessage()));
         }
     });
-    if (!wrote || !refused.empty()) {
+    if (!wrote || refused) {
         shown.reset();
         if (!wrote)
             wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
                        database.lastError());
         return failed(database, true, journal, result);
     }
+    journal.sync();
     if (!database.commitTransaction()) {
         shown.reset();
         wxLogError(fromUtf8("Nie można zatwierdzić zmian w bazie danych.\n%s"),

@@ -259,6 +259,23 @@ TEST_F(LibraryTableDefinition, HistoryDefinitionFollowsTheDescriptionAcrossUpdat
     EXPECT_EQ(counter.destroys, 1);
 }
 
+TEST_F(LibraryTableDefinition, TheHistoryTablesNameAloneLeavesItsDefinitionUnread) {
+    db().execute("CREATE TABLE \"Rzeczy\" (\"ID\" INTEGER, \"Nazwa\" VARCHAR(10))");
+    db().execute("CREATE TABLE \"HistRzeczy\" (\"ID\" INTEGER, \"Nazwa\" VARCHAR(10))");
+    describe("Rzeczy", "#", "HistoryTable", "HistRzeczy");
+    describe("Rzeczy", "Nazwa", "Max", "10");
+
+    TableDefinition def(database(), "Rzeczy", TableDefinition::HistoryRead::nameOnly);
+    EXPECT_EQ(def.historyTable(), "HistRzeczy");
+    EXPECT_EQ(def.historyTableDef(), nullptr);
+    ASSERT_EQ(def.columns().size(), 2u);
+    EXPECT_EQ(def.columns()[1].stringRestrictions().maxLength(), 10);
+    // Read again, it still leaves the history's definition unread.
+    def.update();
+    EXPECT_EQ(def.historyTable(), "HistRzeczy");
+    EXPECT_EQ(def.historyTableDef(), nullptr);
+}
+
 TEST_F(LibraryTableDefinition, ALoopingHistoryChainStopsAtTheFirstRepeat) {
     for (const char* table : {"A", "B", "C", "Sam"})
         db().execute("CREATE TABLE " + quoted(table) + " (\"ID\" INTEGER)");

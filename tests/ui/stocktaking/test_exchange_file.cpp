@@ -121,6 +121,52 @@ std::string joined(const std::vector<ResultRecord>& records) {
     return bytes;
 }
 
+// A record of printable ASCII is joined as it is; any other goes through the code page and the
+// checks of a value that comes back, each way to the same bytes a file of results holds.
+TEST(ResultLines, EachRecordInWindows1250OrRefusedWithItsKey) {
+    struct Case {
+        const char* what;
+        ResultRecord record;
+        std::string bytes;       // when written
+        const char* refusalText; // when refused
+    };
+    const Case cases[] = {
+        {"printable ASCII",
+         {"24-05-13", "Kolektor 2", "0123", "B1/P5", "tak"},
+         "24-05-13\tKolektor 2\t0123\tB1/P5\ttak\r\n",
+         nullptr},
+        {"empty fields", {"", "", "7", "", ""}, "\t\t7\t\t\r\n", nullptr},
+        {"Polish letters",
+         {"", u("Łódź"), "1", u("Pokój 5"), u("nie")},
+         "\t\xA3\xF3"
+         "d\x9F\t1\tPok\xF3j 5\tnie\r\n",
+         nullptr},
+        {"DEL among ASCII", {"", "", "1", "A\x7F", ""}, "\t\t1\tA\x7F\t\r\n", nullptr},
+        {"TAB in a key",
+         {"", "", "12\t3", "A", ""},
+         "",
+         "Wynik spisu przedmiotu \"12\t3\": wartości \"12\t3\" nie można zapisać do pliku "
+         "wymiany, bo zawiera znak tabulacji."},
+        {"CR in a value", {"", "", "12", "A", "tak\r"}, "", "znak końca wiersza"},
+        {"a character outside the page in a path",
+         {"", "", "12", u("A/中"), ""},
+         "",
+         "znak \"中\" spoza strony kodowej Windows-1250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExchangeLine line = resultLine(c.record);
+        if (c.refusalText) {
+            EXPECT_TRUE(line.refused());
+            EXPECT_TRUE(line.bytes.empty());
+            EXPECT_TRUE(line.refusal.Contains(u(c.refusalText))) << line.refusal;
+        } else {
+            EXPECT_FALSE(line.refused()) << line.refusal;
+            EXPECT_EQ(line.bytes, c.bytes);
+        }
+    }
+}
+
 TEST(ResultLines, WrittenByTheResultWriterReadBackAsTheSameRecords) {
     const std::vector<ResultRecord> records = {
         {"24-05-13", "Kolektor 2", "0123", "A/B/C", "tak"},

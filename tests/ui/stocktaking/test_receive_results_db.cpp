@@ -386,6 +386,52 @@ TEST_F(ReceiveResultsTest, AnItemAlreadyInItsRoomIsCountedUnchanged) {
     EXPECT_EQ(versions(123), 2);
 }
 
+// A record changes nothing only where the row already holds exactly what it says: the stored
+// date, far or near, a leap day, an empty location as none, an infinite date as no date.
+TEST_F(ReceiveResultsTest, ARecordHoldsOnlyWhatTheRowStores) {
+    struct Case {
+        const char* what;
+        const char* date;    // stored
+        const char* room;    // stored, or nullptr for NULL
+        ResultRecord record; // for item 123, always in "Główny"
+        bool written;        // whether a version is written
+    };
+    const std::vector<Case> cases = {
+        {"the same date and rooms",
+         "2024-05-13",
+         "Pokój 1",
+         {"24-05-13", "", "0123", "B1/P1", ""},
+         false},
+        {"a day later", "2024-05-13", "Pokój 1", {"24-05-14", "", "0123", "B1/P1", ""}, true},
+        {"a leap day", "2000-02-29", "Pokój 1", {"00-02-29", "", "0123", "B1/P1", ""}, false},
+        {"the century's last day",
+         "2099-12-31",
+         "Pokój 1",
+         {"99-12-31", "", "0123", "B1/P1", ""},
+         false},
+        {"no room stored, none received",
+         "2024-05-13",
+         nullptr,
+         {"24-05-13", "", "0123", "B1", ""},
+         false},
+        {"an infinite date", "infinity", "Pokój 1", {"24-05-13", "", "0123", "B1/P1", ""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        db().execute("UPDATE \"Tavelon\" SET \"Zrodlo Danych\" = 'Kolektor', \"Data Danych\" = "
+                     "CAST(? AS date), \"Pomieszczenie\" = ? WHERE \"ID Przedmiotu\" = 123",
+                     {std::string(c.date),
+                      c.room ? tavelon::odbc::Value(std::string(c.room)) : tavelon::odbc::Value()});
+        const ReceiveResult result = receive({c.record});
+        EXPECT_EQ(result.end, ReceiveResult::End::committed);
+        EXPECT_EQ(result.moved, 0u);
+        EXPECT_EQ(result.unchanged, 1u);
+        EXPECT_EQ(versions(123), c.written ? 2 : 1);
+    }
+}
+
 // Hands out count records over the keys first, first + 1, …, cycling; the last round sends
 // every item to "B2/P2", all earlier ones to "B1/P1".
 class CyclingDevice : public MobileDevice {
@@ -542,6 +588,32 @@ TEST_F(ReceiveResultsTest, ADeviceFailingMidwayKeepsItsRecordsForTheFileDevice) 
     EXPECT_EQ(item(124), "Boczny|Pokój 1|2024-05-13|Kolektor|tak|zmiana lokalizacji|||ewa|1");
     EXPECT_EQ(versions(125), 1);
     EXPECT_EQ(refreshed, 1);
+}
+
+// A row the server refuses while the rows are written: nothing stays, the row's key and the
+// server's own words are reported, the journal is kept.
+TEST_F(ReceiveResultsTest, ARowTheServerRefusesLeavesEverythingAsItWas) {
+    db().execute("CREATE OR REPLACE FUNCTION refuse_item_125() RETURNS trigger LANGUAGE plpgsql "
+                 "AS $$ BEGIN RAISE EXCEPTION 'przedmiot 125 jest zablokowany'; END $$");
+    db().execute("CREATE TRIGGER refuse_item_125 BEFORE UPDATE ON \"Tavelon\" FOR EACH ROW WHEN "
+                 "(NEW.\"ID Przedmiotu\" = 125) EXECUTE FUNCTION refuse_item_125()");
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+    const ReceiveResult result = receive({{"24-05-13", "", "0123", "B2/P2", ""},
+                                          {"24-05-13", "", "0124", "B2/P2", ""},
+                                          {"24-05-13", "", "0125", "B2/P2", ""}});
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    EXPECT_TRUE(errorHolds("Problem ze zmiana lokalizacji przedmiotu o ID: \"125\"."));
+    EXPECT_TRUE(errorHolds("przedmiot 125 jest zablokowany"));
+    EXPECT_FALSE(result.journal.empty());
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(notices().empty());
+    // The connection goes on working.
+    db().execute("DROP TRIGGER refuse_item_125 ON \"Tavelon\"");
+    EXPECT_EQ(receive({{"24-05-13", "", "0125", "B2/P2", ""}}).end, ReceiveResult::End::committed);
+    EXPECT_EQ(versions(125), 2);
 }
 
 TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallbacks) {
