@@ -12,6 +12,7 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
