@@ -126,6 +126,7 @@ struct Query::State {
     bool gotoRow(unsigned row);
     bool prev();
     wxVariant value(unsigned column);
+    wxVariant textValue(std::string_view bytes);
     wxDateTime dateTime(const odbc::Timestamp& stamp);
 
     const std::shared_ptr<detail::DatabaseSession> session;
@@ -149,6 +150,9 @@ struct Query::State {
     // The name of every value handed out: the toolkit's default name is made afresh from a
     // character pointer for each value.
     const wxString noName;
+    // Each text value is decoded here first: the string keeps its storage from one value to the
+    // next, and only the value's own copy is allocated.
+    wxString decoded;
     // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
     // for the time zone, which costs more than the rest of reading the cell.
     std::unordered_map<std::int64_t, wxLongLong> midnights;
@@ -348,6 +352,14 @@ wxDateTime Query::State::dateTime(const odbc::Timestamp& stamp) {
     return wxDateTime(midnight->second);
 }
 
+wxVariant Query::State::textValue(std::string_view bytes) {
+    assignUtf8(decoded, bytes);
+    // Nothing is dropped over its encoding: bytes that are not UTF-8 are kept one per character.
+    if (decoded.empty() && !bytes.empty())
+        decoded = binaryString(bytes);
+    return wxVariant(decoded, noName);
+}
+
 wxVariant Query::State::value(unsigned column) {
     if (column < 1 || column > columnCount || !isValid())
         return wxVariant();
@@ -398,7 +410,7 @@ wxVariant Query::State::value(unsigned column) {
         return wxVariant(binaryString(cell.text), noName);
     case odbc::CellType::Decimal:
     case odbc::CellType::Text:
-        return wxVariant(cellText(cell.text), noName);
+        return textValue(cell.text);
     }
     return wxVariant();
 }
