@@ -1,12 +1,14 @@
 #include "tdataset.h"
 
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/decimal_text.h"
 #include "platform/sql_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -215,18 +217,16 @@ Variant TField::AsVariant() const {
         const auto point = text.find('.');
         const std::size_t places = point == std::string_view::npos ? 0 : text.size() - point - 1;
         // The server's own form ("-1234.50") is read in place; anything else the careful way.
-        double number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number) ||
-            text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
-            const auto careful = platform::readNumber(text);
-            if (!careful)
+        std::optional<double> number = platform::decimalValue(text);
+        if (!number || !std::isfinite(*number) || text.empty() ||
+            !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
+            number = platform::readNumber(text);
+            if (!number)
                 throw EConvertError("'" + std::string(text) +
                                     "' is not a valid floating point value");
-            number = *careful;
         }
         // An amount is written back with two places: more would be lost.
-        return places <= 2 ? Variant::Currency(number) : Variant(number);
+        return places <= 2 ? Variant::Currency(*number) : Variant(*number);
     }
     case odbc::CellType::Date:
     case odbc::CellType::Time:

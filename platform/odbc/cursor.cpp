@@ -126,6 +126,17 @@ Error noCurrentRow() {
     return Error("24000", 0, "the cursor stands on no row");
 }
 
+// The failures of the checks every read of a cell makes, out of their way.
+[[noreturn]] void throwNoCurrentRow() {
+    throw noCurrentRow();
+}
+[[noreturn]] void throwNoColumn(std::size_t column) {
+    throw Error("07009", 0, "no column " + std::to_string(column));
+}
+[[noreturn]] void throwClosed() {
+    throw Error("HY010", 0, "the cursor is closed");
+}
+
 } // namespace
 
 Value CellView::toValue() const {
@@ -187,7 +198,7 @@ struct Cursor::Impl {
 
     SQLHSTMT stmt() const {
         if (!handle)
-            throw Error("HY010", 0, "the cursor is closed");
+            throwClosed();
         return handle->get();
     }
 
@@ -201,7 +212,12 @@ struct Cursor::Impl {
                                                     : std::vector<Diagnostic>{};
     }
     // Raises the fetch's diagnostics when the driver could not read the row.
-    void checkRow(std::size_t indexInBlock) const;
+    void checkRow(std::size_t indexInBlock) const {
+        const SQLUSMALLINT status = rowStatus[indexInBlock];
+        if (status == SQL_ROW_ERROR || status == SQL_ROW_NOROW)
+            rowFailed(indexInBlock);
+    }
+    [[noreturn]] void rowFailed(std::size_t indexInBlock) const;
     const std::string& readLong(std::size_t column, std::size_t indexInBlock, bool keepBlock);
 };
 
@@ -310,10 +326,7 @@ bool Cursor::Impl::fetchNext() {
     return fetched > 0;
 }
 
-void Cursor::Impl::checkRow(std::size_t indexInBlock) const {
-    const SQLUSMALLINT status = rowStatus[indexInBlock];
-    if (status != SQL_ROW_ERROR && status != SQL_ROW_NOROW)
-        return;
+void Cursor::Impl::rowFailed(std::size_t indexInBlock) const {
     if (!fetchWarnings.empty())
         throw Error(fetchWarnings);
     throw Error("22018", 0,
@@ -491,9 +504,9 @@ bool Cursor::previous() {
 
 std::size_t Cursor::checkedIndex(std::size_t column) const {
     if (!d_ || row_ < 0)
-        throw noCurrentRow();
+        throwNoCurrentRow();
     if (column >= d_->columns.size())
-        throw Error("07009", 0, "no column " + std::to_string(column));
+        throwNoColumn(column);
     d_->stmt();
     const auto index = static_cast<std::size_t>(row_ - d_->blockStart);
     d_->checkRow(index);

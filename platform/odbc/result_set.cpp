@@ -170,9 +170,18 @@ int ResultSet::columnIndex(std::string_view name) const {
     return -1;
 }
 
+namespace {
+
+// Out of the way of the checks, which every read of a cell makes.
+[[noreturn]] void throwNoCell(std::size_t r, std::size_t c) {
+    throw std::out_of_range("no cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+}
+
+} // namespace
+
 void ResultSet::check(std::size_t r, std::size_t c) const {
     if (r >= rows_ || c >= columns_.size())
-        throw std::out_of_range("no cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+        throwNoCell(r, c);
 }
 
 bool ResultSet::isNull(std::size_t r, std::size_t c) const {
@@ -181,10 +190,11 @@ bool ResultSet::isNull(std::size_t r, std::size_t c) const {
 }
 
 CellView ResultSet::cell(std::size_t r, std::size_t c) const {
+    check(r, c);
     CellView cell;
-    if (isNull(r, c))
-        return cell;
     const Store& store = stores_[c];
+    if (bit(store.nulls, r))
+        return cell;
     cell.type = columns_[c].cellType;
     switch (cell.type) {
     case CellType::Integer:

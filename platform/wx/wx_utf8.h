@@ -15,11 +15,14 @@ namespace tavelon::platform {
 
 // Decoded in one pass: the toolkit's conversion measures the text, then converts it, at several
 // times the cost for the short texts of cells read by the thousand. Text that is not well-formed
-// UTF-8 gets the toolkit's own answer.
-inline wxString fromUtf8(std::string_view s) {
+// UTF-8 gets the toolkit's own answer. Into a string that keeps its storage, so that a reader of
+// many cells allocates nothing for its own copy.
+inline void assignUtf8(wxString& target, std::string_view s) {
     // Only where the toolkit's characters hold every code point.
-    if constexpr (sizeof(wchar_t) < 4)
-        return wxString::FromUTF8(s.data(), s.size());
+    if constexpr (sizeof(wchar_t) < 4) {
+        target = wxString::FromUTF8(s.data(), s.size());
+        return;
+    }
     // A cell's text is decoded on the stack and copied once into the string.
     constexpr std::size_t onStack = 128;
     wchar_t shortText[onStack];
@@ -47,12 +50,20 @@ inline wxString fromUtf8(std::string_view s) {
         }
         char32_t character = 0;
         const std::size_t bytes = utf8CharacterLength(s, i, &character);
-        if (bytes == 0)
-            return wxString::FromUTF8(s.data(), s.size());
+        if (bytes == 0) {
+            target = wxString::FromUTF8(s.data(), s.size());
+            return;
+        }
         wide[length++] = static_cast<wchar_t>(character);
         i += bytes;
     }
-    return wxString(wide, length);
+    target.assign(wide, length);
+}
+
+inline wxString fromUtf8(std::string_view s) {
+    wxString text;
+    assignUtf8(text, s);
+    return text;
 }
 
 inline wxString fromUtf8(const std::string& s) {

@@ -12,6 +12,7 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -83,19 +84,30 @@ struct Query::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // Holds the lock that guards the members below.
+    // Holds the lock that guards the members below. Taken for every value read: one branch,
+    // no lock objects of its own.
     class Lock {
     public:
-        explicit Lock(State& state) {
-            if (state.fetched)
-                own_ = std::unique_lock(state.ownLock);
+        explicit Lock(State& state)
+            : state_(state)
+            , fetched_(state.fetched) {
+            if (fetched_)
+                state_.ownLock.lock();
             else
-                session_ = std::unique_lock(state.session->lock);
+                state_.session->lock.lock();
         }
+        ~Lock() {
+            if (fetched_)
+                state_.ownLock.unlock();
+            else
+                state_.session->lock.unlock();
+        }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
 
     private:
-        std::unique_lock<std::recursive_mutex> session_;
-        std::unique_lock<std::mutex> own_;
+        State& state_;
+        const bool fetched_;
     };
 
     bool isValid() const { return fetched ? valid : valid && session->open(); }
@@ -114,6 +126,7 @@ struct Query::State {
     bool gotoRow(unsigned row);
     bool prev();
     wxVariant value(unsigned column);
+    wxVariant textValue(std::string_view bytes);
     wxDateTime dateTime(const odbc::Timestamp& stamp);
 
     const std::shared_ptr<detail::DatabaseSession> session;
@@ -134,6 +147,12 @@ struct Query::State {
     std::vector<wxString> columnNames;
     // Each column's type once the dialect has named it; unknown names read as ftNone.
     std::vector<std::optional<FieldType>> columnTypes;
+    // The name of every value handed out: the toolkit's default name is made afresh from a
+    // character pointer for each value.
+    const wxString noName;
+    // Each text value is decoded here first: the string keeps its storage from one value to the
+    // next, and only the value's own copy is allocated.
+    wxString decoded;
     // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
     // for the time zone, which costs more than the rest of reading the cell.
     std::unordered_map<std::int64_t, wxLongLong> midnights;
@@ -333,10 +352,20 @@ wxDateTime Query::State::dateTime(const odbc::Timestamp& stamp) {
     return wxDateTime(midnight->second);
 }
 
+wxVariant Query::State::textValue(std::string_view bytes) {
+    assignUtf8(decoded, bytes);
+    // Nothing is dropped over its encoding: bytes that are not UTF-8 are kept one per character.
+    if (decoded.empty() && !bytes.empty())
+        decoded = binaryString(bytes);
+    return wxVariant(decoded, noName);
+}
+
 wxVariant Query::State::value(unsigned column) {
     if (column < 1 || column > columnCount || !isValid())
         return wxVariant();
-    const FieldType type = columnType(column);
+    // Named once the dialect knew it, which is nearly always at open().
+    const std::optional<FieldType>& known = columnTypes[column - 1];
+    const FieldType type = known ? *known : columnType(column);
     if (fetchPending) {
         next();
         fetchPending = false;
@@ -364,23 +393,24 @@ wxVariant Query::State::value(unsigned column) {
         return wxVariant();
     case odbc::CellType::Integer:
         // A long holds 64 bits here: BIGINT values fit whole.
-        return wxVariant(static_cast<long>(cell.integer));
+        return wxVariant(static_cast<long>(cell.integer), noName);
     case odbc::CellType::Double:
-        return wxVariant(cell.real);
+        return wxVariant(cell.real, noName);
     case odbc::CellType::Date:
-        return wxVariant(dateTime(odbc::Timestamp{cell.date, {}, 0}));
+        return wxVariant(dateTime(odbc::Timestamp{cell.date, {}, 0}), noName);
     case odbc::CellType::Timestamp:
-        return wxVariant(dateTime(cell.timestamp));
+        return wxVariant(dateTime(cell.timestamp), noName);
     case odbc::CellType::Time:
         // Today at that time of day.
         return wxVariant(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(cell.time.hour),
                                     static_cast<wxDateTime::wxDateTime_t>(cell.time.minute),
-                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.second)));
+                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.second)),
+                         noName);
     case odbc::CellType::Binary:
-        return wxVariant(binaryString(cell.text));
+        return wxVariant(binaryString(cell.text), noName);
     case odbc::CellType::Decimal:
     case odbc::CellType::Text:
-        return wxVariant(cellText(cell.text));
+        return textValue(cell.text);
     }
     return wxVariant();
 }

@@ -5,9 +5,10 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
+#include <thread>
 
 namespace tavelon::odbc {
 class Statement;
@@ -94,9 +95,23 @@ private:
 
     std::shared_ptr<State> snapshot() const;
 
+    // Held only while state_ is copied or swapped, a few instructions: a flag spun on costs
+    // less than a mutex on every value read, and a thread that finds it taken yields.
+    class HandleLock {
+    public:
+        void lock() noexcept {
+            while (taken_.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        void unlock() noexcept { taken_.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag taken_;
+    };
+
     std::shared_ptr<State> state_;
     // Guards state_ of this handle only; the result itself is guarded by its Database's lock.
-    mutable std::mutex lock_;
+    mutable HandleLock lock_;
 };
 
 } // namespace tavelon::ui

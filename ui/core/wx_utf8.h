@@ -7,6 +7,7 @@
 
 namespace tavelon::ui {
 
+using platform::assignUtf8;
 using platform::fromUtf8;
 using platform::toUtf8;
 

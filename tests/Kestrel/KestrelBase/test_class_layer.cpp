@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -276,6 +277,60 @@ TEST(TDataSourceFollowers, HearOfAnotherDataSetOnly) {
     source.setDataSet(nullptr);
     EXPECT_EQ(grid.changes, 3);
     EXPECT_EQ(source.DataSet(), nullptr);
+}
+
+// A data set over rows made in memory.
+class RowsDataSet : public TDataSet {
+public:
+    explicit RowsDataSet(tavelon::odbc::ResultSet rows) { setResult(std::move(rows)); }
+};
+
+// An exact decimal as a Variant: an amount of up to two places as currency, more places as a
+// double, each the double nearest to the text; text that is no number refused.
+TEST(TFieldVariant, DecimalsAreAmountsOrDoublesNearestToTheirText) {
+    namespace odbc = tavelon::odbc;
+    struct Case {
+        const char* text;
+        TVarType kind; // varEmpty: refused
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"1234.50", varCurrency, 1234.5},
+        {"-0.01", varCurrency, -0.01},
+        {"0.07", varCurrency, 0.07},
+        {"9999999999999.99", varCurrency, 9999999999999.99},
+        {"12345678901234567.89", varCurrency, 12345678901234567.89},
+        {"150000", varCurrency, 150000},
+        {"2.675", varDouble, 2.675},
+        {"0.00000000000000000001", varDouble, 1e-20},
+        // Not the server's form: read the careful way.
+        {"1,5", varCurrency, 1.5},
+        {" 12.5", varCurrency, 12.5},
+        {"NaN", varEmpty, 0},
+        {"12a", varEmpty, 0},
+    };
+    odbc::ResultColumn column;
+    column.name = "kwota";
+    column.cellType = odbc::CellType::Decimal;
+    std::vector<std::vector<odbc::CellView>> rows;
+    for (const Case& c : cases) {
+        odbc::CellView cell;
+        cell.type = odbc::CellType::Decimal;
+        cell.text = c.text;
+        rows.push_back({cell});
+    }
+    RowsDataSet data(odbc::ResultSet::fromRows({column}, rows));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.kind == varEmpty) {
+            EXPECT_THROW(data.Fields(0).AsVariant(), EConvertError);
+        } else {
+            const Variant value = data.Fields(0).AsVariant();
+            EXPECT_EQ(value.VarType(), c.kind);
+            EXPECT_EQ(value.asDouble(), c.value);
+        }
+        data.Next();
+    }
 }
 
 } // namespace
