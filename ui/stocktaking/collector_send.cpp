@@ -2,17 +2,20 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/server_columns.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
 #include "ui/core/key_columns.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
 
 #include <wx/log.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -305,6 +309,116 @@ void appendSentItemCode(std::string& out, std::string_view code, bool leadingZer
     out += code;
 }
 
+// How the driver writes true and false as text, read through it.
+DriverBooleans driverBooleans(odbc::Connection& connection) {
+    odbc::Statement statement(connection);
+    statement.executeDirect("SELECT TRUE, FALSE");
+    odbc::Cursor cursor = statement.cursor(1);
+    cursor.setCellType(0, odbc::CellType::Text);
+    cursor.setCellType(1, odbc::CellType::Text);
+    if (!cursor.next())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    return {std::string(cursor.cell(0).text), std::string(cursor.cell(1).text)};
+}
+
+// The sent columns of the asset table (an empty name for a field not in it) as fields of a
+// folded row; none, with the reason logged, where a column's type is not folded.
+std::optional<std::vector<wxString>> foldedFields(odbc::Connection& connection,
+                                                  const std::vector<wxString>& names) {
+    std::unordered_map<std::string, std::string> types;
+    for (odbc::ServerColumn& server :
+         odbc::postgresColumns(connection, toUtf8(Literal(assetTable))))
+        types.emplace(std::move(server.name), std::move(server.valueType));
+    std::optional<DriverBooleans> booleans;
+    std::vector<wxString> fields;
+    for (const wxString& name : names) {
+        if (name.empty()) {
+            fields.emplace_back("NULL");
+            continue;
+        }
+        const auto type = types.find(toUtf8(name));
+        if (type == types.end())
+            return std::nullopt;
+        if (type->second == "boolean" && !booleans)
+            booleans = driverBooleans(connection);
+        auto field = foldedField("t." + Literal(name), type->second,
+                                 booleans ? *booleans : DriverBooleans{});
+        if (!field) {
+            wxLogGeneric(wxLOG_Debug,
+                         "Item base: column \"%s\" of type %s is read cell by cell, as every "
+                         "other sent one",
+                         name, fromUtf8(type->second));
+            return std::nullopt;
+        }
+        fields.push_back(std::move(*field));
+    }
+    return fields;
+}
+
+// A place in the view as the folded row writes it.
+bool readPlace(std::string_view text, std::int64_t& place) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), place);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The rows of the joined read folded, one text each: the place and the fields; false, with the
+// items untouched, where a row cannot be split.
+bool readFolded(odbc::Connection& connection, const std::string& sql, std::size_t fields,
+                SentItems& items) {
+    odbc::Statement statement(connection);
+    statement.executeDirect(sql);
+    if (!statement.hasResultSet())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    odbc::Cursor cursor = statement.cursor(blockRows);
+    cursor.setCellType(0, odbc::CellType::Text);
+    SentItems read(fields);
+    std::vector<std::string_view> parts;
+    while (cursor.next()) {
+        const odbc::CellView row = cursor.cell(0);
+        std::int64_t position = 0;
+        if (row.isNull() || !unfoldRow(row.text, fields + 1, parts) ||
+            !readPlace(parts[0], position))
+            return false;
+        if (position < 0) {
+            ++read.missing;
+            continue;
+        }
+        read.place(position);
+        for (std::size_t f = 1; f <= fields; ++f)
+            read.add(parts[f]);
+    }
+    read.order();
+    items = std::move(read);
+    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, one text per row");
+    return true;
+}
+
+// The rows of the joined read, a cell for the place and one for each field.
+void readCells(odbc::Connection& connection, const std::string& sql, std::size_t fields,
+               SentItems& items) {
+    odbc::Statement statement(connection);
+    statement.executeDirect(sql);
+    if (!statement.hasResultSet())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    odbc::Cursor cursor = statement.cursor(blockRows);
+    cursor.setCellType(0, odbc::CellType::Integer);
+    for (std::size_t c = 1; c < cursor.columnCount(); ++c)
+        cursor.setCellType(c, odbc::CellType::Text);
+    while (cursor.next()) {
+        const std::int64_t position = cursor.cell(0).integer;
+        if (position < 0) {
+            ++items.missing;
+            continue;
+        }
+        items.place(position);
+        for (std::size_t f = 0; f < fields; ++f) {
+            const odbc::CellView cell = cursor.cell(f + 1);
+            items.add(cell.isNull() ? std::string_view() : cell.text);
+        }
+    }
+    items.order();
+}
+
 } // namespace
 
 wxString sentItemCode(const wxString& code, bool leadingZeros) {
@@ -365,33 +479,27 @@ bool CollectorSend::sendItemData() {
     // Each row's place in the view comes first, negative for an item not in the register; the
     // rows come in the server's order (no sort of the whole result before the first row) and
     // are put in the view's order here.
+    const wxString place = "CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END";
+    const wxString from = " FROM (SELECT v." + Literal(itemIdColumn) +
+                          " AS id, row_number() OVER () AS n FROM (" + view +
+                          ") AS v) AS v LEFT JOIN " + Literal(assetTable) + " AS t ON " +
+                          column(itemIdColumn) + " = v.id WHERE v.id IS NOT NULL";
+    std::vector<wxString> sentColumns = {keyColumn, sColumn, nameColumn, userColumn};
+    for (const LocationColumn& location : locations)
+        sentColumns.push_back(location.name);
     const bool joined = database_.useConnection([&](odbc::Connection& connection) {
-        odbc::Statement statement(connection);
-        statement.executeDirect(
-            toUtf8("SELECT CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END," +
-                   fieldList + " FROM (SELECT v." + Literal(itemIdColumn) +
-                   " AS id, row_number() OVER () AS n FROM (" + view + ") AS v) AS v LEFT JOIN " +
-                   Literal(assetTable) + " AS t ON " + column(itemIdColumn) +
-                   " = v.id WHERE v.id IS NOT NULL"));
-        if (!statement.hasResultSet())
-            throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(blockRows);
-        cursor.setCellType(0, odbc::CellType::Integer);
-        for (std::size_t c = 1; c < cursor.columnCount(); ++c)
-            cursor.setCellType(c, odbc::CellType::Text);
-        while (cursor.next()) {
-            const std::int64_t position = cursor.cell(0).integer;
-            if (position < 0) {
-                ++items.missing;
-                continue;
-            }
-            items.place(position);
-            for (std::size_t f = 0; f < fields; ++f) {
-                const odbc::CellView cell = cursor.cell(f + 1);
-                items.add(cell.isNull() ? std::string_view() : cell.text);
+        if (foldRows_ && connection.dbmsName() == "PostgreSQL") {
+            if (auto folded = foldedFields(connection, sentColumns)) {
+                folded->insert(folded->begin(), place);
+                if (readFolded(connection, toUtf8("SELECT " + foldedRow(*folded) + from),
+                               sentColumns.size(), items))
+                    return;
+                wxLogGeneric(wxLOG_Debug, "Item base: a row the folded read cannot split; the "
+                                          "fields are read cell by cell");
             }
         }
-        items.order();
+        readCells(connection, toUtf8("SELECT " + place + "," + fieldList + from),
+                  sentColumns.size(), items);
     });
     if (!joined) {
         // Nothing of a read that broke off is kept.

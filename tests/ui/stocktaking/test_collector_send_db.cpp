@@ -383,14 +383,16 @@ protected:
         wxString fileToOpen(const wxString&) override { return {}; }
         bool replaceExisting(const wxString&) override { return true; }
     };
-    std::filesystem::path file() const { return folder_ / "spis.txt"; }
-    std::unique_ptr<FileDevice> device() {
+    std::filesystem::path file(const std::string& name = "spis.txt") const {
+        return folder_ / name;
+    }
+    std::unique_ptr<FileDevice> device(const std::string& name = "spis.txt") {
         auto chooser = std::make_unique<Chooser>();
-        chooser->path = wxString::FromUTF8(file().string());
+        chooser->path = wxString::FromUTF8(file(name).string());
         return std::make_unique<FileDevice>(std::move(chooser));
     }
-    std::string contents() const {
-        std::ifstream in(file(), std::ios::binary);
+    std::string contents(const std::string& name = "spis.txt") const {
+        std::ifstream in(file(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     TemporaryFolder folder_{"tavelon-collector-send"};
@@ -435,6 +437,82 @@ TEST_F(CollectorSendFileTest, ALocationHoldingASlashLeavesNoFile) {
         EXPECT_TRUE(log.contains(wxLOG_Error, u("Kod lokalizacji \"A/1\" tabeli \"Budynki\"")));
         EXPECT_FALSE(std::filesystem::exists(this->file()));
         EXPECT_TRUE(sink_.shown.empty());
+    }
+}
+
+// On PostgreSQL the server folds each item's fields into one text, written as the driver
+// would write each cell. For every type a sent column may have, the file of the folded read is
+// the file of the read cell by cell; where a value or a type is not written alike, the send
+// reads cell by cell instead.
+TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
+    const char* const folded = "Item base: the fields read folded, one text per row";
+    const struct {
+        const char* type;
+        std::vector<const char*> values; // SQL constants
+        bool foldedRead;
+    } cases[] = {
+        {"boolean", {"TRUE", "FALSE", "NULL"}, true},
+        {"smallint", {"-32768", "0", "32767"}, true},
+        {"integer", {"-5", "2147483647", "NULL"}, true},
+        {"bigint", {"9223372036854775807", "-9223372036854775808", "0"}, true},
+        {"numeric",
+         {"1.50", "1e20", "'NaN'", "-12345678901234567890.123456789", "0.000001", "-0"},
+         true},
+        {"numeric(15,2)", {"-0.05", "0", "123.4", "9999999999999.99", "NULL"}, true},
+        {"numeric(10,0)", {"12", "-7", "0"}, true},
+        {"date", {"'2024-01-05'", "'0001-01-01'", "'0999-12-31'", "'9999-12-31'", "NULL"}, true},
+        {"timestamp",
+         {"'2024-01-05 10:20:30.5'", "'2024-01-05 10:20:30.000001'", "'2024-02-29 23:59:59.123456'",
+          "'0001-01-01 00:00:00'", "'9999-12-31 23:59:59.999999'", "NULL"},
+         true},
+        {"timestamp(0)", {"'1999-12-31 23:59:59'", "'2024-01-05 10:20:30.6'"}, true},
+        {"time", {"'10:20:30.123456'", "'00:00:00'", "'24:00:00'", "'08:00:00.5'"}, true},
+        {"time(0)", {"'23:59:59'", "NULL"}, true},
+        {"character(5)", {"'ab'", "''", "'żółć'", "'ĄĘŚ  '"}, true},
+        {"varchar(40)", {"'Zażółć gęślą jaźń'", "''", "NULL", "'a|b;c,d\"e''f\\\\g'"}, true},
+        {"text", {"'Łódź'", "' spacje '", "'x' || repeat('y', 5000)"}, true},
+        // A field holding the separator: the whole read cell by cell.
+        {"text", {"'Łódź'", "'a' || chr(31) || 'b'"}, false},
+        // Dates and timestamps the driver writes otherwise than the server.
+        {"date", {"'2024-01-05'", "'infinity'"}, false},
+        {"date", {"'-infinity'"}, false},
+        {"date", {"'0044-03-15 BC'"}, false},
+        {"date", {"'10000-01-01'"}, false},
+        {"timestamp", {"'2024-01-05 10:20:30'", "'infinity'"}, false},
+        {"timestamp", {"'0001-12-31 23:59:59 BC'"}, false},
+        // Types whose text is not known to be the driver's.
+        {"timestamptz", {"'2024-01-05 10:20:30.25+01'"}, false},
+        {"double precision", {"0.1", "1e100"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.values.front());
+        TearDown();
+        SetUp();
+        db().execute(std::string("ALTER TABLE \"Tavelon\" ADD COLUMN \"Próba\" ") + c.type);
+        int id = 10;
+        for (const char* value : c.values) {
+            const std::string key = std::to_string(id);
+            db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", "
+                         "\"Kategoria\", \"Próba\") VALUES (" +
+                         key + ", 'K" + key + "', 'tavelon', CAST(" + value + " AS " + c.type +
+                         "))");
+            ++id;
+        }
+        attribute("Próba", "U");
+        std::string files[2];
+        for (const bool fold : {true, false}) {
+            const std::string name = fold ? "folded.txt" : "cells.txt";
+            LogCapture log;
+            const auto file = device(name);
+            CollectorSend send(*database_, *file, sink_, request_);
+            send.foldRows(fold);
+            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errors());
+            EXPECT_EQ(log.contains(wxLOG_Debug, folded), fold && c.foldedRead);
+            files[fold ? 0 : 1] = contents(name);
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'),
+                  static_cast<long>(3 + c.values.size()));
     }
 }
 
