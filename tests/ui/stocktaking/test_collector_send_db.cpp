@@ -2,6 +2,8 @@
 // given, and the exchange-file device writing a real file.
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/odbc/connection.h"
+#include "platform/odbc/result_set.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
@@ -190,6 +192,36 @@ TEST_F(CollectorSendTest, TheItemsFollowTheViewInEveryFormOfIt) {
                                                    " items written to the device, " +
                                                    std::to_string(c.gone) +
                                                    " gone from \"Tavelon\""));
+    }
+}
+
+// The send plans its read for every row of the view and then gives the session its own
+// planner setting back, whether the read went through, was made again without the join, or
+// failed.
+TEST_F(CollectorSendTest, TheSessionKeepsItsPlannerSetting) {
+    const auto setting = [&] {
+        std::string value;
+        EXPECT_TRUE(database_->useConnection([&](tavelon::odbc::Connection& connection) {
+            value = connection.query("SHOW cursor_tuple_fraction").at(0, 0).toString();
+        }));
+        return value;
+    };
+    ASSERT_TRUE(database_->useConnection([](tavelon::odbc::Connection& connection) {
+        connection.execute("SET cursor_tuple_fraction = 0.3");
+    }));
+    const struct {
+        const char* view;
+        bool sent;
+    } cases[] = {
+        {"SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY 1 DESC", true},
+        {"SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\"", true},
+        {"SELECT \"ID Przedmiotu\" FROM \"Brak tabeli\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        request_.viewSql = c.view;
+        EXPECT_EQ(CollectorSend(*database_, device_, sink_, request_).sendItemData(), c.sent);
+        EXPECT_EQ(setting(), "0.3");
     }
 }
 
