@@ -364,7 +364,7 @@ std::optional<std::vector<wxString>> foldedFields(odbc::Connection& connection,
     std::vector<wxString> fields;
     for (const wxString& name : names) {
         if (name.empty()) {
-            fields.emplace_back("NULL");
+            fields.emplace_back("''");
             continue;
         }
         const auto type = types.find(toUtf8(name));
@@ -525,7 +525,7 @@ bool CollectorSend::sendItemData() {
             planned.emplace(connection);
         if (foldRows_ && postgres) {
             if (auto folded = foldedFields(connection, sentColumns)) {
-                folded->insert(folded->begin(), place);
+                folded->insert(folded->begin(), foldedPlace(place));
                 if (readFolded(connection, toUtf8("SELECT " + foldedRow(*folded) + from),
                                sentColumns.size(), items))
                     return;

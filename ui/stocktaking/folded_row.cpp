@@ -11,42 +11,51 @@ namespace {
 const char* const separatorSql = "chr(31)";
 static_assert(foldSeparator == '\x1f');
 
-// Types whose text the driver hands over as the server writes it (their output function,
-// which concat() calls): digits of whole numbers and numerics, the characters of texts
-// (character(n) with its padding), times with their fractions.
+// Types whose text the driver hands over as the server writes it: digits of whole numbers and
+// numerics, times with their fractions (the cast to text is their output function).
 const std::string_view writtenAlike[] = {
-    "smallint",
-    "integer",
-    "bigint",
-    "numeric",
-    "character varying",
-    "character",
-    "bpchar",
-    "text",
-    "time without time zone",
+    "smallint", "integer", "bigint", "numeric", "time without time zone",
 };
+// Texts, as they are.
+const std::string_view texts[] = {"character varying", "text"};
+// character(n): concat() writes it with its padding, which a cast to text would cut.
+const std::string_view paddedTexts[] = {"character", "bpchar"};
 
-// The expression's value followed by a separator where it lies outside the bounds: the driver
+bool oneOf(std::string_view type, const auto& types) {
+    for (const std::string_view candidate : types)
+        if (type == candidate)
+            return true;
+    return false;
+}
+
+// The expression's text, NULL as empty.
+wxString asText(const wxString& expression) {
+    return "coalesce(CAST(" + expression + " AS text),'')";
+}
+
+// The expression's text followed by a separator where it lies outside the bounds: the driver
 // reads dates and timestamps into fields of four-digit years and writes them again, so that
 // years before 1 or after 9999 and the infinities come out otherwise than the server writes
 // them.
 wxString boundedField(const wxString& expression, const wxString& low, const wxString& high) {
-    return expression + ",CASE WHEN " + expression + " < " + low + " OR " + expression +
-           " >= " + high + " THEN " + separatorSql + " END";
+    return asText(expression) + "||CASE WHEN " + expression + " < " + low + " OR " + expression +
+           " >= " + high + " THEN " + separatorSql + " ELSE '' END";
 }
 
 } // namespace
 
 std::optional<wxString> foldedField(const wxString& expression, std::string_view serverType,
                                     const DriverBooleans& booleans) {
-    for (const std::string_view type : writtenAlike)
-        if (serverType == type)
-            return expression;
+    if (oneOf(serverType, texts))
+        return "coalesce(" + expression + ",'')";
+    if (oneOf(serverType, writtenAlike))
+        return asText(expression);
+    if (oneOf(serverType, paddedTexts))
+        return "concat(" + expression + ")";
     if (serverType == "boolean")
         return "CASE WHEN " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.trueText)) +
                " WHEN NOT " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.falseText)) +
-               " END";
-    // A field may be two arguments of the row's concat(): the value and its mark.
+               " ELSE '' END";
     if (serverType == "date")
         return boundedField(expression, "DATE '0001-01-01'", "DATE '10000-01-01'");
     if (serverType == "timestamp without time zone")
@@ -55,14 +64,20 @@ std::optional<wxString> foldedField(const wxString& expression, std::string_view
     return std::nullopt;
 }
 
+wxString foldedPlace(const wxString& expression) {
+    return asText(expression);
+}
+
 wxString foldedRow(const std::vector<wxString>& fields) {
-    wxString sql = "concat(";
+    // Joined by the operator: cheaper for the server than concat(), which looks up the output
+    // function of every argument on every row.
+    wxString sql;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            sql += wxString(",") + separatorSql + ",";
+            sql += wxString("||") + separatorSql + "||";
         sql += fields[i];
     }
-    return sql + ")";
+    return fields.size() == 1 ? sql : "(" + sql + ")";
 }
 
 bool unfoldRow(std::string_view row, std::size_t fields, std::vector<std::string_view>& out) {

@@ -25,15 +25,17 @@ struct DriverBooleans {
     std::string falseText;
 };
 
-// The SQL of one field of a folded row: the expression's value as the driver's text, for a
-// column of the server type (the catalogue's name without modifier: "integer", "character
-// varying", "timestamp without time zone"); none for a type not known to be written alike. A
-// value the driver writes otherwise (a date or timestamp outside the years 1 to 9999) gives an
-// extra separator, so that its row is refused and read cell by cell.
+// The SQL of one field of a folded row: the expression's value as the driver's text, NULL as
+// empty, for a column of the server type (the catalogue's name without modifier: "integer",
+// "character varying", "timestamp without time zone"); none for a type not known to be
+// written alike. A value the driver writes otherwise (a date or timestamp outside the years 1
+// to 9999) gives an extra separator, so that its row is refused and read cell by cell.
 std::optional<wxString> foldedField(const wxString& expression, std::string_view serverType,
                                     const DriverBooleans& booleans);
 
-// The SQL of one text holding the fields in order, NULL as empty, a separator between them.
+// The SQL of a field holding a whole number of any type (a place), as foldedField gives it.
+wxString foldedPlace(const wxString& expression);
+// The SQL of one text holding the fields (foldedField's) in order, a separator between them.
 wxString foldedRow(const std::vector<wxString>& fields);
 
 // The fields of a folded row, in place, into out; false when the row holds another number of
