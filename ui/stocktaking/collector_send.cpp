@@ -354,31 +354,31 @@ DriverBooleans driverBooleans(odbc::Connection& connection) {
 
 // The sent columns of the asset table (an empty name for a field not in it) as fields of a
 // folded row; none, with the reason logged, where a column's type is not folded.
-std::optional<std::vector<wxString>> foldedFields(odbc::Connection& connection,
-                                                  const std::vector<wxString>& names) {
-    std::unordered_map<std::string, std::string> types;
+std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connection,
+                                                     const std::vector<wxString>& names) {
+    std::unordered_map<std::string, odbc::ServerColumn> columns;
     for (odbc::ServerColumn& server :
          odbc::postgresColumns(connection, toUtf8(Literal(assetTable))))
-        types.emplace(std::move(server.name), std::move(server.valueType));
+        columns.emplace(server.name, std::move(server));
     std::optional<DriverBooleans> booleans;
-    std::vector<wxString> fields;
+    std::vector<FoldedField> fields;
     for (const wxString& name : names) {
         if (name.empty()) {
-            fields.emplace_back("''");
+            fields.push_back(emptyField());
             continue;
         }
-        const auto type = types.find(toUtf8(name));
-        if (type == types.end())
+        const auto column = columns.find(toUtf8(name));
+        if (column == columns.end())
             return std::nullopt;
-        if (type->second == "boolean" && !booleans)
+        if (column->second.valueType == "boolean" && !booleans)
             booleans = driverBooleans(connection);
-        auto field = foldedField("t." + Literal(name), type->second,
+        auto field = foldedField("t." + Literal(name), column->second,
                                  booleans ? *booleans : DriverBooleans{});
         if (!field) {
             wxLogGeneric(wxLOG_Debug,
                          "Item base: column \"%s\" of type %s is read cell by cell, as every "
                          "other sent one",
-                         name, fromUtf8(type->second));
+                         name, fromUtf8(column->second.type));
             return std::nullopt;
         }
         fields.push_back(std::move(*field));
@@ -392,23 +392,29 @@ bool readPlace(std::string_view text, std::int64_t& place) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// The rows of the joined read folded, one text each: the place and the fields; false, with the
-// items untouched, where a row cannot be split.
-bool readFolded(odbc::Connection& connection, const std::string& sql, std::size_t fields,
-                SentItems& items) {
+// The rows of the joined read folded into the cells (the place the first field, then the sent
+// fields); false, with the items untouched, where a cell cannot be split.
+bool readFolded(odbc::Connection& connection, const std::string& sql,
+                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
     odbc::Statement statement(connection);
     statement.executeDirect(sql);
     if (!statement.hasResultSet())
         throw odbc::Error("24000", 0, "the statement gives no rows");
     odbc::Cursor cursor = statement.cursor(blockRows);
-    cursor.setCellType(0, odbc::CellType::Text);
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        cursor.setCellType(c, odbc::CellType::Text);
     SentItems read(fields);
     std::vector<std::string_view> parts;
+    parts.reserve(fields + 1);
     while (cursor.next()) {
-        const odbc::CellView row = cursor.cell(0);
+        parts.clear();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const odbc::CellView cell = cursor.cell(c);
+            if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
+                return false;
+        }
         std::int64_t position = 0;
-        if (row.isNull() || !unfoldRow(row.text, fields + 1, parts) ||
-            !readPlace(parts[0], position))
+        if (!readPlace(parts[0], position))
             return false;
         if (position < 0) {
             ++read.missing;
@@ -420,7 +426,7 @@ bool readFolded(odbc::Connection& connection, const std::string& sql, std::size_
     }
     read.order();
     items = std::move(read);
-    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, one text per row");
+    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
     return true;
 }
 
@@ -526,8 +532,11 @@ bool CollectorSend::sendItemData() {
         if (foldRows_ && postgres) {
             if (auto folded = foldedFields(connection, sentColumns)) {
                 folded->insert(folded->begin(), foldedPlace(place));
-                if (readFolded(connection, toUtf8("SELECT " + foldedRow(*folded) + from),
-                               sentColumns.size(), items))
+                const std::vector<FoldedCell> cells = foldedCells(*folded);
+                wxString select;
+                for (const FoldedCell& cell : cells)
+                    select += (select.empty() ? "SELECT " : ",") + cell.sql;
+                if (readFolded(connection, toUtf8(select + from), cells, sentColumns.size(), items))
                     return;
                 wxLogGeneric(wxLOG_Debug, "Item base: a row the folded read cannot split; the "
                                           "fields are read cell by cell");

@@ -1,7 +1,12 @@
 #include "ui/stocktaking/folded_row.h"
 
+#include "platform/odbc/server_columns.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/wx_utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace tavelon::ui {
 
@@ -11,24 +16,25 @@ namespace {
 const char* const separatorSql = "chr(31)";
 static_assert(foldSeparator == '\x1f');
 
-// Types whose text the driver hands over as the server writes it: digits of whole numbers and
-// numerics, times with their fractions (the cast to text is their output function).
-const std::string_view writtenAlike[] = {
-    "smallint", "integer", "bigint", "numeric", "time without time zone",
+// The characters of a cell the cursor holds in place: a text column of a known length up to
+// this is bound in full, a longer or unknown one is read in pieces.
+constexpr int cellCharacters = 255;
+
+// Whole numbers and times: the driver hands over the server's text (their output function,
+// which the cast to text calls), at most so many characters.
+struct Bounded {
+    std::string_view type;
+    int bound;
 };
-// Texts, as they are.
-const std::string_view texts[] = {"character varying", "text"};
-// character(n): concat() writes it with its padding, which a cast to text would cut.
-const std::string_view paddedTexts[] = {"character", "bpchar"};
+const Bounded writtenAlike[] = {
+    {"smallint", 6},
+    {"integer", 11},
+    {"bigint", 20},
+    // "23:59:59.999999", "24:00:00"
+    {"time without time zone", 15},
+};
 
-bool oneOf(std::string_view type, const auto& types) {
-    for (const std::string_view candidate : types)
-        if (type == candidate)
-            return true;
-    return false;
-}
-
-// The expression's text, NULL as empty.
+// The text of the expression's value, NULL as empty.
 wxString asText(const wxString& expression) {
     return "coalesce(CAST(" + expression + " AS text),'')";
 }
@@ -37,63 +43,106 @@ wxString asText(const wxString& expression) {
 // reads dates and timestamps into fields of four-digit years and writes them again, so that
 // years before 1 or after 9999 and the infinities come out otherwise than the server writes
 // them.
-wxString boundedField(const wxString& expression, const wxString& low, const wxString& high) {
+wxString markedOutside(const wxString& expression, const wxString& low, const wxString& high) {
     return asText(expression) + "||CASE WHEN " + expression + " < " + low + " OR " + expression +
            " >= " + high + " THEN " + separatorSql + " ELSE '' END";
 }
 
+// The precision of a numeric(p,s) as the catalogue writes it; -1 without one.
+int numericPrecision(std::string_view type) {
+    const std::size_t open = type.find('(');
+    if (open == std::string_view::npos)
+        return -1;
+    int precision = -1;
+    const char* begin = type.data() + open + 1;
+    const auto [end, error] = std::from_chars(begin, type.data() + type.size(), precision);
+    return error == std::errc() && end != begin ? precision : -1;
+}
+
 } // namespace
 
-std::optional<wxString> foldedField(const wxString& expression, std::string_view serverType,
-                                    const DriverBooleans& booleans) {
-    if (oneOf(serverType, texts))
-        return "coalesce(" + expression + ",'')";
-    if (oneOf(serverType, writtenAlike))
-        return asText(expression);
-    if (oneOf(serverType, paddedTexts))
-        return "concat(" + expression + ")";
-    if (serverType == "boolean")
-        return "CASE WHEN " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.trueText)) +
-               " WHEN NOT " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.falseText)) +
-               " ELSE '' END";
-    if (serverType == "date")
-        return boundedField(expression, "DATE '0001-01-01'", "DATE '10000-01-01'");
-    if (serverType == "timestamp without time zone")
-        return boundedField(expression, "TIMESTAMP '0001-01-01 00:00:00'",
-                            "TIMESTAMP '10000-01-01 00:00:00'");
+std::optional<FoldedField> foldedField(const wxString& expression, const odbc::ServerColumn& column,
+                                       const DriverBooleans& booleans) {
+    const std::string_view type = column.valueType;
+    if (type == "character varying" || type == "text")
+        return FoldedField{"coalesce(" + expression + ",'')", column.length};
+    // concat() writes character(n) with its padding, which a cast to text would cut.
+    if (type == "character" || type == "bpchar")
+        return FoldedField{"concat(" + expression + ")", column.length};
+    for (const Bounded& alike : writtenAlike)
+        if (type == alike.type)
+            return FoldedField{asText(expression), alike.bound};
+    if (type == "numeric") {
+        // numeric(p,s) writes at most p digits, a sign, a point and a leading zero ("NaN");
+        // numeric without a precision has no bound.
+        const int precision = numericPrecision(column.type);
+        return FoldedField{asText(expression), precision > 0 ? precision + 3 : -1};
+    }
+    if (type == "boolean")
+        return FoldedField{
+            "CASE WHEN " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.trueText)) +
+                " WHEN NOT " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.falseText)) +
+                " ELSE '' END",
+            static_cast<int>(std::max(booleans.trueText.size(), booleans.falseText.size()))};
+    // "5874897-12-31 BC" and its mark.
+    if (type == "date")
+        return FoldedField{markedOutside(expression, "DATE '0001-01-01'", "DATE '10000-01-01'"),
+                           17};
+    // "294276-12-31 23:59:59.999999 BC" and its mark.
+    if (type == "timestamp without time zone")
+        return FoldedField{markedOutside(expression, "TIMESTAMP '0001-01-01 00:00:00'",
+                                         "TIMESTAMP '10000-01-01 00:00:00'"),
+                           32};
     return std::nullopt;
 }
 
-wxString foldedPlace(const wxString& expression) {
-    return asText(expression);
+FoldedField foldedPlace(const wxString& expression) {
+    return {asText(expression), 20};
 }
 
-wxString foldedRow(const std::vector<wxString>& fields) {
-    // Joined by the operator: cheaper for the server than concat(), which looks up the output
-    // function of every argument on every row.
-    wxString sql;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            sql += wxString("||") + separatorSql + "||";
-        sql += fields[i];
-    }
-    return fields.size() == 1 ? sql : "(" + sql + ")";
+FoldedField emptyField() {
+    return {"''", 0};
 }
 
-bool unfoldRow(std::string_view row, std::size_t fields, std::vector<std::string_view>& out) {
-    out.clear();
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = row.find(foldSeparator, begin);
-        if (end == std::string_view::npos) {
-            out.push_back(row.substr(begin));
-            return out.size() == fields;
+std::vector<FoldedCell> foldedCells(const std::vector<FoldedField>& fields) {
+    std::vector<FoldedCell> cells;
+    // The most characters of each cell, a separator after every field counted; -1 unbounded.
+    std::vector<int> lengths;
+    for (const FoldedField& field : fields) {
+        const int needed = field.bound < 0 ? -1 : field.bound + 1;
+        const bool fits = !cells.empty() && lengths.back() >= 0 && needed >= 0 &&
+                          lengths.back() + needed <= cellCharacters;
+        if (!fits) {
+            cells.emplace_back();
+            lengths.push_back(0);
         }
-        out.push_back(row.substr(begin, end - begin));
-        if (out.size() == fields)
+        FoldedCell& cell = cells.back();
+        if (cell.fields > 0)
+            cell.sql += "||";
+        cell.sql += field.sql + "||" + separatorSql;
+        ++cell.fields;
+        lengths.back() = needed < 0 || lengths.back() < 0 ? -1 : lengths.back() + needed;
+    }
+    // A cell within the characters held in place goes as a text of its length, which the
+    // driver describes so; the separator ending it shows that nothing was cut.
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        cells[c].sql = lengths[c] >= 0 && lengths[c] <= cellCharacters
+                           ? "CAST(" + cells[c].sql + " AS varchar(" +
+                                 wxString::Format("%d", std::max(lengths[c], 1)) + "))"
+                           : "(" + cells[c].sql + ")";
+    return cells;
+}
+
+bool unfoldCell(std::string_view cell, std::size_t fields, std::vector<std::string_view>& out) {
+    std::size_t begin = 0;
+    for (std::size_t f = 0; f < fields; ++f) {
+        const std::size_t end = cell.find(foldSeparator, begin);
+        if (end == std::string_view::npos)
             return false;
+        out.push_back(cell.substr(begin, end - begin));
         begin = end + 1;
     }
+    return begin == cell.size();
 }
 
 } // namespace tavelon::ui

@@ -477,7 +477,7 @@ TEST_F(CollectorSendFileTest, ALocationHoldingASlashLeavesNoFile) {
 // the file of the read cell by cell; where a value or a type is not written alike, the send
 // reads cell by cell instead.
 TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
-    const char* const folded = "Item base: the fields read folded, one text per row";
+    const char* const folded = "Item base: the fields read folded";
     const struct {
         const char* type;
         std::vector<const char*> values; // SQL constants
@@ -492,6 +492,7 @@ TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
          true},
         {"numeric(15,2)", {"-0.05", "0", "123.4", "9999999999999.99", "NULL"}, true},
         {"numeric(10,0)", {"12", "-7", "0"}, true},
+        {"numeric(2,2)", {"-0.99", "0.5", "'NaN'"}, true},
         {"date", {"'2024-01-05'", "'0001-01-01'", "'0999-12-31'", "'9999-12-31'", "NULL"}, true},
         {"timestamp",
          {"'2024-01-05 10:20:30.5'", "'2024-01-05 10:20:30.000001'", "'2024-02-29 23:59:59.123456'",
@@ -503,6 +504,10 @@ TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
         {"character(5)", {"'ab'", "''", "'żółć'", "'ĄĘŚ  '"}, true},
         {"varchar(40)", {"'Zażółć gęślą jaźń'", "''", "NULL", "'a|b;c,d\"e''f\\\\g'"}, true},
         {"text", {"'Łódź'", "' spacje '", "'x' || repeat('y', 5000)"}, true},
+        // Longer than a cell the reader holds in place: a cell of its own, read in pieces.
+        {"varchar(300)", {"repeat('żółć', 75)", "'x'", "NULL"}, true},
+        // Polish letters up to the column's length, in a cell of as many characters.
+        {"varchar(200)", {"repeat('ąę', 100)", "''"}, true},
         // A field holding the separator: the whole read cell by cell.
         {"text", {"'Łódź'", "'a' || chr(31) || 'b'"}, false},
         // Dates and timestamps the driver writes otherwise than the server.
