@@ -140,11 +140,6 @@ struct LocationColumn {
     // The code of a stored value: the first row that holds it.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
 
-    // The part of a location path the stored value gives.
-    std::string_view part(std::string_view value) const {
-        const std::string* code = codeFor(value);
-        return code ? std::string_view(*code) : value;
-    }
     // The lookup table's code of the stored value; none when the value is sent itself.
     const std::string* codeFor(std::string_view value) const {
         if (lookupTable.empty())
@@ -165,10 +160,15 @@ bool codeCarried(const LocationColumn& location, const wxString& code) {
     return false;
 }
 
-bool partCarried(const LocationColumn& location, std::string_view value) {
+// The part of a location path the stored value gives, into part; false, with the refusal
+// logged, when it holds the separator of the parts.
+bool partCarried(const LocationColumn& location, std::string_view value, std::string_view& part) {
     // Checked on the stored text: the message's conversion only for a code refused.
-    if (const std::string* code = location.codeFor(value))
+    if (const std::string* code = location.codeFor(value)) {
+        part = *code;
         return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
+    }
+    part = value;
     if (value.find('/') == std::string::npos)
         return true;
     wxLogError(fromUtf8("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
@@ -552,10 +552,11 @@ bool CollectorSend::sendItemData() {
             return false;
     }
 
-    // Every path checked before anything goes out.
+    // Every path checked before anything goes out, its parts kept for the writing.
+    std::vector<std::string_view> parts(items.size() * locations.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t l = 0; l < locations.size(); ++l)
-            if (!partCarried(locations[l], items.field(i, 4 + l)))
+            if (!partCarried(locations[l], items.field(i, 4 + l), parts[i * locations.size() + l]))
                 return false;
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
@@ -573,7 +574,7 @@ bool CollectorSend::sendItemData() {
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
                 path += '/';
-            path += locations[l].part(items.field(i, 4 + l));
+            path += parts[i * locations.size() + l];
         }
         code.clear();
         appendSentItemCode(code, items.field(i, 0), request_.leadingZeros);
