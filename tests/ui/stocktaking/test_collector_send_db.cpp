@@ -11,6 +11,7 @@
 #include "ui/core/database.h"
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_device.h"
+#include "ui/stocktaking/folded_row.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -111,6 +113,80 @@ TEST(SentItemCode, GetsAnOddLengthOnlyWithLeadingZerosOn) {
     for (const auto& c : cases)
         EXPECT_EQ(sentItemCode(u(c.code), c.leadingZeros), u(c.sent))
             << c.code << " " << c.leadingZeros;
+}
+
+// The fields of a folded row go into as few cells as keep within the 255 characters a cell is
+// read in place by their bounds, a separator after each; a field without a bound, or a longer
+// one, in a cell of its own, read as it comes.
+TEST(FoldedCells, KeepEachCellWithinTheCharactersReadInPlace) {
+    const struct {
+        const char* what;
+        std::vector<int> bounds;
+        std::vector<std::size_t> fields; // of each cell
+        std::vector<int> lengths;        // of each cell's varchar; -1 for a plain text
+    } cases[] = {
+        {"the place, a number, five texts", {20, 11, 30, 100, 3, 40, 40}, {7}, {251}},
+        {"exactly the characters", {20, 11, 30, 100, 3, 40, 44}, {7}, {255}},
+        {"one character more", {20, 11, 30, 100, 3, 40, 45}, {6, 1}, {210, 46}},
+        {"a text without a bound", {20, -1, 10}, {1, 1, 1}, {21, -1, 11}},
+        {"a text longer than a cell", {300, 5}, {1, 1}, {-1, 6}},
+        {"an empty field", {20, 0}, {2}, {22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FoldedField> fields;
+        for (std::size_t f = 0; f < c.bounds.size(); ++f)
+            fields.push_back({wxString::Format("f%zu", f), c.bounds[f]});
+        const std::vector<FoldedCell> cells = foldedCells(fields);
+        ASSERT_EQ(cells.size(), c.fields.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].fields, c.fields[i]);
+            wxString sql;
+            for (std::size_t f = 0; f < c.fields[i]; ++f)
+                sql += wxString::Format("%sf%zu||chr(31)", f ? "||" : "", next++);
+            EXPECT_EQ(cells[i].sql, c.lengths[i] < 0 ? "(" + sql + ")"
+                                                     : wxString::Format("CAST(%s AS varchar(%d))",
+                                                                        sql, c.lengths[i]));
+        }
+    }
+}
+
+TEST(FoldedCells, AreSplitOnlyWithTheirFieldsWhole) {
+    const struct {
+        const char* cell;
+        std::size_t fields;
+        std::vector<std::string> parts; // none: refused
+    } cases[] = {
+        {"12\x1f"
+         "abc\x1f",
+         2,
+         {"12", "abc"}},
+        {"\x1f\x1f", 2, {"", ""}},
+        // Cut short: the last separator is missing.
+        {"12\x1f"
+         "ab",
+         2,
+         {}},
+        // A field holding the separator, or a value marked as written otherwise.
+        {"12\x1f"
+         "a\x1f"
+         "b\x1f",
+         2,
+         {}},
+        {"12\x1f", 2, {}},
+        {"", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.cell)));
+        std::vector<std::string_view> out = {"kept"};
+        const bool split = unfoldCell(c.cell, c.fields, out);
+        EXPECT_EQ(split, !c.parts.empty());
+        if (split) {
+            EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end()), c.parts);
+        }
+        EXPECT_EQ(out.front(), "kept");
+    }
 }
 
 TEST_F(CollectorSendTest, TheItemBaseSendsEachItemOfTheViewWithItsLocationPath) {
