@@ -353,13 +353,23 @@ DriverBooleans driverBooleans(odbc::Connection& connection) {
 }
 
 // The sent columns of the asset table (an empty name for a field not in it) as fields of a
-// folded row; none, with the reason logged, where a column's type is not folded.
+// folded row; none where the catalogue lacks one or a column's type is not folded (logged).
 std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connection,
                                                      const std::vector<wxString>& names) {
+    std::vector<odbc::ServerColumn> server;
+    try {
+        server = odbc::postgresColumns(connection, toUtf8(Literal(assetTable)));
+    } catch (const odbc::Error& error) {
+        // A type named in a form the reader does not take: the read goes cell by cell.
+        wxLogGeneric(wxLOG_Debug,
+                     "Item base: the columns' types not read, fields read cell by "
+                     "cell: %s",
+                     fromUtf8(error.what()));
+        return std::nullopt;
+    }
     std::unordered_map<std::string, odbc::ServerColumn> columns;
-    for (odbc::ServerColumn& server :
-         odbc::postgresColumns(connection, toUtf8(Literal(assetTable))))
-        columns.emplace(server.name, std::move(server));
+    for (odbc::ServerColumn& column : server)
+        columns.emplace(column.name, std::move(column));
     std::optional<DriverBooleans> booleans;
     std::vector<FoldedField> fields;
     for (const wxString& name : names) {

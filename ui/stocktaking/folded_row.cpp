@@ -48,15 +48,28 @@ wxString markedOutside(const wxString& expression, const wxString& low, const wx
            " >= " + high + " THEN " + separatorSql + " ELSE '' END";
 }
 
-// The precision of a numeric(p,s) as the catalogue writes it; -1 without one.
-int numericPrecision(std::string_view type) {
+// The most characters of a numeric(p,s) as the catalogue writes it, -1 without a precision: p
+// digits, as many zeros more as the scale lies outside them (numeric(2,5) writes "-0.00099",
+// numeric(2,-3) "99000"), a sign, a point and a leading zero ("NaN").
+int numericBound(std::string_view type) {
     const std::size_t open = type.find('(');
     if (open == std::string_view::npos)
         return -1;
-    int precision = -1;
-    const char* begin = type.data() + open + 1;
-    const auto [end, error] = std::from_chars(begin, type.data() + type.size(), precision);
-    return error == std::errc() && end != begin ? precision : -1;
+    const char* const last = type.data() + type.size();
+    int precision = 0;
+    const std::from_chars_result read = std::from_chars(type.data() + open + 1, last, precision);
+    if (read.ec != std::errc() || precision <= 0)
+        return -1;
+    int scale = 0;
+    if (read.ptr != last && *read.ptr == ',') {
+        const char* begin = read.ptr + 1;
+        while (begin != last && *begin == ' ')
+            ++begin;
+        if (std::from_chars(begin, last, scale).ec != std::errc())
+            return -1;
+    }
+    const int outside = scale > precision ? scale - precision : scale < 0 ? -scale : 0;
+    return precision + outside + 3;
 }
 
 } // namespace
@@ -72,12 +85,8 @@ std::optional<FoldedField> foldedField(const wxString& expression, const odbc::S
     for (const Bounded& alike : writtenAlike)
         if (type == alike.type)
             return FoldedField{asText(expression), alike.bound};
-    if (type == "numeric") {
-        // numeric(p,s) writes at most p digits, a sign, a point and a leading zero ("NaN");
-        // numeric without a precision has no bound.
-        const int precision = numericPrecision(column.type);
-        return FoldedField{asText(expression), precision > 0 ? precision + 3 : -1};
-    }
+    if (type == "numeric")
+        return FoldedField{asText(expression), numericBound(column.type)};
     if (type == "boolean")
         return FoldedField{
             "CASE WHEN " + expression + " THEN " + sqlLiteral(fromUtf8(booleans.trueText)) +

@@ -569,6 +569,9 @@ TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
         {"numeric(15,2)", {"-0.05", "0", "123.4", "9999999999999.99", "NULL"}, true},
         {"numeric(10,0)", {"12", "-7", "0"}, true},
         {"numeric(2,2)", {"-0.99", "0.5", "'NaN'"}, true},
+        {"numeric(2,5)", {"-0.00099", "0.00001"}, true},
+        // A negative scale, which the catalogue reader does not take as a type name.
+        {"numeric(2,-3)", {"-99000", "12000"}, false},
         {"date", {"'2024-01-05'", "'0001-01-01'", "'0999-12-31'", "'9999-12-31'", "NULL"}, true},
         {"timestamp",
          {"'2024-01-05 10:20:30.5'", "'2024-01-05 10:20:30.000001'", "'2024-02-29 23:59:59.123456'",
