@@ -2,17 +2,22 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/result_set.h"
+#include "platform/odbc/server_columns.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
 #include "ui/core/key_columns.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
 
 #include <wx/log.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -134,11 +140,6 @@ struct LocationColumn {
     // The code of a stored value: the first row that holds it.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
 
-    // The part of a location path the stored value gives.
-    std::string_view part(std::string_view value) const {
-        const std::string* code = codeFor(value);
-        return code ? std::string_view(*code) : value;
-    }
     // The lookup table's code of the stored value; none when the value is sent itself.
     const std::string* codeFor(std::string_view value) const {
         if (lookupTable.empty())
@@ -159,10 +160,15 @@ bool codeCarried(const LocationColumn& location, const wxString& code) {
     return false;
 }
 
-bool partCarried(const LocationColumn& location, std::string_view value) {
+// The part of a location path the stored value gives, into part; false, with the refusal
+// logged, when it holds the separator of the parts.
+bool partCarried(const LocationColumn& location, std::string_view value, std::string_view& part) {
     // Checked on the stored text: the message's conversion only for a code refused.
-    if (const std::string* code = location.codeFor(value))
+    if (const std::string* code = location.codeFor(value)) {
+        part = *code;
         return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
+    }
+    part = value;
     if (value.find('/') == std::string::npos)
         return true;
     wxLogError(fromUtf8("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
@@ -305,6 +311,161 @@ void appendSentItemCode(std::string& out, std::string_view code, bool leadingZer
     out += code;
 }
 
+// While it lives, the server plans the session's statements for reading every row: the driver
+// reads through a cursor, which the server otherwise plans for its first tenth (for the joined
+// read, a nested loop of index lookups, far slower for the whole view than a hash join). The
+// session's own setting is put back.
+class WholeResultPlanned {
+public:
+    explicit WholeResultPlanned(odbc::Connection& connection)
+        : connection_(connection) {
+        previous_ = connection.query("SHOW cursor_tuple_fraction").at(0, 0).toString();
+        connection.execute("SET cursor_tuple_fraction = 1");
+    }
+    ~WholeResultPlanned() {
+        try {
+            connection_.execute("SELECT set_config('cursor_tuple_fraction', ?, false)",
+                                {odbc::Value(previous_)});
+        } catch (const odbc::Error& error) {
+            // The session is gone with its setting, or will fail its next statement itself.
+            wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
+                         fromUtf8(error.what()));
+        }
+    }
+    WholeResultPlanned(const WholeResultPlanned&) = delete;
+    WholeResultPlanned& operator=(const WholeResultPlanned&) = delete;
+
+private:
+    odbc::Connection& connection_;
+    std::string previous_;
+};
+
+// How the driver writes true and false as text, read through it.
+DriverBooleans driverBooleans(odbc::Connection& connection) {
+    odbc::Statement statement(connection);
+    statement.executeDirect("SELECT TRUE, FALSE");
+    odbc::Cursor cursor = statement.cursor(1);
+    cursor.setCellType(0, odbc::CellType::Text);
+    cursor.setCellType(1, odbc::CellType::Text);
+    if (!cursor.next())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    return {std::string(cursor.cell(0).text), std::string(cursor.cell(1).text)};
+}
+
+// The sent columns of the asset table (an empty name for a field not in it) as fields of a
+// folded row; none where the catalogue lacks one or a column's type is not folded (logged).
+std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connection,
+                                                     const std::vector<wxString>& names) {
+    std::vector<odbc::ServerColumn> server;
+    try {
+        server = odbc::postgresColumns(connection, toUtf8(Literal(assetTable)));
+    } catch (const odbc::Error& error) {
+        // A type named in a form the reader does not take: the read goes cell by cell.
+        wxLogGeneric(wxLOG_Debug,
+                     "Item base: the columns' types not read, fields read cell by "
+                     "cell: %s",
+                     fromUtf8(error.what()));
+        return std::nullopt;
+    }
+    std::unordered_map<std::string, odbc::ServerColumn> columns;
+    for (odbc::ServerColumn& column : server)
+        columns.emplace(column.name, std::move(column));
+    std::optional<DriverBooleans> booleans;
+    std::vector<FoldedField> fields;
+    for (const wxString& name : names) {
+        if (name.empty()) {
+            fields.push_back(emptyField());
+            continue;
+        }
+        const auto column = columns.find(toUtf8(name));
+        if (column == columns.end())
+            return std::nullopt;
+        if (column->second.valueType == "boolean" && !booleans)
+            booleans = driverBooleans(connection);
+        auto field = foldedField("t." + Literal(name), column->second,
+                                 booleans ? *booleans : DriverBooleans{});
+        if (!field) {
+            wxLogGeneric(wxLOG_Debug,
+                         "Item base: column \"%s\" of type %s is read cell by cell, as every "
+                         "other sent one",
+                         name, fromUtf8(column->second.type));
+            return std::nullopt;
+        }
+        fields.push_back(std::move(*field));
+    }
+    return fields;
+}
+
+// A place in the view as the folded row writes it.
+bool readPlace(std::string_view text, std::int64_t& place) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), place);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The rows of the joined read folded into the cells (the place the first field, then the sent
+// fields); false, with the items untouched, where a cell cannot be split.
+bool readFolded(odbc::Connection& connection, const std::string& sql,
+                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
+    odbc::Statement statement(connection);
+    statement.executeDirect(sql);
+    if (!statement.hasResultSet())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    odbc::Cursor cursor = statement.cursor(blockRows);
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        cursor.setCellType(c, odbc::CellType::Text);
+    SentItems read(fields);
+    std::vector<std::string_view> parts;
+    parts.reserve(fields + 1);
+    while (cursor.next()) {
+        parts.clear();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const odbc::CellView cell = cursor.cell(c);
+            if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
+                return false;
+        }
+        std::int64_t position = 0;
+        if (!readPlace(parts[0], position))
+            return false;
+        if (position < 0) {
+            ++read.missing;
+            continue;
+        }
+        read.place(position);
+        for (std::size_t f = 1; f <= fields; ++f)
+            read.add(parts[f]);
+    }
+    read.order();
+    items = std::move(read);
+    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
+    return true;
+}
+
+// The rows of the joined read, a cell for the place and one for each field.
+void readCells(odbc::Connection& connection, const std::string& sql, std::size_t fields,
+               SentItems& items) {
+    odbc::Statement statement(connection);
+    statement.executeDirect(sql);
+    if (!statement.hasResultSet())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    odbc::Cursor cursor = statement.cursor(blockRows);
+    cursor.setCellType(0, odbc::CellType::Integer);
+    for (std::size_t c = 1; c < cursor.columnCount(); ++c)
+        cursor.setCellType(c, odbc::CellType::Text);
+    while (cursor.next()) {
+        const std::int64_t position = cursor.cell(0).integer;
+        if (position < 0) {
+            ++items.missing;
+            continue;
+        }
+        items.place(position);
+        for (std::size_t f = 0; f < fields; ++f) {
+            const odbc::CellView cell = cursor.cell(f + 1);
+            items.add(cell.isNull() ? std::string_view() : cell.text);
+        }
+    }
+    items.order();
+}
+
 } // namespace
 
 wxString sentItemCode(const wxString& code, bool leadingZeros) {
@@ -365,33 +526,34 @@ bool CollectorSend::sendItemData() {
     // Each row's place in the view comes first, negative for an item not in the register; the
     // rows come in the server's order (no sort of the whole result before the first row) and
     // are put in the view's order here.
+    const wxString place = "CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END";
+    const wxString from = " FROM (SELECT v." + Literal(itemIdColumn) +
+                          " AS id, row_number() OVER () AS n FROM (" + view +
+                          ") AS v) AS v LEFT JOIN " + Literal(assetTable) + " AS t ON " +
+                          column(itemIdColumn) + " = v.id WHERE v.id IS NOT NULL";
+    std::vector<wxString> sentColumns = {keyColumn, sColumn, nameColumn, userColumn};
+    for (const LocationColumn& location : locations)
+        sentColumns.push_back(location.name);
     const bool joined = database_.useConnection([&](odbc::Connection& connection) {
-        odbc::Statement statement(connection);
-        statement.executeDirect(
-            toUtf8("SELECT CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END," +
-                   fieldList + " FROM (SELECT v." + Literal(itemIdColumn) +
-                   " AS id, row_number() OVER () AS n FROM (" + view + ") AS v) AS v LEFT JOIN " +
-                   Literal(assetTable) + " AS t ON " + column(itemIdColumn) +
-                   " = v.id WHERE v.id IS NOT NULL"));
-        if (!statement.hasResultSet())
-            throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(blockRows);
-        cursor.setCellType(0, odbc::CellType::Integer);
-        for (std::size_t c = 1; c < cursor.columnCount(); ++c)
-            cursor.setCellType(c, odbc::CellType::Text);
-        while (cursor.next()) {
-            const std::int64_t position = cursor.cell(0).integer;
-            if (position < 0) {
-                ++items.missing;
-                continue;
-            }
-            items.place(position);
-            for (std::size_t f = 0; f < fields; ++f) {
-                const odbc::CellView cell = cursor.cell(f + 1);
-                items.add(cell.isNull() ? std::string_view() : cell.text);
+        const bool postgres = connection.dbmsName() == "PostgreSQL";
+        std::optional<WholeResultPlanned> planned;
+        if (postgres)
+            planned.emplace(connection);
+        if (foldRows_ && postgres) {
+            if (auto folded = foldedFields(connection, sentColumns)) {
+                folded->insert(folded->begin(), foldedPlace(place));
+                const std::vector<FoldedCell> cells = foldedCells(*folded);
+                wxString select;
+                for (const FoldedCell& cell : cells)
+                    select += (select.empty() ? "SELECT " : ",") + cell.sql;
+                if (readFolded(connection, toUtf8(select + from), cells, sentColumns.size(), items))
+                    return;
+                wxLogGeneric(wxLOG_Debug, "Item base: a row the folded read cannot split; the "
+                                          "fields are read cell by cell");
             }
         }
-        items.order();
+        readCells(connection, toUtf8("SELECT " + place + "," + fieldList + from),
+                  sentColumns.size(), items);
     });
     if (!joined) {
         // Nothing of a read that broke off is kept.
@@ -400,10 +562,11 @@ bool CollectorSend::sendItemData() {
             return false;
     }
 
-    // Every path checked before anything goes out.
+    // Every path checked before anything goes out, its parts kept for the writing.
+    std::vector<std::string_view> parts(items.size() * locations.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         for (std::size_t l = 0; l < locations.size(); ++l)
-            if (!partCarried(locations[l], items.field(i, 4 + l)))
+            if (!partCarried(locations[l], items.field(i, 4 + l), parts[i * locations.size() + l]))
                 return false;
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
@@ -421,7 +584,7 @@ bool CollectorSend::sendItemData() {
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
                 path += '/';
-            path += locations[l].part(items.field(i, 4 + l));
+            path += parts[i * locations.size() + l];
         }
         code.clear();
         appendSentItemCode(code, items.field(i, 0), request_.leadingZeros);

@@ -20,6 +20,9 @@ public:
     // Each answers true when everything was sent and the end message shown; false when the
     // device keeps no data, the user cancelled opening it, or something failed (logged).
     bool sendItemData();
+    // On PostgreSQL the item base is read with each row's fields folded by the server into one
+    // text, where their types allow; off, one cell per field, as on other servers.
+    void foldRows(bool on) { foldRows_ = on; }
     bool sendLocations();
     bool sendCommissions();
 
@@ -33,6 +36,7 @@ private:
     MobileDevice& device_;
     ExchangeSink& sink_;
     const ExchangeRequest& request_;
+    bool foldRows_ = true;
 };
 
 // The code as sent: with leading zeros on, one "0" in front of a code of even length, so that

@@ -33,6 +33,7 @@ bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
     path_ = path;
     failed_ = false;
     pending_.clear();
+    written_ = 0;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
                       (creation == Creation::exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
     fd_.reset(::open(path.fn_str(), flags, S_IRUSR | S_IWUSR));
@@ -92,6 +93,12 @@ bool ExchangeFileOutput::flush() {
             return false;
         }
         done += static_cast<std::size_t>(written);
+    }
+    if (regular_ && done > 0) {
+        // The disk starts on these bytes now, so that the fsync of close() has little left
+        // to wait for; only a start, which close() still makes sure of (a failure shows there).
+        ::sync_file_range(fd_.get(), written_, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
+        written_ += static_cast<off_t>(done);
     }
     pending_.clear();
     return true;

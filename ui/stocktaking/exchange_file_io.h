@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tavelon::ui {
@@ -53,6 +54,8 @@ private:
     bool regular_ = false;
     bool failed_ = false;
     std::string pending_;
+    // Bytes of the file written so far.
+    off_t written_ = 0;
 };
 
 // The whole file into bytes; false with "Problem z otwarciem pliku" or "Problem z odczytem

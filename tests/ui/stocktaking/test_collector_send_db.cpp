@@ -2,6 +2,8 @@
 // given, and the exchange-file device writing a real file.
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/odbc/connection.h"
+#include "platform/odbc/result_set.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
@@ -9,6 +11,7 @@
 #include "ui/core/database.h"
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_device.h"
+#include "ui/stocktaking/folded_row.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -111,6 +115,80 @@ TEST(SentItemCode, GetsAnOddLengthOnlyWithLeadingZerosOn) {
             << c.code << " " << c.leadingZeros;
 }
 
+// The fields of a folded row go into as few cells as keep within the 255 characters a cell is
+// read in place by their bounds, a separator after each; a field without a bound, or a longer
+// one, in a cell of its own, read as it comes.
+TEST(FoldedCells, KeepEachCellWithinTheCharactersReadInPlace) {
+    const struct {
+        const char* what;
+        std::vector<int> bounds;
+        std::vector<std::size_t> fields; // of each cell
+        std::vector<int> lengths;        // of each cell's varchar; -1 for a plain text
+    } cases[] = {
+        {"the place, a number, five texts", {20, 11, 30, 100, 3, 40, 40}, {7}, {251}},
+        {"exactly the characters", {20, 11, 30, 100, 3, 40, 44}, {7}, {255}},
+        {"one character more", {20, 11, 30, 100, 3, 40, 45}, {6, 1}, {210, 46}},
+        {"a text without a bound", {20, -1, 10}, {1, 1, 1}, {21, -1, 11}},
+        {"a text longer than a cell", {300, 5}, {1, 1}, {-1, 6}},
+        {"an empty field", {20, 0}, {2}, {22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FoldedField> fields;
+        for (std::size_t f = 0; f < c.bounds.size(); ++f)
+            fields.push_back({wxString::Format("f%zu", f), c.bounds[f]});
+        const std::vector<FoldedCell> cells = foldedCells(fields);
+        ASSERT_EQ(cells.size(), c.fields.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].fields, c.fields[i]);
+            wxString sql;
+            for (std::size_t f = 0; f < c.fields[i]; ++f)
+                sql += wxString::Format("%sf%zu||chr(31)", f ? "||" : "", next++);
+            EXPECT_EQ(cells[i].sql, c.lengths[i] < 0 ? "(" + sql + ")"
+                                                     : wxString::Format("CAST(%s AS varchar(%d))",
+                                                                        sql, c.lengths[i]));
+        }
+    }
+}
+
+TEST(FoldedCells, AreSplitOnlyWithTheirFieldsWhole) {
+    const struct {
+        const char* cell;
+        std::size_t fields;
+        std::vector<std::string> parts; // none: refused
+    } cases[] = {
+        {"12\x1f"
+         "abc\x1f",
+         2,
+         {"12", "abc"}},
+        {"\x1f\x1f", 2, {"", ""}},
+        // Cut short: the last separator is missing.
+        {"12\x1f"
+         "ab",
+         2,
+         {}},
+        // A field holding the separator, or a value marked as written otherwise.
+        {"12\x1f"
+         "a\x1f"
+         "b\x1f",
+         2,
+         {}},
+        {"12\x1f", 2, {}},
+        {"", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.cell)));
+        std::vector<std::string_view> out = {"kept"};
+        const bool split = unfoldCell(c.cell, c.fields, out);
+        EXPECT_EQ(split, !c.parts.empty());
+        if (split) {
+            EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end()), c.parts);
+        }
+        EXPECT_EQ(out.front(), "kept");
+    }
+}
+
 TEST_F(CollectorSendTest, TheItemBaseSendsEachItemOfTheViewWithItsLocationPath) {
     request_.leadingZeros = true;
     // The totals row of the view comes first and is passed over.
@@ -190,6 +268,36 @@ TEST_F(CollectorSendTest, TheItemsFollowTheViewInEveryFormOfIt) {
                                                    " items written to the device, " +
                                                    std::to_string(c.gone) +
                                                    " gone from \"Tavelon\""));
+    }
+}
+
+// The send plans its read for every row of the view and then gives the session its own
+// planner setting back, whether the read went through, was made again without the join, or
+// failed.
+TEST_F(CollectorSendTest, TheSessionKeepsItsPlannerSetting) {
+    const auto setting = [&] {
+        std::string value;
+        EXPECT_TRUE(database_->useConnection([&](tavelon::odbc::Connection& connection) {
+            value = connection.query("SHOW cursor_tuple_fraction").at(0, 0).toString();
+        }));
+        return value;
+    };
+    ASSERT_TRUE(database_->useConnection([](tavelon::odbc::Connection& connection) {
+        connection.execute("SET cursor_tuple_fraction = 0.3");
+    }));
+    const struct {
+        const char* view;
+        bool sent;
+    } cases[] = {
+        {"SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY 1 DESC", true},
+        {"SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\"", true},
+        {"SELECT \"ID Przedmiotu\" FROM \"Brak tabeli\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        request_.viewSql = c.view;
+        EXPECT_EQ(CollectorSend(*database_, device_, sink_, request_).sendItemData(), c.sent);
+        EXPECT_EQ(setting(), "0.3");
     }
 }
 
@@ -383,14 +491,16 @@ protected:
         wxString fileToOpen(const wxString&) override { return {}; }
         bool replaceExisting(const wxString&) override { return true; }
     };
-    std::filesystem::path file() const { return folder_ / "spis.txt"; }
-    std::unique_ptr<FileDevice> device() {
+    std::filesystem::path file(const std::string& name = "spis.txt") const {
+        return folder_ / name;
+    }
+    std::unique_ptr<FileDevice> device(const std::string& name = "spis.txt") {
         auto chooser = std::make_unique<Chooser>();
-        chooser->path = wxString::FromUTF8(file().string());
+        chooser->path = wxString::FromUTF8(file(name).string());
         return std::make_unique<FileDevice>(std::move(chooser));
     }
-    std::string contents() const {
-        std::ifstream in(file(), std::ios::binary);
+    std::string contents(const std::string& name = "spis.txt") const {
+        std::ifstream in(file(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     TemporaryFolder folder_{"tavelon-collector-send"};
@@ -435,6 +545,90 @@ TEST_F(CollectorSendFileTest, ALocationHoldingASlashLeavesNoFile) {
         EXPECT_TRUE(log.contains(wxLOG_Error, u("Kod lokalizacji \"A/1\" tabeli \"Budynki\"")));
         EXPECT_FALSE(std::filesystem::exists(this->file()));
         EXPECT_TRUE(sink_.shown.empty());
+    }
+}
+
+// On PostgreSQL the server folds each item's fields into one text, written as the driver
+// would write each cell. For every type a sent column may have, the file of the folded read is
+// the file of the read cell by cell; where a value or a type is not written alike, the send
+// reads cell by cell instead.
+TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
+    const char* const folded = "Item base: the fields read folded";
+    const struct {
+        const char* type;
+        std::vector<const char*> values; // SQL constants
+        bool foldedRead;
+    } cases[] = {
+        {"boolean", {"TRUE", "FALSE", "NULL"}, true},
+        {"smallint", {"-32768", "0", "32767"}, true},
+        {"integer", {"-5", "2147483647", "NULL"}, true},
+        {"bigint", {"9223372036854775807", "-9223372036854775808", "0"}, true},
+        {"numeric",
+         {"1.50", "1e20", "'NaN'", "-12345678901234567890.123456789", "0.000001", "-0"},
+         true},
+        {"numeric(15,2)", {"-0.05", "0", "123.4", "9999999999999.99", "NULL"}, true},
+        {"numeric(10,0)", {"12", "-7", "0"}, true},
+        {"numeric(2,2)", {"-0.99", "0.5", "'NaN'"}, true},
+        {"numeric(2,5)", {"-0.00099", "0.00001"}, true},
+        // A negative scale, which the catalogue reader does not take as a type name.
+        {"numeric(2,-3)", {"-99000", "12000"}, false},
+        {"date", {"'2024-01-05'", "'0001-01-01'", "'0999-12-31'", "'9999-12-31'", "NULL"}, true},
+        {"timestamp",
+         {"'2024-01-05 10:20:30.5'", "'2024-01-05 10:20:30.000001'", "'2024-02-29 23:59:59.123456'",
+          "'0001-01-01 00:00:00'", "'9999-12-31 23:59:59.999999'", "NULL"},
+         true},
+        {"timestamp(0)", {"'1999-12-31 23:59:59'", "'2024-01-05 10:20:30.6'"}, true},
+        {"time", {"'10:20:30.123456'", "'00:00:00'", "'24:00:00'", "'08:00:00.5'"}, true},
+        {"time(0)", {"'23:59:59'", "NULL"}, true},
+        {"character(5)", {"'ab'", "''", "'żółć'", "'ĄĘŚ  '"}, true},
+        {"varchar(40)", {"'Zażółć gęślą jaźń'", "''", "NULL", "'a|b;c,d\"e''f\\\\g'"}, true},
+        {"text", {"'Łódź'", "' spacje '", "'x' || repeat('y', 5000)"}, true},
+        // Longer than a cell the reader holds in place: a cell of its own, read in pieces.
+        {"varchar(300)", {"repeat('żółć', 75)", "'x'", "NULL"}, true},
+        // Polish letters up to the column's length, in a cell of as many characters.
+        {"varchar(200)", {"repeat('ąę', 100)", "''"}, true},
+        // A field holding the separator: the whole read cell by cell.
+        {"text", {"'Łódź'", "'a' || chr(31) || 'b'"}, false},
+        // Dates and timestamps the driver writes otherwise than the server.
+        {"date", {"'2024-01-05'", "'infinity'"}, false},
+        {"date", {"'-infinity'"}, false},
+        {"date", {"'0044-03-15 BC'"}, false},
+        {"date", {"'10000-01-01'"}, false},
+        {"timestamp", {"'2024-01-05 10:20:30'", "'infinity'"}, false},
+        {"timestamp", {"'0001-12-31 23:59:59 BC'"}, false},
+        // Types whose text is not known to be the driver's.
+        {"timestamptz", {"'2024-01-05 10:20:30.25+01'"}, false},
+        {"double precision", {"0.1", "1e100"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.values.front());
+        TearDown();
+        SetUp();
+        db().execute(std::string("ALTER TABLE \"Tavelon\" ADD COLUMN \"Próba\" ") + c.type);
+        int id = 10;
+        for (const char* value : c.values) {
+            const std::string key = std::to_string(id);
+            db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", "
+                         "\"Kategoria\", \"Próba\") VALUES (" +
+                         key + ", 'K" + key + "', 'tavelon', CAST(" + value + " AS " + c.type +
+                         "))");
+            ++id;
+        }
+        attribute("Próba", "U");
+        std::string files[2];
+        for (const bool fold : {true, false}) {
+            const std::string name = fold ? "folded.txt" : "cells.txt";
+            LogCapture log;
+            const auto file = device(name);
+            CollectorSend send(*database_, *file, sink_, request_);
+            send.foldRows(fold);
+            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errors());
+            EXPECT_EQ(log.contains(wxLOG_Debug, folded), fold && c.foldedRead);
+            files[fold ? 0 : 1] = contents(name);
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'),
+                  static_cast<long>(3 + c.values.size()));
     }
 }
 
