@@ -127,13 +127,12 @@ Figures fetchResultSet() {
     return figures;
 }
 
-// The layer's cursor walked over every cell as the result set reads it, nothing kept: what the
-// driver's read costs before any of ours is added.
-Figures fetchCursor() {
+// The layer's cursor walked over every cell of the statement's rows, nothing kept.
+Figures walkCursor(const std::string& sql) {
     auto connection = connectLayer();
     const auto start = Clock::now();
     odbc::Statement statement(*connection);
-    statement.executeDirect(kSelectAll);
+    statement.executeDirect(sql);
     odbc::Cursor cursor = statement.cursor(256);
     const std::size_t columns = cursor.columnCount();
     long long rows = 0;
@@ -151,26 +150,16 @@ Figures fetchCursor() {
     return figures;
 }
 
+// Every cell converted as the result set reads it: what the driver's read costs before any of
+// ours is added.
+Figures fetchCursor() {
+    return walkCursor(kSelectAll);
+}
+
 // The same rows with each row folded by the server into one text cell: the least the driver
 // can be asked to convert for them, since its cost is mostly per cell.
 Figures fetchOneCell() {
-    auto connection = connectLayer();
-    const auto start = Clock::now();
-    odbc::Statement statement(*connection);
-    statement.executeDirect(std::string("SELECT ROW(q.*)::text FROM (") + kSelectAll + ") AS q");
-    odbc::Cursor cursor = statement.cursor(256);
-    long long rows = 0;
-    long long bytes = 0;
-    while (cursor.next()) {
-        ++rows;
-        bytes += static_cast<long long>(cursor.cell(0).text.size());
-    }
-    const double seconds = secondsSince(start);
-    Figures figures;
-    figures.addSeconds("seconds", seconds);
-    figures.add("rows", rows);
-    figures.add("bytes", bytes);
-    return figures;
+    return walkCursor(std::string("SELECT ROW(q.*)::text FROM (") + kSelectAll + ") AS q");
 }
 
 // The figures of a read done by one edition's query class.
