@@ -251,54 +251,107 @@ private:
     kestrel::ITableUpdater updater_{nullptr};
 };
 
+// Chunk sizes that start small, so that the first write waits for few rows, and grow by half
+// up to the largest, which spares the server a statement for every few rows.
+class ChunkSizes {
+public:
+    explicit ChunkSizes(int largest)
+        : largest_(static_cast<std::size_t>(largest < 1 ? 1 : largest))
+        , size_(std::max<std::size_t>(1, largest_ / 16)) {}
+
+    std::size_t current() const { return size_; }
+    void grow() { size_ = std::min(largest_, std::max(size_ + 1, size_ + size_ / 2)); }
+
+private:
+    std::size_t largest_;
+    std::size_t size_;
+};
+
+// A chunk of rows converted for the batch writer, with their keys to name a refused row.
+struct ChunkRows {
+    odbc::BatchWriter::Rows rows;
+    std::vector<std::int64_t> keys;
+    // Reused for every row added.
+    std::vector<odbc::Value> row;
+};
+
 // PostgreSQL: the changed columns of a chunk of rows in one UPDATE … FROM unnest(arrays), then
 // the chunk's new versions into the history with one INSERT … SELECT, through the set-based
 // batch writer. (One statement with the UPDATE in a WITH clause would do both, but the driver
 // takes a statement that begins with WITH for a query and reads it through a cursor, which the
-// server refuses.)
-class BatchWriter : public RowWriter {
+// server refuses; past the driver it took the server longer than the two.) Rows are converted
+// with add on any thread, apart from write on the connection's.
+class BatchWriter {
 public:
     BatchWriter(IDatabase& database, const std::string& table, const std::string& history,
-                bool balance, const std::string& user, int batchSize)
+                bool balance, const std::string& user)
         : balance_(balance)
         , writer_(database.connection(), columnTypes(balance),
-                  statements(database, table, history, balance, user), odbc::BatchForm::SetBased,
-                  static_cast<std::size_t>(batchSize < 1 ? 1 : batchSize)) {
-        row_.reserve(balance ? 8 : 6);
+                  statements(database, table, history, balance, user), odbc::BatchForm::SetBased) {}
+
+    ChunkRows chunk() const {
+        ChunkRows chunk{writer_.rows(), {}, {}};
+        chunk.row.reserve(balance_ ? 8 : 6);
+        return chunk;
     }
 
-    bool write(const RowValues& row) override {
+    // The row's values into the chunk; false, logged, when they cannot be sent.
+    bool add(const RowValues& row, ChunkRows& chunk) const {
         std::int64_t key = 0;
         const auto parsed = std::from_chars(row.key.data(), row.key.data() + row.key.size(), key);
         if (parsed.ec != std::errc() || parsed.ptr != row.key.data() + row.key.size()) {
             KESTREL_LOG("Not a whole-number key: " + row.key);
             return false;
         }
-        keys_.push_back(key);
-        row_.clear();
-        row_.emplace_back(key);
+        std::vector<odbc::Value>& values = chunk.row;
+        values.clear();
+        values.emplace_back(key);
         if (row.taxSkip) {
-            row_.resize(6);
+            values.resize(6);
         } else {
-            row_.push_back(money(row.accumulated));
-            row_.push_back(money(row.cost));
-            row_.push_back(money(row.depreciation));
-            row_.push_back(date(row.last));
-            row_.push_back(row.full ? date(*row.full) : odbc::Value());
+            values.push_back(money(row.accumulated));
+            values.push_back(money(row.cost));
+            values.push_back(money(row.depreciation));
+            values.push_back(date(row.last));
+            values.push_back(row.full ? date(*row.full) : odbc::Value());
         }
         if (balance_) {
             if (row.balanceSkip) {
-                row_.resize(8);
+                values.resize(8);
             } else {
-                row_.push_back(money(row.balanceAccumulated));
-                row_.push_back(money(row.balanceCost));
+                values.push_back(money(row.balanceAccumulated));
+                values.push_back(money(row.balanceCost));
             }
         }
-        return send([&] { writer_.add(row_); });
+        try {
+            chunk.rows.add(values);
+        } catch (const odbc::BatchError& e) {
+            KESTREL_LOG("The row of ID " + row.key + " cannot be sent: " + e.what());
+            return false;
+        }
+        chunk.keys.push_back(key);
+        return true;
     }
-    bool finish() override {
-        return send([&] { writer_.finish(); });
+
+    // False, logged, when the server refused a row of the chunk; the run then rolls back.
+    bool write(ChunkRows&& chunk) {
+        keys_.insert(keys_.end(), chunk.keys.begin(), chunk.keys.end());
+        try {
+            writer_.write(std::move(chunk.rows));
+            return true;
+        } catch (const odbc::BatchError& e) {
+            if (e.connectionEnded())
+                throw;
+            const std::string key =
+                e.row() < keys_.size() ? std::to_string(keys_[e.row()]) : std::string("?");
+            KESTREL_LOG("The batched update refused the row of ID " + key + ": " + e.what());
+            failure_ = e.driverMessage();
+            return false;
+        }
     }
+
+    // The server's reason for the refused chunk; "" when it gave none.
+    std::string failure() const { return failure_; }
 
 private:
     static std::vector<std::string> columnTypes(bool balance) {
@@ -353,44 +406,24 @@ private:
         return odbc::Date{y, m, d};
     }
 
-    // False, logged, when the server refused a chunk; the run then rolls back.
-    template <typename Step>
-    bool send(Step step) {
-        try {
-            step();
-            return true;
-        } catch (const odbc::BatchError& e) {
-            if (e.connectionEnded())
-                throw;
-            const std::string key =
-                e.row() < keys_.size() ? std::to_string(keys_[e.row()]) : std::string("?");
-            KESTREL_LOG("The batched update refused the row of ID " + key + ": " + e.what());
-            failure_ = e.driverMessage();
-            return false;
-        }
-    }
-
-    std::string failure() const override { return failure_; }
-
     bool balance_;
     std::string failure_;
     odbc::BatchWriter writer_;
-    std::vector<odbc::Value> row_;
     // Every key sent, to name a refused row.
     std::vector<std::int64_t> keys_;
 };
 
-// Another writer's rows written on a thread of their own, a chunk at a time, so that the server
-// writes one chunk while the run works out the next. The writes stay in the run's transaction
-// on its connection: a connection runs one statement at a time, so the thread holds the
-// connection's lock while it writes and everything else on that connection takes it too.
+// The batched rows written on a thread of their own, a chunk at a time, so that the server
+// writes one chunk while the run works out and converts the next. The writes stay in the run's
+// transaction on its connection: a connection runs one statement at a time, so the thread holds
+// the connection's lock while it writes and everything else on that connection takes it too.
 class BackgroundWriter : public RowWriter {
 public:
-    BackgroundWriter(std::unique_ptr<RowWriter> writer, std::mutex& connection, int chunkRows)
+    BackgroundWriter(std::unique_ptr<BatchWriter> writer, std::mutex& connection, ChunkSizes sizes)
         : writer_(std::move(writer))
         , connection_(connection)
-        , chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {
-        pending_.reserve(chunkRows_);
+        , sizes_(sizes)
+        , pending_(writer_->chunk()) {
         thread_ = std::thread([this] { work(); });
     }
     ~BackgroundWriter() override {
@@ -405,14 +438,13 @@ public:
     }
 
     bool write(const RowValues& row) override {
-        if (stopped())
+        if (stopped() || !writer_->add(row, pending_))
             return false;
-        pending_.push_back(row);
-        return pending_.size() < chunkRows_ || handOver();
+        return pending_.rows.size() < sizes_.current() || handOver();
     }
 
     bool finish() override {
-        if (!pending_.empty() && !handOver())
+        if (pending_.rows.size() > 0 && !handOver())
             return false;
         {
             std::lock_guard lock(mutex_);
@@ -453,8 +485,8 @@ private:
         if (stopped())
             return false;
         ready_.notify_one();
-        pending_ = {};
-        pending_.reserve(chunkRows_);
+        pending_ = writer_->chunk();
+        sizes_.grow();
         return true;
     }
 
@@ -462,7 +494,7 @@ private:
         bool written = true;
         try {
             for (;;) {
-                std::vector<RowValues> rows;
+                std::optional<ChunkRows> rows;
                 {
                     std::unique_lock lock(mutex_);
                     ready_.wait(lock,
@@ -471,22 +503,15 @@ private:
                         return;
                     if (queue_.empty())
                         break;
-                    rows = std::move(queue_.front());
+                    rows.emplace(std::move(queue_.front()));
                     queue_.pop_front();
                 }
                 space_.notify_one();
                 std::lock_guard use(connection_);
-                for (const RowValues& row : rows)
-                    if (!writer_->write(row)) {
-                        written = false;
-                        break;
-                    }
-                if (!written)
+                if (!writer_->write(std::move(*rows))) {
+                    written = false;
                     break;
-            }
-            if (written) {
-                std::lock_guard use(connection_);
-                written = writer_->finish();
+                }
             }
         } catch (...) {
             error_ = std::current_exception();
@@ -499,13 +524,13 @@ private:
         space_.notify_all();
     }
 
-    std::unique_ptr<RowWriter> writer_;
+    std::unique_ptr<BatchWriter> writer_;
     std::mutex& connection_;
-    const std::size_t chunkRows_;
-    std::vector<RowValues> pending_;
+    ChunkSizes sizes_;
+    ChunkRows pending_;
     mutable std::mutex mutex_;
     std::condition_variable ready_, space_;
-    std::deque<std::vector<RowValues>> queue_;
+    std::deque<ChunkRows> queue_;
     bool finishing_ = false;
     bool stopping_ = false;
     std::atomic<bool> failed_{false};
@@ -546,9 +571,9 @@ public:
     // Null, logged, when the second connection cannot be made or cannot read the rows: the run
     // then reads on its own connection.
     static std::unique_ptr<ChunkReader> open(IDatabase& database, const std::string& select,
-                                             const std::string& table, int chunkRows,
+                                             const std::string& table, ChunkSizes sizes,
                                              long knownRows) {
-        auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(chunkRows));
+        auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(sizes));
         IDatabase& own = reader->database_;
         own.Params() = database.Params();
         own.setSession(&reader->session_);
@@ -587,23 +612,27 @@ public:
     }
 
     int total() const { return total_; }
-    std::size_t chunkRows() const { return chunkRows_; }
+    // The rows the last chunk was asked for: a chunk with fewer was the last.
+    std::size_t asked() const { return asked_; }
 
-    // The next chunk, empty after the last row; null when the server refused the read.
+    // The next chunk, empty after the last row; null when the server refused the read. The
+    // first chunks are small, so that the run's first write waits for few rows.
     std::unique_ptr<TmQuery> next() {
-        return database_.openQuery("FETCH FORWARD " + std::to_string(chunkRows_) + " FROM " +
-                                   kCursor);
+        asked_ = sizes_.current();
+        sizes_.grow();
+        return database_.openQuery("FETCH FORWARD " + std::to_string(asked_) + " FROM " + kCursor);
     }
 
 private:
     static constexpr const char* kCursor = "tavelon_run_rows";
 
-    explicit ChunkReader(int chunkRows)
-        : chunkRows_(static_cast<std::size_t>(chunkRows < 1 ? 1 : chunkRows)) {}
+    explicit ChunkReader(ChunkSizes sizes)
+        : sizes_(sizes) {}
 
     kestrel::TmSession session_;
     IDatabase database_;
-    std::size_t chunkRows_;
+    ChunkSizes sizes_;
+    std::size_t asked_ = 0;
     int total_ = 0;
 };
 
@@ -816,9 +845,9 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         if (setBased) {
             const std::string select = stepColumnsSelect(database_, definition.tableName());
             if (!select.empty()) {
-                reader =
-                    ChunkReader::open(database_, select, definition.tableName(), batchSize_,
-                                      definition.tableName() == "Tavelon" ? rowsUnderLock : -1);
+                reader = ChunkReader::open(
+                    database_, select, definition.tableName(), ChunkSizes(batchSize_),
+                    definition.tableName() == "Tavelon" ? rowsUnderLock : -1);
                 rows = reader ? reader->next() : database_.openQuery(select);
             }
         } else {
@@ -843,8 +872,8 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
                                             : std::string("Historia");
             writer = std::make_unique<BackgroundWriter>(
                 std::make_unique<BatchWriter>(database_, definition.tableName(), history, balance,
-                                              user, batchSize_),
-                connection, batchSize_);
+                                              user),
+                connection, ChunkSizes(batchSize_));
             settings.shareConnection(&connection);
         } else {
             writer = std::make_unique<UpdaterWriter>(database_, definition, *rows, balance, user);
@@ -880,7 +909,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
                 }
                 // A chunk short of full was the last.
                 if (failed || !reader ||
-                    static_cast<std::size_t>(rows->RecordCount()) < reader->chunkRows())
+                    static_cast<std::size_t>(rows->RecordCount()) < reader->asked())
                     break;
                 rows = reader->next();
                 if (!rows) {

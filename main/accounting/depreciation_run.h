@@ -64,8 +64,9 @@ public:
         , library_(library)
         , context_(context) {}
 
-    // Rows written per statement on PostgreSQL; every other server goes row by row through
-    // the table updater, which also serves to check the batched form against it.
+    // The most rows written per statement on PostgreSQL (the first chunks hold fewer); every
+    // other server goes row by row through the table updater, which also serves to check the
+    // batched form against it.
     void setBatchSize(int rows) { batchSize_ = rows; }
     void setBatched(bool on) { batched_ = on; }
 
@@ -78,7 +79,7 @@ private:
     kestrel::IDatabase& database_;
     const assets::DialogLibraryFunctions& library_;
     assets::RegisterContext& context_;
-    int batchSize_ = 5000;
+    int batchSize_ = 10000;
     bool batched_ = true;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace tavelon::odbc {
 
@@ -217,11 +218,34 @@ struct BatchWriter::Prepared {
 // element starts so that any run of rows can be sent again alone; or, per row, as values.
 class BatchWriter::Chunk {
 public:
-    explicit Chunk(std::size_t columns)
+    Chunk(std::size_t columns, bool setBased)
         : arrays_(columns)
-        , starts_(columns) {}
+        , starts_(columns)
+        , columns_(columns)
+        , setBased_(setBased) {}
 
     std::size_t rows() const { return rows_; }
+    std::size_t columns() const { return columns_; }
+    bool setBased() const { return setBased_; }
+
+    // One row; a refused one raises a BatchError naming it as row first + rows().
+    void add(std::span<const Value> row, std::size_t first) {
+        const std::size_t index = first + rows_;
+        if (row.size() != columns_)
+            throw BatchError(Error("07002", 0,
+                                   "the row holds " + std::to_string(row.size()) +
+                                       " values, the batch " + std::to_string(columns_) +
+                                       " columns"),
+                             index);
+        try {
+            if (setBased_)
+                addElements(row);
+            else
+                addValues(row);
+        } catch (const Error& e) {
+            throw BatchError(e, index);
+        }
+    }
 
     void addElements(std::span<const Value> row) {
         // A refused value leaves the chunk as it was.
@@ -283,6 +307,8 @@ private:
     std::vector<std::vector<std::size_t>> starts_;
     std::vector<std::vector<Value>> values_;
     std::size_t rows_ = 0;
+    std::size_t columns_;
+    bool setBased_;
 };
 
 BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> columnTypes,
@@ -290,10 +316,10 @@ BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> column
                          std::size_t chunkRows)
     : connection_(connection)
     , types_(std::move(columnTypes))
-    , chunk_(std::make_unique<Chunk>(types_.size()))
     , setBased_(form == BatchForm::SetBased ||
                 (form == BatchForm::Automatic && connection.dbmsName() == "PostgreSQL"))
     , chunkRows_(std::max<std::size_t>(chunkRows, 1)) {
+    chunk_ = std::make_unique<Chunk>(types_.size(), setBased_);
     if (setBased_) {
         // The types are written into the statements.
         for (const std::string& type : types_) {
@@ -341,6 +367,35 @@ BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> column
 
 BatchWriter::~BatchWriter() = default;
 
+BatchWriter::Rows::Rows(std::size_t columns, bool setBased)
+    : chunk_(std::make_unique<Chunk>(columns, setBased)) {}
+BatchWriter::Rows::Rows(Rows&&) noexcept = default;
+BatchWriter::Rows& BatchWriter::Rows::operator=(Rows&&) noexcept = default;
+BatchWriter::Rows::~Rows() = default;
+
+void BatchWriter::Rows::add(std::span<const Value> row) {
+    chunk_->add(row, 0);
+}
+
+std::size_t BatchWriter::Rows::size() const {
+    return chunk_->rows();
+}
+
+BatchWriter::Rows BatchWriter::rows() const {
+    return Rows(types_.size(), setBased_);
+}
+
+void BatchWriter::write(Rows&& rows) {
+    if (rows.chunk_->columns() != types_.size() || rows.chunk_->setBased() != setBased_)
+        throw Error("HY000", 0, "the rows were made for another batch writer");
+    finish();
+    if (rows.size() == 0)
+        return;
+    // The writer's own chunk goes back empty in place of the one given.
+    std::swap(chunk_, rows.chunk_);
+    flush();
+}
+
 std::string BatchWriter::arrayText(std::span<const Value> values) {
     std::string text = "{";
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -353,21 +408,7 @@ std::string BatchWriter::arrayText(std::span<const Value> values) {
 }
 
 void BatchWriter::add(std::span<const Value> row) {
-    const std::size_t index = written_ + chunk_->rows();
-    if (row.size() != types_.size())
-        throw BatchError(Error("07002", 0,
-                               "the row holds " + std::to_string(row.size()) +
-                                   " values, the batch " + std::to_string(types_.size()) +
-                                   " columns"),
-                         index);
-    try {
-        if (setBased_)
-            chunk_->addElements(row);
-        else
-            chunk_->addValues(row);
-    } catch (const Error& e) {
-        throw BatchError(e, index);
-    }
+    chunk_->add(row, written_);
     if (chunk_->rows() >= chunkRows_)
         flush();
 }

@@ -39,7 +39,29 @@ enum class BatchForm {
 };
 
 class BatchWriter {
+    class Chunk;
+
 public:
+    // Rows made ready apart from the writer, on any thread, and written as one chunk by
+    // write(Rows&&): their values' conversion then overlaps the statements of another chunk.
+    class Rows {
+    public:
+        Rows(Rows&&) noexcept;
+        Rows& operator=(Rows&&) noexcept;
+        ~Rows();
+
+        // As BatchWriter::add, without running anything; a BatchError names the row among
+        // these rows (0-based).
+        void add(std::span<const Value> row);
+        void add(std::initializer_list<Value> row) { add(std::span(row.begin(), row.size())); }
+        std::size_t size() const;
+
+    private:
+        friend class BatchWriter;
+        Rows(std::size_t columns, bool setBased);
+        std::unique_ptr<Chunk> chunk_;
+    };
+
     // columnTypes: the server type of each column's values ("bigint", "numeric", "text",
     // "date", "timestamp", …), as the set-based form casts its arrays. A type with a modifier
     // casts with it, and an explicit cast to character(n) or character varying(n) cuts a longer
@@ -65,6 +87,12 @@ public:
     // Runs the statements on the rows added since the last chunk; the rows written so far.
     std::size_t finish();
 
+    // Empty rows of this writer's columns and form; reads nothing that write() changes.
+    Rows rows() const;
+    // The rows added since the last chunk first, then these rows as one chunk of their own,
+    // whatever their number; errors as add's, naming the row over every row written.
+    void write(Rows&& rows);
+
     bool setBased() const { return setBased_; }
     std::size_t rowsWritten() const { return written_; }
 
@@ -74,7 +102,6 @@ public:
 
 private:
     struct Prepared;
-    class Chunk;
 
     void flush();
     void flushSetBased();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavelon::odbc;
@@ -157,6 +158,68 @@ TEST_P(BatchWriterForms, RefusedRowIsNamedAndRollbackLeavesNothing) {
             0)
             << "bad row " << bad;
     }
+}
+
+// Rows converted on another thread go as one chunk of their own after the rows added before
+// them, whatever the writer's chunk size; a refused value or row is named among them, and over
+// every row written once sent.
+TEST_P(BatchWriterForms, RowsMadeApartAreWrittenAfterTheRowsAddedBefore) {
+    {
+        BatchWriter w = writer({insertInto("Written")}, 4);
+        w.add(plainRow(0));
+        BatchWriter::Rows apart = w.rows();
+        std::thread([&] {
+            for (int i = 1; i < 10; ++i)
+                apart.add(plainRow(i));
+            try {
+                apart.add({Value(std::int64_t{99}), Value(Decimal{"1.00"}),
+                           Value(std::string("a\0b", 3)), Value(), Value()});
+                ADD_FAILURE() << "a NUL character was accepted";
+            } catch (const BatchError& e) {
+                EXPECT_EQ(e.row(), 9u);
+                EXPECT_EQ(e.sqlstate(), "22021");
+            }
+        }).join();
+        EXPECT_EQ(apart.size(), 9u);
+        w.write(std::move(apart));
+        EXPECT_EQ(w.rowsWritten(), 10u);
+        w.write(w.rows());
+        w.add(plainRow(10));
+        EXPECT_EQ(w.finish(), 11u);
+    }
+    const ResultSet stored = db().query("SELECT * FROM \"Written\" ORDER BY \"id\"");
+    ASSERT_EQ(stored.rowCount(), 11u);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(stored.row(static_cast<std::size_t>(i)), plainRow(i)) << "row " << i;
+
+    db().execute("DELETE FROM \"Written\"");
+    try {
+        Transaction transaction(db());
+        BatchWriter w = writer({insertInto("Written")}, 4);
+        for (int i = 0; i < 5; ++i)
+            w.add(plainRow(i));
+        BatchWriter::Rows apart = w.rows();
+        for (int i = 5; i < 11; ++i) {
+            std::vector<Value> row = plainRow(i);
+            if (i == 8)
+                row[1] = Value(Decimal{"-1.00"});
+            apart.add(row);
+        }
+        w.write(std::move(apart));
+        ADD_FAILURE() << "the refused row was accepted";
+    } catch (const BatchError& e) {
+        EXPECT_EQ(e.row(), 8u) << e.what();
+        EXPECT_EQ(e.sqlstate(), "23514") << e.what();
+    }
+    EXPECT_EQ(count("Written"), 0);
+
+    // Rows of another writer's columns are refused before anything runs.
+    BatchWriter w = writer({insertInto("Written")});
+    BatchWriter other(db(), {"bigint"},
+                      {{"INSERT INTO \"Copied\" (\"id\") SELECT * FROM {rows}",
+                        "INSERT INTO \"Copied\" (\"id\") VALUES ({0})", false}},
+                      GetParam());
+    EXPECT_THROW(w.write(other.rows()), Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, BatchWriterForms,

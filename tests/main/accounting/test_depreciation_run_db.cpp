@@ -539,9 +539,11 @@ TEST_F(DepreciationRunDb, SetBasedAndPerRowWritesAgreeOnAThousandMixedAssets) {
 // Counts of assets around the chunk's size: every row is written once, as row by row, whether
 // the last chunk is full, one short, one over or two whole chunks.
 TEST_F(DepreciationRunDb, ChunkBoundariesWriteEveryRowOnceAsRowByRow) {
-    constexpr int kChunk = 50;
+    // The chunks, read and written, start small and grow to the largest: with a largest of 10
+    // they end after rows 1, 3, 6, 10, 16, 25, 35, 45, … The counts fall on each side of those.
+    constexpr int kChunk = 10;
     const std::string time = "Czas Modyfikacji";
-    for (const int count : {1, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk}) {
+    for (const int count : {1, 2, 3, 4, 6, 7, 10, 11, 16, 17, 25, 26, 35, 36, 45, 46}) {
         SCOPED_TRACE(count);
         Rows tavelon[2], history[2];
         for (int path = 0; path < 2; ++path) {
