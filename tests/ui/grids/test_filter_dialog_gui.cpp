@@ -37,6 +37,7 @@ using namespace tavelon::ui::testing;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
 using tavelon::test::utf8Strings;
+using tavelon::test::waitUntilPlaced;
 
 namespace {
 
@@ -151,6 +152,8 @@ TEST_F(FilterWindow, ThePanelsWrapByTheWidthAtLeastOnePerRow) {
         client = dialog->GetClientSize();
         panelSize = dialog->panels().front()->GetSize();
         title = dialog->GetTitle();
+        // Under a busy machine the window manager places the dialog some time after it shows.
+        waitUntilPlaced(*dialog);
         const wxRect shown = dialog->GetScreenRect();
         const wxSize display = wxGetDisplaySize();
         centred = std::abs(shown.GetLeft() + shown.GetWidth() / 2 - display.x / 2) <= 2 &&
