@@ -10,6 +10,7 @@
 #include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/group_box.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/log.h>
@@ -42,25 +43,6 @@ public:
 
 namespace {
 
-// A group box at least as wide as its title, which the toolkit would cut otherwise.
-wxStaticBoxSizer* labelGroupBox(wxWindow* parent, const wxString& title) {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, title);
-    constexpr int titleMargin = 24;
-    box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(title).x + titleMargin, -1));
-    return box;
-}
-
-wxRadioButton* addChoice(wxStaticBoxSizer* box, const wxString& label, const wxString& note,
-                         long style) {
-    wxWindow* parent = box->GetStaticBox();
-    auto* radio =
-        new wxRadioButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style);
-    setFontWeight(radio, wxFONTWEIGHT_BOLD);
-    box->Add(radio, 0, wxEXPAND | wxALL, 2);
-    box->Add(new wxStaticText(parent, wxID_ANY, note), 0, wxEXPAND | wxALL, 2);
-    return radio;
-}
-
 wxSpinCtrl* addSpinRow(wxStaticBoxSizer* box, const wxString& label, int maximum,
                        const wxString& name) {
     wxWindow* parent = box->GetStaticBox();
@@ -87,7 +69,7 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
              0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    auto* kind = labelGroupBox(this, fromUtf8("Rodzaj wydruku"));
+    auto* kind = groupBox(this, wxVERTICAL, fromUtf8("Rodzaj wydruku"));
     d.singleItemRadio =
         addChoice(kind, fromUtf8("Pojedyncza etykieta &przedmiotu"),
                   fromUtf8("Wydrukuj etykietę dla wybranego przedmiotu."), wxRB_GROUP);
@@ -104,7 +86,7 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
         if (settings.Read("/Labels/Label comm type", "ink_laser") == "ink_laser") {
             const long labelsInRow = settings.ReadLong("/Labels/Labels in row", 3);
             const long rowsInPage = settings.ReadLong("/Labels/Rows in page", 6);
-            auto* position = labelGroupBox(this, fromUtf8("Pozycja pierwszej etykiety"));
+            auto* position = groupBox(this, wxVERTICAL, fromUtf8("Pozycja pierwszej etykiety"));
             d.firstRowSpin = addSpinRow(position, fromUtf8("Rozpocznij od wiersza:"),
                                         static_cast<int>(rowsInPage), "firstRowSpin");
             d.firstColumnSpin = addSpinRow(position, fromUtf8("Rozpocznij od kolumny:"),

@@ -2,6 +2,7 @@
 
 #include "ui/core/picture_file.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/group_box.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/checkbox.h>
@@ -33,15 +34,6 @@ wxCheckBox* addCheck(wxStaticBoxSizer* box, const wxString& label) {
     auto* check = new wxCheckBox(box->GetStaticBox(), wxID_ANY, label);
     box->Add(check, 0, wxEXPAND | wxALL, 2);
     return check;
-}
-
-// A group box at least as wide as its title, which the toolkit would cut otherwise.
-wxStaticBoxSizer* groupBox(wxWindow* parent, int orientation, const wxString& title) {
-    auto* box = new wxStaticBoxSizer(orientation, parent, title);
-    // The frame's corner and the gaps either side of the title.
-    constexpr int titleMargin = 24;
-    box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(title).x + titleMargin, -1));
-    return box;
 }
 
 // Selects the item of that index; nothing for an index the choice does not have.

@@ -10,6 +10,7 @@
 #include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/group_box.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
 
 #include <wx/intl.h>
@@ -21,8 +22,6 @@
 #include <wx/stattext.h>
 
 namespace tavelon::ui {
-
-namespace {} // namespace
 
 bool printDocumentsFrom(wxWindow* parent, Database& database, const wxString& sql,
                         bool reportWhenEmpty, const DocumentSources& sources) {
@@ -75,21 +74,6 @@ public:
     wxRadioButton* viewDocumentsRadio = nullptr;
 };
 
-namespace {
-
-wxRadioButton* addChoice(wxStaticBoxSizer* box, const wxString& label, const wxString& note,
-                         long style) {
-    wxWindow* parent = box->GetStaticBox();
-    auto* radio =
-        new wxRadioButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style);
-    setFontWeight(radio, wxFONTWEIGHT_BOLD);
-    box->Add(radio, 0, wxEXPAND | wxALL, 2);
-    box->Add(new wxStaticText(parent, wxID_ANY, note), 0, wxEXPAND | wxALL, 2);
-    return radio;
-}
-
-} // namespace
-
 DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,
                                const wxString& viewDocumentsSql)
     : wxDialog(parent, wxID_ANY, fromUtf8("Podgląd i wydruk dokumentów"), wxDefaultPosition,
@@ -103,10 +87,7 @@ DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentS
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     const wxString title = fromUtf8("Zakres podglądu lub wydruku");
-    auto* range = new wxStaticBoxSizer(wxVERTICAL, this, title);
-    // The toolkit would cut a title longer than the box's contents.
-    constexpr int titleMargin = 24;
-    range->SetMinSize(wxSize(range->GetStaticBox()->GetTextExtent(title).x + titleMargin, -1));
+    auto* range = groupBox(this, wxVERTICAL, title);
     d.singleDocumentRadio = addChoice(
         range, fromUtf8("&Pojedynczy dokument"),
         fromUtf8("Pokaż lub wydrukuj pojedynczy dokument związany z wybranym wpisem."), wxRB_GROUP);
