@@ -6,18 +6,14 @@
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pseudo_terminal.h"
 #include "ui/ports/port_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
-using tavelon::platform::FileDescriptor;
 using tavelon::platform::PrintQueue;
 using tavelon::platform::RecordingPrintQueue;
 using tavelon::platform::RecordingPrompter;
@@ -160,36 +156,16 @@ TEST(InkLaserLabelPrinter, SharedDataIsRefusedAndTheSheetSoFarStillShows) {
 class ComLptLabelPrinterTest : public ::testing::Test {
 protected:
     ComLptLabelPrinterTest() {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        master_.reset(master);
-        slave_.reset(slave);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        paths_ = std::make_unique<MappedPortPaths>(
-            std::map<wxString, wxString>{{"COM1", wxString(name)}, {"COM3", "/nonexistent/ttyS2"}});
+        paths_ = std::make_unique<MappedPortPaths>(std::map<wxString, wxString>{
+            {"COM1", wxString::FromUTF8(device_.slaveName())}, {"COM3", "/nonexistent/ttyS2"}});
         installed_ = std::make_unique<ScopedPortPaths>(*paths_);
     }
 
     std::string deviceReceived(std::size_t expected) {
-        std::string bytes;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (bytes.size() < expected && std::chrono::steady_clock::now() < end) {
-            pollfd ready{master_.get(), POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got = ::read(master_.get(), buffer, sizeof buffer);
-            if (got > 0)
-                bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
+        return device_.received(expected, std::chrono::seconds(2));
     }
 
-    FileDescriptor master_{-1};
-    FileDescriptor slave_{-1};
+    tavelon::test::PseudoTerminal device_;
     std::unique_ptr<MappedPortPaths> paths_;
     std::unique_ptr<ScopedPortPaths> installed_;
     RecordingPrompter prompter_;

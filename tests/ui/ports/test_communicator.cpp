@@ -4,6 +4,7 @@
 
 #include "platform/file_descriptor.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/temporary_folder.h"
 #include "ui/ports/port_paths.h"
 
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -37,16 +36,7 @@ namespace {
 class CommunicatorTest : public ::testing::Test {
 protected:
     CommunicatorTest() {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        master_.reset(master);
-        // Kept open, so the master never sees the line hung up between two opens.
-        slave_.reset(slave);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        slavePath_ = name;
+        slavePath_ = wxString::FromUTF8(device_.slaveName());
         fifoPath_ = (folder_ / "lpt1").string();
         paths_ = std::make_unique<MappedPortPaths>(
             std::map<wxString, wxString>{{"COM1", slavePath_},
@@ -65,34 +55,22 @@ protected:
 
     // Everything the device side has received within the time.
     std::string deviceReceived(std::size_t expected, int milliseconds = 2000) {
-        std::string bytes;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (bytes.size() < expected && std::chrono::steady_clock::now() < end) {
-            pollfd ready{master_.get(), POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got = ::read(master_.get(), buffer, sizeof buffer);
-            if (got > 0)
-                bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
+        return device_.received(expected, std::chrono::milliseconds(milliseconds));
     }
     void deviceSends(const std::string& bytes) {
-        ASSERT_EQ(::write(master_.get(), bytes.data(), bytes.size()),
+        ASSERT_EQ(::write(device_.master(), bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
         // The line discipline takes the bytes over asynchronously.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     termios slaveLine() {
         termios line{};
-        EXPECT_EQ(::tcgetattr(slave_.get(), &line), 0);
+        EXPECT_EQ(::tcgetattr(device_.slave(), &line), 0);
         return line;
     }
 
     tavelon::test::TemporaryFolder folder_;
-    FileDescriptor master_{-1};
-    FileDescriptor slave_{-1};
+    tavelon::test::PseudoTerminal device_;
     wxString slavePath_;
     std::string fifoPath_;
     std::unique_ptr<MappedPortPaths> paths_;
