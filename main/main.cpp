@@ -7,6 +7,7 @@
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
+#include "platform/wx/toolkit_assertions.h"
 
 #include <wx/init.h>
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
 
+    // A toolkit assertion goes to the debug log, never into the toolkit's English box.
+    tavelon::platform::logToolkitAssertions();
     wxApp::SetInstance(new tavelon::assets::TavelonApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "tavelon: cannot start the windowing toolkit (is there a display?)\n");

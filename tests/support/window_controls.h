@@ -110,7 +110,9 @@ inline void pumpEvents(int rounds = 40) {
 }
 
 // Turns the event loop, idle processing included, until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
+// The default time is long, for a machine busy with other work: it is only waited out when the
+// condition never holds, which fails the test anyway.
+inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 20000) {
     const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
     while (!condition()) {
         if (wxGetLocalTimeMillis() > end)
@@ -130,7 +132,7 @@ inline void settle(long milliseconds = 300) {
 // Turns the event loop until the window is on the screen and the window manager has done with
 // it: its place and size unchanged over a tenth of a second. A newly started window manager
 // frames and places a window some time after the toolkit shows it.
-inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 5000) {
+inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
     wxRect last;
     wxLongLong since = 0;
     return waitFor(

@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/toolkit_assertions.h"
 #include "platform/wx/wx_prompter.h"
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
@@ -104,6 +105,8 @@ bool startToolkit(LibraryState& s) {
         return false;
     }
     s.toolkitStarted = true;
+    // A toolkit assertion goes to the log, never into the toolkit's English box.
+    platform::logToolkitAssertions();
     // Messages are shown through the prompter, as everywhere in the library. The toolkit owns
     // its log target and deletes it when it stops.
     delete wxLog::SetActiveTarget(new PrompterLog);

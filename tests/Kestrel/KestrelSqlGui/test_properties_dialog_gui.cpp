@@ -180,7 +180,7 @@ TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
         int rowHeight = 30;
         WhenShown<TPropertiesDialogForm> driver(
             {[&](TPropertiesDialogForm& form) {
-                waitUntilPlaced(form);
+                EXPECT_TRUE(waitUntilPlaced(form));
                 form.panelArea().Realign();
                 area = form.panelArea().GetClientSize();
                 content = form.panelArea().GetVirtualSize();
