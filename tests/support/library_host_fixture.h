@@ -178,36 +178,11 @@ private:
     wxWeakRef<wxFrame> frame_;
 };
 
-// A suite database reached by the library through its data source TAVELON: the suite's ODBC
-// files without a database of their own, so the driver takes the one PGDATABASE names. Set
-// before the process's first connection, since the driver manager reads its files once.
+// A suite database reached by the library through its data source TAVELON: the run's data
+// source names no database (scripts/lib/common.sh), so the driver takes the one PGDATABASE names,
+// set for each test.
 class LibraryHostTest : public DatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        const char* systemFolder = std::getenv("ODBCSYSINI");
-        const char* userFile = std::getenv("ODBCINI");
-        ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
-        odbcFolder_ = std::make_unique<TemporaryFolder>("tavelon-host-odbc");
-        std::filesystem::copy_file(std::filesystem::path(systemFolder) / "odbcinst.ini",
-                                   *odbcFolder_ / "odbcinst.ini");
-        std::ifstream in(userFile);
-        std::ofstream out(*odbcFolder_ / "odbc.ini");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("Database", 0) != 0)
-                out << line << "\n";
-        out.close();
-        runFiles_ = {systemFolder, userFile};
-        ::setenv("ODBCSYSINI", odbcFolder_->path().c_str(), 1);
-        ::setenv("ODBCINI", (*odbcFolder_ / "odbc.ini").c_str(), 1);
-        DatabaseTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite() {
-        DatabaseTest::TearDownTestSuite();
-        ::setenv("ODBCSYSINI", runFiles_.first.c_str(), 1);
-        ::setenv("ODBCINI", runFiles_.second.c_str(), 1);
-        odbcFolder_.reset();
-    }
-
     void SetUp() override {
         DatabaseTest::SetUp();
         const char* previous = std::getenv("PGDATABASE");
@@ -236,8 +211,6 @@ protected:
     platform::DynamicLibrary& library() { return library_; }
 
 private:
-    static inline std::unique_ptr<TemporaryFolder> odbcFolder_;
-    static inline std::pair<std::string, std::string> runFiles_;
     std::optional<std::string> previousDatabase_;
     platform::DynamicLibrary library_;
 };
