@@ -307,7 +307,7 @@ endfunction()
 set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 # tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...] [LOCK <name>]
-#                   [SHARDS <count>] [TIMEOUT <seconds>] [PROCESSORS <count>])
+#                   [SHARDS <count>] [TIMEOUT <seconds>] [PROCESSORS <count>] [COST <seconds>])
 # One test program, run by CTest as one test (scripts/lib/test_program), or as SHARDS tests that
 # each run a part of its cases (<name>_part<k>of<count>). The labels say what the program needs:
 # "db" the database, "gui" a display; a GUI program's run gets a screen and a window manager of its
@@ -317,9 +317,12 @@ set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 # share with another run, such as a folder of the build: such runs go one at a time, beside every
 # other test. TIMEOUT is one run's limit (default 120 s for a whole program, 240 s with a display);
 # PROCESSORS the cores one run keeps busy (default 1, 2 with a display: the X server draws as the
-# program works), so that a pass at one job per core does not ask for more than the cores.
+# program works), so that a pass at one job per core does not ask for more than the cores. COST is
+# about how long one run takes on an idle machine: the longest start first, so that a pass on a
+# fresh clone, with no times of an earlier pass, does not end waiting on one long program.
 function(tavelon_add_tests name)
-    cmake_parse_arguments(T "" "LOCK;SHARDS;TIMEOUT;PROCESSORS" "LABEL;SOURCES;LIBS;UI" ${ARGN})
+    cmake_parse_arguments(T "" "LOCK;SHARDS;TIMEOUT;PROCESSORS;COST" "LABEL;SOURCES;LIBS;UI"
+                          ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if("gui" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_gui_main)
@@ -367,26 +370,31 @@ function(tavelon_add_tests name)
         endif()
         add_test(NAME ${test} COMMAND ${runner} ${screen} ${shard} --timeout ${timeout}
                                       $<TARGET_FILE:${name}>)
-        tavelon_test_properties(${test} "${T_LABEL}" ${timeout} ${processors} "${T_LOCK}")
+        tavelon_test_properties(${test} "${T_LABEL}" ${timeout} ${processors} "${T_LOCK}"
+                                "${T_COST}")
     endforeach()
 endfunction()
 
 # The properties every test program's run has: its labels, CTest's time-out a minute beyond the
 # runner's own (which ends the program first and says where it was), its weight and lock.
-function(tavelon_test_properties test labels timeout processors lock)
+function(tavelon_test_properties test labels timeout processors lock cost)
     math(EXPR limit "${timeout} + 60")
     set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT ${limit}
         PROCESSORS ${processors} ENVIRONMENT "${TAVELON_TEST_ENVIRONMENT}")
     if(lock)
         set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${lock})
     endif()
+    if(cost)
+        set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
 endfunction()
 
-# tavelon_add_test_on_screen(<test program> <width>x<height> [TIMEOUT <seconds>] [PROCESSORS <n>])
+# tavelon_add_test_on_screen(<test program> <width>x<height> [TIMEOUT <seconds>] [PROCESSORS <n>]
+#                            [COST <seconds>])
 # Runs the whole program once more on a virtual screen of that size with a window manager of its
 # own, so that windows are also looked at on a smaller screen.
 function(tavelon_add_test_on_screen name size)
-    cmake_parse_arguments(T "" "TIMEOUT;PROCESSORS" "" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT;PROCESSORS;COST" "" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 240)
     endif()
@@ -396,5 +404,5 @@ function(tavelon_add_test_on_screen name size)
     add_test(NAME ${name}_${size}
         COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/test_program --screen ${size}
                 --timeout ${T_TIMEOUT} $<TARGET_FILE:${name}>)
-    tavelon_test_properties(${name}_${size} "gui;db" ${T_TIMEOUT} ${T_PROCESSORS} "")
+    tavelon_test_properties(${name}_${size} "gui;db" ${T_TIMEOUT} ${T_PROCESSORS} "" "${T_COST}")
 endfunction()

@@ -24,7 +24,6 @@
 #include <wx/scopedptr.h>
 #include <wx/sharedptr.h>
 #include <wx/sstream.h>
-#include <wx/stackwalk.h>
 #include <wx/stdpaths.h>
 #include <wx/stream.h>
 #include <wx/string.h>

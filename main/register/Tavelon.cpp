@@ -18,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/window_mapping.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -157,6 +158,10 @@ int startAndRun(const StartupOptions& options) {
         KESTREL_LOG("Checking for updates");
         DialogLibrary.check_updates();
     }
+
+    // The register mapped before the login is shown over it: a login the window manager maps
+    // first ends up below the register it belongs to.
+    platform::waitUntilMapped(*form);
 
     KESTREL_LOG("Executing login dialog");
     if (!MainModule->UserManager->LoginDialog(DialogLibrary.login_dialog)) {

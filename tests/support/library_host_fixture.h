@@ -72,7 +72,9 @@ protected:
             steps_.pop_front();
         }
         auto timer = std::make_shared<wxTimer>();
-        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        // The time for the window to come on screen; once the step has begun, it takes as long
+        // as it takes (it may run windows and boxes of its own).
+        const wxLongLong end = wxGetLocalTimeMillis() + 30000;
         wxWeakRef<wxDialog> target(dialog);
         auto acted = std::make_shared<bool>(false);
         wxTimer* own = timer.get();
@@ -82,16 +84,22 @@ protected:
                 timer->Stop();
                 return;
             }
-            if (!*acted && target->IsShownOnScreen()) {
+            if (*acted) {
+                // Ended by the step or the program: the loop may still be unwinding, and a
+                // second end would be the toolkit's "EndModal called twice".
+                if (!target->IsModal())
+                    timer->Stop();
+            } else if (target->IsShownOnScreen()) {
                 *acted = true;
                 if (step)
                     step(target.get());
-                else
+                else if (target->IsModal())
                     target->EndModal(wxID_CANCEL);
             } else if (wxGetLocalTimeMillis() > end) {
                 timedOut = true;
                 timer->Stop();
-                target->EndModal(wxID_CANCEL);
+                if (target->IsModal())
+                    target->EndModal(wxID_CANCEL);
             }
         });
         timer->Start(30);
@@ -111,7 +119,7 @@ private:
     int showBox(wxDialog* box) {
         auto timer = std::make_shared<wxTimer>();
         wxWeakRef<wxDialog> target(box);
-        const wxLongLong shownBy = wxGetLocalTimeMillis() + 10000;
+        const wxLongLong shownBy = wxGetLocalTimeMillis() + 30000;
         auto seen = std::make_shared<wxLongLong>(0);
         wxTimer* own = timer.get();
         timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
@@ -126,7 +134,8 @@ private:
                 if (*seen == 0)
                     timedOut = true;
                 own->Stop();
-                target->EndModal(wxID_OK);
+                if (target->IsModal())
+                    target->EndModal(wxID_OK);
             }
         });
         timer->Start(30);

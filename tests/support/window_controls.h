@@ -160,9 +160,10 @@ public:
     using Finder = std::function<T*()>;
 
     explicit WhenShown(std::vector<Step> steps,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30),
                        int ending = wxID_ABORT, Finder find = &modalWindow<T>)
         : steps_(std::move(steps))
+        , timeout_(timeout)
         , deadline_(std::chrono::steady_clock::now() + timeout)
         , ending_(ending)
         , find_(std::move(find)) {
@@ -199,7 +200,10 @@ public:
             acted_ = window;
             const bool outer = inStep_;
             inStep_ = true;
+            // The time-out counts from the last step: a step may take long on a busy machine.
+            deadline_ = std::chrono::steady_clock::now() + timeout_;
             steps_[next_++](*window);
+            deadline_ = std::chrono::steady_clock::now() + timeout_;
             inStep_ = outer;
             return;
         }
@@ -215,6 +219,7 @@ public:
 
 private:
     std::vector<Step> steps_;
+    std::chrono::milliseconds timeout_;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t next_ = 0;
     int ending_;

@@ -181,6 +181,8 @@ TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
         WhenShown<TPropertiesDialogForm> driver(
             {[&](TPropertiesDialogForm& form) {
                 EXPECT_TRUE(waitUntilPlaced(form));
+                // On a busy machine the window manager's sizing may come after a pause.
+                EXPECT_TRUE(waitFor([&] { return form.panelArea().GetClientSize().y > 1; }));
                 form.panelArea().Realign();
                 area = form.panelArea().GetClientSize();
                 content = form.panelArea().GetVirtualSize();
