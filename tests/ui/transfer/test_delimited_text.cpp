@@ -77,7 +77,16 @@ TEST(DelimitedEscape, ATextThatWouldStartAFormulaStaysText) {
         {"=", "\\x3d"},
         {"a=b", "a=b"},
         {" =x", " =x"},
-        {"\t=x", "\\t=x"},
+        // A spreadsheet drops a leading tab or carriage return before it reads a formula.
+        {"\t=x", "\\x09=x"},
+        {"\r=x", "\\x0d=x"},
+        {"\n=x", "\\n=x"},
+        // A CSV reader takes a leading quote for a quoted field: the rest of the line, or a
+        // formula between the quotes.
+        {"\"ABC\" Sp. z o.o.", "\\x22ABC\" Sp. z o.o."},
+        {"\"=1+1\"", "\\x22=1+1\""},
+        {"\"", "\\x22"},
+        {"a\"b\"", "a\"b\""},
         {"", ""},
         {"=\xc5\x81", "\\x3d\xa3"},
         {"\\=", "\\\\="},
@@ -403,6 +412,8 @@ TEST(ExportCells, TheTextFileHoldsEveryCellInItsFixedFormEscaped) {
     add(ftString, c, "\\x2da\\x2cb\\\\c\xa3\\t");
     c.text = "NULL";
     add(ftString, c, "\\x4eULL");
+    c.text = "\"ABC\" Sp. z o.o.";
+    add(ftString, c, "\\x22ABC\" Sp. z o.o.");
     add(ftString, cellOf(odbc::CellType::Null), "NULL");
     c = cellOf(odbc::CellType::Decimal);
     c.text = "-12.50";
@@ -459,6 +470,18 @@ TEST(Spreadsheet, DateSerialsAndSheetNames) {
     EXPECT_EQ(dateSerial(2024, 3, 1), 45352);
     EXPECT_EQ(dateSerial(1965, 6, 15), 23908);
     EXPECT_EQ(dateSerial(1899, 12, 30), 0);
+    // Only days every spreadsheet program reads as the same day get a serial.
+    long serial = 0;
+    EXPECT_TRUE(spreadsheetDateSerial({1900, 3, 1}, serial));
+    EXPECT_EQ(serial, 61);
+    EXPECT_TRUE(spreadsheetDateSerial({9999, 12, 31}, serial));
+    EXPECT_EQ(serial, 2958465);
+    EXPECT_TRUE(spreadsheetDateSerial({2024, 2, 29}, serial));
+    for (const odbc::Date& d :
+         {odbc::Date{1900, 2, 28}, odbc::Date{1899, 12, 31}, odbc::Date{1850, 6, 1},
+          odbc::Date{10000, 1, 1}, odbc::Date{2023, 2, 29}, odbc::Date{2024, 4, 31},
+          odbc::Date{2024, 0, 1}, odbc::Date{2024, 13, 1}})
+        EXPECT_FALSE(spreadsheetDateSerial(d, serial)) << d.year << "-" << d.month << "-" << d.day;
 
     EXPECT_EQ(XlsQueryExporter::sheetName("a[b]c:d*e?f/g\\h"), "a_b_c_d_e_f_g_h");
     EXPECT_EQ(
