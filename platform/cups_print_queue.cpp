@@ -55,7 +55,7 @@ public:
 
     // A new call may wait until answerWithin from now; false for a connection given up.
     bool startCall() {
-        if (gaveUp_)
+        if (gaveUp_.failure != PrintFailure::None)
             return false;
         deadline_ = {Clock::now() + answerWithin, false};
         return true;
@@ -68,15 +68,15 @@ public:
     // that got no answer is given up.
     PrintProblem failure() {
         if (deadline_.passed || httpError(http_.get()) != 0) {
-            gaveUp_ = true;
-            return {deadline_.passed ? PrintFailure::NoAnswer : PrintFailure::Unreachable, {}};
+            gaveUp_ = {deadline_.passed ? PrintFailure::NoAnswer : PrintFailure::Unreachable, {}};
+            return gaveUp_;
         }
         const char* text = cupsLastErrorString();
         return {PrintFailure::Refused, text ? text : ""};
     }
 
-    // What a call on a connection given up fails with.
-    static PrintProblem givenUp() { return {PrintFailure::NoAnswer, {}}; }
+    // Why the connection was given up: what every later call fails with.
+    const PrintProblem& givenUp() const { return gaveUp_; }
 
 private:
     struct Deadline {
@@ -96,7 +96,7 @@ private:
 
     Http http_;
     Deadline deadline_;
-    bool gaveUp_ = false;
+    PrintProblem gaveUp_;
 };
 
 // The scheduler's address of the queue for requests.
@@ -183,7 +183,7 @@ private:
         return ok;
     }
     int givenUp() {
-        problem_ = Connection::givenUp();
+        problem_ = connection_->givenUp();
         return 0;
     }
 
