@@ -16,6 +16,7 @@
 #include "main/register/instance_name.h"
 #include "main/register/window_state.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
@@ -218,6 +219,10 @@ int runTavelon(const StartupOptions& options) {
             showMessage("Aplikacja jest już uruchomiona!");
             return 1;
         }
+    } catch (const platform::PrivateFolderError& e) {
+        // The lock's folder is not the user's own: say which and why, so it can be put right.
+        showMessage("Problem z utworzeniem obiektu mutex!\n\n" + runtimeFolderRefusalText(e));
+        return 1;
     } catch (const std::exception&) {
         showMessage("Problem z utworzeniem obiektu mutex!");
         return 1;
