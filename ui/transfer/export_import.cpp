@@ -306,9 +306,10 @@ bool detectFileEncoding(const wxString& path, platform::EncodingDetector& detect
     return !failed;
 }
 
-// The refused row's sentence, with the server's words under it.
+// The refused row's sentence, with the server's words under it; the row is named by the file
+// line its record starts on.
 wxString explainRefusal(Database& database, const ImportSettings& settings, long row,
-                        long headerLines, const platform::TextDecoder& decoder,
+                        const platform::TextDecoder& decoder,
                         const std::vector<RefusalColumn>& columns,
                         const std::vector<odbc::ServerColumn>& server,
                         const odbc::BatchError& refusal) {
@@ -326,9 +327,9 @@ wxString explainRefusal(Database& database, const ImportSettings& settings, long
     });
     std::vector<std::string_view> fields;
     while (records.next(fields)) {
-        if (records.firstLine() < row + headerLines)
+        if (records.firstLine() < row)
             continue;
-        if (records.firstLine() == row + headerLines)
+        if (records.firstLine() == row)
             for (std::size_t c = 0; c < columns.size() && c < fields.size(); ++c)
                 if (fields[c] != "NULL")
                     values[c] = unescape_string(std::string(fields[c]));
@@ -609,7 +610,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         return true;
     });
     std::vector<std::string_view> fields;
-    // Data rows are counted from 1 over the lines after the header record.
+    // Rows are named by the line of the file their record starts on, as an editor shows it.
     long headerLines = 0;
     if (settings.headers && records.next(fields))
         headerLines = records.lines();
@@ -635,7 +636,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
             return !undecodable.empty() && undecodable.front().line <= lastLine;
         };
         while (records.next(fields)) {
-            lineNumber = records.firstLine() - headerLines;
+            lineNumber = records.firstLine();
             if (unreadable(records.firstLine() + records.lines() - 1)) {
                 reject(undecodable.front().sentence);
                 return;
@@ -682,8 +683,8 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         if (refusal) {
             const long failedLine =
                 refusal->row() < lineOfRow.size() ? lineOfRow[refusal->row()] : lineNumber;
-            error = explainRefusal(database, settings, failedLine, headerLines, decoder, described,
-                                   server, *refusal);
+            error = explainRefusal(database, settings, failedLine, decoder, described, server,
+                                   *refusal);
         }
         return failure(error);
     }

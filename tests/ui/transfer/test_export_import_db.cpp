@@ -872,6 +872,33 @@ TEST_F(ExportImportTest, ARefusedRowIsOnePolishSentenceWithTheServersWordsBelow)
     }
 }
 
+// A refused row is named by the line of the file it stands on, as an editor shows it: the
+// header line and a record spread over two lines count, whether the import or the server refuses.
+TEST_F(ExportImportTest, ARefusedRowIsNamedByItsLineInTheFile) {
+    tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    db().execute("CREATE TABLE linie (id integer PRIMARY KEY, opis varchar(20), kod varchar(3))");
+    struct Case {
+        const char* bad;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"3	c	sto", "Wiersz 5, kolumna \"id\": wartość \"3\" jest już w tabeli"},
+        {"x	c	a", "Wiersz 5, kolumna \"id\": \"x\" nie jest liczbą."},
+        {"4	c	abcd", "Wiersz 5, kolumna \"kod\": tekst jest dłuższy niż 3 znaki."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        writeBytes(file("linie.txt"), std::string("id\topis\tkod\r\n1\ta\tx\r\n"
+                                                  "3\t\"dwa\r\nwiersze\"\ty\r\n") +
+                                          c.bad + "\r\n");
+        const RunResult result = importInto("linie", file("linie.txt"), '\t', true, false);
+        EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+        EXPECT_TRUE(result.error.StartsWith(wxString::FromUTF8(c.sentence))) << result.error;
+        EXPECT_TRUE(tableLines("linie").empty());
+    }
+}
+
 TEST_F(ExportImportTest, TheDebugLogHoldsEachRunFromItsStartToItsCounts) {
     const std::string path = file("log.txt");
     const tavelon::test::LogCapture log;
