@@ -306,15 +306,23 @@ endfunction()
 # compiles the same text and hits the compiler cache.
 set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
-# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...] [LOCK <name>])
-# One test program; every test case becomes its own CTest test with the labels, which say what
-# the program needs: "db" the database, "gui" a display. A program may need both. UI names the
-# dialog library's object libraries under test: their objects and those of the library's object
-# libraries below them are linked (tavelon_link_ui_objects). LOCK names what the program's tests
-# change and cannot share with each other, such as a folder of the build: they run one at a time,
-# beside every other test.
+# tavelon_add_tests(<name> LABEL unit|db|gui [db|gui] SOURCES ... [UI ...] [LIBS ...] [LOCK <name>]
+#                   [SHARDS <count>] [TIMEOUT <seconds>] [PROCESSORS <count>] [COST <seconds>])
+# One test program, run by CTest as one test (scripts/lib/test_program), or as SHARDS tests that
+# each run a part of its cases (<name>_part<k>of<count>). The labels say what the program needs:
+# "db" the database, "gui" a display; a GUI program's run gets a screen and a window manager of its
+# own. A failed run names its failed cases at the end of its output. UI names the dialog library's
+# object libraries under test: their objects and those of the library's object libraries below
+# them are linked (tavelon_link_ui_objects). LOCK names what the program's tests change and cannot
+# share with another run, such as a folder of the build: such runs go one at a time, beside every
+# other test. TIMEOUT is one run's limit (default 120 s for a whole program, 240 s with a display);
+# PROCESSORS the cores one run keeps busy (default 1, 2 with a display: the X server draws as the
+# program works), so that a pass at one job per core does not ask for more than the cores. COST is
+# about how long one run takes on an idle machine: the longest start first, so that a pass on a
+# fresh clone, with no times of an earlier pass, does not end waiting on one long program.
 function(tavelon_add_tests name)
-    cmake_parse_arguments(T "" "LOCK" "LABEL;SOURCES;LIBS;UI" ${ARGN})
+    cmake_parse_arguments(T "" "LOCK;SHARDS;TIMEOUT;PROCESSORS;COST" "LABEL;SOURCES;LIBS;UI"
+                          ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if("gui" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_gui_main)
@@ -332,35 +340,69 @@ function(tavelon_add_tests name)
     # Compiled in unity batches like the libraries: the test and toolkit headers are parsed once
     # per batch rather than once per source.
     tavelon_unity(${name})
+
+    set(runner ${PROJECT_SOURCE_DIR}/scripts/lib/test_program)
+    set(screen)
+    set(timeout 120)
+    set(processors 1)
     if("gui" IN_LIST T_LABEL)
-        # Every run of the program, the listing of its tests included, gets a screen and a window
-        # manager of its own, so GUI tests run side by side like the others.
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-            "${PROJECT_SOURCE_DIR}/scripts/lib/gui_display;1440x900")
+        set(screen --screen 1440x900)
+        set(timeout 240)
+        set(processors 2)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
-    # The tests' properties are set by a script of their own, read after the tests are listed:
-    # gtest_discover_tests passes its PROPERTIES on as one flat list, which would split a list
-    # value (the labels "gui;db" would lose "db" and the timeout).
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    file(WRITE ${script}
-        "if(${name}_TESTS)\n"
-        "    set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${T_LABEL}]==] TIMEOUT 120\n"
-        "        ENVIRONMENT [==[${TAVELON_TEST_ENVIRONMENT}]==])\n")
-    if(T_LOCK)
-        file(APPEND ${script}
-            "    set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK [==[${T_LOCK}]==])\n")
+    if(T_TIMEOUT)
+        set(timeout ${T_TIMEOUT})
     endif()
-    file(APPEND ${script} "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    if(T_PROCESSORS)
+        set(processors ${T_PROCESSORS})
+    endif()
+    if(NOT T_SHARDS)
+        set(T_SHARDS 1)
+    endif()
+    foreach(index RANGE 1 ${T_SHARDS})
+        if(T_SHARDS EQUAL 1)
+            set(test ${name})
+            set(shard)
+        else()
+            set(test ${name}_part${index}of${T_SHARDS})
+            math(EXPR from0 "${index} - 1")
+            set(shard --shard ${from0}/${T_SHARDS})
+        endif()
+        add_test(NAME ${test} COMMAND ${runner} ${screen} ${shard} --timeout ${timeout}
+                                      $<TARGET_FILE:${name}>)
+        tavelon_test_properties(${test} "${T_LABEL}" ${timeout} ${processors} "${T_LOCK}"
+                                "${T_COST}")
+    endforeach()
 endfunction()
 
-# tavelon_add_test_on_screen(<test program> <width>x<height>)
+# The properties every test program's run has: its labels, CTest's time-out a minute beyond the
+# runner's own (which ends the program first and says where it was), its weight and lock.
+function(tavelon_test_properties test labels timeout processors lock cost)
+    math(EXPR limit "${timeout} + 60")
+    set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT ${limit}
+        PROCESSORS ${processors} ENVIRONMENT "${TAVELON_TEST_ENVIRONMENT}")
+    if(lock)
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${lock})
+    endif()
+    if(cost)
+        set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+endfunction()
+
+# tavelon_add_test_on_screen(<test program> <width>x<height> [TIMEOUT <seconds>] [PROCESSORS <n>]
+#                            [COST <seconds>])
 # Runs the whole program once more on a virtual screen of that size with a window manager of its
-# own (scripts/lib/gui_display), so that windows are also looked at on a smaller screen.
+# own, so that windows are also looked at on a smaller screen.
 function(tavelon_add_test_on_screen name size)
+    cmake_parse_arguments(T "" "TIMEOUT;PROCESSORS;COST" "" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 240)
+    endif()
+    if(NOT T_PROCESSORS)
+        set(T_PROCESSORS 2)
+    endif()
     add_test(NAME ${name}_${size}
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/gui_display ${size} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name}_${size} PROPERTIES LABELS "gui;db" TIMEOUT 900
-        ENVIRONMENT "${TAVELON_TEST_ENVIRONMENT}")
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/test_program --screen ${size}
+                --timeout ${T_TIMEOUT} $<TARGET_FILE:${name}>)
+    tavelon_test_properties(${name}_${size} "gui;db" ${T_TIMEOUT} ${T_PROCESSORS} "" "${T_COST}")
 endfunction()

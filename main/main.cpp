@@ -7,6 +7,8 @@
 #include "main/register/Tavelon.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
+#include "platform/wx/prompter_log.h"
+#include "platform/wx/toolkit_assertions.h"
 
 #include <wx/init.h>
 
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
 
+    // A toolkit assertion goes to the debug log, never into the toolkit's English box.
+    tavelon::platform::logToolkitAssertions();
     wxApp::SetInstance(new tavelon::assets::TavelonApp());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "tavelon: cannot start the windowing toolkit (is there a display?)\n");
@@ -25,14 +29,22 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
-        // The dialog library's lines and refusals go into the program's debug log too.
-        tavelon::kestrel::DebugLogTarget toolkitLog;
-        tavelon::kestrel::TASMessageBoxPrompter prompter;
-        tavelon::platform::ScopedPrompter installed(prompter);
-        tavelon::assets::StartupOptions options;
-        options.arguments.assign(argv, argv + argc);
-        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
-        code = tavelon::assets::runTavelon(options);
+        // What the toolkit's log holds for the user is shown in the program's own box when it
+        // happens, never in the toolkit's English log window at the end; the dialog library's
+        // lines and refusals go into the program's debug log too.
+        tavelon::platform::PrompterLog shown("Tavelon");
+        wxLog* const toolkitDefault = wxLog::SetActiveTarget(&shown);
+        {
+            tavelon::kestrel::DebugLogTarget toolkitLog;
+            tavelon::kestrel::TASMessageBoxPrompter prompter;
+            tavelon::platform::ScopedPrompter installed(prompter);
+            tavelon::assets::StartupOptions options;
+            options.arguments.assign(argv, argv + argc);
+            options.accountingDialog = tavelon::accounting::calcsDialogFactory();
+            code = tavelon::assets::runTavelon(options);
+            wxLog::FlushActive();
+        }
+        wxLog::SetActiveTarget(toolkitDefault);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -8,24 +9,61 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavelon::platform {
 
 namespace {
 
+std::string describe(PrivateFolderError::Reason reason, const std::filesystem::path& folder,
+                     int systemError, unsigned owner, unsigned mode) {
+    using Reason = PrivateFolderError::Reason;
+    switch (reason) {
+    case Reason::CannotCreate:
+        return "cannot create " + folder.string() + ": " + std::strerror(systemError);
+    case Reason::Link:
+        return folder.string() + " is a link, not a folder";
+    case Reason::NotAFolder:
+        return folder.string() + " is not a folder";
+    case Reason::OtherOwner:
+        return folder.string() + " belongs to another user (" + std::to_string(owner) + ")";
+    case Reason::OpenToOthers: {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", mode);
+        return folder.string() + " is open to other users (mode " + octal + ")";
+    }
+    }
+    return folder.string() + " cannot be used";
+}
+
+// Where a private folder stands: open to others only where others cannot reach it anyway (the
+// session's own folder), and then made private; refused where they can.
+enum class Surroundings { Private, Shared };
+
 // Makes a private folder, or checks that the one already there is ours and private.
-void ensurePrivateFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+void ensurePrivateFolder(const std::filesystem::path& folder,
+                         Surroundings surroundings = Surroundings::Private) {
+    using Reason = PrivateFolderError::Reason;
+    const bool made = ::mkdir(folder.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST)
+        throw PrivateFolderError(Reason::CannotCreate, folder, errno);
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0)
-        throw std::runtime_error("cannot read " + folder.string() + ": " + std::strerror(errno));
+        throw PrivateFolderError(Reason::CannotCreate, folder, errno);
+    if (S_ISLNK(st.st_mode))
+        throw PrivateFolderError(Reason::Link, folder);
     if (!S_ISDIR(st.st_mode))
-        throw std::runtime_error(folder.string() + " is not a folder");
+        throw PrivateFolderError(Reason::NotAFolder, folder);
     if (st.st_uid != ::geteuid())
-        throw std::runtime_error(folder.string() + " belongs to another user");
-    if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw std::runtime_error("cannot make " + folder.string() + " private");
+        throw PrivateFolderError(Reason::OtherOwner, folder, 0, st.st_uid);
+    const unsigned mode = st.st_mode & 0777;
+    if (mode == 0700)
+        return;
+    // A folder just made has at most 0700 (the umask may have taken more): nobody else is in it.
+    if (!made && surroundings == Surroundings::Shared)
+        throw PrivateFolderError(Reason::OpenToOthers, folder, 0, st.st_uid, mode);
+    if (::chmod(folder.c_str(), 0700) != 0)
+        throw PrivateFolderError(Reason::CannotCreate, folder, errno);
 }
 
 std::string homeFolder() {
@@ -37,6 +75,15 @@ std::string homeFolder() {
 }
 
 } // namespace
+
+PrivateFolderError::PrivateFolderError(Reason reason, std::filesystem::path folder, int systemError,
+                                       unsigned owner, unsigned mode)
+    : std::runtime_error(describe(reason, folder, systemError, owner, mode))
+    , reason_(reason)
+    , folder_(std::move(folder))
+    , systemError_(systemError)
+    , owner_(owner)
+    , mode_(mode) {}
 
 std::filesystem::path userConfigFolder() {
     std::filesystem::path base;
@@ -71,16 +118,21 @@ std::filesystem::path userDataFolder(const std::string& name) {
 }
 
 std::filesystem::path runtimeFolder() {
-    std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
         struct stat st {};
-        if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-            base = xdg;
+        if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+            const std::filesystem::path folder = std::filesystem::path(xdg) / "tavelon";
+            ensurePrivateFolder(folder);
+            return folder;
+        }
     }
-    std::filesystem::path folder =
-        base.empty() ? std::filesystem::path("/tmp") / ("tavelon-" + std::to_string(::geteuid()))
-                     : base / "tavelon";
-    ensurePrivateFolder(folder);
+    return sharedFolderOwnFolder("/tmp", "tavelon-" + std::to_string(::geteuid()));
+}
+
+std::filesystem::path sharedFolderOwnFolder(const std::filesystem::path& shared,
+                                            const std::string& name) {
+    const std::filesystem::path folder = shared / name;
+    ensurePrivateFolder(folder, Surroundings::Shared);
     return folder;
 }
 

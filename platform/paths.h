@@ -1,14 +1,52 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace tavelon::platform {
 
+// A private folder of the program that cannot be used, and why: callers that tell the user
+// say it in their own words from these fields.
+class PrivateFolderError : public std::runtime_error {
+public:
+    enum class Reason {
+        CannotCreate, // systemError says why
+        Link,         // a symbolic link stands at the folder's name
+        NotAFolder,   // a file or another kind of entry stands there
+        OtherOwner,   // owner is the one it belongs to
+        OpenToOthers, // mode holds its permission bits
+    };
+
+    PrivateFolderError(Reason reason, std::filesystem::path folder, int systemError = 0,
+                       unsigned owner = 0, unsigned mode = 0);
+
+    Reason reason() const { return reason_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    int systemError() const { return systemError_; }
+    unsigned owner() const { return owner_; }
+    unsigned mode() const { return mode_; }
+
+private:
+    Reason reason_;
+    std::filesystem::path folder_;
+    int systemError_;
+    unsigned owner_;
+    unsigned mode_;
+};
+
 // The per-user folder for logs, temporary files and the instance lock: $XDG_RUNTIME_DIR/tavelon
-// when the session has one, else /tmp/tavelon-<uid>. Created with mode 0700; a folder that is a
-// link, belongs to someone else or is open to others is refused with std::runtime_error.
+// when the session has one, else sharedFolderOwnFolder("/tmp", "tavelon-<uid>"). Created with
+// mode 0700; a folder that is a link, belongs to someone else or is open to others where others
+// can reach it is refused with PrivateFolderError.
 std::filesystem::path runtimeFolder();
+
+// The user's own folder of the name inside a folder every user may write (/tmp), where anyone
+// can take a name first: created with mode 0700 when missing; refused with PrivateFolderError
+// when what stands there is a link, not a folder, another user's, or not mode 0700 (what others
+// put into it while it was open would stay), never repaired.
+std::filesystem::path sharedFolderOwnFolder(const std::filesystem::path& shared,
+                                            const std::string& name);
 
 // The per-user configuration folder: $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made
 // with mode 0700 when missing. Throws std::runtime_error when it cannot be made.

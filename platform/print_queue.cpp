@@ -17,7 +17,7 @@ public:
     ~Destination() override { queue_.record("close " + name_); }
 
     int createJob(const std::string& title) override {
-        if (queue_.fails("create")) {
+        if (failed("create")) {
             queue_.record("create failed " + title);
             return 0;
         }
@@ -30,51 +30,69 @@ public:
         return job;
     }
     bool startDocument(int job, const std::string& name) override {
-        const bool ok = !queue_.fails("start");
+        const bool ok = !failed("start");
         queue_.record((ok ? "start " : "start failed ") + std::to_string(job) + " " + name);
         return ok;
     }
     bool write(std::string_view bytes) override {
-        const bool ok = !queue_.fails("write");
+        const bool ok = !failed("write");
         queue_.record((ok ? "write " : "write failed ") + std::string(bytes));
         return ok;
     }
     bool finishDocument(int job) override {
-        const bool ok = !queue_.fails("finish");
+        const bool ok = !failed("finish");
         queue_.record((ok ? "finish " : "finish failed ") + std::to_string(job));
         return ok;
     }
     void cancelJob(int job) override { queue_.record("cancel " + std::to_string(job)); }
+    PrintProblem problem() const override { return problem_; }
 
 private:
+    bool failed(const std::string& kind) {
+        const std::optional<PrintProblem> failure = queue_.fails(kind);
+        if (failure)
+            problem_ = *failure;
+        return failure.has_value();
+    }
+
     RecordingPrintQueue& queue_;
     std::string name_;
+    PrintProblem problem_;
 };
 
 RecordingPrintQueue::RecordingPrintQueue(std::vector<std::string> names, bool reachable)
     : names_(std::move(names))
     , reachable_(reachable) {}
 
-bool RecordingPrintQueue::destinations(std::vector<std::string>& names) {
+bool RecordingPrintQueue::destinations(std::vector<std::string>& names, PrintProblem& problem) {
     names.clear();
-    if (!reachable_)
+    if (!reachable_) {
+        problem = {PrintFailure::Unreachable, {}};
         return false;
+    }
     names = names_;
     return true;
 }
 
-std::unique_ptr<PrintDestination> RecordingPrintQueue::open(const std::string& name) {
-    if (!reachable_ || std::find(names_.begin(), names_.end(), name) == names_.end()) {
-        record("open failed " + name);
-        return nullptr;
+std::unique_ptr<PrintDestination> RecordingPrintQueue::open(const std::string& name,
+                                                            PrintProblem& problem) {
+    if (!reachable_)
+        problem = {PrintFailure::Unreachable, {}};
+    else if (std::find(names_.begin(), names_.end(), name) == names_.end())
+        problem = {PrintFailure::NoQueue, {}};
+    else if (const std::optional<PrintProblem> failure = fails("open"))
+        problem = *failure;
+    else {
+        record("open " + name);
+        return std::make_unique<Destination>(*this, name);
     }
-    record("open " + name);
-    return std::make_unique<Destination>(*this, name);
+    record("open failed " + name);
+    return nullptr;
 }
 
-void RecordingPrintQueue::failAt(const std::string& kind, int n) {
+void RecordingPrintQueue::failAt(const std::string& kind, int n, PrintProblem problem) {
     std::lock_guard lock(mutex_);
-    failures_.emplace_back(kind, n);
+    failures_.push_back({kind, n, std::move(problem)});
 }
 
 std::vector<std::string> RecordingPrintQueue::calls() const {
@@ -82,15 +100,19 @@ std::vector<std::string> RecordingPrintQueue::calls() const {
     return calls_;
 }
 
-bool RecordingPrintQueue::fails(const std::string& kind) {
+std::optional<PrintProblem> RecordingPrintQueue::fails(const std::string& kind) {
     std::lock_guard lock(mutex_);
     auto count = std::find_if(counts_.begin(), counts_.end(),
                               [&](const auto& entry) { return entry.first == kind; });
     if (count == counts_.end())
         count = counts_.insert(counts_.end(), {kind, 0});
     ++count->second;
-    return std::find(failures_.begin(), failures_.end(), std::make_pair(kind, count->second)) !=
-           failures_.end();
+    const auto failure = std::find_if(failures_.begin(), failures_.end(), [&](const Failure& f) {
+        return f.kind == kind && f.at == count->second;
+    });
+    if (failure == failures_.end())
+        return std::nullopt;
+    return failure->problem;
 }
 
 void RecordingPrintQueue::record(const std::string& line) {

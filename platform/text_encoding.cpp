@@ -47,6 +47,23 @@ const CodePageTable& userCodePage() {
     return table;
 }
 
+enum class Letter { None, Latin, Other };
+
+// What a character beyond ASCII is, as far as telling a UTF-8 text from a code-page text goes:
+// a letter of the Latin alphabets of Europe (Polish among them), a letter of another script
+// (or of the rarer Latin blocks, where code-page pairs such as "Ćł" or "ĘŻ" land), or none
+// (punctuation, symbols, marks).
+Letter letterOf(char32_t c) {
+    if ((c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) || (c >= 0x218 && c <= 0x21B) ||
+        (c >= 0x1E00 && c <= 0x1EFF))
+        return Letter::Latin;
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || (c >= 0x300 && c <= 0x36F) ||
+        (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+        (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c >= 0x1F000)
+        return Letter::None;
+    return Letter::Other;
+}
+
 CodePageTable tableFor(const char* codePage) {
     if (std::strcmp(codePage, kUserTextCodePage) == 0)
         return userCodePage();
@@ -114,15 +131,19 @@ void EncodingDetector::scan(std::string_view bytes) {
             pending_ += bytes[at++];
         if (pending_.size() < length)
             return;
-        if (utf8CharacterLength(pending_, 0) != length) {
+        char32_t character = 0;
+        if (utf8CharacterLength(pending_, 0, &character) != length) {
             invalid_ = true;
             return;
         }
-        multiByte_ = true;
+        seen(pending_, character);
         pending_.clear();
     }
     while (at < bytes.size()) {
-        at = asciiRunEnd(bytes, at);
+        const std::size_t ascii = asciiRunEnd(bytes, at);
+        if (ascii > at)
+            afterOther_ = false;
+        at = ascii;
         if (at == bytes.size())
             return;
         const std::size_t length = leadLength(static_cast<unsigned char>(bytes[at]));
@@ -141,13 +162,26 @@ void EncodingDetector::scan(std::string_view bytes) {
             pending_.assign(bytes.substr(at));
             return;
         }
-        if (utf8CharacterLength(bytes, at) != length) {
+        char32_t character = 0;
+        if (utf8CharacterLength(bytes, at, &character) != length) {
             invalid_ = true;
             return;
         }
-        multiByte_ = true;
+        seen(bytes.substr(at, length), character);
         at += length;
     }
+}
+
+void EncodingDetector::seen(std::string_view bytes, char32_t character) {
+    multiByte_ = true;
+    for (const char byte : bytes)
+        if (!userCodePage().defines(static_cast<unsigned char>(byte)))
+            notCodePage_ = true;
+    const Letter letter = letterOf(character);
+    latinLetters_ = latinLetters_ || letter == Letter::Latin;
+    otherLetters_ = otherLetters_ || letter == Letter::Other;
+    otherWord_ = otherWord_ || (letter == Letter::Other && afterOther_);
+    afterOther_ = letter == Letter::Other;
 }
 
 TextEncoding EncodingDetector::encoding() const {
@@ -155,9 +189,14 @@ TextEncoding EncodingDetector::encoding() const {
         return TextEncoding::Utf8;
     // A text that ends inside a character (or inside what began as a byte order mark) is not
     // UTF-8.
-    if (invalid_ || !pending_.empty() || !head_.empty())
+    if (invalid_ || !pending_.empty() || !head_.empty() || !multiByte_)
         return TextEncoding::CodePage;
-    return multiByte_ ? TextEncoding::Utf8 : TextEncoding::CodePage;
+    // Both readings hold: the code page's letters are all Latin. A UTF-8 reading whose letters
+    // beyond ASCII are only single letters of other scripts is what pairs of a code-page text's
+    // Polish letters make ("STÓŁ" read as "STӣ"); a text in another script has words of them.
+    if (!notCodePage_ && otherLetters_ && !latinLetters_ && !otherWord_)
+        return TextEncoding::CodePage;
+    return TextEncoding::Utf8;
 }
 
 TextEncoding detectEncoding(std::string_view bytes, bool* byteOrderMark) {

@@ -2,9 +2,11 @@
 
 // Text files a user gives the program (import files, label templates): UTF-8 when they start
 // with its byte order mark, or when all their bytes are valid UTF-8 and hold at least one
-// multi-byte character; any other file is in the Windows-1250 code page that the files of the
-// older system use. One decision per text, and a byte that stands for no character is found
-// with its place instead of being turned into something else unnoticed.
+// multi-byte character, unless they read as Windows-1250 too and the UTF-8 reading's only
+// letters beyond ASCII are lone letters of other scripts (what Polish letters of Windows-1250
+// make in pairs: "STÓŁ" as "STӣ"); any other file is in the Windows-1250 code page that the
+// files of the older system use. One decision per text, and a byte that stands for no character is
+// found with its place instead of being turned into something else unnoticed.
 
 #include "platform/utf8_text.h"
 
@@ -48,6 +50,15 @@ private:
     bool byteOrderMark_ = false;
     bool invalid_ = false;
     bool multiByte_ = false;
+    // What the UTF-8 reading holds beyond ASCII, to tell it from the code page's when both are
+    // valid: a byte the code page leaves undefined, Latin letters, letters of other scripts,
+    // two of those side by side, and whether the last character was one.
+    bool notCodePage_ = false;
+    bool latinLetters_ = false;
+    bool otherLetters_ = false;
+    bool otherWord_ = false;
+    bool afterOther_ = false;
+    void seen(std::string_view bytes, char32_t character);
 };
 
 TextEncoding detectEncoding(std::string_view bytes, bool* byteOrderMark = nullptr);

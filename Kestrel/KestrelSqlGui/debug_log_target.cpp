@@ -35,6 +35,12 @@ DebugLogTarget::~DebugLogTarget() {
     wxLog::SetActiveTarget(previous_);
 }
 
+void DebugLogTarget::Flush() {
+    wxLog::Flush();
+    if (previous_)
+        previous_->Flush();
+}
+
 void DebugLogTarget::DoLogRecord(wxLogLevel level, const wxString& message,
                                  const wxLogRecordInfo& info) {
     debugLog(info.filename ? info.filename : "", info.line,

@@ -16,8 +16,10 @@
 #include "main/register/instance_name.h"
 #include "main/register/window_state.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/window_mapping.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -158,6 +160,10 @@ int startAndRun(const StartupOptions& options) {
         DialogLibrary.check_updates();
     }
 
+    // The register mapped before the login is shown over it: a login the window manager maps
+    // first ends up below the register it belongs to.
+    platform::waitUntilMapped(*form);
+
     KESTREL_LOG("Executing login dialog");
     if (!MainModule->UserManager->LoginDialog(DialogLibrary.login_dialog)) {
         mainWindow.Close();
@@ -213,6 +219,10 @@ int runTavelon(const StartupOptions& options) {
             showMessage("Aplikacja jest już uruchomiona!");
             return 1;
         }
+    } catch (const platform::PrivateFolderError& e) {
+        // The lock's folder is not the user's own: say which and why, so it can be put right.
+        showMessage("Problem z utworzeniem obiektu mutex!\n\n" + runtimeFolderRefusalText(e));
+        return 1;
     } catch (const std::exception&) {
         showMessage("Problem z utworzeniem obiektu mutex!");
         return 1;

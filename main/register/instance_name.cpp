@@ -2,8 +2,10 @@
 
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace tavelon::assets {
 
@@ -15,6 +17,24 @@ void hashBytes(std::uint64_t& hash, const void* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         hash ^= bytes[i];
         hash *= 0x100000001b3ULL;
+    }
+}
+
+// The system's reason in Polish where the user can act on it; the system's own words otherwise.
+std::string systemErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "brak uprawnień";
+    case ENOSPC:
+        return "brak miejsca na dysku";
+    case EROFS:
+        return "system plików jest tylko do odczytu";
+    case ENOENT:
+    case ENOTDIR:
+        return "nie ma folderu nadrzędnego";
+    default:
+        return std::strerror(error);
     }
 }
 
@@ -35,6 +55,39 @@ std::string instanceLockName(const std::vector<std::string>& arguments) {
 
 std::filesystem::path instanceLockFile(const std::vector<std::string>& arguments) {
     return platform::runtimeFolder() / instanceLockName(arguments);
+}
+
+std::string runtimeFolderRefusalText(const platform::PrivateFolderError& error) {
+    using Reason = platform::PrivateFolderError::Reason;
+    const std::string folder = error.folder().string();
+    std::string what;
+    switch (error.reason()) {
+    case Reason::CannotCreate:
+        return "Nie można utworzyć prywatnego folderu programu " + folder + ": " +
+               systemErrorText(error.systemError()) + ".";
+    case Reason::Link:
+        what = "W miejscu prywatnego folderu programu " + folder +
+               " jest dowiązanie symboliczne, a nie folder.";
+        break;
+    case Reason::NotAFolder:
+        what = "W miejscu prywatnego folderu programu " + folder + " jest plik, a nie folder.";
+        break;
+    case Reason::OtherOwner:
+        what = "Prywatny folder programu " + folder + " należy do innego użytkownika (UID " +
+               std::to_string(error.owner()) + ").";
+        break;
+    case Reason::OpenToOthers: {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", error.mode());
+        what = "Prywatny folder programu " + folder +
+               " jest dostępny dla innych użytkowników (uprawnienia " + mode + ", wymagane 0700).";
+        break;
+    }
+    }
+    return what +
+           "\nMógł go tam umieścić ktoś inny, więc ze względów bezpieczeństwa program go nie "
+           "użyje. Usuń go (albo poproś o to administratora) i uruchom program ponownie: "
+           "program utworzy folder na nowo.";
 }
 
 } // namespace tavelon::assets

@@ -153,6 +153,7 @@ psqlodbc_driver() {
 }
 
 # write_odbc_files <folder> <socket folder> <port> <database>
+# With an empty database name the data source names none: the driver takes PGDATABASE's.
 # Writes odbcinst.ini and odbc.ini with the data source TAVELON; no password anywhere.
 write_odbc_files() {
     local dir=$1 sockets=$2 port=$3 db=$4 driver
@@ -173,8 +174,8 @@ INI
 Description = Tavelon on PostgreSQL
 Driver = PostgreSQL Unicode
 Servername = $sockets
-Port = $port
-Database = $db
+Port = $port${db:+
+Database = $db}
 Username = $PG_SUPERUSER
 # Large results are read through a server cursor, a thousand rows at a time, so the driver
 # never holds a whole result in memory beside the program's copy.
@@ -213,7 +214,10 @@ start_private_cluster() {
         exit 1
     fi
     create_database "$sockets" "$port" tavelon "$src/db"
-    write_odbc_files "$work/odbc" "$sockets" "$port" tavelon
+    # The data source names no database: PGDATABASE chooses it, so a test may point the program's
+    # plain "TAVELON" at its own database at any time (the driver manager reads its files once).
+    write_odbc_files "$work/odbc" "$sockets" "$port" ""
+    export PGDATABASE=tavelon
     export ODBCSYSINI=$work/odbc
     export ODBCINI=$work/odbc/odbc.ini
 }

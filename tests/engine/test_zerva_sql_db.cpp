@@ -141,7 +141,8 @@ TEST_F(ZervaSql, AnUnknownDataSourceFailsAtTheFirstStatementNotAtInit) {
 TEST_F(ZervaSql, CloseEndsTheConnectionAndTakesSqlAway) {
     auto sessions = [&] {
         return db()
-            .query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()")
+            .query("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND backend_type = 'client backend'")
             .at(0, 0)
             .integer();
     };

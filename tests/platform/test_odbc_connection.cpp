@@ -271,7 +271,8 @@ TEST_F(OdbcConnection, TwoThreadsWorkAtOnceOnTheirOwnConnections) {
     for (int i = 0; i < 200 && !sawWaiting; ++i) {
         sawWaiting = observer
                          ->query("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                 "AND NOT granted")
+                                 "AND NOT granted AND database = (SELECT oid FROM pg_database "
+                                 "WHERE datname = current_database())")
                          .at(0, 0)
                          .integer() == 1;
         if (!sawWaiting)

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +16,12 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using tavelon::platform::PrivateFolderError;
 using tavelon::platform::programFileName;
 using tavelon::platform::programFolder;
 using tavelon::platform::resourceFile;
 using tavelon::platform::runtimeFolder;
+using tavelon::platform::sharedFolderOwnFolder;
 using tavelon::platform::shippedFileIn;
 using tavelon::platform::userDataFolder;
 
@@ -59,6 +63,98 @@ TEST_F(RuntimeFolderTest, WithoutSessionFolderUsesPerUserTmpFolder) {
     fs::path folder = runtimeFolder();
     EXPECT_EQ(folder, fs::path("/tmp") / ("tavelon-" + std::to_string(::geteuid())));
     EXPECT_EQ(mode(folder), 0700u);
+}
+
+void makeFolder(const fs::path& path, unsigned mode) {
+    fs::create_directory(path);
+    ::chmod(path.c_str(), mode);
+}
+
+// The own folder in a folder everyone writes (what /tmp is to the runtime folder without a
+// session folder): anyone may have made the name first, so whatever stands there is used only
+// when it is the user's own folder of mode 0700, and nothing is repaired.
+TEST(SharedFolderOwnFolder, IsMadePrivateOrRefusedWhenAnyoneElseCouldHaveBeenThere) {
+    using Reason = PrivateFolderError::Reason;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& name)> plant;
+        std::optional<Reason> refused;
+    };
+    const bool root = ::geteuid() == 0;
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) {}, std::nullopt},
+        {"own and private", [](const fs::path& p) { makeFolder(p, 0700); }, std::nullopt},
+        {"a link to a private folder",
+         [](const fs::path& p) {
+             makeFolder(p.string() + "-elsewhere", 0700);
+             fs::create_directory_symlink(p.string() + "-elsewhere", p);
+         },
+         Reason::Link},
+        {"a dangling link",
+         [](const fs::path& p) { fs::create_directory_symlink(p.string() + "-nowhere", p); },
+         Reason::Link},
+        {"a file", [](const fs::path& p) { std::ofstream(p) << "planted"; }, Reason::NotAFolder},
+        {"open to the group", [](const fs::path& p) { makeFolder(p, 0750); }, Reason::OpenToOthers},
+        {"open to everyone", [](const fs::path& p) { makeFolder(p, 0777); }, Reason::OpenToOthers},
+        // Without the right to give a folder away, an open mode stands for another user's.
+        {"another user's",
+         [root](const fs::path& p) {
+             makeFolder(p, 0700);
+             if (root)
+                 EXPECT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+             else
+                 ::chmod(p.c_str(), 0755);
+         },
+         root ? Reason::OtherOwner : Reason::OpenToOthers},
+    };
+    tavelon::test::TemporaryFolder shared("tavelon-shared");
+    ::chmod(shared.path().c_str(), 01777);
+    const std::string name = "tavelon-" + std::to_string(::geteuid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path own = shared / name;
+        std::error_code ignored;
+        fs::remove_all(own, ignored);
+        c.plant(own);
+        struct stat before {};
+        ::lstat(own.c_str(), &before);
+        if (!c.refused) {
+            EXPECT_EQ(sharedFolderOwnFolder(shared.path(), name), own);
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+            struct stat st {};
+            ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+            continue;
+        }
+        try {
+            sharedFolderOwnFolder(shared.path(), name);
+            ADD_FAILURE() << "used";
+        } catch (const PrivateFolderError& e) {
+            EXPECT_EQ(e.reason(), *c.refused) << e.what();
+            EXPECT_EQ(e.folder(), own);
+        }
+        // Left as it was found: no mode changed, nothing made through a link.
+        struct stat after {};
+        ::lstat(own.c_str(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_FALSE(fs::exists(shared / (name + "-nowhere")));
+    }
+}
+
+TEST(SharedFolderOwnFolder, TheRefusalSaysWhatStandsThere) {
+    tavelon::test::TemporaryFolder shared("tavelon-shared");
+    fs::create_directory(shared / "open");
+    ::chmod((shared / "open").c_str(), 0757);
+    try {
+        sharedFolderOwnFolder(shared.path(), "open");
+        ADD_FAILURE() << "used";
+    } catch (const PrivateFolderError& e) {
+        EXPECT_EQ(e.mode(), 0757u);
+        EXPECT_EQ(std::string(e.what()),
+                  (shared / "open").string() + " is open to other users (mode 0757)");
+    }
 }
 
 // The data folder's named folder under $XDG_DATA_HOME, else under $HOME/.local/share: made

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace tavelon::platform;
 
@@ -52,6 +53,21 @@ const TextFile files[] = {
     {"an overlong form", "a\xC0\xAF", TextEncoding::CodePage, false, "aŔŻ", 0, 0, 0},
     {"a text that ends inside a character", "\xC5\x81\xC5", TextEncoding::CodePage, false, "", 1, 2,
      0x81},
+    // Windows-1250 whose bytes are valid UTF-8 too: "Ó" with "Ż" or "Ł", "Ę" with "Ż" would
+    // read as Cyrillic and IPA letters.
+    {"Windows-1250 that reads as UTF-8", "1\tMEBLE R\xD3\xAFNE\r\n2\tST\xD3\xA3\r\n",
+     TextEncoding::CodePage, false, "1\tMEBLE RÓŻNE\r\n2\tSTÓŁ\r\n", 0, 0, 0},
+    {"Windows-1250 that reads as UTF-8 in a word",
+     "CI\xCA\xAF"
+     "AROWY",
+     TextEncoding::CodePage, false, "CIĘŻAROWY", 0, 0, 0},
+    // UTF-8 that reads as Windows-1250 too: words of another script, or Latin letters beside a
+    // lone Greek one.
+    {"UTF-8 in another script", "\xD0\x9E\xD0\xBB\xD0\xB5\xD0\xB3 \xCE\xB1\xCE\xB2",
+     TextEncoding::Utf8, false, "Олег αβ", 0, 0, 0},
+    {"UTF-8 with Polish letters and a Greek one",
+     "opornik 10 k\xCE\xA9, \xC5\xBC\xC3\xB3\xC5\x82ty", TextEncoding::Utf8, false,
+     "opornik 10 kΩ, żółty", 0, 0, 0},
 };
 
 TEST(UserTextFiles, AreReadInTheEncodingTheirBytesShow) {
@@ -100,6 +116,37 @@ TEST(UserTextFiles, ReadInBlocksOfAnySizeDecideAsWhole) {
     EXPECT_TRUE(detector.settled());
     detector.feed("\xC5\x82");
     EXPECT_EQ(detector.encoding(), TextEncoding::CodePage);
+}
+
+// Every pair of Polish letters, in Windows-1250 and in UTF-8, alone, in a word and in a line of
+// a file: some pairs of Windows-1250 are valid UTF-8 as well, and are still read as Polish.
+TEST(UserTextFiles, EveryPairOfPolishLettersIsReadInItsOwnEncoding) {
+    const char* const letters[] = {"Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż",
+                                   "ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż"};
+    int alsoUtf8 = 0;
+    for (const char* first : letters) {
+        for (const char* second : letters) {
+            const std::string pair = std::string(first) + second;
+            for (const std::string& text :
+                 {pair, "X" + pair + "y", pair + " sp. z o.o.", "1\tMEBLE R" + pair + "NE\r\n"}) {
+                SCOPED_TRACE(text);
+                const std::string codePage = utf8ToCodePage(text, kUserTextCodePage);
+                ASSERT_EQ(codePageToUtf8(codePage, kUserTextCodePage), text);
+                alsoUtf8 += isValidUtf8(codePage);
+                for (const auto& [bytes, encoding] : {std::pair{codePage, TextEncoding::CodePage},
+                                                      std::pair{text, TextEncoding::Utf8}}) {
+                    std::string read;
+                    TextEncoding found = encoding == TextEncoding::Utf8 ? TextEncoding::CodePage
+                                                                        : TextEncoding::Utf8;
+                    EXPECT_TRUE(decodeUserText(bytes, read, &found));
+                    EXPECT_EQ(found, encoding);
+                    EXPECT_EQ(read, text);
+                }
+            }
+        }
+    }
+    // The pairs that are valid UTF-8 too are there to be told apart.
+    EXPECT_GT(alsoUtf8, 100);
 }
 
 TEST(UserTextFiles, LinesAreDecodedWithTheColumnOfARefusedByte) {

@@ -45,22 +45,8 @@ std::string readScript(const std::filesystem::path& file) {
     return readFile(file);
 }
 
-} // namespace
-
-std::shared_ptr<odbc::Environment> DatabaseTest::environment() {
-    static std::shared_ptr<odbc::Environment> env = odbc::Environment::create();
-    return env;
-}
-
-const std::string& DatabaseTest::databaseName() {
-    return suiteDatabase;
-}
-
-std::string DatabaseTest::connectionString() {
-    return "DSN=TAVELON;Database=" + suiteDatabase;
-}
-
-void DatabaseTest::runScript(odbc::Connection& connection, const std::string& text) {
+// Runs a file of statements separated by ";" at line ends.
+void runStatements(odbc::Connection& connection, const std::string& text) {
     // Split at ";" ending a line, skipping "--" comment lines: the schema files keep to that form.
     std::istringstream lines(text);
     std::string line;
@@ -83,6 +69,71 @@ void DatabaseTest::runScript(odbc::Connection& connection, const std::string& te
         }
     }
     flush();
+}
+
+// The schema of db/ made once in a process, as the template every suite's database is copied
+// from: copying is far cheaper than running the scripts again for each suite. Dropped at exit.
+class SchemaTemplate {
+public:
+    explicit SchemaTemplate(std::shared_ptr<odbc::Environment> environment)
+        : environment_(std::move(environment))
+        , name_("tvt_" + std::to_string(::getpid()) + "_schema") {
+        odbc::Connection admin(environment_);
+        admin.connect(adminConnectionString());
+        admin.execute("DROP DATABASE IF EXISTS \"" + name_ + "\"");
+        admin.execute("CREATE DATABASE \"" + name_ + "\" ENCODING 'UTF8' TEMPLATE template0");
+        // Closed before any copy: a template with a connection cannot be copied.
+        odbc::Connection target(environment_);
+        target.connect("DSN=TAVELON;Database=" + name_);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(sourcePath("db")))
+            if (entry.path().extension() == ".sql")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            runStatements(target, readScript(file));
+    }
+    ~SchemaTemplate() {
+        try {
+            odbc::Connection admin(environment_);
+            admin.connect(adminConnectionString());
+            admin.execute("DROP DATABASE IF EXISTS \"" + name_ + "\" WITH (FORCE)");
+        } catch (const std::exception&) {
+            // The test cluster is thrown away whole after the run anyway.
+        }
+    }
+    SchemaTemplate(const SchemaTemplate&) = delete;
+    SchemaTemplate& operator=(const SchemaTemplate&) = delete;
+
+    const std::string& name() const { return name_; }
+
+private:
+    std::shared_ptr<odbc::Environment> environment_;
+    std::string name_;
+};
+
+} // namespace
+
+const std::string& DatabaseTest::schemaTemplate() {
+    static const SchemaTemplate made(environment());
+    return made.name();
+}
+
+std::shared_ptr<odbc::Environment> DatabaseTest::environment() {
+    static std::shared_ptr<odbc::Environment> env = odbc::Environment::create();
+    return env;
+}
+
+const std::string& DatabaseTest::databaseName() {
+    return suiteDatabase;
+}
+
+std::string DatabaseTest::connectionString() {
+    return "DSN=TAVELON;Database=" + suiteDatabase;
+}
+
+void DatabaseTest::runScript(odbc::Connection& connection, const std::string& text) {
+    runStatements(connection, text);
 }
 
 void DatabaseTest::loadScript(const std::string& file) {
@@ -113,20 +164,11 @@ void DatabaseTest::SetUpTestSuite() {
     suiteDatabase = "tvt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
                     suite.substr(0, 30);
 
+    const std::string& schema = schemaTemplate();
     odbc::Connection admin(environment());
     admin.connect(adminConnectionString());
     admin.execute("DROP DATABASE IF EXISTS \"" + suiteDatabase + "\"");
-    admin.execute("CREATE DATABASE \"" + suiteDatabase + "\" ENCODING 'UTF8' TEMPLATE template0");
-
-    odbc::Connection target(environment());
-    target.connect(connectionString());
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(tavelon::test::sourcePath("db")))
-        if (entry.path().extension() == ".sql")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files)
-        runScript(target, readScript(file));
+    admin.execute("CREATE DATABASE \"" + suiteDatabase + "\" TEMPLATE \"" + schema + "\"");
 }
 
 void DatabaseTest::keepTables(const std::vector<std::string>& tables) {

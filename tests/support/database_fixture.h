@@ -47,6 +47,9 @@ protected:
     static void loadSampleData();
 
 private:
+    // The database every suite's own is copied from.
+    static const std::string& schemaTemplate();
+
     std::unique_ptr<odbc::Connection> connection_;
 };
 

@@ -1,3 +1,5 @@
+#include "tests/support/toolkit_asserts.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
+    tavelon::test::failTestsOnToolkitAsserts();
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -28,5 +31,5 @@ int main(int argc, char** argv) {
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return result;
+    return tavelon::test::toolkitAssertedOutsideTests() ? 1 : result;
 }

@@ -72,7 +72,9 @@ protected:
             steps_.pop_front();
         }
         auto timer = std::make_shared<wxTimer>();
-        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        // The time for the window to come on screen; once the step has begun, it takes as long
+        // as it takes (it may run windows and boxes of its own).
+        const wxLongLong end = wxGetLocalTimeMillis() + 30000;
         wxWeakRef<wxDialog> target(dialog);
         auto acted = std::make_shared<bool>(false);
         wxTimer* own = timer.get();
@@ -82,16 +84,22 @@ protected:
                 timer->Stop();
                 return;
             }
-            if (!*acted && target->IsShownOnScreen()) {
+            if (*acted) {
+                // Ended by the step or the program: the loop may still be unwinding, and a
+                // second end would be the toolkit's "EndModal called twice".
+                if (!target->IsModal())
+                    timer->Stop();
+            } else if (target->IsShownOnScreen()) {
                 *acted = true;
                 if (step)
                     step(target.get());
-                else
+                else if (target->IsModal())
                     target->EndModal(wxID_CANCEL);
             } else if (wxGetLocalTimeMillis() > end) {
                 timedOut = true;
                 timer->Stop();
-                target->EndModal(wxID_CANCEL);
+                if (target->IsModal())
+                    target->EndModal(wxID_CANCEL);
             }
         });
         timer->Start(30);
@@ -111,7 +119,7 @@ private:
     int showBox(wxDialog* box) {
         auto timer = std::make_shared<wxTimer>();
         wxWeakRef<wxDialog> target(box);
-        const wxLongLong shownBy = wxGetLocalTimeMillis() + 10000;
+        const wxLongLong shownBy = wxGetLocalTimeMillis() + 30000;
         auto seen = std::make_shared<wxLongLong>(0);
         wxTimer* own = timer.get();
         timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
@@ -126,7 +134,8 @@ private:
                 if (*seen == 0)
                     timedOut = true;
                 own->Stop();
-                target->EndModal(wxID_OK);
+                if (target->IsModal())
+                    target->EndModal(wxID_OK);
             }
         });
         timer->Start(30);
@@ -178,36 +187,11 @@ private:
     wxWeakRef<wxFrame> frame_;
 };
 
-// A suite database reached by the library through its data source TAVELON: the suite's ODBC
-// files without a database of their own, so the driver takes the one PGDATABASE names. Set
-// before the process's first connection, since the driver manager reads its files once.
+// A suite database reached by the library through its data source TAVELON: the run's data
+// source names no database (scripts/lib/common.sh), so the driver takes the one PGDATABASE names,
+// set for each test.
 class LibraryHostTest : public DatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        const char* systemFolder = std::getenv("ODBCSYSINI");
-        const char* userFile = std::getenv("ODBCINI");
-        ASSERT_TRUE(systemFolder && userFile) << "the ODBC files of the test run are not set";
-        odbcFolder_ = std::make_unique<TemporaryFolder>("tavelon-host-odbc");
-        std::filesystem::copy_file(std::filesystem::path(systemFolder) / "odbcinst.ini",
-                                   *odbcFolder_ / "odbcinst.ini");
-        std::ifstream in(userFile);
-        std::ofstream out(*odbcFolder_ / "odbc.ini");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("Database", 0) != 0)
-                out << line << "\n";
-        out.close();
-        runFiles_ = {systemFolder, userFile};
-        ::setenv("ODBCSYSINI", odbcFolder_->path().c_str(), 1);
-        ::setenv("ODBCINI", (*odbcFolder_ / "odbc.ini").c_str(), 1);
-        DatabaseTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite() {
-        DatabaseTest::TearDownTestSuite();
-        ::setenv("ODBCSYSINI", runFiles_.first.c_str(), 1);
-        ::setenv("ODBCINI", runFiles_.second.c_str(), 1);
-        odbcFolder_.reset();
-    }
-
     void SetUp() override {
         DatabaseTest::SetUp();
         const char* previous = std::getenv("PGDATABASE");
@@ -236,8 +220,6 @@ protected:
     platform::DynamicLibrary& library() { return library_; }
 
 private:
-    static inline std::unique_ptr<TemporaryFolder> odbcFolder_;
-    static inline std::pair<std::string, std::string> runFiles_;
     std::optional<std::string> previousDatabase_;
     platform::DynamicLibrary library_;
 };

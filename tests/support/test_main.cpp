@@ -1,3 +1,5 @@
+#include "tests/support/toolkit_asserts.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,5 +9,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    tavelon::test::failTestsOnToolkitAsserts();
+    const int result = RUN_ALL_TESTS();
+    return tavelon::test::toolkitAssertedOutsideTests() ? 1 : result;
 }

@@ -110,7 +110,9 @@ inline void pumpEvents(int rounds = 40) {
 }
 
 // Turns the event loop, idle processing included, until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 5000) {
+// The default time is long, for a machine busy with other work: it is only waited out when the
+// condition never holds, which fails the test anyway.
+inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 20000) {
     const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
     while (!condition()) {
         if (wxGetLocalTimeMillis() > end)
@@ -130,7 +132,7 @@ inline void settle(long milliseconds = 300) {
 // Turns the event loop until the window is on the screen and the window manager has done with
 // it: its place and size unchanged over a tenth of a second. A newly started window manager
 // frames and places a window some time after the toolkit shows it.
-inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 5000) {
+inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
     wxRect last;
     wxLongLong since = 0;
     return waitFor(
@@ -158,9 +160,10 @@ public:
     using Finder = std::function<T*()>;
 
     explicit WhenShown(std::vector<Step> steps,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30),
                        int ending = wxID_ABORT, Finder find = &modalWindow<T>)
         : steps_(std::move(steps))
+        , timeout_(timeout)
         , deadline_(std::chrono::steady_clock::now() + timeout)
         , ending_(ending)
         , find_(std::move(find)) {
@@ -197,7 +200,10 @@ public:
             acted_ = window;
             const bool outer = inStep_;
             inStep_ = true;
+            // The time-out counts from the last step: a step may take long on a busy machine.
+            deadline_ = std::chrono::steady_clock::now() + timeout_;
             steps_[next_++](*window);
+            deadline_ = std::chrono::steady_clock::now() + timeout_;
             inStep_ = outer;
             return;
         }
@@ -213,6 +219,7 @@ public:
 
 private:
     std::vector<Step> steps_;
+    std::chrono::milliseconds timeout_;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t next_ = 0;
     int ending_;

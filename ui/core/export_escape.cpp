@@ -74,8 +74,10 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
                                                                  : kPrintable;
     const auto plain = [&plainBytes](unsigned char b) { return plainBytes[b]; };
     std::size_t i = 0;
+    // A first character that starts a formula, or that a spreadsheet drops before one, or a
+    // quote that would make the reader take the field for a quoted one.
     if (options.guardFormula && !options.charactersOnly && !bytes.empty() &&
-        std::string_view("=+-@").find(bytes.front()) != std::string_view::npos) {
+        std::string_view("=+-@\"\t\r").find(bytes.front()) != std::string_view::npos) {
         hexByte(static_cast<unsigned char>(bytes.front()));
         i = 1;
     }

@@ -27,8 +27,10 @@ struct EscapeOptions {
     // page lacks (for texts such as a header line, which no one reads back).
     bool charactersOnly = false;
     // A text that a spreadsheet program would take for a formula (one that starts with "=",
-    // "+", "-" or "@") has its first character written \xhh: opened in a spreadsheet it stays
-    // text, read back it is the same text. Numbers keep their sign: leave this off for them.
+    // "+", "-", "@", a tab or a carriage return) or for a quoted field (one that starts with a
+    // double quote) has its first character written \xhh: opened in a spreadsheet or read by
+    // a CSV reader it stays the same text, and read back too. Numbers keep their sign: leave
+    // this off for them.
     bool guardFormula = false;
 };
 

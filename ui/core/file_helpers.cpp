@@ -11,6 +11,7 @@
 #include <wx/stream.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -117,10 +118,39 @@ bool writeFile(const wxString& path, const wxString& text) {
 wxString tempFileName(const wxString& name) {
     try {
         return wxString::FromUTF8((platform::runtimeFolder() / name.utf8_string()).string());
+    } catch (const platform::PrivateFolderError& e) {
+        wxLogError(_("The temporary file cannot be made: %s."), privateFolderProblem(e));
+        return wxString();
     } catch (const std::exception& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
         return wxString();
     }
+}
+
+wxString privateFolderProblem(const platform::PrivateFolderError& error) {
+    using Reason = platform::PrivateFolderError::Reason;
+    const wxString folder = wxString::FromUTF8(error.folder().string());
+    wxString what;
+    switch (error.reason()) {
+    case Reason::CannotCreate:
+        what = wxString::Format(_("%s cannot be created (%s)"), folder,
+                                wxString::FromUTF8(std::strerror(error.systemError())));
+        break;
+    case Reason::Link:
+        what = wxString::Format(_("%s is a symbolic link, not a folder"), folder);
+        break;
+    case Reason::NotAFolder:
+        what = wxString::Format(_("%s is not a folder"), folder);
+        break;
+    case Reason::OtherOwner:
+        what = wxString::Format(_("%s belongs to another user (UID %u)"), folder, error.owner());
+        break;
+    case Reason::OpenToOthers:
+        what = wxString::Format(_("%s is open to other users (mode %04o, 0700 required)"), folder,
+                                error.mode());
+        break;
+    }
+    return wxString::Format(_("the program's private folder cannot be used (%s)"), what);
 }
 
 wxString applicationDir() {

@@ -7,6 +7,10 @@
 
 class wxInputStream;
 
+namespace tavelon::platform {
+class PrivateFolderError;
+}
+
 namespace tavelon::ui {
 
 // The next line of the stream: its bytes up to a line feed, a carriage return, or a carriage
@@ -24,6 +28,10 @@ bool writeFile(const wxString& path, const wxString& text);
 // A file of this name in the user's private temporary folder; the file is not created. Empty,
 // with the reason logged, when that folder cannot be made safely.
 wxString tempFileName(const wxString& name);
+
+// Why a private folder of the program cannot be used, as the user reads it inside a sentence:
+// the folder and what stands there.
+wxString privateFolderProblem(const platform::PrivateFolderError& error);
 
 // The folder of the running program's executable (platform::programFolder), without a
 // trailing "/".

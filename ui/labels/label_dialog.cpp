@@ -3,6 +3,7 @@
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/reentry_guard.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -34,6 +35,7 @@ public:
 
     wxString viewSql;
     int itemId;
+    ReentryGuard printing;
     wxRadioButton* singleItemRadio = nullptr;
     wxRadioButton* viewItemsRadio = nullptr;
     wxRadioButton* singleLocationRadio = nullptr;
@@ -105,6 +107,9 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
 
 void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
     LabelDialog* owner = interfaceObject();
+    const auto turn = printing.enter(owner->FindWindow(wxID_OK));
+    if (!turn)
+        return;
     owner->EndModal(wxID_OK);
     Database* database = Database::get();
     if (!database) {

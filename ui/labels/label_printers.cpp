@@ -29,6 +29,13 @@ void logError(const char* utf8) {
     wxLogError("%s", wxString::FromUTF8(utf8));
 }
 
+// The run's own message, then what the user needs to put it right.
+void logError(const char* utf8, const wxString& queue, const platform::PrintProblem& problem) {
+    const wxString why = printProblemText(queue, problem);
+    wxLogError("%s",
+               why.empty() ? wxString::FromUTF8(utf8) : wxString::FromUTF8(utf8) + "\n" + why);
+}
+
 // The toolkit's own caption of a message box, as the other finishing messages have it.
 std::string messageCaption() {
     return wxGetTranslation("Message").utf8_string();
@@ -195,9 +202,10 @@ PrinterDriverLabelPrinter::PrinterDriverLabelPrinter(const wxString& printerName
 PrinterDriverLabelPrinter::~PrinterDriverLabelPrinter() = default;
 
 bool PrinterDriverLabelPrinter::open() {
-    destination_ = platform::PrintQueue::current().open(printerName_.utf8_string());
+    platform::PrintProblem problem;
+    destination_ = platform::PrintQueue::current().open(printerName_.utf8_string(), problem);
     if (!destination_) {
-        logError("Problem z otwarciem drukarki");
+        logError("Problem z otwarciem drukarki", printerName_, problem);
         return false;
     }
     return true;
@@ -242,12 +250,14 @@ bool PrinterDriverLabelPrinter::endLabel() {
 }
 
 void PrinterDriverLabelPrinter::fail(const char* message) {
+    const platform::PrintProblem problem =
+        destination_ ? destination_->problem() : platform::PrintProblem{};
     // A job left half-sent would print a broken label or hold the queue.
     if (destination_ && job_ != 0)
         destination_->cancelJob(job_);
     job_ = 0;
     destination_.reset();
-    logError(message);
+    logError(message, printerName_, problem);
 }
 
 void PrinterDriverLabelPrinter::finish(bool completed) {
@@ -256,14 +266,55 @@ void PrinterDriverLabelPrinter::finish(bool completed) {
         tellDelivered("Zadanie wydruku etykiet wysłane do drukarki.");
 }
 
-bool enum_printers(wxArrayString& names) {
+wxString printProblemText(const wxString& queue, const platform::PrintProblem& problem) {
+    using platform::PrintFailure;
+    switch (problem.failure) {
+    case PrintFailure::None:
+        break;
+    case PrintFailure::Unreachable:
+        return queue.empty()
+                   ? _("The print service cannot be reached: it does not answer.")
+                   : wxString::Format(
+                         _("The print service cannot be reached: it does not answer (queue "
+                           "\"%s\")."),
+                         queue);
+    case PrintFailure::NoAnswer:
+        return queue.empty()
+                   ? wxString::Format(_("The print service did not answer within %d seconds."),
+                                      platform::printServiceAnswerSeconds)
+                   : wxString::Format(
+                         _("The print service did not answer within %d seconds (queue \"%s\")."),
+                         platform::printServiceAnswerSeconds, queue);
+    case PrintFailure::NoQueue:
+        return wxString::Format(_("The print service has no queue named \"%s\": choose the label "
+                                  "printer again in the program's settings."),
+                                queue);
+    case PrintFailure::Refused:
+        if (queue.empty())
+            return wxString::Format(_("The print service answered with an error: %s"),
+                                    wxString::FromUTF8(problem.serviceText));
+        return wxString::Format(_("The print service answered the queue \"%s\" with an error: %s"),
+                                queue, wxString::FromUTF8(problem.serviceText));
+    }
+    return wxString();
+}
+
+bool listPrinters(wxArrayString& names, wxString& problem) {
     names.clear();
     std::vector<std::string> found;
-    if (!platform::PrintQueue::current().destinations(found))
+    platform::PrintProblem failure;
+    if (!platform::PrintQueue::current().destinations(found, failure)) {
+        problem = printProblemText(wxString(), failure);
         return false;
+    }
     for (const std::string& name : found)
         names.push_back(wxString::FromUTF8(name));
     return true;
+}
+
+bool enum_printers(wxArrayString& names) {
+    wxString ignored;
+    return listPrinters(names, ignored);
 }
 
 } // namespace tavelon::ui

@@ -13,7 +13,8 @@
 
 namespace tavelon::platform {
 class PrintDestination;
-}
+struct PrintProblem;
+} // namespace tavelon::platform
 
 namespace tavelon::ui {
 
@@ -119,5 +120,11 @@ private:
 // The print queue's destinations, for the label settings; false, with the list empty, when the
 // scheduler cannot be asked.
 bool enum_printers(wxArrayString& names);
+// The same, with the reason for the user in problem when the scheduler cannot be asked.
+bool listPrinters(wxArrayString& names, wxString& problem);
+
+// What the user needs after a print service's failure: the queue (when there is one) and
+// whether the service answered. Empty for no failure.
+wxString printProblemText(const wxString& queue, const platform::PrintProblem& problem);
 
 } // namespace tavelon::ui

@@ -2,6 +2,8 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/polish_locale.h"
+#include "platform/wx/prompter_log.h"
+#include "platform/wx/toolkit_assertions.h"
 #include "platform/wx/wx_prompter.h"
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
@@ -34,39 +36,6 @@ const char* const libraryCaption = "Tavelon";
 std::string utf8(const wxString& text) {
     return std::string(text.utf8_str());
 }
-
-// Shows the logged errors, warnings and messages through the prompter when the log is flushed:
-// the log target of a toolkit that the library started itself.
-class PrompterLog : public wxLog {
-public:
-    void Flush() override {
-        wxLog::Flush();
-        if (messages_.empty())
-            return;
-        wxString text;
-        for (const wxString& message : messages_)
-            text += (text.empty() ? "" : "\n") + message;
-        const MessageKind kind = worst_ <= wxLOG_Error     ? MessageKind::Error
-                                 : worst_ == wxLOG_Warning ? MessageKind::Warning
-                                                           : MessageKind::Information;
-        messages_.clear();
-        worst_ = wxLOG_Message;
-        Prompter::current().message(kind, libraryCaption, utf8(text));
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
-        if (level > wxLOG_Message)
-            return;
-        messages_.push_back(message);
-        if (level < worst_)
-            worst_ = level;
-    }
-
-private:
-    std::vector<wxString> messages_;
-    wxLogLevel worst_ = wxLOG_Message;
-};
 
 // What startLibrary made; stopLibrary undoes it.
 struct LibraryState {
@@ -104,9 +73,11 @@ bool startToolkit(LibraryState& s) {
         return false;
     }
     s.toolkitStarted = true;
+    // A toolkit assertion goes to the log, never into the toolkit's English box.
+    platform::logToolkitAssertions();
     // Messages are shown through the prompter, as everywhere in the library. The toolkit owns
     // its log target and deletes it when it stops.
-    delete wxLog::SetActiveTarget(new PrompterLog);
+    delete wxLog::SetActiveTarget(new platform::PrompterLog(libraryCaption));
     s.locale = std::make_unique<wxLocale>();
     // Polish texts; numbers keep the C form, as SQL texts and stored values are written with ".".
     platform::initPolishLocale(*s.locale);

@@ -1,5 +1,6 @@
 #include "ui/reports/html_browser_web.h"
 
+#include "platform/prompter.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
 #include "ui/reports/print_fit.h"
@@ -48,6 +49,10 @@ struct HtmlBrowser_web::Implementation {
     wxWebView* webView = nullptr;
     // The page's base address: the program's folder.
     wxString pageUrl;
+    // Whether the engine took the rules that keep a page from loading anything from outside;
+    // why not, when it did not.
+    bool guarded = false;
+    wxString unguarded;
     wxString header;
     wxPrintData printData;
     PrintScaling scaling = PrintScaling::shrinkToFit;
@@ -61,8 +66,9 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
     d.webView = wxWebView::New(this, wxID_ANY);
     const wxString folder = applicationDir();
     d.pageUrl = wxFileSystem::FileNameToURL(wxFileName::DirName(folder));
-    guardWebView(*d.webView, d.pageUrl,
-                 wxFileSystem::FileNameToURL(wxFileName::DirName(folder + "/resources")));
+    d.guarded = guardWebView(
+        *d.webView, d.pageUrl,
+        wxFileSystem::FileNameToURL(wxFileName::DirName(folder + "/resources")), d.unguarded);
     box->Add(d.webView, 1, wxEXPAND);
     SetSizer(box);
 }
@@ -77,7 +83,21 @@ wxPrintData& HtmlBrowser_web::printData() {
     return d_->printData;
 }
 
+bool HtmlBrowser_web::refusedUnguarded() const {
+    if (d_->guarded)
+        return false;
+    platform::Prompter::current().message(
+        platform::MessageKind::Error, _("Report").utf8_string(),
+        wxString::Format(_("The report cannot be shown: %s.\nWithout its content filter the page "
+                           "could load files from outside the program, so it is not shown."),
+                         d_->unguarded)
+            .utf8_string());
+    return true;
+}
+
 void HtmlBrowser_web::setPage(const wxString& html) {
+    if (refusedUnguarded())
+        return;
     d_->webView->SetPage(html, d_->pageUrl);
 }
 
@@ -131,6 +151,8 @@ HtmlBrowser_web::PrintedPages HtmlBrowser_web::printedPages() {
 }
 
 void HtmlBrowser_web::preview(const wxString&) {
+    if (refusedUnguarded())
+        return;
     const PrintedPages pages = printedPages();
     if (!pages.pages)
         return;
@@ -152,6 +174,8 @@ void HtmlBrowser_web::preview(const wxString&) {
 }
 
 void HtmlBrowser_web::print(const wxString&, bool showDialog) {
+    if (refusedUnguarded())
+        return;
     const PrintedPages pages = printedPages();
     if (!pages.pages)
         return;

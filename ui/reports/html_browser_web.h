@@ -21,7 +21,9 @@ public:
     HtmlBrowser_web(wxWindow* parent, const wxSize& size = wxDefaultSize);
     ~HtmlBrowser_web() override;
 
-    // Shows the page, relative addresses in it taken from the program's folder.
+    // Shows the page, relative addresses in it taken from the program's folder. When the engine
+    // did not take the rules that keep a page from loading anything from outside, no page is
+    // shown, previewed or printed: the user is told why instead.
     void setPage(const wxString& html) override;
     void setHeader(const wxString& header) override;
     // The engine prints what it shows: the text given is not looked at.
@@ -37,6 +39,9 @@ public:
     struct Implementation;
 
 private:
+    // True, after telling the user why, when no page may be shown.
+    bool refusedUnguarded() const;
+
     // The shown page as PDF pages and the paper's turn and scale they are printed at: upright,
     // or turned and drawn smaller as far as the page's width needs (print_fit.h); null pages,
     // with the reason logged, when the engine cannot make them.

@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/reentry_guard.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -72,6 +73,7 @@ public:
     wxString viewDocumentsSql;
     wxRadioButton* singleDocumentRadio = nullptr;
     wxRadioButton* viewDocumentsRadio = nullptr;
+    ReentryGuard printing;
 };
 
 DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,
@@ -108,6 +110,9 @@ DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentS
 
 void DocumentDialog::ImplementationWIP::okClicked(wxCommandEvent&) {
     DocumentDialog* owner = interfaceObject();
+    const auto turn = printing.enter(owner->FindWindow(wxID_OK));
+    if (!turn)
+        return;
     owner->EndModal(wxID_OK);
     printDocuments(owner->GetParent(),
                    singleDocumentRadio->GetValue() ? singleDocumentSql : viewDocumentsSql, 1);

@@ -1,13 +1,16 @@
 #include "ui/reports/web_view_guard.h"
 
+#include "platform/paths.h"
 #include "ui/core/file_helpers.h"
 
 #include <webkit2/webkit2.h>
 
+#include <wx/intl.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -42,23 +45,36 @@ wxString jsonString(const wxString& text) {
 struct Compiled {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
+    // The engine's reason when it refused the rules.
+    wxString error;
 };
 
 const char* const compiledKey = "tavelon-compiled";
 
 void onCompiled(GObject* store, GAsyncResult* result, gpointer) {
     auto* compiled = static_cast<Compiled*>(g_object_get_data(store, compiledKey));
+    GError* error = nullptr;
     compiled->filter = webkit_user_content_filter_store_save_finish(
-        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, nullptr);
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (error) {
+        compiled->error = wxString::FromUTF8(error->message);
+        g_error_free(error);
+    }
     compiled->done = true;
 }
 
-// The rules compiled by the engine into a filter; null when that failed or took too long.
-WebKitUserContentFilter* compileRules(const wxString& rules) {
-    const wxString folder = tempFileName("web-filters");
-    if (folder.empty())
+// The rules compiled by the engine into a filter; null, with the reason in problem, when that
+// failed or took too long.
+WebKitUserContentFilter* compileRules(const wxString& rules, wxString& problem) {
+    std::filesystem::path folder;
+    try {
+        folder = platform::runtimeFolder() / "web-filters";
+    } catch (const platform::PrivateFolderError& e) {
+        problem = wxString::Format(_("the page's content filter cannot be prepared, as %s"),
+                                   privateFolderProblem(e));
         return nullptr;
-    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.utf8_str());
+    }
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
     const wxScopedCharBuffer text = rules.utf8_str();
     GBytes* source = g_bytes_new(text.data(), text.length());
     // The answer's state belongs to the store, which the pending answer keeps alive: a late
@@ -78,7 +94,14 @@ WebKitUserContentFilter* compileRules(const wxString& rules) {
         if (!g_main_context_iteration(nullptr, FALSE))
             wxMilliSleep(1);
     WebKitUserContentFilter* filter = nullptr;
-    if (compiled->done)
+    if (!compiled->done)
+        problem = wxString::Format(
+            _("the web engine did not prepare the page's content filter within %ld seconds"),
+            compileTimeoutMs / 1000);
+    else if (!compiled->filter)
+        problem = wxString::Format(_("the web engine refused the page's content filter (%s)"),
+                                   compiled->error);
+    else
         std::swap(filter, compiled->filter);
     g_object_unref(store);
     return filter;
@@ -104,10 +127,13 @@ wxString contentRules(const wxString& pageUrl, const wxString& resourcesUrl) {
            "},\"action\":{\"type\":\"ignore-previous-rules\"}}]";
 }
 
-void guardWebView(wxWebView& view, const wxString& pageUrl, const wxString& resourcesUrl) {
+bool guardWebView(wxWebView& view, const wxString& pageUrl, const wxString& resourcesUrl,
+                  wxString& problem) {
     auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
-    if (!webView || !WEBKIT_IS_WEB_VIEW(webView))
-        return;
+    if (!webView || !WEBKIT_IS_WEB_VIEW(webView)) {
+        problem = _("the web view does not take content filters");
+        return false;
+    }
     WebKitSettings* settings = webkit_web_view_get_settings(webView);
     webkit_settings_set_enable_javascript_markup(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -115,13 +141,13 @@ void guardWebView(wxWebView& view, const wxString& pageUrl, const wxString& reso
         if (!pageMayLoad(event.GetURL(), pageUrl, resourcesUrl))
             event.Veto();
     });
-    if (WebKitUserContentFilter* filter = compileRules(contentRules(pageUrl, resourcesUrl))) {
-        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(webView),
-                                               filter);
-        webkit_user_content_filter_unref(filter);
-    } else {
-        webkit_settings_set_auto_load_images(settings, FALSE);
-    }
+    WebKitUserContentFilter* filter = compileRules(contentRules(pageUrl, resourcesUrl), problem);
+    if (!filter)
+        return false;
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(webView),
+                                           filter);
+    webkit_user_content_filter_unref(filter);
+    return true;
 }
 
 } // namespace tavelon::ui

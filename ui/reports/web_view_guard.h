@@ -20,7 +20,9 @@ wxString contentRules(const wxString& pageUrl, const wxString& resourcesUrl);
 
 // Turns scripts of the page's markup off, vetoes navigation elsewhere and blocks every other
 // load, before the view shows a page. Waits for the engine to take the rules; when it does not,
-// the view loads no images either (the page's own styles and text still show).
-void guardWebView(wxWebView& view, const wxString& pageUrl, const wxString& resourcesUrl);
+// false with the reason in problem (words for the user): nothing would stop the page's style
+// sheets, fonts, sounds or films, so the view must show no page.
+bool guardWebView(wxWebView& view, const wxString& pageUrl, const wxString& resourcesUrl,
+                  wxString& problem);
 
 } // namespace tavelon::ui

@@ -162,6 +162,9 @@ ProgramSettings SettingsDialog::Implementation::collect() const {
 }
 
 void SettingsDialog::Implementation::okClicked(wxCommandEvent&) {
+    const auto turn = saving.enter(dialog->FindWindow(wxID_OK));
+    if (!turn)
+        return;
     const ProgramSettings chosen = collect();
     const SettingsWriteResult result = writeProgramSettings(*settings, chosen);
     if (!result.saved) {

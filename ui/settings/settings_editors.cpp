@@ -193,8 +193,11 @@ void SettingsDialog::Implementation::editLabelLayout() {
 
 void SettingsDialog::Implementation::chooseLabelPrinter() {
     wxArrayString printers;
-    if (!enum_printers(printers))
+    wxString problem;
+    if (!listPrinters(printers, problem)) {
+        wxLogError("%s", _("The list of printers cannot be read.") + "\n" + problem);
         return;
+    }
     wxSingleChoiceDialog choice(dialog, fromUtf8("Wybierz drukarkę dla wydruku etykiet:"),
                                 fromUtf8("Wybierz drukarkę"), printers);
     choice.SetName("labelPrinterChoice");

@@ -2,6 +2,7 @@
 
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/reentry_guard.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/cpt720_device.h"
@@ -34,6 +35,7 @@ struct CommunicationDialog::Implementation : public wxEvtHandler {
     wxRadioButton* itemBaseRadio = nullptr;
     wxRadioButton* locationsRadio = nullptr;
     wxRadioButton* commissionsRadio = nullptr;
+    ReentryGuard starting;
 
     void build();
     wxRadioButton* addChoice(wxStaticBoxSizer* box, const char* label, const char* explanation,
@@ -101,6 +103,9 @@ ExchangeKind CommunicationDialog::Implementation::chosen() const {
 }
 
 void CommunicationDialog::Implementation::startClicked(wxCommandEvent&) {
+    const auto turn = starting.enter(dialog->FindWindow(wxID_OK));
+    if (!turn)
+        return;
     // Hidden at once; the exchange runs before the modal loop ends, its windows owned by the
     // hidden dialog.
     const ExchangeKind kind = chosen();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace tavelon::ui {
 
@@ -147,6 +148,12 @@ bool isTimestamp(const std::string& serverType) {
     return serverType.rfind("timestamp", 0) == 0 || serverType == "datetime";
 }
 
+// A server's type none of whose values is an empty text.
+bool hasNoEmptyValue(const std::string& serverType) {
+    return isTimestamp(serverType) || serverType == "interval" || serverType == "boolean" ||
+           serverType == "uuid";
+}
+
 } // namespace
 
 LineReader::LineReader(const wxString& path) {
@@ -195,7 +202,7 @@ bool LineReader::fill() {
     return got > 0;
 }
 
-bool LineReader::next(std::string& line) {
+bool LineReader::next(std::string& line, std::string_view* end) {
     std::size_t scanned = 0;
     while (true) {
         const char* start = buffer_.data() + begin_;
@@ -223,9 +230,10 @@ bool LineReader::next(std::string& line) {
             }
             start = buffer_.data() + begin_;
             line.assign(start, at);
-            std::size_t consumed = at + 1;
-            if (start[at] == '\r' && at + 1 < end_ - begin_ && start[at + 1] == '\n')
-                ++consumed;
+            const bool crLf = start[at] == '\r' && at + 1 < end_ - begin_ && start[at + 1] == '\n';
+            const std::size_t consumed = at + (crLf ? 2 : 1);
+            if (end)
+                *end = crLf ? "\r\n" : start[at] == '\r' ? "\r" : "\n";
             begin_ += consumed;
             position_ += static_cast<std::int64_t>(consumed);
             return true;
@@ -236,6 +244,8 @@ bool LineReader::next(std::string& line) {
                 return false;
             // The last line, without an end.
             line.assign(buffer_.data() + begin_, end_ - begin_);
+            if (end)
+                *end = "";
             position_ += static_cast<std::int64_t>(end_ - begin_);
             begin_ = end_;
             return true;
@@ -257,6 +267,160 @@ void splitFields(std::string_view line, char delimiter, std::vector<std::string_
     }
 }
 
+RecordReader::RecordReader(char delimiter, NextLine nextLine)
+    : delimiter_(delimiter)
+    , nextLine_(std::move(nextLine)) {}
+
+bool RecordReader::take() {
+    if (lines_.size() == used_)
+        lines_.emplace_back();
+    TextLine& line = lines_[used_];
+    if (!ahead_.empty()) {
+        std::swap(line, ahead_.front());
+        ahead_.pop_front();
+    } else if (nextLine_(line)) {
+        ++taken_;
+    } else {
+        return false;
+    }
+    ++used_;
+    return true;
+}
+
+// The record's lines from the given one on are read again as the next record's.
+void RecordReader::giveBack(std::size_t from) {
+    for (std::size_t i = used_; i-- > from;) {
+        ahead_.emplace_front();
+        std::swap(ahead_.front(), lines_[i]);
+    }
+    used_ = from;
+}
+
+void RecordReader::restart() {
+    spans_.clear();
+    field_ = 0;
+    open_ = false;
+    doubled_ = false;
+    searchFrom_ = 0;
+    end_ = 0;
+}
+
+bool RecordReader::scan(bool atEnd) {
+    const std::string_view text = record_;
+    const std::size_t size = text.size();
+    const char stops[] = {delimiter_, '\r', '\n'};
+    const std::string_view stop(stops, sizeof stops);
+    while (true) {
+        if (!open_ && field_ < size && text[field_] == '"') {
+            open_ = true;
+            doubled_ = false;
+            searchFrom_ = field_ + 1;
+        }
+        if (open_) {
+            std::size_t quote = searchFrom_;
+            bool enclosed = false;
+            while ((quote = text.find('"', quote)) != std::string_view::npos) {
+                if (quote + 1 < size && text[quote + 1] == '"') {
+                    doubled_ = true;
+                    quote += 2;
+                    continue;
+                }
+                // A closing quote stands only before the delimiter or the end of the line.
+                enclosed =
+                    quote + 1 == size || stop.find(text[quote + 1]) != std::string_view::npos;
+                break;
+            }
+            if (quote == std::string_view::npos && !atEnd) {
+                searchFrom_ = size;
+                return false;
+            }
+            open_ = false;
+            if (enclosed) {
+                spans_.push_back({field_ + 1, quote - field_ - 1, doubled_});
+                const std::size_t after = quote + 1;
+                if (after < size && text[after] == delimiter_) {
+                    field_ = after + 1;
+                    continue;
+                }
+                end_ = after;
+                return true;
+            }
+        }
+        // The text up to the next delimiter or line end, as it stands.
+        const std::size_t at = text.find_first_of(stop, field_);
+        const std::size_t fieldEnd = at == std::string_view::npos ? size : at;
+        spans_.push_back({field_, fieldEnd - field_, false});
+        if (fieldEnd < size && text[fieldEnd] == delimiter_) {
+            field_ = fieldEnd + 1;
+            continue;
+        }
+        end_ = fieldEnd;
+        return true;
+    }
+}
+
+bool RecordReader::next(std::vector<std::string_view>& fields) {
+    used_ = 0;
+    if (!take())
+        return false;
+    firstLine_ = taken_ - static_cast<long>(ahead_.size());
+    if (lines_.front().text.find('"') == std::string::npos) {
+        // Most lines hold no quote: their fields are viewed where they stand.
+        splitFields(lines_.front().text, delimiter_, fields);
+        return true;
+    }
+    record_ = lines_.front().text;
+    const std::size_t firstSize = record_.size();
+    starts_.assign(1, 0);
+    restart();
+    bool closed = scan(false);
+    while (!closed) {
+        if (record_.size() > kMostQuotedBytes || !take()) {
+            // No closing quote: the opening one is taken as it stands, on its own line.
+            giveBack(1);
+            starts_.resize(1);
+            record_.resize(firstSize);
+            restart();
+            closed = scan(true);
+            break;
+        }
+        record_ += lines_[used_ - 2].end;
+        starts_.push_back(record_.size());
+        record_ += lines_[used_ - 1].text;
+        closed = scan(false);
+    }
+    // Lines after the one the record ends on start the next record.
+    std::size_t last = 0;
+    while (last + 1 < starts_.size() && starts_[last + 1] <= end_)
+        ++last;
+    giveBack(last + 1);
+    finish(fields);
+    return true;
+}
+
+void RecordReader::finish(std::vector<std::string_view>& fields) {
+    // A field with "" inside is made in unquoted_ first: its views are taken once it is whole.
+    unquoted_.clear();
+    std::vector<std::size_t> made(spans_.size(), std::string::npos);
+    for (std::size_t f = 0; f < spans_.size(); ++f) {
+        if (!spans_[f].doubled)
+            continue;
+        made[f] = unquoted_.size();
+        const std::string_view inside(record_.data() + spans_[f].begin, spans_[f].length);
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            unquoted_ += inside[i];
+            if (inside[i] == '"')
+                ++i;
+        }
+        spans_[f].length = unquoted_.size() - made[f];
+    }
+    fields.clear();
+    for (std::size_t f = 0; f < spans_.size(); ++f)
+        fields.push_back(made[f] == std::string::npos
+                             ? std::string_view(record_.data() + spans_[f].begin, spans_[f].length)
+                             : std::string_view(unquoted_.data() + made[f], spans_[f].length));
+}
+
 bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value& value) {
     if (field == "NULL") {
         value = odbc::Value();
@@ -270,6 +434,28 @@ bool fieldValue(const ImportColumn& column, std::string_view field, odbc::Value&
         field = unescaped;
     }
     const std::string_view text = field;
+    switch (column.type) {
+    case ftShort:
+    case ftInteger:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+        // A spreadsheet's empty cell: these types have no empty value, so it is none at all.
+        if (trimmed(text).empty()) {
+            value = odbc::Value();
+            return true;
+        }
+        break;
+    default:
+        // So do the server's types that a text file can only give as text.
+        if (hasNoEmptyValue(column.serverType) && trimmed(text).empty()) {
+            value = odbc::Value();
+            return true;
+        }
+        break;
+    }
     switch (column.type) {
     case ftShort:
     case ftInteger:

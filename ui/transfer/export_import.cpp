@@ -306,27 +306,34 @@ bool detectFileEncoding(const wxString& path, platform::EncodingDetector& detect
     return !failed;
 }
 
-// The refused row's sentence, with the server's words under it.
+// The refused row's sentence, with the server's words under it; the row is named by the file
+// line its record starts on.
 wxString explainRefusal(Database& database, const ImportSettings& settings, long row,
-                        long headerLines, const platform::TextDecoder& decoder,
+                        const platform::TextDecoder& decoder,
                         const std::vector<RefusalColumn>& columns,
                         const std::vector<odbc::ServerColumn>& server,
                         const odbc::BatchError& refusal) {
-    // The row's values, read again from its line: the rows of a chunk are not kept.
+    // The row's values, read again from its record: the rows of a chunk are not kept.
     RefusedRow values(columns.size());
     LineReader again(settings.path);
-    std::string line;
+    std::string bytes;
     long lines = 0;
-    while (lines < row + headerLines && again.next(line))
-        ++lines;
-    if (lines == row + headerLines) {
-        const std::string text =
-            decoder.decodeLenient(lines == 1 ? platform::dropByteOrderMark(line) : line);
-        std::vector<std::string_view> fields;
-        splitFields(text, settings.delimiter, fields);
-        for (std::size_t c = 0; c < columns.size() && c < fields.size(); ++c)
-            if (fields[c] != "NULL")
-                values[c] = unescape_string(std::string(fields[c]));
+    RecordReader records(settings.delimiter, [&](TextLine& line) {
+        if (!again.next(bytes, &line.end))
+            return false;
+        line.text = decoder.decodeLenient(++lines == 1 ? platform::dropByteOrderMark(bytes)
+                                                       : std::string_view(bytes));
+        return true;
+    });
+    std::vector<std::string_view> fields;
+    while (records.next(fields)) {
+        if (records.firstLine() < row)
+            continue;
+        if (records.firstLine() == row)
+            for (std::size_t c = 0; c < columns.size() && c < fields.size(); ++c)
+                if (fields[c] != "NULL")
+                    values[c] = unescape_string(std::string(fields[c]));
+        break;
     }
     ServerFacts facts(database, Literal(settings.tableName), server);
     const wxString sentence =
@@ -569,29 +576,52 @@ RunResult importRows(Database& database, const ImportSettings& settings,
 
     platform::ProgressScope shown(progress, toUtf8(_("Importing data")), std::string(),
                                   reader.size(), false);
-    std::string line;
-    bool first = true;
-    // The byte order mark starts the first line, whether that is the header or data.
-    const auto nextLine = [&](std::string& bytes) {
-        if (!reader.next(bytes))
-            return false;
-        if (first && detector.byteOrderMark())
-            bytes.erase(0, platform::dropByteOrderMark(bytes).data() - bytes.data());
-        first = false;
-        return true;
+    // Lines are decoded as they are read; a byte that stands for no character is told when the
+    // record it belongs to comes up (a header may hold one).
+    struct Undecodable {
+        long line;
+        wxString sentence;
     };
-    if (settings.headers)
-        nextLine(line);
-    const long headerLines = settings.headers ? 1 : 0;
+    std::deque<Undecodable> undecodable;
+    long fileLines = 0;
+    std::string bytes;
+    RecordReader records(settings.delimiter, [&](TextLine& line) {
+        if (!reader.next(bytes, &line.end))
+            return false;
+        ++fileLines;
+        // The byte order mark starts the first line, whether that is the header or data.
+        std::string_view text = bytes;
+        if (fileLines == 1 && detector.byteOrderMark())
+            text = platform::dropByteOrderMark(text);
+        line.text.clear();
+        std::size_t column = 0;
+        std::size_t offset = 0;
+        if (!decoder.decode(text, line.text, &column, &offset)) {
+            undecodable.push_back(
+                {fileLines,
+                 wxString::Format(
+                     _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
+                       "stands for no character in %s: the file cannot be read."),
+                     static_cast<int>(fileLines), static_cast<int>(column), settings.path,
+                     static_cast<unsigned>(static_cast<unsigned char>(text[offset])),
+                     platform::encodingName(decoder.encoding()))});
+            line.text = decoder.decodeLenient(text);
+        }
+        return true;
+    });
+    std::vector<std::string_view> fields;
+    // Rows are named by the line of the file their record starts on, as an editor shows it.
+    long headerLines = 0;
+    if (settings.headers && records.next(fields))
+        headerLines = records.lines();
     // The line of every row sent, so that a row the server refuses is named by its line.
     std::vector<long> lineOfRow;
     long lineNumber = 0;
+    long recordsRead = 0;
     wxString rejected;
     std::optional<odbc::BatchError> refusal;
     const bool ran = database.useConnection([&](odbc::Connection& connection) {
         ChunkWriter writer(connection, types, insert);
-        std::vector<std::string_view> fields;
-        std::string text;
         // A line the file cannot give: a row refused in the chunks before it is told instead,
         // as it would have stopped the import before this line was read.
         const auto reject = [&](wxString sentence) {
@@ -600,27 +630,23 @@ RunResult importRows(Database& database, const ImportSettings& settings,
             else
                 refusal = writer.failure();
         };
-        while (nextLine(line)) {
-            ++lineNumber;
-            if (line.empty())
+        const auto unreadable = [&](long lastLine) {
+            while (!undecodable.empty() && undecodable.front().line <= headerLines)
+                undecodable.pop_front();
+            return !undecodable.empty() && undecodable.front().line <= lastLine;
+        };
+        while (records.next(fields)) {
+            lineNumber = records.firstLine();
+            if (unreadable(records.firstLine() + records.lines() - 1)) {
+                reject(undecodable.front().sentence);
+                return;
+            }
+            if (records.emptyLine())
                 continue;
-            if (lineNumber == 1 || lineNumber % kProgressEvery == 0)
+            if (++recordsRead == 1 || recordsRead % kProgressEvery == 0)
                 shown.update(static_cast<long>(reader.position()),
                              toUtf8(wxString::Format(_("Importing data (%i) ..."),
                                                      static_cast<int>(lineNumber))));
-            text.clear();
-            std::size_t column = 0;
-            std::size_t offset = 0;
-            if (!decoder.decode(line, text, &column, &offset)) {
-                reject(wxString::Format(
-                    _("Line %i, column %i of the file \"%s\" holds a byte (0x%02X) that "
-                      "stands for no character in %s: the file cannot be read."),
-                    static_cast<int>(lineNumber + headerLines), static_cast<int>(column),
-                    settings.path, static_cast<unsigned>(static_cast<unsigned char>(line[offset])),
-                    platform::encodingName(decoder.encoding())));
-                return;
-            }
-            splitFields(text, settings.delimiter, fields);
             const std::span<odbc::Value> row = writer.nextRow();
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 if (c >= fields.size()) {
@@ -657,8 +683,8 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         if (refusal) {
             const long failedLine =
                 refusal->row() < lineOfRow.size() ? lineOfRow[refusal->row()] : lineNumber;
-            error = explainRefusal(database, settings, failedLine, headerLines, decoder, described,
-                                   server, *refusal);
+            error = explainRefusal(database, settings, failedLine, decoder, described, server,
+                                   *refusal);
         }
         return failure(error);
     }

@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/reentry_guard.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/query_exporters.h"
 #include "ui/widgets/bold_static_text.h"
@@ -71,6 +72,8 @@ struct ExportImportDialog::Implementation {
     wxChoice* importDelimiter = nullptr;
     wxCheckBox* importHeaders = nullptr;
     std::unique_ptr<TransferFileChooser> chooser = std::make_unique<ToolkitFileChooser>();
+    // One export or import at a time: either lets events through while it runs.
+    ReentryGuard running;
 };
 
 namespace {
@@ -234,7 +237,10 @@ void ExportImportDialog::sourceFileButtonClicked(wxCommandEvent&) {
         d_->sourceFile->SetValue(path);
 }
 
-void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
+void ExportImportDialog::exportButtonClicked(wxCommandEvent& event) {
+    const auto turn = d_->running.enter(dynamic_cast<wxWindow*>(event.GetEventObject()));
+    if (!turn)
+        return;
     ExportSettings settings;
     settings.viewSql = d_->viewSql;
     settings.tableName = d_->tableName;
@@ -255,7 +261,10 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent&) {
     EndModal(0);
 }
 
-void ExportImportDialog::importButtonClicked(wxCommandEvent&) {
+void ExportImportDialog::importButtonClicked(wxCommandEvent& event) {
+    const auto turn = d_->running.enter(dynamic_cast<wxWindow*>(event.GetEventObject()));
+    if (!turn)
+        return;
     ImportSettings settings;
     settings.tableName = d_->tableName;
     settings.path = d_->sourceFile->GetValue();

@@ -126,8 +126,8 @@ bool isNumberCell(FieldType type, const odbc::CellView& value) {
     }
 }
 
-double dayFraction(const odbc::Time& t) {
-    return (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
+double dayFraction(const odbc::Time& t, unsigned nanoseconds = 0) {
+    return (t.hour * 3600 + t.minute * 60 + t.second + nanoseconds / 1e9) / 86400.0;
 }
 
 // A time's text "HH:MM:SS" or "HH:MM:SS.fff" as a fraction of a day; false for any other text.
@@ -158,6 +158,18 @@ bool dayFraction(std::string_view text, double& fraction) {
 }
 
 } // namespace
+
+bool spreadsheetDateSerial(const odbc::Date& date, long& serial) {
+    // Spreadsheet programs count the days before 1900-03-01 apart (one takes 1900 for a leap
+    // year, another does not) and end at 9999-12-31: such a date would read as another day.
+    if (date.year > 9999 || date.year < 1900 || (date.year == 1900 && date.month < 3) ||
+        date.month < 1 || date.month > 12 || date.day < 1)
+        return false;
+    serial = dateSerial(date.year, date.month, date.day);
+    // A day the month does not have.
+    return serial < (date.month == 12 ? dateSerial(date.year + 1, 1, 1)
+                                      : dateSerial(date.year, date.month + 1, 1));
+}
 
 long dateSerial(int year, int month, int day) {
     // Days from 1970-01-01 of the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
@@ -387,6 +399,7 @@ struct XlsQueryExporter::Workbook {
     lxw_format* currency = nullptr; // 7
     lxw_format* date = nullptr;     // 14
     lxw_format* time = nullptr;     // 21
+    lxw_format* dateTime = nullptr; // a date with its time of day to the millisecond
     bool madeFile = false;
 };
 
@@ -443,6 +456,8 @@ XlsQueryExporter::XlsQueryExporter(const wxString& path, const wxString& sheetNa
     w.currency = numberFormat(7);
     w.date = numberFormat(14);
     w.time = numberFormat(21);
+    w.dateTime = workbook_add_format(w.book);
+    format_set_num_format(w.dateTime, kDateTimeFormat);
 }
 
 XlsQueryExporter::~XlsQueryExporter() {
@@ -516,9 +531,10 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
         if (value.type == odbc::CellType::Date || value.type == odbc::CellType::Timestamp) {
             const odbc::Date& d =
                 value.type == odbc::CellType::Date ? value.date : value.timestamp.date;
-            number = static_cast<double>(dateSerial(d.year, d.month, d.day));
+            long serial = 0;
+            typed = spreadsheetDateSerial(d, serial);
+            number = static_cast<double>(serial);
             format = w.date;
-            typed = true;
         }
         break;
     case ftTime:
@@ -535,6 +551,19 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
         break;
     default:
         break;
+    }
+    // A timestamp keeps its time of day, to the millisecond and beyond, whatever its column:
+    // only a date column's midnight is a date alone.
+    if (const odbc::Timestamp& t = value.timestamp;
+        value.type == odbc::CellType::Timestamp && type != ftTime &&
+        (type != ftDate || t.time.hour != 0 || t.time.minute != 0 || t.time.second != 0 ||
+         t.nanoseconds != 0)) {
+        long serial = 0;
+        typed = spreadsheetDateSerial(t.date, serial) && t.time.hour >= 0 && t.time.hour < 24 &&
+                t.time.minute >= 0 && t.time.minute < 60 && t.time.second >= 0 &&
+                t.time.second < 60 && t.nanoseconds < 1000000000;
+        number = static_cast<double>(serial) + dayFraction(t.time, t.nanoseconds);
+        format = w.dateTime;
     }
     if (typed) {
         check(worksheet_write_number(w.sheet, row_, col, number, format));

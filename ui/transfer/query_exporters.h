@@ -55,10 +55,11 @@ private:
 // Delimited text: Windows-1250 without a byte-order mark, every line ended by CR LF, values
 // escaped by escape_string (a character the code page lacks as \uXXXX, the delimiter when it is
 // a comma or a semicolon as \x2c or \x3b), SQL null as the bare word NULL and a text "NULL" as
-// "\x4eULL", a value of a column that is not a number beginning with "=", "+", "-" or "@" with
-// that character as \xhh (no spreadsheet takes it for a formula); numbers in C form, dates
-// yyyy-mm-dd, times HH:MM:SS. The header line holds the
-// column names as the query reports them, unescaped.
+// "\x4eULL", a value of a column that is not a number beginning with "=", "+", "-", "@", a tab,
+// a carriage return or a double quote with that character as \xhh (no spreadsheet takes it for
+// a formula, no CSV reader for a quoted field); numbers in C form, dates yyyy-mm-dd, times
+// HH:MM:SS, timestamps with both. The header line holds the column names as the query reports
+// them, unescaped.
 class TextQueryExporter : public QueryExporter {
 public:
     // Creates or truncates the file at once; a file that cannot be made fails the exporter.
@@ -86,9 +87,10 @@ private:
 
 // One worksheet of an .xlsx workbook, named after the table: number cells with the built-in
 // formats 3 (whole numbers), 4 (decimals), 7 (currency), 14 (dates as serials from 1899-12-30)
-// and 21 (times as fractions of a day), text cells for the rest and for numbers a spreadsheet
-// would change (whole numbers beyond 2^53, more than 15 significant digits), texts written by
-// spreadsheetText, a blank cell for SQL null, a
+// and 21 (times as fractions of a day), timestamps as serials with their day fraction in
+// kDateTimeFormat, text cells for the rest, for numbers a spreadsheet would change (whole
+// numbers beyond 2^53, more than 15 significant digits) and for dates no spreadsheet reads as
+// the same day (before 1900-03-01), texts written by spreadsheetText, a blank cell for SQL null, a
 // bold header row that widens a column whose name is longer than 9 characters. The rows go to
 // a temporary file as they come, and the workbook is saved by finish() (or the destructor).
 class XlsQueryExporter : public QueryExporter {
@@ -119,6 +121,13 @@ private:
 
 // Days from 1899-12-30 to the date: the spreadsheet's date serial.
 long dateSerial(int year, int month, int day);
+
+// The serial of a date that every spreadsheet program reads as that day: from 1900-03-01 to
+// 9999-12-31. False for any other date, which goes as text.
+bool spreadsheetDateSerial(const odbc::Date& date, long& serial);
+
+// The number format of a timestamp cell: the date with its time of day to the millisecond.
+inline constexpr const char* kDateTimeFormat = "dd.mm.yyyy hh:mm:ss.000";
 
 // A result cell as the text file writes it, before escaping: numbers in C form, dates
 // yyyy-mm-dd, times HH:MM:SS, timestamps with both; binary data as its bytes.

@@ -3,6 +3,7 @@
 
 #include "Kestrel/KestrelSqlGui/debug_log_target.h"
 #include "platform/prompter.h"
+#include "platform/wx/prompter_log.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "ui/stocktaking/exchange_file_io.h"
 
@@ -85,6 +86,33 @@ TEST_F(DebugLogTargetTest, ARefusedResultsFileLeavesItsSentenceAndLine) {
                         "\": 30 bytes, 1 records, 1 lines refused"));
     ASSERT_EQ(shown_.records.size(), 1u);
     EXPECT_EQ(shown_.records[0].first, wxLOG_Error);
+}
+
+// As in the program: the user's records reach the prompter's box as soon as the toolkit flushes
+// its log (whenever it is idle), one box for what came together, not a log window at the end.
+TEST(DebugLogTargetShown, TheUsersRecordsReachThePromptersBoxAtTheNextFlush) {
+    tavelon::platform::RecordingPrompter prompter;
+    tavelon::platform::ScopedPrompter installed(prompter);
+    tavelon::platform::PrompterLog shown("Tavelon");
+    wxLog* const outer = wxLog::SetActiveTarget(&shown);
+    {
+        DebugLogTarget target;
+        wxLogError("%s", wxString::FromUTF8("Wiersz 3: wartość \"sto\" nie jest liczbą."));
+        wxLogGeneric(wxLOG_Debug, "Import into \"Dostawcy\": refused");
+        EXPECT_TRUE(prompter.calls().empty());
+        wxLog::FlushActive();
+        ASSERT_EQ(prompter.calls().size(), 1u);
+        EXPECT_EQ(prompter.calls()[0].kind, tavelon::platform::MessageKind::Error);
+        EXPECT_EQ(prompter.calls()[0].caption, "Tavelon");
+        EXPECT_EQ(prompter.calls()[0].text, "Wiersz 3: wartość \"sto\" nie jest liczbą.");
+        wxLogWarning("%s", wxString::FromUTF8("Pierwsze."));
+        wxLogError("%s", wxString::FromUTF8("Drugie."));
+        wxLog::FlushActive();
+    }
+    wxLog::SetActiveTarget(outer);
+    ASSERT_EQ(prompter.calls().size(), 2u);
+    EXPECT_EQ(prompter.calls()[1].kind, tavelon::platform::MessageKind::Error);
+    EXPECT_EQ(prompter.calls()[1].text, "Pierwsze.\nDrugie.");
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
     Driver driver(
         {[&](TFilterDialogForm& form) {
             title = form.GetTitle();
-            waitUntilPlaced(form);
+            EXPECT_TRUE(waitUntilPlaced(form));
             size = form.GetSize();
             for (wxWindow* child : form.panelArea().GetChildren())
                 if (auto* panel = dynamic_cast<IFilterUnit*>(child)) {

@@ -123,9 +123,11 @@ protected:
     }
 
     std::string scalar(const std::string& sql) { return db().query(sql).at(0, 0).toString(); }
+    // Client connections to this test's database: the server's own workers (autovacuum) visit
+    // it too, whenever they like.
     int connections() {
-        return std::stoi(scalar("SELECT count(*) FROM pg_stat_activity "
-                                "WHERE datname = current_database()"));
+        return std::stoi(scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                "current_database() AND backend_type = 'client backend'"));
     }
     int sleeping() {
         return std::stoi(scalar(std::string("SELECT count(*) FROM pg_stat_activity WHERE ") +

@@ -180,17 +180,24 @@ TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
         int rowHeight = 30;
         WhenShown<TPropertiesDialogForm> driver(
             {[&](TPropertiesDialogForm& form) {
-                waitUntilPlaced(form);
-                form.panelArea().Realign();
-                area = form.panelArea().GetClientSize();
-                content = form.panelArea().GetVirtualSize();
-                width = form.GetSize().x;
+                EXPECT_TRUE(waitUntilPlaced(form));
                 for (wxWindow* child : form.panelArea().GetChildren())
                     if (dynamic_cast<IPropertiesDialogPanel*>(child))
                         rowHeight = child->GetSize().y;
+                // On a busy machine the window manager's sizing may come in steps after a
+                // pause: the rows are measured once they reach what they should be, or after
+                // the wait, whatever they are then.
+                waitFor([&] {
+                    form.panelArea().Realign();
+                    return form.panelArea().GetClientSize().y ==
+                           std::max(c.height / 30, c.units) * rowHeight;
+                });
+                area = form.panelArea().GetClientSize();
+                content = form.panelArea().GetVirtualSize();
+                width = form.GetSize().x;
                 ok(form);
             }},
-            std::chrono::seconds(10), wxID_CANCEL);
+            std::chrono::seconds(30), wxID_CANCEL);
         EXPECT_TRUE(rows.Execute()) << c.units;
         EXPECT_GE(rowHeight, 30);
         // At least five rows; more as the units need, all of them while the screen holds them.

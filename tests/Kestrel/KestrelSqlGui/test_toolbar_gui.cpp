@@ -148,7 +148,7 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
     wxPoint offCentre(-1000, -1000);
     wxSize frame;
     WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
-        waitUntilPlaced(shown);
+        EXPECT_TRUE(waitUntilPlaced(shown));
         const wxRect screen = wxDisplay(&shown).GetGeometry();
         const wxRect rect = shown.GetRect();
         offCentre = wxPoint(rect.x + rect.width / 2 - (screen.x + screen.width / 2),

@@ -13,10 +13,12 @@
 #include "platform/prompter.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/dialog_library_standin.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -262,6 +264,32 @@ TEST_F(StartWithStandIn, LockFileThatCannotBeOpenedStopsTheStart) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(messages(), Lines{"Problem z utworzeniem obiektu mutex!"});
     EXPECT_TRUE(standIn().calls().empty());
+}
+
+// Without the user's own runtime folder there is no lock: the start stops and says which folder
+// is wrong and why.
+TEST_F(StartWithStandIn, ARuntimeFolderNotTheUsersOwnStopsTheStartSayingWhy) {
+    TemporaryFolder session("tavelon-session");
+    std::filesystem::create_directory(session / "elsewhere");
+    std::filesystem::create_directory_symlink(session / "elsewhere", session / "tavelon");
+    const std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    ::setenv("XDG_RUNTIME_DIR", session.path().c_str(), 1);
+    const int code = run({"tavelon", "--bez-folderu"});
+    if (saved.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(prompter_.calls().size(), 1u);
+    EXPECT_EQ(messages().front().rfind("Problem z utworzeniem obiektu mutex!\n\nW miejscu "
+                                       "prywatnego folderu programu " +
+                                           (session / "tavelon").string() +
+                                           " jest dowiązanie symboliczne, a nie folder.\n",
+                                       0),
+              0u)
+        << messages().front();
+    EXPECT_TRUE(standIn().calls().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(session / "elsewhere"));
 }
 
 // The accounting dialog as start-up makes it through the hook.

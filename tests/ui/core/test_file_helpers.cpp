@@ -1,6 +1,7 @@
 // Whole files, lines, and the folders of the program, its resources and its temporary files.
 #include "platform/paths.h"
 #include "tests/support/file_text.h"
+#include "tests/support/polish_catalogue.h"
 #include "tests/support/session_folder.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -148,10 +149,16 @@ TEST_F(TempFileName, IsInTheUsersPrivateFolderAndNotCreated) {
 TEST_F(TempFileName, AFolderThatIsNotSafeGivesNoNameAndSaysWhy) {
     fs::create_directory(base_ / "elsewhere");
     fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon");
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
     LogCapture log;
     EXPECT_EQ(tempFileName("x.txt"), "");
-    EXPECT_EQ(log.records().size(), 1u);
-    EXPECT_TRUE(log.anyContains("is not a folder"));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].second,
+              wxString::FromUTF8("Nie można utworzyć pliku tymczasowego: nie można użyć "
+                                 "prywatnego folderu programu (" +
+                                 (base_ / "tavelon").string() +
+                                 " jest dowiązaniem symbolicznym, a nie folderem)."));
 }
 
 // Started through a link, a relative path after a change of folder, or a name that PATH also

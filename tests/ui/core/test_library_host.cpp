@@ -57,10 +57,12 @@ protected:
         std::ofstream out(folder_ / "odbc.ini");
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("Database", 0) == 0)
-                line = "Database = " + databaseName();
-            else if (line == "[TAVELON]" && !withTavelon)
+                continue;
+            if (line == "[TAVELON]" && !withTavelon)
                 line = "[INNE]";
             out << line << "\n";
+            if (line == "[TAVELON]" || line == "[INNE]")
+                out << "Database = " << databaseName() << "\n";
         }
     }
 

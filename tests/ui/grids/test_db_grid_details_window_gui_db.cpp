@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace tavelon::ui;
 using tavelon::test::clickButton;
@@ -178,12 +179,19 @@ TEST_F(GridWindow, AnEmptyResultShowsNoRecordsAndNoWayToStep) {
 
 TEST_F(GridWindow, TheListsFourColumnsShareTheWindowsWidth) {
     open();
-    // The frame's own sizing done first, so that it does not size the window again.
-    tavelon::test::settle(100);
-    window_->SetSize(403, 300);
-    tavelon::test::settle(100);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(window_->detailsList()->GetColumnWidth(i), 100) << i;
+    // The window manager done with the frame first: its late sizing of the frame would size the
+    // window, the frame's one child, again. Then the window sized through its frame.
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*frame_));
+    frame_->SetClientSize(403, 300);
+    auto widths = [&] {
+        std::vector<int> found;
+        for (int i = 0; i < 4; ++i)
+            found.push_back(window_->detailsList()->GetColumnWidth(i));
+        return found;
+    };
+    waitFor([&] { return window_->GetSize() == wxSize(403, 300) && widths()[0] == 100; });
+    EXPECT_EQ(window_->GetSize(), wxSize(403, 300));
+    EXPECT_EQ(widths(), (std::vector<int>{100, 100, 100, 100}));
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(FilterWindow, ThePanelsWrapByTheWidthAtLeastOnePerRow) {
         panelSize = dialog->panels().front()->GetSize();
         title = dialog->GetTitle();
         // Under a busy machine the window manager places the dialog some time after it shows.
-        waitUntilPlaced(*dialog);
+        EXPECT_TRUE(waitUntilPlaced(*dialog));
         const wxRect shown = dialog->GetScreenRect();
         const wxSize display = wxGetDisplaySize();
         centred = std::abs(shown.GetLeft() + shown.GetWidth() / 2 - display.x / 2) <= 2 &&

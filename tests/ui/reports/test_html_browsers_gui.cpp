@@ -1,3 +1,5 @@
+#include "platform/prompter.h"
+#include "tests/support/polish_catalogue.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
@@ -17,23 +19,32 @@
 #include <wx/print.h>
 #include <wx/webview.h>
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <numeric>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace tavelon::ui;
 using namespace tavelon::test;
+using tavelon::platform::MessageKind;
+using tavelon::platform::RecordingPrompter;
+using tavelon::platform::ScopedPrompter;
 using tavelon::ui::testing::ErrorLog;
 using tavelon::ui::testing::TestFrame;
 using tavelon::ui::testing::waitFor;
@@ -177,6 +188,11 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     int connections() const { return connections_; }
+    // The paths asked for, in the order they came.
+    std::vector<std::string> paths() const {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
 
 private:
     void serve() {
@@ -190,8 +206,17 @@ private:
             ++connections_;
             char request[4096];
             pollfd readable{client, POLLIN, 0};
+            ssize_t got = 0;
             if (::poll(&readable, 1, 1000) > 0)
-                (void)::read(client, request, sizeof request);
+                got = ::read(client, request, sizeof request);
+            // "GET /path HTTP/1.1"
+            const std::string head(request, got > 0 ? static_cast<std::size_t>(got) : 0);
+            const std::size_t start = head.find(' ');
+            const std::size_t end = head.find(' ', start + 1);
+            if (start != std::string::npos && end != std::string::npos) {
+                std::lock_guard lock(mutex_);
+                paths_.push_back(head.substr(start + 1, end - start - 1));
+            }
             const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n"
                                        "Content-Length: 0\r\n\r\n";
             (void)::write(client, answer.data(), answer.size());
@@ -203,6 +228,8 @@ private:
     int port_ = 0;
     std::atomic<int> connections_{0};
     std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> paths_;
     std::thread thread_;
 };
 
@@ -268,6 +295,129 @@ TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
                 << pages[i];
     EXPECT_NE(pages.back().find("Środek trwały 250"), std::string::npos);
     EXPECT_EQ(server.connections(), 0);
+}
+
+namespace {
+
+// A page reaching for the server through what loads without any script: a style sheet, a font,
+// a picture, a sound and a film.
+wxString reachingPage(const CountingServer& server) {
+    return wxString::FromUTF8(
+        "<html><head><link rel=\"stylesheet\" href=\"" + server.url("/style.css") +
+        "\"><style>@font-face { font-family: Zdalny; src: url(" + server.url("/font.woff") +
+        "); } p { font-family: Zdalny; }</style></head><body><p>Zażółć gęślą jaźń</p>"
+        "<img src=\"" +
+        server.url("/image.png") + "\"><audio src=\"" + server.url("/sound.ogg") +
+        "\" preload=\"auto\" autoplay></audio><video src=\"" + server.url("/film.webm") +
+        "\" preload=\"auto\" autoplay></video></body></html>");
+}
+
+// The process's session folder for the life of the object.
+class SessionFolder {
+public:
+    explicit SessionFolder(const std::filesystem::path& folder) {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            saved_ = old;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~SessionFolder() {
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    SessionFolder(const SessionFolder&) = delete;
+    SessionFolder& operator=(const SessionFolder&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+} // namespace
+
+// When the engine cannot take the rules that block a page's loads, the browser shows, previews
+// and prints no page: it says why, and nothing reaches the server. A view that only stops
+// pictures shows what would load otherwise.
+TEST(HtmlBrowserWeb, WithoutItsContentFilterShowsNoPageAndReachesNoServer) {
+    const PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    {
+        CountingServer reached;
+        BrowserFrame frame;
+        wxWebView* open = wxWebView::New(frame.panel(), wxID_ANY);
+        frame.hold(open);
+        webkit_settings_set_auto_load_images(
+            webkit_web_view_get_settings(static_cast<WebKitWebView*>(open->GetNativeBackend())),
+            FALSE);
+        open->SetPage(reachingPage(reached), "file:///");
+        const auto asked = [&reached](const std::string& path) {
+            const std::vector<std::string> paths = reached.paths();
+            return std::find(paths.begin(), paths.end(), path) != paths.end();
+        };
+        for (const char* path : {"/style.css", "/font.woff", "/sound.ogg", "/film.webm"})
+            EXPECT_TRUE(waitFor([&] { return asked(path); }, loadMs)) << path;
+        EXPECT_FALSE(asked("/image.png"));
+    }
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path& session)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the runtime folder a link",
+         [](const std::filesystem::path& session) {
+             std::filesystem::create_directory(session / "elsewhere");
+             std::filesystem::create_directory_symlink(session / "elsewhere", session / "tavelon");
+         },
+         "nie można przygotować filtru treści strony, ponieważ nie można użyć prywatnego "
+         "folderu programu ({session}/tavelon jest dowiązaniem symbolicznym, a nie folderem)"},
+        {"the filter's store not a folder",
+         [](const std::filesystem::path& session) {
+             std::filesystem::create_directory(session / "tavelon");
+             ::chmod((session / "tavelon").c_str(), 0700);
+             std::ofstream(session / "tavelon" / "web-filters") << "nie folder";
+         },
+         "silnik przeglądarki odrzucił filtr treści strony ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder session("tavelon-session");
+        c.spoil(session.path());
+        const SessionFolder sessionInstalled(session.path());
+        RecordingPrompter prompter;
+        const ScopedPrompter prompterInstalled(prompter);
+        CountingServer server;
+        {
+            BrowserFrame frame;
+            auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+            browser->setPage(reachingPage(server));
+            settle(2000);
+            ASSERT_EQ(server.connections(), 0);
+            ASSERT_FALSE(browser->webView()->GetCurrentURL().StartsWith("file:"))
+                << browser->webView()->GetCurrentURL();
+            // Nothing to print or preview, and again the reason.
+            browser->print("", false);
+            browser->preview("");
+            settle(200);
+        }
+        EXPECT_EQ(server.connections(), 0);
+        wxString reason = wxString::FromUTF8(c.reason);
+        reason.Replace("{session}", wxString::FromUTF8(session.path().string()));
+        const auto calls = prompter.calls();
+        ASSERT_EQ(calls.size(), 3u);
+        for (const auto& call : calls) {
+            EXPECT_EQ(call.kind, MessageKind::Error);
+            EXPECT_EQ(call.caption, "Raport");
+            EXPECT_TRUE(wxString::FromUTF8(call.text).StartsWith(
+                wxString::FromUTF8("Nie można wyświetlić raportu: ") + reason))
+                << call.text;
+            EXPECT_NE(call.text.find("\nBez filtru treści strona mogłaby wczytywać pliki spoza "
+                                     "programu, dlatego nie zostanie pokazana."),
+                      std::string::npos)
+                << call.text;
+        }
+    }
 }
 
 TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {

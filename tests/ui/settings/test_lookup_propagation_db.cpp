@@ -424,7 +424,8 @@ TEST_F(LookupPropagationTest, AnAssetCommittedMeanwhileGetsItsHistoryVersion) {
         while (!waitSeen && std::chrono::steady_clock::now() < deadline) {
             waitSeen = watcher
                            ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND "
-                                   "relation = '\"Tavelon\"'::regclass")
+                                   "relation = '\"Tavelon\"'::regclass AND database = (SELECT "
+                                   "oid FROM pg_database WHERE datname = current_database())")
                            .at(0, 0)
                            .integer() > 0;
             if (!waitSeen)

@@ -3,6 +3,7 @@
 // caller gave one.
 #include "platform/print_queue.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/polish_catalogue.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/settings/settings_dialog.h"
@@ -187,6 +188,34 @@ TEST_F(SettingsDialogHandOver, ThePrinterChoiceOffersTheQueuesPrintersAndKeepsTh
                                      "'Labels' AND \"Key\" = 'Labels printer name'");
         EXPECT_EQ(rows.at(0, 0).toString(), c.after);
     }
+}
+
+// A print service that cannot be asked offers no list: the user reads why instead.
+TEST_F(SettingsDialogHandOver, APrintServiceThatCannotBeAskedOffersNoListAndSaysWhy) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    tavelon::platform::RecordingPrintQueue unreachable({"Zebra"}, false);
+    const tavelon::platform::ScopedPrintQueue installed(unreachable);
+    int choosers = 0;
+    tavelon::test::WhenShown<wxSingleChoiceDialog> chooser({[&](wxSingleChoiceDialog& choice) {
+                                                               ++choosers;
+                                                               clickButton(&choice, wxID_CANCEL);
+                                                           }},
+                                                           std::chrono::seconds(3));
+    tavelon::test::LogCapture log;
+    SettingsDialog dialog(nullptr, database(), nullptr);
+    runModal(dialog, [&] {
+        auto* device = dynamic_cast<wxChoice*>(dialog.FindWindow("labelDeviceChoice"));
+        ASSERT_NE(device, nullptr);
+        device->SetSelection(2);
+        clickButton(dialog.FindWindow("labelSettingsButton"));
+        clickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(choosers, 0);
+    EXPECT_TRUE(log.contains(wxLOG_Error,
+                             wxString::FromUTF8("Nie można odczytać listy drukarek.\nNie można "
+                                                "połączyć się z usługą drukowania: usługa nie "
+                                                "odpowiada.")));
 }
 
 } // namespace

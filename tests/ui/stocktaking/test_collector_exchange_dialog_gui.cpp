@@ -17,6 +17,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,11 +62,16 @@ public:
     void writeItem(const wxString& code, const wxString& mark, const wxString& name,
                    const wxString& path, const wxString& value) override {
         RecordingDevice::writeItem(code, mark, name, path, value);
+        if (whileWriting)
+            whileWriting();
         const auto* progress = tavelon::test::shownWindow<wxProgressDialog>();
         calls_.push_back(!progress                          ? "no progress window"
                          : progress->GetParent() == dialog_ ? "progress under the dialog"
                                                             : "progress elsewhere");
     }
+
+    // Run as each item is written, while the exchange lets events through.
+    std::function<void()> whileWriting;
 
 private:
     Lines& calls_;
@@ -103,12 +109,17 @@ protected:
         request.refresh = [this] { calls_.push_back("refresh"); };
         request.showDifferences = [this](const wxString&) { calls_.push_back("differences"); };
         auto device = std::make_unique<WatchingDevice>(calls_, shown_);
+        device->whileWriting = [this] {
+            if (whileWriting_)
+                whileWriting_();
+        };
         return std::make_unique<CommunicationDialog>(nullptr, std::move(device), database_.get(),
                                                      std::move(request));
     }
 
     Lines calls_;
     wxWindow* shown_ = nullptr;
+    std::function<void()> whileWriting_;
     std::unique_ptr<Database> database_;
 };
 
@@ -186,6 +197,34 @@ TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderIt)
     });
     EXPECT_EQ(shown->ShowModal(), wxID_OK);
     EXPECT_FALSE(boxes.timedOut);
+    EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
+                             "progress under the dialog", "close"}));
+    EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
+}
+
+// A second OK (a double click, Enter pressed twice) reaching the dialog while the progress window
+// lets events through neither ends the modal loop again nor starts a second exchange in the first.
+TEST_F(CommunicationDialogTest, ASecondOkWhileTheExchangeRunsStartsNothing) {
+    const auto shown = dialog("");
+    shown_ = shown.get();
+    int pressed = 0;
+    whileWriting_ = [&] {
+        wxWindow* ok = shown->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(ok);
+        ok->GetEventHandler()->ProcessEvent(press);
+        ++pressed;
+    };
+    BoxWatch boxes;
+    boxes.dialog = shown.get();
+    boxes.add([](wxDialog* window) {
+        tavelon::test::settle();
+        controlsOf<wxRadioButton>(window)[1]->SetValue(true);
+        clickButton(window, wxID_OK);
+    });
+    EXPECT_EQ(shown->ShowModal(), wxID_OK);
+    EXPECT_EQ(pressed, 1);
     EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
                              "progress under the dialog", "close"}));
     EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));

@@ -77,7 +77,16 @@ TEST(DelimitedEscape, ATextThatWouldStartAFormulaStaysText) {
         {"=", "\\x3d"},
         {"a=b", "a=b"},
         {" =x", " =x"},
-        {"\t=x", "\\t=x"},
+        // A spreadsheet drops a leading tab or carriage return before it reads a formula.
+        {"\t=x", "\\x09=x"},
+        {"\r=x", "\\x0d=x"},
+        {"\n=x", "\\n=x"},
+        // A CSV reader takes a leading quote for a quoted field: the rest of the line, or a
+        // formula between the quotes.
+        {"\"ABC\" Sp. z o.o.", "\\x22ABC\" Sp. z o.o."},
+        {"\"=1+1\"", "\\x22=1+1\""},
+        {"\"", "\\x22"},
+        {"a\"b\"", "a\"b\""},
         {"", ""},
         {"=\xc5\x81", "\\x3d\xa3"},
         {"\\=", "\\\\="},
@@ -110,6 +119,114 @@ TEST(DelimitedEscape, HeaderNamesOnlyChangeWhereTheCodePageLacksACharacter) {
               "Kwota, z\xb3\tx\\\\u0416");
 }
 
+// The records of a file as the import reads them: fields a spreadsheet program enclosed in
+// quotes are unquoted, line breaks and delimiters inside included; anything else stands as it is.
+TEST(DelimitedRecords, QuotedFieldsAreReadAsTheSpreadsheetMeantThem) {
+    struct Record {
+        long firstLine;
+        long lines;
+        std::vector<std::string> fields;
+        bool emptyLine = false;
+    };
+    struct Case {
+        const char* what;
+        char delimiter;
+        std::string file;
+        std::vector<Record> records;
+    };
+    const Case cases[] = {
+        {"every text cell quoted",
+         ',',
+         "1,\"Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 g\xc4\x99\xc5\x9bl\xc4\x85\",\"a,b;c\",12.5\n",
+         {{1, 1, {"1", "Zażółć gęślą", "a,b;c", "12.5"}}}},
+        {"a quote inside doubled",
+         ';',
+         "\"\"\"ABC\"\" Sp. z o.o.\";\"x\"\"y\"\r\n",
+         {{1, 1, {"\"ABC\" Sp. z o.o.", "x\"y"}}}},
+        {"line breaks inside, each as the file has it",
+         '\t',
+         "\"wiersz 1\nwiersz 2\r\nwiersz 3\"\tx\r\nnast\xc4\x99pny\t\"\"\r\n\"\n\"\t\"\t\"\n",
+         {{1, 3, {"wiersz 1\nwiersz 2\r\nwiersz 3", "x"}},
+          {4, 1, {"następny", ""}},
+          {5, 2, {"\n", "\t"}}}},
+        {"empty quoted fields and an empty last field",
+         ',',
+         "\"\",,\"\"\n\"a\",\n",
+         {{1, 1, {"", "", ""}}, {2, 1, {"a", ""}}}},
+        // The program's own files, older ones too: a field that only starts with a quote.
+        {"a field that only starts with a quote",
+         '\t',
+         "1\t\"ABC\" Sp. z o.o.\tx\r\n2\t\"a\"\"\"b\t\"\"\"\r\n",
+         {{1, 1, {"1", "\"ABC\" Sp. z o.o.", "x"}}, {2, 1, {"2", "\"a\"\"\"b", "\"\"\""}}}},
+        {"a quote in the middle", ',', "a\"b,c\"\n", {{1, 1, {"a\"b", "c\""}}}},
+        {"a quote no closing quote follows",
+         '\t',
+         "\"ABC\t1\r\n2\t3\r\n",
+         {{1, 1, {"\"ABC", "1"}}, {2, 1, {"2", "3"}}}},
+        {"a quote whose closing quote stands before other text",
+         ',',
+         "\"a,1\nb\" c,2\n\"d\",3",
+         {{1, 1, {"\"a", "1"}}, {2, 1, {"b\" c", "2"}}, {3, 1, {"d", "3"}}}},
+        {"a quote the next line closes after a doubled one",
+         ',',
+         "\"a\"\"\nb\",1\n",
+         {{1, 2, {"a\"\nb", "1"}}}},
+        {"an empty line", ',', "a\n\nb\n", {{1, 1, {"a"}}, {2, 1, {""}, true}, {3, 1, {"b"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavelon::test::TemporaryFolder folder("tavelon-records");
+        const auto path = folder / "records.csv";
+        std::ofstream(path, std::ios::binary) << c.file;
+        LineReader lines(wxString::FromUTF8(path.string()));
+        RecordReader records(c.delimiter,
+                             [&lines](TextLine& line) { return lines.next(line.text, &line.end); });
+        std::vector<std::string_view> fields;
+        std::vector<Record> read;
+        while (records.next(fields))
+            read.push_back({records.firstLine(),
+                            records.lines(),
+                            {fields.begin(), fields.end()},
+                            records.emptyLine()});
+        ASSERT_EQ(read.size(), c.records.size());
+        for (std::size_t r = 0; r < read.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "record " << r);
+            EXPECT_EQ(read[r].firstLine, c.records[r].firstLine);
+            EXPECT_EQ(read[r].lines, c.records[r].lines);
+            EXPECT_EQ(read[r].fields, c.records[r].fields);
+            EXPECT_EQ(read[r].emptyLine, c.records[r].emptyLine);
+        }
+    }
+}
+
+TEST(DelimitedRecords, AQuoteLeftOpenForMegabytesStandsAsItIs) {
+    // A quote that no closing quote follows for more than a spreadsheet's cell can hold is the
+    // text of an older file of the program's own, not the start of a quoted field.
+    std::vector<std::string> file = {"\"a\t1"};
+    const std::string line(1000, 'x');
+    while (file.size() * line.size() <= RecordReader::kMostQuotedBytes)
+        file.push_back(line);
+    file.push_back("b\"\t2");
+    std::size_t at = 0;
+    RecordReader records('\t', [&](TextLine& next) {
+        if (at == file.size())
+            return false;
+        next.text = file[at++];
+        next.end = "\n";
+        return true;
+    });
+    std::vector<std::string_view> fields;
+    ASSERT_TRUE(records.next(fields));
+    EXPECT_EQ(fields, (std::vector<std::string_view>{"\"a", "1"}));
+    EXPECT_EQ(records.firstLine(), 1);
+    long count = 1;
+    while (records.next(fields))
+        ++count;
+    EXPECT_EQ(count, static_cast<long>(file.size()));
+    EXPECT_EQ(records.firstLine(), static_cast<long>(file.size()));
+    EXPECT_EQ(fields, (std::vector<std::string_view>{"b\"", "2"}));
+}
+
 TEST(DelimitedFields, SplitKeepsEveryEmptyField) {
     std::vector<std::string_view> fields;
     splitFields("a,,b,", ',', fields);
@@ -128,9 +245,16 @@ TEST(DelimitedLines, EveryKindOfLineEndEndsALine) {
     ASSERT_TRUE(reader.isOpen());
     EXPECT_EQ(reader.size(), static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::vector<std::string> lines;
-    for (std::string line; reader.next(line);)
+    std::vector<std::string_view> ends;
+    std::string_view end;
+    for (std::string line; reader.next(line, &end);) {
         lines.push_back(line);
+        ends.push_back(end);
+    }
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", longLine, "last"}));
+    // Each line end as the file has it, for a quoted field that holds it.
+    EXPECT_EQ(ends,
+              (std::vector<std::string_view>{"\r\n", "\n", "\r", "\r\n", "\r\n", "\r\n", ""}));
     EXPECT_FALSE(reader.failed());
     EXPECT_EQ(reader.position(), reader.size());
 
@@ -152,7 +276,16 @@ TEST(DelimitedValues, FieldsAreTypedByTheirColumn) {
         {ftInteger, "int4", "1234567", true, Value(std::int64_t{1234567})},
         {ftShort, "int2", " -3 ", true, Value(std::int64_t{-3})},
         {ftInteger, "int4", "12a", false, Value()},
-        {ftInteger, "int4", "", false, Value()},
+        // An empty cell of a spreadsheet: nothing, where the type has no empty value.
+        {ftInteger, "int4", "", true, Value()},
+        {ftCurrency, "numeric", " ", true, Value()},
+        {ftDate, "date", "", true, Value()},
+        {ftTime, "time", "", true, Value()},
+        {ftString, "varchar", "", true, Value("")},
+        {ftBlob, "bytea", "", true, Value(odbc::Bytes{})},
+        {ftNone, "timestamp without time zone", "", true, Value()},
+        {ftNone, "boolean", " ", true, Value()},
+        {ftNone, "jsonb", "", true, Value("")},
         {ftCurrency, "numeric", "1234.50", true, Value(odbc::Decimal{"1234.50"})},
         {ftCurrency, "numeric", "1234,50", true, Value(odbc::Decimal{"1234.50"})},
         {ftFloat, "float8", "-1.5e-3", true, Value(odbc::Decimal{"-1.5e-3"})},
@@ -279,6 +412,8 @@ TEST(ExportCells, TheTextFileHoldsEveryCellInItsFixedFormEscaped) {
     add(ftString, c, "\\x2da\\x2cb\\\\c\xa3\\t");
     c.text = "NULL";
     add(ftString, c, "\\x4eULL");
+    c.text = "\"ABC\" Sp. z o.o.";
+    add(ftString, c, "\\x22ABC\" Sp. z o.o.");
     add(ftString, cellOf(odbc::CellType::Null), "NULL");
     c = cellOf(odbc::CellType::Decimal);
     c.text = "-12.50";
@@ -335,6 +470,18 @@ TEST(Spreadsheet, DateSerialsAndSheetNames) {
     EXPECT_EQ(dateSerial(2024, 3, 1), 45352);
     EXPECT_EQ(dateSerial(1965, 6, 15), 23908);
     EXPECT_EQ(dateSerial(1899, 12, 30), 0);
+    // Only days every spreadsheet program reads as the same day get a serial.
+    long serial = 0;
+    EXPECT_TRUE(spreadsheetDateSerial({1900, 3, 1}, serial));
+    EXPECT_EQ(serial, 61);
+    EXPECT_TRUE(spreadsheetDateSerial({9999, 12, 31}, serial));
+    EXPECT_EQ(serial, 2958465);
+    EXPECT_TRUE(spreadsheetDateSerial({2024, 2, 29}, serial));
+    for (const odbc::Date& d :
+         {odbc::Date{1900, 2, 28}, odbc::Date{1899, 12, 31}, odbc::Date{1850, 6, 1},
+          odbc::Date{10000, 1, 1}, odbc::Date{2023, 2, 29}, odbc::Date{2024, 4, 31},
+          odbc::Date{2024, 0, 1}, odbc::Date{2024, 13, 1}})
+        EXPECT_FALSE(spreadsheetDateSerial(d, serial)) << d.year << "-" << d.month << "-" << d.day;
 
     EXPECT_EQ(XlsQueryExporter::sheetName("a[b]c:d*e?f/g\\h"), "a_b_c_d_e_f_g_h");
     EXPECT_EQ(

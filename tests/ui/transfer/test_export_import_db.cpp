@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -420,6 +422,13 @@ TEST_F(ExportImportTest, FilesInEveryEncodingArriveLetterForLetter) {
          polish, nullptr, "UTF-8 (byte order mark)"},
         {"Windows-1250", "1\tBiuro Rachunkowe \xAF\xF3\xB3\xE6 sp. z o.o.\r\n2\t\xA3\xF3\x64\x9F\n",
          false, polish, nullptr, "Windows-1250"},
+        // "Ó" with "Ż" or "Ł" in Windows-1250 are valid UTF-8 too, of Cyrillic letters.
+        {"Windows-1250 whose letters pair into UTF-8",
+         "1\tMEBLE R\xD3\xAFNE\r\n2\tST\xD3\xA3\r\n",
+         false,
+         {"1|MEBLE RÓŻNE", "2|STÓŁ"},
+         nullptr,
+         "Windows-1250"},
         {"ASCII alone",
          "1\tBiuro\r\n2\tLodz\r\n",
          false,
@@ -511,7 +520,7 @@ for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
                                  "D1 float 1234567890123.45\n"
                                  "E1 datetime 2024-02-29 00:00:00\n"
                                  "F1 time 23:59:59.250000\n"
-                                 "G1 str 2024-03-01 12:34:56.789\n"
+                                 "G1 datetime 2024-03-01 12:34:56.789000\n"
                                  "H1 str 1\n"
                                  "I1 str 1 year 2 mons 3 days 04:05:06.5\n"
                                  "J1 str {1,NULL,-3}\n"
@@ -523,7 +532,7 @@ for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
                                  "D2 float -0.01\n"
                                  "E2 datetime 1965-06-15 00:00:00\n"
                                  "F2 time 00:00:00\n"
-                                 "G2 str 1999-12-31 23:59:59\n"
+                                 "G2 datetime 1999-12-31 23:59:59\n"
                                  "H2 str 0\n"
                                  "I2 str -2 days\n"
                                  "J2 str {}\n"
@@ -586,39 +595,217 @@ for row in sheet.iter_rows():
     EXPECT_EQ(runPython(script, path), expected);
 }
 
-TEST_F(ExportImportTest, NoExportedTextFieldCanStartAFormula) {
+// LibreOffice as a Polish user runs it, converting a file: a profile of its own in the folder
+// (so that tests run side by side), the formats as a filter string names them. The converted
+// file's path.
+std::string libreOfficeConvert(const std::filesystem::path& folder, const std::string& source,
+                               const std::string& to, const std::string& inFilter = "") {
+    const std::filesystem::path out = folder / "libreoffice";
+    const std::string command =
+        "LC_ALL=pl_PL.UTF-8 LANG=pl_PL.UTF-8 /usr/bin/soffice -env:UserInstallation=file://" +
+        (folder / "libreoffice-profile").string() + " --headless" +
+        (inFilter.empty() ? "" : " --infilter=\"" + inFilter + "\"") + " --convert-to \"" + to +
+        "\" --outdir '" + out.string() + "' '" + source + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path converted =
+        out /
+        std::filesystem::path(source).filename().replace_extension(to.substr(0, to.find(':')));
+    EXPECT_TRUE(std::filesystem::exists(converted)) << command;
+    return converted.string();
+}
+
+// LibreOffice's CSV filter: field delimiter, quote, character set (76 UTF-8, 33 Windows-1250),
+// first line, column formats, language; writing, the last three say quote all text cells,
+// write numbers as numbers, the cells' contents not as shown.
+std::string csvFilter(char delimiter, int characterSet, bool writing) {
+    return "Text - txt - csv (StarCalc):" + std::to_string(static_cast<int>(delimiter)) + ",34," +
+           std::to_string(characterSet) + ",1," + (writing ? ",0,true,true,false" : ",1033");
+}
+
+TEST_F(ExportImportTest, NoExportedTextFieldCanStartAFormulaOrAQuotedField) {
     db().execute("CREATE TABLE formuly (id integer, nazwa varchar(60), liczba integer, "
                  "kwota numeric(12,2))");
     db().execute("INSERT INTO formuly VALUES (1, '=1+1', -5, -5.25), (2, '+x', 5, 0), "
                  "(3, '-x', 0, 0), (4, '@x', 0, 0), (5, '-5', 0, 0), "
                  "(6, '=HYPERLINK(\"http://x.example/?\"&A1)', 0, 0), (7, E'\\tx', 0, 0), "
-                 "(8, 'a=b', 0, 0)");
+                 "(8, 'a=b', 0, 0), (9, '\"ABC\" Sp. z o.o.', 1, 1), (10, '\"=1+1\"', 2, 2), "
+                 "(11, E'\\r=1+1', 3, 3), (12, 'x\"y', 4, 4), (13, '\"', 5, 5), "
+                 "(14, 'Łódź', 6, 6)");
     db().execute("CREATE TABLE formuly_kopia (LIKE formuly)");
     const std::vector<std::string> original = rowsAsText(db(), "formuly");
-    // Each field as python's csv module reads the file.
+    // Each field as python's csv module reads the file, in strict mode: a field that starts
+    // with a quote and does not end with one stops it.
     const std::string script = R"(
 import sys, csv, json
 with open(sys.argv[1], newline="", encoding="cp1250") as f:
-    for row in csv.reader(f, delimiter=sys.argv[2]):
+    for row in csv.reader(f, delimiter=sys.argv[2], strict=True):
         print(json.dumps(row, ensure_ascii=False))
 )";
-    for (const char delimiter : {'\t', ',', ';'}) {
-        SCOPED_TRACE(delimiter);
-        const std::string path = file("formuly.txt");
-        ASSERT_TRUE(exportTable(path, delimiter, false, "formuly").done());
-        const std::string expected = R"json(["1", "\\x3d1+1", "-5", "-5.25"]
+    // Each cell as LibreOffice reads the file: its kind ("s" text, "n" number, "f" formula)
+    // and its value.
+    const std::string cells = R"(
+import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
+    print(" | ".join(c.data_type + " " + str(c.value) for c in row if c.value is not None))
+)";
+    const std::string expected = R"json(["1", "\\x3d1+1", "-5", "-5.25"]
 ["2", "\\x2bx", "5", "0.00"]
 ["3", "\\x2dx", "0", "0.00"]
 ["4", "\\x40x", "0", "0.00"]
 ["5", "\\x2d5", "0", "0.00"]
 ["6", "\\x3dHYPERLINK(\"http://x.example/?\"&A1)", "0", "0.00"]
-["7", "\\tx", "0", "0.00"]
+["7", "\\x09x", "0", "0.00"]
 ["8", "a=b", "0", "0.00"]
+["9", "\\x22ABC\" Sp. z o.o.", "1", "1.00"]
+["10", "\\x22=1+1\"", "2", "2.00"]
+["11", "\\x0d=1+1", "3", "3.00"]
+["12", "x\"y", "4", "4.00"]
+["13", "\\x22", "5", "5.00"]
+["14", "Łódź", "6", "6.00"]
 )json";
+    const std::string expectedCells = R"(n 1 | s \x3d1+1 | n -5 | n -5.25
+n 2 | s \x2bx | n 5 | n 0
+n 3 | s \x2dx | n 0 | n 0
+n 4 | s \x40x | n 0 | n 0
+n 5 | s \x2d5 | n 0 | n 0
+n 6 | s \x3dHYPERLINK("http://x.example/?"&A1) | n 0 | n 0
+n 7 | s \x09x | n 0 | n 0
+n 8 | s a=b | n 0 | n 0
+n 9 | s \x22ABC" Sp. z o.o. | n 1 | n 1
+n 10 | s \x22=1+1" | n 2 | n 2
+n 11 | s \x0d=1+1 | n 3 | n 3
+n 12 | s x"y | n 4 | n 4
+n 13 | s \x22 | n 5 | n 5
+n 14 | s Łódź | n 6 | n 6
+)";
+    for (const char delimiter : {'\t', ',', ';'}) {
+        SCOPED_TRACE(delimiter);
+        const std::string path = file("formuly.csv");
+        ASSERT_TRUE(exportTable(path, delimiter, false, "formuly").done());
         EXPECT_EQ(runPython(script, path, std::string(1, delimiter)), expected);
+        // LibreOffice reads a semicolon as it reads a comma; each of its runs takes seconds.
+        if (delimiter != ';') {
+            const std::string sheet =
+                libreOfficeConvert(folder_.path(), path, "xlsx", csvFilter(delimiter, 33, false));
+            EXPECT_EQ(runPython(cells, sheet), expectedCells);
+        }
         ASSERT_TRUE(importInto("formuly_kopia", path, delimiter, false, true).done());
         EXPECT_EQ(rowsAsText(db(), "formuly_kopia"), original);
     }
+}
+
+// A text file of the export opened in a spreadsheet program and saved again as CSV, every text
+// cell in quotes: each value the export escaped comes back as it was, in either encoding.
+TEST_F(ExportImportTest, AnExportSavedAgainByASpreadsheetComesBackWhole) {
+    const std::vector<std::string> original = tableLines("wymiana");
+    struct Case {
+        char exported;
+        char saved;
+        int characterSet;
+        const char* encoding;
+    };
+    for (const Case& c : {Case{'\t', '\t', 76, "UTF-8"}, Case{';', ',', 33, "Windows-1250"}}) {
+        SCOPED_TRACE(c.exported);
+        const std::string path = file("wymiana.csv");
+        ASSERT_TRUE(exportTable(path, c.exported, true).done());
+        const std::string saved = libreOfficeConvert(
+            folder_.path(), path, "csv:" + csvFilter(c.saved, c.characterSet, true),
+            csvFilter(c.exported, 33, false));
+        // The text cells are quoted, the empty ones and numbers are not.
+        const std::string bytes = readFile(saved);
+        EXPECT_NE(bytes.find(std::string("\"\\x4eULL\"") + c.saved + "\"NULL\""), std::string::npos)
+            << bytes;
+        const tavelon::test::LogCapture log;
+        const RunResult result = importInto("kopia", saved, c.saved, true, true);
+        ASSERT_TRUE(result.done()) << result.error;
+        EXPECT_EQ(result.rows, 3);
+        EXPECT_EQ(tableLines("kopia"), original);
+        EXPECT_TRUE(log.contains(wxLOG_Debug, wxString::Format("encoding %s,", c.encoding)));
+    }
+}
+
+// A workbook of the export saved by a spreadsheet program as CSV with every text cell quoted:
+// texts with quotes, delimiters and line breaks arrive as the cells hold them, empty cells of
+// numbers and dates as nothing.
+TEST_F(ExportImportTest, ASpreadsheetsCsvIsReadAsTheSpreadsheetMeantIt) {
+    db().execute("CREATE TABLE arkusz (id integer, nazwa varchar(60), opis text, "
+                 "kwota numeric(12,2), data date, chwila timestamp)");
+    db().execute("INSERT INTO arkusz VALUES "
+                 "(1, 'Zażółć gęślą jaźń', E'wiersz 1\\nwiersz 2', 1234.50, '2024-02-29', "
+                 "'2024-02-29 13:45:07'), "
+                 "(2, '\"ABC\" Sp. z o.o.', E'a,b;c\\td', -0.01, '1965-06-15', NULL), "
+                 "(3, '=1+1', 'cudzysłów \" w środku, \"\" dwa', NULL, NULL, "
+                 "'1999-12-31 23:59:59'), "
+                 "(4, '\"', '\"\"', 0, '2000-01-01', NULL)");
+    db().execute("CREATE TABLE arkusz_kopia (LIKE arkusz)");
+    const std::vector<std::string> original = rowsAsText(db(), "arkusz");
+    const std::string workbook = file("arkusz.xlsx");
+    ASSERT_TRUE(exportTable(workbook, '\t', true, "arkusz").done());
+    for (const auto& [delimiter, characterSet] : {std::pair{',', 76}, std::pair{'\t', 33}}) {
+        SCOPED_TRACE(delimiter);
+        const std::string saved = libreOfficeConvert(
+            folder_.path(), workbook, "csv:" + csvFilter(delimiter, characterSet, true));
+        const std::string bytes = readFile(saved);
+        EXPECT_NE(bytes.find("\"\"\"ABC\"\" Sp. z o.o.\""), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("\"wiersz 1\nwiersz 2\""), std::string::npos) << bytes;
+        const RunResult result = importInto("arkusz_kopia", saved, delimiter, true, true);
+        ASSERT_TRUE(result.done()) << result.error;
+        EXPECT_EQ(result.rows, 4);
+        EXPECT_EQ(rowsAsText(db(), "arkusz_kopia"), original);
+    }
+}
+
+// A timestamp is a date-time cell, exact to the millisecond, for openpyxl and LibreOffice alike;
+// only one no spreadsheet reads as the same day stays text.
+TEST_F(ExportImportTest, ATimestampIsADateTimeCellToTheMillisecond) {
+    db().execute("CREATE TABLE chwile (id integer, chwila timestamp, data date)");
+    db().execute("INSERT INTO chwile VALUES "
+                 "(1, '2024-02-29 13:45:07.25', '2024-02-29'), "
+                 "(2, '1999-12-31 23:59:59.999', '1900-03-01'), "
+                 "(3, '2024-03-01 00:00:00', '9999-12-31'), "
+                 "(4, '1900-03-01 00:00:00.001', NULL), "
+                 "(5, '1899-12-31 12:00:00', '1899-12-31'), "
+                 "(6, NULL, '1900-02-28')");
+    const std::string workbook = file("chwile.xlsx");
+    ASSERT_TRUE(exportTable(workbook, '\t', false, "chwile").done());
+    const std::string openpyxlScript = R"(
+import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
+    print(" | ".join(type(c.value).__name__ + " " + str(c.value) +
+                     (" date" if c.is_date else "") for c in row))
+)";
+    EXPECT_EQ(
+        runPython(openpyxlScript, workbook),
+        "int 1 | datetime 2024-02-29 13:45:07.250000 date | datetime 2024-02-29 00:00:00 date\n"
+        "int 2 | datetime 1999-12-31 23:59:59.999000 date | datetime 1900-03-01 00:00:00 date\n"
+        "int 3 | datetime 2024-03-01 00:00:00 date | datetime 9999-12-31 00:00:00 date\n"
+        "int 4 | datetime 1900-03-01 00:00:00.001000 date | NoneType None\n"
+        "int 5 | str 1899-12-31 12:00:00 | str 1899-12-31\n"
+        "int 6 | NoneType None | str 1900-02-28\n");
+    // LibreOffice's own file of the workbook: each cell's kind and the text it shows a Polish
+    // user (its own date value is written to the hundredth of a second only).
+    const std::string flat = libreOfficeConvert(folder_.path(), workbook, "fods");
+    const std::string libreOfficeScript = R"(
+import sys, xml.etree.ElementTree as tree
+office = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+for row in tree.parse(sys.argv[1]).iter(table + "table-row"):
+    cells = []
+    for cell in row.iter(table + "table-cell"):
+        kind = cell.get(office + "value-type")
+        cells.append(kind + " " + " ".join("".join(cell.itertext()).split()) if kind else "-")
+    while cells and cells[-1] == "-":
+        cells.pop()
+    if cells:
+        print(" | ".join(cells))
+)";
+    EXPECT_EQ(runPython(libreOfficeScript, flat),
+              "float 1 | date 29.02.2024 13:45:07,250 | date 2024-02-29\n"
+              "float 2 | date 31.12.1999 23:59:59,999 | date 1900-03-01\n"
+              "float 3 | date 01.03.2024 00:00:00,000 | date 9999-12-31\n"
+              "float 4 | date 01.03.1900 00:00:00,001\n"
+              "float 5 | string 1899-12-31 12:00:00 | string 1899-12-31\n"
+              "float 6 | - | string 1900-02-28\n");
 }
 
 TEST_F(ExportImportTest, ARefusedRowIsOnePolishSentenceWithTheServersWordsBelow) {
@@ -682,6 +869,33 @@ TEST_F(ExportImportTest, ARefusedRowIsOnePolishSentenceWithTheServersWordsBelow)
         EXPECT_TRUE(log.contains(wxLOG_Error, result.error));
         EXPECT_TRUE(
             log.contains(wxLOG_Debug, "Import into \"odmowy\" refused: " + oneLine(result.error)));
+    }
+}
+
+// A refused row is named by the line of the file it stands on, as an editor shows it: the
+// header line and a record spread over two lines count, whether the import or the server refuses.
+TEST_F(ExportImportTest, ARefusedRowIsNamedByItsLineInTheFile) {
+    tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    db().execute("CREATE TABLE linie (id integer PRIMARY KEY, opis varchar(20), kod varchar(3))");
+    struct Case {
+        const char* bad;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"3	c	sto", "Wiersz 5, kolumna \"id\": wartość \"3\" jest już w tabeli"},
+        {"x	c	a", "Wiersz 5, kolumna \"id\": \"x\" nie jest liczbą."},
+        {"4	c	abcd", "Wiersz 5, kolumna \"kod\": tekst jest dłuższy niż 3 znaki."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        writeBytes(file("linie.txt"), std::string("id\topis\tkod\r\n1\ta\tx\r\n"
+                                                  "3\t\"dwa\r\nwiersze\"\ty\r\n") +
+                                          c.bad + "\r\n");
+        const RunResult result = importInto("linie", file("linie.txt"), '\t', true, false);
+        EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+        EXPECT_TRUE(result.error.StartsWith(wxString::FromUTF8(c.sentence))) << result.error;
+        EXPECT_TRUE(tableLines("linie").empty());
     }
 }
 

@@ -16,8 +16,11 @@ namespace {
 class FirstStarts : public tavelon::test::UserTablesTest {
 protected:
     int waitingWriters() {
-        auto result = db().query("SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON "
-                                 "c.oid = l.relation WHERE c.relname = 'USERS' AND NOT l.granted");
+        // Locks of this test's database only: the others' tables may have the same numbers.
+        auto result = db().query(
+            "SELECT COUNT(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation WHERE "
+            "c.relname = 'USERS' AND NOT l.granted AND l.database = (SELECT oid FROM "
+            "pg_database WHERE datname = current_database())");
         return static_cast<int>(result.at(0, 0).integer());
     }
 };

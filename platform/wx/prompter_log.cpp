@@ -1,0 +1,36 @@
+#include "platform/wx/prompter_log.h"
+
+#include "platform/prompter.h"
+
+#include <utility>
+
+namespace tavelon::platform {
+
+PrompterLog::PrompterLog(std::string caption)
+    : caption_(std::move(caption)) {}
+
+void PrompterLog::Flush() {
+    wxLog::Flush();
+    if (messages_.empty())
+        return;
+    wxString text;
+    for (const wxString& message : messages_)
+        text += (text.empty() ? "" : "\n") + message;
+    const MessageKind kind = worst_ <= wxLOG_Error     ? MessageKind::Error
+                             : worst_ == wxLOG_Warning ? MessageKind::Warning
+                                                       : MessageKind::Information;
+    // Cleared first: the box's own loop flushes the log again.
+    messages_.clear();
+    worst_ = wxLOG_Message;
+    Prompter::current().message(kind, caption_, text.utf8_string());
+}
+
+void PrompterLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) {
+    if (level > wxLOG_Message)
+        return;
+    messages_.push_back(message);
+    if (level < worst_)
+        worst_ = level;
+}
+
+} // namespace tavelon::platform

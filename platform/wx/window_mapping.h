@@ -1,0 +1,17 @@
+#pragma once
+
+// Waiting for the window manager: a window is mapped and placed some time after the toolkit shows
+// it, and a dialog shown over it before then may be mapped first and end up stacked below it.
+
+#include <chrono>
+
+class wxTopLevelWindow;
+
+namespace tavelon::platform {
+
+// Turns the event loop until the window is on the screen and its place has stayed the same for a
+// tenth of a second, at most for the limit; false when the limit came first.
+bool waitUntilMapped(wxTopLevelWindow& window,
+                     std::chrono::milliseconds limit = std::chrono::seconds(3));
+
+} // namespace tavelon::platform
