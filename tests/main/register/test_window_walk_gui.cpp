@@ -71,6 +71,8 @@ public:
     // its title.
     void look(wxTopLevelWindow& window) {
         window.Layout();
+        // Placed by the window manager first: on a busy machine it takes its time.
+        waitUntilPlaced(window);
         settle(300);
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
