@@ -2,12 +2,11 @@
 // start-up sequence run with the command line.
 
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
-#include "Kestrel/KestrelSqlGui/debug_log_target.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/Tavelon.h"
+#include "main/register/program_log.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
-#include "platform/wx/prompter_log.h"
 #include "platform/wx/toolkit_assertions.h"
 
 #include <wx/init.h>
@@ -29,22 +28,14 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
-        // What the toolkit's log holds for the user is shown in the program's own box when it
-        // happens, never in the toolkit's English log window at the end; the dialog library's
-        // lines and refusals go into the program's debug log too.
-        tavelon::platform::PrompterLog shown("Tavelon");
-        wxLog* const toolkitDefault = wxLog::SetActiveTarget(&shown);
-        {
-            tavelon::kestrel::DebugLogTarget toolkitLog;
-            tavelon::kestrel::TASMessageBoxPrompter prompter;
-            tavelon::platform::ScopedPrompter installed(prompter);
-            tavelon::assets::StartupOptions options;
-            options.arguments.assign(argv, argv + argc);
-            options.accountingDialog = tavelon::accounting::calcsDialogFactory();
-            code = tavelon::assets::runTavelon(options);
-            wxLog::FlushActive();
-        }
-        wxLog::SetActiveTarget(toolkitDefault);
+        tavelon::kestrel::TASMessageBoxPrompter prompter;
+        tavelon::platform::ScopedPrompter installed(prompter);
+        // Errors shown in the program's box when they happen; every record in the debug log.
+        tavelon::assets::ProgramLog log;
+        tavelon::assets::StartupOptions options;
+        options.arguments.assign(argv, argv + argc);
+        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
+        code = tavelon::assets::runTavelon(options);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

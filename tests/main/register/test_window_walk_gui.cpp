@@ -71,6 +71,8 @@ public:
     // its title.
     void look(wxTopLevelWindow& window) {
         window.Layout();
+        // Placed by the window manager first: on a busy machine it takes its time.
+        waitUntilPlaced(window);
         settle(300);
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
@@ -237,7 +239,16 @@ protected:
         looked.clear();
         ran_ = false;
         script_ = std::make_unique<ModalScript>();
-        script_->add([](wxDialog* dialog) {
+        script_->add([this](wxDialog* dialog) {
+            // The login is what the user must act on: on top of the register and active.
+            waitUntilPlaced(*dialog);
+            const std::string login = dialog->GetTitle().utf8_string();
+            if (!waitFor([&] { return activeTitle() == login; }, 3000))
+                faults.push_back(login + ": not the active window at the start, but \"" +
+                                 activeTitle() + "\"");
+            if (!stackedAbove(dialog->GetTitle(), wxString::FromUTF8("Rejestr Tavelon")))
+                faults.push_back(login + ": below the register at the start, in " +
+                                 ::testing::PrintToString(stackedTitles()));
             wxWindow* ok = dialog->FindWindow(wxID_OK);
             for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
                 if (button->GetId() != wxID_OK)

@@ -101,6 +101,8 @@ public:
     // Lays the shown window out, lets the toolkit draw it and notes what is wrong with it.
     void look(wxTopLevelWindow& window, const std::string& state = "") {
         window.Layout();
+        // Placed by the window manager first: on a busy machine it takes its time.
+        tavelon::test::waitUntilPlaced(window);
         tavelon::test::settle(300);
         const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
         for (const std::string& fault : faultsOf(window, GetParam().numbers))

@@ -145,8 +145,8 @@ TEST_F(ExportImportTest, AShortLineRollsBackEverythingTheDeleteOfReplaceToo) {
 
 TEST_F(ExportImportTest, ARowTheServerRefusesIsNamedByItsLine) {
     const std::vector<std::string> before = tableLines("wymiana");
-    // The header is skipped, the empty line counts as a line, the third data line breaks NOT
-    // NULL.
+    // Lines of the file are counted: the header and the empty line too, so the data line that
+    // breaks NOT NULL is line 4.
     writeBytes(file("null.txt"), "naglowek\r\n"
                                  "20\ta\tNULL\tNULL\tNULL\tNULL\tNULL\r\n"
                                  "\r\n"
@@ -154,7 +154,7 @@ TEST_F(ExportImportTest, ARowTheServerRefusesIsNamedByItsLine) {
                                  "21\tc\tNULL\tNULL\tNULL\tNULL\tNULL\r\n");
     const RunResult result = importInto("wymiana", file("null.txt"), '\t', true, false);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
-    EXPECT_TRUE(contains(result.error, "Row 3, column \"id\": the column needs a value"))
+    EXPECT_TRUE(contains(result.error, "Row 4, column \"id\": the column needs a value"))
         << result.error;
     EXPECT_EQ(tableLines("wymiana"), before);
 }
