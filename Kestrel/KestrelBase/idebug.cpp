@@ -2,6 +2,7 @@
 #include "idebuglevel.h"
 
 #include "Kestrel/KestrelBase/ifileutils.h"
+#include "platform/control_characters.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
@@ -67,7 +68,9 @@ void appendRest(std::string& out, long long millis, std::string_view sourceFile,
     out += "):\t\t\t";
     for (int i = 0; i < depth; ++i)
         out += "--- ";
-    out += message;
+    // A value from outside may hold a line break, a carriage return or an escape sequence: none
+    // of them may start, hide or rewrite a line.
+    platform::appendVisibleControls(out, message);
     out += '\n';
 }
 

@@ -31,7 +31,8 @@ public:
     const std::string& path() const { return path_; }
 
     // Writes one line with the current time and the calling thread's depth, after the item
-    // lines still buffered; nothing when the file is not open. Write errors are ignored.
+    // lines still buffered; nothing when the file is not open. Write errors are ignored. Control
+    // characters of the message are written as "\xHH", so that nothing starts a line of its own.
     void writeLine(std::string_view sourceFile, int line, std::string_view message);
     // The same line into the buffer of item lines.
     void writeItemLine(std::string_view sourceFile, int line, std::string_view message);
@@ -46,7 +47,7 @@ public:
     static void unindent();
 
     // One log line, line end included: "2024-03-05 09:04:03,7 idatabase.cpp(73):" + three
-    // tabs + "--- " per level above 0 + the message.
+    // tabs + "--- " per level above 0 + the message, its control characters as "\xHH".
     static std::string formatLine(std::chrono::system_clock::time_point time,
                                   std::string_view sourceFile, int line, int depth,
                                   std::string_view message);

@@ -60,6 +60,10 @@ TEST(LogLine, HasTheExactFormat) {
          "2024-03-05 09:04:03,999 ilink.h(9):\t\t\tponiżej zera\n"},
         {40, "../../main/register/../ASUserManager.cpp", 42, 3, "",
          "2024-03-05 09:04:03,40 ASUserManager.cpp(42):\t\t\t--- --- --- \n"},
+        // A value from outside cannot start, hide or rewrite a line.
+        {5, "import.cpp", 8, 0, "wartość\r\x1b[2K2024-03-05 09:04:03,6 x.cpp(1):\t\t\tfałsz\ny",
+         "2024-03-05 09:04:03,5 import.cpp(8):\t\t\twartość\\x0D\\x1B[2K2024-03-05 "
+         "09:04:03,6 x.cpp(1):\\x09\\x09\\x09fałsz\\x0Ay\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -233,6 +237,15 @@ TEST_F(GlobalLog, IsNamedAfterTheExecutableInTheRuntimeFolder) {
     EXPECT_EQ(Logger::global().path(), expected.string());
     EXPECT_EQ(Logger::global().path(), tempFilePath("kestrel_base_tests.log"));
     EXPECT_TRUE(Logger::global().isOpen());
+}
+
+TEST_F(GlobalLog, AValueFromOutsideStaysOnItsOwnLine) {
+    KESTREL_LOG("wartość\r\n2024-03-05 09:04:03,6 fałsz.cpp(1):\t\t\tAssertion failed");
+    const auto lines = newLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(
+        messageOf(lines[0]),
+        "wartość\\x0D\\x0A2024-03-05 09:04:03,6 fałsz.cpp(1):\\x09\\x09\\x09Assertion failed");
 }
 
 TEST_F(GlobalLog, DebugLogWritesAtTheCurrentDepth) {
