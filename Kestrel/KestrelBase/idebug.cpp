@@ -1,7 +1,6 @@
 #include "idebug.h"
 #include "idebuglevel.h"
 
-#include "Kestrel/KestrelBase/ifileutils.h"
 #include "platform/control_characters.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -15,6 +14,8 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -99,23 +100,21 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-Logger& createGlobal() {
-    const std::string name = platform::programFileName() + ".log";
-    std::string file;
-    try {
-        file = tempFilePath(name);
-    } catch (const std::exception&) {
-        // The runtime folder is unusable: the same as a log that cannot be created.
-    }
-    static Logger logger(file);
-    if (!logger.isOpen()) {
-        platform::Prompter::current().message(platform::MessageKind::Error, kCaption,
-                                              "Problem z utworzeniem pliku " + name +
-                                                  "\nBrak uprawnień?");
-        terminateApplication();
-    }
-    openGlobal.store(&logger);
-    return logger;
+// Lines a held log keeps until it is opened: the start of a program, far below this.
+constexpr std::size_t kHeldLimit = 1 << 20;
+
+// How many logs of one name may be written at once before a process logs nowhere.
+constexpr int kNumberedNames = 16;
+
+// "folder/tavelon.log" as the n-th log of that name: "folder/tavelon-2.log".
+std::string numberedName(const std::string& file, int n) {
+    if (n == 1)
+        return file;
+    const std::string suffix = ".log";
+    const bool log = file.size() > suffix.size() &&
+                     file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string stem = log ? file.substr(0, file.size() - suffix.size()) : file;
+    return stem + "-" + std::to_string(n) + (log ? suffix : "");
 }
 
 } // namespace
@@ -146,15 +145,18 @@ struct Logger::Flusher {
     std::thread thread;
 };
 
-Logger::Logger(const std::string& file)
-    : path_(file) {
-    if (!path_.empty())
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+Logger::Logger(const std::string& file) {
+    state_ = State::Open;
+    openFile(file);
 }
+
+Logger::Logger(ProgramLog)
+    : program_(true) {}
 
 Logger::~Logger() {
     Logger* self = this;
-    if (openGlobal.compare_exchange_strong(self, nullptr))
+    openGlobal.compare_exchange_strong(self, nullptr);
+    if (program_)
         globalEnded.store(true);
     flusher_.reset();
     std::lock_guard lock(mutex_);
@@ -163,6 +165,87 @@ Logger::~Logger() {
         ::close(fd_);
         fd_ = -1;
     }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+bool Logger::openFile(const std::string& file) {
+    if (file.empty())
+        return false;
+    for (int n = 1; n <= kNumberedNames; ++n) {
+        const std::string name = numberedName(file, n);
+        // The lock, not the log, says who writes: the log itself is renamed at every start.
+        const std::string lockName = name + ".lock";
+        const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return false;
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(lock);
+            if (error == EWOULDBLOCK)
+                continue; // a running copy writes this one
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            // A link or a folder in its place is nothing of ours to move or write through.
+            if (!S_ISREG(st.st_mode)) {
+                ::close(lock);
+                return false;
+            }
+            // The last run's log (a crash's, say) is what support asks for after a restart.
+            ::rename(name.c_str(), (name + ".1").c_str());
+        }
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ::close(lock);
+            return false;
+        }
+        ::fchmod(fd, 0600);
+        path_ = name;
+        fd_ = fd;
+        lockFd_ = lock;
+        return true;
+    }
+    return false;
+}
+
+Logger& Logger::program() {
+    static Logger log{ProgramLog{}};
+    return log;
+}
+
+void Logger::openProgramFile() {
+    const std::string name = platform::programFileName() + ".log";
+    {
+        std::lock_guard lock(mutex_);
+        const State state = state_.load();
+        if (state == State::Open || state == State::Dropped)
+            return;
+        std::string file;
+        try {
+            file = (platform::userStateFolder() / name).string();
+        } catch (const std::exception&) {
+            // The state folder is unusable: the same as a log that cannot be created.
+        }
+        const bool opened = openFile(file);
+        state_.store(State::Open);
+        if (opened) {
+            // What the program logged while the log was held comes first.
+            writeBuffer();
+            openGlobal.store(this);
+            return;
+        }
+        buffer_.clear();
+    }
+    // Outside the lock: the prompter logs the box, which this log now drops.
+    platform::Prompter::current().message(platform::MessageKind::Error, kCaption,
+                                          "Problem z utworzeniem pliku " + name +
+                                              "\nBrak uprawnień?");
+    terminateApplication();
 }
 
 void Logger::append(std::string_view sourceFile, int line, std::string_view message) {
@@ -181,13 +264,21 @@ void Logger::append(std::string_view sourceFile, int line, std::string_view mess
 }
 
 void Logger::writeBuffer() {
-    if (fd_ >= 0 && !buffer_.empty())
+    // A held log keeps its lines for the file it opens later.
+    if (fd_ < 0)
+        return;
+    if (!buffer_.empty())
         writeAll(fd_, buffer_);
     buffer_.clear();
 }
 
 void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
     std::lock_guard lock(mutex_);
+    if (state_.load() == State::Held) {
+        if (buffer_.size() < kHeldLimit)
+            append(sourceFile, line, message);
+        return;
+    }
     if (fd_ < 0)
         return;
     // The buffered item lines first, then this line, in one write.
@@ -198,6 +289,11 @@ void Logger::writeLine(std::string_view sourceFile, int line, std::string_view m
 void Logger::writeItemLine(std::string_view sourceFile, int line, std::string_view message) {
     constexpr std::size_t kBlock = 256 * 1024;
     std::lock_guard lock(mutex_);
+    if (state_.load() == State::Held) {
+        if (buffer_.size() < kHeldLimit)
+            append(sourceFile, line, message);
+        return;
+    }
     if (fd_ < 0)
         return;
     if (!flusher_)
@@ -235,8 +331,34 @@ std::string Logger::formatLine(std::chrono::system_clock::time_point time,
 }
 
 Logger& Logger::global() {
-    static Logger& logger = createGlobal();
-    return logger;
+    Logger& log = program();
+    if (log.state_.load() == State::Lazy)
+        log.openProgramFile();
+    return log;
+}
+
+void holdDebugLog() {
+    Logger& log = Logger::program();
+    std::lock_guard lock(log.mutex_);
+    if (log.state_.load() == Logger::State::Lazy)
+        log.state_.store(Logger::State::Held);
+}
+
+void openDebugLog() {
+    Logger& log = Logger::program();
+    const Logger::State state = log.state_.load();
+    if (state == Logger::State::Lazy || state == Logger::State::Held)
+        log.openProgramFile();
+}
+
+void dropDebugLog() {
+    Logger& log = Logger::program();
+    std::lock_guard lock(log.mutex_);
+    const Logger::State state = log.state_.load();
+    if (state == Logger::State::Lazy || state == Logger::State::Held) {
+        log.state_.store(Logger::State::Dropped);
+        log.buffer_.clear();
+    }
 }
 
 std::string_view sourceFileName(std::string_view sourceFile) {

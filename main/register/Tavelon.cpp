@@ -206,17 +206,23 @@ int startAndRun(const StartupOptions& options) {
 } // namespace
 
 int runTavelon(const StartupOptions& options) {
+    // The debug log waits for the instance lock: a start that is refused must neither replace
+    // nor move the log of the copy that runs.
+    holdDebugLog();
     // Held until the program ends; the system frees it however the process ends.
     platform::InstanceLock instance;
     try {
         if (!instance.tryAcquire(instanceLockFile(options.arguments))) {
+            dropDebugLog();
             showMessage("Aplikacja jest już uruchomiona!");
             return 1;
         }
     } catch (const std::exception&) {
+        dropDebugLog();
         showMessage("Problem z utworzeniem obiektu mutex!");
         return 1;
     }
+    openDebugLog();
 
     try {
         return startAndRun(options);

@@ -1,5 +1,4 @@
 #include "Kestrel/KestrelBase/idebug.h"
-#include "Kestrel/KestrelBase/ifileutils.h"
 #include "log_text.h"
 #include "platform/paths.h"
 #include "tests/support/temporary_folder.h"
@@ -8,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -78,11 +78,22 @@ protected:
     fs::path file_ = folder_ / "tavelon.log";
 };
 
-TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {
-    std::ofstream(file_) << "linia z poprzedniego uruchomienia\n";
+TEST_F(LogFile, StartsNewKeepsThePreviousOneAndHasEveryLineOnDiskAtOnce) {
+    std::ofstream(file_) << "linia z przedostatniego uruchomienia\n";
+    {
+        Logger previous(file_.string());
+        previous.writeLine(__FILE__, 9, "poprzednie uruchomienie");
+    }
     Logger log(file_.string());
     ASSERT_TRUE(log.isOpen());
+    EXPECT_EQ(log.path(), file_.string());
     EXPECT_EQ(readFile(file_), "");
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // One generation: the last run's log, a crash's say, and nothing older.
+    const auto kept = splitLines(readFile(folder_ / "tavelon.log.1"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(messageOf(kept[0]), "poprzednie uruchomienie");
 
     log.writeLine(__FILE__, 10, "pierwsza");
     // Read while the log is still open: nothing waits in a buffer.
@@ -94,6 +105,37 @@ TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {
         << lines[0];
     log.writeLine(__FILE__, 11, "druga");
     EXPECT_EQ(splitLines(readFile(file_)).size(), 2u);
+}
+
+// A second writer of the same log (another copy of the program) gets a log of its own: the
+// one in use is neither emptied nor moved under its writer.
+TEST_F(LogFile, ASecondWriterNeverReplacesTheLogInUse) {
+    Logger first(file_.string());
+    first.writeLine(__FILE__, 1, "pierwszy");
+    {
+        Logger second(file_.string());
+        ASSERT_TRUE(second.isOpen());
+        EXPECT_EQ(second.path(), (folder_ / "tavelon-2.log").string());
+        second.writeLine(__FILE__, 2, "drugi");
+        Logger third(file_.string());
+        EXPECT_EQ(third.path(), (folder_ / "tavelon-3.log").string());
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "tavelon.log.1"));
+    first.writeLine(__FILE__, 3, "pierwszy dalej");
+    const std::string text = readFile(file_);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    auto lines = splitLines(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(messageOf(lines[0]), "pierwszy");
+    EXPECT_EQ(messageOf(lines[1]), "pierwszy dalej");
+    lines = splitLines(readFile(folder_ / "tavelon-2.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(messageOf(lines[0]), "drugi");
+
+    // Once the second has ended, its name is free again, and its log becomes the generation.
+    Logger again(file_.string());
+    EXPECT_EQ(again.path(), (folder_ / "tavelon-2.log").string());
+    EXPECT_EQ(messageOf(splitLines(readFile(folder_ / "tavelon-2.log.1")).at(0)), "drugi");
 }
 
 TEST_F(LogFile, IsNotOpenedThroughALink) {
@@ -231,12 +273,20 @@ protected:
     std::size_t start_ = 0;
 };
 
-TEST_F(GlobalLog, IsNamedAfterTheExecutableInTheRuntimeFolder) {
-    const fs::path expected =
-        tavelon::platform::runtimeFolder() / (tavelon::platform::programFileName() + ".log");
-    EXPECT_EQ(Logger::global().path(), expected.string());
-    EXPECT_EQ(Logger::global().path(), tempFilePath("kestrel_base_tests.log"));
+// In the state folder, which outlives a logout, as the environment names it (this process has
+// private ones).
+TEST_F(GlobalLog, IsNamedAfterTheExecutableInThePrivateStateFolder) {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(stateHome, nullptr);
+    const fs::path folder = fs::path(stateHome) / "tavelon";
+    EXPECT_EQ(Logger::global().path(), (folder / "kestrel_base_tests.log").string());
+    EXPECT_EQ(Logger::global().path(), (tavelon::platform::userStateFolder() /
+                                        (tavelon::platform::programFileName() + ".log"))
+                                           .string());
     EXPECT_TRUE(Logger::global().isOpen());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Logger::global().path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(GlobalLog, AValueFromOutsideStaysOnItsOwnLine) {
