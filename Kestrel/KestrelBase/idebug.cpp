@@ -103,9 +103,6 @@ void writeAll(int fd, std::string_view text) {
 // Lines a held log keeps until it is opened: the start of a program, far below this.
 constexpr std::size_t kHeldLimit = 1 << 20;
 
-// How many logs of one name may be written at once before a process logs nowhere.
-constexpr int kNumberedNames = 16;
-
 // "folder/tavelon.log" as the n-th log of that name: "folder/tavelon-2.log".
 std::string numberedName(const std::string& file, int n) {
     if (n == 1)
@@ -171,29 +168,29 @@ Logger::~Logger() {
     }
 }
 
-bool Logger::openFile(const std::string& file) {
+Logger::Opening Logger::openFile(const std::string& file) {
     if (file.empty())
-        return false;
-    for (int n = 1; n <= kNumberedNames; ++n) {
+        return Opening::Failed;
+    for (int n = 1; n <= kNames; ++n) {
         const std::string name = numberedName(file, n);
         // The lock, not the log, says who writes: the log itself is renamed at every start.
         const std::string lockName = name + ".lock";
         const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0)
-            return false;
+            return Opening::Failed;
         if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(lock);
             if (error == EWOULDBLOCK)
                 continue; // a running copy writes this one
-            return false;
+            return Opening::Failed;
         }
         struct stat st {};
         if (::lstat(name.c_str(), &st) == 0) {
             // A link or a folder in its place is nothing of ours to move or write through.
             if (!S_ISREG(st.st_mode)) {
                 ::close(lock);
-                return false;
+                return Opening::Failed;
             }
             // The last run's log (a crash's, say) is what support asks for after a restart.
             ::rename(name.c_str(), (name + ".1").c_str());
@@ -202,15 +199,16 @@ bool Logger::openFile(const std::string& file) {
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             ::close(lock);
-            return false;
+            return Opening::Failed;
         }
         ::fchmod(fd, 0600);
         path_ = name;
         fd_ = fd;
         lockFd_ = lock;
-        return true;
+        return Opening::Opened;
     }
-    return false;
+    // As many copies as names: one more logs nowhere rather than in another's log.
+    return Opening::Busy;
 }
 
 Logger& Logger::program() {
@@ -231,15 +229,17 @@ void Logger::openProgramFile() {
         } catch (const std::exception&) {
             // The state folder is unusable: the same as a log that cannot be created.
         }
-        const bool opened = openFile(file);
+        const Opening opening = openFile(file);
         state_.store(State::Open);
-        if (opened) {
+        if (opening == Opening::Opened) {
             // What the program logged while the log was held comes first.
             writeBuffer();
             openGlobal.store(this);
             return;
         }
         buffer_.clear();
+        if (opening == Opening::Busy)
+            return;
     }
     // Outside the lock: the prompter logs the box, which this log now drops.
     platform::Prompter::current().message(platform::MessageKind::Error, kCaption,

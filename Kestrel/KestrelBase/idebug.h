@@ -25,7 +25,8 @@ public:
     // is held while the log is open. The previous run's log is kept as file + ".1" (one
     // generation) and a new one made with mode 0600, never through a link. When another process
     // writes that log, the name gets "-2", "-3"... before ".log", so that no log is ever
-    // replaced under its writer. isOpen() tells whether it worked.
+    // replaced under its writer (with all of them taken, this process logs nowhere). isOpen()
+    // tells whether it worked.
     explicit Logger(const std::string& file);
     ~Logger();
 
@@ -46,6 +47,8 @@ public:
     void flush();
 
     static constexpr std::chrono::milliseconds kFlushInterval{100};
+    // How many processes may write logs of one name at once: the name itself and "-2" up to this.
+    static constexpr int kNames = 16;
 
     // The nesting depth of the calling thread (0 at the thread's start, no lower bound).
     static int depth();
@@ -75,7 +78,9 @@ private:
     struct ProgramLog {};
     explicit Logger(ProgramLog);
     static Logger& program();
-    bool openFile(const std::string& file);
+    // Busy: every name of the log is written by another process.
+    enum class Opening { Opened, Busy, Failed };
+    Opening openFile(const std::string& file);
     void openProgramFile();
 
     struct Flusher;

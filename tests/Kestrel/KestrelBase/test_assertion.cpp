@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -210,6 +211,22 @@ TEST_F(ChildProcess, AHeldLogWritesItsLinesWhenItOpens) {
     EXPECT_EQ(tavelon::test::messageOf(lines[1]), "po otwarciu");
     EXPECT_EQ(tavelon::test::messageOf(splitLines(readFile(logFile().string() + ".1")).at(0)),
               "poprzednie");
+}
+
+// As many copies writing logs of this name as there are names: one more runs, logging nowhere,
+// and neither ends nor writes into another's log.
+TEST_F(ChildProcess, WithEveryNameOfTheLogTakenTheProgramGoesOnWithoutALog) {
+    fs::create_directories(state_ / "tavelon");
+    fs::permissions(state_ / "tavelon", fs::perms::owner_all);
+    std::vector<std::unique_ptr<tavelon::kestrel::Logger>> running;
+    for (int n = 1; n <= tavelon::kestrel::Logger::kNames; ++n)
+        running.push_back(std::make_unique<tavelon::kestrel::Logger>(logFile().string()));
+    ASSERT_TRUE(running.back()->isOpen());
+
+    EXPECT_EQ(run({"log", "bez dziennika"}), 0);
+    EXPECT_EQ(records(), "");
+    for (const auto& log : running)
+        EXPECT_EQ(readFile(log->path()), "") << log->path();
 }
 
 // A log that cannot be created: the user is told, the program ends with code 1, and nothing

@@ -11,12 +11,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace tavelon::kestrel;
@@ -136,6 +138,26 @@ TEST_F(LogFile, ASecondWriterNeverReplacesTheLogInUse) {
     Logger again(file_.string());
     EXPECT_EQ(again.path(), (folder_ / "tavelon-2.log").string());
     EXPECT_EQ(messageOf(splitLines(readFile(folder_ / "tavelon-2.log.1")).at(0)), "drugi");
+}
+
+// With every name of the log written by a process, one more logs nowhere: never in another's.
+TEST_F(LogFile, WithEveryNameTakenOneMoreWriterLogsNowhere) {
+    std::vector<std::unique_ptr<Logger>> writers;
+    for (int n = 1; n <= Logger::kNames; ++n) {
+        writers.push_back(std::make_unique<Logger>(file_.string()));
+        ASSERT_TRUE(writers.back()->isOpen()) << n;
+        writers.back()->writeLine(__FILE__, n, "zajęty " + std::to_string(n));
+    }
+    EXPECT_EQ(writers.back()->path(),
+              (folder_ / ("tavelon-" + std::to_string(Logger::kNames) + ".log")).string());
+    Logger oneMore(file_.string());
+    EXPECT_FALSE(oneMore.isOpen());
+    oneMore.writeLine(__FILE__, 99, "nigdzie");
+    for (const auto& writer : writers) {
+        const auto lines = splitLines(readFile(writer->path()));
+        ASSERT_EQ(lines.size(), 1u) << writer->path();
+        EXPECT_EQ(messageOf(lines[0]).rfind("zajęty ", 0), 0u);
+    }
 }
 
 TEST_F(LogFile, IsNotOpenedThroughALink) {
