@@ -69,8 +69,10 @@ void appendRest(std::string& out, long long millis, std::string_view sourceFile,
     out += "):\t\t\t";
     for (int i = 0; i < depth; ++i)
         out += "--- ";
-    // A value from outside may hold a line break, a carriage return or an escape sequence: none
-    // of them may start, hide or rewrite a line.
+    // A line feed that ends the message ends its line. Any other, and a carriage return or an
+    // escape sequence of a value from outside, may not start, hide or rewrite a line.
+    if (!message.empty() && message.back() == '\n')
+        message.remove_suffix(1);
     platform::appendVisibleControls(out, message);
     out += '\n';
 }

@@ -39,7 +39,8 @@ public:
 
     // Writes one line with the current time and the calling thread's depth, after the item
     // lines still buffered; nothing when the file is not open. Write errors are ignored. Control
-    // characters of the message are written as "\xHH", so that nothing starts a line of its own.
+    // characters of the message are written as "\xHH", so that nothing starts a line of its own;
+    // a line feed that ends the message is the line's own end.
     void writeLine(std::string_view sourceFile, int line, std::string_view message);
     // The same line into the buffer of item lines.
     void writeItemLine(std::string_view sourceFile, int line, std::string_view message);

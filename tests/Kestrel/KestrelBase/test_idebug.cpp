@@ -62,7 +62,10 @@ TEST(LogLine, HasTheExactFormat) {
          "2024-03-05 09:04:03,999 ilink.h(9):\t\t\tponiżej zera\n"},
         {40, "../../main/register/../ASUserManager.cpp", 42, 3, "",
          "2024-03-05 09:04:03,40 ASUserManager.cpp(42):\t\t\t--- --- --- \n"},
-        // A value from outside cannot start, hide or rewrite a line.
+        // A line feed at the end ends the line; any other control character is shown by its
+        // code, so that a value from outside cannot start, hide or rewrite a line.
+        {1, "itabledefinition.cpp", 3, 0, "table suffix: Gr. 1\n",
+         "2024-03-05 09:04:03,1 itabledefinition.cpp(3):\t\t\ttable suffix: Gr. 1\n"},
         {5, "import.cpp", 8, 0, "wartość\r\x1b[2K2024-03-05 09:04:03,6 x.cpp(1):\t\t\tfałsz\ny",
          "2024-03-05 09:04:03,5 import.cpp(8):\t\t\twartość\\x0D\\x1B[2K2024-03-05 "
          "09:04:03,6 x.cpp(1):\\x09\\x09\\x09fałsz\\x0Ay\n"},
