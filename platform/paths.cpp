@@ -117,6 +117,19 @@ std::filesystem::path userDataFolder(const std::string& name) {
     return folder;
 }
 
+std::filesystem::path userStateFolder() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else
+        base = std::filesystem::path(homeFolder()) / ".local" / "state";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    const std::filesystem::path folder = base / "tavelon";
+    ensurePrivateFolder(folder);
+    return folder;
+}
+
 std::filesystem::path runtimeFolder() {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
         struct stat st {};

@@ -57,6 +57,11 @@ std::filesystem::path userConfigFolder();
 // runtime folder is (mode 0700, ours, no link); throws std::runtime_error when it cannot be.
 std::filesystem::path userDataFolder(const std::string& name);
 
+// The per-user state folder, for what must outlive a logout but is no data of the user's (the
+// debug logs): $XDG_STATE_HOME/tavelon, else ~/.local/state/tavelon. Checked and made as the
+// runtime folder is (mode 0700, ours, no link); throws std::runtime_error when it cannot be.
+std::filesystem::path userStateFolder();
+
 // The folder of the running program (the executable, not the working folder). Throws
 // std::runtime_error when the system cannot say: the working folder is no stand-in, as a file
 // planted there would be loaded as the program's own.

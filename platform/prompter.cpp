@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "platform/control_characters.h"
+
 #include <cstdio>
 
 namespace tavelon::platform {
@@ -45,9 +47,17 @@ const char* answerName(Answer answer) {
 } // namespace
 
 std::string messageLogLine(MessageKind kind, const std::string& caption, const std::string& text) {
-    std::string line = std::string("Message box [") + kindName(kind) + "] \"" + caption + "\": ";
-    for (char c : text)
-        line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::string line = std::string("Message box [") + kindName(kind) + "] \"";
+    appendVisibleControls(line, caption);
+    line += "\": ";
+    // The box's own line breaks as "\n"; any other control character of a text from outside
+    // as its code, so that nothing in it starts or rewrites a line.
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        appendVisibleControls(line, std::string_view(text).substr(start, end - start));
+        line += "\\n";
+    }
+    appendVisibleControls(line, std::string_view(text).substr(start));
     return line;
 }
 

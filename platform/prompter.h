@@ -24,7 +24,8 @@ enum Buttons : unsigned {
 enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 // The line a debug log keeps of a box shown to the user: its kind, caption and whole text
-// (line breaks written as "\n"), so support reads what the user saw.
+// (line breaks written as "\n", other control characters as "\xHH"), so support reads what
+// the user saw.
 std::string messageLogLine(MessageKind kind, const std::string& caption, const std::string& text);
 // The line of the user's answer to a question.
 std::string answerLogLine(Answer answer);

@@ -1,6 +1,7 @@
 #include "idatabase.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "platform/logged_statement.h"
 #include "platform/odbc/odbc_error.h"
 
 #include <cctype>
@@ -133,7 +134,7 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
     try {
         query->setDataBase(this);
         query->setSQL(sql);
-        KESTREL_LOG("Opening query " + sql);
+        KESTREL_LOG("Opening query " + platform::statementForLog(sql));
         query->Open();
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("Query failed: ") + e.what());
@@ -157,7 +158,7 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
         execQuery_->setParamCheck(false);
     }
     execQuery_->setSQL(sql);
-    KESTREL_LOG("Executing query " + sql);
+    KESTREL_LOG("Executing query " + platform::statementForLog(sql));
     try {
         execQuery_->ExecSQL();
     } catch (const ESQLerror& e) {
@@ -213,7 +214,7 @@ TDateTime IDatabase::serverTime() {
 int IDatabase::countQueryRows(const std::string& sql) {
     const std::size_t from = countableFrom(sql);
     if (from == std::string::npos) {
-        KESTREL_LOG("Cannot count rows of query " + sql);
+        KESTREL_LOG("Cannot count rows of query " + platform::statementForLog(sql));
         return -1;
     }
     std::unique_ptr<TmQuery> query = openQuery("SELECT COUNT(*) FROM" + sql.substr(from + 4));

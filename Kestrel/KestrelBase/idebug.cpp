@@ -1,7 +1,7 @@
 #include "idebug.h"
 #include "idebuglevel.h"
 
-#include "Kestrel/KestrelBase/ifileutils.h"
+#include "platform/control_characters.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
@@ -14,6 +14,8 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,7 +69,11 @@ void appendRest(std::string& out, long long millis, std::string_view sourceFile,
     out += "):\t\t\t";
     for (int i = 0; i < depth; ++i)
         out += "--- ";
-    out += message;
+    // A line feed that ends the message ends its line. Any other, and a carriage return or an
+    // escape sequence of a value from outside, may not start, hide or rewrite a line.
+    if (!message.empty() && message.back() == '\n')
+        message.remove_suffix(1);
+    platform::appendVisibleControls(out, message);
     out += '\n';
 }
 
@@ -96,23 +102,18 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-Logger& createGlobal() {
-    const std::string name = platform::programFileName() + ".log";
-    std::string file;
-    try {
-        file = tempFilePath(name);
-    } catch (const std::exception&) {
-        // The runtime folder is unusable: the same as a log that cannot be created.
-    }
-    static Logger logger(file);
-    if (!logger.isOpen()) {
-        platform::Prompter::current().message(platform::MessageKind::Error, kCaption,
-                                              "Problem z utworzeniem pliku " + name +
-                                                  "\nBrak uprawnień?");
-        terminateApplication();
-    }
-    openGlobal.store(&logger);
-    return logger;
+// Lines a held log keeps until it is opened: the start of a program, far below this.
+constexpr std::size_t kHeldLimit = 1 << 20;
+
+// "folder/tavelon.log" as the n-th log of that name: "folder/tavelon-2.log".
+std::string numberedName(const std::string& file, int n) {
+    if (n == 1)
+        return file;
+    const std::string suffix = ".log";
+    const bool log = file.size() > suffix.size() &&
+                     file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string stem = log ? file.substr(0, file.size() - suffix.size()) : file;
+    return stem + "-" + std::to_string(n) + (log ? suffix : "");
 }
 
 } // namespace
@@ -143,15 +144,18 @@ struct Logger::Flusher {
     std::thread thread;
 };
 
-Logger::Logger(const std::string& file)
-    : path_(file) {
-    if (!path_.empty())
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+Logger::Logger(const std::string& file) {
+    state_ = State::Open;
+    openFile(file);
 }
+
+Logger::Logger(ProgramLog)
+    : program_(true) {}
 
 Logger::~Logger() {
     Logger* self = this;
-    if (openGlobal.compare_exchange_strong(self, nullptr))
+    openGlobal.compare_exchange_strong(self, nullptr);
+    if (program_)
         globalEnded.store(true);
     flusher_.reset();
     std::lock_guard lock(mutex_);
@@ -160,6 +164,90 @@ Logger::~Logger() {
         ::close(fd_);
         fd_ = -1;
     }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+Logger::Opening Logger::openFile(const std::string& file) {
+    if (file.empty())
+        return Opening::Failed;
+    for (int n = 1; n <= kNames; ++n) {
+        const std::string name = numberedName(file, n);
+        // The lock, not the log, says who writes: the log itself is renamed at every start.
+        const std::string lockName = name + ".lock";
+        const int lock = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0)
+            return Opening::Failed;
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(lock);
+            if (error == EWOULDBLOCK)
+                continue; // a running copy writes this one
+            return Opening::Failed;
+        }
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            // A link or a folder in its place is nothing of ours to move or write through.
+            if (!S_ISREG(st.st_mode)) {
+                ::close(lock);
+                return Opening::Failed;
+            }
+            // The last run's log (a crash's, say) is what support asks for after a restart.
+            ::rename(name.c_str(), (name + ".1").c_str());
+        }
+        const int fd =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            ::close(lock);
+            return Opening::Failed;
+        }
+        ::fchmod(fd, 0600);
+        path_ = name;
+        fd_ = fd;
+        lockFd_ = lock;
+        return Opening::Opened;
+    }
+    // As many copies as names: one more logs nowhere rather than in another's log.
+    return Opening::Busy;
+}
+
+Logger& Logger::program() {
+    static Logger log{ProgramLog{}};
+    return log;
+}
+
+void Logger::openProgramFile() {
+    const std::string name = platform::programFileName() + ".log";
+    {
+        std::lock_guard lock(mutex_);
+        const State state = state_.load();
+        if (state == State::Open || state == State::Dropped)
+            return;
+        std::string file;
+        try {
+            file = (platform::userStateFolder() / name).string();
+        } catch (const std::exception&) {
+            // The state folder is unusable: the same as a log that cannot be created.
+        }
+        const Opening opening = openFile(file);
+        state_.store(State::Open);
+        if (opening == Opening::Opened) {
+            // What the program logged while the log was held comes first.
+            writeBuffer();
+            openGlobal.store(this);
+            return;
+        }
+        buffer_.clear();
+        if (opening == Opening::Busy)
+            return;
+    }
+    // Outside the lock: the prompter logs the box, which this log now drops.
+    platform::Prompter::current().message(platform::MessageKind::Error, kCaption,
+                                          "Problem z utworzeniem pliku " + name +
+                                              "\nBrak uprawnień?");
+    terminateApplication();
 }
 
 void Logger::append(std::string_view sourceFile, int line, std::string_view message) {
@@ -178,13 +266,21 @@ void Logger::append(std::string_view sourceFile, int line, std::string_view mess
 }
 
 void Logger::writeBuffer() {
-    if (fd_ >= 0 && !buffer_.empty())
+    // A held log keeps its lines for the file it opens later.
+    if (fd_ < 0)
+        return;
+    if (!buffer_.empty())
         writeAll(fd_, buffer_);
     buffer_.clear();
 }
 
 void Logger::writeLine(std::string_view sourceFile, int line, std::string_view message) {
     std::lock_guard lock(mutex_);
+    if (state_.load() == State::Held) {
+        if (buffer_.size() < kHeldLimit)
+            append(sourceFile, line, message);
+        return;
+    }
     if (fd_ < 0)
         return;
     // The buffered item lines first, then this line, in one write.
@@ -195,6 +291,11 @@ void Logger::writeLine(std::string_view sourceFile, int line, std::string_view m
 void Logger::writeItemLine(std::string_view sourceFile, int line, std::string_view message) {
     constexpr std::size_t kBlock = 256 * 1024;
     std::lock_guard lock(mutex_);
+    if (state_.load() == State::Held) {
+        if (buffer_.size() < kHeldLimit)
+            append(sourceFile, line, message);
+        return;
+    }
     if (fd_ < 0)
         return;
     if (!flusher_)
@@ -232,8 +333,34 @@ std::string Logger::formatLine(std::chrono::system_clock::time_point time,
 }
 
 Logger& Logger::global() {
-    static Logger& logger = createGlobal();
-    return logger;
+    Logger& log = program();
+    if (log.state_.load() == State::Lazy)
+        log.openProgramFile();
+    return log;
+}
+
+void holdDebugLog() {
+    Logger& log = Logger::program();
+    std::lock_guard lock(log.mutex_);
+    if (log.state_.load() == Logger::State::Lazy)
+        log.state_.store(Logger::State::Held);
+}
+
+void openDebugLog() {
+    Logger& log = Logger::program();
+    const Logger::State state = log.state_.load();
+    if (state == Logger::State::Lazy || state == Logger::State::Held)
+        log.openProgramFile();
+}
+
+void dropDebugLog() {
+    Logger& log = Logger::program();
+    std::lock_guard lock(log.mutex_);
+    const Logger::State state = log.state_.load();
+    if (state == Logger::State::Lazy || state == Logger::State::Held) {
+        log.state_.store(Logger::State::Dropped);
+        log.buffer_.clear();
+    }
 }
 
 std::string_view sourceFileName(std::string_view sourceFile) {

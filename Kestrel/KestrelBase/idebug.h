@@ -4,6 +4,7 @@
 
 #include "Kestrel/KestrelBase/tdialogs.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,12 @@ namespace tavelon::kestrel {
 // were written; the nesting depth belongs to the calling thread.
 class Logger {
 public:
-    // Creates or replaces the file (never through a link); isOpen() tells whether it worked.
+    // Opens the log at file, written by this process alone: a lock beside it (file + ".lock")
+    // is held while the log is open. The previous run's log is kept as file + ".1" (one
+    // generation) and a new one made with mode 0600, never through a link. When another process
+    // writes that log, the name gets "-2", "-3"... before ".log", so that no log is ever
+    // replaced under its writer (with all of them taken, this process logs nowhere). isOpen()
+    // tells whether it worked.
     explicit Logger(const std::string& file);
     ~Logger();
 
@@ -28,10 +34,13 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    // The file written, which is file with a number when that one was taken.
     const std::string& path() const { return path_; }
 
     // Writes one line with the current time and the calling thread's depth, after the item
-    // lines still buffered; nothing when the file is not open. Write errors are ignored.
+    // lines still buffered; nothing when the file is not open. Write errors are ignored. Control
+    // characters of the message are written as "\xHH", so that nothing starts a line of its own;
+    // a line feed that ends the message is the line's own end.
     void writeLine(std::string_view sourceFile, int line, std::string_view message);
     // The same line into the buffer of item lines.
     void writeItemLine(std::string_view sourceFile, int line, std::string_view message);
@@ -39,6 +48,8 @@ public:
     void flush();
 
     static constexpr std::chrono::milliseconds kFlushInterval{100};
+    // How many processes may write logs of one name at once: the name itself and "-2" up to this.
+    static constexpr int kNames = 16;
 
     // The nesting depth of the calling thread (0 at the thread's start, no lower bound).
     static int depth();
@@ -46,22 +57,42 @@ public:
     static void unindent();
 
     // One log line, line end included: "2024-03-05 09:04:03,7 idatabase.cpp(73):" + three
-    // tabs + "--- " per level above 0 + the message.
+    // tabs + "--- " per level above 0 + the message, its control characters as "\xHH".
     static std::string formatLine(std::chrono::system_clock::time_point time,
                                   std::string_view sourceFile, int line, int depth,
                                   std::string_view message);
 
-    // The program's log: <runtime folder>/<executable file name>.log, created at first use.
-    // When it cannot be created the user is told and the program ends.
+    // The program's log: <state folder>/<executable file name>.log (platform::userStateFolder),
+    // opened at first use unless held (holdDebugLog). When it cannot be opened the user is told
+    // and the program ends.
     static Logger& global();
 
 private:
+    friend void holdDebugLog();
+    friend void openDebugLog();
+    friend void dropDebugLog();
+
+    // What becomes of the program's log; a log opened with a file is Open from the start.
+    enum class State { Lazy, Held, Open, Dropped };
+
+    // The program's log, not yet opened.
+    struct ProgramLog {};
+    explicit Logger(ProgramLog);
+    static Logger& program();
+    // Busy: every name of the log is written by another process.
+    enum class Opening { Opened, Busy, Failed };
+    Opening openFile(const std::string& file);
+    void openProgramFile();
+
     struct Flusher;
     void append(std::string_view sourceFile, int line, std::string_view message);
     void writeBuffer();
 
+    const bool program_ = false;
     std::string path_;
     int fd_ = -1;
+    int lockFd_ = -1;
+    std::atomic<State> state_{State::Lazy};
     std::mutex mutex_;
     std::string buffer_;
     std::unique_ptr<Flusher> flusher_;
@@ -75,6 +106,15 @@ void debugLog(std::string_view sourceFile, int line, std::string_view message);
 void debugLogItem(std::string_view sourceFile, int line, std::string_view message);
 void debugIndent();
 void debugUnindent();
+
+// For a program that may only write its log once it knows it is the one copy that writes it
+// (the instance lock): holdDebugLog keeps the lines in memory and leaves the file alone;
+// openDebugLog then opens the log and writes them first; dropDebugLog forgets them and keeps
+// the log closed for the rest of the process, for a start that is refused. Each does nothing
+// once the log is open.
+void holdDebugLog();
+void openDebugLog();
+void dropDebugLog();
 
 // Raises the calling thread's depth for its life; lowers it again however the scope is left.
 class DebugIndent {

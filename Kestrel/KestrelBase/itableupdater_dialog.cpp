@@ -10,6 +10,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/logged_statement.h"
 #include "platform/sql_text.h"
 #include "platform/utf8_text.h"
 
@@ -164,7 +165,8 @@ void ITableUpdater::DialogValueChanged(const std::string& name) {
     Applying applying(applying_, name);
     KESTREL_LOG("Properties dialog value changed: " + name);
     const std::string value = dialog_->getValue(name);
-    KESTREL_LOG("New property value: " + value);
+    // A password typed into the form is nothing for the log.
+    KESTREL_LOG("New property value: " + (platform::isPasswordColumn(name) ? "***" : value));
 
     for (int i = 0; i < columns_->Count(); ++i) {
         const TTableUpdaterUnit* column = columns_->Items(i);

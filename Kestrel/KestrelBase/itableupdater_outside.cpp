@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelBase/texception.h"
 #include "platform/dynamic_library.h"
 #include "platform/guarded_buffer.h"
+#include "platform/logged_statement.h"
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
 #include "platform/sql_text.h"
@@ -88,6 +89,8 @@ bool ITableUpdater::VerifyValues() {
     std::string file;
     std::string function;
     std::string values;
+    // The same for the log, a password's value left out.
+    std::string shown;
     for (int i = 0; i < columns_->Count(); ++i) {
         const TTableUpdaterUnit* unit = columns_->Items(i);
         const TASTableColumnDef* definition = definitionOf(*unit);
@@ -95,13 +98,16 @@ bool ITableUpdater::VerifyValues() {
             continue;
         file = definition->verifyDllFile();
         function = definition->verifyDllFunc();
-        if (!values.empty())
+        if (!values.empty()) {
             values += "\n";
-        values += untranslate(unit->Value().asString());
+            shown += ";";
+        }
+        const std::string value = untranslate(unit->Value().asString());
+        values += value;
+        shown += platform::isPasswordColumn(unit->DisplayName()) ? "***" : value;
     }
     if (file.empty() || function.empty())
         return true;
-    std::string shown = values;
     replaceAll(shown, "\n", ";");
     KESTREL_LOG("Verify function: file=" + file + ",func=" + function + ",args=" + shown);
 
@@ -182,7 +188,8 @@ void ITableUpdater::ChooseDialog(const std::string& name) {
     const std::string chosen = cutAnswer(buffer);
     logContainment(buffer, file, function);
     KESTREL_LOG("ChooseDialog: result: " + std::to_string(result) + "," + textField + ": " +
-                chosen + "," + amountField + ": " + FloatToStr(amount));
+                (platform::isPasswordColumn(textField) ? "***" : chosen) + "," + amountField +
+                ": " + FloatToStr(amount));
     if (result == 0)
         return;
     if (dialog_->isEnabled(textField))

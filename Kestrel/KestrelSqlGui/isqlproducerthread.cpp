@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "platform/logged_statement.h"
 #include "platform/sql_text.h"
 
 #include <chrono>
@@ -76,7 +77,8 @@ void ISqlProducerThread::joinPass() {
             break;
     }
     thread_.join();
-    KESTREL_LOG("The statement being opened was abandoned: " + pass->sql);
+    KESTREL_LOG("The statement being opened was abandoned: " +
+                platform::statementForLog(pass->sql));
     pass_.reset();
 }
 
@@ -121,7 +123,8 @@ void ISqlProducerThread::beginPass() {
     // A unit's expression is SQL of the view's author: a second statement could leave the
     // read-only transaction and write.
     if (!platform::singleStatement(producer->CurrentSql())) {
-        KESTREL_LOG("Refused, more than one statement: " + producer->CurrentSql());
+        KESTREL_LOG("Refused, more than one statement: " +
+                    platform::statementForLog(producer->CurrentSql()));
         failed(kNotOneStatement);
         return;
     }
@@ -155,7 +158,8 @@ void ISqlProducerThread::passDone() {
     FSqlPending = !FPendingSql.empty();
     if (FSqlPending) {
         // Only the newest statement's result is shown: this one goes at once.
-        KESTREL_LOG("A newer statement waits: the result of " + pass->sql + " is dropped");
+        KESTREL_LOG("A newer statement waits: the result of " +
+                    platform::statementForLog(pass->sql) + " is dropped");
         query.reset();
         beginPass();
         return;
@@ -192,7 +196,8 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
         source->setDataSet(fresh);
         delete superseded;
     } else {
-        KESTREL_LOG("No data source: the result of " + producer->CurrentSql() + " is dropped");
+        KESTREL_LOG("No data source: the result of " +
+                    platform::statementForLog(producer->CurrentSql()) + " is dropped");
     }
     if (!producer_)
         return;

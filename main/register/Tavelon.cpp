@@ -212,10 +212,14 @@ int startAndRun(const StartupOptions& options) {
 } // namespace
 
 int runTavelon(const StartupOptions& options) {
+    // The debug log waits for the instance lock: a start that is refused must neither replace
+    // nor move the log of the copy that runs.
+    holdDebugLog();
     // Held until the program ends; the system frees it however the process ends.
     platform::InstanceLock instance;
     try {
         if (!instance.tryAcquire(instanceLockFile(options.arguments))) {
+            dropDebugLog();
             showMessage("Aplikacja jest już uruchomiona!");
             return 1;
         }
@@ -224,9 +228,11 @@ int runTavelon(const StartupOptions& options) {
         showMessage("Problem z utworzeniem obiektu mutex!\n\n" + runtimeFolderRefusalText(e));
         return 1;
     } catch (const std::exception&) {
+        dropDebugLog();
         showMessage("Problem z utworzeniem obiektu mutex!");
         return 1;
     }
+    openDebugLog();
 
     try {
         return startAndRun(options);

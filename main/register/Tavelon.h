@@ -28,7 +28,8 @@ struct StartupOptions {
 
 // Runs the program; answers its exit code: 0 after a normal end or a refused login, 1 when a
 // second instance or a missing dialog library stops the start. Messages go through the
-// prompter in use.
+// prompter in use. The debug log is opened only once the instance lock is held; a refused start
+// writes none.
 int runTavelon(const StartupOptions& options);
 
 } // namespace tavelon::assets

@@ -24,6 +24,7 @@ using tavelon::platform::runtimeFolder;
 using tavelon::platform::sharedFolderOwnFolder;
 using tavelon::platform::shippedFileIn;
 using tavelon::platform::userDataFolder;
+using tavelon::platform::userStateFolder;
 
 namespace {
 
@@ -163,12 +164,13 @@ class UserDataFolderTest : public RuntimeFolderTest {
 protected:
     void SetUp() override {
         RuntimeFolderTest::SetUp();
-        for (const char* name : {"XDG_DATA_HOME", "HOME"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "HOME"})
             if (const char* old = std::getenv(name))
                 saved_.emplace_back(name, old);
     }
     void TearDown() override {
         ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_STATE_HOME");
         for (const auto& [name, value] : saved_)
             ::setenv(name.c_str(), value.c_str(), 1);
         RuntimeFolderTest::TearDown();
@@ -203,6 +205,34 @@ TEST_F(UserDataFolderTest, AnOpenFolderIsMadePrivateAndALinkRefused) {
     fs::create_directory(base_ / "elsewhere");
     fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon" / "linked");
     EXPECT_THROW(userDataFolder("linked"), std::runtime_error);
+}
+
+// The state folder, where the debug logs outlive a logout: under $XDG_STATE_HOME, else under
+// $HOME/.local/state, private, and never through a link or into another's folder.
+TEST_F(UserDataFolderTest, StateFolderIsMadePrivateUnderTheStateHomeOrTheHomeFolder) {
+    ::setenv("XDG_STATE_HOME", (base_ / "state").c_str(), 1);
+    EXPECT_EQ(userStateFolder(), base_ / "state" / "tavelon");
+    EXPECT_EQ(mode(base_ / "state" / "tavelon"), 0700u);
+
+    ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", (base_ / "home").c_str(), 1);
+    EXPECT_EQ(userStateFolder(), base_ / "home" / ".local" / "state" / "tavelon");
+    EXPECT_EQ(mode(base_ / "home" / ".local" / "state" / "tavelon"), 0700u);
+    // A relative state home does not count either.
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    EXPECT_EQ(userStateFolder(), base_ / "home" / ".local" / "state" / "tavelon");
+
+    ::setenv("XDG_STATE_HOME", (base_ / "open").c_str(), 1);
+    fs::create_directories(base_ / "open" / "tavelon");
+    ::chmod((base_ / "open" / "tavelon").c_str(), 0755);
+    userStateFolder();
+    EXPECT_EQ(mode(base_ / "open" / "tavelon"), 0700u);
+
+    ::setenv("XDG_STATE_HOME", (base_ / "linked").c_str(), 1);
+    fs::create_directories(base_ / "linked");
+    fs::create_directory_symlink(base_ / "elsewhere", base_ / "linked" / "tavelon");
+    fs::create_directory(base_ / "elsewhere");
+    EXPECT_THROW(userStateFolder(), std::runtime_error);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {

@@ -58,4 +58,15 @@ TEST(ConsolePrompter, TakesTheDefaultAnswer) {
     EXPECT_NE(out.find("Kontynuować?"), std::string::npos);
 }
 
+// The log line of a box keeps its line breaks as "\n" and shows every other control character
+// of the text and the caption by its code: a value quoted in the box cannot start a line.
+TEST(MessageLogLine, ShowsControlCharactersByTheirCodes) {
+    EXPECT_EQ(messageLogLine(MessageKind::Error, "Tavelon", "Wiersz 2\nDetails:\nERROR: a\rb"),
+              "Message box [Błąd] \"Tavelon\": Wiersz 2\\nDetails:\\nERROR: a\\x0Db");
+    EXPECT_EQ(messageLogLine(MessageKind::Information, "T\x1b]0;x\x07",
+                             "\x1b[1A\x1b[2K2024-01-01 12:00:00,1 forged\x7f"),
+              "Message box [Informacja] \"T\\x1B]0;x\\x07\": "
+              "\\x1B[1A\\x1B[2K2024-01-01 12:00:00,1 forged\\x7F");
+}
+
 } // namespace

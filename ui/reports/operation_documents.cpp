@@ -1,5 +1,6 @@
 #include "ui/reports/operation_documents.h"
 
+#include "platform/logged_statement.h"
 #include "ui/core/database.h"
 #include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
@@ -198,7 +199,8 @@ DocumentsResult fill(Database& database, const wxString& sql, const DocumentSour
 
 DocumentsResult fillDocuments(Database& database, const wxString& sql,
                               const DocumentSources& sources) {
-    wxLogGeneric(wxLOG_Debug, "Documents of: %s (templates in \"%s\")", sql,
+    wxLogGeneric(wxLOG_Debug, "Documents of: %s (templates in \"%s\")",
+                 wxString::FromUTF8(platform::statementForLog(sql.utf8_string())),
                  sources.templateFolder);
     std::size_t filled = 0;
     DocumentsResult result = fill(database, sql, sources, filled);

@@ -1,5 +1,6 @@
 #include "ui/transfer/import_refusal.h"
 
+#include "platform/control_characters.h"
 #include "platform/utf8_text.h"
 
 #include <wx/intl.h>
@@ -9,6 +10,13 @@ namespace tavelon::ui {
 namespace {
 
 enum class ValueKind { Number, Date, Time, DateTime, Other };
+
+// A value from the file or a server's words, with its control characters as "\xHH": a carriage
+// return or an escape sequence in a field must not rewrite the sentence or a line of the log.
+wxString visible(const wxString& text,
+                 platform::LineBreaks breaks = platform::LineBreaks::Escaped) {
+    return wxString::FromUTF8(platform::visibleControls(text.utf8_string(), breaks));
+}
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -177,11 +185,9 @@ wxString badValue(int row, const std::vector<RefusalColumn>& columns, const Refu
     return wxString::Format(_("Row %i: a value is not of its column's type."), row);
 }
 
-} // namespace
-
-wxString refusalSentence(long row, const std::vector<RefusalColumn>& columns,
-                         const RefusedRow& values, const std::string& sqlState,
-                         const std::string& serverText, RefusalFacts& facts) {
+wxString sentenceFor(long row, const std::vector<RefusalColumn>& columns, const RefusedRow& values,
+                     const std::string& sqlState, const std::string& serverText,
+                     RefusalFacts& facts) {
     const int r = static_cast<int>(row);
     if (sqlState == "22001")
         return tooLong(r, columns, values);
@@ -194,8 +200,16 @@ wxString refusalSentence(long row, const std::vector<RefusalColumn>& columns,
     return wxString::Format(_("Row %i: the database refused the row."), r);
 }
 
+} // namespace
+
+wxString refusalSentence(long row, const std::vector<RefusalColumn>& columns,
+                         const RefusedRow& values, const std::string& sqlState,
+                         const std::string& serverText, RefusalFacts& facts) {
+    return visible(sentenceFor(row, columns, values, sqlState, serverText, facts));
+}
+
 wxString unreadableValueSentence(long row, const RefusalColumn& column, const std::string& text) {
-    return notOfTypeSentence(static_cast<int>(row), column, quoted(text));
+    return visible(notOfTypeSentence(static_cast<int>(row), column, quoted(text)));
 }
 
 wxString withDetails(const wxString& sentence, const wxString& serverText) {
@@ -203,7 +217,7 @@ wxString withDetails(const wxString& sentence, const wxString& serverText) {
     details.Trim(true).Trim(false);
     if (details.empty())
         return sentence;
-    return sentence + "\n\n" + _("Details:") + "\n" + details;
+    return sentence + "\n\n" + _("Details:") + "\n" + visible(details, platform::LineBreaks::Kept);
 }
 
 wxString oneLine(const wxString& text) {
@@ -211,7 +225,7 @@ wxString oneLine(const wxString& text) {
     line.Replace("\r\n", " | ");
     line.Replace("\n", " | ");
     line.Replace("\r", " | ");
-    return line;
+    return visible(line);
 }
 
 } // namespace tavelon::ui

@@ -53,18 +53,21 @@ public:
 // column holds (22001), no value where one is required (23502), a key already present (23505),
 // not a number, date or time (22P02, 22007, 22008), a number out of range (22003), a reference
 // to a row that does not exist (23503). serverText is the server's message, which may name the
-// constraint.
+// constraint. A control character of a value (a carriage return, an escape) is shown as "\xHH".
 wxString refusalSentence(long row, const std::vector<RefusalColumn>& columns,
                          const RefusedRow& values, const std::string& sqlState,
                          const std::string& serverText, RefusalFacts& facts);
 
-// The sentence for a field the import itself cannot read as its column's type.
+// The sentence for a field the import itself cannot read as its column's type; control
+// characters as in refusalSentence.
 wxString unreadableValueSentence(long row, const RefusalColumn& column, const std::string& text);
 
-// A sentence with the server's own words below it, under "Details:".
+// A sentence with the server's own words below it, under "Details:"; their line breaks stay,
+// any other control character is shown as "\xHH".
 wxString withDetails(const wxString& sentence, const wxString& serverText);
 
-// The server's words on one line, as the debug log takes them.
+// The server's words on one line, as the debug log takes them: line breaks as " | ", other
+// control characters as "\xHH".
 wxString oneLine(const wxString& text);
 
 } // namespace tavelon::ui

@@ -1,7 +1,9 @@
-// A process for the tests of what ends the program.
+// A process for the tests of what ends the program and of the log from start to start.
 //   kestrel_base_child <record file> log <message>   logs the message at depth 0 and 1, ends
-//   normally kestrel_base_child <record file> assert          logs, then fails the check "q !=
-//   NULL"
+//                                                      normally
+//   kestrel_base_child <record file> assert          logs, then fails the check "q != NULL"
+//   kestrel_base_child <record file> held            logs a line while the log is held, then
+//                                                      opens it and logs another
 // Every message box is appended to the record file; exit handlers and static destructors create
 // "<record file>.exit", so the test sees whether they ran. Before the assertion, the line number
 // of the check is printed on standard output.
@@ -83,6 +85,13 @@ int main(int argc, char** argv) {
         tavelon::kestrel::debugIndent();
         KESTREL_LOG(argv[3]);
         tavelon::kestrel::debugUnindent();
+        return 0;
+    }
+    if (mode == "held") {
+        tavelon::kestrel::holdDebugLog();
+        KESTREL_LOG("przed otwarciem");
+        tavelon::kestrel::openDebugLog();
+        KESTREL_LOG("po otwarciu");
         return 0;
     }
     if (mode == "assert") {

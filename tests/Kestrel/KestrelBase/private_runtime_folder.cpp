@@ -1,5 +1,5 @@
-// Gives the test process a runtime folder of its own, so that the program's log of this process
-// is private to it and can be read back.
+// Gives the test process a runtime folder and a state folder of its own, so that the program's
+// log of this process (in the state folder) is private to it and can be read back.
 
 #include "tests/support/temporary_folder.h"
 
@@ -15,6 +15,7 @@ public:
     void SetUp() override {
         folder_ = std::make_unique<tavelon::test::TemporaryFolder>("kestrel-base-tests");
         ::setenv("XDG_RUNTIME_DIR", folder_->path().c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder_->path() / "state").c_str(), 1);
     }
     void TearDown() override { folder_.reset(); }
 

@@ -1,5 +1,6 @@
 // What ends the program, seen from outside: a failed assertion and a log that cannot be
-// created, each in a child process with a runtime folder of its own.
+// created, each in a child process with runtime and state folders of its own; and the log's
+// generations from one start to the next.
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -30,19 +32,23 @@ namespace {
 
 const std::string kLogName = "kestrel_base_child.log";
 
-// Runs kestrel_base_child with XDG_RUNTIME_DIR pointing at a fresh folder.
+// Runs kestrel_base_child with XDG_RUNTIME_DIR and XDG_STATE_HOME pointing at fresh folders.
 class ChildProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         runtime_ = base_ / "run";
         fs::create_directory(runtime_);
         fs::permissions(runtime_, fs::perms::owner_all);
+        state_ = base_ / "state";
         records_ = base_ / "records";
         output_ = base_ / "stdout";
     }
 
-    // The exit code, or -1 when the child did not exit normally.
-    int run(std::vector<std::string> args) {
+    // The exit code, or -1 when the child did not exit normally. environment replaces the
+    // state folder's settings ("XDG_STATE_HOME=", "HOME=") when given.
+    int run(std::vector<std::string> args, std::vector<std::string> environment = {}) {
+        if (environment.empty())
+            environment = {"XDG_STATE_HOME=" + state_.string()};
         fs::remove(records_);
         fs::remove(records_.string() + ".exit");
         args.insert(args.begin(),
@@ -54,9 +60,11 @@ protected:
 
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0 && std::strncmp(*e, "HOME=", 5) != 0)
                 env.emplace_back(*e);
         env.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
+        env.insert(env.end(), environment.begin(), environment.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -78,7 +86,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path logFile() const { return runtime_ / "tavelon" / kLogName; }
+    fs::path logFile() const { return state_ / "tavelon" / kLogName; }
     std::string log() const { return readFile(logFile()); }
     std::string records() const { return readFile(records_); }
     bool exitHandlersRan() const { return fs::exists(records_.string() + ".exit"); }
@@ -90,7 +98,7 @@ protected:
     }
 
     tavelon::test::TemporaryFolder base_{"kestrel-child"};
-    fs::path runtime_, records_, output_;
+    fs::path runtime_, state_, records_, output_;
 };
 
 const char* const kHead = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,(0|[1-9]\d{0,2}) )";
@@ -137,19 +145,88 @@ TEST_F(ChildProcess, CheckThatHoldsGoesOn) {
     EXPECT_TRUE(exitHandlersRan());
 }
 
-TEST_F(ChildProcess, EveryStartReplacesTheLog) {
+// Every start writes a new log and keeps the last one, a crash's for instance, as one
+// generation: what support needs survives the restart, and no more piles up.
+TEST_F(ChildProcess, EveryStartKeepsThePreviousLogAsOneGeneration) {
+    const auto messages = [](const fs::path& file) {
+        std::vector<std::string> out;
+        for (const std::string& line : splitLines(readFile(file)))
+            out.push_back(tavelon::test::messageOf(line));
+        return out;
+    };
     ASSERT_EQ(run({"log", "pierwsze uruchomienie"}), 0);
     EXPECT_EQ(splitLines(log()).size(), 2u);
-    ASSERT_EQ(run({"log", "drugie uruchomienie"}), 0);
+    EXPECT_FALSE(fs::exists(logFile().string() + ".1"));
+    ASSERT_EQ(run({"assert"}), 1);
+    ASSERT_EQ(run({"log", "trzecie uruchomienie"}), 0);
 
-    auto lines = splitLines(log());
+    const auto lines = splitLines(log());
     ASSERT_EQ(lines.size(), 2u) << log();
-    EXPECT_EQ(tavelon::test::messageOf(lines[0]), "drugie uruchomienie");
-    EXPECT_EQ(tavelon::test::messageOf(lines[1]), "--- drugie uruchomienie");
+    EXPECT_EQ(tavelon::test::messageOf(lines[0]), "trzecie uruchomienie");
+    EXPECT_EQ(tavelon::test::messageOf(lines[1]), "--- trzecie uruchomienie");
     EXPECT_TRUE(std::regex_match(
         lines[0], std::regex(std::string(kHead) + R"(kestrel_base_child\.cpp\(\d+\):\t.*)")));
-    EXPECT_EQ(fs::status(logFile()).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    // The ended run's log whole, its last line included.
+    const auto kept = messages(logFile().string() + ".1");
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0], "Sprawdzanie");
+    EXPECT_EQ(kept[2], "--- Terminating application.");
+    EXPECT_FALSE(fs::exists(logFile().string() + ".1.1"));
+    EXPECT_FALSE(fs::exists(logFile().string() + ".2"));
+
+    // Private: the folder only its owner enters, the logs only the owner reads.
+    EXPECT_EQ(fs::status(state_ / "tavelon").permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const std::string& file : {logFile().string(), logFile().string() + ".1"})
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    // Nothing in the runtime folder, which a logout empties.
+    EXPECT_FALSE(fs::exists(runtime_ / "tavelon" / kLogName));
+}
+
+// The state folder as the environment names it, else the one in the home folder.
+TEST_F(ChildProcess, TheLogIsInTheStateHomeElseInTheHomeFolder) {
+    const fs::path other = base_ / "inny stan";
+    ASSERT_EQ(run({"log", "w XDG_STATE_HOME"},
+                  {"XDG_STATE_HOME=" + other.string(), "HOME=" + (base_ / "dom").string()}),
+              0);
+    EXPECT_EQ(tavelon::test::messageOf(splitLines(readFile(other / "tavelon" / kLogName)).at(0)),
+              "w XDG_STATE_HOME");
+
+    ASSERT_EQ(run({"log", "w katalogu domowym"}, {"HOME=" + (base_ / "dom").string()}), 0);
+    const fs::path home = base_ / "dom" / ".local" / "state" / "tavelon";
+    EXPECT_EQ(tavelon::test::messageOf(splitLines(readFile(home / kLogName)).at(0)),
+              "w katalogu domowym");
+    EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(logFile()));
+}
+
+// A program that holds its log until it may write it: what it logged meanwhile comes first.
+TEST_F(ChildProcess, AHeldLogWritesItsLinesWhenItOpens) {
+    ASSERT_EQ(run({"log", "poprzednie"}), 0);
+    ASSERT_EQ(run({"held"}), 0);
+    const auto lines = splitLines(log());
+    ASSERT_EQ(lines.size(), 2u) << log();
+    EXPECT_EQ(tavelon::test::messageOf(lines[0]), "przed otwarciem");
+    EXPECT_EQ(tavelon::test::messageOf(lines[1]), "po otwarciu");
+    EXPECT_EQ(tavelon::test::messageOf(splitLines(readFile(logFile().string() + ".1")).at(0)),
+              "poprzednie");
+}
+
+// As many copies writing logs of this name as there are names: one more runs, logging nowhere,
+// and neither ends nor writes into another's log.
+TEST_F(ChildProcess, WithEveryNameOfTheLogTakenTheProgramGoesOnWithoutALog) {
+    fs::create_directories(state_ / "tavelon");
+    fs::permissions(state_ / "tavelon", fs::perms::owner_all);
+    std::vector<std::unique_ptr<tavelon::kestrel::Logger>> running;
+    for (int n = 1; n <= tavelon::kestrel::Logger::kNames; ++n)
+        running.push_back(std::make_unique<tavelon::kestrel::Logger>(logFile().string()));
+    ASSERT_TRUE(running.back()->isOpen());
+
+    EXPECT_EQ(run({"log", "bez dziennika"}), 0);
+    EXPECT_EQ(records(), "");
+    for (const auto& log : running)
+        EXPECT_EQ(readFile(log->path()), "") << log->path();
 }
 
 // A log that cannot be created: the user is told, the program ends with code 1, and nothing
@@ -157,30 +234,30 @@ TEST_F(ChildProcess, EveryStartReplacesTheLog) {
 TEST_F(ChildProcess, LogThatCannotBeCreatedEndsTheProgram) {
     struct Case {
         const char* name;
-        void (*prepare)(const fs::path& runtime, const fs::path& elsewhere);
+        void (*prepare)(const fs::path& state, const fs::path& elsewhere);
     };
     const Case cases[] = {
         {"link in place of the log file",
-         [](const fs::path& runtime, const fs::path& elsewhere) {
-             fs::create_directory(runtime / "tavelon");
-             fs::permissions(runtime / "tavelon", fs::perms::owner_all);
-             fs::create_symlink(elsewhere / "victim", runtime / "tavelon" / kLogName);
+         [](const fs::path& state, const fs::path& elsewhere) {
+             fs::create_directory(state / "tavelon");
+             fs::permissions(state / "tavelon", fs::perms::owner_all);
+             fs::create_symlink(elsewhere / "victim", state / "tavelon" / kLogName);
          }},
-        {"link in place of the runtime folder",
-         [](const fs::path& runtime, const fs::path& elsewhere) {
-             fs::create_directory_symlink(elsewhere, runtime / "tavelon");
+        {"link in place of the state folder",
+         [](const fs::path& state, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, state / "tavelon");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(runtime_);
-        fs::create_directory(runtime_);
-        fs::permissions(runtime_, fs::perms::owner_all);
+        fs::remove_all(state_);
+        fs::create_directory(state_);
+        fs::permissions(state_, fs::perms::owner_all);
         const fs::path elsewhere = base_ / "elsewhere";
         fs::remove_all(elsewhere);
         fs::create_directory(elsewhere);
         std::ofstream(elsewhere / "victim") << "nie ruszać\n";
-        c.prepare(runtime_, elsewhere);
+        c.prepare(state_, elsewhere);
 
         EXPECT_EQ(run({"log", "nie powinno się zapisać"}), 1);
         EXPECT_EQ(records(),

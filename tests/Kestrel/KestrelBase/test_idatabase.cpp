@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -469,16 +470,25 @@ TEST_F(IDatabaseTest, CountQueryRows) {
         {"", -1, ""},
         {"SELECT (SELECT MAX(\"Id\") FROM \"Pozycje\") AS m, \"Id\" FROM \"Pozycje\"", -1, ""},
     };
+    // A statement as the log shows it: a tab or a line break by its code, the line one.
+    const auto logged = [](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\t", "\\x09"},
+                                       std::pair<std::string, std::string>{"\n", "\\x0A"}})
+            for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;
+                 at += to.size())
+                text.replace(at, from.size(), to);
+        return text;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         LogMark log;
         EXPECT_EQ(database->countQueryRows(c.sql), c.expected);
         const Lines messages = log.messages();
         if (c.counted.empty()) {
-            EXPECT_EQ(messages, Lines{"Cannot count rows of query " + c.sql});
+            EXPECT_EQ(messages, Lines{"Cannot count rows of query " + logged(c.sql)});
         } else {
             EXPECT_EQ(messages, (Lines{"Open query requested", "Creating new query object",
-                                       "Opening query " + c.counted, "Query successful."}));
+                                       "Opening query " + logged(c.counted), "Query successful."}));
         }
     }
     // A count statement that fails gives no count.

@@ -1,5 +1,4 @@
 #include "Kestrel/KestrelBase/idebug.h"
-#include "Kestrel/KestrelBase/ifileutils.h"
 #include "log_text.h"
 #include "platform/paths.h"
 #include "tests/support/temporary_folder.h"
@@ -8,15 +7,18 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace tavelon::kestrel;
@@ -60,6 +62,13 @@ TEST(LogLine, HasTheExactFormat) {
          "2024-03-05 09:04:03,999 ilink.h(9):\t\t\tponiżej zera\n"},
         {40, "../../main/register/../ASUserManager.cpp", 42, 3, "",
          "2024-03-05 09:04:03,40 ASUserManager.cpp(42):\t\t\t--- --- --- \n"},
+        // A line feed at the end ends the line; any other control character is shown by its
+        // code, so that a value from outside cannot start, hide or rewrite a line.
+        {1, "itabledefinition.cpp", 3, 0, "table suffix: Gr. 1\n",
+         "2024-03-05 09:04:03,1 itabledefinition.cpp(3):\t\t\ttable suffix: Gr. 1\n"},
+        {5, "import.cpp", 8, 0, "wartość\r\x1b[2K2024-03-05 09:04:03,6 x.cpp(1):\t\t\tfałsz\ny",
+         "2024-03-05 09:04:03,5 import.cpp(8):\t\t\twartość\\x0D\\x1B[2K2024-03-05 "
+         "09:04:03,6 x.cpp(1):\\x09\\x09\\x09fałsz\\x0Ay\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -74,11 +83,22 @@ protected:
     fs::path file_ = folder_ / "tavelon.log";
 };
 
-TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {
-    std::ofstream(file_) << "linia z poprzedniego uruchomienia\n";
+TEST_F(LogFile, StartsNewKeepsThePreviousOneAndHasEveryLineOnDiskAtOnce) {
+    std::ofstream(file_) << "linia z przedostatniego uruchomienia\n";
+    {
+        Logger previous(file_.string());
+        previous.writeLine(__FILE__, 9, "poprzednie uruchomienie");
+    }
     Logger log(file_.string());
     ASSERT_TRUE(log.isOpen());
+    EXPECT_EQ(log.path(), file_.string());
     EXPECT_EQ(readFile(file_), "");
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // One generation: the last run's log, a crash's say, and nothing older.
+    const auto kept = splitLines(readFile(folder_ / "tavelon.log.1"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(messageOf(kept[0]), "poprzednie uruchomienie");
 
     log.writeLine(__FILE__, 10, "pierwsza");
     // Read while the log is still open: nothing waits in a buffer.
@@ -90,6 +110,57 @@ TEST_F(LogFile, ReplacesTheOldLogAndHasEveryLineOnDiskAtOnce) {
         << lines[0];
     log.writeLine(__FILE__, 11, "druga");
     EXPECT_EQ(splitLines(readFile(file_)).size(), 2u);
+}
+
+// A second writer of the same log (another copy of the program) gets a log of its own: the
+// one in use is neither emptied nor moved under its writer.
+TEST_F(LogFile, ASecondWriterNeverReplacesTheLogInUse) {
+    Logger first(file_.string());
+    first.writeLine(__FILE__, 1, "pierwszy");
+    {
+        Logger second(file_.string());
+        ASSERT_TRUE(second.isOpen());
+        EXPECT_EQ(second.path(), (folder_ / "tavelon-2.log").string());
+        second.writeLine(__FILE__, 2, "drugi");
+        Logger third(file_.string());
+        EXPECT_EQ(third.path(), (folder_ / "tavelon-3.log").string());
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "tavelon.log.1"));
+    first.writeLine(__FILE__, 3, "pierwszy dalej");
+    const std::string text = readFile(file_);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    auto lines = splitLines(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(messageOf(lines[0]), "pierwszy");
+    EXPECT_EQ(messageOf(lines[1]), "pierwszy dalej");
+    lines = splitLines(readFile(folder_ / "tavelon-2.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(messageOf(lines[0]), "drugi");
+
+    // Once the second has ended, its name is free again, and its log becomes the generation.
+    Logger again(file_.string());
+    EXPECT_EQ(again.path(), (folder_ / "tavelon-2.log").string());
+    EXPECT_EQ(messageOf(splitLines(readFile(folder_ / "tavelon-2.log.1")).at(0)), "drugi");
+}
+
+// With every name of the log written by a process, one more logs nowhere: never in another's.
+TEST_F(LogFile, WithEveryNameTakenOneMoreWriterLogsNowhere) {
+    std::vector<std::unique_ptr<Logger>> writers;
+    for (int n = 1; n <= Logger::kNames; ++n) {
+        writers.push_back(std::make_unique<Logger>(file_.string()));
+        ASSERT_TRUE(writers.back()->isOpen()) << n;
+        writers.back()->writeLine(__FILE__, n, "zajęty " + std::to_string(n));
+    }
+    EXPECT_EQ(writers.back()->path(),
+              (folder_ / ("tavelon-" + std::to_string(Logger::kNames) + ".log")).string());
+    Logger oneMore(file_.string());
+    EXPECT_FALSE(oneMore.isOpen());
+    oneMore.writeLine(__FILE__, 99, "nigdzie");
+    for (const auto& writer : writers) {
+        const auto lines = splitLines(readFile(writer->path()));
+        ASSERT_EQ(lines.size(), 1u) << writer->path();
+        EXPECT_EQ(messageOf(lines[0]).rfind("zajęty ", 0), 0u);
+    }
 }
 
 TEST_F(LogFile, IsNotOpenedThroughALink) {
@@ -227,12 +298,29 @@ protected:
     std::size_t start_ = 0;
 };
 
-TEST_F(GlobalLog, IsNamedAfterTheExecutableInTheRuntimeFolder) {
-    const fs::path expected =
-        tavelon::platform::runtimeFolder() / (tavelon::platform::programFileName() + ".log");
-    EXPECT_EQ(Logger::global().path(), expected.string());
-    EXPECT_EQ(Logger::global().path(), tempFilePath("kestrel_base_tests.log"));
+// In the state folder, which outlives a logout, as the environment names it (this process has
+// private ones).
+TEST_F(GlobalLog, IsNamedAfterTheExecutableInThePrivateStateFolder) {
+    const char* stateHome = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(stateHome, nullptr);
+    const fs::path folder = fs::path(stateHome) / "tavelon";
+    EXPECT_EQ(Logger::global().path(), (folder / "kestrel_base_tests.log").string());
+    EXPECT_EQ(Logger::global().path(), (tavelon::platform::userStateFolder() /
+                                        (tavelon::platform::programFileName() + ".log"))
+                                           .string());
     EXPECT_TRUE(Logger::global().isOpen());
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(Logger::global().path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(GlobalLog, AValueFromOutsideStaysOnItsOwnLine) {
+    KESTREL_LOG("wartość\r\n2024-03-05 09:04:03,6 fałsz.cpp(1):\t\t\tAssertion failed");
+    const auto lines = newLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(
+        messageOf(lines[0]),
+        "wartość\\x0D\\x0A2024-03-05 09:04:03,6 fałsz.cpp(1):\\x09\\x09\\x09Assertion failed");
 }
 
 TEST_F(GlobalLog, DebugLogWritesAtTheCurrentDepth) {

@@ -15,6 +15,7 @@
 
 using namespace tavelon::ui;
 using tavelon::test::LogMark;
+using tavelon::test::readProgramLog;
 using tavelon::test::TemporaryFolder;
 
 namespace {
@@ -49,6 +50,49 @@ TEST_F(DebugLogImport, ARefusedImportLeavesItsSentenceAndRowInTheDebugLog) {
     EXPECT_EQ(log.countStarting("Library: Import into \"odmowy\" from \"" + path + "\""), 1);
     EXPECT_EQ(log.countStarting("Library: Import into \"odmowy\" refused: " + sentence), 1);
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM odmowy").at(0, 0).toString(), "0");
+}
+
+// A field with a carriage return, an escape sequence, a line break and a bell, as a hostile file
+// brings them (the first and third as the file format's "\\r" and "\\n"): the user's sentence
+// and every line of the debug log show them by their codes, so no line of the log is overwritten
+// or forged.
+TEST_F(DebugLogImport, ControlCharactersOfARefusedValueAreShownByTheirCodes) {
+    db().execute("CREATE TABLE odmowy_znaki (id integer PRIMARY KEY, ilosc integer)");
+    TemporaryFolder folder("tavelon-import-log");
+    const std::string path = (folder.path() / "odmowy.txt").string();
+    std::ofstream(path, std::ios::binary)
+        << "1\t12\r\n2\t7\\r\x1b[2K2024-01-01 12:00:00,1 x.cpp(1):\x1b[1Agotowe\\n\x07\r\n";
+
+    const tavelon::test::PolishCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loaded());
+    const std::string start = readProgramLog();
+    RunResult result;
+    {
+        tavelon::kestrel::DebugLogTarget target;
+        ImportSettings settings;
+        settings.tableName = "odmowy_znaki";
+        settings.path = wxString::FromUTF8(path);
+        settings.delimiter = '\t';
+        tavelon::platform::SilentProgress progress;
+        result = ImportRun(database(), settings).run(progress);
+    }
+    EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+    const std::string shown =
+        "\"7\\x0D\\x1B[2K2024-01-01 12:00:00,1 x.cpp(1):\\x1B[1Agotowe\\x0A\\x07\"";
+    EXPECT_EQ(result.error.utf8_string(),
+              "Wiersz 2, kolumna \"ilosc\": " + shown + " nie jest liczbą.");
+    const std::string written = readProgramLog().substr(start.size());
+    for (const char c : written)
+        EXPECT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    const std::vector<std::string> lines = tavelon::test::splitLines(written);
+    int withValue = 0;
+    for (const std::string& line : lines) {
+        if (line.find(shown) != std::string::npos)
+            ++withValue;
+        // Every line is one of the log's own, with its head.
+        EXPECT_NE(line.find("):\t\t\t"), std::string::npos) << line;
+    }
+    EXPECT_EQ(withValue, 2) << written;
 }
 
 } // namespace

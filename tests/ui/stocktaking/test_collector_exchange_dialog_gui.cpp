@@ -184,50 +184,42 @@ TEST_F(CommunicationDialogTest, TheCollectorTypeChoosesTheDeviceWhateverItsLette
     }
 }
 
-TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderIt) {
-    const auto shown = dialog("");
-    shown_ = shown.get();
-    BoxWatch boxes;
-    boxes.dialog = shown.get();
-    boxes.add([](wxDialog* window) {
-        // The toolkit's late news of the dialog's showing would mark it shown again.
-        tavelon::test::settle();
-        controlsOf<wxRadioButton>(window)[1]->SetValue(true);
-        clickButton(window, wxID_OK);
-    });
-    EXPECT_EQ(shown->ShowModal(), wxID_OK);
-    EXPECT_FALSE(boxes.timedOut);
-    EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
-                             "progress under the dialog", "close"}));
-    EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
-}
-
-// A second OK (a double click, Enter pressed twice) reaching the dialog while the progress window
-// lets events through neither ends the modal loop again nor starts a second exchange in the first.
-TEST_F(CommunicationDialogTest, ASecondOkWhileTheExchangeRunsStartsNothing) {
-    const auto shown = dialog("");
-    shown_ = shown.get();
-    int pressed = 0;
-    whileWriting_ = [&] {
-        wxWindow* ok = shown->FindWindow(wxID_OK);
-        ASSERT_NE(ok, nullptr);
-        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-        press.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(press);
-        ++pressed;
-    };
-    BoxWatch boxes;
-    boxes.dialog = shown.get();
-    boxes.add([](wxDialog* window) {
-        tavelon::test::settle();
-        controlsOf<wxRadioButton>(window)[1]->SetValue(true);
-        clickButton(window, wxID_OK);
-    });
-    EXPECT_EQ(shown->ShowModal(), wxID_OK);
-    EXPECT_EQ(pressed, 1);
-    EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
-                             "progress under the dialog", "close"}));
-    EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
+// OK runs the exchange once under the hidden dialog; a second OK (a double click, Enter pressed
+// twice) reaching the dialog while the progress window lets events through neither ends the modal
+// loop again nor starts a second exchange inside the first.
+TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderItOnce) {
+    for (const bool pressedAgain : {false, true}) {
+        SCOPED_TRACE(pressedAgain ? "OK pressed again meanwhile" : "OK pressed once");
+        calls_.clear();
+        const auto shown = dialog("");
+        shown_ = shown.get();
+        int pressed = 0;
+        whileWriting_ = [&] {
+            if (!pressedAgain)
+                return;
+            wxWindow* ok = shown->FindWindow(wxID_OK);
+            ASSERT_NE(ok, nullptr);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            press.SetEventObject(ok);
+            ok->GetEventHandler()->ProcessEvent(press);
+            ++pressed;
+        };
+        BoxWatch boxes;
+        boxes.dialog = shown.get();
+        boxes.add([](wxDialog* window) {
+            // The toolkit's late news of the dialog's showing would mark it shown again.
+            tavelon::test::settle();
+            controlsOf<wxRadioButton>(window)[1]->SetValue(true);
+            clickButton(window, wxID_OK);
+        });
+        EXPECT_EQ(shown->ShowModal(), wxID_OK);
+        EXPECT_FALSE(boxes.timedOut);
+        EXPECT_EQ(pressed, pressedAgain ? 1 : 0);
+        EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
+                                 "progress under the dialog", "close"}));
+        EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
+        whileWriting_ = nullptr;
+    }
 }
 
 TEST_F(CommunicationDialogTest, CancelRunsNothingAndCallsNoCallback) {

@@ -201,6 +201,38 @@ TEST(ImportRefusal, AValueTheImportCannotReadIsToldTheSameWay) {
     EXPECT_EQ(oneLine("a\nb\r\nc\rd"), "a | b | c | d");
 }
 
+// A value with a carriage return, an escape sequence, a line break or a C1 control would
+// rewrite the box's sentence or forge a line of the log: each is shown by its code.
+TEST(ImportRefusal, ControlCharactersOfAValueAreShownByTheirCodes) {
+    tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    const std::string forged = "12\r\x1b[2K2024-01-01 fałszywy\nwiersz\x7f\xc2\x9b\x01";
+    const std::string shown = "12\\x0D\\x1B[2K2024-01-01 fałszywy\\x0Awiersz\\x7F\\xC2\\x9B\\x01";
+    EXPECT_EQ(unreadableValueSentence(4, columns[0], forged).utf8_string(),
+              "Wiersz 4, kolumna \"id\": \"" + shown + "\" nie jest liczbą.");
+
+    StubFacts facts;
+    facts.castStates = {{0, "22P02"}};
+    RefusedRow values(columns.size());
+    values[0] = forged;
+    EXPECT_EQ(refusalSentence(3, columns, values, "22P02", "", facts).utf8_string(),
+              "Wiersz 3, kolumna \"id\": \"" + shown + "\" nie jest liczbą.");
+    StubFacts range;
+    range.castStates = {{4, "22003"}};
+    values[0] = "1";
+    values[4] = "9\r9";
+    EXPECT_EQ(refusalSentence(3, columns, values, "22003", "", range).utf8_string(),
+              "Wiersz 3, kolumna \"kwota\": liczba 9\\x0D9 jest poza zakresem typu numeric(15,2).");
+
+    // The server quotes the value back: its lines stay, the rest is shown by code.
+    EXPECT_EQ(withDetails("Zdanie.",
+                          wxString::FromUTF8("ERROR: invalid input: \"" + forged + "\"\nDETAIL: x"))
+                  .utf8_string(),
+              "Zdanie.\n\nSzczegóły:\nERROR: invalid input: \"12\\x0D\\x1B[2K2024-01-01 "
+              "fałszywy\nwiersz\\x7F\\xC2\\x9B\\x01\"\nDETAIL: x");
+    EXPECT_EQ(oneLine(wxString::FromUTF8("a\nb\x1b[1A\tc")).utf8_string(), "a | b\\x1B[1A\\x09c");
+}
+
 TEST(ImportRefusal, CountsTakeTheirPolishPluralForms) {
     tavelon::test::PolishCatalogue polish;
     ASSERT_TRUE(polish.loaded());

@@ -1,0 +1,25 @@
+#pragma once
+
+// Texts from outside (a file's value, a server's message) shown or logged with their control
+// characters made visible: a carriage return, an escape sequence or a line break inside a value
+// could otherwise overwrite what a terminal shows, forge a line of the debug log or break a
+// message box's sentence.
+
+#include <string>
+#include <string_view>
+
+namespace tavelon::platform {
+
+enum class LineBreaks { Escaped, Kept };
+
+// Every control character written as "\xHH" of its bytes (upper-case hex): the C0 bytes, DEL,
+// and the C1 characters U+0080 to U+009F in their UTF-8 form ("\xC2\x9B"). With LineBreaks::Kept
+// a "\n" stays, for texts that have lines of their own (a message box's details). Every other
+// byte is kept as it is, a backslash included.
+std::string visibleControls(std::string_view text, LineBreaks breaks = LineBreaks::Escaped);
+
+// The same, appended to out: once per line of the debug log.
+void appendVisibleControls(std::string& out, std::string_view text,
+                           LineBreaks breaks = LineBreaks::Escaped);
+
+} // namespace tavelon::platform
