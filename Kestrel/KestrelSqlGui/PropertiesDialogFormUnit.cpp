@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/wx/window_fit.h"
 
 #include <wx/datectrl.h>
 #include <wx/display.h>
@@ -95,7 +96,7 @@ void IPropertiesDialogPanel::relayout() {
     if (!value)
         return;
     const wxSize client = GetClientSize();
-    const wxSize caption = label_->GetBestSize();
+    const wxSize caption = platform::labelTextSize(*label_);
     const TPropertyPanelLayout layout = propertyPanelLayout(
         {client.x, client.y}, {caption.x, caption.y}, {controlWidth(*value), value->GetSize().y},
         chooseButton_ != nullptr, chooseButton_ ? chooseButton_->GetBestSize().y : 0, valueColumn_);
@@ -106,7 +107,7 @@ void IPropertiesDialogPanel::relayout() {
 }
 
 int IPropertiesDialogPanel::captionWidth() const {
-    return label_->GetBestSize().x;
+    return platform::labelTextSize(*label_).x;
 }
 
 int IPropertiesDialogPanel::valueColumn() const {
@@ -122,7 +123,7 @@ int IPropertiesDialogPanel::controlHeight() const {
 
 int IPropertiesDialogPanel::neededWidth() const {
     const wxWindow* value = control();
-    return propertyPanelWidth(label_->GetBestSize().x, value ? controlWidth(*value) : 0,
+    return propertyPanelWidth(platform::labelTextSize(*label_).x, value ? controlWidth(*value) : 0,
                               chooseButton_ != nullptr);
 }
 

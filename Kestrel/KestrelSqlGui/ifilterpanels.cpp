@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/filterpanellayout.h"
+#include "platform/wx/window_fit.h"
 #include "platform/wx/wx_utf8.h"
 
 #include <wx/datectrl.h>
@@ -55,13 +56,8 @@ void IFilterUnit::setUnitName(const std::string& name) {
     unitName_ = name;
     label_->SetLabel(fromUtf8(name));
     // A caption longer than the panel widens it rather than being cut.
-    // Measured in the caption's bold font (its best size may still be the plain one's), with
-    // the couple of pixels a label draws around its text.
-    constexpr int kLabelMargin = 2;
     label_->InvalidateBestSize();
-    const int captionWidth = std::max(label_->GetBestSize().x,
-                                      label_->GetTextExtent(label_->GetLabel()).x + kLabelMargin);
-    widen(filterRangeWidth(GetSize().x, captionWidth));
+    widen(filterRangeWidth(GetSize().x, platform::labelTextSize(*label_).x));
 }
 
 // --- text patterns ---

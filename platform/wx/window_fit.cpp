@@ -5,6 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
@@ -65,6 +66,14 @@ std::vector<std::string> cutControls(wxWindow& window) {
                           std::to_string(shown.y));
     });
     return out;
+}
+
+wxSize labelTextSize(const wxStaticText& label) {
+    // The couple of pixels a label draws around its text.
+    constexpr int kLabelMargin = 2;
+    const wxSize best = label.GetBestSize();
+    const wxSize extent = label.GetTextExtent(label.GetLabel());
+    return {std::max(best.x, extent.x + kLabelMargin), std::max(best.y, extent.y)};
 }
 
 void growToContent(wxTopLevelWindow& window) {

@@ -7,14 +7,20 @@
 #include <string>
 #include <vector>
 
+class wxStaticText;
 class wxTopLevelWindow;
 class wxWindow;
+class wxSize;
 
 namespace tavelon::platform {
 
 // The shown controls under the window that are smaller than their best size, one line each:
 // the control's class, its label, its best size and its shown size.
 std::vector<std::string> cutControls(wxWindow& window);
+
+// The room a label needs for its text in its own font. Until the label is on screen the
+// toolkit may still measure a font set on it (bold, say) as the plain one it had before.
+wxSize labelTextSize(const wxStaticText& label);
 
 // Grows a window whose controls are laid out by its own rules until none is cut, at most to the
 // screen's work area, then centres it. A window that fits keeps its size.
