@@ -405,7 +405,13 @@ void TPropertiesDialogForm::showRows(int rows) {
     const wxSize client = GetClientSize();
     const int frame = GetSize().y - client.y;
     const int screen = wxDisplay(this).GetClientArea().height - frame;
-    SetClientSize(client.x, std::min(screen, client.y + wanted - panelArea_->GetClientSize().y));
+    // From the area's own measures: while the window manager is still sizing the window its
+    // client size may be an older one than the area's, and the difference of the two would
+    // shrink the window to its title bar.
+    const wxSize area = panelArea_->GetSize();
+    const int border = area.y - panelArea_->GetClientSize().y;
+    const int strips = std::max(0, client.y - area.y);
+    SetClientSize(client.x, std::min(screen, strips + border + wanted));
     Realign();
 }
 
