@@ -411,7 +411,10 @@ void TPropertiesDialogForm::showRows(int rows) {
     const wxSize area = panelArea_->GetSize();
     const int border = area.y - panelArea_->GetClientSize().y;
     const int strips = std::max(0, client.y - area.y);
-    SetClientSize(client.x, std::min(screen, strips + border + wanted));
+    const int height = std::min(screen, strips + border + wanted);
+    // Never smaller: a late size from the window manager cannot fold the form to its title.
+    SetMinClientSize(wxSize(GetMinClientSize().x, height));
+    SetClientSize(client.x, height);
     Realign();
 }
 
@@ -452,6 +455,9 @@ void TPropertiesDialogForm::fitPanelsNow() {
         const wxRect screen = wxDisplay(this).GetClientArea();
         SetSize(std::min(screen.width, GetSize().x + missing), GetSize().y);
     }
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int needed = width + std::max(scrollBar, 0) + ButtonBar().GetSize().x;
+    SetMinClientSize(wxSize(std::min(needed, screen.width), GetMinClientSize().y));
     Realign();
     panelArea_->Realign();
 }
