@@ -20,6 +20,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/modal_focus.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 
@@ -247,6 +248,7 @@ int runProgram(const StartupOptions& options) {
     kestrel::TASMessageBoxPrompter prompter;
     const platform::ScopedPrompter installed(prompter);
     const ProgramLog log;
+    const platform::ModalFocusReturn focusReturn;
     return runTavelon(options);
 }
 
