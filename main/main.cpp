@@ -7,6 +7,7 @@
 #include "main/register/program_log.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
+#include "platform/wx/main_thread.h"
 #include "platform/wx/toolkit_assertions.h"
 
 #include <wx/init.h>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     {
         tavelon::kestrel::TASMessageBoxPrompter prompter;
         tavelon::platform::ScopedPrompter installed(prompter);
+        // Work done off the window thread posts its results to the toolkit's event queue.
+        tavelon::platform::AppMainThread mainThread;
+        tavelon::platform::ScopedMainThread posted(mainThread);
         // Errors shown in the program's box when they happen; every record in the debug log.
         tavelon::assets::ProgramLog log;
         tavelon::assets::StartupOptions options;

@@ -1,6 +1,7 @@
 #include "ui/library/library_start.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/main_thread.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/prompter_log.h"
 #include "platform/wx/toolkit_assertions.h"
@@ -45,6 +46,8 @@ struct LibraryState {
     std::unique_ptr<Database> database;
     std::unique_ptr<platform::WxPrompter> prompter;
     std::unique_ptr<platform::ScopedPrompter> prompterInstalled;
+    std::unique_ptr<platform::AppMainThread> mainThread;
+    std::unique_ptr<platform::ScopedMainThread> mainThreadInstalled;
     std::unique_ptr<ProgressWindow> progress;
     std::unique_ptr<platform::ScopedProgressSink> progressInstalled;
 };
@@ -121,6 +124,9 @@ int startLibrary() {
         // toolkit's, never the console's default answers.
         s.prompter = std::make_unique<platform::WxPrompter>();
         s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
+        // Work done off the window thread posts its results to the toolkit's event queue.
+        s.mainThread = std::make_unique<platform::AppMainThread>();
+        s.mainThreadInstalled = std::make_unique<platform::ScopedMainThread>(*s.mainThread);
         // Long runs of the library's logic show the one progress window.
         s.progress = std::make_unique<ProgressWindow>();
         s.progressInstalled = std::make_unique<platform::ScopedProgressSink>(*s.progress);
@@ -171,6 +177,8 @@ void stopLibrary() {
     }
     s.progressInstalled.reset();
     s.progress.reset();
+    s.mainThreadInstalled.reset();
+    s.mainThread.reset();
     s.prompterInstalled.reset();
     s.prompter.reset();
     if (s.toolkitStarted) {

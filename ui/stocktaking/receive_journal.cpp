@@ -138,8 +138,8 @@ void ReceiveJournal::startSync() {
     if (fd_.get() < 0 || syncing_.valid())
         return;
     try {
-        syncing_ = std::async(std::launch::async,
-                              [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+        syncing_ = platform::dispatch::async(
+            [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
     } catch (const std::system_error&) {
         // No thread to be had: sync() puts it on the disk itself.
     }
