@@ -12,6 +12,7 @@
 #include "ui/core/progress.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/library/library_parts.h"
 
 #include <wx/image.h>
@@ -143,7 +144,7 @@ int startLibrary() {
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
     if (!s.database->connect(wxString(), wxString())) {
-        wxLogError("%s", wxString::FromUTF8("Problem z połączeniem z bazą danych."));
+        wxLogError("%s", fromUtf8("Problem z połączeniem z bazą danych."));
         wxLog::FlushActive();
         return 0;
     }

@@ -66,7 +66,7 @@ wxString delimiterName(char delimiter) {
 
 // The type an array of the column's values is cast to: a serial column's values are integers.
 std::string castType(const std::string& typeName) {
-    std::string type = wxString::FromUTF8(typeName).Lower().utf8_string();
+    std::string type = fromUtf8(typeName).Lower().utf8_string();
     if (type == "serial" || type == "serial4")
         return "integer";
     if (type == "bigserial" || type == "serial8")
@@ -188,7 +188,7 @@ namespace {
 
 // The server's words without what the batch and the driver add to them.
 wxString serverWords(const std::string& driverMessage) {
-    wxString text = wxString::FromUTF8(driverMessage);
+    wxString text = fromUtf8(driverMessage);
     if (text.StartsWith("parameter row ") && text.Find(": ") != wxNOT_FOUND)
         text = text.Mid(static_cast<std::size_t>(text.Find(": ")) + 2);
     text.Replace("\nError while executing the query", "");
@@ -427,12 +427,12 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     LineReader reader(settings.path);
     if (!reader.isOpen())
         return failure(wxString::Format(_("Cannot open the file \"%s\": %s"), settings.path,
-                                        wxString::FromUTF8(std::strerror(reader.error()))));
+                                        fromUtf8(std::strerror(reader.error()))));
     // UTF-8 or Windows-1250, decided once from the whole file's bytes.
     platform::EncodingDetector detector;
     if (int error = 0; !detectFileEncoding(settings.path, detector, error))
         return failure(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
-                                        wxString::FromUTF8(std::strerror(error))));
+                                        fromUtf8(std::strerror(error))));
     const platform::TextDecoder decoder(detector.encoding());
     wxLogGeneric(wxLOG_Debug, "Import into \"%s\" from \"%s\": delimiter %s, encoding %s%s, %s, %s",
                  settings.tableName, settings.path, delimiterName(settings.delimiter),
@@ -607,7 +607,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         }
         if (reader.failed()) {
             reject(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
-                                    wxString::FromUTF8(std::strerror(reader.error()))));
+                                    fromUtf8(std::strerror(reader.error()))));
             return;
         }
         if (!writer.finish())
