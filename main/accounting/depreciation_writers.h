@@ -4,6 +4,7 @@
 // chunks through the set-based batch writer on a thread of its own.
 
 #include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "main/accounting/chunk_sizes.h"
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "platform/dispatch.h"
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
