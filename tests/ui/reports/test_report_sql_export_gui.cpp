@@ -4,9 +4,9 @@
 
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
 
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::ExpectedModals;
 using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
 
@@ -94,7 +94,7 @@ TEST_F(ReportSqlInHost, ShowsTheViewWithoutTheOrderAndMaskedColumns) {
                                                            std::vector<std::string>{"Opis"});
     std::string text;
     bool settingsShown = false;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* window) {
         return whenRunning(window, [&](wxDialog* dialog) {
             text = shownText(dialog);
@@ -121,7 +121,7 @@ TEST_F(ReportSqlInHost, AFailingStatementShowsNoWindowButItsError) {
     const tavelon::kestrel::TTablePrintArguments arguments("", std::vector<std::string>{});
     {
         // No step: a window that opens fails the test.
-        Answers answers;
+        ExpectedModals answers;
         show("SELECT * FROM brak_tabeli", arguments);
     }
     const std::vector<wxString> messages = engineMessages();
