@@ -179,12 +179,71 @@ function(tavelon_component target)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(C_LOGIC_WX_BASE)
+        # The toolkit's base part for this library's headers compiled alone (its own
+        # VERIFY_INTERFACE_HEADER_SETS target); never for a library over this one, which keeps
+        # the settings of its own kind.
+        set(alone "$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}_verify_interface_header_sets>")
+        target_include_directories(${target} SYSTEM INTERFACE
+            "$<${alone}:$<TARGET_PROPERTY:tavelon_wx_base,INTERFACE_INCLUDE_DIRECTORIES>>")
+        target_compile_definitions(${target} INTERFACE
+            "$<${alone}:$<TARGET_PROPERTY:tavelon_wx_base,INTERFACE_COMPILE_DEFINITIONS>>")
+    endif()
     get_target_property(type ${target} TYPE)
     cmake_path(IS_PREFIX TAVELON_UI_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_ui)
     if(type STREQUAL "OBJECT_LIBRARY" AND in_ui)
         set_property(GLOBAL APPEND PROPERTY TAVELON_UI_OBJECT_LIBRARIES ${target})
     endif()
+    # Before the unity batches take the place of the sources.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_CURRENT_SOURCE_DIR}]] \
+        CALL tavelon_header_set [[${target}]])")
     tavelon_unity(${target})
+endfunction()
+
+# tavelon_header_set(<target>)
+# Declares the target's headers as its header set, so that the test build compiles each of them
+# alone, without the unity batches and precompiled headers that would hide a missing include
+# (VERIFY_INTERFACE_HEADER_SETS): the header beside each of its sources, and the headers without
+# a source of their own in the folders of its sources, which go to the first library made there.
+function(tavelon_header_set target)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "\\$<")
+    set(headers)
+    set(folders)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" generated)
+        if(generated)
+            continue()
+        endif()
+        cmake_path(REPLACE_EXTENSION path LAST_ONLY .h OUTPUT_VARIABLE header)
+        if(EXISTS ${header})
+            list(APPEND headers ${header})
+        endif()
+        cmake_path(GET path PARENT_PATH source_folder)
+        list(APPEND folders ${source_folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    get_property(claimed GLOBAL PROPERTY TAVELON_HEADER_FOLDERS)
+    if(claimed)
+        list(REMOVE_ITEM folders ${claimed})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVELON_HEADER_FOLDERS ${folders})
+    foreach(source_folder IN LISTS folders)
+        file(GLOB folder_headers ${source_folder}/*.h)
+        foreach(header IN LISTS folder_headers)
+            cmake_path(REPLACE_EXTENSION header LAST_ONLY .cpp OUTPUT_VARIABLE source)
+            if(NOT EXISTS ${source})
+                list(APPEND headers ${header})
+            endif()
+        endforeach()
+    endforeach()
+    if(headers)
+        target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
+                       FILES ${headers})
+    endif()
 endfunction()
 
 # Every target that target links, directly or through others, into the named variable.

@@ -2,7 +2,9 @@
 
 // How work done on another thread hands its steps back to the user-interface thread: the
 // program posts them to the toolkit's event queue, headless code and tests to a queue that they
-// pump themselves.
+// pump themselves. A dispatcher is the window thread of platform/dispatch.h, with a pump.
+
+#include "platform/dispatch.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,12 +15,10 @@
 
 namespace tavelon::kestrel {
 
-class IUiDispatcher {
+class IUiDispatcher : public platform::MainThread {
 public:
-    virtual ~IUiDispatcher() = default;
-
     // Any thread: the step runs later on the user-interface thread, steps in posting order.
-    virtual void post(std::function<void()> step) = 0;
+    void post(std::function<void()> step) override = 0;
     // User-interface thread: runs what is pending (the toolkit's messages too, where there is a
     // toolkit), waiting at most `wait` when nothing is.
     virtual void processPending(std::chrono::milliseconds wait) = 0;

@@ -1,6 +1,6 @@
 #include "uidispatcherwx.h"
 
-#include "Kestrel/KestrelBase/idebug.h"
+#include "platform/wx/main_thread.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -12,13 +12,7 @@
 namespace tavelon::kestrel {
 
 void TWxDispatcher::post(std::function<void()> step) {
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    if (!app) {
-        KESTREL_LOG("No application object: a step for the user-interface thread is dropped");
-        return;
-    }
-    // Queuing an event is safe from any thread.
-    app->CallAfter(std::move(step));
+    platform::AppMainThread().post(std::move(step));
 }
 
 void TWxDispatcher::processPending(std::chrono::milliseconds wait) {

@@ -11,9 +11,7 @@
 #include "platform/sql_text.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -28,15 +26,14 @@ const char* const kFloatFormat = ",0.00";
 
 } // namespace
 
-// What a pass's thread gets and gives back. The statement and the connection are set before
-// the thread starts; the result is read after it has ended.
+// What a pass's work reads: set before it starts, never changed after.
 struct ISqlProducerThread::Pass {
     std::string sql;
     IDatabase* database = nullptr;
+};
 
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
+// What a pass's work gives back.
+struct ISqlProducerThread::Opened {
     std::unique_ptr<TmQuery> query;
     std::string failure;
 };
@@ -65,46 +62,29 @@ void ISqlProducerThread::detach() {
 }
 
 void ISqlProducerThread::joinPass() {
-    if (!thread_.joinable())
+    if (!opening_.valid())
         return;
     // A cancel that reaches the driver before the statement is sent does nothing: ask until the
-    // thread is through.
-    const std::shared_ptr<Pass> pass = pass_;
-    for (;;) {
-        pass->database->CancelRunningStatement();
-        std::unique_lock<std::mutex> guard(pass->lock);
-        if (pass->ended.wait_for(guard, std::chrono::milliseconds(20), [&] { return pass->done; }))
-            break;
-    }
-    thread_.join();
+    // work is through.
+    do
+        pass_->database->CancelRunningStatement();
+    while (!opening_.waitFor(std::chrono::milliseconds(20)));
+    opening_.reset();
     KESTREL_LOG("The statement being opened was abandoned: " +
-                platform::statementForLog(pass->sql));
+                platform::statementForLog(pass_->sql));
     pass_.reset();
 }
 
-void ISqlProducerThread::openStatement(std::shared_ptr<Pass> pass, IUiDispatcher& dispatcher,
-                                       std::weak_ptr<ISqlProducerThread> run) {
-    std::string failure;
-    std::unique_ptr<TmQuery> query;
+ISqlProducerThread::Opened ISqlProducerThread::openStatement(const Pass& pass) {
+    Opened opened;
     try {
-        query = pass->database->openQuery(pass->sql, nullptr, &failure);
+        opened.query = pass.database->openQuery(pass.sql, nullptr, &opened.failure);
     } catch (const std::exception& e) {
-        failure = e.what();
+        opened.failure = e.what();
     } catch (...) {
-        failure = "unknown error";
+        opened.failure = "unknown error";
     }
-    {
-        std::lock_guard<std::mutex> guard(pass->lock);
-        pass->query = std::move(query);
-        pass->failure = std::move(failure);
-        pass->done = true;
-    }
-    pass->ended.notify_all();
-    // The run is locked on the user-interface thread only: it never ends on this one.
-    dispatcher.post([run = std::move(run)] {
-        if (auto self = run.lock())
-            self->passDone();
-    });
+    return opened;
 }
 
 void ISqlProducerThread::beginPass() {
@@ -136,23 +116,27 @@ void ISqlProducerThread::beginPass() {
     pass->database = database;
     pass_ = pass;
     try {
-        thread_ = std::thread(&ISqlProducerThread::openStatement, pass, std::ref(dispatcher_),
-                              weak_from_this());
+        // Only the opening runs off this thread; the run is locked on this thread only, so it
+        // never ends on the other.
+        opening_ = platform::dispatch::async([pass] { return openStatement(*pass); }, dispatcher_)
+                       .then_on_main([run = weak_from_this()](Opened opened) {
+                           if (auto self = run.lock())
+                               self->passDone(std::move(opened));
+                       });
     } catch (const std::system_error& e) {
         pass_.reset();
         failed(e.what());
     }
 }
 
-void ISqlProducerThread::passDone() {
-    if (thread_.joinable())
-        thread_.join();
+void ISqlProducerThread::passDone(Opened opened) {
+    opening_.reset();
     const std::shared_ptr<Pass> pass = std::move(pass_);
     if (!producer_ || !pass)
         return;
-    std::unique_ptr<TmQuery> query = std::move(pass->query);
+    std::unique_ptr<TmQuery> query = std::move(opened.query);
     if (!query) {
-        failed(pass->failure);
+        failed(opened.failure);
         return;
     }
     FSqlPending = !FPendingSql.empty();

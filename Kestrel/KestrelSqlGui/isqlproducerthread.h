@@ -1,17 +1,17 @@
 #pragma once
 
 // One run of a producer's update cycle: passes that each take the newest posted statement, open
-// it over the producer's private connection on a thread of their own, and, when nothing newer
-// was posted meanwhile, attach the result to the producer's data source. Only the opening and
-// fetching run on that thread; every other step runs on the user-interface thread, posted
-// through the producer's dispatcher.
+// it over the producer's private connection off the user-interface thread (platform/
+// dispatch.h), and, when nothing newer was posted meanwhile, attach the result to the
+// producer's data source. Only the opening and fetching run off that thread; every other step
+// runs on it, posted through the producer's dispatcher.
 
 #include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/tobject.h"
+#include "platform/dispatch.h"
 
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace tavelon::kestrel {
 
@@ -53,23 +53,24 @@ public:
 
 private:
     struct Pass;
+    struct Opened;
 
     // The steps, on the user-interface thread.
     void beginPass();
-    void passDone();
+    void passDone(Opened opened);
     void connectDataSource(std::unique_ptr<TmQuery> query);
     void failed(const std::string& message);
     void finish(signal& which, const char* name);
     void joinPass();
 
-    static void openStatement(std::shared_ptr<Pass> pass, IUiDispatcher& dispatcher,
-                              std::weak_ptr<ISqlProducerThread> run);
+    // The work, off the user-interface thread.
+    static Opened openStatement(const Pass& pass);
 
     ISqlProducer* producer_;
     IUiDispatcher& dispatcher_;
     bool resumed_ = false;
     std::shared_ptr<Pass> pass_;
-    std::thread thread_;
+    platform::dispatch::Task<Opened> opening_;
 };
 
 } // namespace tavelon::kestrel

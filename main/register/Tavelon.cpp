@@ -20,6 +20,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/main_thread.h"
 #include "platform/wx/modal_focus.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
@@ -247,6 +248,9 @@ int runTavelon(const StartupOptions& options) {
 int runProgram(const StartupOptions& options) {
     kestrel::TASMessageBoxPrompter prompter;
     const platform::ScopedPrompter installed(prompter);
+    // Work done off the window thread posts its results to the toolkit's event queue.
+    platform::AppMainThread mainThread;
+    const platform::ScopedMainThread posted(mainThread);
     const ProgramLog log;
     const platform::ModalFocusReturn focusReturn;
     return runTavelon(options);

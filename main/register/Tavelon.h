@@ -32,9 +32,10 @@ struct StartupOptions {
 // writes none.
 int runTavelon(const StartupOptions& options);
 
-// Runs the program as its main does: the library's message boxes as the prompter, the toolkit's
-// log shown in them when something goes wrong and written to the debug log, and the keyboard
-// given back to the window under each modal window that closes.
+// Runs the program as its main does: the library's message boxes as the prompter, work off the
+// window thread posting its results to the toolkit's queue, the toolkit's log shown in those
+// boxes when something goes wrong and written to the debug log, and the keyboard given back to
+// the window under each modal window that closes.
 int runProgram(const StartupOptions& options);
 
 } // namespace tavelon::assets

@@ -1,4 +1,5 @@
 #include "tests/support/database_fixture.h"
+#include "tests/support/eventually.h"
 #include "zerva_api.h"
 
 #include <gtest/gtest.h>
@@ -151,9 +152,7 @@ TEST_F(ZervaSql, CloseEndsTheConnectionAndTakesSqlAway) {
     EXPECT_EQ(sessions(), before + 1);
     api.ext_sql_close(context_->get());
     // The server ends a session's process a moment after the client has said goodbye.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sessions() != before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tavelon::test::eventually([&] { return sessions() == before; }, std::chrono::seconds(10));
     EXPECT_EQ(sessions(), before);
     EXPECT_EQ(render("{type(sql)}").text, "nil");
 }

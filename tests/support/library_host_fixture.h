@@ -6,6 +6,7 @@
 
 #include "platform/dynamic_library.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +36,9 @@ namespace tavelon::test {
 // Answers every message box with OK and records its text; runs every other modal window and
 // hands it, once on screen, to the next scripted step. A window still open ten seconds after
 // its step began is cancelled, and the step counts as timed out.
-class ModalScript : public wxModalDialogHook {
+class ModalScript : public ScopedModalHook {
 public:
     using Step = std::function<void(wxDialog*)>;
-
-    ModalScript() { Register(); }
-    ~ModalScript() override { Unregister(); }
 
     void add(Step step) { steps_.push_back(std::move(step)); }
     std::size_t stepsLeft() const { return steps_.size(); }

@@ -1,6 +1,7 @@
 #include "ui/core/access_picture.h"
 
 #include "ui/core/picture_file.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/image.h>
 
@@ -9,8 +10,8 @@ namespace tavelon::ui {
 wxString accessObjectPictureFile(const wxString& group, const wxString& name) {
     if (group == "Dialogs" || group == "Widoki")
         return "table_16.png";
-    if (name == "Widoki" || name == wxString::FromUTF8("Zapis widoków") ||
-        name == wxString::FromUTF8("Usuwanie widoków") || name.Left(5) == "view_")
+    if (name == "Widoki" || name == fromUtf8("Zapis widoków") ||
+        name == fromUtf8("Usuwanie widoków") || name.Left(5) == "view_")
         return "view_16.png";
     return "sett_16.png";
 }

@@ -23,7 +23,7 @@ namespace tavelon::ui {
 namespace {
 
 wxString fromDriver(const std::string& text) {
-    wxString result = wxString::FromUTF8(text.data(), text.size());
+    wxString result = fromUtf8(text);
     // Never drop a driver's message over its encoding.
     if (result.empty() && !text.empty())
         result = wxString::From8BitData(text.data(), text.size());
@@ -77,8 +77,8 @@ long toLong(const wxVariant& value) {
 
 // An error the platform layer raised, whose statement handle is gone already.
 void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
-    session.record(diagnosticEntry(wxString::FromUTF8(e.sqlstate()), e.nativeCode(),
-                                   wxString::FromUTF8(e.driverMessage())));
+    session.record(
+        diagnosticEntry(fromUtf8(e.sqlstate()), e.nativeCode(), fromUtf8(e.driverMessage())));
 }
 
 // The message part of an entry of the history.
@@ -124,7 +124,7 @@ void detail::DatabaseSession::record(const wxString& entry) {
 
 void detail::DatabaseSession::reportDiagnostics(const std::vector<odbc::Diagnostic>& records) {
     for (const odbc::Diagnostic& diagnostic : records)
-        record(diagnosticEntry(wxString::FromUTF8(diagnostic.sqlstate),
+        record(diagnosticEntry(fromUtf8(diagnostic.sqlstate),
                                static_cast<long>(diagnostic.nativeCode),
                                fromDriver(diagnostic.message)));
 }
@@ -262,7 +262,7 @@ bool Database::connect(const wxString& user, const wxString& password) {
     wxString dbmsName;
     if (!SqlUnifier::namesKnownServer(description)) {
         try {
-            dbmsName = wxString::FromUTF8(session.connection->dbmsName());
+            dbmsName = fromUtf8(session.connection->dbmsName());
         } catch (const odbc::Error&) {
             // The description alone decides.
         }
@@ -494,7 +494,7 @@ wxArrayString Database::tableNames(bool withUnderscored) {
     try {
         // Asking for the type "TABLE" leaves views and system tables out.
         for (const std::string& name : session.connection->tables("TABLE")) {
-            const wxString table = wxString::FromUTF8(name);
+            const wxString table = fromUtf8(name);
             if (!withUnderscored && table.StartsWith("_"))
                 continue;
             names.Add(table);
@@ -514,8 +514,8 @@ void Database::tableColumns(const wxString& table, std::vector<Column>& columns)
     columns.clear();
     try {
         for (const odbc::ColumnInfo& info : session.connection->columns(table.utf8_string()))
-            columns.push_back({wxString::FromUTF8(info.name),
-                               session.unifier->type(wxString::FromUTF8(info.typeName))});
+            columns.push_back(
+                {fromUtf8(info.name), session.unifier->type(fromUtf8(info.typeName))});
     } catch (const odbc::Error& e) {
         recordError(session, e);
         columns.clear();
@@ -531,8 +531,8 @@ wxString Database::driverName() {
         d_->dataSource.Contains("=") ? attributeValue(d_->dataSource, "DSN") : d_->dataSource;
     try {
         for (const odbc::DataSource& source : session.environment->dataSources())
-            if (wxString::FromUTF8(source.name) == name) // case counts
-                return wxString::FromUTF8(source.description);
+            if (fromUtf8(source.name) == name) // case counts
+                return fromUtf8(source.description);
     } catch (const odbc::Error&) {
         // An unreadable list names no driver.
     }

@@ -22,7 +22,7 @@ namespace {
 // UTF-8 when the bytes are; otherwise one character per byte, so that no byte is lost.
 wxString fromBytes(const std::string& bytes) {
     if (local_to_utf8(bytes) == bytes)
-        return wxString::FromUTF8(bytes.data(), bytes.size());
+        return fromUtf8(bytes);
     return binaryString(bytes);
 }
 
@@ -117,24 +117,24 @@ bool writeFile(const wxString& path, const wxString& text) {
 
 wxString tempFileName(const wxString& name) {
     try {
-        return wxString::FromUTF8((platform::runtimeFolder() / name.utf8_string()).string());
+        return fromUtf8((platform::runtimeFolder() / name.utf8_string()).string());
     } catch (const platform::PrivateFolderError& e) {
         wxLogError(_("The temporary file cannot be made: %s."), privateFolderProblem(e));
         return wxString();
     } catch (const std::exception& e) {
-        wxLogError("%s", wxString::FromUTF8(e.what()));
+        wxLogError("%s", fromUtf8(e.what()));
         return wxString();
     }
 }
 
 wxString privateFolderProblem(const platform::PrivateFolderError& error) {
     using Reason = platform::PrivateFolderError::Reason;
-    const wxString folder = wxString::FromUTF8(error.folder().string());
+    const wxString folder = fromUtf8(error.folder().string());
     wxString what;
     switch (error.reason()) {
     case Reason::CannotCreate:
         what = wxString::Format(_("%s cannot be created (%s)"), folder,
-                                wxString::FromUTF8(std::strerror(error.systemError())));
+                                fromUtf8(std::strerror(error.systemError())));
         break;
     case Reason::Link:
         what = wxString::Format(_("%s is a symbolic link, not a folder"), folder);

@@ -3,8 +3,9 @@
 // The host's foreground window as the temporary parent of the library's dialogs: disabled while
 // a dialog runs, left afterwards exactly as it was found, never destroyed by the library.
 
-#include <wx/weakref.h>
 #include <wx/window.h>
+// After the window: the weak reference needs the toolkit's definitions before it.
+#include <wx/weakref.h>
 
 #include <functional>
 

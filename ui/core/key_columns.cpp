@@ -1,6 +1,7 @@
 #include "ui/core/key_columns.h"
 
 #include "ui/core/table_definition.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/log.h>
 
@@ -24,7 +25,7 @@ bool findKeyColumns(const TableDefinition& table, wxString& keyColumn, wxString&
     }
     if (!keyColumn.empty() && !nameColumn.empty() && !userColumn.empty())
         return true;
-    wxLogError("%s", wxString::FromUTF8("Nie znaleziono kolumny z atrybutem K, N lub U."));
+    wxLogError("%s", fromUtf8("Nie znaleziono kolumny z atrybutem K, N lub U."));
     return false;
 }
 

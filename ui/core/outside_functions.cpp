@@ -19,7 +19,7 @@ using platform::GuardedBuffer;
 // The text a function kept to its buffer wrote, as UTF-8; bytes that are not (an older
 // library's code page) become "?", so a message never turns into an empty answer.
 wxString answerOf(const GuardedBuffer& buffer) {
-    return wxString::FromUTF8(local_to_utf8(buffer.written()));
+    return fromUtf8(local_to_utf8(buffer.written()));
 }
 
 using CheckFunction = void (*)(char*, const char*);

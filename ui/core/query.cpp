@@ -192,7 +192,7 @@ void Query::State::fetch(wxString* failure) {
         } catch (const odbc::Error& e) {
             report(e);
             if (failure)
-                *failure = wxString::FromUTF8(e.driverMessage());
+                *failure = fromUtf8(e.driverMessage());
             valid = false;
         }
     }

@@ -4,6 +4,7 @@
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -42,7 +43,7 @@ Query Query::completeRow(TableDefinition& table) const {
         try {
             condition += Literal(name) + "=" + asSqlConst(value, column.type());
         } catch (const platform::NumberNotWritable& e) {
-            wxLogError(_("The record cannot be read: %s"), wxString::FromUTF8(e.what()));
+            wxLogError(_("The record cannot be read: %s"), fromUtf8(e.what()));
             return Query();
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <wx/weakref.h>
 #include <wx/window.h>
+// After the window: the weak reference needs the toolkit's definitions before it.
+#include <wx/weakref.h>
 
 #include <optional>
 

@@ -3,6 +3,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/sql_text.h"
+#include "ui/core/wx_utf8.h"
 
 #include <initializer_list>
 
@@ -41,12 +42,12 @@ SqlUnifier::SqlUnifier(const wxString& driverDescription, const wxString& dbmsNa
 }
 
 SqlUnifier SqlUnifier::detect(const odbc::Connection& connection, const wxString& dataSource) {
-    const wxString description = wxString::FromUTF8(
-        connection.environment()->dataSourceDescription(dataSource.utf8_string()));
+    const wxString description =
+        fromUtf8(connection.environment()->dataSourceDescription(dataSource.utf8_string()));
     wxString dbmsName;
     if (!namesKnownServer(description) && connection.connected()) {
         try {
-            dbmsName = wxString::FromUTF8(connection.dbmsName());
+            dbmsName = fromUtf8(connection.dbmsName());
         } catch (const odbc::Error&) {
             // Without a DBMS name the description alone decides.
         }
@@ -194,7 +195,7 @@ wxString SqlUnifier::lockedRows(const wxString& quotedTable, const wxString& whe
         dialect_ == MsSqlServer ? platform::RowLockForm::UpdateLockHint
         : dialect_ == Firebird  ? platform::RowLockForm::ForUpdateWithLock
                                 : platform::RowLockForm::ForUpdate;
-    return wxString::FromUTF8(
+    return fromUtf8(
         platform::lockedRowsQuery(form, quotedTable.utf8_string(), where.utf8_string()));
 }
 
@@ -261,11 +262,11 @@ wxString SqlUnifier::skipDuplicateKey() const {
 }
 
 wxString SqlUnifier::numberConst(double value, int decimals) const {
-    return wxString::FromUTF8(platform::numberConstant(value, decimals,
-                                                       dialect_ == PostgreSql
-                                                           ? platform::NonFiniteNumbers::QuotedWords
-                                                           : platform::NonFiniteNumbers::Refused,
-                                                       serverName().utf8_string()));
+    return fromUtf8(platform::numberConstant(value, decimals,
+                                             dialect_ == PostgreSql
+                                                 ? platform::NonFiniteNumbers::QuotedWords
+                                                 : platform::NonFiniteNumbers::Refused,
+                                             serverName().utf8_string()));
 }
 
 } // namespace tavelon::ui

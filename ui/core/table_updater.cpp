@@ -219,7 +219,7 @@ int TableUpdater::ImplementationWIP::execute() {
         // Refused before its statement ran; records written before it go back with the
         // transaction (the caller's, when it holds one).
         wxLogError(_("A record of the table \"%s\" cannot be written: %s"), tableDef->tableName(),
-                   wxString::FromUTF8(e.what()));
+                   fromUtf8(e.what()));
         result = 2;
     }
 

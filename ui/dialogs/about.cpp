@@ -1,4 +1,5 @@
 #include "ui/dialogs/about.h"
+#include "ui/core/wx_utf8.h"
 
 namespace tavelon::ui {
 
@@ -20,7 +21,7 @@ wxString buildCopyrightYears() {
 }
 
 wxString copyrightLine(const wxString& years) {
-    return wxString::FromUTF8("Copyright © ") + years;
+    return fromUtf8("Copyright © ") + years;
 }
 
 wxString makerLine() {

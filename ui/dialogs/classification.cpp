@@ -1,4 +1,5 @@
 #include "ui/dialogs/classification.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -266,7 +267,7 @@ int findRate(const std::vector<wxString>& rates, double rate) {
 }
 
 wxString foldForSearch(const wxString& text) {
-    static const wxString from = wxString::FromUTF8("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    static const wxString from = fromUtf8("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
     static const wxString to = "acelnoszzacelnoszz";
     wxString folded;
     folded.reserve(text.length());

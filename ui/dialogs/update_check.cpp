@@ -5,6 +5,7 @@
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
 #include "ui/core/table_ini.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -54,7 +55,7 @@ wxString shownLine(std::string_view raw) {
             shown.append(text, at, length);
         at += length;
     }
-    return wxString::FromUTF8(shown);
+    return fromUtf8(shown);
 }
 
 } // namespace
@@ -76,14 +77,14 @@ std::string percentEncoded(std::string_view text) {
 }
 
 wxString queryParameter(const wxString& key, const wxString& value) {
-    return key + "=" + wxString::FromUTF8(percentEncoded(utf8(value)));
+    return key + "=" + fromUtf8(percentEncoded(utf8(value)));
 }
 
 wxString updateRequest(const wxString& page, const wxString& appName, const wxString& appVersion,
                        const wxString& extraParams) {
     wxString request = wxString::Format("%s?protocol_ver=1&app_name=%s&app_ver=%s", page,
-                                        wxString::FromUTF8(percentEncoded(utf8(appName))),
-                                        wxString::FromUTF8(percentEncoded(utf8(appVersion))));
+                                        fromUtf8(percentEncoded(utf8(appName))),
+                                        fromUtf8(percentEncoded(utf8(appVersion))));
     if (!extraParams.empty())
         request += "&" + extraParams;
     return request;
@@ -167,7 +168,7 @@ void UpdatesChecker::checkUpdates() {
 }
 
 wxString builtInUpdatePage() {
-    const wxString server = wxString::FromUTF8(TAVELON_UPDATE_SERVER);
+    const wxString server = fromUtf8(TAVELON_UPDATE_SERVER);
     if (server.empty())
         return wxString();
     return (server.EndsWith("/") ? server.Left(server.length() - 1) : server) +

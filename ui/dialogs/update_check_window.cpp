@@ -2,6 +2,7 @@
 
 #include "ui/core/database.h"
 #include "ui/core/host_window.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/dialogs/machine_id.h"
 #include "ui/dialogs/update_check.h"
 
@@ -12,7 +13,7 @@ void runUpdateCheck() {
     if (page.empty())
         return;
     // The identifier is made only once a check can be sent.
-    const wxString machineId = wxString::FromUTF8(machineIdentifier());
+    const wxString machineId = fromUtf8(machineIdentifier());
     if (machineId.empty())
         return;
     runDialog([&](wxWindow* parent) { checkForUpdates(page, machineId, parent); });

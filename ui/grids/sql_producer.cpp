@@ -47,11 +47,7 @@ bool takesLabel(const SqlUnitDef& unit, std::size_t labelLength) {
 
 } // namespace
 
-SqlProducer::SqlProducer() {
-    Bind(queryStartedEvent, &SqlProducer::queryThreadStarted, this);
-    Bind(queryTerminatedEvent, &SqlProducer::queryThreadTerminated, this);
-    Bind(queryCompletedEvent, &SqlProducer::queryThreadCompleted, this);
-}
+SqlProducer::SqlProducer() = default;
 
 SqlProducer::~SqlProducer() {
     destroyed.emit();

@@ -28,13 +28,6 @@ class Database;
 class SqlProducerThread;
 class TableDefinition;
 
-// What the worker posts to its producer: a run began, the worker ended after being asked to
-// stop, the worker ended having run every statement handed over. Thread events: the toolkit's
-// kind made to cross threads, and one its base part has.
-wxDECLARE_EVENT(queryStartedEvent, wxThreadEvent);
-wxDECLARE_EVENT(queryTerminatedEvent, wxThreadEvent);
-wxDECLARE_EVENT(queryCompletedEvent, wxThreadEvent);
-
 class SqlProducer : public wxEvtHandler {
 public:
     // Column operations the grid offers; the producer itself never reads them.
@@ -122,11 +115,6 @@ public:
     // it and logs one error when it ends.
     Query resultQuery() const;
 
-    // The worker's reports; called by the event loop on the user-interface thread.
-    void queryThreadStarted(wxThreadEvent& event);
-    void queryThreadCompleted(wxThreadEvent& event);
-    void queryThreadTerminated(wxThreadEvent& event);
-
     // For tests: called on the worker thread when it has found no statement pending, just
     // before it reports its end; and a worker thread that cannot be made.
     struct WorkerSeams {
@@ -153,7 +141,9 @@ private:
     // Makes and starts a worker for the statement; false, with an error logged and no worker,
     // when its thread cannot be made.
     bool startWorker(const wxString& sql);
-    // The handlers of the worker's two final events.
+    // The worker's reports, posted to the user-interface thread: a run began; the worker ended,
+    // having run every statement handed over (completed) or asked to stop.
+    void workerStarted();
     void workerEnded(bool completed);
     // Asks the worker to stop, cancels its statement and joins it.
     void stopWorker();

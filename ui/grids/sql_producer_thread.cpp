@@ -1,6 +1,7 @@
 #include "ui/grids/sql_producer_thread.h"
 
 #include "platform/sql_text.h"
+#include "platform/wx/main_thread.h"
 #include "ui/core/database.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/sql_producer.h"
@@ -9,11 +10,9 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
-namespace tavelon::ui {
+#include <system_error>
 
-wxDEFINE_EVENT(queryStartedEvent, wxThreadEvent);
-wxDEFINE_EVENT(queryTerminatedEvent, wxThreadEvent);
-wxDEFINE_EVENT(queryCompletedEvent, wxThreadEvent);
+namespace tavelon::ui {
 
 namespace {
 
@@ -24,8 +23,15 @@ constexpr std::chrono::milliseconds cancelInterval{20};
 } // namespace
 
 SqlProducerThread::SqlProducerThread(SqlProducer& producer)
-    : wxThread(wxTHREAD_JOINABLE)
-    , producer_(producer) {}
+    : producer_(producer) {}
+
+void SqlProducerThread::start() {
+    SqlProducer& producer = producer_;
+    task_ = platform::dispatch::async(
+                [this](const platform::dispatch::ToMain& main) { return run(main); },
+                platform::appMainThread())
+                .then_on_main([&producer](bool completed) { producer.workerEnded(completed); });
+}
 
 bool SqlProducerThread::handOver(const wxString& sql) {
     wxCriticalSectionLocker guard(lock_);
@@ -67,17 +73,14 @@ Database* SqlProducerThread::connection() const {
 }
 
 bool SqlProducerThread::waitEnded(std::chrono::milliseconds patience) {
-    std::unique_lock guard(endLock_);
-    return endSignal_.wait_for(guard, patience, [this] { return ended_; });
+    return task_.waitFor(patience);
 }
 
-void SqlProducerThread::post(wxEventType type) {
-    // Queued, not processed: the handler runs on the user-interface thread. Called without
-    // virtual dispatch, so the producer's destruction never races with reading its type.
-    producer_.wxEvtHandler::QueueEvent(new wxThreadEvent(type, 0));
+void SqlProducerThread::join() {
+    task_.wait();
 }
 
-wxThread::ExitCode SqlProducerThread::Entry() {
+bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
     {
         wxCriticalSectionLocker guard(lock_);
         runner_ = std::this_thread::get_id();
@@ -96,7 +99,7 @@ wxThread::ExitCode SqlProducerThread::Entry() {
         }
         if (stopAsked())
             break;
-        post(queryStartedEvent);
+        main.post([&producer = producer_] { producer.workerStarted(); });
         if (stopAsked())
             break;
         runStatement(database, sql);
@@ -115,13 +118,7 @@ wxThread::ExitCode SqlProducerThread::Entry() {
             break;
         }
     }
-    post(stopAsked() ? queryTerminatedEvent : queryCompletedEvent);
-    {
-        std::lock_guard guard(endLock_);
-        ended_ = true;
-    }
-    endSignal_.notify_all();
-    return 0;
+    return !stopAsked();
 }
 
 void SqlProducerThread::runStatement(Database* database, const wxString& sql) {
@@ -171,20 +168,18 @@ void SqlProducer::internalUpdate() {
 
 bool SqlProducer::startWorker(const wxString& sql) {
     auto worker = std::make_unique<SqlProducerThread>(*this);
-    if (seams_.refuseThread || worker->Create() != wxTHREAD_NO_ERROR) {
-        wxLogError("%s", _("Cannot start reading the data of the view."));
-        return false;
-    }
     worker->handOver(sql);
-    worker_ = std::move(worker);
-    if (worker_->Run() != wxTHREAD_NO_ERROR) {
-        // A thread made and never started ends at once when deleted.
-        worker_->Delete();
-        worker_->Wait();
-        worker_.reset();
+    try {
+        if (seams_.refuseThread)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        // Its steps run from the event loop, after worker_ is set.
+        worker->start();
+    } catch (const std::system_error&) {
         wxLogError("%s", _("Cannot start reading the data of the view."));
         return false;
     }
+    worker_ = std::move(worker);
     return true;
 }
 
@@ -204,23 +199,15 @@ Query SqlProducer::resultQuery() const {
     return result_;
 }
 
-void SqlProducer::queryThreadStarted(wxThreadEvent&) {
+void SqlProducer::workerStarted() {
     stateChanged.emit();
-}
-
-void SqlProducer::queryThreadCompleted(wxThreadEvent&) {
-    workerEnded(true);
-}
-
-void SqlProducer::queryThreadTerminated(wxThreadEvent&) {
-    workerEnded(false);
 }
 
 void SqlProducer::workerEnded(bool completed) {
     if (!worker_)
         return;
-    // The final event is the worker's last act: this wait is short.
-    worker_->Wait();
+    // The result is the worker's last act: this wait is short.
+    worker_->join();
     const SqlProducerThread::Failure failure = worker_->failure();
     // Handed over after the worker's last look: it gets a run of its own, and the updated
     // signal follows that run.
@@ -250,7 +237,6 @@ void SqlProducer::stopWorker() {
         if (database && runner != std::thread::id())
             database->cancelRunningStatement(runner);
     }
-    worker_->Wait();
     worker_.reset();
 }
 

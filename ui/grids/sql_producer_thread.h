@@ -1,16 +1,16 @@
 #pragma once
 
-// The worker thread of a SqlProducer: runs the statements handed over to it, newest first, on
-// the library's one connection, and reports to the producer by events that its event loop
-// handles on the user-interface thread. It never calls a listener.
+// The worker of a SqlProducer: runs the statements handed over to it, newest first, on the
+// library's one connection, off the user-interface thread, and reports to the producer by steps
+// posted back to that thread (platform/dispatch.h). It never calls a listener itself.
+
+#include "platform/dispatch.h"
 
 #include <wx/string.h>
 #include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace tavelon::ui {
@@ -18,10 +18,16 @@ namespace tavelon::ui {
 class Database;
 class SqlProducer;
 
-class SqlProducerThread : public wxThread {
+class SqlProducerThread {
 public:
-    // Joinable; made for one run sequence of the producer.
+    // Made for one run sequence of the producer.
     explicit SqlProducerThread(SqlProducer& producer);
+    // Waits for the worker's end; nothing it posted reaches the producer from then on.
+    ~SqlProducerThread() = default;
+
+    // Starts the worker on a thread of its own; a thread that cannot be had raises
+    // std::system_error.
+    void start();
 
     // Under the worker lock: stores the statement for the next run, replacing one still
     // waiting; true when it is a further statement where none waited (the state becomes 2).
@@ -44,19 +50,22 @@ public:
 
     // Asks the worker to stop: the rest of its loop is skipped after the step under way.
     void stop() { stop_ = true; }
-    // Waits at most this long for the worker's last step (posting its final event).
+    // Waits at most this long for the worker's end.
     bool waitEnded(std::chrono::milliseconds patience);
+    // Waits for the worker's end.
+    void join();
     // The worker's thread while it runs (for cancelling its statement); none before.
     std::thread::id runner() const;
     // The connection it runs on, for cancelling its statement; null before the first run.
     Database* connection() const;
 
 private:
-    ExitCode Entry() override;
-    bool stopAsked() { return stop_ || TestDestroy(); }
+    // The worker's loop; true when it ran every statement handed over, false when it was asked
+    // to stop.
+    bool run(const platform::dispatch::ToMain& main);
+    bool stopAsked() const { return stop_; }
     // Runs the producer's current statement and keeps its rows, or the reason it failed.
     void runStatement(Database* database, const wxString& sql);
-    void post(wxEventType type);
 
     SqlProducer& producer_;
 
@@ -70,9 +79,8 @@ private:
     Database* connection_ = nullptr;
 
     std::atomic<bool> stop_ = false;
-    std::mutex endLock_;
-    std::condition_variable endSignal_;
-    bool ended_ = false;
+    // Last: destroyed first, waiting for the worker that uses what stands above.
+    platform::dispatch::Task<bool> task_;
 };
 
 } // namespace tavelon::ui

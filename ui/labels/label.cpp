@@ -12,6 +12,7 @@
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -30,11 +31,11 @@ const wxString assetTable = "Tavelon";
 const char* const deviceCodePage = "CP1250";
 
 wxString itemIdColumn() {
-    return wxString::FromUTF8(schema::colItemId.data(), schema::colItemId.size());
+    return fromUtf8(schema::colItemId);
 }
 
 void logUtf8Error(const char* utf8) {
-    wxLogError("%s", wxString::FromUTF8(utf8));
+    wxLogError("%s", fromUtf8(utf8));
 }
 
 // A filled-in value as the line's device takes it.
@@ -46,7 +47,7 @@ std::string encodeValue(const LabelFill& fill, const wxString& value, bool escap
 
 // Text of the template inside a placeholder, read as every text file a user gives.
 wxString templateText(std::string_view bytes) {
-    return wxString::FromUTF8(platform::decodeUserTextLenient(bytes));
+    return fromUtf8(platform::decodeUserTextLenient(bytes));
 }
 
 // The characters a sheet's text stands for, so that a barcode encodes what the label shows.
@@ -299,19 +300,18 @@ void runLabels(Database& database, const LabelRunRequest& request,
     const char* const changeSettings =
         "\nZmień ustawienia dotyczące drukarki etykiet w oknie konfiguracji programu.";
     if (settings.labelType.empty()) {
-        wxLogError("%s", wxString::FromUTF8("Rodzaj etykiety nie został wybrany.") +
-                             wxString::FromUTF8(changeSettings));
+        wxLogError("%s",
+                   fromUtf8("Rodzaj etykiety nie został wybrany.") + fromUtf8(changeSettings));
         return;
     }
     if (!isLabelTypeName(settings.labelType)) {
-        wxLogError("%s", wxString::FromUTF8("Nieprawidłowy rodzaj etykiety „") +
-                             settings.labelType + wxString::FromUTF8("”.") +
-                             wxString::FromUTF8(changeSettings));
+        wxLogError("%s", fromUtf8("Nieprawidłowy rodzaj etykiety „") + settings.labelType +
+                             fromUtf8("”.") + fromUtf8(changeSettings));
         return;
     }
     if (settings.commType == "printer_driver" && settings.printerName.empty()) {
-        wxLogError("%s", wxString::FromUTF8("Drukarka dla wydruku etykiet nie została wybrana.") +
-                             wxString::FromUTF8(changeSettings));
+        wxLogError("%s", fromUtf8("Drukarka dla wydruku etykiet nie została wybrana.") +
+                             fromUtf8(changeSettings));
         return;
     }
     if (settings.commType != "ink_laser" && settings.commType != "com_lpt" &&
@@ -361,7 +361,7 @@ void runLabels(Database& database, const LabelRunRequest& request,
                                Literal(itemIdColumn()) + " = " + wxString::Format("%d", id));
         // A label of empty values would pass for the item's own.
         if (!item.isValid() || !item.next()) {
-            wxLogError(wxString::FromUTF8("Nie znaleziono przedmiotu o ID %d."), id);
+            wxLogError(fromUtf8("Nie znaleziono przedmiotu o ID %d."), id);
             completed = false;
             continue;
         }

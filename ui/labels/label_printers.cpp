@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/number_text.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/ports/comm_settings.h"
 #include "ui/ports/communicator.h"
 
@@ -26,14 +27,13 @@ const std::string newSheetOpening = "<div style=\"page-break-before: always\"><t
                                     "class=\"sheet\" cellspacing=\"0px\" cellpadding=\"0px\">";
 
 void logError(const char* utf8) {
-    wxLogError("%s", wxString::FromUTF8(utf8));
+    wxLogError("%s", fromUtf8(utf8));
 }
 
 // The run's own message, then what the user needs to put it right.
 void logError(const char* utf8, const wxString& queue, const platform::PrintProblem& problem) {
     const wxString why = printProblemText(queue, problem);
-    wxLogError("%s",
-               why.empty() ? wxString::FromUTF8(utf8) : wxString::FromUTF8(utf8) + "\n" + why);
+    wxLogError("%s", why.empty() ? fromUtf8(utf8) : fromUtf8(utf8) + "\n" + why);
 }
 
 // The toolkit's own caption of a message box, as the other finishing messages have it.
@@ -141,7 +141,7 @@ bool InkLaserLabelPrinter::endLabel() {
 void InkLaserLabelPrinter::finish(bool) {
     page_ += "</tr></table></div>\n</body>\n</html>\n";
     if (showPage_)
-        showPage_(wxString::FromUTF8(local_to_utf8(page_)));
+        showPage_(fromUtf8(local_to_utf8(page_)));
 }
 
 ComLptLabelPrinter::ComLptLabelPrinter(const wxString& settingsText)
@@ -292,9 +292,9 @@ wxString printProblemText(const wxString& queue, const platform::PrintProblem& p
     case PrintFailure::Refused:
         if (queue.empty())
             return wxString::Format(_("The print service answered with an error: %s"),
-                                    wxString::FromUTF8(problem.serviceText));
+                                    fromUtf8(problem.serviceText));
         return wxString::Format(_("The print service answered the queue \"%s\" with an error: %s"),
-                                queue, wxString::FromUTF8(problem.serviceText));
+                                queue, fromUtf8(problem.serviceText));
     }
     return wxString();
 }
@@ -308,7 +308,7 @@ bool listPrinters(wxArrayString& names, wxString& problem) {
         return false;
     }
     for (const std::string& name : found)
-        names.push_back(wxString::FromUTF8(name));
+        names.push_back(fromUtf8(name));
     return true;
 }
 

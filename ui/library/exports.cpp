@@ -103,9 +103,9 @@ Result guarded(Result fallback, Body body) {
     try {
         return body();
     } catch (const std::exception& e) {
-        wxLogError("%s", wxString::FromUTF8(e.what()));
+        wxLogError("%s", fromUtf8(e.what()));
     } catch (...) {
-        wxLogError("%s", wxString::FromUTF8("Nieoczekiwany błąd biblioteki."));
+        wxLogError("%s", fromUtf8("Nieoczekiwany błąd biblioteki."));
     }
     flushLog();
     return fallback;
@@ -125,8 +125,7 @@ void guarded(Body body) {
 template <typename Result, typename Body>
 Result withWindows(const char* function, Result fallback, Body body) {
     if (!libraryStarted()) {
-        wxLogError("%s", wxString::FromUTF8("Biblioteka nie jest uruchomiona: pominięto ") +
-                             function + ".");
+        wxLogError("%s", fromUtf8("Biblioteka nie jest uruchomiona: pominięto ") + function + ".");
         flushLog();
         return fallback;
     }
@@ -167,7 +166,7 @@ void show_about_dialog(void) {
     withWindows("show_about_dialog", [] {
         runDialog([](wxWindow* parent) {
             AboutDialog box(parent, "Tavelon",
-                            wxString::FromUTF8("Ewidencja przedmiotów i zarządzanie mieniem"),
+                            fromUtf8("Ewidencja przedmiotów i zarządzanie mieniem"),
                             runningAppVersion, wxDefaultPosition);
             box.setCopyrightYears(buildCopyrightYears());
             box.executeAbout();
@@ -301,7 +300,7 @@ void communication_dialog(const char* collectorType, const char* transmissionSet
         // Rights fail closed: the exchanges change and send the register as someone.
         UserManager* manager = UserManager::get();
         if (!manager || manager->userName().empty()) {
-            wxLogError("%s", wxString::FromUTF8("Brak zalogowanego użytkownika."));
+            wxLogError("%s", fromUtf8("Brak zalogowanego użytkownika."));
             flushLog();
             return;
         }
@@ -319,7 +318,7 @@ int settings_dialog(tavelon_refresh_function refresh) {
     return withWindows("settings_dialog", 0, [&] {
         Database* database = Database::get();
         if (!database) {
-            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
             flushLog();
             return 0;
         }
@@ -338,7 +337,7 @@ void export_import_dialog(const char* viewSql, const char* tableName) {
     withWindows("export_import_dialog", [&] {
         Database* database = Database::get();
         if (!database) {
-            wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+            wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
             flushLog();
             return;
         }

@@ -1,6 +1,7 @@
 #include "ui/library/library_start.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/main_thread.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/prompter_log.h"
 #include "platform/wx/toolkit_assertions.h"
@@ -11,6 +12,7 @@
 #include "ui/core/progress.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/library/library_parts.h"
 
 #include <wx/image.h>
@@ -45,6 +47,8 @@ struct LibraryState {
     std::unique_ptr<Database> database;
     std::unique_ptr<platform::WxPrompter> prompter;
     std::unique_ptr<platform::ScopedPrompter> prompterInstalled;
+    std::unique_ptr<platform::AppMainThread> mainThread;
+    std::unique_ptr<platform::ScopedMainThread> mainThreadInstalled;
     std::unique_ptr<ProgressWindow> progress;
     std::unique_ptr<platform::ScopedProgressSink> progressInstalled;
 };
@@ -121,6 +125,9 @@ int startLibrary() {
         // toolkit's, never the console's default answers.
         s.prompter = std::make_unique<platform::WxPrompter>();
         s.prompterInstalled = std::make_unique<platform::ScopedPrompter>(*s.prompter);
+        // Work done off the window thread posts its results to the toolkit's event queue.
+        s.mainThread = std::make_unique<platform::AppMainThread>();
+        s.mainThreadInstalled = std::make_unique<platform::ScopedMainThread>(*s.mainThread);
         // Long runs of the library's logic show the one progress window.
         s.progress = std::make_unique<ProgressWindow>();
         s.progressInstalled = std::make_unique<platform::ScopedProgressSink>(*s.progress);
@@ -137,7 +144,7 @@ int startLibrary() {
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
     if (!s.database->connect(wxString(), wxString())) {
-        wxLogError("%s", wxString::FromUTF8("Problem z połączeniem z bazą danych."));
+        wxLogError("%s", fromUtf8("Problem z połączeniem z bazą danych."));
         wxLog::FlushActive();
         return 0;
     }
@@ -171,6 +178,8 @@ void stopLibrary() {
     }
     s.progressInstalled.reset();
     s.progress.reset();
+    s.mainThreadInstalled.reset();
+    s.mainThread.reset();
     s.prompterInstalled.reset();
     s.prompter.reset();
     if (s.toolkitStarted) {

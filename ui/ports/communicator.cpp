@@ -1,6 +1,7 @@
 #include "ui/ports/communicator.h"
 
 #include "platform/file_descriptor.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/ports/port_paths.h"
 
 #include <wx/intl.h>
@@ -363,7 +364,7 @@ bool Communicator::receive(wxString& text, unsigned long length) {
     if (!receive(buffer.data(), length, received))
         return false;
     buffer[received] = '\0';
-    const wxString read = wxString::FromUTF8(buffer.data());
+    const wxString read = fromUtf8(buffer.data());
     text = !read.empty() || !buffer[0] ? read : wxString::From8BitData(buffer.data());
     return true;
 }

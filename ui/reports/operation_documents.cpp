@@ -130,17 +130,9 @@ wxString DocumentPages::page() const {
 
 DocumentSources installedDocumentSources() {
     DocumentSources sources;
-    const wxString program = applicationDir();
-    sources.templateFolder = program + "/resources/Reports";
-    // The resources lie beside the program or, in a build tree, up to two folders above it.
-    for (const char* up : {"/", "/../", "/../../"}) {
-        const wxString folder = program + up + "resources/Reports";
-        if (wxDirExists(folder)) {
-            sources.templateFolder = folder;
-            break;
-        }
-    }
-    sources.engineFolder = std::filesystem::path(program.utf8_string());
+    // The build copies resources/ beside the program, as the installation does.
+    sources.templateFolder = resourcePath("resources/Reports");
+    sources.engineFolder = std::filesystem::path(applicationDir().utf8_string());
     return sources;
 }
 
@@ -200,8 +192,7 @@ DocumentsResult fill(Database& database, const wxString& sql, const DocumentSour
 DocumentsResult fillDocuments(Database& database, const wxString& sql,
                               const DocumentSources& sources) {
     wxLogGeneric(wxLOG_Debug, "Documents of: %s (templates in \"%s\")",
-                 wxString::FromUTF8(platform::statementForLog(sql.utf8_string())),
-                 sources.templateFolder);
+                 fromUtf8(platform::statementForLog(sql.utf8_string())), sources.templateFolder);
     std::size_t filled = 0;
     DocumentsResult result = fill(database, sql, sources, filled);
     wxLogGeneric(wxLOG_Debug, "Documents: %zu filled, %s", filled,

@@ -1,6 +1,7 @@
 #include "ui/reports/page_header.h"
 
 #include "ui/core/date_text.h"
+#include "ui/core/wx_utf8.h"
 
 namespace tavelon::ui {
 
@@ -30,8 +31,7 @@ wxString expandHeaderCodes(const wxString& header, const wxString& page, const w
 wxString easyPrintingHeader(const wxString& header, std::time_t moment) {
     // ctime's own buffer is shared; the text is copied at once.
     const char* text = std::ctime(&moment);
-    return expandHeaderCodes(header, "@PAGENUM@", "@PAGESCNT@",
-                             text ? wxString::FromUTF8(text) : wxString());
+    return expandHeaderCodes(header, "@PAGENUM@", "@PAGESCNT@", text ? fromUtf8(text) : wxString());
 }
 
 wxString printedPageHeader(const wxString& header, int page, int pages, const wxDateTime& printed) {

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_document.h"
@@ -173,8 +174,8 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
         rememberedReportFolder(), wxStandardPaths::Get().GetDocumentsDir().utf8_string(),
         wxGetHomeDir().utf8_string());
     // The question before replacing a file is the window's own, asked after the chooser.
-    wxFileDialog chooser(interfaceObject(), _("Save report"), wxString::FromUTF8(folder.string()),
-                         wxString(), _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
+    wxFileDialog chooser(interfaceObject(), _("Save report"), fromUtf8(folder.string()), wxString(),
+                         _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
     if (chooser.ShowModal() != wxID_OK)
         return;
     if (chooser.GetPath().empty())

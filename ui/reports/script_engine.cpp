@@ -3,6 +3,7 @@
 #include "engine/zerva_host.h"
 #include "platform/paths.h"
 #include "ui/core/code_pages.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -76,8 +77,7 @@ bool ScriptEngine::CompileFile(const wxString& path) {
     if (!initialized())
         return refused();
     if (auto error = d_->context->compileFile(std::filesystem::path(utf8(path)))) {
-        wxLogError(_("Zerva engine compilation error:\n%s"),
-                   wxString::FromUTF8(local_to_utf8(*error)));
+        wxLogError(_("Zerva engine compilation error:\n%s"), fromUtf8(local_to_utf8(*error)));
         return false;
     }
     return true;
@@ -87,8 +87,7 @@ bool ScriptEngine::CompileString(const wxString& text) {
     if (!initialized())
         return refused();
     if (auto error = d_->context->compileString(utf8(text))) {
-        wxLogError(_("Zerva engine compilation error:\n%s"),
-                   wxString::FromUTF8(local_to_utf8(*error)));
+        wxLogError(_("Zerva engine compilation error:\n%s"), fromUtf8(local_to_utf8(*error)));
         return false;
     }
     return true;
@@ -115,11 +114,10 @@ bool ScriptEngine::Run(wxString& output) {
     const zerva::host::RunResult result = d_->context->run();
     if (!result.ok()) {
         // Half a page must not pass for a finished one.
-        wxLogError(_("Zerva engine run-time error:\n%s"),
-                   wxString::FromUTF8(local_to_utf8(result.error)));
+        wxLogError(_("Zerva engine run-time error:\n%s"), fromUtf8(local_to_utf8(result.error)));
         return false;
     }
-    output = wxString::FromUTF8(local_to_utf8(result.text.value_or("")));
+    output = fromUtf8(local_to_utf8(result.text.value_or("")));
     return true;
 }
 

@@ -25,7 +25,7 @@ namespace {
 using zerva::host::Name;
 
 wxString fromEngine(const std::string& text) {
-    return wxString::FromUTF8(local_to_utf8(text));
+    return fromUtf8(local_to_utf8(text));
 }
 
 // What the host functions reach while a script runs: the engine's value functions and the
@@ -128,9 +128,8 @@ wxString recordValueText(const wxVariant& value, FieldType type) {
     if (value.GetType() == "double") {
         const double number = value.GetDouble();
         if (type == ftCurrency)
-            return wxString::FromUTF8(platform::FormatFloat("#,##0.00", number));
-        return wxString::FromUTF8(
-            platform::polishDisplayNumber(doubleToString(number, -1).utf8_string()));
+            return fromUtf8(platform::FormatFloat("#,##0.00", number));
+        return fromUtf8(platform::polishDisplayNumber(doubleToString(number, -1).utf8_string()));
     }
     if (value.GetType() == "string")
         return wxGetTranslation(value.GetString());
@@ -234,7 +233,7 @@ wxString recordReportPage(const Query& query, const wxString& title,
         rows += "<tr><td>" + escape_string_html(wxGetTranslation(name)) +
                 "</td><td align=\"right\">" + escape_string_html(value) + "</td></tr>\n";
     }
-    return fillPlaceholders(wxString::FromUTF8(recordReportTemplate),
+    return fillPlaceholders(fromUtf8(recordReportTemplate),
                             {{"HEADER", header},
                              {"TITLE", escape_string_html(title)},
                              {"COLUMN_NAME_LABEL", _("Column's name")},

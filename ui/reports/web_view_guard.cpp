@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "ui/core/file_helpers.h"
+#include "ui/core/wx_utf8.h"
 
 #include <webkit2/webkit2.h>
 
@@ -57,7 +58,7 @@ void onCompiled(GObject* store, GAsyncResult* result, gpointer) {
     compiled->filter = webkit_user_content_filter_store_save_finish(
         WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
     if (error) {
-        compiled->error = wxString::FromUTF8(error->message);
+        compiled->error = fromUtf8(error->message);
         g_error_free(error);
     }
     compiled->done = true;

@@ -29,7 +29,7 @@ const wxString propagationOperation = "edycja listy pomocniczej";
 constexpr std::size_t keyBlockRows = 1000;
 
 wxString columnName(std::string_view column) {
-    return wxString::FromUTF8(column.data(), column.size());
+    return fromUtf8(column);
 }
 
 std::vector<wxString> currentValues(TableUpdater& updater) {
@@ -107,8 +107,7 @@ void LookupPropagation::updateCompleted(TableUpdater* updater) {
                 if (column.lookupField() != i || !followsLookupTable(assets_, column, edited))
                     continue;
                 if (!propagateColumn(column, row.before[i], row.after[i])) {
-                    wxLogError("%s",
-                               wxString::FromUTF8("Problem z aktualizacją danych o przedmiotach."));
+                    wxLogError("%s", fromUtf8("Problem z aktualizacją danych o przedmiotach."));
                     pendingRefreshes_ = 0;
                     updater->failCompletion();
                     return;
@@ -180,7 +179,7 @@ bool LookupPropagation::propagateColumn(const TableColumnDef& column, const wxSt
                 throw odbc::Error("24000", 0, "the update gives no keys");
             odbc::Cursor cursor = statement.cursor(keyBlockRows);
             for (const odbc::ResultColumn& key : cursor.columns())
-                types.push_back(wxString::FromUTF8(key.typeName).Lower().utf8_string());
+                types.push_back(fromUtf8(key.typeName).Lower().utf8_string());
             while (cursor.next()) {
                 std::vector<odbc::Value>& row = changed.emplace_back();
                 for (std::size_t k = 0; k < keyNames.size(); ++k)

@@ -62,8 +62,8 @@ bool Cpt720Device::open(int direction, const wxString& parameters) {
     // The text goes into the library's settings file as it stands: a line break in it would add
     // keys of its own.
     if (!transferParametersAccepted(parameters)) {
-        wxLogError(wxString::FromUTF8("Parametry transmisji kolektora \"%s\" są niepoprawne. "
-                                      "Popraw je w ustawieniach programu."),
+        wxLogError(fromUtf8("Parametry transmisji kolektora \"%s\" są niepoprawne. "
+                            "Popraw je w ustawieniach programu."),
                    parameters);
         return false;
     }
@@ -147,7 +147,7 @@ bool Cpt720Device::close() {
     }
     removeFiles();
     if (answer != 1) {
-        wxLogError(wxString::FromUTF8("Transfer danych do kolektora nie powiódł się."));
+        wxLogError(fromUtf8("Transfer danych do kolektora nie powiódł się."));
         return false;
     }
     return true;
@@ -158,14 +158,13 @@ bool Cpt720Device::loadLibrary() {
     try {
         library_.load(libraryFolder_ / transferLibraryName);
     } catch (const platform::DynamicLibraryError& e) {
-        wxLogDebug("%s", wxString::FromUTF8(e.what()));
-        wxLogError(wxString::FromUTF8("Problem z załadowaniem biblioteki %s"), transferLibraryName);
+        wxLogDebug("%s", fromUtf8(e.what()));
+        wxLogError(fromUtf8("Problem z załadowaniem biblioteki %s"), transferLibraryName);
         return false;
     }
     transfer_ = reinterpret_cast<TransferFunction>(library_.findSymbol(transferFunctionName));
     if (!transfer_) {
-        wxLogError(wxString::FromUTF8("Biblioteka %s nie zawiera wymaganej funkcji."),
-                   transferLibraryName);
+        wxLogError(fromUtf8("Biblioteka %s nie zawiera wymaganej funkcji."), transferLibraryName);
         return false;
     }
     return true;

@@ -58,7 +58,7 @@ std::string_view cutAtSemicolon(std::string_view& rest) {
 }
 
 void reportLinkError(const char* message) {
-    wxLogError("%s", wxString::FromUTF8(message));
+    wxLogError("%s", fromUtf8(message));
 }
 
 } // namespace
@@ -92,7 +92,7 @@ bool Cpt8000Device::open(int, const wxString& parameters) {
     try {
         library_.load(libraryFolder_ / infraredLibraryName);
     } catch (const platform::DynamicLibraryError& e) {
-        wxLogDebug("%s", wxString::FromUTF8(e.what()));
+        wxLogDebug("%s", fromUtf8(e.what()));
         wxLogError("Problem z zaladowaniem biblioteki %s.", infraredLibraryName);
         return false;
     }

@@ -24,17 +24,17 @@ constexpr std::size_t reportedBadLines = 20;
 wxString whyNotCarried(const std::string& utf8, bool commaRefused) {
     for (char c : utf8) {
         if (c == '\t')
-            return wxString::FromUTF8("znak tabulacji");
+            return fromUtf8("znak tabulacji");
         if (c == '\r' || c == '\n')
-            return wxString::FromUTF8("znak końca wiersza");
+            return fromUtf8("znak końca wiersza");
         if (c == ',' && commaRefused)
-            return wxString::FromUTF8("przecinek");
+            return fromUtf8("przecinek");
     }
     std::size_t length = 0;
     const std::size_t at = exchangePage().firstNotHeld(utf8, &length);
     if (at != std::string::npos)
         return wxString::Format(
-            wxString::FromUTF8("znak \"%s\" spoza strony kodowej Windows-1250"),
+            fromUtf8("znak \"%s\" spoza strony kodowej Windows-1250"),
             fromUtf8(platform::repairedUtf8(std::string_view(utf8).substr(at, length))));
     return {};
 }
@@ -108,9 +108,9 @@ ExchangeLine line(const Subject& subject, std::initializer_list<Field> fields,
             const wxString why = whyNotCarried(field.utf8, field.commaRefused);
             if (!why.empty())
                 return {{},
-                        wxString::Format(wxString::FromUTF8("%s: wartości \"%s\" nie można "
-                                                            "zapisać do pliku wymiany, bo "
-                                                            "zawiera %s."),
+                        wxString::Format(fromUtf8("%s: wartości \"%s\" nie można "
+                                                  "zapisać do pliku wymiany, bo "
+                                                  "zawiera %s."),
                                          subject(), fromUtf8(platform::repairedUtf8(field.utf8)),
                                          why)};
         }
@@ -125,7 +125,7 @@ ExchangeLine line(const Subject& subject, std::initializer_list<Field> fields,
 
 // The subject of a refusal, made when one is reported.
 auto subject(const char* format, const wxString& name) {
-    return [format, &name] { return wxString::Format(wxString::FromUTF8(format), name); };
+    return [format, &name] { return wxString::Format(fromUtf8(format), name); };
 }
 
 wxString noSubject() {
@@ -164,7 +164,7 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, ResultLayout la
         const auto byte = static_cast<unsigned char>(c);
         if (!page.defines(byte)) {
             reason = wxString::Format(
-                wxString::FromUTF8("bajt 0x%02X nieokreślony w stronie kodowej Windows-1250"),
+                fromUtf8("bajt 0x%02X nieokreślony w stronie kodowej Windows-1250"),
                 static_cast<unsigned>(byte));
             return std::nullopt;
         }
@@ -184,7 +184,7 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, ResultLayout la
         start = tab + 1;
     }
     if (fields.size() < least) {
-        reason = wxString::Format(wxString::FromUTF8("za mało pól (%zu, potrzeba co najmniej %zu)"),
+        reason = wxString::Format(fromUtf8("za mało pól (%zu, potrzeba co najmniej %zu)"),
                                   fields.size(), least);
         return std::nullopt;
     }
@@ -192,12 +192,11 @@ std::optional<ResultRecord> resultRecord(std::string_view bytes, ResultLayout la
     ResultRecord record{fields[places.date], fields[places.source], fields[places.key],
                         fields[places.path], fields[places.value]};
     if (record.key.empty()) {
-        reason = wxString::FromUTF8("pusty kod przedmiotu");
+        reason = fromUtf8("pusty kod przedmiotu");
         return std::nullopt;
     }
     if (!record.date.empty() && !resultDate(record.date)) {
-        reason = wxString::Format(wxString::FromUTF8("data \"%s\" nie ma postaci rr-mm-dd"),
-                                  record.date);
+        reason = wxString::Format(fromUtf8("data \"%s\" nie ma postaci rr-mm-dd"), record.date);
         return std::nullopt;
     }
     return record;
@@ -238,11 +237,10 @@ ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::str
         out.bytes += "\r\n";
         return out;
     }
-    return line(
-        [code] { return wxString::Format(wxString::FromUTF8("Składnik \"%s\""), fromUtf8(code)); },
-        {returned(std::string(code)), plain(shown(std::string(mark))),
-         plain(shown(std::string(name))), returned(std::string(path)),
-         returned(std::string(value))});
+    return line([code] { return wxString::Format(fromUtf8("Składnik \"%s\""), fromUtf8(code)); },
+                {returned(std::string(code)), plain(shown(std::string(mark))),
+                 plain(shown(std::string(name))), returned(std::string(path)),
+                 returned(std::string(value))});
 }
 
 ExchangeLine sectionLine(const wxString& name) {
@@ -252,8 +250,7 @@ ExchangeLine sectionLine(const wxString& name) {
 ExchangeLine pairLine(const wxString& section, const wxString& code, const wxString& value) {
     return line(
         [&] {
-            return wxString::Format(wxString::FromUTF8("Lokalizacja \"%s\" listy \"%s\""), code,
-                                    section);
+            return wxString::Format(fromUtf8("Lokalizacja \"%s\" listy \"%s\""), code, section);
         },
         {returned(code, true), plain(shown(value))}, ',');
 }
@@ -331,10 +328,10 @@ ResultLines readResultLines(std::string_view bytes, ResultLayout layout) {
 
 void reportBadResultLines(const std::vector<BadResultLine>& bad, const wxString& path) {
     for (std::size_t i = 0; i < bad.size() && i < reportedBadLines; ++i)
-        wxLogError(wxString::FromUTF8("Błędny wiersz %d pliku \"%s\": %s."), bad[i].number, path,
+        wxLogError(fromUtf8("Błędny wiersz %d pliku \"%s\": %s."), bad[i].number, path,
                    bad[i].reason);
     if (bad.size() > reportedBadLines)
-        wxLogError(wxString::FromUTF8("Pominięto opis %zu dalszych błędnych wierszy pliku \"%s\"."),
+        wxLogError(fromUtf8("Pominięto opis %zu dalszych błędnych wierszy pliku \"%s\"."),
                    bad.size() - reportedBadLines, path);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/stocktaking/exchange_file_io.h"
 
 #include "platform/file_descriptor.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/log.h>
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t flushSize = 64 * 1024;
 
 wxString message(const char* format, const wxString& path) {
-    return wxString::Format(wxString::FromUTF8(format), path);
+    return wxString::Format(fromUtf8(format), path);
 }
 
 const char* openProblem = "Problem z otwarciem pliku \"%s\".";

@@ -1,4 +1,5 @@
 #include "ui/stocktaking/file_device.h"
+#include "ui/core/wx_utf8.h"
 
 #include <sys/stat.h>
 #include <utility>
@@ -27,13 +28,13 @@ bool FileDevice::open(int direction, const wxString&) {
     if (direction != receiveDirection) {
         wxString path;
         do {
-            path = chooser_->fileToSave(wxString::FromUTF8("Zapisz dane do pliku"));
+            path = chooser_->fileToSave(fromUtf8("Zapisz dane do pliku"));
             if (path.empty())
                 return false;
         } while (exists(path) && !chooser_->replaceExisting(path));
         return output_.open(path);
     }
-    const wxString path = chooser_->fileToOpen(wxString::FromUTF8("Pobierz dane z pliku"));
+    const wxString path = chooser_->fileToOpen(fromUtf8("Pobierz dane z pliku"));
     if (path.empty())
         return false;
     std::optional<std::vector<ResultRecord>> records = readResultFile(path);

@@ -1,4 +1,5 @@
 #include "ui/stocktaking/file_device_dialog.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -26,9 +27,8 @@ wxString FileChooserDialog::fileToOpen(const wxString& title) {
 
 bool FileChooserDialog::replaceExisting(const wxString& path) {
     wxMessageDialog question(
-        parent_,
-        wxString::Format(wxString::FromUTF8("Plik \"%s\" już istnieje. Czy zastąpić go?"), path),
-        wxString::FromUTF8("Zapisz dane do pliku"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        parent_, wxString::Format(fromUtf8("Plik \"%s\" już istnieje. Czy zastąpić go?"), path),
+        fromUtf8("Zapisz dane do pliku"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     return question.ShowModal() == wxID_YES;
 }
 

@@ -106,12 +106,12 @@ bool ReceiveJournal::create() {
             return true;
         }
         if (errno != EEXIST) {
-            wxLogError(wxString::FromUTF8("Problem z otwarciem pliku \"%s\"."), path);
+            wxLogError(fromUtf8("Problem z otwarciem pliku \"%s\"."), path);
             return false;
         }
     }
-    wxLogError(wxString::FromUTF8("Nie można utworzyć pliku na odebrane dane w folderze "
-                                  "plików tymczasowych."));
+    wxLogError(fromUtf8("Nie można utworzyć pliku na odebrane dane w folderze "
+                        "plików tymczasowych."));
     return false;
 }
 
@@ -126,8 +126,7 @@ bool ReceiveJournal::append(const ResultRecord& record) {
     }
     if (!writeAll(fd_.get(), bytes)) {
         failed_ = true;
-        wxLogError(wxString::FromUTF8("Problem z zapisem odebranych danych do pliku \"%s\"."),
-                   path_);
+        wxLogError(fromUtf8("Problem z zapisem odebranych danych do pliku \"%s\"."), path_);
         return false;
     }
     ++records_;
@@ -138,8 +137,8 @@ void ReceiveJournal::startSync() {
     if (fd_.get() < 0 || syncing_.valid())
         return;
     try {
-        syncing_ = std::async(std::launch::async,
-                              [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+        syncing_ = platform::dispatch::async(
+            [fd = fd_.get()] { return ::fdatasync(fd) == 0 ? 0 : errno; });
     } catch (const std::system_error&) {
         // No thread to be had: sync() puts it on the disk itself.
     }
@@ -151,8 +150,7 @@ bool ReceiveJournal::sync() {
     const int error = syncing_.valid() ? syncing_.get() : ::fdatasync(fd_.get()) == 0 ? 0 : errno;
     if (error != 0) {
         failed_ = true;
-        wxLogError(wxString::FromUTF8("Problem z zapisem odebranych danych do pliku \"%s\"."),
-                   path_);
+        wxLogError(fromUtf8("Problem z zapisem odebranych danych do pliku \"%s\"."), path_);
         return false;
     }
     return true;
@@ -164,18 +162,17 @@ bool ReceiveJournal::keep() {
     if (syncing_.valid())
         syncing_.wait();
     const auto failed = [this](const wxString& where) {
-        wxLogError(wxString::FromUTF8("Nie można przenieść odebranych danych do folderu \"%s\"."),
-                   where);
+        wxLogError(fromUtf8("Nie można przenieść odebranych danych do folderu \"%s\"."), where);
         return false;
     };
     std::filesystem::path folder;
     try {
         folder = platform::userDataFolder("odebrane");
     } catch (const std::exception& e) {
-        wxLogError("%s", wxString::FromUTF8(e.what()));
-        return failed(wxString::FromUTF8("odebrane"));
+        wxLogError("%s", fromUtf8(e.what()));
+        return failed(fromUtf8("odebrane"));
     }
-    const wxString where = wxString::FromUTF8(folder.string());
+    const wxString where = fromUtf8(folder.string());
     // Copied, not renamed: the data folder lies on another file system than the session's.
     const platform::FileDescriptor source(
         ::open(path_.fn_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -199,7 +196,7 @@ bool ReceiveJournal::keep() {
     }
     fd_.reset();
     ::unlink(path_.fn_str());
-    path_ = wxString::FromUTF8(kept.string());
+    path_ = fromUtf8(kept.string());
     return true;
 }
 

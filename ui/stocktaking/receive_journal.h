@@ -7,13 +7,13 @@
 // through the exchange file device. It is written in the private temporary folder, which the
 // system empties when the user logs out, so a kept journal moves to the per-user data folder.
 
+#include "platform/dispatch.h"
 #include "platform/file_descriptor.h"
 #include "ui/stocktaking/exchange_file.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
-#include <future>
 
 namespace tavelon::ui {
 
@@ -58,7 +58,7 @@ private:
     bool failed_ = false;
     // The sync started: 0, or the errno of its failure. Last, so that it ends before the file
     // is closed.
-    std::future<int> syncing_;
+    platform::dispatch::Task<int> syncing_;
 };
 
 } // namespace tavelon::ui

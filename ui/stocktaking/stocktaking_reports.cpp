@@ -9,6 +9,7 @@
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/time_text.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/reports/report_helpers.h"
 
 #include <wx/intl.h>
@@ -36,14 +37,14 @@ wxString bracketed(const wxString& filter) {
 
 // The stocktaking's start date as a subquery.
 wxString startDate(const wxString& quotedName, const char* equals) {
-    return "(SELECT " + Literal(wxString::FromUTF8("Data rozpoczęcia")) + " FROM " + stocktakings +
+    return "(SELECT " + Literal(fromUtf8("Data rozpoczęcia")) + " FROM " + stocktakings +
            " WHERE \"Nazwa\"" + equals + quotedName + ")";
 }
 
 // The end of the stocktaking's period: its end date, or the server's date while it is open.
 wxString periodEnd(const wxString& quotedName, const SqlUnifier& dialect) {
-    return "SELECT COALESCE(" + Literal(wxString::FromUTF8("Data zakończenia")) + ", " +
-           dialect.currDate() + ") FROM " + stocktakings + " WHERE \"Nazwa\"= " + quotedName;
+    return "SELECT COALESCE(" + Literal(fromUtf8("Data zakończenia")) + ", " + dialect.currDate() +
+           ") FROM " + stocktakings + " WHERE \"Nazwa\"= " + quotedName;
 }
 
 // Rows of key and version date that are also versions meeting the filter.

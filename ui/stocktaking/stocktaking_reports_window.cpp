@@ -1,6 +1,7 @@
 #include "ui/stocktaking/stocktaking_reports_window.h"
 
 #include "ui/core/database.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_document_dialog.h"
 #include "ui/reports/report_helpers.h"
@@ -29,7 +30,7 @@ void show(wxWindow* parent, const std::optional<StocktakingReport>& report, bool
 Database* openDatabase() {
     Database* database = Database::get();
     if (!database)
-        wxLogError("%s", wxString::FromUTF8("Brak połączenia z bazą danych."));
+        wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
     return database;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/transfer/export_import.h"
 
 #include "platform/odbc/batch_writer.h"
+#include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
@@ -20,17 +21,13 @@
 #include <wx/log.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,7 +66,7 @@ wxString delimiterName(char delimiter) {
 
 // The type an array of the column's values is cast to: a serial column's values are integers.
 std::string castType(const std::string& typeName) {
-    std::string type = wxString::FromUTF8(typeName).Lower().utf8_string();
+    std::string type = fromUtf8(typeName).Lower().utf8_string();
     if (type == "serial" || type == "serial4")
         return "integer";
     if (type == "bigserial" || type == "serial8")
@@ -191,7 +188,7 @@ namespace {
 
 // The server's words without what the batch and the driver add to them.
 wxString serverWords(const std::string& driverMessage) {
-    wxString text = wxString::FromUTF8(driverMessage);
+    wxString text = fromUtf8(driverMessage);
     if (text.StartsWith("parameter row ") && text.Find(": ") != wxNOT_FOUND)
         text = text.Mid(static_cast<std::size_t>(text.Find(": ")) + 2);
     text.Replace("\nError while executing the query", "");
@@ -344,25 +341,13 @@ wxString explainRefusal(Database& database, const ImportSettings& settings, long
 // Rows for the server, written on a thread of their own a chunk at a time, so that the next
 // chunk is parsed while the server writes the last one. The thread writes on the import's
 // connection, in its transaction; the caller keeps away from that connection meanwhile.
-class ChunkWriter {
+class ImportWriter {
 public:
-    ChunkWriter(odbc::Connection& connection, const std::vector<std::string>& types,
-                const odbc::BatchStatement& insert)
+    ImportWriter(odbc::Connection& connection, const std::vector<std::string>& types,
+                 const odbc::BatchStatement& insert)
         : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows)
-        , columns_(types.size()) {
-        thread_ = std::thread([this] { work(); });
-    }
-    ~ChunkWriter() {
-        // Chunks not written yet are dropped: the import rolls back.
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    ChunkWriter(const ChunkWriter&) = delete;
-    ChunkWriter& operator=(const ChunkWriter&) = delete;
+        , columns_(types.size())
+        , chunks_([this](Chunk& chunk) { return write(chunk); }) {}
 
     // The slots of the next row, filled in place; keep() adds them to the chunk.
     std::span<odbc::Value> nextRow() {
@@ -376,21 +361,19 @@ public:
     bool keep() {
         ++pendingRows_;
         if (pendingRows_ < kChunkRows)
-            return !failed();
+            return !chunks_.failed();
         return handOver(false);
     }
     // Writes the rows kept so far and ends the batch.
-    bool finish() { return handOver(true) && settle(); }
+    bool finish() { return handOver(true) && chunks_.settle(); }
     // Waits until the rows kept so far have reached the batch, without ending it: a row the
     // batch refused while the caller read on is then known.
     bool settle() {
         if (pendingRows_ > 0 && !handOver(false))
             return false;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return (queue_.empty() && !busy_) || failed_; });
-        lock.unlock();
-        return !failed();
+        return chunks_.settle();
     }
+    // Read once a call above returned false.
     const std::optional<odbc::BatchError>& failure() const { return refusal_; }
 
 private:
@@ -400,69 +383,29 @@ private:
         bool last = false;
     };
 
-    bool failed() {
-        std::unique_lock lock(mutex_);
-        if (!failed_)
+    // On the writer's thread.
+    bool write(const Chunk& chunk) {
+        try {
+            for (std::size_t r = 0; r < chunk.rows; ++r)
+                writer_.add(
+                    std::span<const odbc::Value>(chunk.values).subspan(r * columns_, columns_));
+            if (chunk.last)
+                writer_.finish();
+            return true;
+        } catch (const odbc::BatchError& e) {
+            refusal_ = e;
             return false;
-        if (error_)
-            std::rethrow_exception(std::exchange(error_, nullptr));
-        return true;
+        }
     }
 
-    // The chunk to the thread; waits while two are still unwritten.
     bool handOver(bool last) {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return queue_.size() < 2 || failed_; });
-            if (!failed_) {
-                queue_.push_back({std::move(pending_), pendingRows_, last});
-                pending_ = spare_.empty() ? std::vector<odbc::Value>() : std::move(spare_.back());
-                if (!spare_.empty())
-                    spare_.pop_back();
-                pendingRows_ = 0;
-            }
-        }
-        changed_.notify_all();
-        return !failed();
-    }
-
-    void work() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-            if (stopping_)
-                return;
-            Chunk chunk = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            changed_.notify_all();
-            std::optional<odbc::BatchError> refused;
-            std::exception_ptr error;
-            try {
-                for (std::size_t r = 0; r < chunk.rows; ++r)
-                    writer_.add(
-                        std::span<const odbc::Value>(chunk.values).subspan(r * columns_, columns_));
-                if (chunk.last)
-                    writer_.finish();
-            } catch (const odbc::BatchError& e) {
-                refused = e;
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            busy_ = false;
-            // The values' buffers are used again for a later chunk.
-            spare_.push_back(std::move(chunk.values));
-            if (refused || error) {
-                refusal_ = std::move(refused);
-                error_ = error;
-                failed_ = true;
-            }
-            changed_.notify_all();
-            if (failed_)
-                return;
-        }
+        if (!chunks_.handOver({std::move(pending_), pendingRows_, last}))
+            return false;
+        // The values' buffers of a written chunk are used again.
+        std::optional<Chunk> spare = chunks_.reuse();
+        pending_ = spare ? std::move(spare->values) : std::vector<odbc::Value>();
+        pendingRows_ = 0;
+        return true;
     }
 
     // Rows in one statement of the batch.
@@ -472,16 +415,10 @@ private:
     const std::size_t columns_;
     std::vector<odbc::Value> pending_;
     std::size_t pendingRows_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Chunk> queue_;
-    std::vector<std::vector<odbc::Value>> spare_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    bool failed_ = false;
+    // Set on the writer's thread before it stops.
     std::optional<odbc::BatchError> refusal_;
-    std::exception_ptr error_;
-    std::thread thread_;
+    // Last: its thread ends, dropping the chunks not written yet, before the rest goes.
+    odbc::ChunkWriter<Chunk> chunks_;
 };
 
 RunResult importRows(Database& database, const ImportSettings& settings,
@@ -490,12 +427,12 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     LineReader reader(settings.path);
     if (!reader.isOpen())
         return failure(wxString::Format(_("Cannot open the file \"%s\": %s"), settings.path,
-                                        wxString::FromUTF8(std::strerror(reader.error()))));
+                                        fromUtf8(std::strerror(reader.error()))));
     // UTF-8 or Windows-1250, decided once from the whole file's bytes.
     platform::EncodingDetector detector;
     if (int error = 0; !detectFileEncoding(settings.path, detector, error))
         return failure(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
-                                        wxString::FromUTF8(std::strerror(error))));
+                                        fromUtf8(std::strerror(error))));
     const platform::TextDecoder decoder(detector.encoding());
     wxLogGeneric(wxLOG_Debug, "Import into \"%s\" from \"%s\": delimiter %s, encoding %s%s, %s, %s",
                  settings.tableName, settings.path, delimiterName(settings.delimiter),
@@ -621,7 +558,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     wxString rejected;
     std::optional<odbc::BatchError> refusal;
     const bool ran = database.useConnection([&](odbc::Connection& connection) {
-        ChunkWriter writer(connection, types, insert);
+        ImportWriter writer(connection, types, insert);
         // A line the file cannot give: a row refused in the chunks before it is told instead,
         // as it would have stopped the import before this line was read.
         const auto reject = [&](wxString sentence) {
@@ -670,7 +607,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         }
         if (reader.failed()) {
             reject(wxString::Format(_("Cannot read the file \"%s\": %s"), settings.path,
-                                    wxString::FromUTF8(std::strerror(reader.error()))));
+                                    fromUtf8(std::strerror(reader.error()))));
             return;
         }
         if (!writer.finish())

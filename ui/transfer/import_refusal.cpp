@@ -2,6 +2,7 @@
 
 #include "platform/control_characters.h"
 #include "platform/utf8_text.h"
+#include "ui/core/wx_utf8.h"
 
 #include <wx/intl.h>
 
@@ -15,7 +16,7 @@ enum class ValueKind { Number, Date, Time, DateTime, Other };
 // return or an escape sequence in a field must not rewrite the sentence or a line of the log.
 wxString visible(const wxString& text,
                  platform::LineBreaks breaks = platform::LineBreaks::Escaped) {
-    return wxString::FromUTF8(platform::visibleControls(text.utf8_string(), breaks));
+    return fromUtf8(platform::visibleControls(text.utf8_string(), breaks));
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -62,9 +63,9 @@ wxString quoted(const std::optional<std::string>& value) {
     constexpr std::size_t kShown = 60;
     const std::string& text = *value;
     const std::size_t cut = platform::utf8PrefixLength(text, kShown);
-    wxString shown = wxString::FromUTF8(platform::repairedUtf8(text.substr(0, cut)));
+    wxString shown = fromUtf8(platform::repairedUtf8(text.substr(0, cut)));
     if (cut < text.size())
-        shown += wxString::FromUTF8("…");
+        shown += fromUtf8("…");
     return "\"" + shown + "\"";
 }
 
@@ -96,7 +97,7 @@ wxString notOfTypeSentence(int row, const RefusalColumn& column, const wxString&
         return wxString::Format(_("Row %i, column \"%s\": %s is not a value of the column's type."),
                                 row, column.name, value);
     return wxString::Format(_("Row %i, column \"%s\": %s is not a value of the type %s."), row,
-                            column.name, value, wxString::FromUTF8(column.serverType));
+                            column.name, value, fromUtf8(column.serverType));
 }
 
 wxString tooLong(int row, const std::vector<RefusalColumn>& columns, const RefusedRow& values) {
@@ -173,11 +174,11 @@ wxString badValue(int row, const std::vector<RefusalColumn>& columns, const Refu
         if (column.serverType.empty())
             return wxString::Format(_("Row %i, column \"%s\": the number %s is out of the "
                                       "column's range."),
-                                    row, column.name, wxString::FromUTF8(*values[c]));
+                                    row, column.name, fromUtf8(*values[c]));
         return wxString::Format(_("Row %i, column \"%s\": the number %s is out of the range "
                                   "of the type %s."),
-                                row, column.name, wxString::FromUTF8(*values[c]),
-                                wxString::FromUTF8(column.serverType));
+                                row, column.name, fromUtf8(*values[c]),
+                                fromUtf8(column.serverType));
     }
     if (outOfRange)
         return wxString::Format(_("Row %i: a number is out of the range of its column's type."),

@@ -19,7 +19,7 @@ namespace tavelon::ui {
 namespace {
 
 wxString systemError(int code) {
-    return wxString::FromUTF8(std::strerror(code));
+    return fromUtf8(std::strerror(code));
 }
 
 bool hexDigit(char c) {
@@ -481,7 +481,7 @@ void XlsQueryExporter::check(int result) {
         fail(wxString::Format(_("The worksheet cell in row %u, column %u could not be written: "
                                 "%s"),
                               row_ + 1, column_ + 1,
-                              wxString::FromUTF8(lxw_strerror(static_cast<lxw_error>(result)))));
+                              fromUtf8(lxw_strerror(static_cast<lxw_error>(result)))));
 }
 
 void XlsQueryExporter::addHeader(const wxString& name) {

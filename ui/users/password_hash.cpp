@@ -1,4 +1,5 @@
 #include "ui/users/password_hash.h"
+#include "ui/core/wx_utf8.h"
 
 #include <sodium.h>
 
@@ -59,7 +60,7 @@ std::optional<wxString> hashPassword(const wxString& password) {
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return std::nullopt;
-    return wxString::FromUTF8(out.data());
+    return fromUtf8(out.data());
 }
 
 bool verifyPassword(const wxString& stored, const wxString& password) {

@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -608,15 +609,16 @@ TEST_F(IDatabaseTest, AStatementOpenedOnAnotherThreadEndsWhenCancelled) {
         auto query = database->openQuery(sleeping, nullptr, &failure);
         return query ? std::string("opened") : failure;
     });
-    // Once the server runs it, the cancel ends it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    // Sessions of this test's database only: other tests share the server.
-    while (scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                  "state = 'active' AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()") ==
-           "0") {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the statement never ran";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Once the server runs it, the cancel ends it. Sessions of this test's database only: other
+    // tests share the server.
+    ASSERT_TRUE(tavelon::test::eventually(
+        [&] {
+            return scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                          "current_database() AND state = 'active' AND query LIKE "
+                          "'%pg_sleep(60)%' AND pid <> pg_backend_pid()") != "0";
+        },
+        std::chrono::seconds(20)))
+        << "the statement never ran";
     const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_TRUE(database->CancelRunningStatement());
     ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -2,6 +2,7 @@
 // loaded by its absolute path and started on a database of the test's own, whose settings point
 // the update page at a server on 127.0.0.1.
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/dialogs/http_test_server.h"
@@ -12,7 +13,6 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -29,38 +29,28 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tavelon::test::ExpectedModals;
 using tavelon::test::HostFrame;
 using tavelon::test::HttpTestServer;
 
-// Answers every modal box with OK, noting what it said and whether the host was disabled.
-class BoxRecorder : public wxModalDialogHook {
-public:
-    struct Box {
-        wxString caption;
-        wxString text;
-        long style = 0;
-        bool hostEnabled = true;
-    };
-    explicit BoxRecorder(wxWindow* host)
-        : host_(host) {
-        Register();
-    }
-    ~BoxRecorder() override { Unregister(); }
-    std::vector<Box> boxes;
+// What a box said and whether the host was disabled while it was shown.
+struct Box {
+    wxString caption;
+    wxString text;
+    long style = 0;
+    bool hostEnabled = true;
+};
 
-protected:
-    int Enter(wxDialog* dialog) override {
+// The step of the next box: answered with OK and noted.
+ExpectedModals::Step noteBox(wxWindow* host, std::vector<Box>& boxes) {
+    return [host, &boxes](wxDialog* dialog) {
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         boxes.push_back({box ? box->GetCaption() : dialog->GetTitle(),
                          box ? box->GetMessage() : wxString(),
-                         box ? box->GetMessageDialogStyle() : 0, host_->IsEnabled()});
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    wxWindow* host_;
-};
+                         box ? box->GetMessageDialogStyle() : 0, host->IsEnabled()});
+        return static_cast<int>(wxID_OK);
+    };
+}
 
 // The host's log: shows its errors when flushed, noting whether the host was disabled then.
 class HostLog : public wxLog {
@@ -144,12 +134,14 @@ TEST_F(UpdateCheckInHost, WarnsWhileTheHostIsDisabledAndEnablesItAfterwards) {
     HttpTestServer server({200, "UpdatesChecker response\n1.9.31\n2.0.0-beta\n", false});
     setUpdatePage(server.page());
     HostFrame host;
-    BoxRecorder recorder(host.get());
+    ExpectedModals modals;
+    std::vector<Box> boxes;
+    modals.add(noteBox(host.get(), boxes));
     HostLog log(host.get());
     runCheck();
 
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    const BoxRecorder::Box& box = recorder.boxes[0];
+    ASSERT_EQ(boxes.size(), 1u);
+    const Box& box = boxes[0];
     EXPECT_EQ(box.caption, "Not recommended version!");
     EXPECT_TRUE(box.text.StartsWith(
         "The version you are using (1.9.30) is not the currently recommended version.\n\n"
@@ -175,11 +167,11 @@ TEST_F(UpdateCheckInHost, ShowsAFailureWhenTheLogIsFlushedBeforeTheHostIsEnabled
     HttpTestServer server({500, "", false});
     setUpdatePage(server.page());
     HostFrame host;
-    BoxRecorder recorder(host.get());
+    // No box: the hook fails the test on any window.
+    ExpectedModals modals;
     HostLog log(host.get());
     runCheck();
 
-    EXPECT_TRUE(recorder.boxes.empty());
     ASSERT_EQ(log.flushes.size(), 1u);
     ASSERT_EQ(log.flushes[0].errors.size(), 1u);
     EXPECT_TRUE(log.flushes[0].errors[0].StartsWith("Error creating input stream for " +
@@ -192,10 +184,10 @@ TEST_F(UpdateCheckInHost, ShowsAFailureWhenTheLogIsFlushedBeforeTheHostIsEnabled
 TEST_F(UpdateCheckInHost, AnEmptyUpdatePageSendsNothingAndShowsNothing) {
     setUpdatePage("");
     HostFrame host;
-    BoxRecorder recorder(host.get());
+    // No box: the hook fails the test on any window.
+    ExpectedModals modals;
     HostLog log(host.get());
     runCheck();
-    EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_TRUE(log.flushes.empty());
     EXPECT_TRUE(host.get()->IsEnabled());
     // No identifier is made while there is nowhere to send it.

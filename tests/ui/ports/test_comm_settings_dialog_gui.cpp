@@ -2,6 +2,7 @@
 #include "ui/ports/comm_settings_dialog.h"
 
 #include "platform/wx/window_fit.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
@@ -9,7 +10,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/modalhook.h>
 
 #include <functional>
 #include <memory>
@@ -18,6 +18,8 @@
 
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::ExpectedModals;
+using tavelon::test::whenRunning;
 using tavelon::ui::CommSettings;
 using tavelon::ui::CommSettingsDialog;
 using tavelon::ui::testing::ErrorLog;
@@ -140,34 +142,19 @@ TEST(CommSettingsDialogWindow, InfraredFixesTheLineUntilItIsUncheckedAgain) {
     EXPECT_EQ(controls.enabled(), "port speed dataBits stopBits parity rtsCts xonXOff irTrans");
 }
 
-// Runs the action on the port settings dialog once it runs modally; counts the dialogs shown.
-class DialogDriver : public wxModalDialogHook {
-public:
-    explicit DialogDriver(std::function<void(CommSettingsDialog&)> action)
-        : action_(std::move(action)) {
-        Register();
-    }
-    ~DialogDriver() override { Unregister(); }
-    int shown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        ++shown;
-        if (auto* settings = dynamic_cast<CommSettingsDialog*>(dialog))
-            wxTheApp->CallAfter([this, settings] { action_(*settings); });
-        else
-            return wxID_CANCEL;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(CommSettingsDialog&)> action_;
-};
+// The port settings dialog expected next, with the action run on it once it runs modally.
+void expectSettings(ExpectedModals& modals, std::function<void(CommSettingsDialog&)> action) {
+    modals.expect<CommSettingsDialog>([action = std::move(action)](CommSettingsDialog& dialog) {
+        return whenRunning(&dialog, [action](wxDialog* shown) {
+            action(*static_cast<CommSettingsDialog*>(shown));
+        });
+    });
+}
 
 TEST(CommSettingsDialogWindow, OkGivesTheEditedTextAndCancelLeavesIt) {
     std::vector<std::string> cut;
-    DialogDriver editAndOk([&cut](CommSettingsDialog& dialog) {
+    ExpectedModals modals;
+    expectSettings(modals, [&cut](CommSettingsDialog& dialog) {
         cut = tavelon::platform::cutControls(dialog);
         const Controls controls(&dialog);
         controls.choose(0, 2);    // COM 3
@@ -180,12 +167,13 @@ TEST(CommSettingsDialogWindow, OkGivesTheEditedTextAndCancelLeavesIt) {
     wxString text;
     EXPECT_TRUE(tavelon::ui::editPortSettings(nullptr, labelPrinter, text, true));
     EXPECT_EQ(text, "COM3,19200,E,8,1,RTS/CTS,RS");
-    EXPECT_EQ(editAndOk.shown, 1);
+    EXPECT_EQ(modals.waiting(), 0u);
     EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST(CommSettingsDialogWindow, OkWithoutChangeKeepsTheCollectorsText) {
-    DialogDriver ok([](CommSettingsDialog& dialog) {
+    ExpectedModals modals;
+    expectSettings(modals, [](CommSettingsDialog& dialog) {
         const Controls controls(&dialog);
         // Loaded as stored: infrared on, the other controls still enabled.
         EXPECT_TRUE(controls.checks[3]->GetValue());
@@ -198,14 +186,15 @@ TEST(CommSettingsDialogWindow, OkWithoutChangeKeepsTheCollectorsText) {
 }
 
 TEST(CommSettingsDialogWindow, CancelOrAnUnreadableTextChangesNothing) {
-    DialogDriver cancel([](CommSettingsDialog& dialog) {
+    ExpectedModals modals;
+    expectSettings(modals, [](CommSettingsDialog& dialog) {
         Controls(&dialog).choose(1, 12);
         clickButton(dialog.FindWindow(wxID_CANCEL));
     });
     wxString text = "COM1,9600,N,8,1,Brak,RS";
     EXPECT_FALSE(tavelon::ui::editPortSettings(nullptr, labelPrinter, text, true));
     EXPECT_EQ(text, "COM1,9600,N,8,1,Brak,RS");
-    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_EQ(modals.waiting(), 0u);
 
     // A text with a DTR field, or the collector's empty text, does not read: no dialog.
     for (const char* stored : {"COM2,115200,N,8,1,Brak,DTR,IR", ""}) {
@@ -213,7 +202,7 @@ TEST(CommSettingsDialogWindow, CancelOrAnUnreadableTextChangesNothing) {
         EXPECT_FALSE(tavelon::ui::editPortSettings(nullptr, collector, text, false));
         EXPECT_EQ(text, stored);
     }
-    EXPECT_EQ(cancel.shown, 1);
+    EXPECT_EQ(modals.waiting(), 0u);
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 using tavelon::platform::FileDescriptor;
@@ -57,12 +56,7 @@ protected:
     std::string deviceReceived(std::size_t expected, int milliseconds = 2000) {
         return device_.received(expected, std::chrono::milliseconds(milliseconds));
     }
-    void deviceSends(const std::string& bytes) {
-        ASSERT_EQ(::write(device_.master(), bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
-        // The line discipline takes the bytes over asynchronously.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    void deviceSends(const std::string& bytes) { ASSERT_TRUE(device_.sends(bytes)); }
     termios slaveLine() {
         termios line{};
         EXPECT_EQ(::tcgetattr(device_.slave(), &line), 0);

@@ -4,10 +4,10 @@
 #include "platform/prompter.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/reports/browser_support.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/database.h"
 #include "ui/reports/html_browser_web.h"
@@ -26,7 +26,7 @@
 
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
-using tavelon::test::Answers;
+using tavelon::test::ExpectedModals;
 using tavelon::test::LogCapture;
 using tavelon::test::TemporaryFolder;
 using namespace tavelon::ui;
@@ -106,7 +106,7 @@ protected:
     // printDocuments over the suite's database: the report window, if one opens, is read and
     // closed at once.
     bool print(const std::string& sql, bool reportWhenEmpty, Shown& shown) {
-        Answers answers;
+        ExpectedModals answers;
         bool result = false;
         // A window that opens without a step fails the test: expect one only where asked.
         if (expectWindow_) {
@@ -456,7 +456,7 @@ TEST_F(ShippedTemplates, ARelocationPrintsWhereTheItemCameFromAndWhereItWent) {
     TemporaryFolder prints("tavelon-documents-print");
     const auto pdf = prints / "mt.pdf";
     bool printed = false;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* dialog) {
         return tavelon::test::whenRunning(dialog, [&](wxDialog* shown) {
             auto* report = dynamic_cast<ReportDialog*>(shown);

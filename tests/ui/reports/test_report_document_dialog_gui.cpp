@@ -4,9 +4,9 @@
 // (file, font, question) are answered through a modal hook without being shown.
 #include "platform/process.h"
 #include "tests/support/file_text.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
@@ -40,10 +40,10 @@
 #include <vector>
 
 using namespace tavelon::ui;
-using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
 using tavelon::test::controlWithId;
+using tavelon::test::ExpectedModals;
 using tavelon::test::readFile;
 using tavelon::test::TemporaryFolder;
 using tavelon::test::whenRunning;
@@ -56,7 +56,8 @@ wxString u8(const std::string& text) {
 }
 
 // The file dialog's answer: the path typed into the toolkit's chooser and Save pressed there.
-Answers::Step saveAs(const std::filesystem::path& path, std::vector<std::string>* seen = nullptr) {
+ExpectedModals::Step saveAs(const std::filesystem::path& path,
+                            std::vector<std::string>* seen = nullptr) {
     return [path, seen](wxDialog* dialog) {
         auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
         EXPECT_NE(chooser, nullptr) << dialog->GetTitle();
@@ -83,7 +84,7 @@ Answers::Step saveAs(const std::filesystem::path& path, std::vector<std::string>
 }
 
 // A question's answer, its text noted.
-Answers::Step answerBox(int answer, std::vector<std::string>& seen) {
+ExpectedModals::Step answerBox(int answer, std::vector<std::string>& seen) {
     return [answer, &seen](wxDialog* dialog) {
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         EXPECT_NE(box, nullptr) << dialog->GetTitle();
@@ -95,7 +96,7 @@ Answers::Step answerBox(int answer, std::vector<std::string>& seen) {
 
 // The font dialog's answer: the font chosen, or cancelled when it is null. The font it started
 // from is noted.
-Answers::Step chooseFont(const wxFont& font, wxFont* initial = nullptr) {
+ExpectedModals::Step chooseFont(const wxFont& font, wxFont* initial = nullptr) {
     return [font, initial](wxDialog* dialog) {
         auto* fonts = dynamic_cast<wxFontDialog*>(dialog);
         EXPECT_NE(fonts, nullptr) << dialog->GetTitle();
@@ -209,7 +210,7 @@ TEST(ReportWindow, SettingsOpensTheModeThePageCalls) {
         SCOPED_TRACE("both markers: the grid of columns");
         Window window;
         window->setPage(u8(columnPage));
-        Answers answers;
+        ExpectedModals answers;
         int rows = -1;
         answers.add([&rows](wxDialog* dialog) {
             auto* settings = dynamic_cast<ReportSettingsDialog*>(dialog);
@@ -225,7 +226,7 @@ TEST(ReportWindow, SettingsOpensTheModeThePageCalls) {
         SCOPED_TRACE("only the global font: the font dialog alone");
         Window window;
         window->setPage(u8(fontPage));
-        Answers answers;
+        ExpectedModals answers;
         answers.add(chooseFont(wxNullFont));
         window.click(ReportDialog::settingsId);
     }
@@ -238,7 +239,7 @@ TEST(ReportWindow, SavesAnEmptyPageAsAnEmptyDocument) {
     window->setPage(wxString());
     std::vector<std::string> seen;
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(saveAs(path, &seen));
         window.click(ReportDialog::saveId);
     }
@@ -258,7 +259,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
 
     std::vector<std::string> questions;
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(saveAs(path));
         answers.add(answerBox(wxID_NO, questions));
         window.click(ReportDialog::saveId);
@@ -267,7 +268,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(path.string()), std::string::npos) << questions[0];
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(saveAs(path));
         answers.add(answerBox(wxID_YES, questions));
         window.click(ReportDialog::saveId);
@@ -280,7 +281,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
 
     const auto fresh = folder / "nowy.html";
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(saveAs(fresh));
         window.click(ReportDialog::saveId);
     }
@@ -288,7 +289,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     EXPECT_EQ(questions.size(), 2u);
 
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add([](wxDialog*) { return int(wxID_CANCEL); });
         window.click(ReportDialog::saveId);
     }
@@ -315,7 +316,7 @@ TEST(ReportWindow, ANameTypedWithoutAnExtensionIsSavedAsAnInternetPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         {
-            Answers answers;
+            ExpectedModals answers;
             answers.add(saveAs(folder / c.typed));
             window.click(ReportDialog::saveId);
         }
@@ -326,7 +327,7 @@ TEST(ReportWindow, ANameTypedWithoutAnExtensionIsSavedAsAnInternetPage) {
     }
     std::vector<std::string> questions;
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(saveAs(folder / "stary"));
         answers.add(answerBox(wxID_NO, questions));
         window.click(ReportDialog::saveId);
@@ -451,7 +452,7 @@ TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
             ? documents
             : std::filesystem::path(wxGetHomeDir().utf8_string());
     std::vector<std::string> startedIn;
-    const auto noteFolder = [&startedIn](Answers::Step step) {
+    const auto noteFolder = [&startedIn](ExpectedModals::Step step) {
         return [&startedIn, step](wxDialog* dialog) {
             if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
                 startedIn.push_back(chooser->GetDirectory().utf8_string());
@@ -476,7 +477,7 @@ TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
         }));
         const auto path = folder / ("raport" + std::to_string(++n) + ".html");
         {
-            Answers answers;
+            ExpectedModals answers;
             answers.add(noteFolder(saveAs(path)));
             window.click(ReportDialog::saveId);
         }
@@ -495,7 +496,7 @@ TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
     another->setPage("<p>x</p>");
     startedIn.clear();
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(noteFolder([](wxDialog*) { return int(wxID_CANCEL); }));
         another.click(ReportDialog::saveId);
     }
@@ -508,7 +509,7 @@ TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
         Window window;
         window->setPage(u8(columnPage));
         for (const int button : {ReportSettingsDialog::cancelId, ReportSettingsDialog::okId}) {
-            Answers answers;
+            ExpectedModals answers;
             answers.add([button](wxDialog* dialog) {
                 return whenRunning(dialog,
                                    [button](wxDialog* settings) { clickButton(settings, button); });
@@ -525,13 +526,13 @@ TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
         Window window;
         window->setPage(u8(fontPage));
         {
-            Answers answers;
+            ExpectedModals answers;
             answers.add(chooseFont(wxNullFont));
             window.click(ReportDialog::settingsId);
         }
         EXPECT_EQ(window->page().utf8_string(), fontPage);
         {
-            Answers answers;
+            ExpectedModals answers;
             answers.add(chooseFont(wxFontInfo(10).FaceName("Arial").Bold()));
             window.click(ReportDialog::settingsId);
         }
@@ -550,7 +551,7 @@ TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
 TEST(ReportSettings, TheGridShowsTheColumnsAndWritesTheChoices) {
     wxString page = u8(columnPage);
     ReportSettingsDialog settings(nullptr);
-    Answers answers;
+    ExpectedModals answers;
     struct Row {
         std::string label, align, wrap;
     };
@@ -611,7 +612,7 @@ TEST(ReportSettings, TheFontButtonRewritesTheFontOnlyWhenAFontIsChosen) {
         wxString page = u8(columnPage);
         ReportSettingsDialog settings(nullptr);
         wxFont initial;
-        Answers answers;
+        ExpectedModals answers;
         answers.add([&](wxDialog* dialog) {
             return whenRunning(dialog, [&](wxDialog*) {
                 clickButton(&settings, ReportSettingsDialog::fontId);
@@ -631,7 +632,7 @@ TEST(ReportSettings, FontOnlyModeStartsFromThePagesFont) {
     wxString page = u8(fontPage);
     ReportSettingsDialog settings(nullptr);
     wxFont initial;
-    Answers answers;
+    ExpectedModals answers;
     answers.add(chooseFont(wxNullFont, &initial));
     EXPECT_FALSE(settings.execute(page, false));
     EXPECT_EQ(page.utf8_string(), fontPage);
@@ -687,7 +688,7 @@ TEST(ReportWindow, SpeaksPolishAndFitsItsTexts) {
                                                  "&Ustawienia", "Za&mknij"};
         EXPECT_EQ(labels, polish);
         window->setPage(u8(columnPage));
-        Answers answers;
+        ExpectedModals answers;
         answers.add([](wxDialog* dialog) {
             return whenRunning(dialog, [](wxDialog* settings) {
                 auto* grid = controlsOf<wxGrid>(settings).at(0);
@@ -710,7 +711,7 @@ TEST(ReportWindow, SpeaksPolishAndFitsItsTexts) {
 TEST(ReportSettings, ClosingTheWindowLeavesThePage) {
     wxString page = u8(columnPage);
     ReportSettingsDialog settings(nullptr);
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* dialog) {
         return whenRunning(dialog, [](wxDialog* shown) {
             auto* grid = controlsOf<wxGrid>(shown).at(0);
@@ -729,7 +730,7 @@ TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
     wxString text = u8(page);
     ReportSettingsDialog settings(nullptr);
     int rows = -1;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* dialog) {
         return whenRunning(dialog, [&](wxDialog*) {
             rows = settings.grid()->GetNumberRows();

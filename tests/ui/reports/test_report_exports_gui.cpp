@@ -6,11 +6,11 @@
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
 
@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
-using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::ExpectedModals;
 using tavelon::test::PrintToFile;
 using tavelon::test::TemporaryFolder;
 using tavelon::test::whenRunning;
@@ -103,7 +103,7 @@ TEST_F(ReportHtmlInHost, ShowsThePageUnderTheSignedHeader) {
     std::vector<int> ids;
     bool settingsShown = true;
     bool printed = false;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* window) {
         return whenRunning(window, [&](wxDialog* dialog) {
             title = dialog->GetTitle().utf8_string();
@@ -152,7 +152,7 @@ TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
 
     bool settingsShown = false;
     bool fontDialog = false;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* window) {
         return whenRunning(window, [&](wxDialog* dialog) {
             settingsShown = dialog->FindWindow(settingsId)->IsShown();
@@ -181,7 +181,7 @@ protected:
     // into the file; between start() and stop().
     bool print(const std::string& page, const fs::path& pdf) {
         bool printed = false;
-        Answers answers;
+        ExpectedModals answers;
         answers.add([&](wxDialog* window) {
             return whenRunning(window, [&](wxDialog* dialog) {
                 {

@@ -5,12 +5,12 @@
 
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/reports/browser_support.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
 
@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::ExpectedModals;
 using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
 
@@ -109,7 +109,7 @@ TEST_F(ReportSqlInHost, ShowsTheViewWithoutTheOrderAndMaskedColumns) {
                                                            std::vector<std::string>{"Opis"});
     std::string text;
     bool settingsShown = false;
-    Answers answers;
+    ExpectedModals answers;
     answers.add([&](wxDialog* window) {
         return whenRunning(window, [&](wxDialog* dialog) {
             text = shownText(dialog);
@@ -136,7 +136,7 @@ TEST_F(ReportSqlInHost, AFailingStatementShowsNoWindowButItsError) {
     const tavelon::kestrel::TTablePrintArguments arguments("", std::vector<std::string>{});
     {
         // No step: a window that opens fails the test.
-        Answers answers;
+        ExpectedModals answers;
         show("SELECT * FROM brak_tabeli", arguments);
     }
     const std::vector<wxString> messages = engineMessages();
@@ -238,7 +238,7 @@ TEST_F(WideListPrint, AListAsWideAsTheRegisterPrintsReadablyInPagesOfColumns) {
     std::vector<std::string> warnings;
     {
         const tavelon::test::ToolkitWarnings toolkit;
-        Answers answers;
+        ExpectedModals answers;
         answers.add([&](wxDialog* window) {
             return whenRunning(window, [&](wxDialog* dialog) {
                 shownText(dialog);

@@ -3,6 +3,7 @@
 // that the lookup row and its assets are written or rolled back together.
 #include "platform/prompter.h"
 #include "tests/support/database_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
 #include "ui/core/database.h"
@@ -420,17 +421,16 @@ TEST_F(LookupPropagationTest, AnAssetCommittedMeanwhileGetsItsHistoryVersion) {
     const std::unique_ptr<tavelon::odbc::Connection> watcher = connect();
     bool waitSeen = false;
     std::thread committer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!waitSeen && std::chrono::steady_clock::now() < deadline) {
-            waitSeen = watcher
+        waitSeen = tavelon::test::eventually(
+            [&] {
+                return watcher
                            ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND "
                                    "relation = '\"Tavelon\"'::regclass AND database = (SELECT "
                                    "oid FROM pg_database WHERE datname = current_database())")
                            .at(0, 0)
                            .integer() > 0;
-            if (!waitSeen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            },
+            std::chrono::seconds(60));
         other->commit();
     });
     const int result = run("tRodzaje", ukModify, {0}, {{"Nazwa", "Meble biurowe"}});

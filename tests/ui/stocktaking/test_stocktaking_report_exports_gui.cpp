@@ -4,9 +4,9 @@
 // window is given the program's folder).
 
 #include "tests/support/library_host_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/stocktaking/stocktaking_history.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <string>
 
-using tavelon::test::Answers;
 using tavelon::test::clickButton;
 using tavelon::test::controlsOf;
+using tavelon::test::ExpectedModals;
 using tavelon::test::whenRunning;
 using tavelon::ui::testing::waitFor;
 
@@ -57,7 +57,7 @@ protected:
     }
 
     // The window's text, then the window closed by its Close button.
-    Answers::Step readAndClose(std::string& text) {
+    ExpectedModals::Step readAndClose(std::string& text) {
         return [&text](wxDialog* window) {
             return whenRunning(window, [&text](wxDialog* dialog) {
                 text = shownText(dialog);
@@ -108,7 +108,7 @@ bool contains(const std::string& text, const std::string& piece) {
 TEST_F(StocktakingReportsInHost, TheStocktakingReportShowsTheItemsFound) {
     std::string text;
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(readAndClose(text));
         inventory("Spis 2024", "\"Budynek\" = 'A'", "");
     }
@@ -122,7 +122,7 @@ TEST_F(StocktakingReportsInHost, TheStocktakingReportShowsTheItemsFound) {
 
     text.clear();
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(readAndClose(text));
         inventory("Spis 2024", "", "Komisja 2");
     }
@@ -133,7 +133,7 @@ TEST_F(StocktakingReportsInHost, TheStocktakingReportShowsTheItemsFound) {
 TEST_F(StocktakingReportsInHost, TheDifferencesReportShowsShortagesAndSurpluses) {
     std::string text;
     {
-        Answers answers;
+        ExpectedModals answers;
         answers.add(readAndClose(text));
         differences("Spis 2024", "\"Budynek\" = 'B'");
     }

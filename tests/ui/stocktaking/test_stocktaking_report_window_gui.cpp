@@ -2,8 +2,8 @@
 // page header with the program's signature, the page the template made.
 
 #include "tests/support/log_capture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
-#include "tests/ui/reports/modal_answers.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-using tavelon::test::Answers;
+using tavelon::test::ExpectedModals;
 using namespace tavelon::ui;
 
 namespace {
@@ -31,7 +31,7 @@ struct Seen {
 class StocktakingReportWindow : public tavelon::test::StocktakingHistoryTest {
 protected:
     // The window as it is about to run; it is cancelled before it shows.
-    Answers::Step look(Seen& seen) {
+    ExpectedModals::Step look(Seen& seen) {
         return [&seen](wxDialog* window) {
             auto* report = dynamic_cast<ReportDialog*>(window);
             seen.reportWindow = report != nullptr;
@@ -52,7 +52,7 @@ TEST_F(StocktakingReportWindow, BothReportsShowTheirPageInTheWebBrowserUnderTheS
         SCOPED_TRACE(differences ? "differences" : "stocktaking");
         Seen seen;
         {
-            Answers answers;
+            ExpectedModals answers;
             answers.add(look(seen));
             if (differences)
                 showDifferencesReport(nullptr, "Spis 2024", "\"Budynek\" = 'B'", true,
@@ -75,7 +75,7 @@ TEST_F(StocktakingReportWindow, NoWindowWhenTheStocktakingCannotBeRead) {
     tavelon::test::LogCapture log;
     {
         // No step: a window that opens fails the test.
-        Answers answers;
+        ExpectedModals answers;
         showInventoryReport(nullptr, "Spis 2024", "", "", false, applicationDir());
     }
     EXPECT_TRUE(log.contains(wxLOG_Error, "Spis 2024"));
@@ -94,7 +94,7 @@ TEST_F(StocktakingReportWindow, ATemplateThatCannotBeReadOrRunShowsNoWindow) {
     tavelon::test::LogCapture log;
     {
         // No step: a window that opens fails the test.
-        Answers answers;
+        ExpectedModals answers;
         showDifferencesReport(nullptr, "Spis 2024", "", true, programDir);
         showInventoryReport(nullptr, "Spis 2024", "", "", false, programDir);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
-// Answers a test's modal windows in order, through the toolkit's modal hook.
+// The one hook of a test's modal windows, on the pattern of the toolkit's own wx/testing.h
+// (wxTestingModalHook, wxExpectModal<T>): a queue of the windows the test expects, in order,
+// each with the step that answers it. A window nobody expected fails the test and is cancelled;
+// so does, when the hook goes, a window expected that never came.
 
 #include <gtest/gtest.h>
 
@@ -10,23 +13,46 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 namespace tavelon::test {
 
-// Answers the modal windows in order. A step returns the code the window ends with at once
-// (the toolkit's own dialogs are never shown), or wxID_NONE to let it run and act on it from
-// its own loop. A window without a step fails the test and is cancelled.
-class Answers : public wxModalDialogHook {
+// A hook of the modal windows, installed for its life.
+class ScopedModalHook : public wxModalDialogHook {
 public:
+    ScopedModalHook() { Register(); }
+    ~ScopedModalHook() override { Unregister(); }
+    ScopedModalHook(const ScopedModalHook&) = delete;
+    ScopedModalHook& operator=(const ScopedModalHook&) = delete;
+};
+
+class ExpectedModals : public ScopedModalHook {
+public:
+    // Returns the code the window ends with at once (the toolkit's own dialogs are never shown),
+    // or wxID_NONE to let it run and act on it from its own loop (whenRunning).
     using Step = std::function<int(wxDialog*)>;
 
-    Answers() { Register(); }
-    ~Answers() override {
-        Unregister();
+    ~ExpectedModals() override {
         EXPECT_TRUE(steps_.empty()) << steps_.size() << " expected window(s) did not open";
     }
+    // The next window, of any kind.
     void add(Step step) { steps_.push_back(std::move(step)); }
+    // The next window, which must be a Window; another kind fails the test and is cancelled.
+    template <class Window>
+    void expect(std::function<int(Window&)> step) {
+        add([step = std::move(step)](wxDialog* dialog) {
+            auto* window = dynamic_cast<Window*>(dialog);
+            if (!window) {
+                ADD_FAILURE() << "expected a " << typeid(Window).name() << ", \""
+                              << dialog->GetTitle() << "\" opened";
+                return static_cast<int>(wxID_CANCEL);
+            }
+            return step(*window);
+        });
+    }
+    // The windows expected that have not opened yet.
+    std::size_t waiting() const { return steps_.size(); }
 
 protected:
     int Enter(wxDialog* dialog) override {

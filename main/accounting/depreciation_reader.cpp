@@ -1,0 +1,86 @@
+#include "main/accounting/depreciation_reader.h"
+
+#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
+#include "main/accounting/calculations.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace tavelon::accounting {
+
+namespace {
+
+using kestrel::IDatabase;
+using kestrel::TmQuery;
+
+constexpr const char* kCursor = "tavelon_run_rows";
+
+} // namespace
+
+std::string stepColumnsSelect(IDatabase& database, const std::string& table) {
+    std::unique_ptr<TmQuery> empty =
+        database.openQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
+    if (!empty)
+        return {};
+    std::string list;
+    std::vector<const kestrel::TField*> taken;
+    for (const std::string_view column : ItemColumns::names()) {
+        const kestrel::TField* field = empty->FindField(std::string(column));
+        if (!field || std::find(taken.begin(), taken.end(), field) != taken.end())
+            continue;
+        taken.push_back(field);
+        list += (list.empty() ? "" : ",") + kestrel::Literal(field->FieldName());
+    }
+    if (list.empty())
+        return {};
+    return "SELECT " + list + " FROM " + kestrel::Literal(table);
+}
+
+std::unique_ptr<ChunkReader> ChunkReader::open(IDatabase& database, const std::string& select,
+                                               const std::string& table, ChunkSizes sizes,
+                                               long knownRows) {
+    auto reader = std::unique_ptr<ChunkReader>(new ChunkReader(sizes));
+    IDatabase& own = reader->database_;
+    own.Params() = database.Params();
+    own.setSession(&reader->session_);
+    own.setTransIsolation(kestrel::TxnRepeatableRead);
+    try {
+        // One snapshot for every chunk.
+        own.Open();
+        own.StartTransaction();
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("No second connection for the run's reads: ") + e.what());
+        return nullptr;
+    }
+    // Counted here unless the caller counted them under the lock already.
+    std::unique_ptr<TmQuery> count;
+    if (knownRows < 0)
+        count = own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
+    if ((knownRows < 0 && (!count || count->Eof() || count->FieldCount() < 1)) ||
+        !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
+        KESTREL_LOG("The run's rows cannot be read on a second connection: " + own.lastFailure());
+        return nullptr;
+    }
+    reader->total_ = static_cast<int>(knownRows < 0 ? count->Fields(0).AsLargeInt() : knownRows);
+    return reader;
+}
+
+ChunkReader::~ChunkReader() {
+    // Nothing was written: ending the transaction only lets go of the snapshot.
+    try {
+        if (database_.InTransaction())
+            database_.Rollback();
+        database_.Close();
+    } catch (const std::exception&) {
+    }
+}
+
+std::unique_ptr<TmQuery> ChunkReader::next() {
+    asked_ = sizes_.current();
+    sizes_.grow();
+    return database_.openQuery("FETCH FORWARD " + std::to_string(asked_) + " FROM " + kCursor);
+}
+
+} // namespace tavelon::accounting
