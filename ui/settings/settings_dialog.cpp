@@ -368,9 +368,10 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         d.valChangeOnlyAfterCalcCheck =
             addCheck(box, change, "Likwidacja lub zmiana wartości", "valChangeOnlyAfterCalcCheck",
                      v.valChangeOnlyAfterCalc);
-        change->Add(text(box, fromUtf8("tavelon lub wart. niemat. i praw.\ntylko po naliczeniu "
-                                       "amortyzacji\nza dany miesiąc")),
-                    0, wxLEFT, 3);
+        change->Add(
+            text(box, fromUtf8("środki trwałe lub wart. niemat. i praw.\ntylko po naliczeniu "
+                               "amortyzacji\nza dany miesiąc")),
+            0, wxLEFT, 3);
         depreciation->Add(change, 0, wxALL, 3);
 
         wxStaticBoxSizer* documents = addGroup(page, sizer, "Generowanie dokumentów");

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(Picker, IsBuiltAsTheFileSaysWithoutTheFourCharacterGroup) {
     open("", 0);
-    EXPECT_EQ(dialog->GetTitle(), "Klasyfikacja i stawki amortyzacji tavelon");
+    EXPECT_EQ(dialog->GetTitle(), "Klasyfikacja i stawki amortyzacji środków trwałych");
     EXPECT_EQ(dialog->GetSize(), wxSize(548, 423));
     EXPECT_EQ(labels(), (std::vector<wxString>{
                             "0 GRUNTY", "01 GRUNTY ROLNE", utf8("012 Łąki trwałe"), "1 BUDYNKI",

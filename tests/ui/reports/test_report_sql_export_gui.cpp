@@ -188,7 +188,7 @@ std::vector<double> smallestTextSizes(const std::filesystem::path& pdf) {
 }
 
 // The toolkit's file chooser answered with the path: folder and name typed, Save pressed.
-Answers::Step saveInto(const std::filesystem::path& path) {
+ExpectedModals::Step saveInto(const std::filesystem::path& path) {
     return [path](wxDialog* dialog) {
         EXPECT_NE(dynamic_cast<wxFileDialog*>(dialog), nullptr) << dialog->GetTitle();
         return whenRunning(dialog, [path](wxDialog* shown) {
