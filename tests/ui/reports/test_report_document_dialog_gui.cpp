@@ -3,6 +3,7 @@
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
 #include "platform/process.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/file_text.h"
 #include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
@@ -67,19 +68,8 @@ ExpectedModals::Step saveAs(const std::filesystem::path& path,
             seen->push_back(chooser->GetMessage().utf8_string() + " | " +
                             chooser->GetWildcard().utf8_string() +
                             (chooser->HasFlag(wxFD_SAVE) ? " | save" : ""));
-        return whenRunning(dialog, [path](wxDialog* shown) {
-            auto* widget = GTK_FILE_CHOOSER(shown->GetHandle());
-            gtk_file_chooser_set_current_folder(widget, path.parent_path().c_str());
-            gtk_file_chooser_set_current_name(widget, path.filename().c_str());
-            // The chooser takes the folder in a moment.
-            EXPECT_TRUE(waitFor([&] {
-                gchar* chosen = gtk_file_chooser_get_filename(widget);
-                const bool there = chosen && path == chosen;
-                g_free(chosen);
-                return there;
-            }));
-            gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
-        });
+        return whenRunning(
+            dialog, [path](wxDialog* shown) { tavelon::test::saveWithChooser(*shown, path); });
     };
 }
 

@@ -4,6 +4,7 @@
 // prints readably, in pages of columns, and is then saved, without a toolkit warning.
 
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
@@ -191,18 +192,8 @@ std::vector<double> smallestTextSizes(const std::filesystem::path& pdf) {
 ExpectedModals::Step saveInto(const std::filesystem::path& path) {
     return [path](wxDialog* dialog) {
         EXPECT_NE(dynamic_cast<wxFileDialog*>(dialog), nullptr) << dialog->GetTitle();
-        return whenRunning(dialog, [path](wxDialog* shown) {
-            auto* chooser = GTK_FILE_CHOOSER(shown->GetHandle());
-            gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
-            gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
-            EXPECT_TRUE(waitFor([&] {
-                gchar* chosen = gtk_file_chooser_get_filename(chooser);
-                const bool there = chosen && path == chosen;
-                g_free(chosen);
-                return there;
-            }));
-            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-        });
+        return whenRunning(
+            dialog, [path](wxDialog* shown) { tavelon::test::saveWithChooser(*shown, path); });
     };
 }
 

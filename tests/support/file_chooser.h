@@ -1,0 +1,33 @@
+#pragma once
+
+// The toolkit's file chooser answered as a user answers it: the folder chosen, the name typed,
+// then Save pressed.
+
+#include "tests/support/window_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <wx/dialog.h>
+
+#include <filesystem>
+
+namespace tavelon::test {
+
+// Answers the shown chooser (running its own loop) with the path.
+inline void saveWithChooser(wxDialog& shown, const std::filesystem::path& path) {
+    auto* chooser = GTK_FILE_CHOOSER(shown.GetHandle());
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+    // The chooser takes the folder in a moment.
+    EXPECT_TRUE(waitFor([&] {
+        gchar* chosen = gtk_file_chooser_get_filename(chooser);
+        const bool there = chosen && path == chosen;
+        g_free(chosen);
+        return there;
+    }));
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+}
+
+} // namespace tavelon::test
