@@ -8,6 +8,7 @@
 // to a folder, each window is also saved there as a picture.
 
 #include "Kestrel/KestrelSqlGui/ASScrollArea.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
@@ -21,6 +22,7 @@
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_reading.h"
 #include "tests/support/window_stacking.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +79,14 @@ public:
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
+        // Every button of a bar in reach: a bar that needs its arrows hides some of them.
+        for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
+            if (bar->IsShownOnScreen() && scrollsWithArrows(*bar))
+                faults.push_back(name + ": a tool bar hides buttons behind its arrows");
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
-        picture(window, shots_ + "_" + std::to_string(looked.size()));
+        for (const std::string& fault :
+             readingFaults(window, shots_ + "_" + std::to_string(looked.size()), scrollsWithArrows))
+            faults.push_back(name + ": " + fault);
         looked.push_back(name);
     }
 
@@ -551,7 +559,8 @@ ProgramRun::Act pickTable(const char* name) {
 }
 
 // The settings, each page in turn, then the table editors its buttons open: the balance
-// report titles, a lookup table through the table picker, and the document strategy.
+// report titles, a lookup table through the table picker, and the document strategy; then the
+// label layout form.
 void settings(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
         const auto books = controlsOf<wxNotebook>(&window);
@@ -580,6 +589,9 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
         pressCaption(window, "Edycja tabel pomocniczych");
         walk.then(tableEditor(walk));
         pressCaption(window, "Strategia wyst. dokumentów");
+        // The label layout form of the sheet printer, the device the settings start with.
+        walk.then();
+        pressCaption(window, "Ustawienia wydruku etykiet");
         return false;
     });
     walk.press(form, "Us&tawienia");
@@ -666,7 +678,7 @@ const std::vector<Road> roads = {
     {"Printout", printout, {"Raport"}},
     {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
-    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
+    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę", "Ustawienia wydruku etykiet"}},
     {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 

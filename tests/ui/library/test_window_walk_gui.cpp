@@ -11,6 +11,7 @@
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_reading.h"
 #include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
@@ -64,7 +65,6 @@
 
 using namespace tavelon::ui;
 using tavelon::test::faultsOf;
-using tavelon::test::picture;
 using tavelon::test::Strings;
 using tavelon::test::ToolkitWarnings;
 using tavelon::test::WhenShown;
@@ -108,7 +108,8 @@ public:
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
-        picture(window, name);
+        for (const std::string& fault : tavelon::test::readingFaults(window, name))
+            faults.push_back(name + ": " + fault);
         ++looked;
     }
 
