@@ -225,6 +225,13 @@ inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxR
             continue;
         bool clipped = false;
         wxRect visible = visiblePart(*child, scrolls, clipped);
+        // A frame's caption is read along its top edge, clear of the controls it frames.
+        if (auto* frame = dynamic_cast<wxStaticBox*>(child)) {
+            int top = 0, other = 0;
+            frame->GetBordersForSizer(&top, &other);
+            const int caption = std::max(top, frame->GetTextExtent(frame->GetLabel()).y + 4);
+            visible.height = std::min(visible.height, std::max(0, caption));
+        }
         if (clipped || visible.IsEmpty())
             continue;
         visible.Intersect(picture);

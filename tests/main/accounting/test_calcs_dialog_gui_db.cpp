@@ -11,6 +11,7 @@
 #include "tests/main/register/one_row_context.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,19 @@ TEST_F(CalcsDialogForm, BuiltAsTheAccountingFormWithItsChoices) {
     EXPECT_TRUE(form->btnCalculate->IsEnabled());
     EXPECT_EQ(form->calcMonth, serverMonth(-1).second);
     EXPECT_TRUE(messages().empty()) << messages()[0];
+}
+
+// Both groups as the user reads them on the screen: each button, label and caption whole in
+// the form's picture, each control's text within it.
+TEST_F(CalcsDialogForm, ShownWithEveryTextWholeOnTheScreen) {
+    item(1);
+    Form form = makeForm();
+    form->Show();
+    tavelon::test::waitUntilPlaced(*form);
+    tavelon::test::settle(300);
+    EXPECT_EQ(tavelon::test::faultsOf(*form, true), tavelon::test::Strings{});
+    EXPECT_EQ(tavelon::test::readingFaults(*form, "Accounting"), tavelon::test::Strings{});
+    form->Hide();
 }
 
 TEST_F(CalcsDialogForm, KindsSwitchWithTheCategoryAndTheGroupChoiceFollows) {
