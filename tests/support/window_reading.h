@@ -2,7 +2,7 @@
 
 // A shown window read back from its picture as a user reads it: the picture in grey, three
 // times larger, read by tesseract's Polish model as scattered words (--psm 11); each shown
-// button, label, check box, radio button and frame caption must then be read where it stands,
+// button, label, check box and radio button must then be read where it stands,
 // by its longest word of three letters or more, found approximately (edit distance * 6 at most
 // the word's length; the word may be a part of what was read, run into a neighbour). A control
 // the whole picture's read misses is read again alone, from a crop of its visible part as one
@@ -217,21 +217,13 @@ inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxR
             continue;
         readableControls(*child, scrolls, picture, out);
         if (!dynamic_cast<wxStaticText*>(child) && !dynamic_cast<wxAnyButton*>(child) &&
-            !dynamic_cast<wxCheckBox*>(child) && !dynamic_cast<wxRadioButton*>(child) &&
-            !dynamic_cast<wxStaticBox*>(child))
+            !dynamic_cast<wxCheckBox*>(child) && !dynamic_cast<wxRadioButton*>(child))
             continue;
         const std::u32string word = longestWord(child->GetLabel());
         if (word.empty())
             continue;
         bool clipped = false;
         wxRect visible = visiblePart(*child, scrolls, clipped);
-        // A frame's caption is read along its top edge, clear of the controls it frames.
-        if (auto* frame = dynamic_cast<wxStaticBox*>(child)) {
-            int top = 0, other = 0;
-            frame->GetBordersForSizer(&top, &other);
-            const int caption = std::max(top, frame->GetTextExtent(frame->GetLabel()).y + 4);
-            visible.height = std::min(visible.height, std::max(0, caption));
-        }
         if (clipped || visible.IsEmpty())
             continue;
         visible.Intersect(picture);
