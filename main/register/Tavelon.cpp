@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
@@ -14,6 +15,7 @@
 #include "main/register/MainModuleUnit.h"
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
+#include "main/register/program_log.h"
 #include "main/register/window_state.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -239,6 +241,13 @@ int runTavelon(const StartupOptions& options) {
     } catch (const std::exception& e) {
         showFatalErrorBox(e.what());
     }
+}
+
+int runProgram(const StartupOptions& options) {
+    kestrel::TASMessageBoxPrompter prompter;
+    const platform::ScopedPrompter installed(prompter);
+    const ProgramLog log;
+    return runTavelon(options);
 }
 
 } // namespace tavelon::assets

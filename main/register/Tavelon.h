@@ -32,4 +32,8 @@ struct StartupOptions {
 // writes none.
 int runTavelon(const StartupOptions& options);
 
+// Runs the program as its main does: the library's message boxes as the prompter, and the
+// toolkit's log shown in them when something goes wrong and written to the debug log.
+int runProgram(const StartupOptions& options);
+
 } // namespace tavelon::assets
