@@ -31,6 +31,12 @@ TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title, long sty
     aligned_.setAlign(buttonBar_, alLeft);
     Realign();
     CentreOnScreen();
+    // The window manager has the last word on the size, and the frame it adds is known only
+    // once the form is on screen: the bar's columns follow every size the form gets.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Realign();
+        event.Skip();
+    });
 }
 
 IToolbar& TASDialogForm::toolbar() {
@@ -50,7 +56,9 @@ void TASDialogForm::Realign() {
 void TASDialogForm::fitBarColumns() {
     if (!buttonBar_ || buttonBar_->Style() != tsVert)
         return;
-    const int columns = buttonBar_->ColumnsToFit(GetClientSize().y, kMostBarColumns);
+    // The bar's buttons stand inside its own border.
+    const int border = buttonBar_->GetSize().y - buttonBar_->GetClientSize().y;
+    const int columns = buttonBar_->ColumnsToFit(GetClientSize().y - border, kMostBarColumns);
     const int width = columns * barColumnWidth_;
     if (width != buttonBar_->GetSize().x)
         buttonBar_->SetSize(width, buttonBar_->GetSize().y);
@@ -80,7 +88,8 @@ void TASDialogForm::fitButtonBar() {
 void TASDialogForm::fitToContent() {
     // The bar's buttons in one column, past the arrow strip's place: a form that can grow
     // that tall needs no second column.
-    int barLength = buttonBar_->FindFirstButtonPos() - buttonBar_->OriginalY();
+    int barLength = buttonBar_->FindFirstButtonPos() - buttonBar_->OriginalY() +
+                    buttonBar_->GetSize().y - buttonBar_->GetClientSize().y;
     for (TASToolbarButton* button : buttonBar_->Buttons())
         if (button->IsShown())
             barLength += button->GetSize().y;
