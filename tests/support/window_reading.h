@@ -8,7 +8,8 @@
 // the whole picture's read misses is read again alone, from a crop of its visible part as one
 // line of text (--psm 7), or as a block of lines (--psm 6) when one line does not read; only
 // what no read finds is a fault. A control partly outside a holder that scrolls its children
-// is reached by scrolling, not read.
+// is reached by scrolling, not read. The picture is taken while the window is shown; the reading
+// itself can go on in the background (WindowReadings) while a walk opens the next windows.
 
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_look.h"
@@ -22,8 +23,18 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,8 +122,8 @@ inline std::string utf8(const std::u32string& text) {
     return out.utf8_string();
 }
 
-// The picture (or a part of it) in grey and larger, as the reader reads best: on a border of its
-// own background, contrast stretched.
+// The picture (or a part of it) in grey and larger, as the reader reads best: contrast
+// stretched, on a border of its background (its commonest shade: a corner may be a frame line).
 inline wxImage readable(const wxImage& image, int scale) {
     wxImage grey = image.ConvertToGreyscale();
     unsigned char low = 255, high = 0;
@@ -127,12 +138,44 @@ inline wxImage readable(const wxImage& image, int scale) {
         for (std::size_t i = 0; i < count * 3; ++i)
             pixels[i] = static_cast<unsigned char>((pixels[i] - low) * 255 / (high - low));
     }
+    std::array<std::size_t, 256> shades{};
+    for (std::size_t i = 0; i < count; ++i)
+        ++shades[grey.GetData()[i * 3]];
+    const auto background =
+        static_cast<unsigned char>(std::max_element(shades.begin(), shades.end()) - shades.begin());
     grey.Rescale(grey.GetWidth() * scale, grey.GetHeight() * scale, wxIMAGE_QUALITY_BICUBIC);
     constexpr int kBorder = 24;
-    const unsigned char r = grey.GetRed(0, 0), g = grey.GetGreen(0, 0), b = grey.GetBlue(0, 0);
     grey.Resize(wxSize(grey.GetWidth() + 2 * kBorder, grey.GetHeight() + 2 * kBorder),
-                wxPoint(kBorder, kBorder), r, g, b);
+                wxPoint(kBorder, kBorder), background, background, background);
     return grey;
+}
+
+// Runs tesseract on the file into base.tsv, on one thread (the same words on a busy machine as
+// on an idle one); false when it could not run or failed. Safe off the main thread.
+inline bool runReader(const std::string& file, const std::string& base, int mode) {
+    std::vector<std::string> arguments = {"tesseract",          file, base, "-l", "pol", "--psm",
+                                          std::to_string(mode), "tsv"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "OMP_THREAD_LIMIT=", 17) != 0)
+            variables.emplace_back(*variable);
+    variables.emplace_back("OMP_THREAD_LIMIT=1");
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "tesseract", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The words tesseract reads in the image (made by readable() at that scale), placed back in the
@@ -146,17 +189,7 @@ inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& orig
         return words;
     }
     const std::string base = file.substr(0, file.size() - 4);
-    std::vector<std::string> arguments = {"tesseract",          file, base, "-l", "pol", "--psm",
-                                          std::to_string(mode), "tsv"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    // One thread: the same words on a busy machine as on an idle one.
-    wxExecuteEnv environment;
-    wxGetEnvMap(&environment.env);
-    environment.env["OMP_THREAD_LIMIT"] = "1";
-    if (wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS, nullptr, &environment) != 0) {
+    if (!runReader(file, base, mode)) {
         problem = "tesseract did not read " + file;
         return words;
     }
@@ -189,7 +222,7 @@ inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& orig
 
 // A control whose text a user reads, and the part of it the window shows.
 struct ReadableControl {
-    wxWindow* control;
+    std::string control; // described
     std::u32string word;
     wxRect visible; // in the picture
 };
@@ -230,7 +263,7 @@ inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxR
         if (visible.IsEmpty())
             continue;
         visible.Offset(-picture.GetTopLeft());
-        out.push_back({child, word, visible});
+        out.push_back({described(*child), word, visible});
     }
 }
 
@@ -249,61 +282,134 @@ inline std::u32string readWithin(const std::vector<ReadWord>& words, const wxRec
     return text;
 }
 
-// What a user cannot read in the window as it stands on the screen: the picture taken (into the
-// folder of pictures when one is asked for, under name; else into a folder of its own), read,
-// and each control's word looked for where the control stands.
-inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
-                             const Scrolls& scrolls = {}) {
+// A window's picture and what it must show, to be read apart from the window.
+struct WindowPicture {
+    std::shared_ptr<TemporaryFolder> work;
+    std::string file;
+    wxRect client; // the window's client area in the picture
+    std::vector<ReadableControl> controls;
+    std::string problem;
+};
+
+// The window as it stands on the screen, taken (into the folder of pictures when one is asked
+// for, under name; else into a folder of its own) with the controls a user reads on it.
+inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
+                                 const Scrolls& scrolls) {
+    WindowPicture picture;
+    picture.work = std::make_shared<TemporaryFolder>("tavelon-reading");
+    picture.file = picturePath(window, name);
+    if (picture.file.empty())
+        picture.file = (*picture.work / "window.png").string();
+    const wxRect area = shoot(window, picture.file);
+    if (area.IsEmpty()) {
+        picture.problem = "no picture of the window to read";
+        return picture;
+    }
+    picture.client = wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    picture.client.Intersect(area);
+    picture.client.Offset(-area.GetTopLeft());
+    readableControls(window, scrolls, area, picture.controls);
+    return picture;
+}
+
+// What a user cannot read in the picture: each control's word looked for where it stands.
+// Touches no window: it may run off the main thread.
+inline Strings pictureFaults(const WindowPicture& shown) {
     Strings faults;
-    const TemporaryFolder work("tavelon-reading");
-    std::string file = picturePath(window, name);
-    if (file.empty())
-        file = (work / "window.png").string();
-    const wxRect area = shoot(window, file);
+    if (!shown.problem.empty()) {
+        faults.push_back(shown.problem);
+        return faults;
+    }
+    if (shown.controls.empty())
+        return faults;
     wxImage picture;
-    if (area.IsEmpty() || !picture.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+    if (!picture.LoadFile(wxString::FromUTF8(shown.file), wxBITMAP_TYPE_PNG)) {
         faults.push_back("no picture of the window to read");
         return faults;
     }
-    std::vector<ReadableControl> controls;
-    readableControls(window, scrolls, area, controls);
-    if (controls.empty())
-        return faults;
     constexpr int kScale = 3;
     std::string problem;
     const std::vector<ReadWord> words =
-        readWords(picture, wxPoint(0, 0), kScale, 11, (work / "read.png").string(), problem);
+        readWords(picture, wxPoint(0, 0), kScale, 11, (*shown.work / "read.png").string(), problem);
     if (!problem.empty()) {
         faults.push_back(problem);
         return faults;
     }
-    // A word read at the control's edge stands partly outside it.
+    // A word read at the control's edge stands partly outside it; the window's frame is no
+    // part of any control.
     constexpr int kMargin = 3;
-    const wxRect whole(wxPoint(0, 0), picture.GetSize());
-    for (const ReadableControl& shown : controls) {
-        wxRect around = shown.visible;
+    wxRect whole = shown.client;
+    whole.Intersect(wxRect(wxPoint(0, 0), picture.GetSize()));
+    for (const ReadableControl& control : shown.controls) {
+        wxRect around = control.visible;
         around.Inflate(kMargin);
         around.Intersect(whole);
-        if (foundIn(shown.word, readWithin(words, around)))
+        if (around.IsEmpty() || foundIn(control.word, readWithin(words, around)))
             continue;
         const wxImage alone = picture.GetSubImage(around);
         std::u32string read;
         bool found = false;
         for (int mode : {7, 6}) {
-            const std::vector<ReadWord> again = readWords(alone, around.GetTopLeft(), kScale, mode,
-                                                          (work / "alone.png").string(), problem);
+            const std::vector<ReadWord> again =
+                readWords(alone, around.GetTopLeft(), kScale, mode,
+                          (*shown.work / "alone.png").string(), problem);
             read.clear();
             for (const ReadWord& word : again)
                 read += word.letters;
-            if ((found = foundIn(shown.word, read)))
+            if ((found = foundIn(control.word, read)))
                 break;
         }
         if (!found)
-            faults.push_back("unread: " + described(*shown.control) + ", its word '" +
-                             utf8(shown.word) + "' not in what is read there, '" + utf8(read) +
-                             "'" + (problem.empty() ? "" : " (" + problem + ")"));
+            faults.push_back("unread: " + control.control + ", its word '" + utf8(control.word) +
+                             "' not in what is read there, '" + utf8(read) + "'" +
+                             (problem.empty() ? "" : " (" + problem + ")"));
     }
     return faults;
 }
+
+// What a user cannot read in the window as it stands on the screen, read at once.
+inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
+                             const Scrolls& scrolls = {}) {
+    return pictureFaults(takePicture(window, name, scrolls));
+}
+
+// The windows of a walk, each read in the background once its picture is taken, so that the
+// walk goes on meanwhile; a few readers at a time, as the machine's cores bear.
+class WindowReadings {
+public:
+    WindowReadings() = default;
+    ~WindowReadings() { faults(); }
+    WindowReadings(const WindowReadings&) = delete;
+    WindowReadings& operator=(const WindowReadings&) = delete;
+
+    // The window's picture taken now; its faults are reported under label.
+    void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
+              const Scrolls& scrolls = {}) {
+        readings_.push_back(std::async(
+            std::launch::async, [this, label, picture = takePicture(window, name, scrolls)] {
+                readers_.acquire();
+                const std::unique_ptr<WindowReadings, void (*)(WindowReadings*)> done(
+                    this, [](WindowReadings* readings) { readings->readers_.release(); });
+                Strings faults;
+                for (const std::string& fault : pictureFaults(picture))
+                    faults.push_back(label + ": " + fault);
+                return faults;
+            }));
+    }
+
+    // The faults of every window read so far, once all are read.
+    Strings faults() {
+        Strings all;
+        for (std::future<Strings>& reading : readings_)
+            for (std::string& fault : reading.get())
+                all.push_back(std::move(fault));
+        readings_.clear();
+        return all;
+    }
+
+private:
+    std::counting_semaphore<2> readers_{2};
+    std::vector<std::future<Strings>> readings_;
+};
 
 } // namespace tavelon::test

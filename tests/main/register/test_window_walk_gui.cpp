@@ -84,9 +84,8 @@ public:
             if (bar->IsShownOnScreen() && scrollsWithArrows(*bar))
                 faults.push_back(name + ": a tool bar hides buttons behind its arrows");
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
-        for (const std::string& fault :
-             readingFaults(window, shots_ + "_" + std::to_string(looked.size()), scrollsWithArrows))
-            faults.push_back(name + ": " + fault);
+        readings.read(window, shots_ + "_" + std::to_string(looked.size()), name,
+                      scrollsWithArrows);
         looked.push_back(name);
     }
 
@@ -214,6 +213,8 @@ public:
 
     Strings faults;
     Strings looked;
+    // The pictures are read while the walk goes on.
+    WindowReadings readings;
     // Windows with a way out that Escape was tried on, over every road, and those an act closed
     // otherwise: each of the latter must be among the former.
     std::set<std::string> escapeTried;
@@ -689,6 +690,8 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         shots_ = road.name;
         const ToolkitWarnings warnings;
         const int code = run([this, &road](TDbEditorForm& form) { road.take(*this, form); });
+        for (std::string& fault : readings.faults())
+            faults.push_back(std::move(fault));
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran_) << "the register never showed its rows";
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);

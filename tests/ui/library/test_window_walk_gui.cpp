@@ -108,8 +108,7 @@ public:
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
-        for (const std::string& fault : tavelon::test::readingFaults(window, name))
-            faults.push_back(name + ": " + fault);
+        readings.read(window, name, name);
         ++looked;
     }
 
@@ -165,6 +164,8 @@ public:
 
     Strings faults;
     int looked = 0;
+    // The pictures are read while the walk goes on.
+    tavelon::test::WindowReadings readings;
 
 protected:
     void SetUp() override {
@@ -520,6 +521,8 @@ TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
     ToolkitWarnings warnings;
     GetParam().open(*this);
     EXPECT_GT(looked, 0) << "the window was never looked at";
+    for (std::string& fault : readings.faults())
+        faults.push_back(std::move(fault));
     EXPECT_EQ(faults, Strings{});
     EXPECT_EQ(warnings.messages(), Strings{});
 }
