@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,49 @@ inline pid_t startProgram(std::vector<std::string> arguments) {
 inline int exitCode(pid_t pid) {
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program found on the PATH to its end, with the variables given added to the test's
+// environment (NAME=value, in place of one of that name), and answers its exit code; -1 when it
+// could not run or was killed. It waits for its own child alone, not for the toolkit's signal
+// of a child's end, which another thread may take.
+inline int runToEnd(std::vector<std::string> arguments,
+                    const std::vector<std::string>& added = {}) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        bool replaced = false;
+        for (const std::string& add : added)
+            replaced = replaced || std::strncmp(*variable, add.c_str(), add.find('=') + 1) == 0;
+        if (!replaced)
+            variables.emplace_back(*variable);
+    }
+    variables.insert(variables.end(), added.begin(), added.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    // The program starts with no signal blocked, whatever the calling thread blocks.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int started =
+        ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

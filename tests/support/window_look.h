@@ -7,6 +7,7 @@
 // TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as a picture.
 
 #include "platform/wx/window_fit.h"
+#include "tests/support/child_process.h"
 #include "tests/support/window_controls.h"
 
 #include <wx/anybutton.h>
@@ -287,13 +288,8 @@ inline wxRect shoot(wxTopLevelWindow& window, const std::string& file) {
     const wxRect screen = wxDisplay(&window).GetGeometry();
     const wxRect area = window.GetScreenRect().Intersect(screen);
     const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-    std::vector<std::string> arguments = {"import", "-silent",          "-window", "root",
-                                          "-crop",  crop.utf8_string(), "+repage", file};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS) != 0)
+    if (runToEnd({"import", "-silent", "-window", "root", "-crop", crop.utf8_string(), "+repage",
+                  file}) != 0)
         return {};
     return area;
 }

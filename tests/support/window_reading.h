@@ -11,6 +11,7 @@
 // is reached by scrolling, not read. The picture is taken while the window is shown; the reading
 // itself can go on in the background (WindowReadings) while a walk opens the next windows.
 
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_look.h"
 
@@ -23,14 +24,11 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -153,29 +151,8 @@ inline wxImage readable(const wxImage& image, int scale) {
 // Runs tesseract on the file into base.tsv, on one thread (the same words on a busy machine as
 // on an idle one); false when it could not run or failed. Safe off the main thread.
 inline bool runReader(const std::string& file, const std::string& base, int mode) {
-    std::vector<std::string> arguments = {"tesseract",          file, base, "-l", "pol", "--psm",
-                                          std::to_string(mode), "tsv"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
-        if (std::strncmp(*variable, "OMP_THREAD_LIMIT=", 17) != 0)
-            variables.emplace_back(*variable);
-    variables.emplace_back("OMP_THREAD_LIMIT=1");
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "tesseract", nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runToEnd({"tesseract", file, base, "-l", "pol", "--psm", std::to_string(mode), "tsv"},
+                    {"OMP_THREAD_LIMIT=1"}) == 0;
 }
 
 // The words tesseract reads in the image (made by readable() at that scale), placed back in the
@@ -385,8 +362,12 @@ public:
     // The window's picture taken now; its faults are reported under label.
     void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
               const Scrolls& scrolls = {}) {
-        readings_.push_back(std::async(
-            std::launch::async, [this, label, picture = takePicture(window, name, scrolls)] {
+        WindowPicture picture = takePicture(window, name, scrolls);
+        // The reading thread takes no signal: the toolkit waits for its own child processes
+        // (the picture's import among them) by the SIGCHLD that wakes the main thread.
+        const SignalsBlocked blocked;
+        readings_.push_back(
+            std::async(std::launch::async, [this, label, picture = std::move(picture)] {
                 readers_.acquire();
                 const std::unique_ptr<WindowReadings, void (*)(WindowReadings*)> done(
                     this, [](WindowReadings* readings) { readings->readers_.release(); });
@@ -408,6 +389,20 @@ public:
     }
 
 private:
+    // Every signal blocked in the calling thread while it lives (a thread started meanwhile
+    // keeps them blocked).
+    struct SignalsBlocked {
+        SignalsBlocked() {
+            sigset_t all;
+            sigfillset(&all);
+            ::pthread_sigmask(SIG_BLOCK, &all, &before);
+        }
+        ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+        SignalsBlocked(const SignalsBlocked&) = delete;
+        SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+        sigset_t before;
+    };
+
     std::counting_semaphore<2> readers_{2};
     std::vector<std::future<Strings>> readings_;
 };
