@@ -7,6 +7,7 @@
 #include "main/accounting/calcs_dialog_hook.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
+#include "platform/wx/polish_locale.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
 #include "tests/support/test_paths.h"
@@ -200,17 +201,18 @@ TEST_F(CalcsDialogForm, BuiltAsTheAccountingFormWithItsChoices) {
     EXPECT_TRUE(messages().empty()) << messages()[0];
 }
 
-// Both groups as the user reads them on the screen: each button and label whole in the form's
-// picture, no control below its best size.
+// Both groups as the user reads them on the screen, under the locale the program sets: each
+// button and label whole in the form's picture, each control's text within it, the period's
+// dates as dd.mm.yyyy.
 TEST_F(CalcsDialogForm, ShownWithEveryTextWholeOnTheScreen) {
     item(1);
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
     Form form = makeForm();
     form->Show();
     tavelon::test::waitUntilPlaced(*form);
     tavelon::test::settle(300);
-    // Without the program's Polish locale the date pickers show the toolkit's own form: the
-    // walk over the running program checks the dates.
-    EXPECT_EQ(tavelon::platform::cutControls(*form), tavelon::test::Strings{});
+    EXPECT_EQ(tavelon::test::faultsOf(*form, true), tavelon::test::Strings{});
     EXPECT_EQ(tavelon::test::readingFaults(*form, "Accounting"), tavelon::test::Strings{});
     form->Hide();
 }

@@ -7,6 +7,7 @@
 // with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
 
+#include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASScrollArea.h"
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
@@ -83,6 +84,20 @@ public:
         for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
             if (bar->IsShownOnScreen() && scrollsWithArrows(*bar))
                 faults.push_back(name + ": a tool bar hides buttons behind its arrows");
+        // A form's bar and client fill it: a strip they leave bare is never painted.
+        if (auto* form = dynamic_cast<tavelon::kestrel::TASDialogForm*>(&window)) {
+            wxRect covered;
+            for (wxWindow* child : form->GetChildren())
+                if (child->IsShown() && !child->IsTopLevel())
+                    covered =
+                        covered.IsEmpty() ? child->GetRect() : covered.Union(child->GetRect());
+            const wxRect inside(wxPoint(0, 0), form->GetClientSize());
+            if (!covered.Contains(inside))
+                faults.push_back(name + ": its children cover " + std::to_string(covered.width) +
+                                 "x" + std::to_string(covered.height) + " of its " +
+                                 std::to_string(inside.width) + "x" +
+                                 std::to_string(inside.height));
+        }
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
         readings.read(window, shots_ + "_" + std::to_string(looked.size()), name,
                       scrollsWithArrows);
