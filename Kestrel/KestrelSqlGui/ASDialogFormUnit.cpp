@@ -31,12 +31,6 @@ TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title, long sty
     aligned_.setAlign(buttonBar_, alLeft);
     Realign();
     CentreOnScreen();
-    // The window manager has the last word on the size, and the frame it adds is known only
-    // once the form is on screen: the bar's columns follow every size the form gets.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        Realign();
-        event.Skip();
-    });
 }
 
 IToolbar& TASDialogForm::toolbar() {

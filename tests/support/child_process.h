@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,12 +35,10 @@ inline int exitCode(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs a program found on the PATH to its end, with the variables given added to the test's
-// environment (NAME=value, in place of one of that name), and answers its exit code; -1 when it
-// could not run or was killed. It waits for its own child alone, not for the toolkit's signal
-// of a child's end, which another thread may take.
-inline int runToEnd(std::vector<std::string> arguments,
-                    const std::vector<std::string>& added = {}) {
+// Starts a program found on the PATH, with the variables given added to the test's environment
+// (NAME=value, in place of one of that name); its process, or 0 when it could not start.
+inline pid_t startOnPath(std::vector<std::string> arguments,
+                         const std::vector<std::string>& added = {}) {
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -59,24 +56,29 @@ inline int runToEnd(std::vector<std::string> arguments,
     for (std::string& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    // The program starts with no signal blocked, whatever the calling thread blocks.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int started =
-        ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), envp.data());
-    ::posix_spawnattr_destroy(&attributes);
-    if (started != 0)
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return 0;
+    return pid;
+}
+
+// Waits for a child to end and answers its exit code; -1 when it was killed or is no child. It
+// waits for that child alone, not for the toolkit's signal of a child's end, which another
+// thread may take.
+inline int endOf(pid_t pid) {
+    if (pid <= 0)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program found on the PATH to its end (see startOnPath); its exit code, -1 when it
+// could not run or was killed.
+inline int runToEnd(std::vector<std::string> arguments, const std::vector<std::string>& added = {}) {
+    return endOf(startOnPath(std::move(arguments), added));
 }
 
 } // namespace tavelon::test

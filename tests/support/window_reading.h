@@ -24,15 +24,10 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <future>
 #include <memory>
-#include <semaphore>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,29 +143,19 @@ inline wxImage readable(const wxImage& image, int scale) {
     return grey;
 }
 
-// Runs tesseract on the file into base.tsv, on one thread (the same words on a busy machine as
-// on an idle one); false when it could not run or failed. Safe off the main thread.
-inline bool runReader(const std::string& file, const std::string& base, int mode) {
-    return runToEnd({"tesseract", file, base, "-l", "pol", "--psm", std::to_string(mode), "tsv"},
-                    {"OMP_THREAD_LIMIT=1"}) == 0;
+// Starts tesseract on the picture file, into the file's name with .tsv for .png; on one
+// thread, so that it reads the same words on a busy machine as on an idle one.
+inline pid_t startReader(const std::string& file, int mode) {
+    return startOnPath({"tesseract", file, file.substr(0, file.size() - 4), "-l", "pol", "--psm",
+                        std::to_string(mode), "tsv"},
+                       {"OMP_THREAD_LIMIT=1"});
 }
 
-// The words tesseract reads in the image (made by readable() at that scale), placed back in the
-// picture from which the image's part at origin was taken. An empty list when it cannot run;
-// problem then says why.
-inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& origin, int scale,
-                                       int mode, const std::string& file, std::string& problem) {
+// The words tesseract read from the picture file (made by readable() at that scale), placed
+// back in the picture from which the image's part at origin was taken.
+inline std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale) {
     std::vector<ReadWord> words;
-    if (!readable(image, scale).SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
-        problem = "cannot save " + file;
-        return words;
-    }
-    const std::string base = file.substr(0, file.size() - 4);
-    if (!runReader(file, base, mode)) {
-        problem = "tesseract did not read " + file;
-        return words;
-    }
-    std::ifstream tsv(base + ".tsv");
+    std::ifstream tsv(file.substr(0, file.size() - 4) + ".tsv");
     std::string line;
     constexpr int kBorder = 24;
     while (std::getline(tsv, line)) {
@@ -195,6 +180,21 @@ inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& orig
                                          std::max(height, 1))});
     }
     return words;
+}
+
+// The words tesseract reads in the image, read at once (see wordsRead). An empty list when it
+// cannot run; problem then says why.
+inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& origin, int scale,
+                                       int mode, const std::string& file, std::string& problem) {
+    if (!readable(image, scale).SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        problem = "cannot save " + file;
+        return {};
+    }
+    if (endOf(startReader(file, mode)) != 0) {
+        problem = "tesseract did not read " + file;
+        return {};
+    }
+    return wordsRead(file, origin, scale);
 }
 
 // A control whose text a user reads, and the part of it the window shows.
@@ -263,10 +263,14 @@ inline std::u32string readWithin(const std::vector<ReadWord>& words, const wxRec
 struct WindowPicture {
     std::shared_ptr<TemporaryFolder> work;
     std::string file;
+    wxImage image;
     wxRect client; // the window's client area in the picture
     std::vector<ReadableControl> controls;
     std::string problem;
 };
+
+// The scale at which pictures are read.
+constexpr int kReadingScale = 3;
 
 // The window as it stands on the screen, taken (into the folder of pictures when one is asked
 // for, under name; else into a folder of its own) with the controls a user reads on it.
@@ -278,7 +282,8 @@ inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& na
     if (picture.file.empty())
         picture.file = (*picture.work / "window.png").string();
     const wxRect area = shoot(window, picture.file);
-    if (area.IsEmpty()) {
+    if (area.IsEmpty() ||
+        !picture.image.LoadFile(wxString::FromUTF8(picture.file), wxBITMAP_TYPE_PNG)) {
         picture.problem = "no picture of the window to read";
         return picture;
     }
@@ -289,46 +294,46 @@ inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& na
     return picture;
 }
 
-// What a user cannot read in the picture: each control's word looked for where it stands.
-// Touches no window: it may run off the main thread.
-inline Strings pictureFaults(const WindowPicture& shown) {
+// The whole picture made ready for the reader, in a file; empty when there is nothing to read
+// or it cannot be saved (problem then says so).
+inline std::string readFile(WindowPicture& shown) {
+    if (!shown.problem.empty() || shown.controls.empty())
+        return {};
+    const std::string file = (*shown.work / "read.png").string();
+    if (!readable(shown.image, kReadingScale)
+             .SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        shown.problem = "cannot save " + file;
+        return {};
+    }
+    return file;
+}
+
+// What a user cannot read in the picture, given the words read from it whole: each control's
+// word looked for where it stands, and read again alone when the whole read missed it.
+inline Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadWord>& words) {
     Strings faults;
     if (!shown.problem.empty()) {
         faults.push_back(shown.problem);
-        return faults;
-    }
-    if (shown.controls.empty())
-        return faults;
-    wxImage picture;
-    if (!picture.LoadFile(wxString::FromUTF8(shown.file), wxBITMAP_TYPE_PNG)) {
-        faults.push_back("no picture of the window to read");
-        return faults;
-    }
-    constexpr int kScale = 3;
-    std::string problem;
-    const std::vector<ReadWord> words =
-        readWords(picture, wxPoint(0, 0), kScale, 11, (*shown.work / "read.png").string(), problem);
-    if (!problem.empty()) {
-        faults.push_back(problem);
         return faults;
     }
     // A word read at the control's edge stands partly outside it; the window's frame is no
     // part of any control.
     constexpr int kMargin = 3;
     wxRect whole = shown.client;
-    whole.Intersect(wxRect(wxPoint(0, 0), picture.GetSize()));
+    whole.Intersect(wxRect(wxPoint(0, 0), shown.image.GetSize()));
+    std::string problem;
     for (const ReadableControl& control : shown.controls) {
         wxRect around = control.visible;
         around.Inflate(kMargin);
         around.Intersect(whole);
         if (around.IsEmpty() || foundIn(control.word, readWithin(words, around)))
             continue;
-        const wxImage alone = picture.GetSubImage(around);
+        const wxImage alone = shown.image.GetSubImage(around);
         std::u32string read;
         bool found = false;
         for (int mode : {7, 6}) {
             const std::vector<ReadWord> again =
-                readWords(alone, around.GetTopLeft(), kScale, mode,
+                readWords(alone, around.GetTopLeft(), kReadingScale, mode,
                           (*shown.work / "alone.png").string(), problem);
             read.clear();
             for (const ReadWord& word : again)
@@ -347,64 +352,95 @@ inline Strings pictureFaults(const WindowPicture& shown) {
 // What a user cannot read in the window as it stands on the screen, read at once.
 inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
                              const Scrolls& scrolls = {}) {
-    return pictureFaults(takePicture(window, name, scrolls));
+    WindowPicture shown = takePicture(window, name, scrolls);
+    const std::string file = readFile(shown);
+    if (file.empty())
+        return pictureFaults(shown, {});
+    if (endOf(startReader(file, 11)) != 0)
+        return {"tesseract did not read " + file};
+    return pictureFaults(shown, wordsRead(file, wxPoint(0, 0), kReadingScale));
 }
 
-// The windows of a walk, each read in the background once its picture is taken, so that the
-// walk goes on meanwhile; a few readers at a time, as the machine's cores bear.
+// The windows of a walk, each picture read by tesseract in a process of its own while the walk
+// goes on to the next window, a few at a time as the machine's cores bear; the words are looked
+// for once the walk asks for the faults. No thread: the toolkit's own waits for its child
+// processes rely on the main thread taking their signals.
 class WindowReadings {
 public:
     WindowReadings() = default;
-    ~WindowReadings() { faults(); }
+    ~WindowReadings() {
+        for (Reading& reading : readings_)
+            finish(reading);
+    }
     WindowReadings(const WindowReadings&) = delete;
     WindowReadings& operator=(const WindowReadings&) = delete;
 
-    // The window's picture taken now; its faults are reported under label.
+    // The window's picture taken now and its reading started; its faults are reported under
+    // label.
     void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
               const Scrolls& scrolls = {}) {
-        WindowPicture picture = takePicture(window, name, scrolls);
-        // The reading thread takes no signal: the toolkit waits for its own child processes
-        // (the picture's import among them) by the SIGCHLD that wakes the main thread.
-        const SignalsBlocked blocked;
-        readings_.push_back(
-            std::async(std::launch::async, [this, label, picture = std::move(picture)] {
-                readers_.acquire();
-                const std::unique_ptr<WindowReadings, void (*)(WindowReadings*)> done(
-                    this, [](WindowReadings* readings) { readings->readers_.release(); });
-                Strings faults;
-                for (const std::string& fault : pictureFaults(picture))
-                    faults.push_back(label + ": " + fault);
-                return faults;
-            }));
+        Reading reading;
+        reading.picture = takePicture(window, name, scrolls);
+        reading.label = label;
+        reading.file = readFile(reading.picture);
+        if (!reading.file.empty()) {
+            while (running() >= kReaders)
+                finishOldest();
+            reading.reader = startReader(reading.file, 11);
+            reading.code = reading.reader > 0 ? 0 : -1;
+        }
+        readings_.push_back(std::move(reading));
     }
 
     // The faults of every window read so far, once all are read.
     Strings faults() {
         Strings all;
-        for (std::future<Strings>& reading : readings_)
-            for (std::string& fault : reading.get())
-                all.push_back(std::move(fault));
+        for (Reading& reading : readings_) {
+            finish(reading);
+            Strings faults;
+            if (!reading.file.empty() && reading.code != 0)
+                faults.push_back("tesseract did not read " + reading.file);
+            else if (reading.file.empty())
+                faults = pictureFaults(reading.picture, {});
+            else
+                faults = pictureFaults(reading.picture,
+                                       wordsRead(reading.file, wxPoint(0, 0), kReadingScale));
+            for (const std::string& fault : faults)
+                all.push_back(reading.label + ": " + fault);
+        }
         readings_.clear();
         return all;
     }
 
 private:
-    // Every signal blocked in the calling thread while it lives (a thread started meanwhile
-    // keeps them blocked).
-    struct SignalsBlocked {
-        SignalsBlocked() {
-            sigset_t all;
-            sigfillset(&all);
-            ::pthread_sigmask(SIG_BLOCK, &all, &before);
-        }
-        ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-        SignalsBlocked(const SignalsBlocked&) = delete;
-        SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-        sigset_t before;
+    static constexpr int kReaders = 2;
+
+    struct Reading {
+        WindowPicture picture;
+        std::string label;
+        std::string file;
+        pid_t reader = 0; // while it runs
+        int code = -1;
     };
 
-    std::counting_semaphore<2> readers_{2};
-    std::vector<std::future<Strings>> readings_;
+    int running() const {
+        return static_cast<int>(std::count_if(readings_.begin(), readings_.end(),
+                                              [](const Reading& r) { return r.reader > 0; }));
+    }
+    static void finish(Reading& reading) {
+        if (reading.reader > 0)
+            reading.code = endOf(reading.reader);
+        reading.reader = 0;
+    }
+    void finishOldest() {
+        for (Reading& reading : readings_)
+            if (reading.reader > 0) {
+                finish(reading);
+                return;
+            }
+    }
+
+    std::vector<Reading> readings_;
 };
 
 } // namespace tavelon::test

@@ -9,7 +9,6 @@
 
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/panel.h>
 #include <wx/weakref.h>
 
 using namespace tavelon::kestrel;
@@ -192,28 +191,6 @@ TEST(DialogForm, ShowsEveryButtonOfItsBarWithoutArrows) {
         form.ShowModal();
         EXPECT_EQ(hidden, std::vector<std::string>{}) << count << " buttons";
     }
-}
-
-// A form made larger once on screen (by the window manager, or grown to its content) lays its
-// bar and its client out again: no strip of it is left bare, never painted.
-TEST(DialogForm, FillsEverySizeItGetsOnScreen) {
-    TASDialogForm form(nullptr, "Historia");
-    form.ButtonBar().AddButton("&Filtry", true, TBitmap(), mrNone, "", nullptr);
-    auto* client = new wxPanel(&form);
-    form.SetAlign(client, alClient);
-    form.SetSize(600, 400);
-    wxRect covered;
-    wxSize inside;
-    WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
-        EXPECT_TRUE(waitUntilPlaced(shown));
-        shown.SetSize(shown.GetSize() + wxSize(40, 30));
-        settle(300);
-        inside = shown.GetClientSize();
-        covered = shown.ButtonBar().GetRect().Union(client->GetRect());
-        shown.EndModal(mrOk);
-    }});
-    form.ShowModal();
-    EXPECT_EQ(covered, wxRect(wxPoint(0, 0), inside));
 }
 
 TEST(ToolbarButton, ClosesItsModalFormWithItsResultAfterItsHandlerRan) {
