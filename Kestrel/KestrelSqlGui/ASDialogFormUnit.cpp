@@ -43,7 +43,20 @@ void TASDialogForm::SetAlign(wxWindow* child, TAlign align) {
 }
 
 void TASDialogForm::Realign() {
+    fitBarColumns();
     aligned_.arrange(*this);
+}
+
+void TASDialogForm::fitBarColumns() {
+    if (!buttonBar_ || buttonBar_->Style() != tsVert)
+        return;
+    // The bar's buttons stand inside its own border.
+    const int border = buttonBar_->GetSize().y - buttonBar_->GetClientSize().y;
+    const int columns = buttonBar_->ColumnsToFit(GetClientSize().y - border, kMostBarColumns);
+    const int width = columns * barColumnWidth_;
+    if (width != buttonBar_->GetSize().x)
+        buttonBar_->SetSize(width, buttonBar_->GetSize().y);
+    buttonBar_->SetColumns(columns);
 }
 
 bool TASDialogForm::Layout() {
@@ -59,24 +72,27 @@ void TASDialogForm::fitButtonBar() {
     for (TASToolbarButton* button : buttonBar_->Buttons())
         if (button->IsShown())
             widest = std::max(widest, button->Face().GetBestSize().x + 4);
-    if (widest != buttonBar_->GetSize().x) {
-        buttonBar_->SetSize(widest, buttonBar_->GetSize().y);
+    if (widest != barColumnWidth_ || widest * buttonBar_->Columns() != buttonBar_->GetSize().x) {
+        barColumnWidth_ = widest;
+        buttonBar_->SetSize(widest * buttonBar_->Columns(), buttonBar_->GetSize().y);
         Realign();
     }
 }
 
 void TASDialogForm::fitToContent() {
-    const wxSize bar = buttonBar_->GetSize();
-    int barLength = 0;
+    // The bar's buttons in one column, past the arrow strip's place: a form that can grow
+    // that tall needs no second column.
+    int barLength = buttonBar_->FindFirstButtonPos() - buttonBar_->OriginalY() +
+                    buttonBar_->GetSize().y - buttonBar_->GetClientSize().y;
     for (TASToolbarButton* button : buttonBar_->Buttons())
         if (button->IsShown())
-            barLength = std::max(barLength, button->GetRect().GetBottom() + 1);
-    wxSize content(bar.x, barLength);
+            barLength += button->GetSize().y;
+    wxSize content(barColumnWidth_, barLength);
     for (wxWindow* child : GetChildren()) {
         if (child == buttonBar_ || !child->IsShown() || child->IsTopLevel())
             continue;
         const wxSize least = child->GetEffectiveMinSize();
-        content.x = std::max(content.x, bar.x + least.x);
+        content.x = std::max(content.x, barColumnWidth_ + least.x);
         content.y = std::max(content.y, least.y);
     }
     const wxSize frame = GetSize() - GetClientSize();

@@ -19,6 +19,8 @@ class TASDialogForm : public wxDialog, public IDialogForm {
 public:
     static constexpr int kButtonBarWidth = 100;
     static constexpr int kButtonHeight = 53;
+    // A bar too short for its buttons lays them in this many columns before it scrolls.
+    static constexpr int kMostBarColumns = 2;
 
     explicit TASDialogForm(wxWindow* owner, const std::string& title = std::string());
     // With other window decorations than the caption alone.
@@ -38,14 +40,18 @@ public:
     int ShowModal() override;
 
 private:
-    // Widens the button bar to its widest caption, so that no caption is cut.
+    // Widens the button bar's columns to its widest caption, so that no caption is cut.
     void fitButtonBar();
+    // Lays the bar's buttons in as many columns as its height needs to show them all, at most
+    // kMostBarColumns, the bar as wide as its columns.
+    void fitBarColumns();
     // Grows the form from its default size to show every button of the bar and the least size
     // of its other children, within the screen's work area; the bar scrolls beyond.
     void fitToContent();
 
     TAlignedChildren aligned_;
     TASToolbar* buttonBar_;
+    int barColumnWidth_ = kButtonBarWidth;
 };
 
 } // namespace tavelon::kestrel

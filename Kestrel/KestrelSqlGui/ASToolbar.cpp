@@ -51,6 +51,17 @@ void TASToolbar::applyButtons(const std::vector<wxWindow*>& windows,
             static_cast<TASToolbarButton*>(windows[i])->SetFlat(ButtonsFlat());
 }
 
+void TASToolbar::SetColumns(int columns) {
+    if (columns == Columns())
+        return;
+    toolbarLayout().SetColumns(columns);
+    Realign();
+}
+
+int TASToolbar::ColumnsToFit(int length, int maxColumns) const {
+    return toolbarLayout().ColumnsToFit(length, describe(unalignedChildren()), maxColumns);
+}
+
 int TASToolbar::FindLastButtonPos() const {
     return toolbarLayout().FindLastButtonPos(describe(unalignedChildren()));
 }
@@ -65,7 +76,8 @@ void TASToolbar::AlignButtonsAtPos(int pos) {
 TASToolbarButton* TASToolbar::AddButton(const std::string& caption, bool enabled,
                                         const TBitmap& glyph, int modalResult,
                                         const std::string& hint, const TNotifyEvent& onClick) {
-    const int pos = FindLastButtonPos();
+    // After the last button: below it in its column, or right of it.
+    const TLayoutRect last = toolbarLayout().LastButtonBounds(describe(unalignedChildren()));
     // Owned by the toolbar as its child window; it takes the toolbar's look and size.
     auto* button = new TASToolbarButton(this);
     button->SetCaption(caption);
@@ -76,9 +88,9 @@ TASToolbarButton* TASToolbar::AddButton(const std::string& caption, bool enabled
         button->SetHint(hint);
     button->OnClick = onClick;
     if (Style() == tsVert)
-        button->Move(0, pos + 1, wxSIZE_ALLOW_MINUS_ONE);
+        button->Move(last.left, last.top + 1, wxSIZE_ALLOW_MINUS_ONE);
     else
-        button->Move(pos + 1, 0, wxSIZE_ALLOW_MINUS_ONE);
+        button->Move(last.left + 1, 0, wxSIZE_ALLOW_MINUS_ONE);
     button->Show();
     Realign();
     return button;

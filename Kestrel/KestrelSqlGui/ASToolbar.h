@@ -32,6 +32,12 @@ public:
                                 int modalResult, const std::string& hint,
                                 const TNotifyEvent& onClick) override;
 
+    // The columns a vertical toolbar lays its buttons in (see TToolbarLayout::SetColumns).
+    int Columns() const { return toolbarLayout().Columns(); }
+    void SetColumns(int columns);
+    // The fewest columns, at most maxColumns, that show every button within the length.
+    int ColumnsToFit(int length, int maxColumns) const;
+
     int FindFirstButtonPos() const { return toolbarLayout().FindFirstButtonPos(); }
     int FindLastButtonPos() const;
     void AlignButtonsAtPos(int pos);

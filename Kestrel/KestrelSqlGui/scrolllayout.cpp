@@ -176,26 +176,75 @@ int TToolbarLayout::FindLastButtonPos(const std::vector<TScrollChild>& children)
     return last;
 }
 
-void TToolbarLayout::AlignButtonsAtPos(int pos, std::vector<TScrollChild>& children) const {
+namespace {
+
+// The visible children in the order of their positions along the toolbar (equal positions in
+// the children's order).
+std::vector<std::size_t> buttonOrder(const std::vector<TScrollChild>& children, bool vertical) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < children.size(); ++i)
         if (children[i].visible)
             order.push_back(i);
-    const bool vertical = style_ == tsVert;
+    // Down a vertical toolbar's columns, the left one first.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return vertical ? children[a].bounds.top < children[b].bounds.top
-                        : children[a].bounds.left < children[b].bounds.left;
+        const TLayoutRect& x = children[a].bounds;
+        const TLayoutRect& y = children[b].bounds;
+        return vertical ? x.left < y.left || (x.left == y.left && x.top < y.top) : x.left < y.left;
     });
-    for (std::size_t i : order) {
-        TLayoutRect& b = children[i].bounds;
+    return order;
+}
+
+// How many of count buttons each of the columns holds.
+std::size_t perColumn(std::size_t count, int columns) {
+    const auto c = static_cast<std::size_t>(columns);
+    return std::max<std::size_t>(1, (count + c - 1) / c);
+}
+
+} // namespace
+
+TLayoutRect TToolbarLayout::LastButtonBounds(const std::vector<TScrollChild>& children) const {
+    const std::vector<std::size_t> order = buttonOrder(children, style_ == tsVert);
+    return order.empty() ? TLayoutRect{} : children[order.back()].bounds;
+}
+
+void TToolbarLayout::AlignButtonsAtPos(int pos, std::vector<TScrollChild>& children) const {
+    const bool vertical = style_ == tsVert;
+    const std::vector<std::size_t> order = buttonOrder(children, vertical);
+    const std::size_t rows = perColumn(order.size(), vertical ? columns_ : 1);
+    const int columnWidth = clientSize().width / (vertical ? columns_ : 1);
+    const int start = pos;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        TLayoutRect& b = children[order[k]].bounds;
         if (vertical) {
-            b = {0, pos, clientSize().width, b.height};
+            if (k % rows == 0)
+                pos = start;
+            const int column = static_cast<int>(k / rows);
+            b = {column * columnWidth, pos, columnWidth, b.height};
             pos += b.height;
         } else {
             b = {pos, 0, b.width, clientSize().height};
             pos += b.width;
         }
     }
+}
+
+int TToolbarLayout::ColumnsToFit(int length, const std::vector<TScrollChild>& children,
+                                 int maxColumns) const {
+    const std::vector<std::size_t> order = buttonOrder(children, true);
+    for (int columns = 1; columns < maxColumns; ++columns) {
+        const std::size_t rows = perColumn(order.size(), columns);
+        int longest = 0;
+        int column = 0;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k % rows == 0)
+                column = 0;
+            column += children[order[k]].bounds.height;
+            longest = std::max(longest, column);
+        }
+        if (kStripSize + longest <= length)
+            return columns;
+    }
+    return std::max(1, maxColumns);
 }
 
 void TToolbarLayout::SetupToolbarButtons(std::vector<TScrollChild>& children) const {

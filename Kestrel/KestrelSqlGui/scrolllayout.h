@@ -6,6 +6,7 @@
 
 #include "Kestrel/KestrelSqlGui/layoutgeometry.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tavelon::kestrel {
@@ -122,11 +123,22 @@ public:
     int FindFirstButtonPos() const;
     // The greatest top (vertical) or left (horizontal) of the visible children; 0 without one.
     int FindLastButtonPos(const std::vector<TScrollChild>& children) const;
+    // Where the last visible child in the toolbar's order stands; empty without one.
+    TLayoutRect LastButtonBounds(const std::vector<TScrollChild>& children) const;
     // The visible children one after another from pos, in the order of their positions (equal
     // positions in the children's order), across the whole toolbar.
     void AlignButtonsAtPos(int pos, std::vector<TScrollChild>& children) const;
     // Every button but a separator becomes ButtonsSize square.
     void SetupToolbarButtons(std::vector<TScrollChild>& children) const;
+
+    // The columns a vertical toolbar lays its buttons in, side by side, each an equal share of
+    // its width: the first column is filled down, then the next, as many buttons in each.
+    int Columns() const { return columns_; }
+    void SetColumns(int columns) { columns_ = std::max(1, columns); }
+    // The fewest columns, at most maxColumns, in which every visible child of a vertical
+    // toolbar stands within its length from the first button's place; maxColumns when none
+    // does (the arrows then scroll the rest).
+    int ColumnsToFit(int length, const std::vector<TScrollChild>& children, int maxColumns) const;
 
 protected:
     void UpdateControls(const TLayoutRect& free, std::vector<TScrollChild>& children) override;
@@ -135,6 +147,7 @@ private:
     TToolbarStyle style_ = tsHoriz;
     bool buttonsFlat_ = true;
     int buttonsSize_ = 25;
+    int columns_ = 1;
 };
 
 } // namespace tavelon::kestrel

@@ -54,8 +54,9 @@ IVBox* framedBox(IBox& parent, const char* caption, float stretch, wxStaticBox**
         int top = 0, other = 0;
         box->GetBordersForSizer(&top, &other);
         const wxSize size = box->GetClientSize();
-        inner->SetSize(other, top, std::max(0, size.x - 2 * other),
-                       std::max(0, size.y - top - other));
+        // The toolkit puts the frame's children inside its frame, below the caption already:
+        // the inside starts at the origin, only its size leaves the frame out.
+        inner->SetSize(0, 0, std::max(0, size.x - 2 * other), std::max(0, size.y - top - other));
         event.Skip();
     });
     if (frame)

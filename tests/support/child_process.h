@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,52 @@ inline int exitCode(pid_t pid) {
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts a program found on the PATH, with the variables given added to the test's environment
+// (NAME=value, in place of one of that name); its process, or 0 when it could not start.
+inline pid_t startOnPath(std::vector<std::string> arguments,
+                         const std::vector<std::string>& added = {}) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        bool replaced = false;
+        for (const std::string& add : added)
+            replaced = replaced || std::strncmp(*variable, add.c_str(), add.find('=') + 1) == 0;
+        if (!replaced)
+            variables.emplace_back(*variable);
+    }
+    variables.insert(variables.end(), added.begin(), added.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return 0;
+    return pid;
+}
+
+// Waits for a child to end and answers its exit code; -1 when it was killed or is no child. It
+// waits for that child alone, not for the toolkit's signal of a child's end, which another
+// thread may take.
+inline int endOf(pid_t pid) {
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program found on the PATH to its end (see startOnPath); its exit code, -1 when it
+// could not run or was killed.
+inline int runToEnd(std::vector<std::string> arguments, const std::vector<std::string>& added = {}) {
+    return endOf(startOnPath(std::move(arguments), added));
 }
 
 } // namespace tavelon::test

@@ -2,14 +2,16 @@
 
 // A shown window looked over as a user sees it: the window within the screen's work area, every
 // control inside the visible part of what holds it and clear of its neighbours, no control
-// smaller than its best size, no English text left where the catalogues hold a Polish one, dates
-// as dd.mm.yyyy and numbers with a decimal comma. With TAVELON_WALK_SHOTS set to a folder, a
-// window can also be saved there as a picture.
+// smaller than its best size nor than the text and picture it shows, no English text left where
+// the catalogues hold a Polish one, dates as dd.mm.yyyy and numbers with a decimal comma. With
+// TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as a picture.
 
 #include "platform/wx/window_fit.h"
+#include "tests/support/child_process.h"
 #include "tests/support/window_controls.h"
 
 #include <wx/anybutton.h>
+#include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/display.h>
@@ -27,6 +29,7 @@
 #include <wx/utils.h>
 #include <wx/vscroll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -155,6 +158,59 @@ inline void placementFaults(wxWindow& parent, const Scrolls& scrolls, Strings& f
         placementFaults(*child, scrolls, faults);
 }
 
+// The room a control's text takes in its own font, each line measured, without the mnemonic's
+// "&"; nothing for a control without text.
+inline wxSize textRoom(wxWindow& control, const wxString& label) {
+    const wxString text = wxControl::RemoveMnemonics(label);
+    wxSize room;
+    if (text.empty())
+        return room;
+    for (const wxString& line : wxSplit(text, '\n', 0)) {
+        const wxSize extent = control.GetTextExtent(line.empty() ? wxString(" ") : line);
+        room.x = std::max(room.x, extent.x);
+        room.y += extent.y;
+    }
+    return room;
+}
+
+// Shown controls whose text (and picture, on a button) does not fit in their client area: what
+// the control shows must fit inside it, whatever best size it claims. A bitmap button shows its
+// picture only (a drawn button's label is on it); a button with both shows the picture beside
+// or above the text, whichever way it is laid out.
+inline void textRoomFaults(wxWindow& parent, Strings& faults) {
+    for (wxWindow* child : parent.GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        wxSize text;
+        wxSize bitmap;
+        if (auto* bitmapButton = dynamic_cast<wxBitmapButton*>(child)) {
+            if (bitmapButton->GetBitmap().IsOk())
+                bitmap = bitmapButton->GetBitmap().GetSize();
+        } else if (auto* button = dynamic_cast<wxAnyButton*>(child)) {
+            text = textRoom(*button, button->GetLabel());
+            if (button->GetBitmap().IsOk())
+                bitmap = button->GetBitmap().GetSize();
+        } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                   dynamic_cast<wxRadioButton*>(child)) {
+            text = textRoom(*child, child->GetLabel());
+        }
+        const wxSize client = child->GetClientSize();
+        const auto fits = [&client](int width, int height) {
+            return width <= client.x && height <= client.y;
+        };
+        const bool fit = fits(std::max(text.x, bitmap.x), text.y + bitmap.y) ||
+                         fits(text.x + bitmap.x, std::max(text.y, bitmap.y));
+        if (!fit)
+            faults.push_back("text beyond its control: " + described(*child) + " needs " +
+                             std::to_string(std::max(text.x, bitmap.x)) + "x" +
+                             std::to_string(text.y + bitmap.y) + " or " +
+                             std::to_string(text.x + bitmap.x) + "x" +
+                             std::to_string(std::max(text.y, bitmap.y)) + " in its client " +
+                             std::to_string(client.x) + "x" + std::to_string(client.y));
+        textRoomFaults(*child, faults);
+    }
+}
+
 // The window whole within the work area of its screen.
 inline void screenFaults(wxTopLevelWindow& window, Strings& faults) {
     const wxRect area = wxDisplay(&window).GetClientArea();
@@ -183,6 +239,7 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& s
     placementFaults(window, scrolls, faults);
     for (const std::string& cut : platform::cutControls(window))
         faults.push_back("cut: " + cut);
+    textRoomFaults(window, faults);
     std::vector<Shown> texts{{"title", window.GetTitle(), true}};
     collect(window, texts);
     wxTranslations* translations = wxTranslations::Get();
@@ -222,29 +279,38 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& s
     return faults;
 }
 
-// The window as it stands on the screen, into the folder of pictures when one is asked for, in
-// a folder of the screen's size (the walks run at more than one). The screen is read whole, the
-// window's own contents included, by ImageMagick's import.
-inline void picture(wxTopLevelWindow& window, const std::string& name) {
-    const char* folder = std::getenv("TAVELON_WALK_SHOTS");
-    if (!folder || !*folder)
-        return;
+// The window as it stands on the screen, saved as a PNG file; the screen is read whole, the
+// window's own contents included, by ImageMagick's import. Answers the part of the screen the
+// picture holds (the window within the screen), empty when import failed.
+inline wxRect shoot(wxTopLevelWindow& window, const std::string& file) {
     window.Raise();
     settle(200);
     const wxRect screen = wxDisplay(&window).GetGeometry();
-    const wxString sized = wxString::Format("%s/%dx%d", folder, screen.width, screen.height);
-    wxFileName::Mkdir(sized, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxRect area = window.GetScreenRect().Intersect(screen);
     const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-    const wxString file = sized + "/" + wxString::FromUTF8(name) + ".png";
-    std::vector<std::string> arguments = {"import",  "-silent",         "-window",
-                                          "root",    "-crop",           crop.utf8_string(),
-                                          "+repage", file.utf8_string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    if (runToEnd({"import", "-silent", "-window", "root", "-crop", crop.utf8_string(), "+repage",
+                  file}) != 0)
+        return {};
+    return area;
+}
+
+// Where the picture of the window named so goes when pictures are asked for (TAVELON_WALK_SHOTS
+// set to a folder): in a folder of the screen's size (the walks run at more than one). Empty
+// when none are asked for.
+inline std::string picturePath(wxTopLevelWindow& window, const std::string& name) {
+    const char* folder = std::getenv("TAVELON_WALK_SHOTS");
+    if (!folder || !*folder)
+        return {};
+    const wxRect screen = wxDisplay(&window).GetGeometry();
+    const wxString sized = wxString::Format("%s/%dx%d", folder, screen.width, screen.height);
+    wxFileName::Mkdir(sized, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return (sized + "/" + wxString::FromUTF8(name) + ".png").utf8_string();
+}
+
+// The window as it stands on the screen, into the folder of pictures when one is asked for.
+inline void picture(wxTopLevelWindow& window, const std::string& name) {
+    if (const std::string file = picturePath(window, name); !file.empty())
+        shoot(window, file);
 }
 
 } // namespace tavelon::test

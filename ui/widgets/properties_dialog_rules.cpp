@@ -88,12 +88,17 @@ int visibleRows(std::size_t units) {
     return static_cast<int>(units);
 }
 
-int rowHeight(const std::vector<int>& rowHeights) {
-    return rowHeights.empty() ? emptyRowHeight : rowHeights.front();
+int rowsHeight(int rows, const std::vector<int>& rowHeights) {
+    int height = 0;
+    for (int row = 0; row < rows; ++row)
+        height += row < static_cast<int>(rowHeights.size())
+                      ? rowHeights[row]
+                      : (rowHeights.empty() ? emptyRowHeight : rowHeights.front());
+    return height;
 }
 
-int formClientHeight(int rows, int rowHeight, int buttonsHeight, int availableHeight) {
-    const int height = std::max(rows * rowHeight, buttonsHeight);
+int formClientHeight(int rowsHeight, int buttonsHeight, int availableHeight) {
+    const int height = std::max(rowsHeight, buttonsHeight);
     return availableHeight > 0 ? std::min(height, availableHeight) : height;
 }
 

@@ -29,13 +29,14 @@ RowKind rowKindOf(const PropertiesDialogUnit& unit);
 int visibleRows(std::size_t units);
 constexpr int emptyRowHeight = 30;
 constexpr int minimumValueWidth = 180;
-// The height of every row: the first row's, or 30 when there is none.
-int rowHeight(const std::vector<int>& rowHeights);
+// The height of the rows the form is sized for: the first rows' own heights added, a row past
+// the built ones (a unit without a row) as high as the first row, or 30 when there is none.
+int rowsHeight(int rows, const std::vector<int>& rowHeights);
 // The width all value areas share: the widest one's, at least 180.
 int commonValueWidth(const std::vector<int>& valueWidths);
 // The form's client height: its visible rows, or its button column where that is taller, at most
 // the height the screen leaves for it (0: no limit known), beyond which the rows scroll.
-int formClientHeight(int rows, int rowHeight, int buttonsHeight, int availableHeight);
+int formClientHeight(int rowsHeight, int buttonsHeight, int availableHeight);
 
 // The colour a row gets when it is built (required or nothing to do), after setRequired and
 // after setEnabled.

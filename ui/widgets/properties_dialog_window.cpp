@@ -152,15 +152,16 @@ bool PropertiesDialogWindow::execute() {
 
     scrolled_->FitInside();
     Fit();
+    // Rows differ in height (a list is taller than a text): each counts with its own.
     std::vector<int> heights;
-    if (!panels_.empty())
-        heights.push_back(panels_.front()->GetBestSize().GetHeight());
+    for (PropertiesDialogPanel* panel : panels_)
+        heights.push_back(panel->GetBestSize().GetHeight());
     // The buttons are never cut by a short form, and a long one scrolls within the screen.
     const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
     const int available = wxDisplay(this).GetClientArea().GetHeight() - frame;
     SetClientSize(
         GetClientSize().GetWidth(),
-        formClientHeight(rows, rowHeight(heights), buttons_->CalcMin().GetHeight(), available));
+        formClientHeight(rowsHeight(rows, heights), buttons_->CalcMin().GetHeight(), available));
     centreOnDisplay(this);
 
     created_ = true;

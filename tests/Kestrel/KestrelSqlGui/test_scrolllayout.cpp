@@ -111,6 +111,36 @@ TEST_F(VerticalToolbar, ButtonsAreOrderedByTheirTopsAndHiddenOnesKeepTheirPlace)
     EXPECT_EQ(toolbar.FindLastButtonPos(children), 150);
 }
 
+// Five buttons of 53 need 30 + 265 pixels in one column: a shorter bar takes as few more
+// columns as hold them all, the first filled down first, and scrolls only beyond the most.
+TEST_F(VerticalToolbar, AShortBarLaysItsButtonsDownTwoColumnsInOrder) {
+    auto children = buttons(5);
+    const struct {
+        int length, most, columns;
+    } cases[] = {{295, 2, 1}, {294, 2, 2}, {189, 3, 2}, {188, 2, 2}, {188, 3, 3}, {100, 1, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(toolbar.ColumnsToFit(c.length, children, c.most), c.columns)
+            << c.length << " long, at most " << c.most;
+    toolbar.SetColumns(2);
+    toolbar.AlignControls({200, 200}, children);
+    const TLayoutRect placed[] = {{0, 30, 100, 53},
+                                  {0, 83, 100, 53},
+                                  {0, 136, 100, 53},
+                                  {100, 30, 100, 53},
+                                  {100, 83, 100, 53}};
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i].bounds, placed[i]) << i;
+    EXPECT_FALSE(toolbar.stripVisible(sdBottom));
+    // Laid out again, the order holds; back in one column it is the first order.
+    toolbar.AlignControls({200, 200}, children);
+    EXPECT_EQ(children[3].bounds, placed[3]);
+    toolbar.SetColumns(1);
+    toolbar.AlignControls({100, 400}, children);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i].bounds, (TLayoutRect{0, 30 + 53 * static_cast<int>(i), 100, 53}))
+            << i;
+}
+
 TEST(Toolbar, ButtonsSizeSizesEveryButtonButSeparatorsAndSetsTheStep) {
     TToolbarLayout toolbar;
     TScrollChild plain;

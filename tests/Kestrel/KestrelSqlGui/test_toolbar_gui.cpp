@@ -163,6 +163,36 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
     EXPECT_LE(std::abs(offCentre.y), frame.y / 2 + 1) << offCentre.x;
 }
 
+// A form given a default size too short for its bar, as the record browsers are, shows every
+// button once on screen: taller, or the bar in two columns, never behind an arrow.
+TEST(DialogForm, ShowsEveryButtonOfItsBarWithoutArrows) {
+    for (int count : {10, 16}) {
+        TASDialogForm form(nullptr, "Spisy");
+        for (int i = 0; i < count; ++i)
+            form.ButtonBar().AddButton("&Przycisk " + std::to_string(i + 1), true, TBitmap(),
+                                       mrNone, "", nullptr);
+        form.SetSize(748, 500);
+        std::vector<std::string> hidden;
+        WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
+            EXPECT_TRUE(waitUntilPlaced(shown));
+            settle(300);
+            TASToolbar& bar = shown.ButtonBar();
+            const wxRect inside(wxPoint(0, 0), bar.GetClientSize());
+            for (auto side : {sdLeft, sdRight, sdTop, sdBottom})
+                if (bar.ArrowStrip(side)->IsShown())
+                    hidden.push_back("arrow strip " + std::to_string(side));
+            for (TASToolbarButton* button : bar.Buttons())
+                if (!inside.Contains(button->GetRect()))
+                    hidden.push_back(button->Caption() + " at " +
+                                     std::to_string(button->GetRect().y) + " in " +
+                                     std::to_string(inside.height));
+            shown.EndModal(mrOk);
+        }});
+        form.ShowModal();
+        EXPECT_EQ(hidden, std::vector<std::string>{}) << count << " buttons";
+    }
+}
+
 TEST(ToolbarButton, ClosesItsModalFormWithItsResultAfterItsHandlerRan) {
     TASDialogForm form(nullptr);
     std::vector<std::string> events;

@@ -7,10 +7,12 @@
 #include "main/accounting/calcs_dialog_hook.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
+#include "platform/wx/polish_locale.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,22 @@ TEST_F(CalcsDialogForm, BuiltAsTheAccountingFormWithItsChoices) {
     EXPECT_TRUE(form->btnCalculate->IsEnabled());
     EXPECT_EQ(form->calcMonth, serverMonth(-1).second);
     EXPECT_TRUE(messages().empty()) << messages()[0];
+}
+
+// Both groups as the user reads them on the screen, under the locale the program sets: each
+// button and label whole in the form's picture, each control's text within it, the period's
+// dates as dd.mm.yyyy.
+TEST_F(CalcsDialogForm, ShownWithEveryTextWholeOnTheScreen) {
+    item(1);
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
+    Form form = makeForm();
+    form->Show();
+    tavelon::test::waitUntilPlaced(*form);
+    tavelon::test::settle(300);
+    EXPECT_EQ(tavelon::test::faultsOf(*form, true), tavelon::test::Strings{});
+    EXPECT_EQ(tavelon::test::readingFaults(*form, "Accounting"), tavelon::test::Strings{});
+    form->Hide();
 }
 
 TEST_F(CalcsDialogForm, KindsSwitchWithTheCategoryAndTheGroupChoiceFollows) {

@@ -7,8 +7,10 @@
 // with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
 
+#include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASScrollArea.h"
+#include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
@@ -23,6 +25,7 @@
 #include "tests/support/window_escape.h"
 #include "tests/support/window_keys.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_reading.h"
 #include "tests/support/window_stacking.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +82,27 @@ public:
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
+        // Every button of a bar in reach: a bar that needs its arrows hides some of them.
+        for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
+            if (bar->IsShownOnScreen() && scrollsWithArrows(*bar))
+                faults.push_back(name + ": a tool bar hides buttons behind its arrows");
+        // A form's bar and client fill it: a strip they leave bare is never painted.
+        if (auto* form = dynamic_cast<tavelon::kestrel::TASDialogForm*>(&window)) {
+            wxRect covered;
+            for (wxWindow* child : form->GetChildren())
+                if (child->IsShown() && !child->IsTopLevel())
+                    covered =
+                        covered.IsEmpty() ? child->GetRect() : covered.Union(child->GetRect());
+            const wxRect inside(wxPoint(0, 0), form->GetClientSize());
+            if (!covered.Contains(inside))
+                faults.push_back(name + ": its children cover " + std::to_string(covered.width) +
+                                 "x" + std::to_string(covered.height) + " of its " +
+                                 std::to_string(inside.width) + "x" +
+                                 std::to_string(inside.height));
+        }
         std::cout << "window " << name << " " << sizeOnScreen(window) << std::endl;
-        picture(window, shots_ + "_" + std::to_string(looked.size()));
+        readings.read(window, shots_ + "_" + std::to_string(looked.size()), name,
+                      scrollsWithArrows);
         looked.push_back(name);
     }
 
@@ -215,6 +237,8 @@ public:
 
     Strings faults;
     Strings looked;
+    // The pictures are read while the walk goes on.
+    WindowReadings readings;
     // Windows with a way out that Escape was tried on, over every road, and those an act closed
     // otherwise: each of the latter must be among the former.
     std::set<std::string> escapeTried;
@@ -597,7 +621,8 @@ ProgramRun::Act pickTable(const char* name) {
 }
 
 // The settings, each page in turn, then the table editors its buttons open: the balance
-// report titles, a lookup table through the table picker, and the document strategy.
+// report titles, a lookup table through the table picker, and the document strategy; then the
+// label layout form.
 void settings(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
         const auto books = controlsOf<wxNotebook>(&window);
@@ -626,6 +651,9 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
         pressCaption(window, "Edycja tabel pomocniczych");
         walk.then(tableEditor(walk));
         pressCaption(window, "Strategia wyst. dokumentów");
+        // The label layout form of the sheet printer, the device the settings start with.
+        walk.then();
+        pressCaption(window, "Ustawienia wydruku etykiet");
         return false;
     });
     walk.press(form, "Us&tawienia");
@@ -736,7 +764,7 @@ const std::vector<Road> roads = {
     {"Printout", printout, {"Raport"}},
     {"BalanceReport", balanceReport, {"Księgowość", "Raport"}},
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
-    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
+    {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę", "Ustawienia wydruku etykiet"}},
     {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
     {"RefusedImport",
      refusedImport,
@@ -750,6 +778,8 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         shots_ = road.name;
         const ToolkitWarnings warnings;
         const int code = run([this, &road](TDbEditorForm& form) { road.take(*this, form); });
+        for (std::string& fault : readings.faults())
+            faults.push_back(std::move(fault));
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran_) << "the register never showed its rows";
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);

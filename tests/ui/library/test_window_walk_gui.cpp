@@ -11,6 +11,7 @@
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_reading.h"
 #include "tests/support/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
@@ -64,7 +65,6 @@
 
 using namespace tavelon::ui;
 using tavelon::test::faultsOf;
-using tavelon::test::picture;
 using tavelon::test::Strings;
 using tavelon::test::ToolkitWarnings;
 using tavelon::test::WhenShown;
@@ -108,7 +108,7 @@ public:
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
-        picture(window, name);
+        readings.read(window, name, name);
         ++looked;
     }
 
@@ -164,6 +164,8 @@ public:
 
     Strings faults;
     int looked = 0;
+    // The pictures are read while the walk goes on.
+    tavelon::test::WindowReadings readings;
 
 protected:
     void SetUp() override {
@@ -519,6 +521,8 @@ TEST_P(WindowWalk, ShowsWholePolishTextsAndPolishForms) {
     ToolkitWarnings warnings;
     GetParam().open(*this);
     EXPECT_GT(looked, 0) << "the window was never looked at";
+    for (std::string& fault : readings.faults())
+        faults.push_back(std::move(fault));
     EXPECT_EQ(faults, Strings{});
     EXPECT_EQ(warnings.messages(), Strings{});
 }

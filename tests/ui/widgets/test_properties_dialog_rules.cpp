@@ -44,10 +44,13 @@ TEST(PropertiesForm, VisibleRowsCountEveryUnitBetweenThreeAndTen) {
         EXPECT_EQ(visibleRows(units), rows) << units << " units";
 }
 
-TEST(PropertiesForm, RowHeightIsTheFirstRowsAndWidthsAreAtLeast180) {
-    EXPECT_EQ(rowHeight({}), 30);
-    EXPECT_EQ(3 * rowHeight({}), 90) << "the client height of a form without rows";
-    EXPECT_EQ(rowHeight({34, 50}), 34);
+TEST(PropertiesForm, RowsCountWithTheirOwnHeightsAndWidthsAreAtLeast180) {
+    EXPECT_EQ(rowsHeight(3, {}), 90) << "the client height of a form without rows";
+    // A list row taller than the text rows before it: each row with its own height.
+    EXPECT_EQ(rowsHeight(3, {26, 26, 34}), 86);
+    // Only the rows shown without scrolling; a unit without a row as high as the first row.
+    EXPECT_EQ(rowsHeight(2, {34, 50, 50}), 84);
+    EXPECT_EQ(rowsHeight(4, {34, 50}), 152);
     EXPECT_EQ(commonValueWidth({}), 180);
     EXPECT_EQ(commonValueWidth({120, 179}), 180);
     EXPECT_EQ(commonValueWidth({120, 260, 181}), 260);
@@ -55,19 +58,18 @@ TEST(PropertiesForm, RowHeightIsTheFirstRowsAndWidthsAreAtLeast180) {
 
 TEST(PropertiesForm, ClientHeightHoldsTheButtonsAndStaysOnTheScreen) {
     struct Case {
-        int rows, rowHeight, buttons, available, height;
+        int rows, buttons, available, height;
     };
     const Case cases[] = {
-        {3, 30, 0, 0, 90},       // no buttons measured: the rows
-        {3, 29, 180, 868, 180},  // one or two units: the button column is taller than the rows
-        {10, 34, 180, 868, 340}, // ten rows are taller than the buttons
-        {10, 34, 180, 300, 300}, // a small screen: the rows scroll
-        {3, 30, 120, 0, 120},    // no screen known: no limit
+        {90, 0, 0, 90},       // no buttons measured: the rows
+        {87, 180, 868, 180},  // one or two units: the button column is taller than the rows
+        {340, 180, 868, 340}, // ten rows are taller than the buttons
+        {340, 180, 300, 300}, // a small screen: the rows scroll
+        {90, 120, 0, 120},    // no screen known: no limit
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formClientHeight(c.rows, c.rowHeight, c.buttons, c.available), c.height)
-            << c.rows << " rows of " << c.rowHeight << ", buttons " << c.buttons << ", screen "
-            << c.available;
+        EXPECT_EQ(formClientHeight(c.rows, c.buttons, c.available), c.height)
+            << c.rows << " high rows, buttons " << c.buttons << ", screen " << c.available;
 }
 
 TEST(PropertiesForm, EachOperationColoursAsItSays) {

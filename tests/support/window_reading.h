@@ -1,0 +1,446 @@
+#pragma once
+
+// A shown window read back from its picture as a user reads it: the picture in grey, three
+// times larger, read by tesseract's Polish model as scattered words (--psm 11); each shown
+// button, label, check box and radio button must then be read where it stands,
+// by its longest word of three letters or more, found approximately (edit distance * 6 at most
+// the word's length; the word may be a part of what was read, run into a neighbour). A control
+// the whole picture's read misses is read again alone, from a crop of its visible part as one
+// line of text (--psm 7), or as a block of lines (--psm 6) when one line does not read; only
+// what no read finds is a fault. A control partly outside a holder that scrolls its children
+// is reached by scrolling, not read. The picture is taken while the window is shown; the reading
+// itself can go on in the background (WindowReadings) while a walk opens the next windows.
+
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/window_look.h"
+
+#include <wx/anybutton.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavelon::test {
+
+// A word a read found, where it stands in the picture (picture pixels, before scaling).
+struct ReadWord {
+    std::u32string letters; // lower case, letters only
+    wxRect box;
+};
+
+inline std::u32string utf32(const wxString& text) {
+    std::u32string out;
+    for (wxUniChar c : text)
+        out += static_cast<char32_t>(c.GetValue());
+    return out;
+}
+
+inline bool isLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
+           (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+// Lower case, the Polish letters included, whatever the C library's locale.
+inline char32_t lowerLetter(char32_t c) {
+    if (c >= U'A' && c <= U'Z')
+        return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 32;
+    // Latin Extended-A pairs upper/lower by an even code, but for Ĺ..Ň and Ź..Ž by an odd one.
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return c % 2 == 1 ? c + 1 : c;
+    if (c >= 0x100 && c <= 0x17F)
+        return c % 2 == 0 ? c + 1 : c;
+    return c;
+}
+
+// The words of a text: runs of letters, in lower case.
+inline std::vector<std::u32string> wordsOf(const wxString& text) {
+    std::vector<std::u32string> words(1);
+    for (char32_t c : utf32(text)) {
+        if (isLetter(c))
+            words.back() += lowerLetter(c);
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+// The longest word of a label, at least three letters (the first of equal ones); empty when the
+// label has none.
+inline std::u32string longestWord(const wxString& label) {
+    std::u32string longest;
+    for (const std::u32string& word : wordsOf(wxControl::RemoveMnemonics(label)))
+        if (word.size() >= 3 && word.size() > longest.size())
+            longest = word;
+    return longest;
+}
+
+// The fewest edits that make the word out of some part of the text.
+inline std::size_t distanceWithin(const std::u32string& word, const std::u32string& text) {
+    std::vector<std::size_t> row(text.size() + 1, 0);
+    for (std::size_t i = 1; i <= word.size(); ++i) {
+        std::vector<std::size_t> next(text.size() + 1);
+        next[0] = i;
+        for (std::size_t j = 1; j <= text.size(); ++j)
+            next[j] = std::min(
+                {row[j] + 1, next[j - 1] + 1, row[j - 1] + (word[i - 1] == text[j - 1] ? 0 : 1)});
+        row = std::move(next);
+    }
+    return *std::min_element(row.begin(), row.end());
+}
+
+inline bool foundIn(const std::u32string& word, const std::u32string& text) {
+    return distanceWithin(word, text) * 6 <= word.size();
+}
+
+inline std::string utf8(const std::u32string& text) {
+    wxString out;
+    for (char32_t c : text)
+        out += wxUniChar(static_cast<wxUint32>(c));
+    return out.utf8_string();
+}
+
+// The picture (or a part of it) in grey and larger, as the reader reads best: contrast
+// stretched, on a border of its background (its commonest shade: a corner may be a frame line).
+inline wxImage readable(const wxImage& image, int scale) {
+    wxImage grey = image.ConvertToGreyscale();
+    unsigned char low = 255, high = 0;
+    const unsigned char* data = grey.GetData();
+    const std::size_t count = static_cast<std::size_t>(grey.GetWidth()) * grey.GetHeight();
+    for (std::size_t i = 0; i < count; ++i) {
+        low = std::min(low, data[i * 3]);
+        high = std::max(high, data[i * 3]);
+    }
+    if (high > low) {
+        unsigned char* pixels = grey.GetData();
+        for (std::size_t i = 0; i < count * 3; ++i)
+            pixels[i] = static_cast<unsigned char>((pixels[i] - low) * 255 / (high - low));
+    }
+    std::array<std::size_t, 256> shades{};
+    for (std::size_t i = 0; i < count; ++i)
+        ++shades[grey.GetData()[i * 3]];
+    const auto background =
+        static_cast<unsigned char>(std::max_element(shades.begin(), shades.end()) - shades.begin());
+    grey.Rescale(grey.GetWidth() * scale, grey.GetHeight() * scale, wxIMAGE_QUALITY_BICUBIC);
+    constexpr int kBorder = 24;
+    grey.Resize(wxSize(grey.GetWidth() + 2 * kBorder, grey.GetHeight() + 2 * kBorder),
+                wxPoint(kBorder, kBorder), background, background, background);
+    return grey;
+}
+
+// Starts tesseract on the picture file, into the file's name with .tsv for .png; on one
+// thread, so that it reads the same words on a busy machine as on an idle one.
+inline pid_t startReader(const std::string& file, int mode) {
+    return startOnPath({"tesseract", file, file.substr(0, file.size() - 4), "-l", "pol", "--psm",
+                        std::to_string(mode), "tsv"},
+                       {"OMP_THREAD_LIMIT=1"});
+}
+
+// The words tesseract read from the picture file (made by readable() at that scale), placed
+// back in the picture from which the image's part at origin was taken.
+inline std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale) {
+    std::vector<ReadWord> words;
+    std::ifstream tsv(file.substr(0, file.size() - 4) + ".tsv");
+    std::string line;
+    constexpr int kBorder = 24;
+    while (std::getline(tsv, line)) {
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            columns.push_back(field);
+        // level page block paragraph line word left top width height confidence text
+        if (columns.size() < 12 || columns[0] != "5")
+            continue;
+        const wxString text = wxString::FromUTF8(columns[11]);
+        std::u32string letters;
+        for (const std::u32string& word : wordsOf(text))
+            letters += word;
+        if (letters.empty())
+            continue;
+        const int left = (std::stoi(columns[6]) - kBorder) / scale;
+        const int top = (std::stoi(columns[7]) - kBorder) / scale;
+        const int width = std::stoi(columns[8]) / scale;
+        const int height = std::stoi(columns[9]) / scale;
+        words.push_back({letters, wxRect(origin.x + left, origin.y + top, std::max(width, 1),
+                                         std::max(height, 1))});
+    }
+    return words;
+}
+
+// The words tesseract reads in the image, read at once (see wordsRead). An empty list when it
+// cannot run; problem then says why.
+inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& origin, int scale,
+                                       int mode, const std::string& file, std::string& problem) {
+    if (!readable(image, scale).SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        problem = "cannot save " + file;
+        return {};
+    }
+    if (endOf(startReader(file, mode)) != 0) {
+        problem = "tesseract did not read " + file;
+        return {};
+    }
+    return wordsRead(file, origin, scale);
+}
+
+// A control whose text a user reads, and the part of it the window shows.
+struct ReadableControl {
+    std::string control; // described
+    std::u32string word;
+    wxRect visible; // in the picture
+};
+
+// The part of the control its holders show, in screen pixels; clipped tells whether a holder
+// that scrolls its children cuts it.
+inline wxRect visiblePart(wxWindow& control, const Scrolls& scrolls, bool& clipped) {
+    wxRect visible = control.GetScreenRect();
+    clipped = false;
+    for (wxWindow* holder = control.GetParent(); holder; holder = holder->GetParent()) {
+        const wxRect inside(holder->ClientToScreen(wxPoint(0, 0)), holder->GetClientSize());
+        if (!inside.Contains(visible) && scrollsItsChildren(*holder, scrolls))
+            clipped = true;
+        visible.Intersect(inside);
+        if (holder->IsTopLevel())
+            break;
+    }
+    return visible;
+}
+
+inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxRect& picture,
+                             std::vector<ReadableControl>& out) {
+    for (wxWindow* child : parent.GetChildren()) {
+        if (!child->IsShownOnScreen() || child->IsTopLevel())
+            continue;
+        readableControls(*child, scrolls, picture, out);
+        if (!dynamic_cast<wxStaticText*>(child) && !dynamic_cast<wxAnyButton*>(child) &&
+            !dynamic_cast<wxCheckBox*>(child) && !dynamic_cast<wxRadioButton*>(child))
+            continue;
+        const std::u32string word = longestWord(child->GetLabel());
+        if (word.empty())
+            continue;
+        bool clipped = false;
+        wxRect visible = visiblePart(*child, scrolls, clipped);
+        if (clipped || visible.IsEmpty())
+            continue;
+        visible.Intersect(picture);
+        if (visible.IsEmpty())
+            continue;
+        visible.Offset(-picture.GetTopLeft());
+        out.push_back({described(*child), word, visible});
+    }
+}
+
+// The letters read within the rectangle (a word counts when its middle is inside), in the
+// reader's order, run together.
+inline std::u32string readWithin(const std::vector<ReadWord>& words, const wxRect& where) {
+    std::vector<const ReadWord*> inside;
+    for (const ReadWord& word : words) {
+        const wxPoint middle(word.box.x + word.box.width / 2, word.box.y + word.box.height / 2);
+        if (where.Contains(middle))
+            inside.push_back(&word);
+    }
+    std::u32string text;
+    for (const ReadWord* word : inside)
+        text += word->letters;
+    return text;
+}
+
+// A window's picture and what it must show, to be read apart from the window.
+struct WindowPicture {
+    std::shared_ptr<TemporaryFolder> work;
+    std::string file;
+    wxImage image;
+    wxRect client; // the window's client area in the picture
+    std::vector<ReadableControl> controls;
+    std::string problem;
+};
+
+// The scale at which pictures are read.
+constexpr int kReadingScale = 3;
+
+// The window as it stands on the screen, taken (into the folder of pictures when one is asked
+// for, under name; else into a folder of its own) with the controls a user reads on it.
+inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
+                                 const Scrolls& scrolls) {
+    WindowPicture picture;
+    picture.work = std::make_shared<TemporaryFolder>("tavelon-reading");
+    picture.file = picturePath(window, name);
+    if (picture.file.empty())
+        picture.file = (*picture.work / "window.png").string();
+    const wxRect area = shoot(window, picture.file);
+    if (area.IsEmpty() ||
+        !picture.image.LoadFile(wxString::FromUTF8(picture.file), wxBITMAP_TYPE_PNG)) {
+        picture.problem = "no picture of the window to read";
+        return picture;
+    }
+    picture.client = wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    picture.client.Intersect(area);
+    picture.client.Offset(-area.GetTopLeft());
+    readableControls(window, scrolls, area, picture.controls);
+    return picture;
+}
+
+// The whole picture made ready for the reader, in a file; empty when there is nothing to read
+// or it cannot be saved (problem then says so).
+inline std::string readFile(WindowPicture& shown) {
+    if (!shown.problem.empty() || shown.controls.empty())
+        return {};
+    const std::string file = (*shown.work / "read.png").string();
+    if (!readable(shown.image, kReadingScale)
+             .SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
+        shown.problem = "cannot save " + file;
+        return {};
+    }
+    return file;
+}
+
+// What a user cannot read in the picture, given the words read from it whole: each control's
+// word looked for where it stands, and read again alone when the whole read missed it.
+inline Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadWord>& words) {
+    Strings faults;
+    if (!shown.problem.empty()) {
+        faults.push_back(shown.problem);
+        return faults;
+    }
+    // A word read at the control's edge stands partly outside it; the window's frame is no
+    // part of any control.
+    constexpr int kMargin = 3;
+    wxRect whole = shown.client;
+    whole.Intersect(wxRect(wxPoint(0, 0), shown.image.GetSize()));
+    std::string problem;
+    for (const ReadableControl& control : shown.controls) {
+        wxRect around = control.visible;
+        around.Inflate(kMargin);
+        around.Intersect(whole);
+        if (around.IsEmpty() || foundIn(control.word, readWithin(words, around)))
+            continue;
+        const wxImage alone = shown.image.GetSubImage(around);
+        std::u32string read;
+        bool found = false;
+        for (int mode : {7, 6}) {
+            const std::vector<ReadWord> again =
+                readWords(alone, around.GetTopLeft(), kReadingScale, mode,
+                          (*shown.work / "alone.png").string(), problem);
+            read.clear();
+            for (const ReadWord& word : again)
+                read += word.letters;
+            if ((found = foundIn(control.word, read)))
+                break;
+        }
+        if (!found)
+            faults.push_back("unread: " + control.control + ", its word '" + utf8(control.word) +
+                             "' not in what is read there, '" + utf8(read) + "'" +
+                             (problem.empty() ? "" : " (" + problem + ")"));
+    }
+    return faults;
+}
+
+// What a user cannot read in the window as it stands on the screen, read at once.
+inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
+                             const Scrolls& scrolls = {}) {
+    WindowPicture shown = takePicture(window, name, scrolls);
+    const std::string file = readFile(shown);
+    if (file.empty())
+        return pictureFaults(shown, {});
+    if (endOf(startReader(file, 11)) != 0)
+        return {"tesseract did not read " + file};
+    return pictureFaults(shown, wordsRead(file, wxPoint(0, 0), kReadingScale));
+}
+
+// The windows of a walk, each picture read by tesseract in a process of its own while the walk
+// goes on to the next window, a few at a time as the machine's cores bear; the words are looked
+// for once the walk asks for the faults. No thread: the toolkit's own waits for its child
+// processes rely on the main thread taking their signals.
+class WindowReadings {
+public:
+    WindowReadings() = default;
+    ~WindowReadings() {
+        for (Reading& reading : readings_)
+            finish(reading);
+    }
+    WindowReadings(const WindowReadings&) = delete;
+    WindowReadings& operator=(const WindowReadings&) = delete;
+
+    // The window's picture taken now and its reading started; its faults are reported under
+    // label.
+    void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
+              const Scrolls& scrolls = {}) {
+        Reading reading;
+        reading.picture = takePicture(window, name, scrolls);
+        reading.label = label;
+        reading.file = readFile(reading.picture);
+        if (!reading.file.empty()) {
+            while (running() >= kReaders)
+                finishOldest();
+            reading.reader = startReader(reading.file, 11);
+            reading.code = reading.reader > 0 ? 0 : -1;
+        }
+        readings_.push_back(std::move(reading));
+    }
+
+    // The faults of every window read so far, once all are read.
+    Strings faults() {
+        Strings all;
+        for (Reading& reading : readings_) {
+            finish(reading);
+            Strings faults;
+            if (!reading.file.empty() && reading.code != 0)
+                faults.push_back("tesseract did not read " + reading.file);
+            else if (reading.file.empty())
+                faults = pictureFaults(reading.picture, {});
+            else
+                faults = pictureFaults(reading.picture,
+                                       wordsRead(reading.file, wxPoint(0, 0), kReadingScale));
+            for (const std::string& fault : faults)
+                all.push_back(reading.label + ": " + fault);
+        }
+        readings_.clear();
+        return all;
+    }
+
+private:
+    static constexpr int kReaders = 2;
+
+    struct Reading {
+        WindowPicture picture;
+        std::string label;
+        std::string file;
+        pid_t reader = 0; // while it runs
+        int code = -1;
+    };
+
+    int running() const {
+        return static_cast<int>(std::count_if(readings_.begin(), readings_.end(),
+                                              [](const Reading& r) { return r.reader > 0; }));
+    }
+    static void finish(Reading& reading) {
+        if (reading.reader > 0)
+            reading.code = endOf(reading.reader);
+        reading.reader = 0;
+    }
+    void finishOldest() {
+        for (Reading& reading : readings_)
+            if (reading.reader > 0) {
+                finish(reading);
+                return;
+            }
+    }
+
+    std::vector<Reading> readings_;
+};
+
+} // namespace tavelon::test
