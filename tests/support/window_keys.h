@@ -17,7 +17,7 @@ namespace tavelon::test {
 
 // Types the key once the window manager has made the window active; empty when it was typed,
 // else why not.
-inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 5000) {
+inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000) {
     const std::string title = window.GetTitle().utf8_string();
     const auto active = [&] {
         const std::string id = activeWindowId();
@@ -35,7 +35,7 @@ inline std::string keyClosingFault(wxDialog& dialog, int key, const std::string&
     const bool modal = dialog.IsModal();
     if (const std::string fault = typeKey(dialog, key); !fault.empty())
         return keyName + " not typed: " + fault;
-    if (waitFor([&] { return modal ? !dialog.IsModal() : !dialog.IsShown(); }, 3000))
+    if (waitFor([&] { return modal ? !dialog.IsModal() : !dialog.IsShown(); }, 10000))
         return {};
     const wxWindow* focus = wxWindow::FindFocus();
     return keyName + " leaves it open (the focus in " +

@@ -21,6 +21,7 @@
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -33,6 +34,16 @@
 #include <vector>
 
 namespace tavelon::test {
+
+// Tool tips off for its life: a tip the resting mouse pointer raised over another window would
+// cover the text the picture is read for, and it is the pointer's, not the window's.
+class NoToolTips {
+public:
+    NoToolTips() { wxToolTip::Enable(false); }
+    ~NoToolTips() { wxToolTip::Enable(true); }
+    NoToolTips(const NoToolTips&) = delete;
+    NoToolTips& operator=(const NoToolTips&) = delete;
+};
 
 // A word a read found, where it stands in the picture (picture pixels, before scaling).
 struct ReadWord {

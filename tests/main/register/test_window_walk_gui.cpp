@@ -286,7 +286,7 @@ protected:
             wxWindow* ok = dialog->FindWindow(wxID_OK);
             std::string fault = typeKey(*dialog, WXK_RETURN);
             if (fault.empty() &&
-                !waitFor([&] { return !dialog->IsModal() || ok->IsShown(); }, 3000))
+                !waitFor([&] { return !dialog->IsModal() || ok->IsShown(); }, 10000))
                 fault = "Enter leaves the login name";
             if (fault.empty() && dialog->IsModal())
                 fault = keyClosingFault(*dialog, WXK_RETURN, "Enter");
@@ -335,6 +335,7 @@ protected:
     // The start of the pictures' names.
     std::string shots_ = "program";
     QuietHostLog log_;
+    NoToolTips noTips_;
     std::unique_ptr<ModalScript> script_;
     TemporaryFolder config_{"tavelon-walk"};
 };

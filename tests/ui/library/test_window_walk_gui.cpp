@@ -166,6 +166,7 @@ public:
     int looked = 0;
     // The pictures are read while the walk goes on.
     tavelon::test::WindowReadings readings;
+    tavelon::test::NoToolTips noTips;
 
 protected:
     void SetUp() override {

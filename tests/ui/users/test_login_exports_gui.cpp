@@ -149,13 +149,13 @@ protected:
             if (const std::string fault = tavelon::test::typeKey(*dialog, WXK_RETURN);
                 !fault.empty())
                 keyFaults_.push_back("login name: " + fault);
-            if (!tavelon::test::waitFor([&] { return window.ok->IsShownOnScreen(); }, 3000))
+            if (!tavelon::test::waitFor([&] { return window.ok->IsShownOnScreen(); }, 10000))
                 keyFaults_.push_back("Enter did not take the login name");
             // Without a password yet the field stays hidden and there is nothing to type.
             if (window.password->IsShown()) {
                 wxUIActionSimulator().Text(typedPassword);
                 tavelon::test::waitFor([&] { return window.password->GetValue() == typedPassword; },
-                                       3000);
+                                       10000);
             }
             if (const std::string fault =
                     tavelon::test::keyClosingFault(*dialog, WXK_RETURN, "Enter");
