@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,400 @@ TEST(Manual, EveryChapterIsThereUnderItsTitleWithAPicture) {
         EXPECT_NE(text.find(titles[c]), std::string::npos);
         EXPECT_GE(pictures[c], 1);
     }
+}
+
+
+// ---- The manual kept true to the program ----
+
+std::vector<std::filesystem::path> filesUnder(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& extensions) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() &&
+            std::find(extensions.begin(), extensions.end(), entry.path().extension().string()) !=
+                extensions.end())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::filesystem::path> chapterFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : filesUnder(tavelon::test::sourcePath("docs/manual"), {".html"}))
+        if (std::isdigit(static_cast<unsigned char>(file.filename().string()[0])))
+            files.push_back(file);
+    return files;
+}
+
+// Runs of white space as one space, the ends cut: the manual's lines are wrapped anywhere.
+std::string collapsed(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string withoutTags(const std::string& html) {
+    std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+    for (const auto& [entity, sign] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        for (std::size_t at = 0; (at = text.find(entity, at)) != std::string::npos;)
+            text.replace(at, entity.size(), sign);
+    }
+    return collapsed(text);
+}
+
+// A text the program shows, as its pieces around the values it puts in (printf's %s, %i, ...):
+// a quotation matches when it begins with the first piece, ends with the last and holds the
+// others in between in order.
+struct ProgramText {
+    std::vector<std::string> pieces;
+
+    bool matches(const std::string& quote) const {
+        if (pieces.size() == 1)
+            return quote == pieces[0];
+        if (quote.compare(0, pieces.front().size(), pieces.front()) != 0 ||
+            quote.size() < pieces.front().size() + pieces.back().size() ||
+            quote.compare(quote.size() - pieces.back().size(), pieces.back().size(),
+                          pieces.back()) != 0)
+            return false;
+        std::size_t at = pieces.front().size();
+        const std::size_t end = quote.size() - pieces.back().size();
+        for (std::size_t p = 1; p + 1 < pieces.size(); ++p) {
+            at = quote.find(pieces[p], at);
+            if (at == std::string::npos || at + pieces[p].size() > end)
+                return false;
+            at += pieces[p].size();
+        }
+        return true;
+    }
+};
+
+// The text as shown: mnemonic "&" dropped, white space collapsed, cut at printf's conversions.
+ProgramText programText(const std::string& raw) {
+    static const std::regex conversion("%(\\d+\\$)?[-+ #0]*\\d*(\\.\\d+)?(l|ll|z|h)?[disuxXfgc]");
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&')
+            text += raw[i++];
+        else if (raw[i] != '&')
+            text += raw[i];
+    }
+    ProgramText out;
+    std::sregex_token_iterator piece(text.begin(), text.end(), conversion, -1);
+    for (; piece != std::sregex_token_iterator(); ++piece)
+        out.pieces.push_back(collapsed(piece->str()));
+    if (out.pieces.empty())
+        out.pieces.push_back(std::string());
+    // A text ending in a value leaves an empty last piece, which any ending matches.
+    return out;
+}
+
+std::string unescapedLiteral(const std::string& body) {
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char next = body[++i];
+        out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+    return out;
+}
+
+// The string literals of a C++ source or a catalogue, neighbours joined as the compiler joins
+// them; comments and character literals skipped.
+std::vector<std::string> literalsOf(const std::string& text) {
+    std::vector<std::string> literals;
+    std::string joined;
+    bool open = false; // a literal was read and only white space or comments followed
+    std::size_t i = 0;
+    const auto flush = [&] {
+        if (open)
+            literals.push_back(joined);
+        joined.clear();
+        open = false;
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos)
+                break;
+            i += 2;
+        } else if (c == '\'') {
+            flush();
+            for (++i; i < text.size() && text[i] != '\'' && text[i] != '\n'; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            ++i;
+        } else if (c == '"') {
+            std::string body;
+            for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size())
+                    body += text[i++];
+                body += text[i];
+            }
+            ++i;
+            joined += unescapedLiteral(body);
+            open = true;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else {
+            flush();
+            ++i;
+        }
+    }
+    flush();
+    return literals;
+}
+
+// The texts of the program's sources and catalogues; the quoted names and texts of its SQL
+// scripts (its tables, column captions and shipped settings).
+void collectProgramTexts(std::vector<ProgramText>& texts) {
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"main", "ui", "Kestrel", "platform", "labels"})
+        for (const auto& file :
+             filesUnder(tavelon::test::sourcePath(folder), {".cpp", ".h", ".hpp"}))
+            files.push_back(file);
+    for (const auto& file : filesUnder(tavelon::test::sourcePath("translations"), {".po"}))
+        files.push_back(file);
+    for (const auto& file : files)
+        for (const std::string& literal : literalsOf(readFile(file)))
+            texts.push_back(programText(literal));
+    for (const auto& file : filesUnder(tavelon::test::sourcePath("db"), {".sql"})) {
+        const std::string text = readFile(file);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char quote = text[i];
+            if (quote == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+                i = std::min(text.find('\n', i), text.size());
+                continue;
+            }
+            if (quote != '\'' && quote != '"')
+                continue;
+            std::string value;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == quote && i + 1 < text.size() && text[i + 1] == quote)
+                    value += text[i++];
+                else if (text[i] == quote)
+                    break;
+                else
+                    value += text[i];
+            }
+            texts.push_back(programText(value));
+        }
+    }
+}
+
+// What the chapters mark as the program's own: quotations „…”, and names in <b> (buttons,
+// fields) and <i> (windows, pages, settings, choices). Emphasis of the manual's own is <em> or
+// <strong>, file names <tt>, keys <kbd>.
+std::vector<std::pair<std::string, std::string>> quotedTexts() {
+    static const std::regex marked("<b>([\\s\\S]*?)</b>|<i>([\\s\\S]*?)</i>|„([^”]*)”");
+    std::vector<std::pair<std::string, std::string>> quotes;
+    for (const auto& file : chapterFiles()) {
+        std::string text = readFile(file);
+        // Picture captions repeat the alt text and are the manual's own words.
+        text = std::regex_replace(text, std::regex("<br><i>[^<]*</i></p>"), "</p>");
+        for (std::sregex_iterator it(text.begin(), text.end(), marked), none; it != none; ++it) {
+            std::string inner;
+            for (int group = 1; group <= 3; ++group)
+                if ((*it)[group].matched)
+                    inner = (*it)[group].str();
+            // A quotation holding a marked name is checked through that name.
+            const std::string shown = withoutTags(inner);
+            if (!shown.empty())
+                quotes.emplace_back(file.filename().string(), shown);
+        }
+    }
+    return quotes;
+}
+
+TEST(ManualAgainstProgram, EveryQuotedTextIsOneTheProgramShows) {
+    std::vector<ProgramText> texts;
+    collectProgramTexts(texts);
+    ASSERT_GT(texts.size(), 1000u);
+    const auto quotes = quotedTexts();
+    ASSERT_GT(quotes.size(), 50u);
+    std::vector<std::string> unknown;
+    for (const auto& [chapter, quote] : quotes) {
+        // A label quoted without its colon, a command without its dots.
+        const std::vector<std::string> forms{quote, quote + ":", quote + "...", quote + "…"};
+        const bool found = std::any_of(texts.begin(), texts.end(), [&forms](const ProgramText& t) {
+            return std::any_of(forms.begin(), forms.end(),
+                               [&t](const std::string& form) { return t.matches(form); });
+        });
+        if (!found)
+            unknown.push_back(chapter + ": " + quote);
+    }
+    EXPECT_EQ(unknown, std::vector<std::string>{});
+}
+
+// The captions of a button table of the sources: the first text of each row, "&" before the
+// mnemonic.
+std::vector<std::string> captionsOf(const std::string& source, const std::string& table) {
+    const std::string text = readFile(tavelon::test::sourcePath(source));
+    const std::size_t from = text.find(table);
+    std::vector<std::string> captions;
+    if (from == std::string::npos)
+        return captions;
+    const std::size_t to = text.find("};", from);
+    const std::string block = text.substr(from, to - from);
+    static const std::regex row(R"re(\{\s*"([^"]*)")re");
+    for (std::sregex_iterator it(block.begin(), block.end(), row), none; it != none; ++it)
+        captions.push_back((*it)[1].str());
+    return captions;
+}
+
+std::string withoutMnemonic(const std::string& caption) {
+    std::string out;
+    for (const char c : caption)
+        if (c != '&')
+            out += c;
+    return out;
+}
+
+// The letter after "&", lower case (ASCII or a Polish letter in UTF-8).
+std::string mnemonicOf(const std::string& caption) {
+    const std::size_t at = caption.find('&');
+    if (at == std::string::npos || at + 1 >= caption.size())
+        return {};
+    const unsigned char c = static_cast<unsigned char>(caption[at + 1]);
+    if (c < 0x80)
+        return std::string(1, static_cast<char>(std::tolower(c)));
+    return caption.substr(at + 1, 2);
+}
+
+TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
+    // The register's bar: the library's buttons it shows, then the register's own.
+    std::vector<std::string> bar;
+    for (const std::string& caption :
+         captionsOf("Kestrel/KestrelSqlGui/dbeditorlogic.cpp", "dbEditorButtons()"))
+        if (caption == "&Filtry" || caption.find("ksport") != std::string::npos ||
+            caption == "&Historia" || caption == "D&rukuj")
+            bar.push_back(caption);
+    ASSERT_EQ(bar.size(), 4u);
+    const std::vector<std::string> own =
+        captionsOf("main/register/MainModuleUnit.cpp", "mainButtons[]");
+    ASSERT_GE(own.size(), 10u);
+    bar.insert(bar.end(), own.begin(), own.end());
+    std::map<std::string, int> sharing;
+    for (const std::string& caption : bar)
+        ++sharing[mnemonicOf(caption)];
+
+    // The chapter's table of the bar: name, keys, what it does.
+    const std::string chapter =
+        readFile(tavelon::test::sourcePath("docs/manual/01_pierwsze_uruchomienie.html"));
+    static const std::regex row("<tr><td>([^<]*)</td><td>([\\s\\S]*?)</td>");
+    static const std::regex key("<kbd>([^<]*)</kbd>");
+    std::map<std::string, std::string> keysOf;
+    for (std::sregex_iterator it(chapter.begin(), chapter.end(), row), none; it != none; ++it)
+        keysOf[(*it)[1].str()] = (*it)[2].str();
+
+    std::vector<std::string> wrong;
+    for (const std::string& caption : bar) {
+        const std::string name = withoutMnemonic(caption);
+        const auto found = keysOf.find(name);
+        if (found == keysOf.end()) {
+            wrong.push_back(name + ": not in the manual's table of the bar");
+            continue;
+        }
+        std::vector<std::string> keys;
+        for (std::sregex_iterator it(found->second.begin(), found->second.end(), key), none;
+             it != none; ++it)
+            keys.push_back((*it)[1].str());
+        const std::string letter = mnemonicOf(caption);
+        std::string expected = "Alt+" + letter;
+        if (!letter.empty() && static_cast<unsigned char>(letter[0]) < 0x80)
+            expected = "Alt+" + std::string(1, static_cast<char>(std::toupper(letter[0])));
+        // A letter two buttons share only moves the focus between them: Enter then presses.
+        const std::vector<std::string> want =
+            sharing[letter] > 1 ? std::vector<std::string>{expected, "Enter"}
+                                : std::vector<std::string>{expected};
+        if (keys != want)
+            wrong.push_back(name + ": the manual says " + ::testing::PrintToString(keys) +
+                            ", the caption \"" + caption + "\" makes it " +
+                            ::testing::PrintToString(want));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+
+    // No chapter names an Alt key elsewhere: the table is where the keys are told.
+    std::vector<std::string> elsewhere;
+    static const std::regex altKey("Alt\\+");
+    for (const auto& file : chapterFiles()) {
+        std::string text = readFile(file);
+        if (file.filename() == "01_pierwsze_uruchomienie.html")
+            text = std::regex_replace(text, std::regex("<table[\\s\\S]*?</table>"), "");
+        text = std::regex_replace(text, std::regex("<kbd>Alt\\+[^<]*</kbd> przenosi"), "");
+        if (std::regex_search(text, altKey))
+            elsewhere.push_back(file.filename().string());
+    }
+    EXPECT_EQ(elsewhere, std::vector<std::string>{});
+}
+
+// The pictures the chapters show are those scripts/draw-manual-images draws, and each is as it
+// drew it: the script records every picture's SHA-256 in images/drawn.txt.
+TEST(ManualAgainstProgram, EveryPictureIsOneTheScriptDraws) {
+    std::set<std::string> shown;
+    static const std::regex image("<img src=\"images/([^\"]+)\"");
+    for (const auto& file : chapterFiles()) {
+        const std::string text = readFile(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), image), none; it != none; ++it)
+            shown.insert((*it)[1].str());
+    }
+    ASSERT_GE(shown.size(), 20u);
+
+    std::set<std::string> drawn;
+    const std::string script = readFile(tavelon::test::sourcePath("scripts/draw-manual-images"));
+    const std::size_t from = script.find("pictures=(");
+    ASSERT_NE(from, std::string::npos);
+    const std::string list = script.substr(from, script.find(')', from) - from);
+    static const std::regex entry("\"\\S+ (\\S+)\"");
+    for (std::sregex_iterator it(list.begin(), list.end(), entry), none; it != none; ++it)
+        drawn.insert((*it)[1].str() + ".png");
+    EXPECT_EQ(shown, drawn) << "the chapters' pictures and the script's";
+
+    std::set<std::string> stored;
+    for (const auto& file : filesUnder(tavelon::test::sourcePath("docs/manual/images"), {".png"}))
+        stored.insert(file.filename().string());
+    EXPECT_EQ(stored, drawn) << "the pictures in docs/manual/images and the script's";
+
+    // sha256sum's own lines: "<sum>  <name>".
+    const std::filesystem::path record = tavelon::test::sourcePath("docs/manual/images/drawn.txt");
+    ASSERT_TRUE(std::filesystem::is_regular_file(record)) << "the script records what it drew";
+    std::map<std::string, std::string> recorded;
+    std::stringstream lines(readFile(record));
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream fields(line);
+        std::string sum, name;
+        if (fields >> sum >> name)
+            recorded[name] = sum;
+    }
+    std::vector<std::string> changed;
+    for (const std::string& name : stored) {
+        const std::string now = output(
+            "sha256sum " + quoted(tavelon::test::sourcePath("docs/manual/images/" + name)));
+        if (!recorded.count(name) || now.substr(0, recorded[name].size()) != recorded[name] ||
+            recorded[name].size() != 64)
+            changed.push_back(name);
+    }
+    EXPECT_EQ(changed, std::vector<std::string>{}) << "pictures not as the script drew them";
 }
 
 } // namespace

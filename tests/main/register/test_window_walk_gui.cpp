@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/toolkit_warnings.h"
@@ -35,11 +36,13 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -219,6 +222,22 @@ protected:
     static void SetUpTestSuite() {
         LibraryHostTest::SetUpTestSuite();
         loadSampleData();
+        // The manual's pictures show the data as a user first meets it: scripts/run moves the
+        // sample's dates to the recent past and books the months since, and so does this run.
+        if (std::getenv("TAVELON_WALK_AS_RUN"))
+            moveSampleToToday();
+    }
+
+    static void moveSampleToToday() {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(sourcePath("db/sample_today")))
+            if (entry.path().extension() == ".sql")
+                loadScript(entry.path().string());
+        ::setenv("PGDATABASE", databaseName().c_str(), 1);
+        const pid_t pid = startProgram(
+            {(tavelon::platform::programFolder() / "tavelon_catch_up").string(), "Administrator"});
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(exitCode(pid), 0) << "the sample's months were not booked";
     }
 
     std::filesystem::path libraryPath() const override {
@@ -670,6 +689,11 @@ const std::vector<Road> roads = {
     {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 
+// A title with its years as "yyyy": the stocktake is named after the year its data is in.
+std::string withoutYears(const std::string& title) {
+    return std::regex_replace(title, std::regex("\\b20[0-9][0-9]\\b"), "yyyy");
+}
+
 // One program run for each road, so that a window left open by one road cannot hide the next.
 TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
     for (const Road& road : roads) {
@@ -681,7 +705,11 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         EXPECT_TRUE(ran_) << "the register never showed its rows";
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
         for (const std::string& title : road.reaches)
-            EXPECT_NE(std::find(looked.begin(), looked.end(), title), looked.end())
+            EXPECT_NE(std::find_if(looked.begin(), looked.end(),
+                                   [&title](const std::string& seen) {
+                                       return withoutYears(seen) == withoutYears(title);
+                                   }),
+                      looked.end())
                 << title << " never came up; seen: " << ::testing::PrintToString(looked)
                 << "; boxes: " << ::testing::PrintToString(boxesShown());
         EXPECT_EQ(faults, Strings{});
