@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -111,6 +112,17 @@ TEST(Manual, EveryChapterIsThereUnderItsTitleWithAPicture) {
     }
 }
 
+// The PDF's own title, which viewers show and list, is the manual's, not its first chapter's.
+TEST(Manual, ThePdfIsTitledAsTheManual) {
+    const std::string titlePage = readFile(tavelon::test::sourcePath("docs/manual/title.html"));
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(titlePage, found, std::regex("<title>([^<]*)</title>")));
+    const std::string info =
+        output("pdfinfo -enc UTF-8 " + quoted(tavelon::test::builtFile("Tavelon.pdf")));
+    std::smatch title;
+    ASSERT_TRUE(std::regex_search(info, title, std::regex("Title:\\s*([^\\n]*)"))) << info;
+    EXPECT_EQ(title[1].str(), found[1].str());
+}
 
 // ---- The manual kept true to the program ----
 
@@ -169,7 +181,29 @@ std::string withoutTags(const std::string& html) {
 struct ProgramText {
     std::vector<std::string> pieces;
 
-    bool matches(const std::string& quote) const {
+    // A value the program puts in double quotes of its own ("kolumna \"%s\"") names one of its
+    // tables, columns or values, or a file by its path: an example must use a real one.
+    // Most of a quotation must be the program's own words, not the values put in; a value that
+    // is itself a text of the program (isOwn) counts as its words.
+    bool matches(const std::string& quote, const std::set<std::string>& names,
+                 const std::function<bool(const std::string&)>& isOwn = {}) const {
+        std::size_t own = 0;
+        for (const std::string& piece : pieces)
+            own += piece.size();
+        if (own == 0)
+            return false;
+        std::vector<std::string> values;
+        if (!fits(quote, names, values))
+            return false;
+        for (const std::string& value : values)
+            if (2 * own < quote.size() && isOwn && isOwn(value))
+                own += value.size();
+        return 2 * own >= quote.size();
+    }
+
+private:
+    bool fits(const std::string& quote, const std::set<std::string>& names,
+              std::vector<std::string>& values) const {
         if (pieces.size() == 1)
             return quote == pieces[0];
         if (quote.compare(0, pieces.front().size(), pieces.front()) != 0 ||
@@ -179,11 +213,18 @@ struct ProgramText {
             return false;
         std::size_t at = pieces.front().size();
         const std::size_t end = quote.size() - pieces.back().size();
-        for (std::size_t p = 1; p + 1 < pieces.size(); ++p) {
-            at = quote.find(pieces[p], at);
-            if (at == std::string::npos || at + pieces[p].size() > end)
+        for (std::size_t p = 1; p < pieces.size(); ++p) {
+            const std::size_t next = p + 1 < pieces.size() ? quote.find(pieces[p], at) : end;
+            if (next == std::string::npos || next < at || next + pieces[p].size() > quote.size() ||
+                (p + 1 < pieces.size() && next + pieces[p].size() > end))
                 return false;
-            at += pieces[p].size();
+            const std::string value = quote.substr(at, next - at);
+            const bool named = !pieces[p - 1].empty() && pieces[p - 1].back() == '"' &&
+                               !pieces[p].empty() && pieces[p].front() == '"';
+            if (named && !value.starts_with("/") && !names.count(value))
+                return false;
+            values.push_back(value);
+            at = next + pieces[p].size();
         }
         return true;
     }
@@ -201,10 +242,13 @@ ProgramText programText(const std::string& raw) {
     }
     ProgramText out;
     std::sregex_token_iterator piece(text.begin(), text.end(), conversion, -1);
+    // Runs of white space become one space; only the ends of the whole text are cut.
     for (; piece != std::sregex_token_iterator(); ++piece)
-        out.pieces.push_back(collapsed(piece->str()));
+        out.pieces.push_back(std::regex_replace(piece->str(), std::regex("\\s+"), " "));
     if (out.pieces.empty())
         out.pieces.push_back(std::string());
+    out.pieces.front() = std::regex_replace(out.pieces.front(), std::regex("^ "), "");
+    out.pieces.back() = std::regex_replace(out.pieces.back(), std::regex(" $"), "");
     // A text ending in a value leaves an empty last piece, which any ending matches.
     return out;
 }
@@ -275,7 +319,7 @@ std::vector<std::string> literalsOf(const std::string& text) {
 
 // The texts of the program's sources and catalogues; the quoted names and texts of its SQL
 // scripts (its tables, column captions and shipped settings).
-void collectProgramTexts(std::vector<ProgramText>& texts) {
+void collectProgramTexts(std::vector<ProgramText>& texts, std::set<std::string>& names) {
     std::vector<std::filesystem::path> files;
     for (const char* folder : {"main", "ui", "Kestrel", "platform", "labels"})
         for (const auto& file :
@@ -305,6 +349,7 @@ void collectProgramTexts(std::vector<ProgramText>& texts) {
                 else
                     value += text[i];
             }
+            names.insert(value);
             texts.push_back(programText(value));
         }
     }
@@ -336,7 +381,8 @@ std::vector<std::pair<std::string, std::string>> quotedTexts() {
 
 TEST(ManualAgainstProgram, EveryQuotedTextIsOneTheProgramShows) {
     std::vector<ProgramText> texts;
-    collectProgramTexts(texts);
+    std::set<std::string> names;
+    collectProgramTexts(texts, names);
     ASSERT_GT(texts.size(), 1000u);
     const auto quotes = quotedTexts();
     ASSERT_GT(quotes.size(), 50u);
@@ -344,9 +390,14 @@ TEST(ManualAgainstProgram, EveryQuotedTextIsOneTheProgramShows) {
     for (const auto& [chapter, quote] : quotes) {
         // A label quoted without its colon, a command without its dots.
         const std::vector<std::string> forms{quote, quote + ":", quote + "...", quote + "…"};
-        const bool found = std::any_of(texts.begin(), texts.end(), [&forms](const ProgramText& t) {
-            return std::any_of(forms.begin(), forms.end(),
-                               [&t](const std::string& form) { return t.matches(form); });
+        const auto isOwn = [&texts, &names](const std::string& value) {
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const ProgramText& t) { return t.matches(value, names); });
+        };
+        const bool found = std::any_of(texts.begin(), texts.end(), [&](const ProgramText& t) {
+            return std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+                return t.matches(form, names, isOwn);
+            });
         });
         if (!found)
             unknown.push_back(chapter + ": " + quote);
@@ -432,9 +483,9 @@ TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
         if (!letter.empty() && static_cast<unsigned char>(letter[0]) < 0x80)
             expected = "Alt+" + std::string(1, static_cast<char>(std::toupper(letter[0])));
         // A letter two buttons share only moves the focus between them: Enter then presses.
-        const std::vector<std::string> want =
-            sharing[letter] > 1 ? std::vector<std::string>{expected, "Enter"}
-                                : std::vector<std::string>{expected};
+        const std::vector<std::string> want = sharing[letter] > 1
+                                                  ? std::vector<std::string>{expected, "Enter"}
+                                                  : std::vector<std::string>{expected};
         if (keys != want)
             wrong.push_back(name + ": the manual says " + ::testing::PrintToString(keys) +
                             ", the caption \"" + caption + "\" makes it " +
@@ -496,8 +547,8 @@ TEST(ManualAgainstProgram, EveryPictureIsOneTheScriptDraws) {
     }
     std::vector<std::string> changed;
     for (const std::string& name : stored) {
-        const std::string now = output(
-            "sha256sum " + quoted(tavelon::test::sourcePath("docs/manual/images/" + name)));
+        const std::string now =
+            output("sha256sum " + quoted(tavelon::test::sourcePath("docs/manual/images/" + name)));
         if (!recorded.count(name) || now.substr(0, recorded[name].size()) != recorded[name] ||
             recorded[name].size() != 64)
             changed.push_back(name);

@@ -229,8 +229,7 @@ protected:
     }
 
     static void moveSampleToToday() {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(sourcePath("db/sample_today")))
+        for (const auto& entry : std::filesystem::directory_iterator(sourcePath("db/sample_today")))
             if (entry.path().extension() == ".sql")
                 loadScript(entry.path().string());
         ::setenv("PGDATABASE", databaseName().c_str(), 1);

@@ -342,7 +342,6 @@ TEST_F(UserDialogs, AGroupModifyOffersNoGroupBelowIt) {
                                               "Obok|Group|Środek", "Środek|Group|Dół1"}));
 }
 
-
 // However long a label, every field of the new user's form starts in one line, right of every
 // label, and no label is cut.
 TEST_F(UserDialogs, TheFieldsOfANewUserStartInOneLine) {
@@ -367,7 +366,8 @@ TEST_F(UserDialogs, TheFieldsOfANewUserStartInOneLine) {
     });
     EXPECT_EQ(result, wxID_CANCEL);
     ASSERT_EQ(lefts.size(), 6u);
-    EXPECT_EQ(std::count(lefts.begin(), lefts.end(), lefts[0]), 6) << ::testing::PrintToString(lefts);
+    EXPECT_EQ(std::count(lefts.begin(), lefts.end(), lefts[0]), 6)
+        << ::testing::PrintToString(lefts);
     EXPECT_LT(rightmostLabel, lefts[0]);
     EXPECT_EQ(cut, Strings{});
 }
