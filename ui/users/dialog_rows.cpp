@@ -41,7 +41,11 @@ void lineUpDialogLabels(wxBoxSizer* column) {
         if (!spacer->IsSpacer() || !label)
             continue;
         spacers.push_back(spacer);
-        widest = std::max(widest, label->GetBestSize().x);
+        // Before the dialog is on screen the toolkit may still measure the plain font: the bold
+        // text's own extent, with the couple of pixels a label draws around it, is the floor.
+        constexpr int labelMargin = 2;
+        widest = std::max({widest, label->GetBestSize().x,
+                           label->GetTextExtent(label->GetLabel()).x + labelMargin});
     }
     for (wxSizerItem* spacer : spacers)
         spacer->AssignSpacer(widest, 0);
