@@ -41,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -229,9 +230,20 @@ protected:
     }
 
     static void moveSampleToToday() {
+        // In the order of their names, as scripts/run loads them.
+        std::vector<std::filesystem::path> scripts;
         for (const auto& entry : std::filesystem::directory_iterator(sourcePath("db/sample_today")))
             if (entry.path().extension() == ".sql")
-                loadScript(entry.path().string());
+                scripts.push_back(entry.path());
+        std::sort(scripts.begin(), scripts.end());
+        // Each is one DO block, its ";" inside its body: run whole, not split at line ends.
+        tavelon::odbc::Connection connection(environment());
+        connection.connect(connectionString());
+        for (const auto& script : scripts) {
+            std::ifstream in(script, std::ios::binary);
+            connection.execute(
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
         ::setenv("PGDATABASE", databaseName().c_str(), 1);
         const pid_t pid = startProgram(
             {(tavelon::platform::programFolder() / "tavelon_catch_up").string(), "Administrator"});
