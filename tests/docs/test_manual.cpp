@@ -429,18 +429,10 @@ std::string withoutMnemonic(const std::string& caption) {
     return out;
 }
 
-// The letter after "&", lower case (ASCII or a Polish letter in UTF-8).
-std::string mnemonicOf(const std::string& caption) {
-    const std::size_t at = caption.find('&');
-    if (at == std::string::npos || at + 1 >= caption.size())
-        return {};
-    const unsigned char c = static_cast<unsigned char>(caption[at + 1]);
-    if (c < 0x80)
-        return std::string(1, static_cast<char>(std::tolower(c)));
-    return caption.substr(at + 1, 2);
-}
-
-TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
+// Every button of the register's bar is in the chapter's table under the name it shows. Alt and
+// a caption's letter press none of them (the register's GUI test types them): no chapter names
+// an Alt key.
+TEST(ManualAgainstProgram, EveryButtonOfTheRegistersBarIsInTheTableAndNoAltKeyIsNamed) {
     // The register's bar: the library's buttons it shows, then the register's own.
     std::vector<std::string> bar;
     for (const std::string& caption :
@@ -453,58 +445,25 @@ TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
         captionsOf("main/register/MainModuleUnit.cpp", "mainButtons[]");
     ASSERT_GE(own.size(), 10u);
     bar.insert(bar.end(), own.begin(), own.end());
-    std::map<std::string, int> sharing;
-    for (const std::string& caption : bar)
-        ++sharing[mnemonicOf(caption)];
 
-    // The chapter's table of the bar: name, keys, what it does.
+    // The chapter's table of the bar: name, what it does.
     const std::string chapter =
         readFile(tavelon::test::sourcePath("docs/manual/01_pierwsze_uruchomienie.html"));
-    static const std::regex row("<tr><td>([^<]*)</td><td>([\\s\\S]*?)</td>");
-    static const std::regex key("<kbd>([^<]*)</kbd>");
-    std::map<std::string, std::string> keysOf;
+    static const std::regex row("<tr><td>([^<]*)</td>");
+    std::vector<std::string> table;
     for (std::sregex_iterator it(chapter.begin(), chapter.end(), row), none; it != none; ++it)
-        keysOf[(*it)[1].str()] = (*it)[2].str();
+        table.push_back((*it)[1].str());
+    std::vector<std::string> names;
+    for (const std::string& caption : bar)
+        names.push_back(withoutMnemonic(caption));
+    EXPECT_EQ(table, names);
 
-    std::vector<std::string> wrong;
-    for (const std::string& caption : bar) {
-        const std::string name = withoutMnemonic(caption);
-        const auto found = keysOf.find(name);
-        if (found == keysOf.end()) {
-            wrong.push_back(name + ": not in the manual's table of the bar");
-            continue;
-        }
-        std::vector<std::string> keys;
-        for (std::sregex_iterator it(found->second.begin(), found->second.end(), key), none;
-             it != none; ++it)
-            keys.push_back((*it)[1].str());
-        const std::string letter = mnemonicOf(caption);
-        std::string expected = "Alt+" + letter;
-        if (!letter.empty() && static_cast<unsigned char>(letter[0]) < 0x80)
-            expected = "Alt+" + std::string(1, static_cast<char>(std::toupper(letter[0])));
-        // A letter two buttons share only moves the focus between them: Enter then presses.
-        const std::vector<std::string> want = sharing[letter] > 1
-                                                  ? std::vector<std::string>{expected, "Enter"}
-                                                  : std::vector<std::string>{expected};
-        if (keys != want)
-            wrong.push_back(name + ": the manual says " + ::testing::PrintToString(keys) +
-                            ", the caption \"" + caption + "\" makes it " +
-                            ::testing::PrintToString(want));
-    }
-    EXPECT_EQ(wrong, std::vector<std::string>{});
-
-    // No chapter names an Alt key elsewhere: the table is where the keys are told.
-    std::vector<std::string> elsewhere;
+    std::vector<std::string> naming;
     static const std::regex altKey("Alt\\+");
-    for (const auto& file : chapterFiles()) {
-        std::string text = readFile(file);
-        if (file.filename() == "01_pierwsze_uruchomienie.html")
-            text = std::regex_replace(text, std::regex("<table[\\s\\S]*?</table>"), "");
-        text = std::regex_replace(text, std::regex("<kbd>Alt\\+[^<]*</kbd> przenosi"), "");
-        if (std::regex_search(text, altKey))
-            elsewhere.push_back(file.filename().string());
-    }
-    EXPECT_EQ(elsewhere, std::vector<std::string>{});
+    for (const auto& file : chapterFiles())
+        if (std::regex_search(readFile(file), altKey))
+            naming.push_back(file.filename().string());
+    EXPECT_EQ(naming, std::vector<std::string>{});
 }
 
 // The pictures the chapters show are those scripts/draw-manual-images draws, and each is as it

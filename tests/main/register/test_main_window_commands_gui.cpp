@@ -32,11 +32,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,6 +64,16 @@ TASToolbarButton* findButton(wxWindow& window, const std::string& caption) {
             return found;
     }
     return nullptr;
+}
+
+// Every shown button of the window's bar, in the order of creation.
+void shownButtons(wxWindow& window, std::vector<TASToolbarButton*>& found) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* button = dynamic_cast<TASToolbarButton*>(child);
+            button && button->IsShownOnScreen() && !button->Separator())
+            found.push_back(button);
+        shownButtons(*child, found);
+    }
 }
 
 // Enters the text in the named field of the shown form through its control.
@@ -333,6 +348,77 @@ TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) 
     click("Ko&munikacja");
     EXPECT_TRUE(showsItem("2001"));
     ASSERT_TRUE(database_->execQuery("DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2001"));
+}
+
+// What Alt and a letter of a bar button's caption do, typed on the keyboard in the register on
+// the screen with the focus in its table, as a user starts: the manual tells it. Today no such
+// key presses a button or moves the focus to one, whether one button or two have the letter.
+// The buttons' presses are caught before their commands run.
+TEST_F(MainWindowCommands, AltAndALetterOfTheBarPressesNoButton) {
+    TDbEditorForm& form = *module_->TavelonDb->form();
+    form.Show();
+    form.Raise();
+    ASSERT_TRUE(waitUntilPlaced(form));
+    ASSERT_TRUE(waitFor([&form] { return form.IsActive(); }));
+
+    std::vector<TASToolbarButton*> bar;
+    shownButtons(form, bar);
+    std::map<char, Lines> sharing; // letter -> captions, in the bar's order
+    std::map<std::string, wxButton*> faces;
+    Lines pressed;
+    for (TASToolbarButton* button : bar) {
+        const std::string caption = button->Caption();
+        const std::size_t at = caption.find('&');
+        ASSERT_TRUE(at != std::string::npos && at + 1 < caption.size()) << caption;
+        const unsigned char letter = static_cast<unsigned char>(caption[at + 1]);
+        ASSERT_LT(letter, 0x80) << caption << ": a letter the simulator cannot type";
+        sharing[static_cast<char>(std::tolower(letter))].push_back(caption);
+        faces[caption] = &button->Face();
+        button->Face().Bind(wxEVT_BUTTON,
+                            [&pressed, caption](wxCommandEvent&) { pressed.push_back(caption); });
+    }
+    // The bar the manual describes, with its three shared letters.
+    ASSERT_GE(bar.size(), 17u);
+    EXPECT_EQ(sharing['e'], (Lines{"&Edycja", "Wydruk &Etykiet"}));
+    EXPECT_EQ(sharing['k'], (Lines{"E&ksport / Import", "&Księgowość"}));
+    EXPECT_EQ(sharing['o'], (Lines{"D&okumenty", "&O Programie"}));
+
+    const auto focused = [&faces]() -> std::string {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const auto& [caption, face] : faces)
+            if (face == focus)
+                return caption;
+        return "the table";
+    };
+    wxWindow* grid = form.grid().GetGridWindow();
+    grid->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() && focused() == "the table"; }));
+    // The keys reach the window: its own key handler sees each of them.
+    Lines reached;
+    form.Bind(wxEVT_CHAR_HOOK, [&reached](wxKeyEvent& event) {
+        if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() != WXK_ALT)
+            reached.push_back(std::string(1, static_cast<char>(event.GetKeyCode())));
+        event.Skip();
+    });
+    wxUIActionSimulator keys;
+    Lines sent, where;
+    for (const auto& [letter, captions] : sharing) {
+        // Twice: a second press of a shared letter would move on to its second button.
+        for (int press = 0; press < 2; ++press) {
+            keys.Char(letter, wxMOD_ALT);
+            sent.push_back(std::string(1, static_cast<char>(std::toupper(letter))));
+            waitFor([&] { return reached.size() == sent.size(); }, 5000);
+            pumpEvents();
+            where.push_back(std::string("Alt+") + letter + ": " + focused());
+        }
+    }
+    EXPECT_EQ(reached, sent);
+    EXPECT_EQ(pressed, Lines{});
+    EXPECT_EQ(std::count_if(where.begin(), where.end(),
+                            [](const std::string& w) { return !w.ends_with(": the table"); }),
+              0)
+        << ::testing::PrintToString(where);
+    EXPECT_EQ(dialogCalls(), Lines{});
 }
 
 } // namespace
