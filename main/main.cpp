@@ -1,12 +1,9 @@
 // The program tavelon: the toolkit started, the framework's message boxes installed, and the
 // start-up sequence run with the command line.
 
-#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/Tavelon.h"
-#include "main/register/program_log.h"
 #include "main/register/tavelon_app.h"
-#include "platform/prompter.h"
 #include "platform/wx/toolkit_assertions.h"
 
 #include <wx/init.h>
@@ -28,14 +25,10 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
-        tavelon::kestrel::TASMessageBoxPrompter prompter;
-        tavelon::platform::ScopedPrompter installed(prompter);
-        // Errors shown in the program's box when they happen; every record in the debug log.
-        tavelon::assets::ProgramLog log;
         tavelon::assets::StartupOptions options;
         options.arguments.assign(argv, argv + argc);
         options.accountingDialog = tavelon::accounting::calcsDialogFactory();
-        code = tavelon::assets::runTavelon(options);
+        code = tavelon::assets::runProgram(options);
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -1,5 +1,7 @@
 #include "platform/logged_statement.h"
 
+#include "platform/sql_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -28,17 +30,7 @@ bool statementWordCharacter(char c) {
 
 // One past the closing quote of the span quoted from i; the text's end when it never closes.
 std::size_t quotedSpanEnd(std::string_view sql, std::size_t i, char quote, bool backslashes) {
-    for (std::size_t k = i + 1; k < sql.size(); ++k) {
-        if (backslashes && sql[k] == '\\') {
-            ++k;
-        } else if (sql[k] == quote) {
-            if (k + 1 < sql.size() && sql[k + 1] == quote)
-                ++k;
-            else
-                return k + 1;
-        }
-    }
-    return sql.size();
+    return std::min(quotedTextEnd(sql, i, quote, backslashes), sql.size());
 }
 
 std::string upperAsciiWord(std::string_view text) {
@@ -64,19 +56,7 @@ std::vector<Token> statementTokens(std::string_view sql) {
             i = end == std::string_view::npos ? n : end;
             out.push_back({Kind::Blank, start, i, {}});
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (sql.compare(i, 2, "/*") == 0) {
-                    ++depth;
-                    i += 2;
-                } else if (sql.compare(i, 2, "*/") == 0) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
+            i = std::min(blockCommentEnd(sql, i), n);
             out.push_back({Kind::Blank, start, i, {}});
         } else if (c == '\'') {
             i = quotedSpanEnd(sql, i, '\'', false);

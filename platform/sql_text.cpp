@@ -100,9 +100,9 @@ bool tagStart(char c) {
     return std::isalpha(u) || c == '_' || u >= 0x80;
 }
 
-// The end (one past the closing quote) of a quoted piece starting at i; npos when it never
-// ends. Doubled quotes stay inside; with backslashes, a backslash keeps the next character.
-std::size_t quotedEnd(std::string_view sql, std::size_t i, char quote, bool backslashes) {
+} // namespace
+
+std::size_t quotedTextEnd(std::string_view sql, std::size_t i, char quote, bool backslashes) {
     for (std::size_t k = i + 1; k < sql.size(); ++k) {
         if (backslashes && sql[k] == '\\') {
             ++k;
@@ -116,7 +116,23 @@ std::size_t quotedEnd(std::string_view sql, std::size_t i, char quote, bool back
     return std::string_view::npos;
 }
 
-} // namespace
+std::size_t blockCommentEnd(std::string_view sql, std::size_t i) {
+    int depth = 1;
+    i += 2;
+    while (i < sql.size()) {
+        if (sql.compare(i, 2, "/*") == 0) {
+            ++depth;
+            i += 2;
+        } else if (sql.compare(i, 2, "*/") == 0) {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 bool singleStatement(std::string_view sql) {
     std::size_t i = 0;
@@ -130,26 +146,14 @@ bool singleStatement(std::string_view sql) {
             // E'...' (also e'...'), the E standing alone, takes backslash escapes.
             const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
                                  !(i > 1 && identifierCharacter(sql[i - 2]));
-            i = quotedEnd(sql, i, '\'', escapes);
+            i = quotedTextEnd(sql, i, '\'', escapes);
         } else if (c == '"') {
-            i = quotedEnd(sql, i, '"', false);
+            i = quotedTextEnd(sql, i, '"', false);
         } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
             i = sql.find('\n', i);
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (sql.compare(i, 2, "/*") == 0) {
-                    ++depth;
-                    i += 2;
-                } else if (sql.compare(i, 2, "*/") == 0) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            if (depth > 0)
+            i = blockCommentEnd(sql, i);
+            if (i == std::string_view::npos)
                 return true; // an unfinished comment: the server refuses the text
         } else if (c == '$' && !afterWord) {
             // $tag$...$tag$, the tag empty or a name; $1 is a parameter.

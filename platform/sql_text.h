@@ -5,6 +5,7 @@
 
 #include "platform/utf8_text.h"
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,15 @@ std::string numberConstant(double value, int decimals, NonFiniteNumbers form,
 // Reads a number written with "." or "," as decimal separator, after optional leading blanks
 // and "+". With whole set, nothing may follow the number; otherwise what follows is ignored.
 std::optional<double> readNumber(std::string_view text, bool whole = true);
+
+// One past the closing quote of the piece quoted from i (sql[i] is the quote); npos when it
+// never closes. A doubled quote stays inside; with backslashes, a backslash keeps the next
+// character (PostgreSQL's E'...').
+std::size_t quotedTextEnd(std::string_view sql, std::size_t i, char quote, bool backslashes);
+
+// One past the end of the block comment opened at i ("/*"), nested comments included; npos
+// when it never closes.
+std::size_t blockCommentEnd(std::string_view sql, std::size_t i);
 
 // Whether the text is at most one statement: no ";" outside quoted text, quoted names,
 // comments (nested ones included) and dollar-quoted text, read as PostgreSQL reads them with

@@ -405,7 +405,16 @@ void TPropertiesDialogForm::showRows(int rows) {
     const wxSize client = GetClientSize();
     const int frame = GetSize().y - client.y;
     const int screen = wxDisplay(this).GetClientArea().height - frame;
-    SetClientSize(client.x, std::min(screen, client.y + wanted - panelArea_->GetClientSize().y));
+    // From the area's own measures: while the window manager is still sizing the window its
+    // client size may be an older one than the area's, and the difference of the two would
+    // shrink the window to its title bar.
+    const wxSize area = panelArea_->GetSize();
+    const int border = area.y - panelArea_->GetClientSize().y;
+    const int strips = std::max(0, client.y - area.y);
+    const int height = std::min(screen, strips + border + wanted);
+    // Never smaller: a late size from the window manager cannot fold the form to its title.
+    SetMinClientSize(wxSize(GetMinClientSize().x, height));
+    SetClientSize(client.x, height);
     Realign();
 }
 
@@ -446,6 +455,9 @@ void TPropertiesDialogForm::fitPanelsNow() {
         const wxRect screen = wxDisplay(this).GetClientArea();
         SetSize(std::min(screen.width, GetSize().x + missing), GetSize().y);
     }
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int needed = width + std::max(scrollBar, 0) + ButtonBar().GetSize().x;
+    SetMinClientSize(wxSize(std::min(needed, screen.width), GetMinClientSize().y));
     Realign();
     panelArea_->Realign();
 }

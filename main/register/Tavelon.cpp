@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/itranslation.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
@@ -14,10 +15,12 @@
 #include "main/register/MainModuleUnit.h"
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
+#include "main/register/program_log.h"
 #include "main/register/window_state.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/modal_focus.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 
@@ -239,6 +242,14 @@ int runTavelon(const StartupOptions& options) {
     } catch (const std::exception& e) {
         showFatalErrorBox(e.what());
     }
+}
+
+int runProgram(const StartupOptions& options) {
+    kestrel::TASMessageBoxPrompter prompter;
+    const platform::ScopedPrompter installed(prompter);
+    const ProgramLog log;
+    const platform::ModalFocusReturn focusReturn;
+    return runTavelon(options);
 }
 
 } // namespace tavelon::assets

@@ -32,4 +32,9 @@ struct StartupOptions {
 // writes none.
 int runTavelon(const StartupOptions& options);
 
+// Runs the program as its main does: the library's message boxes as the prompter, the toolkit's
+// log shown in them when something goes wrong and written to the debug log, and the keyboard
+// given back to the window under each modal window that closes.
+int runProgram(const StartupOptions& options);
+
 } // namespace tavelon::assets

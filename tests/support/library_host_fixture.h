@@ -46,6 +46,10 @@ public:
     std::size_t stepsLeft() const { return steps_.size(); }
 
     std::vector<wxString> boxes;
+    // The program's own message boxes, where it has them: the text one shows (none for any
+    // other window) and how a user answers it once read. Every one comes on screen.
+    std::function<std::optional<wxString>(wxDialog&)> programBoxText;
+    std::function<void(wxDialog&)> answerProgramBox;
     // How many of the next message boxes come on screen, to be closed once the user could read
     // them, rather than answered unseen.
     int boxesShown = 0;
@@ -57,6 +61,15 @@ protected:
         // A box on screen passes the hook twice (its own class and the dialog's): once is its.
         if (dialog == shownBox_)
             return wxID_NONE;
+        if (programBoxText) {
+            if (std::optional<wxString> text = programBoxText(*dialog)) {
+                boxes.push_back(*text);
+                if (boxesShown > 0)
+                    --boxesShown;
+                shownBox_ = dialog;
+                return showBox(dialog);
+            }
+        }
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back(box->GetMessage());
             if (boxesShown <= 0)
@@ -134,6 +147,9 @@ private:
                 if (*seen == 0)
                     timedOut = true;
                 own->Stop();
+                if (target->IsModal() && answerProgramBox && programBoxText &&
+                    programBoxText(*target))
+                    answerProgramBox(*target);
                 if (target->IsModal())
                     target->EndModal(wxID_OK);
             }

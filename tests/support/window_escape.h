@@ -1,10 +1,11 @@
 #pragma once
 
-// Escape as a user presses it on a dialog: the key goes to the control holding the focus and
-// rises to its window, as the toolkit sends it. A dialog that offers a way out (a Cancel or
-// Close button, "Anuluj" or "Zamknij") must close on Escape.
+// Escape as a user presses it on a dialog: typed through the X server into the active window. A
+// dialog that offers a way out (a Cancel or Close button, "Anuluj" or "Zamknij") must close on
+// Escape.
 
 #include "tests/support/window_controls.h"
+#include "tests/support/window_keys.h"
 #include "tests/support/window_look.h"
 
 #include <wx/anybutton.h>
@@ -41,28 +42,10 @@ inline bool offersWayOut(wxWindow& window) {
     return false;
 }
 
-// Escape typed into the window: to the control that holds the focus when it lies in the
-// window, else to the window. Returns where it went.
-inline wxWindow& typeEscape(wxTopLevelWindow& window) {
-    wxWindow* target = &window;
-    if (wxWindow* focus = wxWindow::FindFocus(); focus && wxGetTopLevelParent(focus) == &window)
-        target = focus;
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = WXK_ESCAPE;
-    event.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(event);
-    return *target;
-}
-
-// Presses Escape on the dialog; empty when it closed (left its modal loop, or was hidden when
-// shown without one), else what is wrong. A dialog Escape left open is left as it was.
+// Presses Escape on the dialog as a user does; empty when it closed, else what is wrong. A
+// dialog Escape left open is left as it was.
 inline std::string escapeFault(wxDialog& dialog) {
-    const bool modal = dialog.IsModal();
-    wxWindow& typedInto = typeEscape(dialog);
-    processPending();
-    if (modal ? !dialog.IsModal() : !dialog.IsShown())
-        return {};
-    return "Escape leaves it open (typed into " + described(typedInto) + ")";
+    return keyClosingFault(dialog, WXK_ESCAPE, "Escape");
 }
 
 } // namespace tavelon::test

@@ -45,17 +45,28 @@ inline std::vector<std::string> stackedTitles() {
     return titles;
 }
 
-// The title of the window the window manager has made active (the one that takes the keys);
-// empty without one.
-inline std::string activeTitle() {
+// The id of the window the window manager has made active (the one that takes the keys), as
+// xprop writes it; empty without one.
+inline std::string activeWindowId() {
     const std::string active = xpropOutput("-root _NET_ACTIVE_WINDOW");
     std::smatch id;
     if (!std::regex_search(active, id, std::regex("0x[0-9a-fA-F]+")) || id.str() == "0x0")
         return {};
-    const std::string title = xpropOutput("-id " + id.str() + " _NET_WM_NAME");
+    return id.str();
+}
+
+// The title of the window with that id.
+inline std::string windowTitle(const std::string& id) {
+    const std::string title = xpropOutput("-id " + id + " _NET_WM_NAME");
     std::smatch found;
     return std::regex_search(title, found, std::regex(R"re(= "(.*)"\s*$)re")) ? found[1].str()
                                                                               : std::string();
+}
+
+// The title of the active window; empty without one.
+inline std::string activeTitle() {
+    const std::string id = activeWindowId();
+    return id.empty() ? std::string() : windowTitle(id);
 }
 
 // Whether the window titled upper stands above the one titled lower (the highest of each title).

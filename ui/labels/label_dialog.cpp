@@ -131,7 +131,8 @@ void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
             ReportDialog report(owner, 0);
             report.SetTitle(fromUtf8("Wydruk etykiet"));
             report.setShowSysPrintDialog(sysPrintDialog);
-            report.setPageHeader(report.pageHeader() + ", " + reportSignature());
+            // Nothing is printed on the stock outside the labels: no page header line.
+            report.setPageHeader(wxString());
             // A sheet must meet its stock: never printed at another scale.
             report.setPrintScaling(PrintScaling::none);
             report.setPage(page);

@@ -4,6 +4,7 @@
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
 #include "ui/reports/print_fit.h"
+#include "ui/reports/printed_table_columns.h"
 #include "ui/reports/web_page_pdf.h"
 #include "ui/reports/web_view_guard.h"
 
@@ -130,15 +131,18 @@ HtmlBrowser_web::PrintedPages HtmlBrowser_web::printedPages() {
         double height = 0;
         paperSizeMm(d_->printData, width, height);
         // Label sheets keep their own size, upright; any other page is turned and drawn
-        // smaller as far as its width needs, never cut.
+        // smaller as far as its width needs and its text stays readable, never cut: tables
+        // wider still go on in groups of columns.
         if (d_->scaling == PrintScaling::shrinkToFit) {
             const double margins = 2 * ReportPageMargins::marginMm;
-            printed.fit = choosePrintFit(webPageNeededWidthMm(*d_->webView, width - margins),
-                                         width - margins, height - margins);
+            const double needed = webPageNeededWidthMm(*d_->webView, width - margins);
+            printed.fit = chooseReadablePrintFit(needed, width - margins, height - margins,
+                                                 webPageSmallestTextPoints(*d_->webView));
             if (printed.fit.landscape)
                 std::swap(width, height);
         }
-        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling, printed.fit.scale))
+        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling, printed.fit.scale,
+                            printed.fit.splitColumns))
             printed.pages = PdfDocument::load(path.utf8_string());
         if (wxFileExists(path))
             wxRemoveFile(path);

@@ -13,4 +13,17 @@ PrintFit choosePrintFit(double neededWidth, double portraitWidth, double landsca
     return {turn, std::min(1.0, width / neededWidth)};
 }
 
+PrintFit chooseReadablePrintFit(double neededWidth, double portraitWidth, double landscapeWidth,
+                                double smallestTextPoints) {
+    PrintFit fit = choosePrintFit(neededWidth, portraitWidth, landscapeWidth);
+    if (!(smallestTextPoints > 0))
+        return fit;
+    const double readable = std::min(1.0, smallestReadablePoints / smallestTextPoints);
+    if (fit.scale < readable) {
+        fit.scale = readable;
+        fit.splitColumns = true;
+    }
+    return fit;
+}
+
 } // namespace tavelon::ui

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace tavelon::ui {
@@ -100,6 +101,23 @@ wxString completeHtmlDocument(const wxString& page) {
         text.insert(start, "<body>");
     }
     return doctype + text;
+}
+
+std::filesystem::path reportSavePath(const std::filesystem::path& path) {
+    if (!path.has_filename())
+        return path;
+    const std::string extension = path.extension().string();
+    const bool own = std::any_of(extension.begin(), extension.end(), [](unsigned char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    });
+    if (own && extension.find(' ') == std::string::npos)
+        return path;
+    std::filesystem::path withExtension = path;
+    // A name ending in a dot has only that dot to lose.
+    if (extension == ".")
+        withExtension.replace_extension();
+    withExtension += ".html";
+    return withExtension;
 }
 
 std::filesystem::path reportSaveFolder(const std::filesystem::path& remembered,

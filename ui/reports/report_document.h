@@ -15,6 +15,11 @@ namespace tavelon::ui {
 // is, but for what is missing.
 wxString completeHtmlDocument(const wxString& page);
 
+// The file a report is saved to when the user chose path: with ".html" added when its name has
+// no extension of its own, as desktop file dialogs do. An extension holds a letter: the digits
+// after a dot ("Raport 31.12.2024") are part of the name.
+std::filesystem::path reportSavePath(const std::filesystem::path& path);
+
 // The first of the folders that exists: the one remembered from the last save, the user's
 // documents folder, the home folder.
 std::filesystem::path reportSaveFolder(const std::filesystem::path& remembered,

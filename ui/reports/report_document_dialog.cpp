@@ -177,8 +177,12 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
                          wxString(), _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);
     if (chooser.ShowModal() != wxID_OK)
         return;
-    const wxString path = chooser.GetPath();
-    if (path.empty() || (wxFileExists(path) && !replaceExisting(path)))
+    if (chooser.GetPath().empty())
+        return;
+    // A name typed without an extension becomes an internet page's.
+    const wxString path = wxString::FromUTF8(
+        reportSavePath(std::filesystem::path(chooser.GetPath().utf8_string())).string());
+    if (wxFileExists(path) && !replaceExisting(path))
         return;
     // A complete document in UTF-8, without a byte-order mark, that a browser shows as the
     // window did.

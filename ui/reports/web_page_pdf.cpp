@@ -1,6 +1,7 @@
 #include "ui/reports/web_page_pdf.h"
 
 #include "ui/reports/pdf_printout.h"
+#include "ui/reports/printed_table_columns.h"
 #include "ui/reports/printed_table_headers.h"
 
 #include <gtk/gtk.h>
@@ -128,7 +129,7 @@ double webPageNeededWidthMm(wxWebView& view, double widthMm) {
 }
 
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
-                     double paperHeightMm, PrintScaling scaling, double scale) {
+                     double paperHeightMm, PrintScaling scaling, double scale, bool splitColumns) {
     if (!(scale > 0) || scale > 1 || scaling == PrintScaling::none)
         scale = 1;
     auto* webView = static_cast<WebKitWebView*>(view.GetNativeBackend());
@@ -167,12 +168,16 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     const double contentWidthMm = paperWidthMm - 2 * ReportPageMargins::marginMm;
     const double contentHeightMm =
         paperHeightMm - 2 * ReportPageMargins::marginMm - ReportPageMargins::headerBandMm;
-    // Splitting tables may widen the page, which the engine then prints smaller.
+    // Splitting tables may widen the page, which the engine then prints smaller. Tables too
+    // wide for the page go in groups of columns first, which are then split into pages.
+    const double layoutWidthPx = contentWidthMm * cssPixelsPerMm / scale;
+    std::optional<SplitTableColumns> columns;
     std::optional<RepeatedTableHeaders> headers;
     std::optional<ClippedToPageWidth> clipped;
+    if (scaling == PrintScaling::shrinkToFit && splitColumns)
+        columns.emplace(view, layoutWidthPx);
     if (scaling == PrintScaling::shrinkToFit)
-        headers.emplace(view, PrintedPageArea{contentWidthMm * cssPixelsPerMm / scale,
-                                              contentHeightMm / contentWidthMm});
+        headers.emplace(view, PrintedPageArea{layoutWidthPx, contentHeightMm / contentWidthMm});
     else
         clipped.emplace(view, static_cast<int>(std::floor(contentWidthMm * cssPixelsPerMm)));
 

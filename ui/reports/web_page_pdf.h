@@ -23,10 +23,12 @@ constexpr double webPdfEnlargement = 96.0 / 72.0 / 1.25;
 // the engine to finish writing, the program's windows taking no input meanwhile. False when the
 // engine fails or does not finish in time.
 // Shrinking to fit, scale (1 or less) draws the page smaller: it is laid out that much wider,
-// so that it fits the paper once the printout draws it at scale / webPdfEnlargement.
+// so that it fits the paper once the printout draws it at scale / webPdfEnlargement. With
+// splitColumns, tables still wider than that are printed in groups of columns
+// (printed_table_columns.h).
 bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
                      double paperHeightMm, PrintScaling scaling = PrintScaling::shrinkToFit,
-                     double scale = 1.0);
+                     double scale = 1.0, bool splitColumns = false);
 
 // The width in millimetres on paper that the page the view shows needs, laid out as printed on
 // a printable width of widthMm: widthMm when it fits, more when something in it cannot be made

@@ -82,8 +82,10 @@ void LoginDialog::showStep(bool passwordStep) {
     passwordPanel_->Show(passwordStep);
     SetDefaultItem(passwordStep ? okButton_ : firstOkButton_);
     Layout();
+    // Under the warning of a missing password the field is hidden: the keys go to OK, not to
+    // a field that is not on the screen.
     if (passwordStep)
-        passwordText_->SetFocus();
+        (passwordText_->IsShown() ? static_cast<wxWindow*>(passwordText_) : okButton_)->SetFocus();
     else
         loginCombo_->SetFocus();
 }

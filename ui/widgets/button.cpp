@@ -3,7 +3,10 @@
 #include "ui/widgets/button_faces.h"
 #include "ui/widgets/mnemonic_label.h"
 
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 
 namespace tavelon::ui {
 
@@ -21,11 +24,11 @@ Button::Button(wxWindow* parent, int id, const wxString& label, const wxBitmap& 
     prepareBitmaps(size);
     if (size == wxDefaultSize)
         SetSize(normalImage_.GetSize());
-    // Alt and the mnemonic anywhere in the window press the button; the window's accelerator
-    // table stays its owner's. The binding ends with the button.
-    if (mnemonicKey(label_.ToStdWstring()) != 0)
-        if (wxWindow* top = wxGetTopLevelParent(this))
-            top->Bind(wxEVT_CHAR_HOOK, &Button::onCharHook, this);
+    // Alt and the mnemonic anywhere in the window press the button, and Enter presses the
+    // window's default one; the window's accelerator table stays its owner's. The binding ends
+    // with the button.
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        top->Bind(wxEVT_CHAR_HOOK, &Button::onCharHook, this);
 }
 
 void Button::prepareBitmaps(const wxSize& size) {
@@ -59,7 +62,49 @@ wxSize Button::DoGetBestSize() const {
     return wxSize(fitted.width, fitted.height);
 }
 
+namespace {
+
+// Whether the control with the focus takes Enter itself: a button (pressed by it), a text of
+// many lines, a list or tree (which open their item), or a control that asks for every key (a
+// grid) or for Enter.
+bool keepsEnter(const wxWindow* focus) {
+    if (!focus)
+        return false;
+    if (dynamic_cast<const wxAnyButton*>(focus))
+        return true;
+    if (focus->HasFlag(wxWANTS_CHARS) ||
+        (dynamic_cast<const wxTextEntry*>(focus) && focus->HasFlag(wxTE_PROCESS_ENTER)))
+        return true;
+    const auto* text = dynamic_cast<const wxTextCtrl*>(focus);
+    return (text && text->IsMultiLine()) || dynamic_cast<const wxListCtrl*>(focus) ||
+           dynamic_cast<const wxTreeCtrl*>(focus);
+}
+
+} // namespace
+
+bool Button::isDefaultOf(const wxWindow& top) const {
+    const auto* window = dynamic_cast<const wxTopLevelWindow*>(&top);
+    if (!window)
+        return false;
+    // The one the window names, else its OK.
+    const wxWindow* named = window->GetDefaultItem();
+    return named ? named == this : GetId() == wxID_OK;
+}
+
 void Button::onCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE) {
+        const wxWindow* top = wxGetTopLevelParent(this);
+        if (!top || !isDefaultOf(*top) || !IsEnabled() || !IsShownOnScreen() ||
+            keepsEnter(wxWindow::FindFocus())) {
+            event.Skip();
+            return;
+        }
+        wxCommandEvent click(wxEVT_BUTTON, GetId());
+        click.SetEventObject(this);
+        ProcessWindowEvent(click);
+        return;
+    }
     const wxChar pressed = event.GetUnicodeKey() != WXK_NONE
                                ? event.GetUnicodeKey()
                                : static_cast<wxChar>(event.GetKeyCode());

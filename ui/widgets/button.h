@@ -33,6 +33,8 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // Whether Enter in the window presses this button.
+    bool isDefaultOf(const wxWindow& top) const;
     void onCharHook(wxKeyEvent& event);
 
     wxBitmap bitmap_;

@@ -7,6 +7,7 @@
 // with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
 
+#include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASScrollArea.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
@@ -21,6 +22,7 @@
 #include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_escape.h"
+#include "tests/support/window_keys.h"
 #include "tests/support/window_look.h"
 #include "tests/support/window_stacking.h"
 
@@ -161,8 +163,15 @@ public:
                 ADD_FAILURE() << "no choice " << index;
                 return false;
             }
+            // Chosen as a click chooses: the focus goes with it.
+            radios[index]->SetFocus();
             radios[index]->SetValue(true);
-            clickButton(&dialog, wxID_OK);
+            // Enter presses OK, as in any dialog.
+            if (const std::string fault = keyClosingFault(dialog, WXK_RETURN, "Enter");
+                !fault.empty()) {
+                ADD_FAILURE() << nameOf(dialog) << ": " << fault;
+                clickButton(&dialog, wxID_OK);
+            }
             return true;
         };
     }
@@ -279,28 +288,55 @@ protected:
             if (!stackedAbove(dialog->GetTitle(), wxString::FromUTF8("Rejestr Tavelon")))
                 faults.push_back(login + ": below the register at the start, in " +
                                  ::testing::PrintToString(stackedTitles()));
+            // Enter takes the login name, then the password, as the user types it.
             wxWindow* ok = dialog->FindWindow(wxID_OK);
-            for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
-                if (button->GetId() != wxID_OK)
-                    clickButton(button);
-            clickButton(ok);
+            std::string fault = typeKey(*dialog, WXK_RETURN);
+            if (fault.empty() &&
+                !waitFor([&] { return !dialog->IsModal() || ok->IsShown(); }, 3000))
+                fault = "Enter leaves the login name";
+            if (fault.empty() && dialog->IsModal())
+                fault = keyClosingFault(*dialog, WXK_RETURN, "Enter");
+            if (!fault.empty()) {
+                faults.push_back(login + ": " + fault);
+                for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+                    if (button->GetId() != wxID_OK && dialog->IsModal())
+                        clickButton(button);
+                if (dialog->IsModal())
+                    clickButton(ok);
+            }
         });
+        // The program's own boxes come on screen, and are answered as a user answers them, by
+        // Enter.
+        script_->programBoxText = [](wxDialog& dialog) -> std::optional<wxString> {
+            if (auto* box = dynamic_cast<tavelon::kestrel::TASMessageBoxForm*>(&dialog))
+                return box->Label->GetLabel();
+            return std::nullopt;
+        };
+        script_->answerProgramBox = [](wxDialog& box) { pressKey(box, WXK_RETURN); };
         WhenMainWindowReady driver([&](TDbEditorForm& form) {
             register_ = &form;
             road(form);
+            boxesAtRoadEnd_ = script_->boxes.size();
             ran_ = true;
         });
         StartupOptions options;
         options.arguments = {"tavelon", "--obchod"};
         options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         options.windowStateFile = config_ / "main_window";
-        const int code = runTavelon(options);
+        boxesAtRoadEnd_ = 0;
+        const int code = runProgram(options);
         register_ = nullptr;
         processPending();
+        // Nothing kept for the end: a box at the close tells of what went before too late.
+        if (ran_)
+            for (std::size_t i = boxesAtRoadEnd_; i < script_->boxes.size(); ++i)
+                faults.push_back("a box only when the program closed: " +
+                                 script_->boxes[i].utf8_string());
         return code;
     }
 
     bool ran_ = false;
+    std::size_t boxesAtRoadEnd_ = 0;
     TDbEditorForm* register_ = nullptr;
     // The start of the pictures' names.
     std::string shots_ = "program";
@@ -335,28 +371,31 @@ void operationForms(ProgramRun& walk, TDbEditorForm& form) {
     }
 }
 
-// The next modal window is closed by Escape, as a user closes any dialog.
-bool escapeCloses(ProgramRun& walk, const std::function<void()>& open) {
-    bool closed = false;
-    walk.then([&closed](wxDialog& window) {
-        pressKey(window, WXK_ESCAPE);
-        closed = !window.IsModal();
+// The next modal window closed by Escape, as a user closes any dialog: empty when it closed,
+// else what is wrong.
+std::string escapeClosing(ProgramRun& walk, const std::function<void()>& open) {
+    std::string fault = "never shown";
+    walk.then([&fault](wxDialog& window) {
+        fault = escapeFault(window);
+        if (window.IsModal())
+            window.EndModal(wxID_CANCEL);
         return true;
     });
     open();
     processPending();
-    return closed;
+    return fault;
 }
 
 void accounting(ProgramRun& walk, TDbEditorForm& form) {
-    EXPECT_TRUE(escapeCloses(walk, [&] { walk.press(form, "&Księgowość"); }))
-        << "Escape did not close the accounting window";
+    EXPECT_EQ(escapeClosing(walk, [&] { walk.press(form, "&Księgowość"); }), "")
+        << "the accounting window";
 }
 
 void history(ProgramRun& walk, TDbEditorForm& form) {
-    EXPECT_TRUE(escapeCloses(walk, [&] {
-        clickButton(&form.button(tavelon::kestrel::dbbHistory).Face());
-    })) << "Escape did not close the history window";
+    EXPECT_EQ(escapeClosing(
+                  walk, [&] { clickButton(&form.button(tavelon::kestrel::dbbHistory).Face()); }),
+              "")
+        << "the history window";
 }
 
 void filter(ProgramRun& walk, TDbEditorForm& form) {
@@ -472,8 +511,15 @@ void rights(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "Pr&awa");
 }
 
+// The About box, left by Escape, then by Enter.
 void about(ProgramRun& walk, TDbEditorForm& form) {
     walk.then();
+    walk.press(form, "&O Programie");
+    walk.then([](wxDialog& box) {
+        if (const std::string fault = keyClosingFault(box, WXK_RETURN, "Enter"); !fault.empty())
+            ADD_FAILURE() << "About: " << fault;
+        return !box.IsModal();
+    });
     walk.press(form, "&O Programie");
 }
 
@@ -619,16 +665,19 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
 // of one column) and its export/import window open: a file of one new department imported and
 // the box that says so closed. The export/import window then closes itself; the windows still
 // open must stay above the register, each above the one it was opened from.
-void importRun(ProgramRun& walk, TDbEditorForm& form) {
+// A text file of one line imported into the departments from the settings' table editor, as a
+// user does it; answers the texts of the boxes shown while the import window was still open.
+Strings importDepartment(ProgramRun& walk, TDbEditorForm& form, const std::string& line) {
     const std::filesystem::path file = walk.folder() / "wydzialy.txt";
-    std::ofstream(file) << "Kadry i płace\n";
-    walk.then([&walk, &file, &form](wxDialog& settings) {
+    std::ofstream(file) << line << "\n";
+    Strings shownAtOnce;
+    walk.then([&](wxDialog& settings) {
         // The picker left by Escape first, then a table chosen.
         walk.then();
         pressCaption(settings, "Edycja tabel pomocniczych");
         walk.then(pickTable("Wydzialy"));
-        walk.then([&walk, &file, &settings, &form](wxDialog& editor) {
-            walk.then([&walk, &file](wxDialog& exchange) {
+        walk.then([&](wxDialog& editor) {
+            walk.then([&](wxDialog& exchange) {
                 const auto books = controlsOf<wxNotebook>(&exchange);
                 auto* source =
                     dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("importFile", &exchange));
@@ -639,9 +688,15 @@ void importRun(ProgramRun& walk, TDbEditorForm& form) {
                 }
                 books[0]->SetSelection(1);
                 source->SetValue(wxString::FromUTF8(file.string()));
+                const std::size_t before = walk.boxesShown().size();
                 walk.showBoxes(1);
                 clickButton(start);
-                return true;
+                // What the import has to say comes on screen at once, over its window.
+                waitFor([&] { return walk.boxesShown().size() > before; }, 1000);
+                const Strings boxes = walk.boxesShown();
+                shownAtOnce.assign(boxes.begin() + static_cast<std::ptrdiff_t>(before),
+                                   boxes.end());
+                return false;
             });
             pressTool(editor, "Eksport / Import");
             settle(300);
@@ -653,13 +708,28 @@ void importRun(ProgramRun& walk, TDbEditorForm& form) {
         return false;
     });
     walk.press(form, "Us&tawienia");
-    const Strings boxes = walk.boxesShown();
-    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Dane zaimportowano pomyślnie - 1 rekord"),
-              boxes.end())
-        << ::testing::PrintToString(boxes);
+    return shownAtOnce;
+}
+
+void importRun(ProgramRun& walk, TDbEditorForm& form) {
+    const Strings boxes = importDepartment(walk, form, "Kadry i płace");
+    EXPECT_EQ(boxes, Strings{"Dane zaimportowano pomyślnie - 1 rekord"});
     const std::vector<std::string> rows = walk.tableRows("Wydzialy");
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Kadry i płace"), rows.end())
         << ::testing::PrintToString(rows);
+}
+
+// A name longer than the column holds: nothing stored, and the user told so at once, in the
+// program's box, not in the toolkit's log window when the program closes.
+void refusedImport(ProgramRun& walk, TDbEditorForm& form) {
+    const std::string tooLong(41, 'W');
+    const Strings boxes = importDepartment(walk, form, tooLong);
+    EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.find("pomyślnie"), std::string::npos) << box;
+    const std::vector<std::string> rows = walk.tableRows("Wydzialy");
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), tooLong), rows.end());
+    std::cout << "refusal shown: " << ::testing::PrintToString(boxes) << std::endl;
 }
 
 // Every road to a window.
@@ -698,6 +768,9 @@ const std::vector<Road> roads = {
     {"Communication", communication, {"Komunikacja z urządzeniem przenośnym"}},
     {"Settings", settings, {"Ustawienia programu", "Wybierz tabelę"}},
     {"Import", importRun, {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
+    {"RefusedImport",
+     refusedImport,
+     {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 
 // A title with its years as "yyyy": the stocktake is named after the year its data is in.

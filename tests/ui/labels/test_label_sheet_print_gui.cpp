@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 using tavelon::test::clickButton;
@@ -43,6 +44,65 @@ using tavelon::ui::ReportDialog;
 namespace {
 
 constexpr double tolerance = 0.2;
+
+// How far inside a label's outer edges its printed text keeps: the frame's line is 0.26 mm.
+constexpr double textMarginMm = 0.45;
+
+// A word of the PDF's text, its box in millimetres from the page's top left corner.
+struct PrintedWord {
+    int page = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+};
+
+std::vector<PrintedWord> printedWords(const std::filesystem::path& pdf) {
+    const std::string boxes = tavelon::test::popplerOutput("pdftotext", {"-bbox"}, pdf);
+    static const std::regex item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                 "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    constexpr double mm = 25.4 / 72;
+    std::vector<PrintedWord> words;
+    int page = 0;
+    for (std::sregex_iterator i(boxes.begin(), boxes.end(), item), end; i != end; ++i) {
+        if (!(*i)[1].matched) {
+            ++page;
+            continue;
+        }
+        words.push_back({page, std::stod((*i)[1].str()) * mm, std::stod((*i)[2].str()) * mm,
+                         std::stod((*i)[3].str()) * mm, std::stod((*i)[4].str()) * mm,
+                         (*i)[5].str()});
+    }
+    return words;
+}
+
+// Nothing printed outside the labels: every word of the PDF lies inside a label's frame, clear
+// of its line; and each label's human-readable code is printed inside it.
+void expectEverythingInsideTheLabels(const std::filesystem::path& pdf, const PrintedSheet& sheet) {
+    const std::vector<PrintedWord> words = printedWords(pdf);
+    EXPECT_FALSE(words.empty());
+    std::vector<bool> captioned(sheet.labels.size(), false);
+    for (const PrintedWord& word : words) {
+        bool inside = false;
+        for (std::size_t i = 0; i < sheet.labels.size(); ++i) {
+            const PrintedLabel& label = sheet.labels[i];
+            if (label.page != word.page || word.left < label.left || word.top < label.top ||
+                word.right > label.left + label.width || word.bottom > label.top + label.height)
+                continue;
+            inside = true;
+            EXPECT_GE(word.left - label.left, textMarginMm) << word.text;
+            EXPECT_GE(word.top - label.top, textMarginMm) << word.text;
+            EXPECT_GE(label.left + label.width - word.right, textMarginMm) << word.text;
+            EXPECT_GE(label.top + label.height - word.bottom, textMarginMm)
+                << word.text << " on label " << i + 1;
+            if (word.text == label.code)
+                captioned[i] = true;
+        }
+        EXPECT_TRUE(inside) << "\"" << word.text << "\" on page " << word.page << " at "
+                            << word.left << ", " << word.top << " mm lies outside every label";
+    }
+    for (std::size_t i = 0; i < sheet.labels.size(); ++i)
+        EXPECT_TRUE(captioned[i]) << "label " << i + 1 << " does not show its code "
+                                  << sheet.labels[i].code;
+}
 
 // The dialog's three runs, in the order of its radio buttons.
 enum LabelRun { singleItem = 0, viewItems = 1, singleLocation = 2 };
@@ -239,8 +299,11 @@ TEST_F(LabelSheetPrintTest, EveryPrintedLabelScansAndMeetsItsStock) {
         const auto pdf = printLabels(c.name, viewItems, viewOf(c.labels), 7);
         for (const int dpi : {300, 600}) {
             SCOPED_TRACE(std::to_string(dpi) + " dpi");
-            expectSheet(readPrintedSheet(pdf, dpi, c.layout.width, c.layout.height, folder_.path()),
-                        c.layout, codesOf(c.labels), c.pages);
+            const PrintedSheet sheet =
+                readPrintedSheet(pdf, dpi, c.layout.width, c.layout.height, folder_.path());
+            expectSheet(sheet, c.layout, codesOf(c.labels), c.pages);
+            if (dpi == 300)
+                expectEverythingInsideTheLabels(pdf, sheet);
         }
     }
 }
@@ -273,8 +336,11 @@ TEST_F(LabelSheetPrintTest, ALocationLabelScansAsItsBuildingAndRoom) {
     const auto pdf = printLabels("location", singleLocation, "", 7);
     for (const int dpi : {300, 600}) {
         SCOPED_TRACE(std::to_string(dpi) + " dpi");
-        expectSheet(readPrintedSheet(pdf, dpi, layout.width, layout.height, folder_.path()), layout,
-                    {"plB1/P12"}, 1);
+        const PrintedSheet sheet =
+            readPrintedSheet(pdf, dpi, layout.width, layout.height, folder_.path());
+        expectSheet(sheet, layout, {"plB1/P12"}, 1);
+        if (dpi == 300)
+            expectEverythingInsideTheLabels(pdf, sheet);
     }
 }
 
@@ -301,6 +367,7 @@ TEST_F(DemonstrationLabelsTest, EveryItemsLabelScansOnSheetsOfTheStock) {
     const PrintedSheet sheet =
         readPrintedSheet(pdf, 300, layout.width, layout.height, folder_.path());
     expectSheet(sheet, layout, codes, 3);
+    expectEverythingInsideTheLabels(pdf, sheet);
     // What the closing note reports.
     double widest = 0;
     double highest = 0;

@@ -10,6 +10,7 @@
 using tavelon::test::TemporaryFolder;
 using tavelon::ui::completeHtmlDocument;
 using tavelon::ui::reportSaveFolder;
+using tavelon::ui::reportSavePath;
 
 namespace {
 
@@ -84,4 +85,26 @@ TEST(ReportDocument, TheSaveFolderIsTheFirstThatExists) {
     std::filesystem::create_directory(remembered);
     EXPECT_EQ(reportSaveFolder(remembered, documents, home), remembered);
     EXPECT_EQ(reportSaveFolder({}, folder / "brak", home), home);
+}
+
+// A name typed without an extension is saved as an internet page; one the user gave with an
+// extension is kept as given.
+TEST(ReportDocument, ANameWithoutAnExtensionIsSavedAsHtml) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/home/ksiegowa/raport", "/home/ksiegowa/raport.html"},
+        {"/home/ksiegowa/raport.html", "/home/ksiegowa/raport.html"},
+        {"/home/ksiegowa/raport.htm", "/home/ksiegowa/raport.htm"},
+        {"/home/ksiegowa/raport.HTML", "/home/ksiegowa/raport.HTML"},
+        {"/home/ksiegowa/zestawienie.txt", "/home/ksiegowa/zestawienie.txt"},
+        {"/home/ksiegowa/Środki trwałe", "/home/ksiegowa/Środki trwałe.html"},
+        {"/home/ksiegowa/Raport 31.12.2024", "/home/ksiegowa/Raport 31.12.2024.html"},
+        {"/home/ksiegowa/raport.wersja 2", "/home/ksiegowa/raport.wersja 2.html"},
+        {"/home/ksiegowa/.raport", "/home/ksiegowa/.raport.html"},
+        {"/home/ksiegowa/raport.", "/home/ksiegowa/raport.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reportSavePath(c.chosen).string(), c.saved) << c.chosen;
 }

@@ -294,6 +294,50 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     }
 }
 
+// A name typed without an extension is saved as an internet page, as desktop file dialogs
+// save it, and the question before replacing a file names the file that would be replaced; a
+// name the user gave with an extension is kept.
+TEST(ReportWindow, ANameTypedWithoutAnExtensionIsSavedAsAnInternetPage) {
+    TemporaryFolder folder("tavelon-report");
+    { std::ofstream(folder / "stary.html", std::ios::binary) << "stary raport"; }
+    const std::string page = "<html><body>Zażółć</body></html>";
+    Window window;
+    window->setPage(u8(page));
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"zestawienie", "zestawienie.html"},
+        {"Raport 31.12.2024", "Raport 31.12.2024.html"},
+        {"inny.htm", "inny.htm"},
+        {"notatka.txt", "notatka.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        {
+            Answers answers;
+            answers.add(saveAs(folder / c.typed));
+            window.click(ReportDialog::saveId);
+        }
+        EXPECT_NE(readFile(folder / c.saved).find("Zażółć"), std::string::npos);
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(std::filesystem::exists(folder / c.typed));
+        }
+    }
+    std::vector<std::string> questions;
+    {
+        Answers answers;
+        answers.add(saveAs(folder / "stary"));
+        answers.add(answerBox(wxID_NO, questions));
+        window.click(ReportDialog::saveId);
+    }
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find((folder / "stary.html").string()), std::string::npos)
+        << questions[0];
+    EXPECT_EQ(readFile(folder / "stary.html"), "stary raport");
+    EXPECT_FALSE(std::filesystem::exists(folder / "stary"));
+}
+
 namespace {
 
 // What python3's HTML parser reads in a saved file: the character set it declares (the bytes

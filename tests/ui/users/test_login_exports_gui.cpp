@@ -4,6 +4,7 @@
 #include "tests/support/library_host_fixture.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
+#include "tests/support/window_keys.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <wx/combobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +139,32 @@ protected:
             clickButton(window.ok);
         });
     }
+    // One attempt as typed at the keyboard: Enter takes the login offered, the password is
+    // typed into the field that then holds the focus, and Enter takes it. Notes what the keys
+    // left undone.
+    void typedAttempt(const char* typedPassword) {
+        script_.add([this, typedPassword](wxDialog* dialog) {
+            LoginWindow window(dialog);
+            ASSERT_TRUE(window.complete());
+            if (const std::string fault = tavelon::test::typeKey(*dialog, WXK_RETURN);
+                !fault.empty())
+                keyFaults_.push_back("login name: " + fault);
+            if (!tavelon::test::waitFor([&] { return window.ok->IsShownOnScreen(); }, 3000))
+                keyFaults_.push_back("Enter did not take the login name");
+            // Without a password yet the field stays hidden and there is nothing to type.
+            if (window.password->IsShown()) {
+                wxUIActionSimulator().Text(typedPassword);
+                tavelon::test::waitFor([&] { return window.password->GetValue() == typedPassword; },
+                                       3000);
+            }
+            if (const std::string fault =
+                    tavelon::test::keyClosingFault(*dialog, WXK_RETURN, "Enter");
+                !fault.empty())
+                keyFaults_.push_back("password: " + fault);
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        });
+    }
     void closeWindow() {
         script_.add([this](wxDialog* dialog) {
             seen_.push_back({});
@@ -159,6 +187,7 @@ protected:
     tavelon::test::QuietHostLog log_;
     tavelon::test::ModalScript script_;
     std::vector<Seen> seen_;
+    Strings keyFaults_;
     char name_[loginBufferSize] = {};
     char password_[loginBufferSize] = {};
     bool dropped_ = false;
@@ -247,6 +276,29 @@ TEST_F(LoginInHost, ARightPasswordAtTheThirdAttempt) {
     EXPECT_EQ(incorrectBoxes(), 2);
     EXPECT_STREQ(name_, "Administrator");
     EXPECT_STREQ(password_, "start");
+    stop();
+}
+
+// The whole login at the keyboard, keys typed through the X server into the active window.
+TEST_F(LoginInHost, EnterTakesTheLoginNameThenThePassword) {
+    db().execute("INSERT INTO \"_SETTINGS\" VALUES ('Users', 'InitialAdministratorPassword', "
+                 "'start')");
+    start();
+    typedAttempt("start");
+    EXPECT_EQ(login(), 1);
+    EXPECT_EQ(keyFaults_, Strings{});
+    EXPECT_STREQ(name_, "Administrator");
+    EXPECT_STREQ(password_, "start");
+    stop();
+}
+
+// The first start at the keyboard: no password to type under the warning, Enter goes on.
+TEST_F(LoginInHost, EnterPassesTheWarningOfTheFirstStart) {
+    start();
+    typedAttempt("");
+    EXPECT_EQ(login(), 1);
+    EXPECT_EQ(keyFaults_, Strings{});
+    EXPECT_STREQ(name_, "Administrator");
     stop();
 }
 
