@@ -429,10 +429,28 @@ std::string withoutMnemonic(const std::string& caption) {
     return out;
 }
 
-// Every button of the register's bar is in the chapter's table under the name it shows. Alt and
-// a caption's letter press none of them (the register's GUI test types them): no chapter names
-// an Alt key.
-TEST(ManualAgainstProgram, EveryButtonOfTheRegistersBarIsInTheTableAndNoAltKeyIsNamed) {
+// The letter after the first lone "&", upper case (ASCII; a Polish letter in UTF-8 as it is).
+std::string mnemonicOf(const std::string& caption) {
+    for (std::size_t at = 0; at + 1 < caption.size(); ++at) {
+        if (caption[at] != '&')
+            continue;
+        if (caption[at + 1] == '&') {
+            ++at;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(caption[at + 1]);
+        if (c < 0x80)
+            return std::string(1, static_cast<char>(std::toupper(c)));
+        return caption.substr(at + 1, 2);
+    }
+    return {};
+}
+
+// Every button of the register's bar is in the chapter's table under the name it shows, with
+// the keys its caption gives it: Alt and the marked letter, which presses the button when no
+// other shown button marks it and otherwise only moves the focus, Enter then pressing. No other
+// chapter names an Alt key.
+TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
     // The register's bar: the library's buttons it shows, then the register's own.
     std::vector<std::string> bar;
     for (const std::string& caption :
@@ -445,25 +463,68 @@ TEST(ManualAgainstProgram, EveryButtonOfTheRegistersBarIsInTheTableAndNoAltKeyIs
         captionsOf("main/register/MainModuleUnit.cpp", "mainButtons[]");
     ASSERT_GE(own.size(), 10u);
     bar.insert(bar.end(), own.begin(), own.end());
+    std::map<std::string, int> sharing;
+    for (const std::string& caption : bar)
+        ++sharing[mnemonicOf(caption)];
 
-    // The chapter's table of the bar: name, what it does.
+    // The chapter's table of the bar: name, keys, what it does.
     const std::string chapter =
         readFile(tavelon::test::sourcePath("docs/manual/01_pierwsze_uruchomienie.html"));
-    static const std::regex row("<tr><td>([^<]*)</td>");
-    std::vector<std::string> table;
-    for (std::sregex_iterator it(chapter.begin(), chapter.end(), row), none; it != none; ++it)
-        table.push_back((*it)[1].str());
+    static const std::regex row("<tr><td>([^<]*)</td><td>([\\s\\S]*?)</td><td>");
+    static const std::regex key("<kbd>([^<]*)</kbd>");
     std::vector<std::string> names;
+    std::map<std::string, std::string> keysOf;
+    for (std::sregex_iterator it(chapter.begin(), chapter.end(), row), none; it != none; ++it) {
+        names.push_back((*it)[1].str());
+        keysOf[(*it)[1].str()] = (*it)[2].str();
+    }
+    std::vector<std::string> shown;
     for (const std::string& caption : bar)
-        names.push_back(withoutMnemonic(caption));
-    EXPECT_EQ(table, names);
+        shown.push_back(withoutMnemonic(caption));
+    EXPECT_EQ(names, shown) << "the table's buttons and the bar's, in its order";
 
-    std::vector<std::string> naming;
+    std::vector<std::string> wrong;
+    for (const std::string& caption : bar) {
+        const std::string name = withoutMnemonic(caption);
+        const auto found = keysOf.find(name);
+        if (found == keysOf.end())
+            continue;
+        const std::string& cell = found->second;
+        std::vector<std::string> keys;
+        for (std::sregex_iterator it(cell.begin(), cell.end(), key), none; it != none; ++it)
+            keys.push_back((*it)[1].str());
+        const std::string letter = mnemonicOf(caption);
+        const bool shared = sharing[letter] > 1;
+        // A shared letter only moves the focus between its buttons: Enter then presses.
+        const std::vector<std::string> want =
+            shared ? std::vector<std::string>{"Alt+" + letter, "Enter"}
+                   : std::vector<std::string>{"Alt+" + letter};
+        const bool saysFocus = cell.find("przenosi fokus") != std::string::npos;
+        if (keys != want || saysFocus != shared)
+            wrong.push_back(name + ": the manual says \"" + cell + "\", the caption \"" + caption +
+                            "\" makes it " + ::testing::PrintToString(want) +
+                            (shared ? ", moving the focus" : ", pressing it"));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+
+    // The shared letters are told as moving the focus under the table too.
+    for (const auto& [letter, count] : sharing)
+        if (count > 1)
+            EXPECT_TRUE(std::regex_search(chapter, std::regex("\\b" + letter + "\\s+do\\s+<b>")))
+                << letter;
+    EXPECT_TRUE(std::regex_search(chapter, std::regex("tylko\\s+przenosi\\s+fokus")));
+
+    // No chapter names an Alt key elsewhere: the table is where the keys are told.
+    std::vector<std::string> elsewhere;
     static const std::regex altKey("Alt\\+");
-    for (const auto& file : chapterFiles())
-        if (std::regex_search(readFile(file), altKey))
-            naming.push_back(file.filename().string());
-    EXPECT_EQ(naming, std::vector<std::string>{});
+    for (const auto& file : chapterFiles()) {
+        std::string text = readFile(file);
+        if (file.filename() == "01_pierwsze_uruchomienie.html")
+            text = std::regex_replace(text, std::regex("<table[\\s\\S]*?</table>"), "");
+        if (std::regex_search(text, altKey))
+            elsewhere.push_back(file.filename().string());
+    }
+    EXPECT_EQ(elsewhere, std::vector<std::string>{});
 }
 
 // The pictures the chapters show are those scripts/draw-manual-images draws, and each is as it
