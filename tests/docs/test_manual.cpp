@@ -508,10 +508,12 @@ TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
     EXPECT_EQ(wrong, std::vector<std::string>{});
 
     // The shared letters are told as moving the focus under the table too.
-    for (const auto& [letter, count] : sharing)
-        if (count > 1)
+    for (const auto& [letter, count] : sharing) {
+        if (count > 1) {
             EXPECT_TRUE(std::regex_search(chapter, std::regex("\\b" + letter + "\\s+do\\s+<b>")))
                 << letter;
+        }
+    }
     EXPECT_TRUE(std::regex_search(chapter, std::regex("tylko\\s+przenosi\\s+fokus")));
 
     // No chapter names an Alt key elsewhere: the table is where the keys are told.
