@@ -1,10 +1,14 @@
 #include "ASToolbarButton.h"
 
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
+#include "Kestrel/KestrelSqlGui/toolbar_mnemonics.h"
 #include "platform/wx/wx_utf8.h"
 
 #include <wx/dialog.h>
-#include <wx/weakref.h>
+#include <wx/toplevel.h>
+
+#include <optional>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -26,6 +30,18 @@ wxDirection glyphDirection(TButtonLayout layout) {
     return wxTOP;
 }
 
+// The window's toolbar buttons in the order the focus passes them; a window of its own
+// inside it (a dialog it owns) keeps its buttons.
+void collectButtons(wxWindow& window, std::vector<TASToolbarButton*>& found) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* button = dynamic_cast<TASToolbarButton*>(child))
+            found.push_back(button);
+        collectButtons(*child, found);
+    }
+}
+
 } // namespace
 
 TASToolbarButton::TASToolbarButton(wxWindow* parent)
@@ -36,6 +52,71 @@ TASToolbarButton::TASToolbarButton(wxWindow* parent)
     }
     build();
     Bind(wxEVT_SIZE, &TASToolbarButton::onSize, this);
+    hookTopLevel();
+}
+
+void TASToolbarButton::hookTopLevel() {
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (top == hooked_.get())
+        return;
+    if (hooked_)
+        hooked_->Unbind(wxEVT_CHAR_HOOK, &TASToolbarButton::onCharHook, this);
+    // The window sees every key before its focused control; the binding ends with the button.
+    hooked_ = top;
+    if (top)
+        top->Bind(wxEVT_CHAR_HOOK, &TASToolbarButton::onCharHook, this);
+}
+
+void TASToolbarButton::onCharHook(wxKeyEvent& event) {
+    event.Skip();
+    wxWindow* top = hooked_.get();
+    wxWindow* focus = wxWindow::FindFocus();
+    // Only Alt and a character, typed in this very window while it takes input: a modal
+    // dialog's keys are its own.
+    if (event.GetModifiers() != wxMOD_ALT || !top || !top->IsEnabled() || !focus ||
+        wxGetTopLevelParent(focus) != top)
+        return;
+    // With Alt down the toolkit may give no character, only the key's code: the upper case
+    // letter for a Latin one.
+    const wxChar unicode = event.GetUnicodeKey();
+    const int code = event.GetKeyCode();
+    const char32_t pressed = unicode != WXK_NONE               ? static_cast<char32_t>(unicode)
+                             : code > ' ' && code < WXK_DELETE ? static_cast<char32_t>(code)
+                                                               : 0;
+    if (pressed == 0)
+        return;
+
+    std::vector<TASToolbarButton*> buttons;
+    collectButtons(*top, buttons);
+    std::vector<std::string> captions;
+    captions.reserve(buttons.size());
+    std::vector<MnemonicButton> described;
+    std::optional<std::size_t> focused;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        TASToolbarButton& button = *buttons[i];
+        captions.push_back(button.Caption());
+        if (focus == button.face_ || focus == &button)
+            focused = i;
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const TASToolbarButton& button = *buttons[i];
+        described.push_back({captions[i], !button.Separator() && button.IsEnabled() &&
+                                              button.IsShownOnScreen() &&
+                                              button.face_->IsEnabled()});
+    }
+    const MnemonicAction action = mnemonicAction(described, pressed, focused);
+    if (action.kind == MnemonicAction::Kind::None)
+        return;
+    event.Skip(false);
+    TASToolbarButton& chosen = *buttons[action.button];
+    if (action.kind == MnemonicAction::Kind::Focus) {
+        chosen.face_->SetFocus();
+        return;
+    }
+    // Pressed as the mouse presses it.
+    wxCommandEvent click(wxEVT_BUTTON, chosen.face_->GetId());
+    click.SetEventObject(chosen.face_);
+    chosen.face_->ProcessWindowEvent(click);
 }
 
 void TASToolbarButton::build() {
@@ -118,6 +199,7 @@ bool TASToolbarButton::Reparent(wxWindowBase* newParent) {
     if (!wxPanel::Reparent(newParent))
         return false;
     takeToolbarLook();
+    hookTopLevel();
     return true;
 }
 

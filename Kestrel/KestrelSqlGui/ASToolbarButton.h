@@ -2,12 +2,14 @@
 
 // A toolbar's button: the glyph above the caption by default, flat on a flat toolbar, and it
 // can close its form with a modal result. A separator takes its place in the row and shows
-// nothing.
+// nothing. Alt and the letter its caption marks, typed anywhere in its window, press it; when
+// several of the window's buttons mark the letter, it moves the focus among them instead.
 
 #include "Kestrel/KestrelBase/ASDialog.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include <string>
 
@@ -55,6 +57,8 @@ private:
     void build();
     void takeToolbarLook();
     void onSize(wxSizeEvent& event);
+    void hookTopLevel();
+    void onCharHook(wxKeyEvent& event);
 
     wxButton* face_ = nullptr;
     std::string caption_;
@@ -64,6 +68,7 @@ private:
     int modalResult_ = mrNone;
     bool separator_ = false;
     bool flat_ = false;
+    wxWeakRef<wxWindow> hooked_; // the top-level window whose keys it watches
 };
 
 } // namespace tavelon::kestrel

@@ -168,8 +168,9 @@ wxPanel* UserManagerDialog::buildPage(wxWindow* book, const PageSpec& spec,
     auto* page = new wxPanel(book, wxID_ANY);
     auto* column = new wxBoxSizer(wxVERTICAL);
     controls.list = new wxListCtrl(page, spec.listId, wxDefaultPosition, wxDefaultSize,
-                                   wxLC_REPORT | wxLC_SINGLE_SEL);
+                                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
     controls.list->AssignImageList(pictureList({picture}), wxIMAGE_LIST_SMALL);
+    // One column without a heading: no empty header bar above the names.
     controls.list->InsertColumn(0, wxString());
     fillList(controls.list, rows);
     column->Add(controls.list, 1, wxEXPAND | wxALL, 2);

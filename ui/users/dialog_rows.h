@@ -14,6 +14,9 @@ namespace tavelon::ui {
 // A row of the dialog's vertical sizer with the label and the control.
 void addDialogRow(wxWindow* dialog, wxBoxSizer* column, const wxString& label, wxWindow* control,
                   int proportion, bool borderOnTop);
+// Every row's label column as wide as the widest label (at least 100), once all rows are in:
+// the controls then start in one line, however long a translated label is.
+void lineUpDialogLabels(wxBoxSizer* column);
 // The OK and Cancel buttons, centred; OK starts disabled.
 void addDialogButtons(wxWindow* dialog, wxBoxSizer* column);
 // A maximum the store reports; 0 and -1 set none.

@@ -38,6 +38,7 @@ wxEND_EVENT_TABLE()
     membership_ = new wxCheckListBox(this, membershipId, wxDefaultPosition, wxDefaultSize,
                                      logic_.groupChoices(), wxLB_SINGLE);
     addDialogRow(this, column, _("Membership:"), membership_, 0, false);
+    lineUpDialogLabels(column);
     addDialogButtons(this, column);
 
     if (const UserManagerGroup* group = logic_.editedGroup()) {

@@ -73,6 +73,7 @@ UserManagerUserDialog::UserManagerUserDialog(UserManagerDataProvider& store,
     membership_ = new wxCheckListBox(this, membershipId, wxDefaultPosition, wxDefaultSize,
                                      logic_.groupChoices(), wxLB_SINGLE);
     addDialogRow(this, column, _("Membership:"), membership_, 0, false);
+    lineUpDialogLabels(column);
     addDialogButtons(this, column);
 
     if (logic_.modifyMode()) {

@@ -2,6 +2,7 @@
 // answered by the recording stand-in: a purchase and a location change entered in the real
 // properties dialog, and what the other buttons hand the library.
 
+#include "Kestrel/KestrelBase/ASUserManager.h"
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/ifileutils.h"
@@ -32,11 +33,17 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,6 +66,16 @@ TASToolbarButton* findButton(wxWindow& window, const std::string& caption) {
             return found;
     }
     return nullptr;
+}
+
+// Every shown button of the window's bar, in the order of creation.
+void shownButtons(wxWindow& window, std::vector<TASToolbarButton*>& found) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* button = dynamic_cast<TASToolbarButton*>(child);
+            button && button->IsShownOnScreen() && !button->Separator())
+            found.push_back(button);
+        shownButtons(*child, found);
+    }
 }
 
 // Enters the text in the named field of the shown form through its control.
@@ -333,6 +350,188 @@ TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) 
     click("Ko&munikacja");
     EXPECT_TRUE(showsItem("2001"));
     ASSERT_TRUE(database_->execQuery("DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2001"));
+}
+
+// What Alt and a letter of a bar button's caption do, typed on the keyboard in the register on
+// the screen as a user types them, starting with the focus in its table.
+class MainWindowKeys : public MainWindowCommands {
+protected:
+    static int logInAsJan(char* user, char* password) {
+        std::strcpy(user, "jan");
+        std::strcpy(password, "x");
+        return 1;
+    }
+    void SetUp() override {
+        MainWindowCommands::SetUp();
+        // A user who may do everything is logged in: the bar's buttons are enabled for them.
+        ASSERT_TRUE(module_->UserManager->LoginDialog(&logInAsJan));
+        module_->TavelonDb->applyAccess();
+        settle();
+        TDbEditorForm& form = *module_->TavelonDb->form();
+        form.Show();
+        form.Raise();
+        ASSERT_TRUE(waitUntilPlaced(form));
+        ASSERT_TRUE(waitFor([&form] { return form.IsActive(); }));
+        shownButtons(form, bar_);
+        for (TASToolbarButton* button : bar_) {
+            const std::string caption = button->Caption();
+            const std::size_t at = caption.find('&');
+            ASSERT_TRUE(at != std::string::npos && at + 1 < caption.size()) << caption;
+            const unsigned char letter = static_cast<unsigned char>(caption[at + 1]);
+            ASSERT_LT(letter, 0x80) << caption << ": a letter the simulator cannot type";
+            sharing_[static_cast<char>(std::tolower(letter))].push_back(caption);
+            faces_[caption] = &button->Face();
+            ASSERT_TRUE(button->IsEnabled()) << caption;
+        }
+        // The keys reach the window: its own key handler, bound first, sees each of them.
+        form.Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() != WXK_ALT)
+                ++reached_;
+            event.Skip();
+        });
+        focusTheTable();
+    }
+
+    // Each press of a button is noted and goes no further: its command does not run.
+    void catchPresses() {
+        for (const auto& [caption, face] : faces_)
+            face->Bind(wxEVT_BUTTON,
+                       [this, caption = caption](wxCommandEvent&) { pressed_.push_back(caption); });
+    }
+    void focusTheTable() {
+        module_->TavelonDb->form()->grid().GetGridWindow()->SetFocus();
+        ASSERT_TRUE(waitFor([this] { return wxWindow::FindFocus() && focused() == "the table"; }));
+    }
+    std::string focused() const {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const auto& [caption, face] : faces_)
+            if (face == focus)
+                return caption;
+        return "the table";
+    }
+    // Alt and the letter, once the window has seen it and handled what it brings.
+    void typeAlt(char letter) {
+        const int before = reached_;
+        keys_.Char(letter, wxMOD_ALT);
+        EXPECT_TRUE(waitFor([&] { return reached_ > before; }, 5000)) << letter;
+        pumpEvents();
+    }
+
+    std::vector<TASToolbarButton*> bar_;
+    std::map<char, Lines> sharing_; // letter -> captions, in the bar's order
+    std::map<std::string, wxButton*> faces_;
+    Lines pressed_;
+    int reached_ = 0;
+    wxUIActionSimulator keys_;
+};
+
+// A letter one button marks presses it; a letter two buttons mark moves the focus to the first,
+// the second and round to the first again, pressing none.
+TEST_F(MainWindowKeys, AltAndALetterPressesItsButtonOrMovesTheFocusAmongThoseSharingIt) {
+    // The bar the manual describes, with its three shared letters.
+    ASSERT_GE(bar_.size(), 17u);
+    EXPECT_EQ(sharing_['e'], (Lines{"&Edycja", "Wydruk &Etykiet"}));
+    EXPECT_EQ(sharing_['k'], (Lines{"E&ksport / Import", "&Księgowość"}));
+    EXPECT_EQ(sharing_['o'], (Lines{"D&okumenty", "&O Programie"}));
+    catchPresses();
+
+    // What a key did: the buttons it pressed, else where the focus is.
+    const auto outcome = [this](std::size_t before) {
+        if (pressed_.size() == before)
+            return "focus on " + focused();
+        std::string out = "pressed";
+        for (std::size_t i = before; i < pressed_.size(); ++i)
+            out += " " + pressed_[i];
+        return out;
+    };
+    Lines expected, got;
+    for (const auto& [letter, captions] : sharing_) {
+        const std::string key = std::string("Alt+") + letter + ": ";
+        if (captions.size() == 1) {
+            const std::size_t before = pressed_.size();
+            typeAlt(letter);
+            expected.push_back(key + "pressed " + captions.front());
+            got.push_back(key + outcome(before));
+            continue;
+        }
+        focusTheTable();
+        for (const std::string& caption : {captions[0], captions[1], captions[0]}) {
+            const std::size_t before = pressed_.size();
+            typeAlt(letter);
+            expected.push_back(key + "focus on " + caption);
+            got.push_back(key + outcome(before));
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(dialogCalls(), Lines{});
+}
+
+// Enter, or the space bar, presses the button a shared letter put the focus on; its command runs.
+TEST_F(MainWindowKeys, EnterOrSpacePressesTheButtonASharedLetterFocused) {
+    selectItem("3");
+    const std::string windowSql = module_->TavelonDb->query()->SQL();
+    typeAlt('e');
+    typeAlt('e');
+    EXPECT_EQ(focused(), "Wydruk &Etykiet");
+    keys_.Char(WXK_RETURN);
+    EXPECT_TRUE(waitFor([this] { return !dialogCalls().empty(); }, 5000));
+    EXPECT_EQ(dialogCalls(), Lines{"label_dialog(" + recordedText(windowSql) + ", 3)"});
+
+    standIn_.reset();
+    standIn_.script("check_object_access", "1");
+    focusTheTable();
+    typeAlt('o');
+    typeAlt('o');
+    EXPECT_EQ(focused(), "&O Programie");
+    keys_.Char(' ');
+    EXPECT_TRUE(waitFor([this] { return !dialogCalls().empty(); }, 5000));
+    EXPECT_EQ(dialogCalls(), Lines{"show_about_dialog()"});
+
+    // A unique letter's command runs at once.
+    standIn_.reset();
+    standIn_.script("check_object_access", "1");
+    typeAlt('a');
+    EXPECT_EQ(dialogCalls(), Lines{"access_manager_dialog()"});
+}
+
+// While a form of the register is open over it, Alt keys are the form's: the register beneath
+// presses nothing, and the form's own letter presses its button.
+TEST_F(MainWindowKeys, AltKeysInAFormOverTheRegisterAreTheFormsOnly) {
+    catchPresses();
+    standIn_.script("show_add_item_dialog", "0");
+    int reachedForm = 0;
+    bool endedByItsKey = false;
+    {
+        WhenShown<TPropertiesDialogForm> driver(
+            {[&](TPropertiesDialogForm& form) {
+                ASSERT_TRUE(waitUntilPlaced(form));
+                ASSERT_TRUE(waitFor([&form] { return form.IsActive(); }));
+                form.Bind(wxEVT_CHAR_HOOK, [&reachedForm](wxKeyEvent& event) {
+                    if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() != WXK_ALT)
+                        ++reachedForm;
+                    event.Skip();
+                });
+                // Letters of the register's bar, none of the form's.
+                for (const char letter : {'e', 'e', 'm', 'u', 'p'})
+                    keys_.Char(letter, wxMOD_ALT);
+                EXPECT_TRUE(waitFor([&] { return reachedForm == 5; }, 5000)) << reachedForm;
+                pumpEvents();
+                EXPECT_TRUE(form.IsModal());
+                // "&Anuluj": the register's "Pr&awa" has the letter too.
+                keys_.Char('a', wxMOD_ALT);
+                endedByItsKey = waitFor([&form] { return !form.IsModal(); }, 5000);
+            }},
+            std::chrono::seconds(20), wxID_CANCEL);
+        click("&Dodaj Przedmiot");
+        EXPECT_EQ(driver.stepsRun(), 1u);
+        EXPECT_FALSE(driver.leftOpen);
+    }
+    EXPECT_TRUE(endedByItsKey);
+    EXPECT_EQ(pressed_, Lines{});
+    EXPECT_EQ(reached_, 0);
+    EXPECT_EQ(dialogCalls(), Lines{"show_add_item_dialog()"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"ID Przedmiotu\">=1000"),
+              (std::vector<Lines>{{"0"}}));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/toolkit_warnings.h"
@@ -40,11 +41,14 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,6 +256,32 @@ protected:
     static void SetUpTestSuite() {
         LibraryHostTest::SetUpTestSuite();
         loadSampleData();
+        // The manual's pictures show the data as a user first meets it: scripts/run moves the
+        // sample's dates to the recent past and books the months since, and so does this run.
+        if (std::getenv("TAVELON_WALK_AS_RUN"))
+            moveSampleToToday();
+    }
+
+    static void moveSampleToToday() {
+        // In the order of their names, as scripts/run loads them.
+        std::vector<std::filesystem::path> scripts;
+        for (const auto& entry : std::filesystem::directory_iterator(sourcePath("db/sample_today")))
+            if (entry.path().extension() == ".sql")
+                scripts.push_back(entry.path());
+        std::sort(scripts.begin(), scripts.end());
+        // Each is one DO block, its ";" inside its body: run whole, not split at line ends.
+        tavelon::odbc::Connection connection(environment());
+        connection.connect(connectionString());
+        for (const auto& script : scripts) {
+            std::ifstream in(script, std::ios::binary);
+            connection.execute(
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        ::setenv("PGDATABASE", databaseName().c_str(), 1);
+        const pid_t pid = startProgram(
+            {(tavelon::platform::programFolder() / "tavelon_catch_up").string(), "Administrator"});
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(exitCode(pid), 0) << "the sample's months were not booked";
     }
 
     std::filesystem::path libraryPath() const override {
@@ -772,6 +802,11 @@ const std::vector<Road> roads = {
      {"Ustawienia programu", "Wybierz tabelę", "Eksport / import danych"}},
 };
 
+// A title with its years as "yyyy": the stocktake is named after the year its data is in.
+std::string withoutYears(const std::string& title) {
+    return std::regex_replace(title, std::regex("\\b20[0-9][0-9]\\b"), "yyyy");
+}
+
 // One program run for each road, so that a window left open by one road cannot hide the next.
 TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
     for (const Road& road : roads) {
@@ -785,7 +820,11 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
         EXPECT_TRUE(ran_) << "the register never showed its rows";
         EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
         for (const std::string& title : road.reaches)
-            EXPECT_NE(std::find(looked.begin(), looked.end(), title), looked.end())
+            EXPECT_NE(std::find_if(looked.begin(), looked.end(),
+                                   [&title](const std::string& seen) {
+                                       return withoutYears(seen) == withoutYears(title);
+                                   }),
+                      looked.end())
                 << title << " never came up; seen: " << ::testing::PrintToString(looked)
                 << "; boxes: " << ::testing::PrintToString(boxesShown());
         EXPECT_EQ(faults, Strings{});

@@ -17,6 +17,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <deque>
@@ -295,6 +296,47 @@ TEST_F(AdministrationInHost, UserManagerModeShowsListsAndInformationTexts) {
                        "GROUP: Biuro (Dział biura)\n\nUSERS: anna, jan\n\nPARENT GROUPS: "
                        "Nadrzedna\n\nSUB GROUPS: Pod",
                        "GROUP: Kadry ()"}));
+}
+
+// The lists show their names without an empty heading above them, and a user or group chosen
+// with the mouse is described in the information box at once.
+TEST_F(AdministrationInHost, AClickedRowIsDescribedAndTheListsHaveNoEmptyHeading) {
+    start();
+    logIn();
+    Strings headings;
+    std::string clickedUser, clickedGroup;
+    administer(false, [&](AdminWindow& w) {
+        tavelon::test::waitUntilPlaced(*w.dialog);
+        const auto click = [&w](wxListCtrl* list, const char* text) {
+            const long row = list->FindItem(-1, wxString::FromUTF8(text));
+            wxRect rect;
+            if (row < 0 || !list->GetItemRect(row, rect)) {
+                ADD_FAILURE() << "no row " << text;
+                return;
+            }
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
+            tavelon::test::pumpEvents();
+            mouse.MouseClick();
+            tavelon::test::pumpEvents();
+            tavelon::test::waitFor([list] { return list->GetSelectedItemCount() == 1; }, 5000);
+        };
+        for (wxListCtrl* list : {w.users, w.groups})
+            for (wxWindow* child : list->GetChildren())
+                if (child->IsShown() &&
+                    wxString(child->GetClassInfo()->GetClassName()).Contains("Header"))
+                    headings.push_back(list == w.users ? "users" : "groups");
+        click(w.users, "anna");
+        clickedUser = w.text();
+        w.page(1);
+        tavelon::test::pumpEvents();
+        click(w.groups, "Kadry");
+        clickedGroup = w.text();
+    });
+    stop();
+    EXPECT_EQ(headings, Strings{});
+    EXPECT_EQ(clickedUser, "USER: \"anna\" Anna Nowak\n\nGROUPS: Biuro");
+    EXPECT_EQ(clickedGroup, "GROUP: Kadry ()");
 }
 
 TEST_F(AdministrationInHost, AccessManagerShowsEffectiveAndAssignedAccess) {

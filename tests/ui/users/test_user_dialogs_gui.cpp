@@ -14,7 +14,10 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/combobox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <functional>
@@ -337,6 +340,36 @@ TEST_F(UserDialogs, AGroupModifyOffersNoGroupBelowIt) {
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(rows("GROUP_MEMBERS"), (Strings{"Dół1|Group|Dół2", "Góra|Group|Środek",
                                               "Obok|Group|Środek", "Środek|Group|Dół1"}));
+}
+
+// However long a label, every field of the new user's form starts in one line, right of every
+// label, and no label is cut.
+TEST_F(UserDialogs, TheFieldsOfANewUserStartInOneLine) {
+    groups({"A"});
+    auto store = loadedStore();
+    UserManagerUserDialog dialog(*store, nullptr, "", nullptr, wxID_ANY, "New user");
+    std::vector<int> lefts;
+    int rightmostLabel = 0;
+    Strings cut;
+    const int result = run(dialog, [&] {
+        tavelon::test::waitUntilPlaced(dialog);
+        for (wxWindow* child : dialog.GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                rightmostLabel = std::max(rightmostLabel, label->GetRect().GetRight());
+                if (label->GetSize().x < label->GetBestSize().x)
+                    cut.push_back(label->GetLabel().utf8_string());
+            } else if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxCheckListBox*>(child)) {
+                lefts.push_back(child->GetPosition().x);
+            }
+        }
+        dialog.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    ASSERT_EQ(lefts.size(), 6u);
+    EXPECT_EQ(std::count(lefts.begin(), lefts.end(), lefts[0]), 6)
+        << ::testing::PrintToString(lefts);
+    EXPECT_LT(rightmostLabel, lefts[0]);
+    EXPECT_EQ(cut, Strings{});
 }
 
 } // namespace
