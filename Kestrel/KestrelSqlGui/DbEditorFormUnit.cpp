@@ -18,6 +18,7 @@
 #include "platform/prompter.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -138,6 +139,12 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     clientSizer->Add(grid_, 1, wxEXPAND);
     clientSizer->Add(bottomStrip_, 0, wxEXPAND);
     client_->SetSizer(clientSizer);
+    // Wide enough for the bar and the whole bottom strip (the lamps at its right end included),
+    // also once the bar takes a second column.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { holdBottomStrip(); });
+    });
 
     askPrintTitle = [this](const std::string& initial) -> std::optional<std::string> {
         wxTextEntryDialog dialog(this, wxString::FromUTF8("Wpisz tytuł wydruku"),
@@ -153,6 +160,18 @@ TDbEditorForm::~TDbEditorForm() {
     // The grid and the view strip let go of the producer before it goes.
     grid_->setSqlProducer(nullptr);
     DestroyChildren();
+}
+
+void TDbEditorForm::holdBottomStrip() {
+    const int bar =
+        ButtonBar().IsShown() && ButtonBar().Style() == tsVert ? ButtonBar().GetSize().x : 0;
+    const int needed = bar + client_->GetSizer()->CalcMin().x;
+    const int screen = wxDisplay(this).GetClientArea().width - (GetSize().x - GetClientSize().x);
+    const int width = std::min(needed, screen);
+    if (GetMinClientSize().x != width)
+        SetMinClientSize(wxSize(width, GetMinClientSize().y));
+    if (GetClientSize().x < width)
+        SetClientSize(width, GetClientSize().y);
 }
 
 void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failure) {

@@ -17,12 +17,14 @@
 
 #include <wx/anybutton.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -35,11 +37,16 @@
 
 namespace tavelon::test {
 
-// Tool tips off for its life: a tip the resting mouse pointer raised over another window would
-// cover the text the picture is read for, and it is the pointer's, not the window's.
+// Tool tips off for its life and the pointer in the screen's bottom right corner, away from the
+// windows read: a tip the resting pointer raised would cover the text the picture is read for,
+// and it is the pointer's, not the window's.
 class NoToolTips {
 public:
-    NoToolTips() { wxToolTip::Enable(false); }
+    NoToolTips() {
+        wxToolTip::Enable(false);
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        wxUIActionSimulator().MouseMove(screen.GetRight(), screen.GetBottom());
+    }
     ~NoToolTips() { wxToolTip::Enable(true); }
     NoToolTips(const NoToolTips&) = delete;
     NoToolTips& operator=(const NoToolTips&) = delete;
