@@ -170,8 +170,10 @@ void TDbEditorForm::holdBottomStrip() {
     const int width = std::min(needed, screen);
     if (GetMinClientSize().x != width)
         SetMinClientSize(wxSize(width, GetMinClientSize().y));
+    // The width alone: the height may be one the window manager has not confirmed yet.
     if (GetClientSize().x < width)
-        SetClientSize(width, GetClientSize().y);
+        SetSize(wxDefaultCoord, wxDefaultCoord, GetSize().x + width - GetClientSize().x,
+                wxDefaultCoord, wxSIZE_USE_EXISTING);
 }
 
 void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failure) {

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavelon::test {
@@ -62,22 +65,35 @@ inline pid_t startOnPath(std::vector<std::string> arguments,
     return pid;
 }
 
-// Waits for a child to end and answers its exit code; -1 when it was killed or is no child. It
-// waits for that child alone, not for the toolkit's signal of a child's end, which another
-// thread may take.
-inline int endOf(pid_t pid) {
+// Waits for a child to end and answers its exit code; -1 when it was killed, is no child, or
+// had not ended after the time given (it is killed then: a stuck screen grabber or reader
+// fails its window, it does not stop the walk). It waits for that child alone, not for the
+// toolkit's signal of a child's end, which another thread may take.
+inline int endOf(pid_t pid, int seconds = 60) {
     if (pid <= 0)
         return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
             return -1;
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs a program found on the PATH to its end (see startOnPath); its exit code, -1 when it
 // could not run or was killed.
-inline int runToEnd(std::vector<std::string> arguments, const std::vector<std::string>& added = {}) {
+inline int runToEnd(std::vector<std::string> arguments,
+                    const std::vector<std::string>& added = {}) {
     return endOf(startOnPath(std::move(arguments), added));
 }
 

@@ -19,7 +19,11 @@ namespace tavelon::test {
 // else why not.
 inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000) {
     const std::string title = window.GetTitle().utf8_string();
+    // Active for the window manager, and the keyboard's focus come in: the window manager names
+    // the window it activates a moment before the server moves the focus to it.
     const auto active = [&] {
+        if (!window.IsActive())
+            return false;
         const std::string id = activeWindowId();
         return !id.empty() && windowTitle(id) == title;
     };
