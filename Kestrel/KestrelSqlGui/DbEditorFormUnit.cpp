@@ -168,12 +168,11 @@ void TDbEditorForm::holdBottomStrip() {
     const int needed = bar + client_->GetSizer()->CalcMin().x;
     const int screen = wxDisplay(this).GetClientArea().width - (GetSize().x - GetClientSize().x);
     const int width = std::min(needed, screen);
-    if (GetMinClientSize().x != width)
-        SetMinClientSize(wxSize(width, GetMinClientSize().y));
-    // The width alone: the height may be one the window manager has not confirmed yet.
-    if (GetClientSize().x < width)
-        SetSize(wxDefaultCoord, wxDefaultCoord, GetSize().x + width - GetClientSize().x,
-                wxDefaultCoord, wxSIZE_USE_EXISTING);
+    // As a least size the toolkit and the window manager widen the window to it, and leave its
+    // height as it is; setting a size here could take a height not yet confirmed.
+    const int outer = width + GetSize().x - GetClientSize().x;
+    if (GetMinSize().x != outer)
+        SetMinSize(wxSize(outer, GetMinSize().y));
 }
 
 void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failure) {

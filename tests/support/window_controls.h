@@ -130,8 +130,8 @@ inline void settle(long milliseconds = 300) {
 }
 
 // Turns the event loop until the window is on the screen and the window manager has done with
-// it: its place and size unchanged over a tenth of a second. A newly started window manager
-// frames and places a window some time after the toolkit shows it.
+// it: sized beyond a bare frame, its place and size unchanged over 0.3 s. A newly started window
+// manager frames and places a window some time after the toolkit shows it.
 inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
     wxRect last;
     wxLongLong since = 0;
@@ -139,12 +139,15 @@ inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
         [&] {
             const wxRect now = window.GetScreenRect();
             const wxLongLong time = wxGetLocalTimeMillis();
-            if (!window.IsShownOnScreen() || now != last) {
+            // A window still the size of its bare frame is not yet sized by its program.
+            constexpr int kBareFrame = 40;
+            if (!window.IsShownOnScreen() || now != last || now.width <= kBareFrame ||
+                now.height <= kBareFrame) {
                 last = now;
                 since = time;
                 return false;
             }
-            return time - since >= 100;
+            return time - since >= 300;
         },
         milliseconds);
 }
