@@ -121,7 +121,7 @@ int TASDialogForm::ShowModal() {
     fitToContent();
     CentreOnScreen();
     // Once shown, where the toolkit gives the controls their sizes.
-    CallAfter([this] { platform::growToContent(*this); });
+    CallAfter([this, given = GetSize()] { platform::growToContent(*this, given); });
     return wxDialog::ShowModal();
 }
 

@@ -396,6 +396,21 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
+    // Shown before the window manager has told the toolkit the height of its title bar, the
+    // form is kept at its outer height when that comes in, and so loses a title bar's height of
+    // rows. Its least size is no smaller: it is asked for again.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (IsShown() && wantedHeight_ > 0 && GetClientSize().y < wantedHeight_)
+            CallAfter([this] {
+                if (GetClientSize().y < wantedHeight_ && heightRequests_ > 0) {
+                    --heightRequests_;
+                    SetMinClientSize(wxSize(GetMinClientSize().x, wantedHeight_));
+                    SetClientSize(GetClientSize().x, wantedHeight_);
+                    Realign();
+                }
+            });
+    });
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
@@ -413,6 +428,8 @@ void TPropertiesDialogForm::showRows(int rows) {
     const int strips = std::max(0, client.y - area.y);
     const int height = std::min(screen, strips + border + wanted);
     // Never smaller: a late size from the window manager cannot fold the form to its title.
+    wantedHeight_ = height;
+    heightRequests_ = 3;
     SetMinClientSize(wxSize(GetMinClientSize().x, height));
     SetClientSize(client.x, height);
     Realign();

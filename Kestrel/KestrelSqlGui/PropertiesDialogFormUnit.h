@@ -202,6 +202,10 @@ private:
     TASToolbarButton* cancelButton_;
     int rows_ = 0;
     int rowHeight_ = kPropertyRowHeight;
+    // The client height showRows asked for; the form is never left lower than that.
+    int wantedHeight_ = 0;
+    // How many times more it is asked for, should the window manager keep refusing it.
+    int heightRequests_ = 0;
 };
 
 } // namespace tavelon::kestrel

@@ -252,7 +252,7 @@ bool CalcsDialog::Show(bool show) {
         formShow();
         fitToContent();
         // Once shown, where the toolkit gives the controls their sizes.
-        CallAfter([this] { platform::growToContent(*this); });
+        CallAfter([this, given = GetSize()] { platform::growToContent(*this, given); });
     }
     return wxDialog::Show(show);
 }

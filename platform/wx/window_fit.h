@@ -4,13 +4,14 @@
 // the size at which its text and picture show whole; a control that scrolls its content at
 // least large enough for a few lines.
 
+#include <wx/gdicmn.h>
+
 #include <string>
 #include <vector>
 
 class wxStaticText;
 class wxTopLevelWindow;
 class wxWindow;
-class wxSize;
 
 namespace tavelon::platform {
 
@@ -23,7 +24,9 @@ std::vector<std::string> cutControls(wxWindow& window);
 wxSize labelTextSize(const wxStaticText& label);
 
 // Grows a window whose controls are laid out by its own rules until none is cut, at most to the
-// screen's work area, then centres it. A window that fits keeps its size.
-void growToContent(wxTopLevelWindow& window);
+// screen's work area, then centres it. A window that fits keeps its size. It grows from no less
+// than the size it was given before it was shown (least): just after showing, the toolkit may
+// still report a bare frame, and a size grown from that would shrink the window.
+void growToContent(wxTopLevelWindow& window, wxSize least = wxSize(0, 0));
 
 } // namespace tavelon::platform

@@ -5,6 +5,8 @@
 // the toolkit sends), acting on a modal window once it is on screen, and turning the event loop
 // until something happened or a deadline passed.
 
+#include "tests/support/window_stacking.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -17,6 +19,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -129,9 +132,26 @@ inline void settle(long milliseconds = 300) {
     waitFor([] { return false; }, milliseconds);
 }
 
+// Whether the X server holds the client area the toolkit believes a top-level window has: as
+// wide, and as high or, for a frame's menu and tool bars, somewhat higher.
+inline bool agreesWithServer(wxWindow& window) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(&window);
+    if (!top || top->GetTitle().empty())
+        return true;
+    const std::vector<wxSize> sizes = serverSizes(top->GetTitle());
+    if (sizes.empty())
+        return true;
+    const wxSize client = top->GetClientSize();
+    const int bars = dynamic_cast<wxDialog*>(top) ? 0 : 120;
+    return std::any_of(sizes.begin(), sizes.end(), [&](const wxSize& size) {
+        return size.x == client.x && size.y >= client.y && size.y <= client.y + bars;
+    });
+}
+
 // Turns the event loop until the window is on the screen and the window manager has done with
-// it: sized beyond a bare frame, its place and size unchanged over 0.3 s. A newly started window
-// manager frames and places a window some time after the toolkit shows it.
+// it: sized beyond a bare frame, its place and size unchanged over 0.3 s, and that size the one
+// the server holds. A newly started window manager frames and places a window some time after
+// the toolkit shows it.
 inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
     wxRect last;
     wxLongLong since = 0;
@@ -147,7 +167,16 @@ inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
                 since = time;
                 return false;
             }
-            return time - since >= 300;
+            if (time - since < 300)
+                return false;
+            // The toolkit may hold a size the window manager has not given (a bare frame just
+            // after showing, or before the frame's measure is known): what the server holds
+            // decides. A window without a manager or of a title it cannot find is not checked.
+            if (!agreesWithServer(window)) {
+                since = time;
+                return false;
+            }
+            return true;
         },
         milliseconds);
 }

@@ -3,6 +3,7 @@
 // How the window manager stacks the program's windows, as the user sees them: read from the
 // root window's stacking list (bottom first) with xprop, each window named by its title.
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <cstdio>
@@ -13,9 +14,9 @@
 
 namespace tavelon::test {
 
-// What a fixed xprop command prints.
-inline std::string xpropOutput(const std::string& arguments) {
-    const std::string command = "LC_ALL=C.UTF-8 xprop " + arguments + " 2>/dev/null";
+// What a fixed command of the X tools prints.
+inline std::string xtoolOutput(const std::string& tool, const std::string& arguments) {
+    const std::string command = "LC_ALL=C.UTF-8 " + tool + " " + arguments + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
     if (!pipe)
@@ -24,6 +25,10 @@ inline std::string xpropOutput(const std::string& arguments) {
     while (std::fgets(buffer, sizeof buffer, pipe.get()))
         out += buffer;
     return out;
+}
+
+inline std::string xpropOutput(const std::string& arguments) {
+    return xtoolOutput("xprop", arguments);
 }
 
 // Whether a window manager has taken the screen.
@@ -67,6 +72,26 @@ inline std::string windowTitle(const std::string& id) {
 inline std::string activeTitle() {
     const std::string id = activeWindowId();
     return id.empty() ? std::string() : windowTitle(id);
+}
+
+// The sizes the X server holds for the managed windows of that title (each its own window,
+// without the window manager's frame): what is on the screen, whatever the toolkit believes.
+inline std::vector<wxSize> serverSizes(const wxString& title) {
+    const std::string list = xpropOutput("-root _NET_CLIENT_LIST");
+    const std::regex id("0x[0-9a-fA-F]+");
+    const std::regex width(R"(Width: (\d+))");
+    const std::regex height(R"(Height: (\d+))");
+    std::vector<wxSize> sizes;
+    for (std::sregex_iterator it(list.begin(), list.end(), id), end; it != end; ++it) {
+        if (windowTitle(it->str()) != title.utf8_string())
+            continue;
+        const std::string info = xtoolOutput("xwininfo", "-id " + it->str());
+        std::smatch w;
+        std::smatch h;
+        if (std::regex_search(info, w, width) && std::regex_search(info, h, height))
+            sizes.emplace_back(std::stoi(w[1].str()), std::stoi(h[1].str()));
+    }
+    return sizes;
 }
 
 // Whether the window titled upper stands above the one titled lower (the highest of each title).

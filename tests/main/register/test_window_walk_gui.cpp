@@ -809,7 +809,11 @@ std::string withoutYears(const std::string& title) {
 
 // One program run for each road, so that a window left open by one road cannot hide the next.
 TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
+    // TAVELON_WALK_ROADS=<regex> walks only the roads of matching names, while one is mended.
+    const char* only = std::getenv("TAVELON_WALK_ROADS");
     for (const Road& road : roads) {
+        if (only && *only && !std::regex_search(road.name, std::regex(only)))
+            continue;
         SCOPED_TRACE(road.name);
         shots_ = road.name;
         const ToolkitWarnings warnings;
