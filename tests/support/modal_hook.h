@@ -1,43 +1,36 @@
 #pragma once
 
-// The one hook of a test's modal windows, on the pattern of the toolkit's own wx/testing.h
-// (wxTestingModalHook, wxExpectModal<T>): a queue of the windows the test expects, in order,
-// each with the step that answers it. A window nobody expected fails the test and is cancelled;
-// so does, when the hook goes, a window expected that never came.
+// The tests' hooks of modal windows, both on the one queue of tests/support/modal_queue.h:
+// ExpectedModals, where a window nobody expected fails the test and is cancelled, as does, when
+// the hook goes, a window expected that never came; ModalScript, which runs a program's windows
+// to a script, as a user would, answering its message boxes on the way.
+
+#include "tests/support/modal_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
-#include <algorithm>
-#include <deque>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace tavelon::test {
 
-// A hook of the modal windows, installed for its life.
-class ScopedModalHook : public wxModalDialogHook {
+class ExpectedModals : public ModalQueue {
 public:
-    ScopedModalHook() { Register(); }
-    ~ScopedModalHook() override { Unregister(); }
-    ScopedModalHook(const ScopedModalHook&) = delete;
-    ScopedModalHook& operator=(const ScopedModalHook&) = delete;
-};
-
-class ExpectedModals : public ScopedModalHook {
-public:
-    // Returns the code the window ends with at once (the toolkit's own dialogs are never shown),
-    // or wxID_NONE to let it run and act on it from its own loop (whenRunning).
-    using Step = std::function<int(wxDialog*)>;
-
     ~ExpectedModals() override {
-        EXPECT_TRUE(steps_.empty()) << steps_.size() << " expected window(s) did not open";
+        EXPECT_EQ(stepsLeft(), 0u) << stepsLeft() << " expected window(s) did not open";
     }
     // The next window, of any kind.
-    void add(Step step) { steps_.push_back(std::move(step)); }
+    using ModalQueue::add;
     // The next window, which must be a Window; another kind fails the test and is cancelled.
     template <class Window>
     void expect(std::function<int(Window&)> step) {
@@ -52,37 +45,13 @@ public:
         });
     }
     // The windows expected that have not opened yet.
-    std::size_t waiting() const { return steps_.size(); }
+    std::size_t waiting() const { return stepsLeft(); }
 
 protected:
-    int Enter(wxDialog* dialog) override {
-        // A native dialog passes through the hook twice: once in its own ShowModal, once in
-        // the dialog's.
-        if (std::count(open_.begin(), open_.end(), dialog) > 0) {
-            open_.push_back(dialog);
-            return wxID_NONE;
-        }
-        if (steps_.empty()) {
-            ADD_FAILURE() << "an unexpected window opened: \"" << dialog->GetTitle() << "\"";
-            return wxID_CANCEL;
-        }
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        const int answer = step(dialog);
-        // Only a window that goes on to run comes back through Exit.
-        if (answer == wxID_NONE)
-            open_.push_back(dialog);
-        return answer;
+    int unexpected(wxDialog* dialog) override {
+        ADD_FAILURE() << "an unexpected window opened: \"" << dialog->GetTitle() << "\"";
+        return wxID_CANCEL;
     }
-    void Exit(wxDialog* dialog) override {
-        const auto last = std::find(open_.rbegin(), open_.rend(), dialog);
-        if (last != open_.rend())
-            open_.erase(std::next(last).base());
-    }
-
-private:
-    std::deque<Step> steps_;
-    std::vector<wxDialog*> open_;
 };
 
 // Runs the action on the window once its modal loop runs.
@@ -90,5 +59,129 @@ inline int whenRunning(wxDialog* dialog, std::function<void(wxDialog*)> action) 
     dialog->CallAfter([dialog, action] { action(dialog); });
     return wxID_NONE;
 }
+
+// Answers every message box with OK and records its text; runs every other modal window and
+// hands it, once on screen, to the next scripted step, or cancels it there when no step is left.
+// A window not on screen 30 seconds after it opened is cancelled, and the script counts as timed
+// out.
+class ModalScript : public ModalQueue {
+public:
+    using Step = std::function<void(wxDialog*)>;
+
+    void add(Step step) {
+        ModalQueue::add(
+            [this, step = std::move(step)](wxDialog* dialog) { return run(dialog, step); });
+    }
+
+    std::vector<wxString> boxes;
+    // The program's own message boxes, where it has them: the text one shows (none for any
+    // other window) and how a user answers it once read. Every one comes on screen.
+    std::function<std::optional<wxString>(wxDialog&)> programBoxText;
+    std::function<void(wxDialog&)> answerProgramBox;
+    // How many of the next message boxes come on screen, to be closed once the user could read
+    // them, rather than answered unseen.
+    int boxesShown = 0;
+    // The windows other than boxes that opened, with a step or without.
+    int windows = 0;
+    bool timedOut = false;
+
+protected:
+    std::optional<int> answerOutside(wxDialog* dialog) override {
+        if (programBoxText) {
+            if (std::optional<wxString> text = programBoxText(*dialog)) {
+                boxes.push_back(*text);
+                if (boxesShown > 0)
+                    --boxesShown;
+                return showBox(dialog);
+            }
+        }
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            boxes.push_back(box->GetMessage());
+            if (boxesShown <= 0)
+                return wxID_OK;
+            --boxesShown;
+            return showBox(dialog);
+        }
+        return std::nullopt;
+    }
+    int unexpected(wxDialog* dialog) override { return run(dialog, {}); }
+    void ended(wxDialog* dialog) override {
+        if (!timers_.empty() && timers_.back().first == dialog) {
+            timers_.back().second->Stop();
+            timers_.pop_back();
+        }
+    }
+
+private:
+    int run(wxDialog* dialog, Step step) {
+        ++windows;
+        auto timer = std::make_shared<wxTimer>();
+        // The time for the window to come on screen; once the step has begun, it takes as long
+        // as it takes (it may run windows and boxes of its own).
+        const wxLongLong end = wxGetLocalTimeMillis() + 30000;
+        wxWeakRef<wxDialog> target(dialog);
+        auto acted = std::make_shared<bool>(false);
+        wxTimer* own = timer.get();
+        timer->Bind(wxEVT_TIMER, [this, own, end, target, acted, step](wxTimerEvent&) {
+            if (!target) {
+                own->Stop();
+                return;
+            }
+            if (*acted) {
+                // Ended by the step or the program: the loop may still be unwinding, and a
+                // second end would be the toolkit's "EndModal called twice".
+                if (!target->IsModal())
+                    own->Stop();
+            } else if (target->IsShownOnScreen()) {
+                *acted = true;
+                if (step)
+                    step(target.get());
+                else if (target->IsModal())
+                    target->EndModal(wxID_CANCEL);
+            } else if (wxGetLocalTimeMillis() > end) {
+                timedOut = true;
+                own->Stop();
+                if (target->IsModal())
+                    target->EndModal(wxID_CANCEL);
+            }
+        });
+        timer->Start(30);
+        timers_.emplace_back(dialog, timer);
+        return wxID_NONE;
+    }
+
+    int showBox(wxDialog* box) {
+        auto timer = std::make_shared<wxTimer>();
+        wxWeakRef<wxDialog> target(box);
+        const wxLongLong shownBy = wxGetLocalTimeMillis() + 30000;
+        auto seen = std::make_shared<wxLongLong>(0);
+        wxTimer* own = timer.get();
+        timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
+            if (!target) {
+                own->Stop();
+                return;
+            }
+            const wxLongLong now = wxGetLocalTimeMillis();
+            if (*seen == 0 && target->IsShownOnScreen())
+                *seen = now;
+            if ((*seen != 0 && now - *seen > 300) || now > shownBy) {
+                if (*seen == 0)
+                    timedOut = true;
+                own->Stop();
+                if (target->IsModal() && answerProgramBox && programBoxText &&
+                    programBoxText(*target))
+                    answerProgramBox(*target);
+                if (target->IsModal())
+                    target->EndModal(wxID_OK);
+            }
+        });
+        timer->Start(30);
+        timers_.emplace_back(box, timer);
+        return wxID_NONE;
+    }
+
+    // The timer of each window the script runs, innermost last.
+    std::vector<std::pair<wxDialog*, std::shared_ptr<wxTimer>>> timers_;
+};
 
 } // namespace tavelon::test

@@ -4,65 +4,56 @@
 // and answered from the script (ok, cancel, yes, no, in order); once the script has run out, a
 // box with an OK button is answered OK and any other cancelled.
 
+#include "tests/support/modal_queue.h"
+
 #include <wx/dialog.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include <cstdio>
-#include <deque>
 #include <sstream>
 #include <string>
 
 namespace {
 
-class BoxAnswerer : public wxModalDialogHook {
+class BoxAnswerer : public tavelon::test::ModalQueue {
 public:
     void script(const std::string& answers) {
         std::istringstream words(answers);
         for (std::string word; std::getline(words, word, ',');)
             if (!word.empty())
-                answers_.push_back(word);
+                add([word](wxDialog* dialog) { return answer(dialog, word); });
     }
 
 protected:
-    int Enter(wxDialog* dialog) override {
+    int unexpected(wxDialog* dialog) override {
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         const long style = box ? box->GetMessageDialogStyle() : 0;
-        std::string answer = (style & wxOK) ? "ok" : "cancel";
-        if (!answers_.empty()) {
-            answer = answers_.front();
-            answers_.pop_front();
-        }
-        const wxString caption = box ? box->GetCaption() : dialog->GetTitle();
-        const wxString text = box ? box->GetMessage() : wxString();
-        std::fprintf(stderr, "box: %s: %s -> %s\n", caption.utf8_str().data(),
-                     text.utf8_str().data(), answer.c_str());
-        std::fflush(stderr);
-        if (answer == "yes")
-            return wxID_YES;
-        if (answer == "no")
-            return wxID_NO;
-        if (answer == "ok")
-            return wxID_OK;
-        return wxID_CANCEL;
+        return answer(dialog, (style & wxOK) ? "ok" : "cancel");
     }
 
 private:
-    std::deque<std::string> answers_;
+    static int answer(wxDialog* dialog, const std::string& word) {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        const wxString caption = box ? box->GetCaption() : dialog->GetTitle();
+        const wxString text = box ? box->GetMessage() : wxString();
+        std::fprintf(stderr, "box: %s: %s -> %s\n", caption.utf8_str().data(),
+                     text.utf8_str().data(), word.c_str());
+        std::fflush(stderr);
+        if (word == "yes")
+            return wxID_YES;
+        if (word == "no")
+            return wxID_NO;
+        if (word == "ok")
+            return wxID_OK;
+        return wxID_CANCEL;
+    }
 };
-
-BoxAnswerer& answerer() {
-    static BoxAnswerer hook;
-    return hook;
-}
 
 } // namespace
 
+// The hook is in place from the first call on.
 extern "C" __attribute__((visibility("default"))) void
 tavelon_test_answer_boxes(const char* answers) {
-    static bool registered = false;
-    answerer().script(answers ? answers : "");
-    if (!registered)
-        answerer().Register();
-    registered = true;
+    static BoxAnswerer answerer;
+    answerer.script(answers ? answers : "");
 }
