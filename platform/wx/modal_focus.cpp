@@ -27,9 +27,15 @@ void giveKeysBack(wxTopLevelWindow& window) {
         window.SetFocus();
 }
 
+// A window manager busy with the window closed before may activate that one's owner after the
+// new window is mapped: the new window asks for the keys again for a moment, while it is modal.
+constexpr int kActivationChecks = 20;
+constexpr int kActivationCheckMilliseconds = 100;
+
 } // namespace
 
 ModalFocusReturn::ModalFocusReturn() {
+    activation_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { checkOpened(); });
     Register();
 }
 
@@ -37,11 +43,25 @@ ModalFocusReturn::~ModalFocusReturn() {
     Unregister();
 }
 
-int ModalFocusReturn::Enter(wxDialog*) {
+int ModalFocusReturn::Enter(wxDialog* dialog) {
+    opened_ = dialog;
+    checksLeft_ = kActivationChecks;
+    activation_.Start(kActivationCheckMilliseconds);
     return wxID_NONE;
 }
 
+void ModalFocusReturn::checkOpened() {
+    if (!opened_ || !opened_->IsModal() || --checksLeft_ < 0) {
+        activation_.Stop();
+        return;
+    }
+    if (opened_->IsShownOnScreen() && !opened_->IsActive())
+        opened_->Raise();
+}
+
 void ModalFocusReturn::Exit(wxDialog* dialog) {
+    if (dialog == opened_.get())
+        activation_.Stop();
     if (!wxTheApp)
         return;
     // Once the closed window is gone from the screen and the windows under it take input again.

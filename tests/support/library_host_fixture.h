@@ -8,6 +8,7 @@
 #include "tests/support/database_fixture.h"
 #include "tests/support/modal_hook.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,10 @@ public:
         frame_->SetSize(400, 300);
         frame_->Show();
         wxTheApp->SetTopWindow(frame_.get());
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield(true);
+        // A host's window is up and active before it starts the library: a window manager that
+        // activates it only later, on a busy machine, would take the keys from the library's
+        // first window (the login) as no user meets it.
+        waitFor([this] { return frame_->IsActive(); }, 10000);
     }
     ~HostFrame() { delete frame_.get(); }
     wxFrame* get() const { return frame_.get(); }
