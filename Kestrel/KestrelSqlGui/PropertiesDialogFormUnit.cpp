@@ -396,21 +396,36 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
-    // Shown before the window manager has told the toolkit the height of its title bar, the
-    // form is kept at its outer height when that comes in, and so loses a title bar's height of
-    // rows. Its least size is no smaller: it is asked for again.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        if (IsShown() && wantedHeight_ > 0 && GetClientSize().y < wantedHeight_)
-            CallAfter([this] {
-                if (GetClientSize().y < wantedHeight_ && heightRequests_ > 0) {
-                    --heightRequests_;
-                    SetMinClientSize(wxSize(GetMinClientSize().x, wantedHeight_));
-                    SetClientSize(GetClientSize().x, wantedHeight_);
-                    Realign();
-                }
-            });
-    });
+    // Shown before the window manager has told the toolkit the measures of its frame, the form
+    // is kept at its outer size when they come in, and so loses a title bar's height of rows;
+    // a busy window manager may also answer an older request last. For a while after it is
+    // shown the form asks again for the size it wants, whenever it is left smaller.
+    sizeHold_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { holdWantedSize(); });
+}
+
+void TPropertiesDialogForm::holdWantedSize() {
+    if (!IsShownOnScreen())
+        return;
+    if (--holdChecks_ < 0) {
+        sizeHold_.Stop();
+        return;
+    }
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    const int width =
+        std::min(screen.width, std::max(kPropertyFormWidth, wantedClientWidth_ + frame.x));
+    const int height = std::min(screen.height, wantedHeight_ + frame.y);
+    if (GetSize().x >= width && GetSize().y >= height)
+        return;
+    SetMinClientSize(wxSize(std::max(GetMinClientSize().x, wantedClientWidth_), wantedHeight_));
+    SetSize(std::max(GetSize().x, width), std::max(GetSize().y, height));
+    Realign();
+}
+
+void TPropertiesDialogForm::startHoldingSize() {
+    holdChecks_ = kSizeHoldChecks;
+    if (!sizeHold_.IsRunning())
+        sizeHold_.Start(kSizeHoldMilliseconds);
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
@@ -429,7 +444,7 @@ void TPropertiesDialogForm::showRows(int rows) {
     const int height = std::min(screen, strips + border + wanted);
     // Never smaller: a late size from the window manager cannot fold the form to its title.
     wantedHeight_ = height;
-    heightRequests_ = 3;
+    startHoldingSize();
     SetMinClientSize(wxSize(GetMinClientSize().x, height));
     SetClientSize(client.x, height);
     Realign();
@@ -474,7 +489,9 @@ void TPropertiesDialogForm::fitPanelsNow() {
     }
     const wxRect screen = wxDisplay(this).GetClientArea();
     const int needed = width + std::max(scrollBar, 0) + ButtonBar().GetSize().x;
-    SetMinClientSize(wxSize(std::min(needed, screen.width), GetMinClientSize().y));
+    wantedClientWidth_ = std::min(needed, screen.width);
+    startHoldingSize();
+    SetMinClientSize(wxSize(wantedClientWidth_, GetMinClientSize().y));
     Realign();
     panelArea_->Realign();
 }

@@ -55,7 +55,10 @@ void ModalFocusReturn::checkOpened() {
         activation_.Stop();
         return;
     }
-    if (opened_->IsShownOnScreen() && !opened_->IsActive())
+    // Only from a window the modal loop disabled, or from none of the program's: a window the
+    // dialog itself opened keeps the keys.
+    const wxWindow* active = wxGetActiveWindow();
+    if (opened_->IsShownOnScreen() && !opened_->IsActive() && (!active || !active->IsEnabled()))
         opened_->Raise();
 }
 

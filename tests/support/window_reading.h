@@ -13,6 +13,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/window_controls.h"
 #include "tests/support/window_look.h"
 
 #include <wx/anybutton.h>
@@ -292,8 +293,8 @@ constexpr int kReadingScale = 3;
 
 // The window as it stands on the screen, taken (into the folder of pictures when one is asked
 // for, under name; else into a folder of its own) with the controls a user reads on it.
-inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
-                                 const Scrolls& scrolls) {
+inline WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
+                                     const Scrolls& scrolls) {
     WindowPicture picture;
     picture.work = std::make_shared<TemporaryFolder>("tavelon-reading");
     picture.file = picturePath(window, name);
@@ -310,6 +311,20 @@ inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& na
     picture.client.Offset(-area.GetTopLeft());
     readableControls(window, scrolls, area, picture.controls);
     return picture;
+}
+
+// The picture, taken again while the window moved or changed its size as it was taken (a late
+// layout of its own, on a busy machine): its controls must stand where the picture shows them.
+inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
+                                 const Scrolls& scrolls) {
+    for (int attempt = 1;; ++attempt) {
+        const wxRect before = window.GetScreenRect();
+        const wxSize client = window.GetClientSize();
+        WindowPicture picture = takePictureOnce(window, name, scrolls);
+        if ((window.GetScreenRect() == before && window.GetClientSize() == client) || attempt == 3)
+            return picture;
+        waitUntilPlaced(window, 5000);
+    }
 }
 
 // The whole picture made ready for the reader, in a file; empty when there is nothing to read
