@@ -414,7 +414,13 @@ void TPropertiesDialogForm::holdWantedSize() {
     const wxRect screen = wxDisplay(this).GetClientArea();
     const int width =
         std::min(screen.width, std::max(kPropertyFormWidth, wantedClientWidth_ + frame.x));
-    const int height = std::min(screen.height, wantedHeight_ + frame.y);
+    // Every row, where the screen holds them (as the form grew to once shown), else the rows
+    // asked for.
+    const int strips = GetClientSize().y - panelArea_->GetClientSize().y;
+    const int allRows = panelArea_->GetVirtualSize().y + strips;
+    const int height =
+        std::min(screen.height,
+                 std::max(wantedHeight_, std::min(allRows, screen.height - frame.y)) + frame.y);
     if (GetSize().x >= width && GetSize().y >= height)
         return;
     SetMinClientSize(wxSize(std::max(GetMinClientSize().x, wantedClientWidth_), wantedHeight_));

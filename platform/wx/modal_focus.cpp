@@ -27,15 +27,9 @@ void giveKeysBack(wxTopLevelWindow& window) {
         window.SetFocus();
 }
 
-// A window manager busy with the window closed before may activate that one's owner after the
-// new window is mapped: the new window asks for the keys again for a moment, while it is modal.
-constexpr int kActivationChecks = 20;
-constexpr int kActivationCheckMilliseconds = 100;
-
 } // namespace
 
 ModalFocusReturn::ModalFocusReturn() {
-    activation_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { checkOpened(); });
     Register();
 }
 
@@ -43,28 +37,11 @@ ModalFocusReturn::~ModalFocusReturn() {
     Unregister();
 }
 
-int ModalFocusReturn::Enter(wxDialog* dialog) {
-    opened_ = dialog;
-    checksLeft_ = kActivationChecks;
-    activation_.Start(kActivationCheckMilliseconds);
+int ModalFocusReturn::Enter(wxDialog*) {
     return wxID_NONE;
 }
 
-void ModalFocusReturn::checkOpened() {
-    if (!opened_ || !opened_->IsModal() || --checksLeft_ < 0) {
-        activation_.Stop();
-        return;
-    }
-    // Only from a window the modal loop disabled, or from none of the program's: a window the
-    // dialog itself opened keeps the keys.
-    const wxWindow* active = wxGetActiveWindow();
-    if (opened_->IsShownOnScreen() && !opened_->IsActive() && (!active || !active->IsEnabled()))
-        opened_->Raise();
-}
-
 void ModalFocusReturn::Exit(wxDialog* dialog) {
-    if (dialog == opened_.get())
-        activation_.Stop();
     if (!wxTheApp)
         return;
     // Once the closed window is gone from the screen and the windows under it take input again.

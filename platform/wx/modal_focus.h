@@ -1,15 +1,11 @@
 #pragma once
 
-// When a modal window opens, it takes the keyboard, and when it closes, the window under it
-// takes the keyboard again: raised, made the active window and given back a control with the
-// focus. Without it a window manager may leave
+// When a modal window closes, the window under it takes the keyboard again: raised, made the
+// active window and given back a control with the focus. Without it a window manager may leave
 // no window active after a chain of dialogs, or the toolkit may leave the window without a
 // focused control, and Enter or Escape do nothing until the user clicks into it.
 
-#include <wx/dialog.h>
 #include <wx/modalhook.h>
-#include <wx/timer.h>
-#include <wx/weakref.h>
 
 namespace tavelon::platform {
 
@@ -24,14 +20,6 @@ public:
 protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
-
-private:
-    void checkOpened();
-
-    // The modal window opened last, asking for the keys for a moment after it opened.
-    wxWeakRef<wxDialog> opened_;
-    int checksLeft_ = 0;
-    wxTimer activation_;
 };
 
 } // namespace tavelon::platform
