@@ -113,6 +113,8 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
         bool scrollBar = false;
         std::vector<int> widths;
         run([&] {
+            // Measured once the window manager has placed the form, as a user sees it.
+            EXPECT_TRUE(tavelon::test::waitUntilPlaced(*dialog));
             clientHeight = dialog->GetClientSize().GetHeight();
             rowHeight = dialog->panels().front()->GetSize().GetHeight();
             buttonsHeight = dialog->FindWindow(wxID_OK)->GetBestSize().y +
