@@ -5,6 +5,7 @@
 // the hook goes, a window expected that never came; ModalScript, which runs a program's windows
 // to a script, as a user would, answering its message boxes on the way.
 
+#include "tests/support/loop_turning.h"
 #include "tests/support/modal_queue.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,8 @@ private:
         ++windows;
         auto timer = std::make_shared<wxTimer>();
         // The time for the window to come on screen; once the step has begun, it takes as long
-        // as it takes (it may run windows and boxes of its own).
+        // as it takes (it may run windows and boxes of its own). A step begins from a loop that
+        // turns, never inside a yield (the window's own first layout yields while on screen).
         const wxLongLong end = wxGetLocalTimeMillis() + 30000;
         wxWeakRef<wxDialog> target(dialog);
         auto acted = std::make_shared<bool>(false);
@@ -132,7 +134,7 @@ private:
                 // second end would be the toolkit's "EndModal called twice".
                 if (!target->IsModal())
                     own->Stop();
-            } else if (target->IsShownOnScreen()) {
+            } else if (target->IsShownOnScreen() && loopTurnsFreely()) {
                 *acted = true;
                 if (step)
                     step(target.get());

@@ -5,6 +5,7 @@
 // the toolkit sends), acting on a modal window once it is on screen, and turning the event loop
 // until something happened or a deadline passed.
 
+#include "tests/support/loop_turning.h"
 #include "tests/support/window_stacking.h"
 
 #include <gtest/gtest.h>
@@ -260,8 +261,9 @@ private:
     bool inStep_ = false;
 };
 
-// Runs the step once, in whatever loop is running, as soon as the condition holds. When the
-// deadline comes first the step does not run and the giving-up action (if any) does.
+// Runs the step once, in whatever loop is running (but not inside a yield, where the step could
+// not turn it), as soon as the condition holds. When the deadline comes first the step does not
+// run and the giving-up action (if any) does.
 class WhenReady : public wxTimer {
 public:
     WhenReady(std::function<bool()> ready, std::function<void()> step,
@@ -283,7 +285,7 @@ public:
                 giveUp_();
             return;
         }
-        if (!ready_())
+        if (!loopTurnsFreely() || !ready_())
             return;
         Stop();
         ran = true;
