@@ -8,7 +8,8 @@ target_compile_options(tavelon_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(tavelon_wx INTERFACE ${wxWidgets_LIBRARIES})
 
 # One precompiled wxWidgets header, reused by every target that includes wxWidgets.
-file(WRITE ${CMAKE_BINARY_DIR}/pch_anchor.cpp "// anchors the shared precompiled header\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_anchor.cpp
+     CONTENT "// anchors the shared precompiled header\n")
 add_library(tavelon_wx_pch STATIC ${CMAKE_BINARY_DIR}/pch_anchor.cpp)
 target_link_libraries(tavelon_wx_pch PUBLIC tavelon_wx)
 target_precompile_headers(tavelon_wx_pch PRIVATE <wx/wxprec.h> <string> <vector> <memory>)
@@ -70,7 +71,8 @@ target_compile_definitions(tavelon_wx_base INTERFACE ${tavelon_wx_base_defines})
 target_compile_options(tavelon_wx_base INTERFACE -pthread)
 target_link_libraries(tavelon_wx_base INTERFACE ${tavelon_wx_base_libs})
 
-file(WRITE ${CMAKE_BINARY_DIR}/pch_base_anchor.cpp "// anchors the base part's precompiled header\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_base_anchor.cpp
+     CONTENT "// anchors the base part's precompiled header\n")
 add_library(tavelon_wx_base_pch STATIC ${CMAKE_BINARY_DIR}/pch_base_anchor.cpp)
 target_link_libraries(tavelon_wx_base_pch PUBLIC tavelon_wx_base)
 target_precompile_headers(tavelon_wx_base_pch PRIVATE <wx/string.h> <wx/arrstr.h> <wx/datetime.h>

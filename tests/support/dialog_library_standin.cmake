@@ -31,7 +31,9 @@ function(tavelon_dialog_standin target folder hidden)
     endif()
     list(JOIN kept ";\n    " globals)
     set(map ${standin_dir}/maps/${target}.map)
-    file(WRITE ${map} "{\n  global:\n    ${globals};\n  local:\n    *;\n};\n")
+    # Written only when its text changes: a new time stamp would link every stand-in again.
+    file(CONFIGURE OUTPUT ${map}
+         CONTENT "{\n  global:\n    ${globals};\n  local:\n    *;\n};\n" @ONLY)
     add_library(${target} SHARED $<TARGET_OBJECTS:tavelon_dialog_standin_objects>)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME tavelon_ui
