@@ -158,9 +158,10 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
     }});
     EXPECT_EQ(form.ShowModal(), mrOk);
     // Centred by the toolkit before the window manager has told it the frame it adds (the first
-    // window of a process, on a busy machine): off by at most half that frame.
-    EXPECT_LE(std::abs(offCentre.x), frame.x / 2 + 1) << offCentre.y;
-    EXPECT_LE(std::abs(offCentre.y), frame.y / 2 + 1) << offCentre.x;
+    // window of a process, on a busy machine): off by half that frame, and by as much again when
+    // the window then grows back, downwards, to the client size the frame had taken from it.
+    EXPECT_LE(std::abs(offCentre.x), frame.x + 1) << offCentre.y;
+    EXPECT_LE(std::abs(offCentre.y), frame.y + 1) << offCentre.x;
 }
 
 // A form given a default size too short for its bar, as the record browsers are, shows every
