@@ -13,6 +13,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/toolkit_warnings.h"
 #include "tests/support/window_controls.h"
 #include "update_recorder.h"
 #include "view_rights.h"
@@ -156,6 +157,26 @@ TEST_F(ViewStrip, AStripOf250By21PutsDeleteAt229AndSaveAt205) {
     const wxRect combo = panel_->viewCombo()->GetRect();
     EXPECT_EQ(combo.x, panel_->label()->GetSize().x + 3);
     EXPECT_EQ(combo.GetRight() + 1, 205 - 3);
+}
+
+// A window shown at a bare frame's size before the window manager's size comes in cuts the
+// strip, and the panel with it, to a pixel or two: the list is not squeezed into that (the
+// toolkit warns it has a negative height), it waits for the real size.
+TEST_F(ViewStrip, AStripCutToAPixelLeavesTheListAsItWas) {
+    panel_->SetSize(250, 21);
+    panel_->AlignControls();
+    const wxRect before = panel_->viewCombo()->GetRect();
+    const ToolkitWarnings warnings;
+    for (int height : {1, 2, 20}) {
+        panel_->SetSize(250, height);
+        panel_->AlignControls();
+        pumpEvents();
+        EXPECT_EQ(panel_->viewCombo()->GetRect(), before) << height;
+    }
+    EXPECT_EQ(warnings.messages(), Names{});
+    panel_->SetSize(300, 21);
+    panel_->AlignControls();
+    EXPECT_EQ(panel_->deleteButton()->GetRect(), wxRect(279, 0, 21, 21));
 }
 
 TEST_F(ViewStrip, SavingThroughTheDialogSelectsTheNewView) {
