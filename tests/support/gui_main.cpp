@@ -1,3 +1,4 @@
+#include "tests/support/failing_log.h"
 #include "tests/support/toolkit_asserts.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,15 @@ int main(int argc, char** argv) {
     }
     // GTK may have reset the numeric locale.
     std::setlocale(LC_NUMERIC, "C");
+    // On the heap: a test that starts the library, as a host does, replaces the target and
+    // deletes it.
+    wxLog* const toolkits = wxLog::SetActiveTarget(new tavelon::test::FailingLog);
     int result = RUN_ALL_TESTS();
+    delete wxLog::SetActiveTarget(toolkits);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return tavelon::test::toolkitAssertedOutsideTests() ? 1 : result;
+    return tavelon::test::toolkitAssertedOutsideTests() ||
+                   tavelon::test::FailingLog::loggedOutsideTests()
+               ? 1
+               : result;
 }

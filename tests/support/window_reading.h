@@ -295,6 +295,10 @@ constexpr int kReadingScale = 3;
 // for, under name; else into a folder of its own) with the controls a user reads on it.
 inline WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
                                      const Scrolls& scrolls) {
+    // The pictures are PNG files: a walk whose first window has no picture of its own has not
+    // had the toolkit's handler added yet.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     WindowPicture picture;
     picture.work = std::make_shared<TemporaryFolder>("tavelon-reading");
     picture.file = picturePath(window, name);

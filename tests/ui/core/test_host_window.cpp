@@ -9,6 +9,7 @@
 
 #include "tests/support/window_controls.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -415,4 +416,19 @@ TEST(ProgressWindowCounts, ALongCountIsScaledAndAnUnknownOnePulses) {
     window.end();
     EXPECT_EQ(window.dialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
+}
+
+// What is logged with no target of the test's own, and flushed, as the progress window's end
+// flushes: the test fails at once with the text, where the toolkit's target would show it in a
+// box nobody closes and the program would wait behind it until its time is up.
+TEST(TestProgramLog, AMessageWarningOrErrorFailsTheRunningTestAtOnce) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            wxLogError("Nie zapisano pliku.");
+            tavelon::ui::flushLog();
+        },
+        "error logged: Nie zapisano pliku.");
+    EXPECT_NONFATAL_FAILURE(wxLogWarning("Brak danych."), "warning logged: Brak danych.");
+    EXPECT_NONFATAL_FAILURE(wxLogMessage("Gotowe."), "message logged: Gotowe.");
+    EXPECT_EQ(tavelon::test::shownWindow<wxDialog>(), nullptr);
 }
