@@ -30,14 +30,16 @@ configure_and_build() {
 
 # sanitizer_environment <source folder>
 # How the sanitizer build's programs report: every finding ends the program with a failure and
-# a stack; leaks inside the system's libraries are suppressed (scripts/lib/lsan.supp).
+# a stack; leaks inside the system's libraries are suppressed (scripts/lib/lsan.supp), and the
+# one undefined-behaviour check the web engine trips through the executable's copy of the
+# standard library (scripts/lib/ubsan.supp).
 sanitizer_environment() {
     # intercept_tls_get_addr=0: this compiler's runtime takes some thread-local blocks of
     # dlopen'ed libraries for an old glibc's layout, reads a wrong range from them, and its
     # leak check then dies at exit ("Tracer caught signal 11"). The blocks are still found as
     # heap memory reachable from the thread's own data.
     export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$1/scripts/lib/ubsan.supp
     export LSAN_OPTIONS=suppressions=$1/scripts/lib/lsan.supp:print_suppressions=0
 }
 
