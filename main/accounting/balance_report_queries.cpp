@@ -9,9 +9,12 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_report_text.h"
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/result_set.h"
 #include "platform/schema_names.h"
 
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tavelon::accounting {
@@ -117,6 +120,36 @@ bool BalanceReports::foldedHistory() const {
     return folded_ && unifier_.dialect() == kestrel::ISqlUnifier::PostgreSql;
 }
 
+std::string BalanceReports::foldedVersion() const {
+    // Every field as text, a null as an empty one.
+    const auto text = [](const std::string& expression) {
+        return "COALESCE(CAST(" + expression + " AS TEXT),'')";
+    };
+    // Day numbers and seconds: the server's date formatting costs more than the rest.
+    const auto day = [&](std::string_view name) {
+        return text(column(name) + "-DATE '2000-01-01'");
+    };
+    const auto among = [](std::string_view name, std::initializer_list<std::string_view> values) {
+        std::string list;
+        for (const std::string_view value : values)
+            list += (list.empty() ? "" : ",") + sqlLiteral(str(value));
+        return column(name) + " IN (" + list + ")";
+    };
+    return day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
+           day(schema::colModificationDate) + "||','||" +
+           text("CAST(floor(date_part('epoch'," + column(schema::colModificationTime) +
+                ")) AS INTEGER)") +
+           "||','||CAST(CASE WHEN " + among(schema::colDocumentType, {kOpeningBalance}) + " THEN " +
+           std::to_string(kOpeningBalanceFlag) + " ELSE 0 END+CASE WHEN " +
+           among(schema::colStatus, {schema::statusLiquidated, schema::statusHandedOver,
+                                     schema::statusReturnedToOwner}) +
+           " THEN " + std::to_string(kGoneFlag) + " ELSE 0 END AS TEXT)||','||" +
+           text(column(schema::colInitialValue)) + "||','||" +
+           text(column(schema::colAccumulated)) + "||','||" +
+           text(column(schema::colInitialValueBal)) + "||','||" +
+           text(column(schema::colAccumulatedBal));
+}
+
 std::string BalanceReports::historySelect(const std::string& itemCondition) const {
     const std::string id = column(schema::colItemId);
     const std::string from = " FROM " + Literal("Historia") + " WHERE " +
@@ -126,41 +159,11 @@ std::string BalanceReports::historySelect(const std::string& itemCondition) cons
     const std::string written = column(schema::colModificationDate) + "," +
                                 column(schema::colModificationTime) + "," +
                                 column(schema::colDataDate);
-    if (foldedHistory()) {
-        // Every field as text, a null as an empty one.
-        const auto text = [](const std::string& expression) {
-            return "COALESCE(CAST(" + expression + " AS TEXT),'')";
-        };
-        // Day numbers and seconds: the server's date formatting costs more than the rest.
-        const auto day = [&](std::string_view name) {
-            return text(column(name) + "-DATE '2000-01-01'");
-        };
-        const auto among = [](std::string_view name,
-                              std::initializer_list<std::string_view> values) {
-            std::string list;
-            for (const std::string_view value : values)
-                list += (list.empty() ? "" : ",") + sqlLiteral(str(value));
-            return column(name) + " IN (" + list + ")";
-        };
-        const std::string version =
-            day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
-            day(schema::colModificationDate) + "||','||" +
-            text("CAST(floor(date_part('epoch'," + column(schema::colModificationTime) +
-                 ")) AS INTEGER)") +
-            "||','||CAST(CASE WHEN " + among(schema::colDocumentType, {kOpeningBalance}) +
-            " THEN " + std::to_string(kOpeningBalanceFlag) + " ELSE 0 END+CASE WHEN " +
-            among(schema::colStatus, {schema::statusLiquidated, schema::statusHandedOver,
-                                      schema::statusReturnedToOwner}) +
-            " THEN " + std::to_string(kGoneFlag) + " ELSE 0 END AS TEXT)||','||" +
-            text(column(schema::colInitialValue)) + "||','||" +
-            text(column(schema::colAccumulated)) + "||','||" +
-            text(column(schema::colInitialValueBal)) + "||','||" +
-            text(column(schema::colAccumulatedBal));
+    if (foldedHistory())
         // In no order inside an item: a sort of every item's versions on the server costs more
         // than the read; addFoldedVersions puts them in the written order.
-        return "SELECT " + id + ",string_agg(" + version + ",';')" + from + " GROUP BY " + id +
-               " ORDER BY " + id;
-    }
+        return "SELECT " + id + ",string_agg(" + foldedVersion() + ",';')" + from + " GROUP BY " +
+               id + " ORDER BY " + id;
     return "SELECT " + id + "," + column(schema::colDataDate) + "," +
            column(schema::colLastCalculationDate) + "," + column(schema::colModificationDate) +
            "," + column(schema::colModificationTime) + "," + column(schema::colDocumentType) + "," +
@@ -206,6 +209,103 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
         throw BalanceReportAbandoned(failure);
     }
     return history;
+}
+
+namespace {
+
+// The items of a section in chunks of this many rows, each with its history, so that memory
+// holds one chunk whatever the register's size.
+constexpr std::size_t kItemChunkRows = 4096;
+
+// Names of the columns the one-pass statement adds to the item's own.
+constexpr const char* kVersionsColumn = "tavelon_versions";
+constexpr const char* kItemCountColumn = "tavelon_items";
+
+// A chunk of item rows as the report's row functions read them.
+class ItemChunk : public kestrel::TDataSet {
+public:
+    void take(odbc::ResultSet rows) { setResult(std::move(rows)); }
+};
+
+} // namespace
+
+std::string BalanceReports::sectionSelect(const std::string& columns,
+                                          const std::string& condition) const {
+    const std::string where = " WHERE " + itemSelection() + " AND " + condition;
+    if (!foldedHistory())
+        return "SELECT " + columns + " FROM " + Literal("Tavelon") + where;
+    // Each item with its confirmed versions folded into one text and the count of the items,
+    // from one statement: the history's index finds each item's versions.
+    const std::string id = column(schema::colItemId);
+    const std::string history = Literal("Historia");
+    return "SELECT " + columns + ",(SELECT string_agg(" + foldedVersion() + ",';') FROM " +
+           history + " WHERE " + history + "." + id + "=t." + id + " AND " + history + "." +
+           column(schema::colDataConfirmed) + "=" + sqlLiteral(str(schema::valueYes)) + ") AS " +
+           kVersionsColumn + ",COUNT(*) OVER () AS " + kItemCountColumn + " FROM " +
+           Literal("Tavelon") + " AS t" + where;
+}
+
+BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& columns,
+                                                         const std::string& condition,
+                                                         const ItemChunkVisitor& visit) {
+    kestrel::IDatabase* db = kestrel::IDatabase::global();
+    if (!db)
+        return ChunksEnd::failed;
+    const std::string sql = sectionSelect(columns, condition);
+    if (!foldedHistory()) {
+        // Elsewhere the items whole, their count, then their history.
+        std::unique_ptr<kestrel::TmQuery> items = db->openQuery(sql);
+        if (!items)
+            return ChunksEnd::failed;
+        int n = db->countQueryRows(sql);
+        if (n < 0)
+            n = items->RecordCount();
+        std::optional<BalanceHistory> history;
+        try {
+            history = readHistory(itemSelection() + " AND " + condition, "history!=NULL");
+        } catch (const BalanceReportAbandoned&) {
+            return ChunksEnd::stopped;
+        }
+        return visit(*items, *history, n) ? ChunksEnd::done : ChunksEnd::stopped;
+    }
+    // Only the reads are failures of the statement; what visit raises goes to the caller.
+    std::optional<odbc::Cursor> rows;
+    ItemChunk chunk;
+    BalanceHistory history;
+    const auto readChunk = [&] {
+        try {
+            if (!rows)
+                rows = db->connection().openCursor(sql, {}, {1024, false});
+            chunk.take(odbc::ResultSet::readAll(*rows, kItemChunkRows));
+            history = BalanceHistory();
+            const kestrel::TField& idField = chunk.FieldByName(str(schema::colItemId));
+            const kestrel::TField& versions = chunk.FieldByName(kVersionsColumn);
+            for (chunk.First(); !chunk.Eof(); chunk.Next()) {
+                if (versions.IsNull())
+                    continue;
+                const std::int64_t id = idField.AsLargeInt();
+                if (!addFoldedVersions(id, versions.cell().text, history))
+                    throw std::runtime_error("unreadable history of item " + std::to_string(id));
+            }
+            chunk.First();
+            return true;
+        } catch (const std::exception& e) {
+            kestrel::debugLog(__FILE__, __LINE__, std::string("Items not read: ") + e.what());
+            return false;
+        }
+    };
+    // A section without items is visited once too, with none.
+    for (bool first = true;; first = false) {
+        if (!readChunk())
+            return ChunksEnd::failed;
+        if (chunk.IsEmpty() && !first)
+            return ChunksEnd::done;
+        const int count = chunk.IsEmpty() ? 0 : chunk.FieldByName(kItemCountColumn).AsInteger();
+        if (!visit(chunk, history, count))
+            return ChunksEnd::stopped;
+        if (chunk.IsEmpty())
+            return ChunksEnd::done;
+    }
 }
 
 } // namespace tavelon::accounting

@@ -257,26 +257,12 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
         "<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" + tableHead(mask);
     kestrel::IDatabase* db = kestrel::IDatabase::global();
     const std::optional<std::string> columns = db ? itemColumns(*db) : std::nullopt;
-    const std::string sql = "SELECT " + columns.value_or("*") + " FROM " + Literal("Tavelon") +
-                            " WHERE " + itemSelection() + " AND " + condition;
-    std::unique_ptr<kestrel::TmQuery> items = db && columns ? db->openQuery(sql) : nullptr;
-    if (!items) {
+    if (!columns) {
         reportFailure("items!=NULL", __LINE__);
-        return kCancelled;
-    }
-    int n = db->countQueryRows(sql);
-    if (n < 0)
-        n = items->RecordCount();
-    // Every figure of the section's items from one read of their history.
-    std::optional<BalanceHistory> history;
-    try {
-        history = readHistory(itemSelection() + " AND " + condition, "history!=NULL");
-    } catch (const BalanceReportAbandoned&) {
         return kCancelled;
     }
     // The setting is read once for the section, not once per row.
     sectionInventoryIds_ = settings_.ReadBool("Reports", "InwentNoID", false);
-    sectionHistory_ = &*history;
     struct EndOfSection {
         BalanceReports& reports;
         ~EndOfSection() {
@@ -290,27 +276,42 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     // and every copy of them costs more than the figures.
     const std::size_t rowsStart = out.size();
     {
-        assets::ScopedProgressDialog progress(library_, "", n);
+        std::optional<assets::ScopedProgressDialog> progress;
         int number = 1;
-        for (items->First(); !items->Eof(); items->Next(), ++number) {
-            std::string text = "Tworzenie raportu bilansowego";
-            if (!title.empty())
-                text += ", " + title;
-            text += ", lp: " + std::to_string(number) + " ...";
-            if (!progress.update(number, text))
-                return kCancelled;
-            try {
-                const std::string row = itemRow(*items, number, totals, mask);
+        // Every figure of a chunk's items from the history read with them.
+        const auto visit = [&](kestrel::TDataSet& rows, const BalanceHistory& history, int n) {
+            if (!progress)
+                progress.emplace(library_, "", n);
+            sectionHistory_ = &history;
+            for (rows.First(); !rows.Eof(); rows.Next(), ++number) {
+                std::string text = "Tworzenie raportu bilansowego";
+                if (!title.empty())
+                    text += ", " + title;
+                text += ", lp: " + std::to_string(number) + " ...";
+                if (!progress->update(number, text))
+                    return false;
+                const std::string row = itemRow(rows, number, totals, mask);
                 // Room for the rows to come, as long as the first one.
                 if (out.size() == rowsStart && !row.empty() && n > number)
                     out.reserve(out.size() + row.size() * static_cast<std::size_t>(n) * 9 / 8 +
                                 4096);
                 out += row;
-            } catch (const BalanceReportAbandoned&) {
-                return kCancelled;
             }
+            sectionHistory_ = nullptr;
+            return true;
+        };
+        ChunksEnd end = ChunksEnd::failed;
+        try {
+            end = readItemChunks(*columns, condition, visit);
+        } catch (const BalanceReportAbandoned&) {
+            return kCancelled;
         }
-        items.reset();
+        if (end == ChunksEnd::failed) {
+            reportFailure("items!=NULL", __LINE__);
+            return kCancelled;
+        }
+        if (end == ChunksEnd::stopped)
+            return kCancelled;
 
         const std::string d = totalRow(label, totals, mask | roSectionTotal);
         if (percent != 100)

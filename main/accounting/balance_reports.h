@@ -132,9 +132,25 @@ public:
     void setFoldedHistory(bool on) { folded_ = on; }
     BalanceHistory readHistory(const std::string& itemCondition, const char* failure);
 
+    // The statement of a section's items (the columns given, under the condition on the asset
+    // table): on PostgreSQL with each item's versions folded into one text and the count of
+    // the items, so that one pass gives every figure.
+    std::string sectionSelect(const std::string& columns, const std::string& condition) const;
+    // The section's items in chunks, each chunk with its items' history and the count of all
+    // the section's items; visit returns false to stop. Failed when a statement failed
+    // (nothing reported yet), stopped when visit said so or the history read was abandoned
+    // (reported).
+    enum class ChunksEnd { done, stopped, failed };
+    using ItemChunkVisitor =
+        std::function<bool(kestrel::TDataSet& items, const BalanceHistory& history, int count)>;
+    ChunksEnd readItemChunks(const std::string& columns, const std::string& condition,
+                             const ItemChunkVisitor& visit);
+
 private:
     std::string fromLiteral() const;
     std::string toLiteral() const;
+    // One confirmed history version as the server folds it into text (addFoldedVersions).
+    std::string foldedVersion() const;
     Period period() const;
     // Whether item rows show the inventory number instead of the ID (a setting).
     bool inventoryIds() const;

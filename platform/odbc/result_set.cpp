@@ -31,14 +31,14 @@ bool bit(const PodArray<std::uint64_t>& bits, std::size_t r) {
 
 } // namespace
 
-ResultSet ResultSet::readAll(Cursor& cursor) {
+ResultSet ResultSet::readAll(Cursor& cursor, std::size_t limit) {
     ResultSet result;
     result.columns_ = cursor.columns();
     result.stores_.resize(result.columns_.size());
     const std::size_t columns = result.columns_.size();
     // Block by block, one column at a time: each store grows in one run.
     std::vector<CellView> cells;
-    while (cursor.next()) {
+    while (result.rows_ < limit && cursor.next()) {
         const std::size_t rows = cursor.rowsLeftInBlock();
         cells.resize(rows);
         for (std::size_t c = 0; c < columns; ++c) {

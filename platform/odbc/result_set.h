@@ -19,8 +19,10 @@ class ResultSet {
 public:
     ResultSet() = default;
 
-    // Reads the rest of the cursor's rows.
-    static ResultSet readAll(Cursor& cursor);
+    // Reads the rest of the cursor's rows; with a limit, whole blocks of them until it holds at
+    // least that many (the next read goes on after them), so that a large result is read in
+    // chunks.
+    static ResultSet readAll(Cursor& cursor, std::size_t limit = SIZE_MAX);
     // Rows made in memory: one cell per column in each row, null or of its column's type.
     static ResultSet fromRows(std::vector<ResultColumn> columns,
                               const std::vector<std::vector<CellView>>& rows);

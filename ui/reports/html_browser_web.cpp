@@ -17,9 +17,14 @@
 #include <wx/paper.h>
 #include <wx/print.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -57,6 +62,27 @@ struct HtmlBrowser_web::Implementation {
     wxString header;
     wxPrintData printData;
     PrintScaling scaling = PrintScaling::shrinkToFit;
+
+    // The page set last has finished loading: the engine said so for a load of the page's own
+    // address that did not fail. The busy flag is no sign of it, as it is raised only once the
+    // engine has begun the load, which is after the page was set.
+    bool loaded = true;
+    bool loadFailed = false;
+    // A preview or print asked for before the page finished loading runs when it has; a page
+    // that does not finish in time is an error, never a part of it printed.
+    std::function<void()> whenLoaded;
+    wxTimer loadBound;
+
+    // Whether the load that just finished was of the page's own address, not the blank page
+    // the engine shows first.
+    bool finishedOwnPage() const {
+        auto* native = static_cast<WebKitWebView*>(webView->GetNativeBackend());
+        WebKitWebResource* resource = native && WEBKIT_IS_WEB_VIEW(native)
+                                          ? webkit_web_view_get_main_resource(native)
+                                          : nullptr;
+        const char* uri = resource ? webkit_web_resource_get_uri(resource) : nullptr;
+        return uri && wxString::FromUTF8(uri).StartsWith(pageUrl);
+    }
 };
 
 HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
@@ -72,6 +98,34 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
         wxFileSystem::FileNameToURL(wxFileName::DirName(folder + "/resources")), d.unguarded);
     box->Add(d.webView, 1, wxEXPAND);
     SetSizer(box);
+    d.webView->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent& event) {
+        d_->loadFailed = true;
+        event.Skip();
+    });
+    d.webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+        event.Skip();
+        const bool failed = std::exchange(d_->loadFailed, false);
+        if (d_->loaded || failed || !d_->finishedOwnPage())
+            return;
+        d_->loaded = true;
+        d_->loadBound.Stop();
+        // After the engine's own handlers of this event.
+        if (d_->whenLoaded)
+            CallAfter([this] {
+                if (auto action = std::exchange(d_->whenLoaded, nullptr))
+                    action();
+            });
+    });
+    d.loadBound.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (d_->loaded || !d_->whenLoaded)
+            return;
+        d_->whenLoaded = nullptr;
+        platform::Prompter::current().message(
+            platform::MessageKind::Error, _("Report").utf8_string(),
+            _("The page did not finish loading in time, so it was not printed. Try again when it "
+              "is shown whole.")
+                .utf8_string());
+    });
 }
 
 HtmlBrowser_web::~HtmlBrowser_web() = default;
@@ -99,7 +153,19 @@ bool HtmlBrowser_web::refusedUnguarded() const {
 void HtmlBrowser_web::setPage(const wxString& html) {
     if (refusedUnguarded())
         return;
+    d_->loaded = false;
+    d_->loadFailed = false;
     d_->webView->SetPage(html, d_->pageUrl);
+}
+
+void HtmlBrowser_web::whenLoaded(std::function<void()> action) {
+    if (d_->loaded) {
+        action();
+        return;
+    }
+    // Asked again while waiting: the last request stands.
+    d_->whenLoaded = std::move(action);
+    d_->loadBound.StartOnce(loadBoundMs);
 }
 
 void HtmlBrowser_web::setHeader(const wxString& header) {
@@ -157,6 +223,10 @@ HtmlBrowser_web::PrintedPages HtmlBrowser_web::printedPages() {
 void HtmlBrowser_web::preview(const wxString&) {
     if (refusedUnguarded())
         return;
+    whenLoaded([this] { previewLoaded(); });
+}
+
+void HtmlBrowser_web::previewLoaded() {
     const PrintedPages pages = printedPages();
     if (!pages.pages)
         return;
@@ -180,6 +250,10 @@ void HtmlBrowser_web::preview(const wxString&) {
 void HtmlBrowser_web::print(const wxString&, bool showDialog) {
     if (refusedUnguarded())
         return;
+    whenLoaded([this, showDialog] { printLoaded(showDialog); });
+}
+
+void HtmlBrowser_web::printLoaded(bool showDialog) {
     const PrintedPages pages = printedPages();
     if (!pages.pages)
         return;

@@ -7,6 +7,7 @@
 #include "ui/core/hidden_implementation.h"
 #include "ui/reports/html_browser.h"
 
+#include <functional>
 #include <memory>
 
 class wxPrintData;
@@ -26,7 +27,9 @@ public:
     // shown, previewed or printed: the user is told why instead.
     void setPage(const wxString& html) override;
     void setHeader(const wxString& header) override;
-    // The engine prints what it shows: the text given is not looked at.
+    // The engine prints what it shows: the text given is not looked at. Asked before the page
+    // has finished loading, both wait for it (the window stays live meanwhile) and then run; a
+    // page that does not finish within loadBoundMs is reported as an error and not printed.
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
     void setPrintScaling(PrintScaling scaling) override;
@@ -36,11 +39,18 @@ public:
     // the user's choice.
     wxPrintData& printData();
 
+    static constexpr int loadBoundMs = 60000;
+
     struct Implementation;
 
 private:
     // True, after telling the user why, when no page may be shown.
     bool refusedUnguarded() const;
+
+    // Runs the action now when the page set last has finished loading, else once it has.
+    void whenLoaded(std::function<void()> action);
+    void previewLoaded();
+    void printLoaded(bool showDialog);
 
     // The shown page as PDF pages and the paper's turn and scale they are printed at: upright,
     // or turned and drawn smaller as far as the page's width needs (print_fit.h); null pages,

@@ -20,7 +20,6 @@ namespace tavelon::ui {
 
 namespace {
 
-constexpr long loadTimeoutMs = 30000;
 constexpr long printTimeoutMs = 120000;
 constexpr double cssPixelsPerMm = 96.0 / 25.4;
 
@@ -117,8 +116,6 @@ const char* filePrinterName() {
 } // namespace
 
 double webPageNeededWidthMm(wxWebView& view, double widthMm) {
-    if (!turnLoopUntil([&view] { return !view.IsBusy(); }, loadTimeoutMs))
-        return widthMm;
     wxString result;
     double needed = 0;
     const wxString script =
@@ -137,8 +134,6 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
         return false;
 
     wxWindowDisabler noInput;
-    if (!turnLoopUntil([&view] { return !view.IsBusy(); }, loadTimeoutMs))
-        return false;
 
     gchar* uri = g_filename_to_uri(path.utf8_str(), nullptr, nullptr);
     if (!uri)

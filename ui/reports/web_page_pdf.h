@@ -19,7 +19,8 @@ constexpr double webPdfEnlargement = 96.0 / 72.0 / 1.25;
 // as it lies: width across) inside the report page margins, everything enlarged by
 // webPdfEnlargement. Shrinking to fit, a table's header rows are repeated at the top of each
 // page it runs onto (its table widened to fit when it can); without scaling the page is printed
-// as it is laid out. The page shown stays as it was. Waits for the page to finish loading and for
+// as it is laid out. The page shown stays as it was. The page must have finished loading (the
+// engine's load-finished event; its busy flag says nothing before the load has begun). Waits for
 // the engine to finish writing, the program's windows taking no input meanwhile. False when the
 // engine fails or does not finish in time.
 // Shrinking to fit, scale (1 or less) draws the page smaller: it is laid out that much wider,
@@ -32,7 +33,7 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
 
 // The width in millimetres on paper that the page the view shows needs, laid out as printed on
 // a printable width of widthMm: widthMm when it fits, more when something in it cannot be made
-// narrower. The page shown stays as it was. widthMm when the page cannot be measured.
+// narrower. The page shown stays as it was, loaded whole. widthMm when the page cannot be measured.
 double webPageNeededWidthMm(wxWebView& view, double widthMm);
 
 } // namespace tavelon::ui

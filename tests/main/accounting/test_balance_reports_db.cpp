@@ -297,6 +297,51 @@ TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
     EXPECT_EQ(rows.back(), "4 19950301 99999999 20260301 36000 99.99/0.01 99.99/0.01");
 }
 
+// A section read in chunks with each item's versions gives the page the whole read gives, its
+// items counted once for the progress; items without versions and chunk edges included.
+TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
+    constexpr int items = 9001;
+    exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\", \"Wydzial\", "
+         "\"Status\", \"Metoda Naliczania\", \"Stawka\", \"Wartosc Poczatkowa\", "
+         "\"Data Ewidencji\", \"Data Danych\", \"Dane Potwierdzone\") SELECT i, 'Środek trwały', "
+         "'Komputer', 'A', CASE WHEN i % 97 = 0 THEN 'zlikwidowany' ELSE 'nie wyróżniony' END, "
+         "'liniowa', 10, 1000 + i, '2025-12-15', '2025-12-15', 'tak' FROM generate_series(1, " +
+         std::to_string(items) + ") AS i");
+    // Every item but each tenth has one to three versions.
+    exec("INSERT INTO \"Historia\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
+         "\"Wartosc Poczatkowa\", \"Umorzenie Narast\", \"Wartosc Pocz. Bil.\", "
+         "\"Umorzenie Narast Bil.\", \"Data Ost Obliczen\", \"Data Danych\", "
+         "\"Data Modyfikacji\", \"Czas Modyfikacji\", \"Typ Dokumentu\", \"Dane Potwierdzone\") "
+         "SELECT i, 'Środek trwały', CASE WHEN i % 97 = 0 AND v = 3 THEN 'zlikwidowany' ELSE "
+         "'nie wyróżniony' END, 1000 + i + v * 0.01, v * 10, 2000 + i, v * 20, "
+         "DATE '2025-12-31' + v * 31, DATE '2025-12-15' + v * 40, DATE '2025-12-15' + v * 40, "
+         "TIME '08:00:00', CASE WHEN v = 1 THEN 'BO' ELSE 'PT' END, 'tak' "
+         "FROM generate_series(1, " +
+         std::to_string(items) +
+         ") AS i CROSS JOIN generate_series(1, 3) AS v "
+         "WHERE i % 10 <> 0 AND v <= 1 + i % 3");
+    const auto page = [&](bool folded) {
+        reports_->setFoldedHistory(folded);
+        calls.clear();
+        return reports_->sectionRows("", "1=1", nullptr, nullptr, "Razem", kFull, 100);
+    };
+    const std::string whole = page(false);
+    ASSERT_NE(whole, kCancelled);
+    std::size_t rows = 0;
+    for (std::size_t at = whole.find("<tr>"); at != std::string::npos;
+         at = whole.find("<tr>", at + 1))
+        ++rows;
+    // Items without versions give no row; the caption, head, total and spacer rows are not items.
+    EXPECT_GT(rows, static_cast<std::size_t>(items) * 8 / 10);
+    EXPECT_EQ(page(true), whole);
+    ASSERT_FALSE(calls.empty());
+    // Each 97th item left the register before the period and is not selected.
+    const int selected = items - items / 97;
+    EXPECT_EQ(calls.front(), "create " + std::to_string(selected));
+    EXPECT_EQ(calls.back(), "delete");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "update " + std::to_string(selected)), 1);
+}
+
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {
     asset(6);
     history({6, "2025-12-15", "2025-12-15 08:00:00", 1200.00, 0.0});

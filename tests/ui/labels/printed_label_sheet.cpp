@@ -103,8 +103,14 @@ PrintedSheet readPrintedSheet(const std::filesystem::path& pdf, int dpi, double 
     const int minWidth = static_cast<int>(0.9 * labelWidthMm / mmPerPixel);
     const int minHeight = static_cast<int>(0.9 * labelHeightMm / mmPerPixel);
     for (int page = 1;; ++page) {
-        const std::filesystem::path file = prefix + "-" + std::to_string(page) + ".pgm";
-        if (!std::filesystem::exists(file))
+        // pdftoppm pads page numbers to the width of the last one.
+        std::filesystem::path file;
+        for (std::string number = std::to_string(page); number.size() <= 5; number = "0" + number)
+            if (std::filesystem::exists(prefix + "-" + number + ".pgm")) {
+                file = prefix + "-" + number + ".pgm";
+                break;
+            }
+        if (file.empty())
             break;
         Gray image;
         if (!readPgm(file, image)) {

@@ -18,10 +18,12 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <wx/evtloop.h>
 #include <wx/radiobut.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -35,6 +37,7 @@ using tavelon::test::runModal;
 using tavelon::test::TemporaryFolder;
 using tavelon::test::waitFor;
 using tavelon::test::Watch;
+using tavelon::test::WhenReady;
 using tavelon::test::WhenShown;
 using tavelon::ui::Database;
 using tavelon::ui::HtmlBrowser_web;
@@ -104,6 +107,20 @@ void expectEverythingInsideTheLabels(const std::filesystem::path& pdf, const Pri
                                   << sheet.labels[i].code;
 }
 
+// Whether the printer has written the PDF to its end: a large sheet's file exists long before.
+bool pdfComplete(const std::filesystem::path& pdf) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(pdf, error);
+    if (error || size < 8)
+        return false;
+    std::ifstream in(pdf, std::ios::binary);
+    const auto tail = static_cast<std::streamoff>(std::min<std::uintmax_t>(size, 64));
+    in.seekg(-tail, std::ios::end);
+    std::string end(static_cast<std::size_t>(tail), '\0');
+    in.read(end.data(), tail);
+    return in && end.find("%%EOF") != std::string::npos;
+}
+
 // The dialog's three runs, in the order of its radio buttons.
 enum LabelRun { singleItem = 0, viewItems = 1, singleLocation = 2 };
 
@@ -155,9 +172,11 @@ protected:
     }
 
     // Runs the labels through the dialog and prints the sheet with the report window's Print,
-    // the print dialog answered with the file printer; the PDF written.
+    // the print dialog answered with the file printer; the PDF written. Print is pressed once
+    // the sheet has loaded, or with atOnce as soon as the window shows, as a user may.
     std::filesystem::path printLabels(const std::string& name, LabelRun run,
-                                      const wxString& viewSql, int currentItem) {
+                                      const wxString& viewSql, int currentItem,
+                                      bool atOnce = false) {
         const std::filesystem::path pdf = folder_ / (name + ".pdf");
         g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
         int printDialogs = 0;
@@ -183,21 +202,28 @@ protected:
                 auto* browser = dynamic_cast<HtmlBrowser_web*>(window.browser());
                 ASSERT_NE(browser, nullptr);
                 // The sheet loaded, as it is by the time a user can press Print.
-                EXPECT_TRUE(waitFor(
-                    [&] {
-                        wxString found;
-                        return browser->webView()->RunScript(
-                                   "document.querySelector('.sheet') ? 'yes' : 'no'", &found) &&
-                               found == "yes" && !browser->webView()->IsBusy();
-                    },
-                    30000));
+                EXPECT_TRUE(atOnce ||
+                            waitFor(
+                                [&] {
+                                    wxString found;
+                                    return browser->webView()->RunScript(
+                                               "document.querySelector('.sheet') ? 'yes' : 'no'",
+                                               &found) &&
+                                           found == "yes" && !browser->webView()->IsBusy();
+                                },
+                                30000));
                 tavelon::test::printToFile(browser->printData(), pdf);
                 clickButton(&window, ReportDialog::printId);
-                written = waitFor(
-                    [&] {
-                        return std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
-                    },
-                    60000);
+                // Print waits for the sheet from the window's own event loop, which a yield
+                // cannot stand for: a loop of its own turns until the PDF is whole.
+                wxGUIEventLoop loop;
+                const WhenReady whole([&] { return pdfComplete(pdf); },
+                                      [&] {
+                                          written = true;
+                                          loop.Exit();
+                                      },
+                                      std::chrono::seconds(180), [&] { loop.Exit(); });
+                loop.Run();
             }},
             std::chrono::seconds(200), 0);
         LabelDialog dialog(nullptr, viewSql, currentItem);
@@ -268,9 +294,9 @@ protected:
 
     // The three items, in turn, as often as it takes to make n labels.
     static wxString viewOf(int n) {
-        return wxString::Format("SELECT t.* FROM \"Tavelon\" t CROSS JOIN generate_series(1, 10) g "
+        return wxString::Format("SELECT t.* FROM \"Tavelon\" t CROSS JOIN generate_series(1, %d) g "
                                 "ORDER BY g, t.\"ID Przedmiotu\" LIMIT %d",
-                                n);
+                                n / 3 + 1, n);
     }
     static std::vector<std::string> codesOf(int n) {
         static const char* const ids[] = {"it7", "it9123", "it94567"};
@@ -306,6 +332,18 @@ TEST_F(LabelSheetPrintTest, EveryPrintedLabelScansAndMeetsItsStock) {
                 expectEverythingInsideTheLabels(pdf, sheet);
         }
     }
+}
+
+// Print pressed while a large sheet still loads: the PDF is written once the whole sheet has
+// loaded, never from the part loaded so far.
+TEST_F(LabelSheetPrintTest, AThousandLabelsPrintedAtOnceAllScan) {
+    const Layout layout;
+    useLayout(layout);
+    constexpr int labels = 1000;
+    const auto pdf = printLabels("a thousand at once", viewItems, viewOf(labels), 7, true);
+    const PrintedSheet sheet =
+        readPrintedSheet(pdf, 300, layout.width, layout.height, folder_.path());
+    expectSheet(sheet, layout, codesOf(labels), (labels + 17) / 18);
 }
 
 TEST_F(LabelSheetPrintTest, ASheetWiderThanThePaperIsCutOffNotShrunk) {
