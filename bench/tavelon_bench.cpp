@@ -36,6 +36,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -254,9 +255,23 @@ private:
     tavelon::kestrel::ISqlProducer producer_;
 };
 
-// The statement the grid view runs, for the baseline to run the same.
+// The grid sorted by a text column, as a click on its title sorts it.
+void sortByName(GridView& view) {
+    auto& units = view.producer().Units();
+    for (int i = 0; i < units.Count(); ++i)
+        if (units.Items(i)->NativeName == "name") {
+            units.Items(i)->SortType = tavelon::kestrel::sortAscending;
+            return;
+        }
+    throw std::runtime_error("no column name in the grid view");
+}
+
+// The statement the grid view runs, for the baseline to run the same; sorted by name with an
+// argument "sorted".
 void printGridStatement() {
     GridView view;
+    if (runArgument() == "sorted")
+        sortByName(view);
     std::cout << view.producer().generateSelectCommand() << '\n';
 }
 
@@ -266,10 +281,14 @@ Figures gridUpdate() {
     GridView view;
     if (view.producer().Units().Count() == 0)
         throw std::runtime_error("no columns in the grid view");
-    // The first pass makes the producer's own connection: not timed.
-    view.producer().AdditionalFilter = "false";
+    // The first pass makes the producer's own connection: not timed. Sorted, the rows are
+    // read whole first, as a user sorts a grid already shown.
+    const bool sorted = runArgument() == "sorted";
+    view.producer().AdditionalFilter = sorted ? "" : "false";
     view.update();
     view.producer().AdditionalFilter.clear();
+    if (sorted)
+        sortByName(view);
 
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
@@ -581,7 +600,17 @@ Figures importText() {
 // "Tavelon", each moving its item to locations through the lookup tables' codes B0…B9 and
 // P0…P99. The run's number (the second argument) picks the locations, so that consecutive runs
 // move every item.
-constexpr int kReceivedRecords = 10000;
+// TAVELON_BENCH_RECEIVED=<n> receives n records for the assets 1…n instead (every asset of a
+// register of n).
+int receivedRecords() {
+    const char* given = std::getenv("TAVELON_BENCH_RECEIVED");
+    return given && *given ? std::stoi(given) : 10000;
+}
+
+int receivedStride() {
+    const char* given = std::getenv("TAVELON_BENCH_RECEIVED");
+    return given && *given ? 1 : 10;
+}
 
 int receiveRun() {
     return std::stoi(runArgument().empty() ? std::string("1") : runArgument());
@@ -600,8 +629,10 @@ int room(int record, int run) {
 class BenchCollector : public tavelon::ui::MobileDevice {
 public:
     explicit BenchCollector(int run) {
-        for (int record = 1; record <= kReceivedRecords; ++record) {
-            keys_.push_back(wxString::Format("0%d", record * 10));
+        const int records = receivedRecords();
+        const int stride = receivedStride();
+        for (int record = 1; record <= records; ++record) {
+            keys_.push_back(wxString::Format("0%d", record * stride));
             paths_.push_back(wxString::Format("B%d/P%d", building(record, run), room(record, run)));
         }
     }
@@ -655,7 +686,7 @@ Figures stocktakingReceive() {
         tavelon::ui::receiveStocktakingResults(*database, collector, sink, request);
     const double seconds = secondsSince(start);
     if (result.end != tavelon::ui::ReceiveResult::End::committed ||
-        result.moved != static_cast<std::size_t>(kReceivedRecords))
+        result.moved != static_cast<std::size_t>(receivedRecords()))
         throw std::runtime_error("the receive moved " + std::to_string(result.moved) + " items");
     Figures figures;
     figures.addSeconds("seconds", seconds);
@@ -671,8 +702,9 @@ Figures stocktakingSet() {
     const auto start = Clock::now();
     std::string values;
     std::string keys;
-    for (int i = 1; i <= kReceivedRecords; ++i) {
-        const std::string id = std::to_string(i * 10);
+    const int records = receivedRecords();
+    for (int i = 1; i <= records; ++i) {
+        const std::string id = std::to_string(i * receivedStride());
         values += (i > 1 ? "," : "") + std::string("(") + id + ",'Budynek " +
                   std::to_string(building(i, run)) + "','Pokój " + std::to_string(room(i, run)) +
                   "',DATE '2024-05-13','Kolektor')";
