@@ -1,0 +1,149 @@
+# shellcheck shell=bash
+# scripts/bench --scale: the bulk paths at registers of 10,000, 100,000 and 1,000,000 assets
+# (TAVELON_BENCH_SIZES to choose), each against the server's own statement in the same run, one
+# run of each, with the peak resident memory of our process. Sourced by scripts/bench once its
+# cluster runs: needs psql_db, elapsed, calc, figure, $bench, $build, $work and $root.
+
+sizes=${TAVELON_BENCH_SIZES:-10000 100000 1000000}
+depr_bench=$build/bin/tavelon_depreciation_bench
+depr_library=$build/bin/libtavelon_ui.so
+files=$work/files
+mkdir -p -m 700 "$files"
+
+# peak <file> <command…>: runs the command, its output to stdout, its peak resident set in KB
+# into the file.
+peak() {
+    local file=$1
+    shift
+    /usr/bin/time -f %M -o "$file" "$@"
+}
+
+# A register of n assets, each with three confirmed history versions, its items in the
+# buildings B0…B9 and rooms P0…P99 of the lookup tables; and bench_assets of n rows for the
+# grids, the export and the import.
+fill_scale() {
+    local n=$1
+    sed "s/generate_series(1, 100000)/generate_series(1, $n)/" "$root/bench/bench_assets.sql" |
+        { echo "DROP TABLE IF EXISTS bench_assets;"; cat; } | psql_db -q -f - >/dev/null
+    psql_db -q -c 'TRUNCATE "Historia"' -c 'DELETE FROM "Tavelon"' \
+        -c 'DELETE FROM "Budynki"' -c 'DELETE FROM "Pomieszczenia"' \
+        -c "INSERT INTO \"Budynki\" SELECT 'Budynek ' || i, 'B' || i FROM generate_series(0, 9) i" \
+        -c "INSERT INTO \"Pomieszczenia\" SELECT 'Pokój ' || i, 'P' || i
+            FROM generate_series(0, 99) i" \
+        -c "INSERT INTO \"Spisy\" (\"Nazwa\", \"Data rozpoczęcia\") VALUES ('bench', CURRENT_DATE)
+            ON CONFLICT DO NOTHING" \
+        -c "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\",
+                \"Ozn Inwent\",\"Nazwa\",\"Budynek\",\"Pomieszczenie\",\"Status\",
+                \"Data Ewidencji\",\"Data Rozp Uzytk\",\"Data Danych\",\"Metoda Naliczania\",
+                \"Wartosc Poczatkowa\",\"Stawka\",\"Umorzenie Narast\",\"Metoda Nal. Bil.\",
+                \"Wartosc Pocz. Bil.\",\"Stawka Bil.\",\"Umorzenie Narast Bil.\")
+            SELECT i,'tavelon','tak','INW/' || i,'Przedmiot ' || i,'Budynek ' || (i % 10),
+                'Pokój ' || (i % 100),'nie wyróżniony','2024-12-15','2024-12-15','2024-12-15',
+                'liniowa',1000 + i % 9000,10,0,'liniowa',1000 + i % 9000,20,0
+            FROM generate_series(1, $n) AS i" \
+        -c "INSERT INTO \"Historia\" (\"ID Przedmiotu\",\"Kategoria\",\"Status\",
+                \"Wartosc Poczatkowa\",\"Umorzenie Narast\",\"Wartosc Pocz. Bil.\",
+                \"Umorzenie Narast Bil.\",\"Data Ost Obliczen\",\"Data Danych\",
+                \"Data Modyfikacji\",\"Czas Modyfikacji\",\"Typ Dokumentu\",\"Dane Potwierdzone\")
+            SELECT t.\"ID Przedmiotu\",t.\"Kategoria\",t.\"Status\",t.\"Wartosc Poczatkowa\",
+                round(t.\"Wartosc Poczatkowa\" * (v - 1) / 100, 2),t.\"Wartosc Pocz. Bil.\",
+                round(t.\"Wartosc Pocz. Bil.\" * (v - 1) / 50, 2),
+                CASE WHEN v > 1 THEN DATE '2024-12-01' + (v - 1) * INTERVAL '1 month' END,
+                DATE '2024-12-15',DATE '2024-12-15' + (v - 1) * 30,TIME '08:00:00','PT','tak'
+            FROM \"Tavelon\" t CROSS JOIN generate_series(1, 3) AS v" \
+        -c 'VACUUM ANALYZE "Tavelon"' -c 'VACUUM ANALYZE "Historia"' -c CHECKPOINT >/dev/null
+}
+
+# scale_line <path> <size> <ours s> <baseline label> <baseline s> <peak KB> <goal ratio> [note]
+scale_line() {
+    local ratio verdict_text
+    ratio=$(calc "$3 / $5")
+    verdict_text=$(verdict "$ratio" "$7")
+    printf '%-22s %9s  ours %8.3f s  %-30s %8.3f s  ratio %5.2f (goal <= %s: %s)  peak %6.0f MB%s\n' \
+        "$1" "$2" "$3" "$4" "$5" "$ratio" "$7" "$verdict_text" "$(calc "$6 / 1024")" "${8:-}"
+}
+
+# checked <what> <wanted rows> <output of a bench run>: stops the run when the rows differ.
+checked() {
+    local got
+    got=$(figure rows "$3")
+    if [ "$got" != "$2" ]; then
+        echo "bench: $1 handled $got rows, not $2" >&2
+        exit 1
+    fi
+}
+
+echo "bench: scale run, one run of each path per size; peak = the peak resident set of our" \
+    "process (time -f %M)"
+for n in $sizes; do
+    fill_scale "$n"
+    echo
+    echo "bench: $n assets, $(psql_db -tAc 'SELECT count(*) FROM "Historia"') history versions"
+    grid_sql=$("$bench" grid.statement)
+    sorted_sql=$("$bench" grid.statement sorted)
+
+    # The program's grid: the whole read (today its first rows show only once it is done).
+    out=$(peak "$files/peak" "$bench" grid.update)
+    checked grid.update "$n" "$out"
+    base=$(elapsed psql_db -At -c "$grid_sql")
+    scale_line grid.whole "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+        "$(cat "$files/peak")" 1.5 "   held $(calc "sprintf(\"%.0f\", $(figure memory_bytes "$out") / 1048576)") MB"
+    out=$(peak "$files/peak" "$bench" grid.update sorted)
+    checked grid.sorted "$n" "$out"
+    base=$(elapsed psql_db -At -c "$sorted_sql")
+    scale_line grid.sort "$n" "$(figure seconds "$out")" "psql -At, same sorted SELECT" "$base" \
+        "$(cat "$files/peak")" 2
+    out=$(peak "$files/peak" "$bench" grid.library)
+    checked grid.library "$n" "$out"
+    base=$(elapsed psql_db -At -c "$("$bench" grid.library.statement)")
+    scale_line grid.library "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+        "$(cat "$files/peak")" 1.5
+
+    # The balance report of every asset against psql printing the statement it reads.
+    balance_sql=$("$depr_bench" balance.statement "$depr_library")
+    out=$(peak "$files/peak" "$depr_bench" balance.report "$depr_library")
+    checked balance.report "$n" "$out"
+    base=$(elapsed psql_db -At -c "$balance_sql")
+    scale_line balance.report "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+        "$(cat "$files/peak")" 2
+
+    # The send of the item base against psql's \copy of its columns.
+    out=$(peak "$files/peak" "$bench" stocktaking.send "$files/items.txt")
+    checked stocktaking.send "$n" "$out"
+    base=$(elapsed psql_db -c "\\copy (SELECT \"ID Przedmiotu\",\"Ozn Inwent\",\"Nazwa\",
+        \"Budynek\",\"Pomieszczenie\",\"Dane Potwierdzone\" FROM \"Tavelon\")
+        TO '$files/psql_items.txt'")
+    scale_line stocktaking.send "$n" "$(figure seconds "$out")" "psql \\copy of the columns" \
+        "$base" "$(cat "$files/peak")" 2
+
+    # The receive of every item against the set-based UPDATE and history copy; the runs move
+    # the items to different places.
+    psql_db -c CHECKPOINT >/dev/null
+    out=$(TAVELON_BENCH_RECEIVED=$n peak "$files/peak" "$bench" stocktaking.receive 1)
+    checked stocktaking.receive "$n" "$out"
+    ours=$(figure seconds "$out")
+    ours_peak=$(cat "$files/peak")
+    psql_db -c CHECKPOINT >/dev/null
+    out=$(TAVELON_BENCH_RECEIVED=$n "$bench" stocktaking.set 2)
+    checked stocktaking.set "$n" "$out"
+    scale_line stocktaking.receive "$n" "$ours" "UPDATE … FROM VALUES + INSERT" \
+        "$(figure seconds "$out")" "$ours_peak" 1.2
+
+    # The export of bench_assets, then its import into an empty copy against psql's \copy.
+    psql_db -q -c "DROP TABLE IF EXISTS bench_import" \
+        -c "CREATE TABLE bench_import (LIKE bench_assets)" >/dev/null
+    out=$(peak "$files/peak" "$bench" export.text "$files/ours.txt")
+    checked export.text "$n" "$out"
+    base=$(elapsed psql_db -c "\\copy (SELECT * FROM bench_assets) TO '$files/psql.csv' CSV")
+    scale_line export.text "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" "$base" \
+        "$(cat "$files/peak")" 1.5
+    psql_db -q -c "CHECKPOINT" >/dev/null
+    base=$(elapsed psql_db -c "\\copy bench_import FROM '$files/psql.csv' CSV")
+    psql_db -q -c "TRUNCATE bench_import" -c "CHECKPOINT" >/dev/null
+    out=$(peak "$files/peak" "$bench" import.text "$files/ours.txt")
+    checked import.text "$n" "$out"
+    scale_line import.text "$n" "$(figure seconds "$out")" "psql \\copy FROM CSV" "$base" \
+        "$(cat "$files/peak")" 2
+    psql_db -q -c "DROP TABLE bench_import" >/dev/null
+    rm -f "$files"/*.txt "$files"/*.csv
+done
