@@ -36,10 +36,10 @@
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -222,6 +222,14 @@ Figures fetchProgram() {
         }
     }
     return readFigures(secondsSince(start), rows, nonNull, peakRssBytes() - rssBefore);
+}
+
+// The run's second argument: the file export.text writes and import.text reads, the run number
+// of stocktaking.receive and propagation, the file stocktaking.send writes; "sorted" sorts the
+// grid of grid.update and grid.statement by a text column.
+std::string& runArgument() {
+    static std::string argument;
+    return argument;
 }
 
 // A grid view of every column of the table, as the program's record windows make one: the
@@ -543,13 +551,6 @@ Figures updateSet() {
     figures.addSeconds("seconds", seconds);
     figures.add("rows", affected);
     return figures;
-}
-
-// The run's second argument: the file export.text writes and import.text reads, the run number
-// of stocktaking.receive and propagation, the file stocktaking.send writes.
-std::string& runArgument() {
-    static std::string argument;
-    return argument;
 }
 
 std::unique_ptr<tavelon::ui::Database> connectLibrary() {
@@ -895,7 +896,8 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
-                 "stocktaking.send, run number of stocktaking.receive and propagation]; modes: "
+                 "stocktaking.send, run number of stocktaking.receive and propagation, sorted "
+                 "for grid.update and grid.statement]; modes: "
                  "grid.statement grid.library.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;
