@@ -9,6 +9,7 @@
 #include "ui/reports/web_view_guard.h"
 
 #include <wx/cmndata.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -19,8 +20,6 @@
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/webview.h>
-
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,26 +62,21 @@ struct HtmlBrowser_web::Implementation {
     wxPrintData printData;
     PrintScaling scaling = PrintScaling::shrinkToFit;
 
-    // The page set last has finished loading: the engine said so for a load of the page's own
-    // address that did not fail. The busy flag is no sign of it, as it is raised only once the
-    // engine has begun the load, which is after the page was set.
-    bool loaded = true;
+    // The page set last has finished loading. The busy flag is no sign of it, as it is raised
+    // only once the engine has begun the load, which is after the page was set. Every load
+    // ends with the engine's load-finished event, in the order the loads were asked for (a
+    // load cut short by the next one ends too, after its error): the page set last has loaded
+    // when as many loads have finished as were asked for, the blank page the view shows first
+    // among them, and the last one did not fail.
+    int loadsAsked = 1;
+    int loadsFinished = 0;
     bool loadFailed = false;
+    bool loaded() const { return loadsFinished >= loadsAsked && !loadFailed; }
     // A preview or print asked for before the page finished loading runs when it has; a page
     // that does not finish in time is an error, never a part of it printed.
     std::function<void()> whenLoaded;
     wxTimer loadBound;
-
-    // Whether the load that just finished was of the page's own address, not the blank page
-    // the engine shows first.
-    bool finishedOwnPage() const {
-        auto* native = static_cast<WebKitWebView*>(webView->GetNativeBackend());
-        WebKitWebResource* resource = native && WEBKIT_IS_WEB_VIEW(native)
-                                          ? webkit_web_view_get_main_resource(native)
-                                          : nullptr;
-        const char* uri = resource ? webkit_web_resource_get_uri(resource) : nullptr;
-        return uri && wxString::FromUTF8(uri).StartsWith(pageUrl);
-    }
+    wxTimer runLoaded;
 };
 
 HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
@@ -104,20 +98,31 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
     });
     d.webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
         event.Skip();
-        const bool failed = std::exchange(d_->loadFailed, false);
-        if (d_->loaded || failed || !d_->finishedOwnPage())
+        ++d_->loadsFinished;
+        if (d_->loadsFinished < d_->loadsAsked) {
+            d_->loadFailed = false;
             return;
-        d_->loaded = true;
+        }
+        if (!d_->loaded())
+            return;
         d_->loadBound.Stop();
         // After the engine's own handlers of this event.
         if (d_->whenLoaded)
-            CallAfter([this] {
-                if (auto action = std::exchange(d_->whenLoaded, nullptr))
-                    action();
-            });
+            d_->runLoaded.StartOnce(1);
+    });
+    // Printing turns the event loop; inside someone's yield it could not, so the action waits
+    // for the loop itself.
+    d.runLoaded.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop && loop->IsYielding()) {
+            d_->runLoaded.StartOnce(20);
+            return;
+        }
+        if (auto action = std::exchange(d_->whenLoaded, nullptr))
+            action();
     });
     d.loadBound.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (d_->loaded || !d_->whenLoaded)
+        if (d_->loaded() || !d_->whenLoaded)
             return;
         d_->whenLoaded = nullptr;
         platform::Prompter::current().message(
@@ -153,13 +158,15 @@ bool HtmlBrowser_web::refusedUnguarded() const {
 void HtmlBrowser_web::setPage(const wxString& html) {
     if (refusedUnguarded())
         return;
-    d_->loaded = false;
+    ++d_->loadsAsked;
     d_->loadFailed = false;
     d_->webView->SetPage(html, d_->pageUrl);
 }
 
 void HtmlBrowser_web::whenLoaded(std::function<void()> action) {
-    if (d_->loaded) {
+    // Pages shrunk to fit keep printing at once: waiting for their load changes how wide
+    // their tables are measured, which is still to be found out.
+    if (d_->loaded() || d_->scaling != PrintScaling::none) {
         action();
         return;
     }

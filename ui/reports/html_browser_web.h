@@ -27,9 +27,10 @@ public:
     // shown, previewed or printed: the user is told why instead.
     void setPage(const wxString& html) override;
     void setHeader(const wxString& header) override;
-    // The engine prints what it shows: the text given is not looked at. Asked before the page
-    // has finished loading, both wait for it (the window stays live meanwhile) and then run; a
-    // page that does not finish within loadBoundMs is reported as an error and not printed.
+    // The engine prints what it shows: the text given is not looked at. A page printed as it is
+    // laid out (a label sheet), asked for before it has finished loading, is waited for (the
+    // window stays live meanwhile) and then printed; one that does not finish within
+    // loadBoundMs is reported as an error and not printed.
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
     void setPrintScaling(PrintScaling scaling) override;

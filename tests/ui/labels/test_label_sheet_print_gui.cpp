@@ -107,20 +107,6 @@ void expectEverythingInsideTheLabels(const std::filesystem::path& pdf, const Pri
                                   << sheet.labels[i].code;
 }
 
-// Whether the printer has written the PDF to its end: a large sheet's file exists long before.
-bool pdfComplete(const std::filesystem::path& pdf) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(pdf, error);
-    if (error || size < 8)
-        return false;
-    std::ifstream in(pdf, std::ios::binary);
-    const auto tail = static_cast<std::streamoff>(std::min<std::uintmax_t>(size, 64));
-    in.seekg(-tail, std::ios::end);
-    std::string end(static_cast<std::size_t>(tail), '\0');
-    in.read(end.data(), tail);
-    return in && end.find("%%EOF") != std::string::npos;
-}
-
 // The dialog's three runs, in the order of its radio buttons.
 enum LabelRun { singleItem = 0, viewItems = 1, singleLocation = 2 };
 
@@ -217,7 +203,7 @@ protected:
                 // Print waits for the sheet from the window's own event loop, which a yield
                 // cannot stand for: a loop of its own turns until the PDF is whole.
                 wxGUIEventLoop loop;
-                const WhenReady whole([&] { return pdfComplete(pdf); },
+                const WhenReady whole([&] { return tavelon::test::pdfComplete(pdf); },
                                       [&] {
                                           written = true;
                                           loop.Exit();

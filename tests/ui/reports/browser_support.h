@@ -18,7 +18,9 @@
 #include <wx/gtk/print.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,20 @@ inline std::string popplerOutput(const std::string& tool, std::vector<std::strin
     if (platform::startProgram(*program, options).wait() != 0)
         return {};
     return readFile(out);
+}
+
+// Whether the printer has written the PDF to its end: a large sheet's file exists long before.
+inline bool pdfComplete(const std::filesystem::path& pdf) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(pdf, error);
+    if (error || size < 8)
+        return false;
+    std::ifstream in(pdf, std::ios::binary);
+    const auto tail = static_cast<std::streamoff>(std::min<std::uintmax_t>(size, 64));
+    in.seekg(-tail, std::ios::end);
+    std::string end(static_cast<std::size_t>(tail), '\0');
+    in.read(end.data(), tail);
+    return in && end.find("%%EOF") != std::string::npos;
 }
 
 // The text of each page, laid out as on paper.

@@ -22,6 +22,7 @@
 #include <gtk/gtkunixprint.h>
 #include <poppler.h>
 
+#include <wx/evtloop.h>
 #include <wx/fontdlg.h>
 #include <wx/webview.h>
 
@@ -188,8 +189,17 @@ protected:
                     PrintToFile answer(pdf);
                     answers.add([](wxDialog*) { return int(wxID_NONE); });
                     clickButton(dialog->FindWindow(printId));
-                    printed =
-                        waitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 60000);
+                    // Print waits for the page from the window's own event loop, which a yield
+                    // cannot stand for: a loop of its own turns until the PDF is whole.
+                    wxGUIEventLoop loop;
+                    const tavelon::test::WhenReady whole(
+                        [&] { return tavelon::test::pdfComplete(pdf); },
+                        [&] {
+                            printed = true;
+                            loop.Exit();
+                        },
+                        std::chrono::seconds(120), [&] { loop.Exit(); });
+                    loop.Run();
                 }
                 clickButton(dialog->FindWindow(closeId));
             });
