@@ -17,11 +17,9 @@ void printIntoDocumentsFolder(wxPrintData& data) {
     auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
     if (!native || !native->GetPrintConfig())
         return;
-    gchar* uri = g_filename_to_uri(documentsFolder().c_str(), nullptr, nullptr);
-    if (!uri)
-        return;
-    gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_DIR, uri);
-    g_free(uri);
+    // A folder's path, which the file printer puts its file name after.
+    gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_DIR,
+                           documentsFolder().c_str());
 }
 
 } // namespace tavelon::ui
