@@ -2,9 +2,9 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/dialog_keys.h"
+#include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/reentry_guard.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/import_choices.h"
 #include "ui/transfer/query_exporters.h"
@@ -75,7 +75,7 @@ struct ExportImportDialog::Implementation {
     wxCheckBox* importHeaders = nullptr;
     std::unique_ptr<TransferFileChooser> chooser = std::make_unique<ToolkitFileChooser>();
     // One export or import at a time: either lets events through while it runs.
-    ReentryGuard running;
+    platform::ReentryGuard running;
 };
 
 namespace {
