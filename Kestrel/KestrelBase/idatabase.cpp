@@ -114,7 +114,7 @@ void IDatabase::connect() {
     if (!ISqlUnifier::namesKnownServer(description)) {
         // A driver given by its file path names no server: the server names itself.
         try {
-            sqlUnifier_ = std::make_unique<ISqlUnifier>(description, connection().dbmsName());
+            sqlUnifier_ = std::make_unique<ISqlUnifier>(description, connection()->dbmsName());
         } catch (const odbc::Error&) {
             // Without the name the description's dialect stays.
         } catch (const ESQLerror&) {

@@ -9,7 +9,7 @@
 #include "main/register/balance_valuation.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
-#include "platform/odbc/shared_connection.h"
+#include "platform/odbc/session.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
 
@@ -80,7 +80,7 @@ public:
 
     // While the rows are written on another thread the stored settings are read only through
     // the connection they share.
-    void shareConnection(odbc::SharedConnection* connection) { connection_ = connection; }
+    void shareConnection(odbc::Session* connection) { connection_ = connection; }
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
@@ -138,14 +138,19 @@ public:
     }
 
 private:
-    std::optional<odbc::SharedConnection::Use> lock() {
+    std::optional<odbc::Session::Use> lock() {
         if (!connection_)
             return std::nullopt;
-        return connection_->acquire();
+        try {
+            return connection_->use();
+        } catch (const odbc::Error&) {
+            // The stored settings' own read then fails and says so.
+            return std::nullopt;
+        }
     }
 
     kestrel::TCustomIniFile& stored_;
-    odbc::SharedConnection* connection_ = nullptr;
+    odbc::Session* connection_ = nullptr;
     std::map<std::string, std::string> texts_;
     std::map<std::string, int> integers_;
 };
@@ -378,7 +383,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const int total = reader ? reader->total() : rows->RecordCount();
 
         // Used in turn by the writer's thread and the settings' reads.
-        odbc::SharedConnection connection(database_.connection());
+        odbc::Session& connection = database_.session();
         std::unique_ptr<RowWriter> writer;
         if (setBased) {
             const std::string history = definition.historyTableDef()
