@@ -22,11 +22,14 @@ std::string lostConnectionMessage(const std::string& dataSource, const std::stri
     return withDetail(std::move(text), driverText);
 }
 
-std::string serverUnreachableMessage(const std::string& dataSource, const std::string& driverText) {
-    return withDetail("Nie można połączyć się z serwerem bazy danych (źródło danych „" +
-                          dataSource +
-                          "”).\nSprawdź, czy serwer działa, i spróbuj ponownie za chwilę.",
-                      driverText);
+std::string serverUnreachableMessage(const std::string& dataSource, const std::string& notSaved,
+                                     const std::string& driverText) {
+    std::string text =
+        "Nie można połączyć się z serwerem bazy danych (źródło danych „" + dataSource + "”).";
+    if (!notSaved.empty())
+        text += "\n" + notSaved;
+    text += "\nSprawdź, czy serwer działa, i spróbuj ponownie za chwilę.";
+    return withDetail(std::move(text), driverText);
 }
 
 bool isConnectionState(const std::string& sqlstate) {

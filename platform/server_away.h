@@ -13,8 +13,9 @@ namespace tavelon::platform {
 std::string lostConnectionMessage(const std::string& dataSource, const std::string& notSaved,
                                   const std::string& driverText);
 
-// The server could not be reached when the work began: nothing was done.
-std::string serverUnreachableMessage(const std::string& dataSource, const std::string& driverText);
+// The server could not be reached; notSaved says what was not done ("" for nothing).
+std::string serverUnreachableMessage(const std::string& dataSource, const std::string& notSaved,
+                                     const std::string& driverText);
 
 // Whether a SQLSTATE says the session with the server is over or could not begin: class 08, or
 // the server shutting down or ending the session (57P01 to 57P05).

@@ -43,6 +43,13 @@ public:
     // The driver's message when the last statement run by openQuery or execQuery failed; ""
     // when it succeeded. Lets a caller several steps up say why a write was refused.
     const std::string& lastFailure() const { return lastFailure_; }
+    // Whether the last statement failed because the server ended the session or could not be
+    // reached to make a new one.
+    bool serverAway() const;
+    // The user's message for such a failure: the server could not be reached, or the connection
+    // was lost and notSaved was not saved; the driver's text below it. The next statement
+    // connects again.
+    std::string serverAwayMessage(const std::string& notSaved = {}) const;
 
     // The server's current date and time of day; not valid when the server cannot tell.
     TDateTime serverDate();
@@ -57,6 +64,7 @@ private:
     std::unique_ptr<ISqlUnifier> sqlUnifier_;
     std::unique_ptr<TmQuery> execQuery_;
     std::string lastFailure_;
+    std::string lastFailureState_;
 };
 
 } // namespace tavelon::kestrel

@@ -272,7 +272,8 @@ CalculationMonth checkedMonth(IDatabase& database, long* rows) {
     unknown.label = kUnknownMonth;
     const TDateTime today = database.serverDate();
     if (!today.isValid()) {
-        report("Nie udało się odczytać daty serwera.");
+        report(database.serverAway() ? database.serverAwayMessage()
+                                     : std::string("Nie udało się odczytać daty serwera."));
         return unknown;
     }
     // A table without one of the columns gets the statements one by one, each failure told

@@ -109,6 +109,13 @@ void Session::connectNow() {
             connection_->setIsolation(*isolation_);
         for (const std::string& setting : settings_)
             connection_->execute(setting);
+        const std::string dbms = lowered(connection_->dbmsName());
+        ping_ = dbms.find("oracle") != std::string::npos     ? "SELECT 1 FROM DUAL"
+                : dbms.find("firebird") != std::string::npos ? "SELECT 1 FROM RDB$DATABASE"
+                : dbms.find("postgresql") != std::string::npos ||
+                        dbms.find("sql server") != std::string::npos
+                    ? "SELECT 1"
+                    : "";
     } catch (...) {
         try {
             connection_->disconnect();
@@ -171,7 +178,7 @@ Session::Use Session::use() {
 void Session::prepare() {
     if (transactionLost_)
         throw lostTransaction();
-    if (connection_->connected())
+    if (connection_->connected() && (transaction_ || answers()))
         return;
     if (!wanted_)
         throw connectionGone();
@@ -182,6 +189,24 @@ void Session::prepare() {
         throw lostTransaction();
     }
     reconnect();
+}
+
+// Whether the session still lives. A server that restarted while the session was idle has ended
+// it, but the driver hears of it only with the next statement, which would then fail: a write
+// among them, which is never run again. So a session idle for a moment is asked first, outside a
+// transaction; work in quick succession is not slowed down.
+bool Session::answers() {
+    constexpr auto idle = std::chrono::milliseconds(100);
+    if (ping_.empty() || std::chrono::steady_clock::now() - lastUse_ < idle)
+        return true;
+    try {
+        connection_->query(ping_);
+        return true;
+    } catch (const Error& e) {
+        if (!e.connectionEnded())
+            throw;
+        return false;
+    }
 }
 
 void Session::reconnect() {
@@ -209,8 +234,10 @@ Session::Use::Use(Use&& other) noexcept
 }
 
 Session::Use::~Use() {
-    if (session_)
-        --session_->depth_;
+    if (!session_)
+        return;
+    if (--session_->depth_ == 0)
+        session_->lastUse_ = std::chrono::steady_clock::now();
 }
 
 bool Session::Use::retryable() const {

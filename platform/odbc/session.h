@@ -10,6 +10,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,7 @@ public:
 
 private:
     void prepare();
+    bool answers();
     void reconnect();
     void connectNow();
     void endTransaction(bool commit);
@@ -126,6 +128,11 @@ private:
     mutable std::recursive_mutex lock_;
     // Uses held by the thread that holds the lock.
     int depth_ = 0;
+    // A statement the server answers at once, for asking whether an idle session still lives;
+    // empty for a server without a known one.
+    std::string ping_;
+    // When the outermost Use last ended.
+    std::chrono::steady_clock::time_point lastUse_;
     bool wanted_ = false;
     bool transaction_ = false;
     bool transactionLost_ = false;

@@ -32,8 +32,7 @@ protected:
     }
     void TearDown() override {
         session_.reset();
-        if (!admin_->connected())
-            admin_->connect(tavelon::test::OwnCluster::connectionString());
+        reconnectAdmin();
         admin_->execute("DROP TABLE IF EXISTS " + table_);
     }
 
@@ -54,7 +53,15 @@ protected:
     }
     void restartServer() {
         ownCluster().restart();
-        // The test's own connection went with the server as well.
+        reconnectAdmin();
+    }
+    // The test's own connection went with the server as well.
+    void reconnectAdmin() {
+        try {
+            admin_->query("SELECT 1");
+            return;
+        } catch (const odbc::Error&) {
+        }
         admin_->connect(tavelon::test::OwnCluster::connectionString());
     }
 
@@ -156,7 +163,7 @@ TEST_F(SessionLoss, AStoppedServerAnswersAtOnceNamingTheDataSource) {
         message = e.what();
     }
     ownCluster().start();
-    admin_->connect(tavelon::test::OwnCluster::connectionString());
+    reconnectAdmin();
     EXPECT_NE(message.find("TAVELON"), std::string::npos) << message;
     auto use = session_->use();
     EXPECT_EQ(use->query("SELECT 7").at(0, 0).integer(), 7);

@@ -33,7 +33,7 @@ wxString databaseFailureText(const Database& database, const wxString& failedTex
     }
     const std::string source = odbc::dataSourceName(database.aliasName().utf8_string());
     if (trouble == Database::ServerTrouble::Unreachable)
-        return fromUtf8(platform::serverUnreachableMessage(source, detail));
+        return fromUtf8(platform::serverUnreachableMessage(source, notSaved.utf8_string(), detail));
     return fromUtf8(platform::lostConnectionMessage(source, notSaved.utf8_string(), detail));
 }
 

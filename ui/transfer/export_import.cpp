@@ -9,6 +9,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/text_encoding.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/export_escape.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
@@ -48,6 +49,11 @@ RunResult failure(const wxString& error) {
 }
 
 wxString queryError(const wxString& sql, Database& database) {
+    // The statement was right; the server went away.
+    if (database.serverTrouble() != Database::ServerTrouble::None)
+        return databaseFailureText(
+            database, wxString(),
+            fromUtf8("Przerwano pracę; w bazie danych nic nie zostało zmienione."));
     return wxString::Format(_("Error executing query:\n%s\n%s"), sql, database.lastError());
 }
 
