@@ -195,16 +195,35 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     return true;
 }
 
+namespace {
+
+std::string awayMessage(const std::string& state, const std::string& dataSource,
+                        const std::string& notSaved, const std::string& detail) {
+    const std::string source = dataSource.empty() ? std::string("TAVELON") : dataSource;
+    // 08001: no session could be made; any other state of the kind ended one that was there.
+    if (state == "08001")
+        return platform::serverUnreachableMessage(source, notSaved, detail);
+    return platform::lostConnectionMessage(source, notSaved, detail);
+}
+
+} // namespace
+
+std::string serverAwayText(const std::string& failure, const std::string& dataSource,
+                           const std::string& notSaved) {
+    if (failure.size() < 7 || failure[0] != '[' || failure[6] != ']')
+        return {};
+    const std::string state = failure.substr(1, 5);
+    if (!platform::isConnectionState(state))
+        return {};
+    return awayMessage(state, dataSource, notSaved, failure);
+}
+
 bool IDatabase::serverAway() const {
     return platform::isConnectionState(lastFailureState_);
 }
 
 std::string IDatabase::serverAwayMessage(const std::string& notSaved) const {
-    const std::string source = DataBaseName().empty() ? std::string("TAVELON") : DataBaseName();
-    // 08001: no session could be made; any other state of the kind ended one that was there.
-    if (lastFailureState_ == "08001")
-        return platform::serverUnreachableMessage(source, notSaved, lastFailure_);
-    return platform::lostConnectionMessage(source, notSaved, lastFailure_);
+    return awayMessage(lastFailureState_, DataBaseName(), notSaved, lastFailure_);
 }
 
 TDateTime IDatabase::serverValue(const std::string& expression, const char* what) {

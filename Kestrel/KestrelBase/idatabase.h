@@ -13,6 +13,11 @@
 
 namespace tavelon::kestrel {
 
+// The user's message for a failure whose text begins with its SQLSTATE ("[08001] …") when the
+// server was the reason (see IDatabase::serverAwayMessage); "" for any other failure.
+std::string serverAwayText(const std::string& failure, const std::string& dataSource,
+                           const std::string& notSaved = {});
+
 class IDatabase : public TmDataBase {
 public:
     explicit IDatabase(TComponent* owner = nullptr);

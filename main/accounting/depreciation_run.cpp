@@ -12,6 +12,7 @@
 #include "platform/odbc/session.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
+#include "platform/server_away.h"
 
 #include <cstdint>
 #include <exception>
@@ -46,6 +47,18 @@ YearMonth monthOf(const TDateTime& date) {
 
 void report(const std::string& text) {
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon", text);
+}
+
+// A failure of the run, told as the lost connection when the server ended the session: the
+// transaction went with it, and nothing of the month was saved.
+void reportRunFailure(const IDatabase& database, const std::string& text) {
+    if (database.Opened() && !database.Connected()) {
+        report(platform::lostConnectionMessage(
+            database.DataBaseName(), "Amortyzacja nie została zapisana; nic nie zostało zmienione.",
+            text));
+        return;
+    }
+    report(text);
 }
 
 // The first column of a one-row answer as a month; nullopt for a null. False when the
@@ -342,7 +355,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         // worked out again, since another user may have booked it after it was offered.
         const std::string lock = database_.sqlUnifier()->lockTable("Tavelon");
         if (!lock.empty() && !database_.execQuery(lock)) {
-            report("Nie udało się zablokować tabeli Tavelon.");
+            reportRunFailure(database_, "Nie udało się zablokować tabeli Tavelon.");
             return RunResult::Failed;
         }
         // The table's rows are counted in the same pass: with the lock held, they are the rows
@@ -374,7 +387,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             rows = definition.openTable();
         }
         if (!rows) {
-            report("Nie udało się odczytać tabeli Tavelon.");
+            reportRunFailure(database_, "Nie udało się odczytać tabeli Tavelon.");
             return RunResult::Failed;
         }
         rows->First();
@@ -431,7 +444,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
                     break;
                 rows = reader->next();
                 if (!rows) {
-                    report("Nie udało się odczytać tabeli Tavelon.");
+                    reportRunFailure(database_, "Nie udało się odczytać tabeli Tavelon.");
                     failed = true;
                 }
             }
@@ -454,12 +467,13 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             // A refused write is told like the run's other failures; a step that failed or
             // was cancelled has said why already.
             if (writeFailed)
-                report(reason.empty() ? std::string(kWriteFailed)
-                                      : std::string(kWriteFailed) + "\n" + reason);
+                reportRunFailure(database_, reason.empty()
+                                                ? std::string(kWriteFailed)
+                                                : std::string(kWriteFailed) + "\n" + reason);
             return RunResult::Failed;
         }
         if (!transaction.commit()) {
-            report(kWriteFailed);
+            reportRunFailure(database_, kWriteFailed);
             return RunResult::Failed;
         }
         context_.refreshMainWindow();
@@ -469,7 +483,8 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
     } catch (const std::exception& error) {
         // The transaction's guard has rolled back and the progress dialog is gone.
         KESTREL_LOG(std::string("Depreciation run failed: ") + error.what());
-        report(std::string("Wyliczanie amortyzacji przerwane: ") + error.what());
+        reportRunFailure(database_,
+                         std::string("Wyliczanie amortyzacji przerwane: ") + error.what());
         return RunResult::Failed;
     }
 }
