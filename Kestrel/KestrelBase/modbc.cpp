@@ -140,10 +140,10 @@ odbc::Session& TmDataBase::session() {
     return *owner_;
 }
 
-odbc::Session::Use TmDataBase::connection() {
+odbc::Session::Use TmDataBase::connection(odbc::Session::Intent intent) {
     odbc::Session& owner = session();
     try {
-        return owner.use();
+        return owner.use(intent);
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
@@ -203,15 +203,17 @@ void TmDataBase::Rollback() {
 TmQuery::TmQuery(TComponent* owner)
     : TDataSet(owner) {}
 
-odbc::Session::Use TmQuery::openConnection() {
+odbc::Session::Use TmQuery::openConnection(odbc::Session::Intent intent) {
     if (!database_)
         throw ESQLerror("TmQuery: no database");
-    return database_->connection();
+    return database_->connection(intent);
 }
 
 void TmQuery::Open() {
     Close();
-    odbc::Session::Use use = openConnection();
+    const bool read = odbc::isPlainRead(sql_);
+    odbc::Session::Use use =
+        openConnection(read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
     auto run = [&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
         const TmDataBase::Running running(*database_, statement.canceller());
@@ -222,7 +224,7 @@ void TmQuery::Open() {
     };
     try {
         // A read may run again on a new connection; a write never.
-        setResult(odbc::isPlainRead(sql_) ? use.read(run) : run(use.connection()));
+        setResult(read ? use.read(run) : run(use.connection()));
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
@@ -235,7 +237,7 @@ void TmQuery::Close() {
 void TmQuery::ExecSQL() {
     Close();
     rowsAffected_ = -1;
-    odbc::Session::Use use = openConnection();
+    odbc::Session::Use use = openConnection(odbc::Session::Intent::Any);
     try {
         odbc::Statement statement(use.connection());
         const TmDataBase::Running running(*database_, statement.canceller());

@@ -129,7 +129,7 @@ public:
     // The open connection, held for the Use's life; raises ESQLerror when there is none, when a
     // lost one cannot be made again, or while a transaction lost with an earlier connection is
     // not ended.
-    odbc::Session::Use connection();
+    odbc::Session::Use connection(odbc::Session::Intent intent = odbc::Session::Intent::Any);
     // The session that owns the connection, for a thread that shares it; raises ESQLerror
     // before Open.
     odbc::Session& session();
@@ -198,7 +198,7 @@ public:
     std::int64_t RowsAffected() const { return rowsAffected_; }
 
 private:
-    odbc::Session::Use openConnection();
+    odbc::Session::Use openConnection(odbc::Session::Intent intent);
 
     TmDataBase* database_ = nullptr;
     std::string sql_;

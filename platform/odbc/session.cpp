@@ -168,17 +168,17 @@ Error Session::lostTransaction() const {
                      " was lost during a transaction, which the server rolled back");
 }
 
-Session::Use Session::use() {
+Session::Use Session::use(Intent intent) {
     Use use(*this);
     if (use.outermost_)
-        prepare();
+        prepare(intent);
     return use;
 }
 
-void Session::prepare() {
+void Session::prepare(Intent intent) {
     if (transactionLost_)
         throw lostTransaction();
-    if (connection_->connected() && (transaction_ || answers()))
+    if (connection_->connected() && (transaction_ || intent == Intent::Read || answers()))
         return;
     if (!wanted_)
         throw connectionGone();
@@ -191,16 +191,12 @@ void Session::prepare() {
     reconnect();
 }
 
-// Whether the session still lives. A server that restarted while the session was idle has ended
-// it, but the driver hears of it only with the next statement, which would then fail: a write
-// among them, which is never run again. So a session idle for a moment is asked first, outside a
-// transaction; work in quick succession is not slowed down.
+// Whether the session still lives; a server without a known question is taken at its word.
 bool Session::answers() {
-    constexpr auto idle = std::chrono::milliseconds(100);
-    if (ping_.empty() || std::chrono::steady_clock::now() - lastUse_ < idle)
+    if (ping_.empty())
         return true;
     try {
-        connection_->query(ping_);
+        connection_->execute(ping_);
         return true;
     } catch (const Error& e) {
         if (!e.connectionEnded())
@@ -234,10 +230,8 @@ Session::Use::Use(Use&& other) noexcept
 }
 
 Session::Use::~Use() {
-    if (!session_)
-        return;
-    if (--session_->depth_ == 0)
-        session_->lastUse_ = std::chrono::steady_clock::now();
+    if (session_)
+        --session_->depth_;
 }
 
 bool Session::Use::retryable() const {

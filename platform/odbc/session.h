@@ -10,7 +10,6 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,10 +80,16 @@ public:
     // Leaves the server; no Use connects again until connect(). A transaction open is ended.
     void disconnect();
 
+    // What a Use is for. A Use that may write asks an idle session first whether it still
+    // lives: a server that restarted meanwhile ended the session, and the driver hears of it only
+    // with the next statement, which would then fail; a write is never run again. A Use that only
+    // reads (through Use::read) skips the question: its read runs again instead.
+    enum class Intent { Any, Read };
+
     // Waits for the session's lock. The outermost Use of a thread connects anew first when the
     // connection was lost and no transaction is open; it raises Error when that fails, when the
     // session is not connected, or while a lost transaction has not been ended.
-    [[nodiscard]] Use use();
+    [[nodiscard]] Use use(Intent intent = Intent::Any);
 
     // End the transaction begun by a Use; auto-commit is back on whatever the outcome. Both
     // raise the lost-transaction error (08S01) for a transaction whose connection was lost, and
@@ -113,7 +118,7 @@ public:
     std::string dataSource() const;
 
 private:
-    void prepare();
+    void prepare(Intent intent);
     bool answers();
     void reconnect();
     void connectNow();
@@ -131,8 +136,7 @@ private:
     // A statement the server answers at once, for asking whether an idle session still lives;
     // empty for a server without a known one.
     std::string ping_;
-    // When the outermost Use last ended.
-    std::chrono::steady_clock::time_point lastUse_;
+
     bool wanted_ = false;
     bool transaction_ = false;
     bool transactionLost_ = false;

@@ -15,23 +15,9 @@ sockets=$folder/pg
 case $action in
 make)
     src=$3
-    mkdir -p "$sockets"
+    mkdir -p "$folder"
     chmod 711 "$folder"
-    chmod 700 "$sockets"
-    if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sockets"; fi
-    cluster_init "$sockets/data"
-    started=0
-    for _ in 1 2 3 4 5; do
-        port=$(free_port)
-        if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log"; then
-            started=1
-            break
-        fi
-    done
-    if [ "$started" -ne 1 ]; then
-        cat "$sockets/postgres.log" >&2 || true
-        exit 1
-    fi
+    cluster_make "$sockets"
     echo "$port" >"$folder/port"
     create_database "$sockets" "$port" tavelon "$src/db" >/dev/null
     write_odbc_files "$folder/odbc" "$sockets" "$port" tavelon

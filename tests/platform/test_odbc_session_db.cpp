@@ -57,12 +57,7 @@ protected:
     }
     // The test's own connection went with the server as well.
     void reconnectAdmin() {
-        try {
-            admin_->query("SELECT 1");
-            return;
-        } catch (const odbc::Error&) {
-        }
-        admin_->connect(tavelon::test::OwnCluster::connectionString());
+        tavelon::test::reconnectIfEnded(*admin_, tavelon::test::OwnCluster::connectionString());
     }
 
     std::shared_ptr<odbc::Environment> env_;
@@ -75,7 +70,8 @@ TEST_F(SessionLoss, AReadRunsOnceMoreOnANewConnection) {
     const std::string before = backend();
     endSession();
     int runs = 0;
-    auto use = session_->use();
+    // A Use that only reads does not ask first: its read meets the ended session.
+    auto use = session_->use(odbc::Session::Intent::Read);
     const auto result = use.read([&](odbc::Connection& c) {
         ++runs;
         return c.query("SELECT pg_backend_pid()");
@@ -86,11 +82,12 @@ TEST_F(SessionLoss, AReadRunsOnceMoreOnANewConnection) {
 }
 
 TEST_F(SessionLoss, AWriteIsNeverRepeatedButTheNextUseConnectsAgain) {
-    endSession();
     {
         auto use = session_->use();
         try {
-            use->execute("INSERT INTO " + table_ + " VALUES (1)");
+            // The session ends while the write runs.
+            use->execute("INSERT INTO " + table_ +
+                         " SELECT 1 FROM (SELECT pg_terminate_backend(pg_backend_pid())) AS x");
             ADD_FAILURE() << "a write on an ended session succeeded";
         } catch (const odbc::Error& e) {
             EXPECT_TRUE(e.connectionEnded()) << e.what();
@@ -139,6 +136,17 @@ TEST_F(SessionLoss, ALostTransactionRefusesEveryStatementUntilItsOwnerEndsIt) {
     EXPECT_EQ(rows(), 0);
     auto use = session_->use();
     EXPECT_EQ(use->execute("INSERT INTO " + table_ + " VALUES (3)"), 1);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(SessionLoss, AWriteAfterTheSessionEndedBetweenUsesRunsOnANewOne) {
+    const std::string before = backend();
+    endSession();
+    {
+        auto use = session_->use();
+        EXPECT_EQ(use->execute("INSERT INTO " + table_ + " VALUES (1)"), 1);
+    }
+    EXPECT_NE(backend(), before);
     EXPECT_EQ(rows(), 1);
 }
 

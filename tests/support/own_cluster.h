@@ -6,6 +6,7 @@
 // first call of ownCluster(), which points the process's ODBCINI at that file: call it before
 // any connection is made. Removed when the program ends.
 
+#include "platform/odbc/connection.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,18 @@ private:
     std::filesystem::path folder_;
     std::string port_;
 };
+
+// Makes a test's own connection again when the server ended its session (a restart of the
+// cluster); nothing when it still works.
+inline void reconnectIfEnded(odbc::Connection& connection, const std::string& connectionString) {
+    try {
+        connection.query("SELECT 1");
+        return;
+    } catch (const odbc::Error&) {
+        // Ended with the server: made again below.
+    }
+    connection.connect(connectionString);
+}
 
 // The program's cluster, made at the first call.
 inline OwnCluster& ownCluster() {

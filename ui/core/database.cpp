@@ -92,11 +92,13 @@ wxString entryMessage(const wxString& entry) {
 // The connection for statements, made anew when the server ended the session outside a
 // transaction; nothing, the reason recorded, when no statement may run (never connected, a lost
 // transaction not ended yet, the server still away). Callers hold the lock.
-std::optional<odbc::Session::Use> useSession(detail::DatabaseSession& session) {
+std::optional<odbc::Session::Use>
+useSession(detail::DatabaseSession& session,
+           odbc::Session::Intent intent = odbc::Session::Intent::Any) {
     if (!session.made())
         return std::nullopt;
     try {
-        return session.owner->use();
+        return session.owner->use(intent);
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
         if (e.connectionEnded())
@@ -426,7 +428,10 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     if (failure)
         failure->clear();
     // Never run outside the transaction the caller believes open.
-    std::optional<odbc::Session::Use> use = useSession(session);
+    const std::string text = toUtf8(sql);
+    const bool read = odbc::isPlainRead(text);
+    std::optional<odbc::Session::Use> use =
+        useSession(session, read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
     if (!use)
         return failed(nullptr);
 
@@ -454,7 +459,6 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     }
 
     std::unique_ptr<odbc::Statement> statement;
-    const std::string text = toUtf8(sql);
     auto execute = [&](odbc::Connection& connection) {
         statement = std::make_unique<odbc::Statement>(connection);
         // Results move to absolute rows and back (Query::gotoRow, Query::prev); a result read
@@ -466,7 +470,7 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     };
     try {
         // A read may run again on a new connection; a write never.
-        if (odbc::isPlainRead(text))
+        if (read)
             use->read(execute);
         else
             execute(use->connection());
@@ -494,7 +498,7 @@ wxArrayString Database::tableNames(bool withUnderscored) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     wxArrayString names;
-    std::optional<odbc::Session::Use> use = useSession(session);
+    std::optional<odbc::Session::Use> use = useSession(session, odbc::Session::Intent::Read);
     if (!use)
         return names;
     try {
@@ -516,7 +520,7 @@ wxArrayString Database::tableNames(bool withUnderscored) {
 void Database::tableColumns(const wxString& table, std::vector<Column>& columns) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    std::optional<odbc::Session::Use> use = useSession(session);
+    std::optional<odbc::Session::Use> use = useSession(session, odbc::Session::Intent::Read);
     if (!use)
         return;
     columns.clear();

@@ -650,11 +650,7 @@ TEST_F(DepreciationRunDb, ASessionEndedHalfwayLeavesNothingAndTheNextRunBooksThe
 
     prompter_.clear();
     tavelon::test::ownCluster().restart();
-    try {
-        db().query("SELECT 1");
-    } catch (const tavelon::odbc::Error&) {
-        db().connect(connectionString());
-    }
+    tavelon::test::reconnectIfEnded(db(), connectionString());
     EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
     EXPECT_EQ(runDue(true, 100), RunResult::Done);
     EXPECT_EQ(rowsInHistory(), "1000");

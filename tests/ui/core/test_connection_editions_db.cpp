@@ -117,8 +117,9 @@ TEST_P(ConnectionEditions, ConnectMakesALostConnectionAgain) {
     const std::string before = backendOf(edition);
     terminate(before);
 
-    // A write is never repeated on a new connection.
-    EXPECT_FALSE(edition.exec("INSERT INTO \"Teksty\" VALUES (0, 'przed')"));
+    // A statement that ends its session is never repeated on a new connection (a read that
+    // only met the ended session would be).
+    EXPECT_EQ(edition.rows("SELECT pg_terminate_backend(pg_backend_pid())::int"), std::nullopt);
     EXPECT_FALSE(edition.isOpen());
     ASSERT_TRUE(edition.connect());
     EXPECT_TRUE(edition.isOpen());

@@ -61,15 +61,7 @@ protected:
         ownCluster().restart();
         reconnectTestConnection();
     }
-    void reconnectTestConnection() {
-        try {
-            db().query("SELECT 1");
-            return;
-        } catch (const tavelon::odbc::Error&) {
-            // Ended with the server: made again below.
-        }
-        db().connect(connectionString());
-    }
+    void reconnectTestConnection() { tavelon::test::reconnectIfEnded(db(), connectionString()); }
 
     Rows stored() {
         Rows out;
@@ -119,8 +111,9 @@ TEST_P(ServerRestart, AReadMeetingTheRestartRunsOnceMoreOnTheNewSession) {
 }
 
 TEST_P(ServerRestart, AWriteCutOffIsReportedAsTheLostConnectionAndNotRepeated) {
-    terminate(backend());
-    EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" VALUES (1, 'utracony')"));
+    // The session ends while the write runs.
+    EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" SELECT 1, 'utracony' FROM (SELECT "
+                                "pg_terminate_backend(pg_backend_pid())) AS x"));
     EXPECT_EQ(stored(), Rows{});
     const std::string message = failureMessage();
     EXPECT_NE(message.find("Utracono połączenie z serwerem bazy danych"), std::string::npos)

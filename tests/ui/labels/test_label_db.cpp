@@ -20,8 +20,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -412,14 +412,7 @@ protected:
     std::string backend() {
         return utf8(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString());
     }
-    void reconnectTestConnection() {
-        try {
-            db().query("SELECT 1");
-            return;
-        } catch (const tavelon::odbc::Error&) {
-        }
-        db().connect(connectionString());
-    }
+    void reconnectTestConnection() { tavelon::test::reconnectIfEnded(db(), connectionString()); }
     // Every error logged, one line each.
     std::vector<std::string> errors(const LogCapture& log) {
         std::vector<std::string> out;
