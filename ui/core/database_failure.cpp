@@ -31,10 +31,18 @@ wxString databaseFailureText(const Database& database, const wxString& failedTex
             text += "\n\n" + fromUtf8(detail);
         return text;
     }
-    const std::string source = odbc::dataSourceName(database.aliasName().utf8_string());
     if (trouble == Database::ServerTrouble::Unreachable)
-        return fromUtf8(platform::serverUnreachableMessage(source, notSaved.utf8_string(), detail));
-    return fromUtf8(platform::lostConnectionMessage(source, notSaved.utf8_string(), detail));
+        return fromUtf8(platform::serverUnreachableMessage(
+            odbc::dataSourceName(database.aliasName().utf8_string()), notSaved.utf8_string(),
+            detail));
+    return lostConnectionText(database, notSaved, fromUtf8(detail));
+}
+
+wxString lostConnectionText(const Database& database, const wxString& notSaved,
+                            const wxString& driverText) {
+    return fromUtf8(
+        platform::lostConnectionMessage(odbc::dataSourceName(database.aliasName().utf8_string()),
+                                        notSaved.utf8_string(), driverText.utf8_string()));
 }
 
 void reportDatabaseFailure(const Database& database, const wxString& failedText,

@@ -13,6 +13,10 @@ class Database;
 wxString databaseFailureText(const Database& database, const wxString& failedText,
                              const wxString& notSaved = wxString());
 
+// The message for work that met the lost connection itself (an error the caller kept).
+wxString lostConnectionText(const Database& database, const wxString& notSaved,
+                            const wxString& driverText);
+
 // Shows that message as an error.
 void reportDatabaseFailure(const Database& database, const wxString& failedText,
                            const wxString& notSaved = wxString());
