@@ -6,12 +6,12 @@
 
 namespace {
 
-class OwnClusterEnvironment : public ::testing::Environment {
+class OwnClusterFirst : public ::testing::Environment {
 public:
     void SetUp() override { tavelon::test::ownCluster(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new OwnClusterEnvironment);
+[[maybe_unused]] ::testing::Environment* const ownClusterMadeFirst =
+    ::testing::AddGlobalTestEnvironment(new OwnClusterFirst);
 
 } // namespace
