@@ -211,7 +211,7 @@ void ISqlProducerThread::failed(const std::string& message) {
     // A server that went away is said as such, the driver's text below.
     const IDatabase* global = IDatabase::global();
     const std::string away = serverAwayText(message, global ? global->DataBaseName() : "");
-    showInfoBox(away.empty() ? std::string(kReadFailed) + "\n" + message : away);
+    showInfoBox(std::string(kReadFailed) + "\n" + (away.empty() ? message : away));
 }
 
 void ISqlProducerThread::finish(signal& which, const char* name) {
