@@ -329,8 +329,9 @@ TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
     // The read runs once more on a new session: the server ends that one too.
     for (int ended = 0; ended < 2; ++ended) {
         ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
-        db().query(std::string("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE ") +
-                   kOurSleep);
+        db().query(
+            std::string("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE ") +
+            kOurSleep);
     }
     finishRun();
     EXPECT_EQ(source_.DataSet(), before);
