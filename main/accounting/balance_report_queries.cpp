@@ -275,7 +275,7 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
     const auto readChunk = [&] {
         try {
             if (!rows)
-                rows = db->connection().openCursor(sql, {}, {1024, false});
+                rows = db->connection()->openCursor(sql, {}, {1024, false});
             chunk.take(odbc::ResultSet::readAll(*rows, kItemChunkRows));
             history = BalanceHistory();
             const kestrel::TField& idField = chunk.FieldByName(str(schema::colItemId));
