@@ -22,6 +22,7 @@
 #include "platform/prompter.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_focus.h"
+#include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 
@@ -253,6 +254,7 @@ int runProgram(const StartupOptions& options) {
     const platform::ScopedMainThread posted(mainThread);
     const ProgramLog log;
     const platform::ModalFocusReturn focusReturn;
+    const platform::ModalToolTips modalTips;
     return runTavelon(options);
 }
 

@@ -95,4 +95,53 @@ TEST_F(DebugLogImport, ControlCharactersOfARefusedValueAreShownByTheirCodes) {
     EXPECT_EQ(withValue, 2) << written;
 }
 
+// A committee's row the server refuses: the server's words stay under the sentence, but the
+// detail that echoes the row, password and all, neither reaches the user nor the debug log.
+TEST_F(DebugLogImport, ARefusedCommitteeNeverShowsOrLogsItsPassword) {
+    db().execute("INSERT INTO \"Spisy\"(\"Nazwa\", \"Data rozpoczęcia\") VALUES "
+                 "('Inwentaryzacja roczna 2024', CURRENT_DATE)");
+    db().execute("INSERT INTO \"Komisje\" VALUES ('Inwentaryzacja roczna 2024', 'K1', '', '')");
+    struct Case {
+        const char* name;
+        std::string row;
+        std::string password;
+        std::string serverWords;
+    };
+    const Case cases[] = {
+        {"no name", "Inwentaryzacja roczna 2024\tNULL\tTajneHaslo77\tJan Nowak", "TajneHaslo77",
+         "null value in column \"Nazwa\""},
+        {"no stocktake", "NULL\tK2\tTajneHaslo78\tJan Nowak", "TajneHaslo78",
+         "null value in column \"Nazwa Spisu\""},
+        {"a name taken", "Inwentaryzacja roczna 2024\tK1\tTajneHaslo79\tJan Nowak", "TajneHaslo79",
+         "duplicate key value"},
+    };
+    const tavelon::test::PolishCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loaded());
+    TemporaryFolder folder("tavelon-import-log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder.path() / "komisje.txt").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.row << "\r\n";
+        RunResult result;
+        {
+            tavelon::kestrel::DebugLogTarget target;
+            ImportSettings settings;
+            settings.tableName = "Komisje";
+            settings.path = wxString::FromUTF8(path);
+            settings.delimiter = '\t';
+            tavelon::platform::SilentProgress progress;
+            result = ImportRun(database(), settings).run(progress);
+        }
+        EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
+        const std::string refusal = result.error.utf8_string();
+        EXPECT_NE(refusal.find(c.serverWords), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find(c.password), std::string::npos) << refusal;
+        const std::string whole = readProgramLog();
+        EXPECT_NE(whole.find(c.serverWords), std::string::npos);
+        EXPECT_EQ(whole.find(c.password), std::string::npos)
+            << whole.substr(whole.rfind('\n', whole.find(c.password)) + 1, 400);
+    }
+    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Komisje\"").at(0, 0).toString(), "1");
+}
+
 } // namespace
