@@ -18,8 +18,10 @@ void takeTips(wxWindow& window, Tips& taken) {
         taken.emplace_back(&window, tip->GetTip());
         window.UnsetToolTip();
     }
+    // A window's dialogs are among its children: each top-level window is gone through alone.
     for (wxWindow* child : window.GetChildren())
-        takeTips(*child, taken);
+        if (!child->IsTopLevel())
+            takeTips(*child, taken);
 }
 
 } // namespace

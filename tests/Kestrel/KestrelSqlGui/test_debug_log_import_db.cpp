@@ -98,8 +98,11 @@ TEST_F(DebugLogImport, ControlCharactersOfARefusedValueAreShownByTheirCodes) {
 // A committee's row the server refuses: the server's words stay under the sentence, but the
 // detail that echoes the row, password and all, neither reaches the user nor the debug log.
 TEST_F(DebugLogImport, ARefusedCommitteeNeverShowsOrLogsItsPassword) {
-    db().execute("INSERT INTO \"Spisy\"(\"Nazwa\", \"Data rozpoczęcia\") VALUES "
-                 "('Inwentaryzacja roczna 2024', CURRENT_DATE)");
+    // The committees' table as the stocktake has it, without the stocktakes it refers to.
+    db().execute("DROP TABLE IF EXISTS \"Komisje\" CASCADE");
+    db().execute("CREATE TABLE \"Komisje\" (\"Nazwa Spisu\" VARCHAR(36) NOT NULL, "
+                 "\"Nazwa\" VARCHAR(40) NOT NULL, \"Haslo\" VARCHAR(20), "
+                 "\"Czlonkowie\" VARCHAR(200), PRIMARY KEY (\"Nazwa Spisu\", \"Nazwa\"))");
     db().execute("INSERT INTO \"Komisje\" VALUES ('Inwentaryzacja roczna 2024', 'K1', '', '')");
     struct Case {
         const char* name;
