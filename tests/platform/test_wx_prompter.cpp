@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
@@ -129,11 +130,11 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
     struct Case {
         const char* name;
         std::string text;
-        std::string message;
+        std::string label;   // what the box's labels show first
         std::string details; // empty: no scrolled area
     };
     const Case cases[] = {
-        {"fits", "Dane zaimportowano.\n\nWierszy: 12", "Dane zaimportowano.\n\nWierszy: 12", ""},
+        {"fits", "Dane zaimportowano.\n\nWierszy: 12", "Dane zaimportowano.", ""},
         {"3,036 lines", manyLines,
          "Nie znaleziono przedmiotu nr 1 (usunięty przez innego użytkownika).",
          manyLines.substr(manyLines.find('\n') + 1)},
@@ -147,12 +148,15 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         wxRect frame;
         wxRect screen;
         std::string message;
+        std::string labels;
         std::vector<wxTextCtrl*> areas;
         std::string details;
         WhenShown<wxGenericMessageDialog> driver({[&](wxGenericMessageDialog& box) {
             frame = box.GetScreenRect();
             screen = wxDisplay(0u).GetClientArea();
             message = box.GetMessage().utf8_string();
+            for (wxStaticText* label : tavelon::test::controlsOf<wxStaticText>(&box))
+                labels += label->GetLabel().utf8_string();
             areas = tavelon::test::controlsOf<wxTextCtrl>(&box);
             if (!areas.empty())
                 details = areas.front()->GetValue().utf8_string();
@@ -161,7 +165,12 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         prompter.message(MessageKind::Error, "Tavelon", c.text);
         EXPECT_TRUE(screen.Contains(frame))
             << "box " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
-        EXPECT_EQ(message, c.message);
+        // What reads the box gets the whole text; the user reads the headline above the area.
+        EXPECT_EQ(message, c.text);
+        EXPECT_EQ(labels.substr(0, c.label.size()), c.label);
+        if (c.label.empty())
+            EXPECT_EQ(labels, "");
+        EXPECT_EQ(labels.find("nr 2 "), std::string::npos);
         EXPECT_EQ(areas.size(), c.details.empty() ? 0u : 1u);
         EXPECT_EQ(details, c.details);
     }

@@ -20,7 +20,20 @@ using tavelon::test::TemporaryFolder;
 
 namespace {
 
-class DebugLogImport : public tavelon::test::OpenLibraryDatabaseTest {};
+class DebugLogImport : public tavelon::test::OpenLibraryDatabaseTest {
+protected:
+    // The tab-separated file imported into the table, the program's debug log taking the
+    // library's lines.
+    RunResult importFile(const char* table, const std::string& path) {
+        tavelon::kestrel::DebugLogTarget target;
+        ImportSettings settings;
+        settings.tableName = table;
+        settings.path = wxString::FromUTF8(path);
+        settings.delimiter = '\t';
+        tavelon::platform::SilentProgress progress;
+        return ImportRun(database(), settings).run(progress);
+    }
+};
 
 TEST_F(DebugLogImport, ARefusedImportLeavesItsSentenceAndRowInTheDebugLog) {
     db().execute("CREATE TABLE odmowy (id integer PRIMARY KEY, kod varchar(5))");
@@ -32,16 +45,7 @@ TEST_F(DebugLogImport, ARefusedImportLeavesItsSentenceAndRowInTheDebugLog) {
     const tavelon::test::PolishCatalogue catalogue;
     ASSERT_TRUE(catalogue.loaded());
     LogMark log;
-    RunResult result;
-    {
-        tavelon::kestrel::DebugLogTarget target;
-        ImportSettings settings;
-        settings.tableName = "odmowy";
-        settings.path = wxString::FromUTF8(path);
-        settings.delimiter = '\t';
-        tavelon::platform::SilentProgress progress;
-        result = ImportRun(database(), settings).run(progress);
-    }
+    const RunResult result = importFile("odmowy", path);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
     const std::string sentence = "Wiersz 2, kolumna \"kod\": tekst jest dłuższy niż 5 znaków.";
     // Shown to the user (an error of the toolkit's log) and noted by the import itself.
@@ -66,16 +70,7 @@ TEST_F(DebugLogImport, ControlCharactersOfARefusedValueAreShownByTheirCodes) {
     const tavelon::test::PolishCatalogue catalogue;
     ASSERT_TRUE(catalogue.loaded());
     const std::string start = readProgramLog();
-    RunResult result;
-    {
-        tavelon::kestrel::DebugLogTarget target;
-        ImportSettings settings;
-        settings.tableName = "odmowy_znaki";
-        settings.path = wxString::FromUTF8(path);
-        settings.delimiter = '\t';
-        tavelon::platform::SilentProgress progress;
-        result = ImportRun(database(), settings).run(progress);
-    }
+    const RunResult result = importFile("odmowy_znaki", path);
     EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
     const std::string shown =
         "\"7\\x0D\\x1B[2K2024-01-01 12:00:00,1 x.cpp(1):\\x1B[1Agotowe\\x0A\\x07\"";
@@ -125,16 +120,7 @@ TEST_F(DebugLogImport, ARefusedCommitteeNeverShowsOrLogsItsPassword) {
         SCOPED_TRACE(c.name);
         const std::string path = (folder.path() / "komisje.txt").string();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.row << "\r\n";
-        RunResult result;
-        {
-            tavelon::kestrel::DebugLogTarget target;
-            ImportSettings settings;
-            settings.tableName = "Komisje";
-            settings.path = wxString::FromUTF8(path);
-            settings.delimiter = '\t';
-            tavelon::platform::SilentProgress progress;
-            result = ImportRun(database(), settings).run(progress);
-        }
+        const RunResult result = importFile("Komisje", path);
         EXPECT_EQ(result.outcome, RunResult::Outcome::Failed);
         const std::string refusal = result.error.utf8_string();
         EXPECT_NE(refusal.find(c.serverWords), std::string::npos) << refusal;
