@@ -84,15 +84,16 @@ Layout layoutFor(unsigned buttons) {
 // What the box puts around its text: the icon and margins beside it, the buttons below.
 constexpr Extent kBoxFrame{150, 120};
 
-// A box for a text too large for the screen: the headline as the box's message (none when
-// the headline itself is too wide), the rest in a read-only area of the given room that wraps
-// its lines and scrolls.
+// A box for a text too large for the screen: the headline above (none when the headline
+// itself is too wide), the rest in a read-only area of the given room that wraps its lines and
+// scrolls. Its message is still the whole text, for whatever reads the box.
 class ScrolledTextBox : public wxGenericMessageDialog {
 public:
     ScrolledTextBox(wxWindow* parent, const wxString& headline, const wxString& details,
-                    const wxString& caption, long style, const wxSize& room)
+                    const wxString& whole, const wxString& caption, long style, const wxSize& room)
         : wxGenericMessageDialog(parent, headline, caption, style)
         , details_(details)
+        , whole_(whole)
         , room_(room) {}
 
 protected:
@@ -103,10 +104,13 @@ protected:
         // Opened at its first line.
         area->SetInsertionPoint(0);
         sizer->Add(area, wxSizerFlags(1).Expand().Border(wxALL));
+        // The headline's label is made by now.
+        SetMessage(whole_);
     }
 
 private:
     wxString details_;
+    wxString whole_;
     wxSize room_;
 };
 
@@ -139,8 +143,9 @@ std::unique_ptr<wxGenericMessageDialog> boxFor(wxWindow* owner, const std::strin
         headline.clear();
         details = whole;
     }
-    return std::make_unique<ScrolledTextBox>(owner, headline, details, wxString::FromUTF8(caption),
-                                             style, wxSize(room.room.width, room.room.height));
+    return std::make_unique<ScrolledTextBox>(owner, headline, details, whole,
+                                             wxString::FromUTF8(caption), style,
+                                             wxSize(room.room.width, room.room.height));
 }
 
 Answer run(MessageKind kind, const std::string& caption, const std::string& text, unsigned buttons,

@@ -168,8 +168,9 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         // What reads the box gets the whole text; the user reads the headline above the area.
         EXPECT_EQ(message, c.text);
         EXPECT_EQ(labels.substr(0, c.label.size()), c.label);
-        if (c.label.empty())
+        if (c.label.empty()) {
             EXPECT_EQ(labels, "");
+        }
         EXPECT_EQ(labels.find("nr 2 "), std::string::npos);
         EXPECT_EQ(areas.size(), c.details.empty() ? 0u : 1u);
         EXPECT_EQ(details, c.details);
