@@ -3,12 +3,16 @@
 // Work off the window thread, with its result posted back to it:
 //
 //     task_ = dispatch::async(work).then_on_main(done);
+//     task_ = dispatch::async(work).then_on_main(done, failed);
 //
 // work runs on a thread of its own; done(result) runs later on the window thread, through the
 // window thread's poster, and only while the task is kept: a task destroyed first (its owner
-// gone) drops it. Destroying a task waits for its work to end. The poster is a process service
-// that the window layer installs (platform/wx/main_thread.h) as it installs the prompter, or a
-// test installs to pump itself.
+// gone) drops it. failed(std::exception_ptr) takes the work's exception there in place of done;
+// without it the exception is raised in the event loop, for work that cannot fail but by a
+// programming error. A window's continuation is bound to it (platform/wx/window_bound.h), so
+// that a window closed meanwhile is never called. Destroying a task waits for its work to end. The
+// poster is a process service that the window layer installs (platform/wx/main_thread.h) as it
+// installs the prompter, or a test installs to pump itself.
 
 #include "platform/installed_service.h"
 
@@ -142,10 +146,21 @@ public:
     // the result is taken otherwise.
     template <class Done>
     Task&& then_on_main(Done done) && {
+        return std::move(*this).then_on_main(
+            std::move(done), [](std::exception_ptr error) { std::rethrow_exception(error); });
+    }
+
+    // As above, with the work's exception going to failed(std::exception_ptr) on the window
+    // thread instead.
+    template <class Done, class Failed>
+    Task&& then_on_main(Done done, Failed failed) && {
         const std::shared_ptr<State> state = state_;
-        std::function<void()> step = [state, done = std::move(done)]() mutable {
-            if (state->error)
-                std::rethrow_exception(state->error);
+        std::function<void()> step = [state, done = std::move(done),
+                                      failed = std::move(failed)]() mutable {
+            if (state->error) {
+                failed(state->error);
+                return;
+            }
             if constexpr (std::is_void_v<T>)
                 done();
             else

@@ -3,7 +3,6 @@
 #include "platform/wx/main_thread.h"
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 
 #include <algorithm>
 #include <thread>
@@ -19,9 +18,9 @@ void TWxDispatcher::processPending(std::chrono::milliseconds wait) {
     wxAppConsole* app = wxAppConsole::GetInstance();
     if (!app)
         return;
+    // Only the posted steps: the toolkit's own events wait for the event loop, so no handler
+    // runs inside another one's wait.
     const bool pending = app->HasPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_ALL);
     app->ProcessPendingEvents();
     if (!pending)
         std::this_thread::sleep_for(std::min(wait, std::chrono::milliseconds(5)));

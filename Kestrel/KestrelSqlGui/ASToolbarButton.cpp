@@ -176,6 +176,11 @@ void TASToolbarButton::SetFlat(bool flat) {
 }
 
 void TASToolbarButton::Click() {
+    // A second press while the work of the first runs (its progress or message box lets events
+    // through) is not a second start.
+    const auto turn = clicking_.enter();
+    if (!turn)
+        return;
     wxWeakRef<wxDialog> form(dynamic_cast<wxDialog*>(wxGetTopLevelParent(this)));
     if (form)
         form->SetReturnCode(modalResult_);

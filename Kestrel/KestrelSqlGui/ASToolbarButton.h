@@ -6,6 +6,7 @@
 // several of the window's buttons mark the letter, it moves the focus among them instead.
 
 #include "Kestrel/KestrelBase/ASDialog.h"
+#include "platform/wx/reentry_guard.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -69,6 +70,7 @@ private:
     bool separator_ = false;
     bool flat_ = false;
     wxWeakRef<wxWindow> hooked_; // the top-level window whose keys it watches
+    platform::ReentryGuard clicking_;
 };
 
 } // namespace tavelon::kestrel

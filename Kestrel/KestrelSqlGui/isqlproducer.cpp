@@ -10,6 +10,8 @@
 #include <chrono>
 #include <exception>
 
+#include <utility>
+
 namespace tavelon::kestrel {
 
 namespace {
@@ -210,6 +212,14 @@ int ISqlProducer::waitForThread() {
     return 0;
 }
 
+void ISqlProducer::whenIdle(std::function<void()> step) {
+    if (state() == 0) {
+        step();
+        return;
+    }
+    idleSteps_.push_back(std::move(step));
+}
+
 void ISqlProducer::queryThreadStarted() {
     KESTREL_EMIT(OnChangeState);
 }
@@ -218,6 +228,13 @@ void ISqlProducer::queryThreadFinished() {
     // The run object lives on until its step returns.
     worker_.reset();
     KESTREL_EMIT(OnChangeState);
+    // A handler may have posted a newer statement: the steps wait for its run then.
+    if (state() != 0 || idleSteps_.empty())
+        return;
+    // Taken first: a step may update the producer again, or end it.
+    const std::vector<std::function<void()>> steps = std::exchange(idleSteps_, {});
+    for (const auto& step : steps)
+        step();
 }
 
 IDatabase* ISqlProducer::privateConnection(std::string& failure) {

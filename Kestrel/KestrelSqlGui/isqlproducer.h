@@ -15,8 +15,10 @@
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -110,8 +112,12 @@ public:
     // 0 no run; 1 a statement is being opened or its result attached, nothing newer waits;
     // 2 a statement waits to be taken.
     int state() const;
-    // Runs what the user-interface thread has pending until the run is over; returns 0.
+    // Runs the steps posted to the user-interface thread until the run is over; returns 0. For
+    // callers without an event loop (tests, headless runs); windows continue with whenIdle.
     int waitForThread();
+    // step runs on the user-interface thread once no statement runs or waits: at once when none
+    // does, else after the run that ends the last of them (whether it completed or failed).
+    void whenIdle(std::function<void()> step);
     // The statement of the current (or last) pass.
     const std::string& CurrentSql() const { return currentSql_; }
 
@@ -148,6 +154,7 @@ private:
     std::string currentSql_;
     int disableUpdatingCount_ = 0;
     std::shared_ptr<ISqlProducerThread> worker_;
+    std::vector<std::function<void()>> idleSteps_;
     // The private connection; the session goes after the database that uses it.
     std::unique_ptr<TmSession> session_;
     std::unique_ptr<IDatabase> database_;

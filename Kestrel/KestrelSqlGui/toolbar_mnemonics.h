@@ -1,7 +1,7 @@
 #pragma once
 
-// The mnemonics of a window's toolbar buttons: the letter a caption marks with "&", and what
-// Alt with a letter does among the window's buttons.
+// What Alt with a letter does among a window's toolbar buttons; the letter a caption marks is
+// the shared rule of platform/mnemonic.h.
 
 #include <cstddef>
 #include <optional>
@@ -9,14 +9,6 @@
 #include <vector>
 
 namespace tavelon::kestrel {
-
-// The character after the caption's first lone "&" (UTF-8), in upper case; 0 when it marks
-// none. "&&" shows one "&" and marks nothing.
-char32_t captionMnemonic(std::string_view caption);
-
-// The upper case of a Latin letter (ASCII, Latin-1 and Latin Extended-A, so every Polish one);
-// other characters as they are.
-char32_t mnemonicUpperCase(char32_t c);
 
 // One of the window's buttons, in the order the focus passes them.
 struct MnemonicButton {

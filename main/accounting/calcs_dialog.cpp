@@ -147,7 +147,10 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
         btnCalculate->SetBitmapPosition(wxTOP);
     }
     depreciation->setStretch(btnCalculate, 2.0f);
-    btnCalculate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { calculateClicked(); });
+    btnCalculate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (const auto turn = running_.enter())
+            calculateClicked();
+    });
 
     IVBox* reports = framedBox(*main, "Raporty Bilansowe", 2.0f, &reportGroup);
 
@@ -219,7 +222,10 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 
     btnGenerate = new wxButton(reports, wxID_ANY, fromUtf8("Generuj Raport"));
     reports->setKeepHeight(btnGenerate, true);
-    btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { generateReportClicked(); });
+    btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (const auto turn = running_.enter())
+            generateReportClicked();
+    });
 
     reportGroup->Enable(reportsPossible);
     main->EnableAlign();

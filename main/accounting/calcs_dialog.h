@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
+#include "platform/wx/reentry_guard.h"
 
 #include <wx/dialog.h>
 
@@ -71,6 +72,8 @@ private:
     kestrel::IDatabase& database_;
     const assets::DialogLibraryFunctions& library_;
     assets::RegisterContext& context_;
+    // The month's run and a report each start once at a time, and not inside each other.
+    platform::ReentryGuard running_;
 };
 
 } // namespace tavelon::accounting

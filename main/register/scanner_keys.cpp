@@ -195,12 +195,14 @@ void TMainModule::itemScanned(const std::string& id) {
         showInfoBox(kRefused);
         return;
     }
-    producer->waitForThread();
-    if (!selectCurrentItem())
-        return;
-    auto move = std::make_unique<PlaceUpdater>(this, false);
-    presetPlace(*move);
-    move->perform();
+    // The move continues once the filtered rows are in, from the event that brings them.
+    producer->whenIdle([this] {
+        if (!selectCurrentItem())
+            return;
+        auto move = std::make_unique<PlaceUpdater>(this, false);
+        presetPlace(*move);
+        move->perform();
+    });
 }
 
 void TMainModule::placeScanned(const std::string& value) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -118,6 +119,32 @@ TEST_F(DispatchTest, GetWaitsForTheResultOrRaisesTheWorksException) {
         EXPECT_STREQ(e.what(), "dysk pełny");
     }
     EXPECT_FALSE(failing.valid());
+}
+
+TEST_F(DispatchTest, AFailedWorkReachesItsErrorContinuationNotTheEventLoop) {
+    bool done = false;
+    std::string failure;
+    auto task = dispatch::async([]() -> int { throw std::runtime_error("serwer niedostępny"); })
+                    .then_on_main([&](int) { done = true; },
+                                  [&](std::exception_ptr error) {
+                                      try {
+                                          std::rethrow_exception(error);
+                                      } catch (const std::runtime_error& e) {
+                                          failure = e.what();
+                                      }
+                                  });
+    // Running the posted step raises nothing here, where the event loop would be.
+    EXPECT_NO_THROW(main_.runWhenPosted(1));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(failure, "serwer niedostępny");
+
+    // A work that ends well never calls its error continuation.
+    bool failed = false;
+    auto fine = dispatch::async([] {}).then_on_main([&] { done = true; },
+                                                    [&](std::exception_ptr) { failed = true; });
+    main_.runWhenPosted(2);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(failed);
 }
 
 TEST(DispatchWithoutWindowThread, AResultWithNowhereToGoIsDroppedNotRunElsewhere) {

@@ -1,9 +1,9 @@
 #include "ui/labels/label_dialog.h"
 
+#include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/reentry_guard.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -35,7 +35,7 @@ public:
 
     wxString viewSql;
     int itemId;
-    ReentryGuard printing;
+    platform::ReentryGuard printing;
     wxRadioButton* singleItemRadio = nullptr;
     wxRadioButton* viewItemsRadio = nullptr;
     wxRadioButton* singleLocationRadio = nullptr;

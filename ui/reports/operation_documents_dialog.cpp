@@ -1,9 +1,9 @@
 #include "ui/reports/operation_documents_dialog.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/reentry_guard.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -73,7 +73,7 @@ public:
     wxString viewDocumentsSql;
     wxRadioButton* singleDocumentRadio = nullptr;
     wxRadioButton* viewDocumentsRadio = nullptr;
-    ReentryGuard printing;
+    platform::ReentryGuard printing;
 };
 
 DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,

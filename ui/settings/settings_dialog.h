@@ -3,7 +3,7 @@
 // The settings dialog "Ustawienia programu": the program settings on three pages, each control
 // loaded from its key when the dialog opens, every key written when it is closed with OK.
 
-#include "ui/core/reentry_guard.h"
+#include "platform/wx/reentry_guard.h"
 #include "ui/settings/settings_keys.h"
 
 #include <wx/dialog.h>
@@ -84,7 +84,7 @@ public:
     // a control are edited here and written from here.
     ProgramSettings values;
     // OK writes once: a failure's message box lets a second OK through.
-    ReentryGuard saving;
+    platform::ReentryGuard saving;
 
     wxCheckBox* inventNoIdCheck = nullptr;
     wxChoice* confirmationMethodChoice = nullptr;

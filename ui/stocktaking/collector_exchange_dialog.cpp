@@ -1,8 +1,8 @@
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
+#include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/reentry_guard.h"
 #include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/cpt720_device.h"
@@ -35,7 +35,7 @@ struct CommunicationDialog::Implementation : public wxEvtHandler {
     wxRadioButton* itemBaseRadio = nullptr;
     wxRadioButton* locationsRadio = nullptr;
     wxRadioButton* commissionsRadio = nullptr;
-    ReentryGuard starting;
+    platform::ReentryGuard starting;
 
     void build();
     wxRadioButton* addChoice(wxStaticBoxSizer* box, const char* label, const char* explanation,

@@ -1,9 +1,9 @@
 #include "ui/transfer/export_import_dialog.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/reentry_guard.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/query_exporters.h"
 #include "ui/widgets/bold_static_text.h"
@@ -73,7 +73,7 @@ struct ExportImportDialog::Implementation {
     wxCheckBox* importHeaders = nullptr;
     std::unique_ptr<TransferFileChooser> chooser = std::make_unique<ToolkitFileChooser>();
     // One export or import at a time: either lets events through while it runs.
-    ReentryGuard running;
+    platform::ReentryGuard running;
 };
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/widgets/button.h"
 
+#include "platform/mnemonic.h"
 #include "ui/widgets/button_faces.h"
-#include "ui/widgets/mnemonic_label.h"
 
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -109,7 +109,7 @@ void Button::onCharHook(wxKeyEvent& event) {
                                ? event.GetUnicodeKey()
                                : static_cast<wxChar>(event.GetKeyCode());
     if (event.GetModifiers() != wxMOD_ALT || !IsEnabled() || !IsShownOnScreen() ||
-        !isMnemonicKey(mnemonicKey(label_.ToStdWstring()), pressed)) {
+        !platform::pressesMnemonic(label_.utf8_string(), static_cast<char32_t>(pressed))) {
         event.Skip();
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/widgets/button_faces.h"
 
-#include "ui/widgets/mnemonic_label.h"
+#include "platform/mnemonic.h"
 
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -69,8 +69,10 @@ wxBitmap drawNormalFace(const wxBitmap& picture, const wxString& label, const Fa
     if (picture.IsOk())
         dc.DrawBitmap(picture, layout.pictureX, layout.pictureY, true);
 
-    const MnemonicLabel split = splitMnemonic(label.ToStdWstring());
-    const wxString before(split.before), mnemonic(split.mnemonic), after(split.after);
+    const platform::CaptionParts split = platform::splitCaption(label.utf8_string());
+    const wxString before = wxString::FromUTF8(split.before);
+    const wxString mnemonic = wxString::FromUTF8(split.marked);
+    const wxString after = wxString::FromUTF8(split.after);
     wxFont font = faceFont();
     dc.SetFont(font);
     int x = layout.textX;
@@ -96,7 +98,7 @@ wxBitmap drawNormalFace(const wxBitmap& picture, const wxString& label, const Fa
 
 FaceLayout buttonFaceLayout(const wxBitmap& picture, const wxString& label, FaceAlignment alignment,
                             const wxSize& size) {
-    const wxString shown(splitMnemonic(label.ToStdWstring()).shown());
+    const wxString shown = wxString::FromUTF8(platform::splitCaption(label.utf8_string()).shown());
     return layoutFace(sizeOf(picture), textExtent(shown), alignment,
                       FaceSize{size.x == wxDefaultCoord ? fitSide : size.x,
                                size.y == wxDefaultCoord ? fitSide : size.y});

@@ -1,11 +1,11 @@
 #include "ui/widgets/tool_accelerators.h"
 
-#include "ui/widgets/mnemonic_label.h"
+#include "platform/mnemonic.h"
 
 namespace tavelon::ui {
 
-bool ToolAccelerators::addButton(int id, std::wstring_view label) {
-    const wchar_t key = mnemonicKey(label);
+bool ToolAccelerators::addButton(int id, std::string_view label) {
+    const char32_t key = platform::captionMnemonic(label);
     if (key == 0)
         return false;
     entries_[id] = Entry{static_cast<int>(key), true};

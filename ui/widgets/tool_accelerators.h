@@ -18,7 +18,7 @@ struct AltKey {
 class ToolAccelerators {
 public:
     // Gives the button the Alt key its label marks, enabled; false when it marks none.
-    bool addButton(int id, std::wstring_view label);
+    bool addButton(int id, std::string_view label); // label in UTF-8
     // false when the button has no Alt key.
     bool setEnabled(int id, bool enabled);
     // The keys of the enabled buttons in ascending order of id.

@@ -206,7 +206,7 @@ wxToolBar* ToolBar::toolBar() {
 
 wxToolBarToolBase* ToolBar::addButton(int id, const wxString& label, const wxBitmap& bitmap,
                                       const wxString& help) {
-    if (d_->accelerators.addButton(id, label.ToStdWstring()))
+    if (d_->accelerators.addButton(id, label.utf8_string()))
         d_->rebuildAccelerators();
     return d_->toolBar->AddTool(id, label, bitmap, wxNullBitmap, wxITEM_NORMAL, help, wxEmptyString,
                                 nullptr);

@@ -138,6 +138,40 @@ TEST_F(ProducerCycleTest, ARunThatCannotConnectEndsAndTellsTheUserOnce) {
     EXPECT_EQ(queue_.pendingSteps(), 0u);
 }
 
+// What waits for the rows continues from the event that ends the run, not from a loop of its
+// own: at once when nothing runs, after the last of the waiting statements otherwise, and
+// whether the run completed or failed.
+TEST_F(ProducerCycleTest, AStepForWhenIdleRunsOnceTheLastStatementsRunIsOver) {
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    addUnits();
+    producer_->setDataSource(&source_);
+    Events steps;
+    producer_->whenIdle([&] { steps.push_back("idle at once"); });
+    EXPECT_EQ(steps, Events{"idle at once"});
+
+    producer_->Update();
+    producer_->whenIdle(
+        [&] { steps.push_back("after the run " + std::to_string(producer_->state())); });
+    EXPECT_EQ(steps, Events{"idle at once"}) << "the run has not ended yet";
+    // A newer statement posted before the first run ends: the step waits for its run too.
+    producer_->Update();
+    finishRun();
+    EXPECT_EQ(steps, (Events{"idle at once", "after the run 0"}));
+    EXPECT_EQ(prompter.calls().size(), 1u) << "the failed run still told the user once";
+
+    // A step may post a statement of its own; the next step waits for that run.
+    producer_->Update();
+    producer_->whenIdle([&] {
+        steps.push_back("first");
+        producer_->Update();
+        producer_->whenIdle([&] { steps.push_back("second"); });
+    });
+    finishRun();
+    ASSERT_TRUE(queue_.pumpUntil([&] { return steps.size() == 4; }, 10s));
+    EXPECT_EQ(steps, (Events{"idle at once", "after the run 0", "first", "second"}));
+}
+
 TEST(ProducerHolds, EnablingWhatWasNeverDisabledEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

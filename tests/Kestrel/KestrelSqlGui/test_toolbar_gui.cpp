@@ -233,4 +233,30 @@ TEST(ToolbarButton, AHandlerThatClearsTheResultKeepsTheFormOpen) {
     EXPECT_TRUE(driver.leftOpen);
 }
 
+// The work a press starts lets events through (its progress or message box runs a modal loop):
+// a second press of the same button then starts nothing, and once the work is over the button
+// starts it again. A handler that closes the form with its button is no trouble either.
+TEST(ToolbarButton, APressWhileItsWorkRunsStartsNothing) {
+    wxFrame* owner = new wxFrame(nullptr, wxID_ANY, "Tavelon");
+    auto* button = new TASToolbarButton(owner);
+    button->SetCaption("&Przelicz");
+    int started = 0;
+    button->OnClick = [&](TObject*) {
+        ++started;
+        // Pressed again from inside the work, as a second Enter reaches it.
+        if (started == 1)
+            button->Click();
+    };
+    button->Click();
+    EXPECT_EQ(started, 1);
+    button->Click();
+    EXPECT_EQ(started, 2) << "the button starts its work again once the first run is over";
+
+    auto* closing = new TASToolbarButton(owner);
+    closing->SetCaption("&Zamknij");
+    closing->OnClick = [&](TObject*) { delete closing; };
+    closing->Click();
+    delete owner;
+}
+
 } // namespace

@@ -1,5 +1,4 @@
-// The toolbar buttons' mnemonics without a window: the letter a caption marks, and what Alt
-// with a letter does among a window's buttons.
+// What Alt with a letter does among a window's toolbar buttons, without a window.
 
 #include "Kestrel/KestrelSqlGui/toolbar_mnemonics.h"
 
@@ -12,50 +11,6 @@
 using namespace tavelon::kestrel;
 
 namespace {
-
-struct CaptionCase {
-    const char* caption;
-    char32_t marked;
-};
-
-TEST(ToolbarMnemonics, TheLetterACaptionMarks) {
-    const CaptionCase cases[] = {
-        {"&Edycja", U'E'},
-        {"Wydruk &Etykiet", U'E'},
-        {"E&ksport / Import", U'K'},
-        {"D&okumenty", U'O'},
-        {"Us&tawienia", U'T'},
-        {"&księgowość", U'K'},         // lower case marks its upper case
-        {"Zapisz &źródło", U'\u0179'}, // a Polish letter, two bytes in UTF-8
-        {"Wy&łącz", U'\u0141'},
-        {"&ąb", U'\u0104'},
-        {"Dr&uk && zapis", U'U'}, // "&&" after the mark is the shown "&"
-        {"Druk && &zapis", U'Z'}, // "&&" before it is skipped
-        {"Druk && zapis", 0},     // only a shown "&"
-        {"Bez skrótu", 0},
-        {"", 0},
-        {"Koniec&", 0},  // a mark with nothing after it
-        {"Spacja& ", 0}, // a space is no key
-        {"&1 Pierwszy", U'1'},
-        {"&\xC5", 0},          // a cut UTF-8 sequence
-        {"&Jeden &Dwa", U'J'}, // only the first mark counts
-    };
-    for (const CaptionCase& c : cases)
-        EXPECT_EQ(captionMnemonic(c.caption), c.marked) << c.caption;
-}
-
-TEST(ToolbarMnemonics, UpperCaseOfTheLatinLetters) {
-    const std::pair<char32_t, char32_t> cases[] = {
-        {U'a', U'A'},           {U'Z', U'Z'},           {U'\u00F3', U'\u00D3'}, // ó
-        {U'\u00F7', U'\u00F7'},                                                 // ÷ is no letter
-        {U'\u0105', U'\u0104'}, {U'\u0107', U'\u0106'}, {U'\u0119', U'\u0118'}, // ą ć ę
-        {U'\u0142', U'\u0141'}, {U'\u0144', U'\u0143'}, {U'\u015B', U'\u015A'}, // ł ń ś
-        {U'\u017A', U'\u0179'}, {U'\u017C', U'\u017B'}, {U'\u017B', U'\u017B'}, // ź ż Ż
-        {U'\u0138', U'\u0138'}, {U'1', U'1'},
-    };
-    for (const auto& [lower, upper] : cases)
-        EXPECT_EQ(mnemonicUpperCase(lower), upper) << static_cast<unsigned>(lower);
-}
 
 using Kind = MnemonicAction::Kind;
 

@@ -255,6 +255,33 @@ TEST_F(RegisterWindows, APlaceThenAnUnknownIdStartsTheEntryOfThatItemThereOnce) 
     EXPECT_TRUE(dialogs.scriptDone());
 }
 
+// A place, then an item the register holds: the view is filtered to it, and once its rows are
+// in (from the event that brings them, not a wait inside the scan) the item's relocation opens
+// with the scanned place.
+TEST_F(RegisterWindows, APlaceThenAKnownIdMovesThatItemThereOnceItsRowIsIn) {
+    FakeDialogFactory dialogs;
+    Lines scanned;
+    std::string selected;
+    dialogs.script({
+        [&](FakePropertiesDialog& d) {
+            scanned = {d.getValue("Budynek"), d.getValue("Pomieszczenie")};
+            return Press::Cancel;
+        },
+    });
+    runWith([&](TMainModule&, TDbEditorForm& form) {
+        ScopedPropertiesDialogFactory installed(dialogs);
+        form.Raise();
+        form.grid().GetGridWindow()->SetFocus();
+        pumpEvents();
+        scan("plBIU/101");
+        scan("it0012");
+        ASSERT_TRUE(waitFor([&] { return dialogs.scriptDone(); })) << "the relocation never opened";
+        selected = form.dataSource().DataSet()->FieldByName("ID Przedmiotu").AsString();
+    });
+    EXPECT_EQ(scanned, (Lines{"Biurowiec", "Pokój 101"}));
+    EXPECT_EQ(selected, "12");
+}
+
 TEST_F(RegisterWindows, WithoutTheRightAScanStartsNothing) {
     standIn_->script("check_object_access", "0");
     FakeDialogFactory dialogs;

@@ -1,11 +1,11 @@
 // The drawn button on a real window: its faces, the underlined mnemonic, Alt and the letter,
 // redrawing when a sizer resizes it, and a missing picture.
+#include "platform/mnemonic.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "tests/ui/widgets/shown_frame.h"
 #include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/button_faces.h"
-#include "ui/widgets/mnemonic_label.h"
 
 #include <gtest/gtest.h>
 
@@ -111,8 +111,8 @@ TEST(Button, OnlyTheMnemonicIsUnderlined) {
     for (const UnderlineCase& c : cases) {
         SCOPED_TRACE(c.label);
         const wxString label = wxString::FromUTF8(c.label);
-        const MnemonicLabel split = splitMnemonic(label.ToStdWstring());
-        const wxString shown(split.shown());
+        const tavelon::platform::CaptionParts split = tavelon::platform::splitCaption(c.label);
+        const wxString shown = wxString::FromUTF8(split.shown());
         const wxBitmap picture = lightPicture(32);
         const wxImage marked =
             drawButtonFaces(picture, label, FaceAlignment::PictureLeft, wxDefaultSize, *wxRED)
@@ -124,8 +124,8 @@ TEST(Button, OnlyTheMnemonicIsUnderlined) {
         ASSERT_EQ(marked.GetSize(), plain.GetSize());
         const FaceLayout layout =
             buttonFaceLayout(picture, label, FaceAlignment::PictureLeft, wxDefaultSize);
-        const int from = layout.textX + textWidth(wxString(split.before));
-        const int to = from + textWidth(wxString(split.mnemonic));
+        const int from = layout.textX + textWidth(wxString::FromUTF8(split.before));
+        const int to = from + textWidth(wxString::FromUTF8(split.marked));
         int underlineRows = 0;
         for (int y = 0; y < marked.GetHeight(); ++y) {
             if (!rowHasDark(marked, y) || rowHasDark(plain, y))

@@ -1,13 +1,13 @@
-#include "ui/core/reentry_guard.h"
+#include "platform/wx/reentry_guard.h"
 
 #include <utility>
 
-namespace tavelon::ui {
+namespace tavelon::platform {
 
-ReentryGuard::Turn::Turn(ReentryGuard& guard, wxWindow* control)
-    : guard_(&guard)
+ReentryGuard::Turn::Turn(std::shared_ptr<bool> running, wxWindow* control)
+    : running_(std::move(running))
     , control_(control) {
-    guard.running_ = true;
+    *running_ = true;
     if (control) {
         wasEnabled_ = control->IsEnabled();
         control->Disable();
@@ -15,24 +15,24 @@ ReentryGuard::Turn::Turn(ReentryGuard& guard, wxWindow* control)
 }
 
 ReentryGuard::Turn::Turn(Turn&& other) noexcept
-    : guard_(std::exchange(other.guard_, nullptr))
+    : running_(std::move(other.running_))
     , control_(other.control_)
     , wasEnabled_(other.wasEnabled_) {
     other.control_ = nullptr;
 }
 
 ReentryGuard::Turn::~Turn() {
-    if (!guard_)
+    if (!running_)
         return;
-    guard_->running_ = false;
+    *running_ = false;
     if (control_ && wasEnabled_)
         control_->Enable();
 }
 
 std::optional<ReentryGuard::Turn> ReentryGuard::enter(wxWindow* control) {
-    if (running_)
+    if (*running_)
         return std::nullopt;
-    return std::optional<Turn>(std::in_place, *this, control);
+    return std::optional<Turn>(std::in_place, running_, control);
 }
 
-} // namespace tavelon::ui
+} // namespace tavelon::platform

@@ -4,20 +4,23 @@
 // After the window: the weak reference needs the toolkit's definitions before it.
 #include <wx/weakref.h>
 
+#include <memory>
 #include <optional>
 
-namespace tavelon::ui {
+namespace tavelon::platform {
 
 // Keeps a handler that starts work from being entered again while that work runs: a progress
 // window or a message box lets events through, and a second click or Enter pressed twice would
-// otherwise end the modal loop a second time and start the work again inside itself.
+// otherwise end the modal loop a second time and start the work again inside itself. Both
+// editions' buttons that start work hold one.
 class ReentryGuard {
 public:
     // Held by the handler for as long as its work runs; the control that started it is disabled
-    // meanwhile and enabled again after, when it still exists.
+    // meanwhile and enabled again after, when it still exists. The turn may outlive its guard
+    // (the work closed the window that held both).
     class Turn {
     public:
-        Turn(ReentryGuard& guard, wxWindow* control);
+        Turn(std::shared_ptr<bool> running, wxWindow* control);
         Turn(Turn&& other) noexcept;
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
@@ -25,17 +28,17 @@ public:
         ~Turn();
 
     private:
-        ReentryGuard* guard_;
+        std::shared_ptr<bool> running_;
         wxWeakRef<wxWindow> control_;
         bool wasEnabled_ = false;
     };
 
     // A turn for the handler, or none while an earlier one runs: the handler then returns.
     [[nodiscard]] std::optional<Turn> enter(wxWindow* control = nullptr);
-    bool running() const { return running_; }
+    bool running() const { return *running_; }
 
 private:
-    bool running_ = false;
+    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
 };
 
-} // namespace tavelon::ui
+} // namespace tavelon::platform
