@@ -16,6 +16,7 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/dialog_keys.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/display.h>
@@ -113,12 +114,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
 
     // Escape closes a form shown as a dialog (the history) like any dialog; the toolkit's own
     // handling needs a Cancel button, which the form has none of.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (IsModal() && event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
-            Close();
-        else
-            event.Skip();
-    });
+    platform::closeOnEscapeWhileModal(*this);
 
     grid_ = new IDbGrid(client_);
     // The grid scrolls its rows and columns: the form needs room for a few of them, not all.

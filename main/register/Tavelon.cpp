@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/main_thread.h"
+#include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/polish_locale.h"
@@ -30,6 +31,7 @@
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/icon.h>
+#include <wx/weakref.h>
 
 #include <exception>
 #include <memory>
@@ -72,30 +74,86 @@ std::filesystem::path windowStateFile(const StartupOptions& options) {
     }
 }
 
-// The first start shows the register maximised; later ones as the user left it, within the
-// screen it is on now.
-void placeMainWindow(wxTopLevelWindow& window, const std::filesystem::path& file) {
+// Where the register opens: as kept in the file, on the screen that shows the kept place (else
+// the first screen), the first start's default without a file.
+WindowState plannedMainWindow(const std::filesystem::path& file) {
     const std::optional<WindowState> kept = file.empty() ? std::nullopt : readWindowState(file);
-    const wxRect screen = wxDisplay(&window).GetClientArea();
-    if (!kept) {
-        // The size too, where no window manager maximises.
-        window.SetSize(screen);
-        window.Maximize(true);
-        return;
-    }
-    const wxRect rect = wxRect(kept->x, kept->y, kept->width, kept->height).Intersect(screen);
-    window.SetSize(rect.IsEmpty() ? screen : rect);
-    if (kept->maximized)
-        window.Maximize(true);
+    int screen = kept ? wxDisplay::GetFromPoint(
+                            wxPoint(kept->x + kept->width / 2, kept->y + kept->height / 2))
+                      : wxNOT_FOUND;
+    if (screen == wxNOT_FOUND)
+        screen = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(screen)).GetClientArea();
+    return placedWindowState(kept, {area.x, area.y, area.width, area.height, false});
 }
 
-void keepMainWindowState(const wxTopLevelWindow& window, const std::filesystem::path& file) {
-    if (file.empty())
-        return;
-    const wxRect rect = window.GetRect();
-    if (!writeWindowState(file, {rect.x, rect.y, rect.width, rect.height, window.IsMaximized()}))
-        KESTREL_LOG("Main window state not kept: " + file.string() + " cannot be written");
-}
+// The register's size and place when not maximised, kept as the user changes them so that the
+// state written at the end holds the size to come back to, even when the window ends maximised.
+class NormalPlace {
+public:
+    NormalPlace(wxTopLevelWindow& window, const WindowState& planned)
+        : window_(window)
+        , alive_(&window)
+        , planned_(planned)
+        , normal_(planned.x, planned.y, planned.width, planned.height) {
+        window.Bind(wxEVT_SIZE, &NormalPlace::changed<wxSizeEvent>, this);
+        window.Bind(wxEVT_MOVE, &NormalPlace::changed<wxMoveEvent>, this);
+    }
+    ~NormalPlace() {
+        // The window may be gone already, after a cancelled login.
+        if (!alive_)
+            return;
+        window_.Unbind(wxEVT_SIZE, &NormalPlace::changed<wxSizeEvent>, this);
+        window_.Unbind(wxEVT_MOVE, &NormalPlace::changed<wxMoveEvent>, this);
+    }
+    NormalPlace(const NormalPlace&) = delete;
+    NormalPlace& operator=(const NormalPlace&) = delete;
+
+    // Once the window manager has mapped the window (shown at its planned size, placed where
+    // the manager or the window's own centring put it): moved where it was left, then
+    // maximised as it was left, over the size it comes back to. Each step is waited for.
+    void place() {
+        window_.SetSize(normal_);
+        platform::waitUntilMapped(window_, std::chrono::seconds(1));
+        placed_ = true;
+        if (!planned_.maximized)
+            return;
+        window_.Maximize(true);
+        platform::waitUntilMapped(window_, std::chrono::seconds(1));
+        // Without a window manager nothing maximises it: it takes the screen all the same.
+        if (!window_.IsMaximized())
+            window_.SetSize(wxDisplay(&window_).GetClientArea());
+    }
+
+    void keep(const std::filesystem::path& file) const {
+        if (file.empty())
+            return;
+        const bool maximized = window_.IsMaximized();
+        const wxRect normal = maximized ? normal_ : window_.GetRect();
+        if (!writeWindowState(file, {normal.x, normal.y, normal.width, normal.height, maximized}))
+            KESTREL_LOG("Main window state not kept: " + file.string() + " cannot be written");
+    }
+
+private:
+    template <class Event>
+    void changed(Event& event) {
+        event.Skip();
+        // The changes of the window's own start (the manager's first place, its growing to its
+        // content) are not the user's. The rest is taken once the change is through: the toolkit
+        // reports the steps of maximising (a move to the corner, then the size) a moment before the
+        // maximised state.
+        window_.CallAfter([this] {
+            if (placed_ && window_.IsShown() && !window_.IsMaximized() && !window_.IsIconized())
+                normal_ = window_.GetRect();
+        });
+    }
+
+    wxTopLevelWindow& window_;
+    wxWeakRef<wxTopLevelWindow> alive_;
+    WindowState planned_;
+    wxRect normal_;
+    bool placed_ = false;
+};
 
 void unloadDialogLibrary() {
     KESTREL_LOG("Unloading " + std::string(dialogLibraryFile));
@@ -144,10 +202,16 @@ int startAndRun(const StartupOptions& options) {
 
     KESTREL_LOG("Opening Main Dialog");
     IDbEditorDialog& mainWindow = *MainModule->TavelonDb;
+    // Shown first at the size it comes back to, maximised only once on the screen: a window
+    // mapped maximised comes back to the toolkit's first guess of a size (a row of pixels).
+    const std::filesystem::path stateFile = windowStateFile(options);
+    const WindowState planned = plannedMainWindow(stateFile);
+    mainWindow.WindowState = wsNormal;
+    mainWindow.Width = planned.width;
+    mainWindow.Height = planned.height;
     mainWindow.Open();
     TDbEditorForm* form = mainWindow.form();
-    const std::filesystem::path stateFile = windowStateFile(options);
-    placeMainWindow(*form, stateFile);
+    NormalPlace place(*form, planned);
     if (icon.IsOk())
         form->SetIcon(icon);
     wxTheApp->SetTopWindow(form);
@@ -168,6 +232,9 @@ int startAndRun(const StartupOptions& options) {
     // The register mapped before the login is shown over it: a login the window manager maps
     // first ends up below the register it belongs to.
     platform::waitUntilMapped(*form);
+    // Placed once on the screen: the window manager places a window as it maps it, and takes
+    // the size asked for before maximising as the one to come back to.
+    place.place();
 
     KESTREL_LOG("Executing login dialog");
     if (!MainModule->UserManager->LoginDialog(DialogLibrary.login_dialog)) {
@@ -187,7 +254,7 @@ int startAndRun(const StartupOptions& options) {
     {
         wxGUIEventLoop loop;
         // The loop ends when the main window is closed, whoever closes it.
-        form->Bind(wxEVT_CLOSE_WINDOW, [&loop, &stateFile](wxCloseEvent& event) {
+        form->Bind(wxEVT_CLOSE_WINDOW, [&loop, &stateFile, &place](wxCloseEvent& event) {
             auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
             // Disabled under a modal window of the program, whose own loop would keep the
             // process alive after this one ended: that window is closed first.
@@ -196,7 +263,7 @@ int startAndRun(const StartupOptions& options) {
                 return;
             }
             if (window)
-                keepMainWindowState(*window, stateFile);
+                place.keep(stateFile);
             loop.ScheduleExit(0);
             event.Skip();
         });
@@ -255,6 +322,7 @@ int runProgram(const StartupOptions& options) {
     const ProgramLog log;
     const platform::ModalFocusReturn focusReturn;
     const platform::ModalToolTips modalTips;
+    const platform::ModalCloseGuard closeGuard;
     return runTavelon(options);
 }
 

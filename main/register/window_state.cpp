@@ -2,11 +2,49 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
 
 namespace tavelon::assets {
+
+namespace {
+
+// A window smaller than this is of no use, and one restored to a single row of pixels would be
+// lost on the screen.
+constexpr int leastWidth = 480;
+constexpr int leastHeight = 360;
+
+// The side within the area's: at most the area's, at least the least (where the area has room).
+int sideWithin(int side, int least, int room) {
+    return std::min(std::max(side, std::min(least, room)), room);
+}
+
+// The start moved so that the side stands within the area's room.
+int startWithin(int start, int side, int areaStart, int room) {
+    return std::clamp(start, areaStart, areaStart + room - side);
+}
+
+} // namespace
+
+WindowState placedWindowState(const std::optional<WindowState>& kept, const WindowState& area) {
+    WindowState placed;
+    if (kept) {
+        placed = *kept;
+    } else {
+        placed.width = area.width * 3 / 4;
+        placed.height = area.height * 3 / 4;
+        placed.x = area.x + (area.width - placed.width) / 2;
+        placed.y = area.y + (area.height - placed.height) / 2;
+        placed.maximized = true;
+    }
+    placed.width = sideWithin(placed.width, leastWidth, area.width);
+    placed.height = sideWithin(placed.height, leastHeight, area.height);
+    placed.x = startWithin(placed.x, placed.width, area.x, area.width);
+    placed.y = startWithin(placed.y, placed.height, area.y, area.height);
+    return placed;
+}
 
 std::filesystem::path mainWindowStateFile() {
     return platform::userConfigFolder() / "main_window";

@@ -17,6 +17,12 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
+// Where the register opens on a work area (a state's place and size, its flag unused): as the
+// user left it, its size at most the area's and at least a usable one, moved into the area; on
+// the first start (none kept) maximised, over a size to come back to three quarters of the area,
+// centred.
+WindowState placedWindowState(const std::optional<WindowState>& kept, const WindowState& area);
+
 // "main_window" in the per-user configuration folder.
 std::filesystem::path mainWindowStateFile();
 

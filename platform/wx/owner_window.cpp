@@ -7,14 +7,18 @@
 
 namespace tavelon::platform {
 
-wxWindow* dialogOwnerWindow() {
+wxDialog* innermostModalDialog() {
     // Top-level windows are listed in the order they were made: a nested dialog comes later.
-    wxWindow* modal = nullptr;
+    wxDialog* modal = nullptr;
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* dialog = dynamic_cast<wxDialog*>(window);
             dialog && dialog->IsModal() && dialog->IsShown())
             modal = dialog;
-    if (modal)
+    return modal;
+}
+
+wxWindow* dialogOwnerWindow() {
+    if (wxWindow* modal = innermostModalDialog())
         return modal;
     if (wxWindow* active = wxGetActiveWindow())
         return wxGetTopLevelParent(active);

@@ -1,5 +1,6 @@
 #include "ui/grids/db_editor_dialog.h"
 
+#include "platform/wx/dialog_keys.h"
 #include "ui/core/database.h"
 #include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
@@ -121,6 +122,8 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     SetSizer(mainBox_);
     // The printouts (db_editor_printout_window.cpp).
     Bind(wxEVT_MENU, &DbEditorDialog::btnPrintClick, this, idPrintTool);
+    // No Cancel button stands for Escape: it closes the editor as its close box does.
+    platform::closeOnEscapeWhileModal(*this);
 }
 
 DbEditorDialog::~DbEditorDialog() {

@@ -1,5 +1,6 @@
 #include "ui/grids/table_picker_dialog.h"
 
+#include "platform/wx/dialog_keys.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/table_definition.h"
@@ -69,6 +70,9 @@ TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, Table
     buttons->Add(new Button(this, wxID_CANCEL, _("&Cancel"), loadPicture("cancel_16.png")), 1,
                  wxEXPAND | wxALL, 3);
     column->Add(buttons, 0, wxEXPAND);
+
+    // Enter on a table opens it, as OK does.
+    platform::itemPressesOk(*this, *d.listCtrl);
 
     SetSizer(mainBox);
     mainBox->Fit(this);

@@ -2,6 +2,7 @@
 
 #include "ui/grids/view_manager.h"
 #include "ui/ports/port_paths.h"
+#include "ui/transfer/import_choices.h"
 #include "ui/widgets/properties_dialog_window.h"
 
 #include <iterator>
@@ -24,6 +25,7 @@ constexpr Part parts[] = {
     {installLibraryPropertiesForm, removeLibraryPropertiesForm},
     {installLibraryPortPaths, removeLibraryPortPaths},
     {noStart, ViewManager::destroyGlobal},
+    {noStart, forgetImportChoices},
 };
 
 bool& partsStarted() {

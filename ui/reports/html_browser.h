@@ -7,6 +7,8 @@
 
 #include <wx/panel.h>
 
+class wxPrintData;
+
 namespace tavelon::ui {
 
 class HtmlBrowser : public wxPanel {
@@ -26,5 +28,10 @@ public:
     // page out to the paper's width and ignores it.
     virtual void setPrintScaling(PrintScaling) {}
 };
+
+// The print dialog's file printer writes into the user's documents folder, as the report's
+// saving does, unless the user picks another: the toolkit's own default is the folder the
+// program was started from.
+void printIntoDocumentsFolder(wxPrintData& data);
 
 } // namespace tavelon::ui

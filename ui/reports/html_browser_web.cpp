@@ -63,6 +63,7 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
     : HtmlBrowser(parent, size) {
     Implementation& d = d_.create();
     d.printData.SetPaperId(wxPAPER_A4);
+    printIntoDocumentsFolder(d.printData);
     auto* box = new wxBoxSizer(wxVERTICAL);
     d.webView = wxWebView::New(this, wxID_ANY);
     const wxString folder = applicationDir();

@@ -107,7 +107,9 @@ private:
 class FittedEasyPrinting : public wxHtmlEasyPrinting {
 public:
     FittedEasyPrinting(const wxString& name, wxWindow* parent)
-        : wxHtmlEasyPrinting(name, parent) {}
+        : wxHtmlEasyPrinting(name, parent) {
+        printIntoDocumentsFolder(*GetPrintData());
+    }
 
     void fit(const wxString& html) {
         double upright = 0;

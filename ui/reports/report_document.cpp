@@ -2,6 +2,9 @@
 
 #include "platform/paths.h"
 
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -129,6 +132,11 @@ std::filesystem::path reportSaveFolder(const std::filesystem::path& remembered,
             return folder;
     }
     return home;
+}
+
+std::filesystem::path documentsFolder() {
+    const std::filesystem::path home = wxGetHomeDir().utf8_string();
+    return reportSaveFolder({}, wxStandardPaths::Get().GetDocumentsDir().utf8_string(), home);
 }
 
 namespace {

@@ -26,6 +26,10 @@ std::filesystem::path reportSaveFolder(const std::filesystem::path& remembered,
                                        const std::filesystem::path& documents,
                                        const std::filesystem::path& home);
 
+// The user's documents folder (the desktop's own, as xdg-user-dir DOCUMENTS names it), else the
+// home folder.
+std::filesystem::path documentsFolder();
+
 // The folder of the last report saved, kept in the per-user configuration folder; empty when
 // none was kept.
 std::filesystem::path rememberedReportFolder();

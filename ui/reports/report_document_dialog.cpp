@@ -18,7 +18,6 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -170,9 +169,8 @@ bool ReportDialog::ImplementationWIP::replaceExisting(const wxString& path) {
 
 void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
     // The chooser starts where the last report went, else in the user's documents.
-    const std::filesystem::path folder = reportSaveFolder(
-        rememberedReportFolder(), wxStandardPaths::Get().GetDocumentsDir().utf8_string(),
-        wxGetHomeDir().utf8_string());
+    const std::filesystem::path folder =
+        reportSaveFolder(rememberedReportFolder(), documentsFolder(), documentsFolder());
     // The question before replacing a file is the window's own, asked after the chooser.
     wxFileDialog chooser(interfaceObject(), _("Save report"), fromUtf8(folder.string()), wxString(),
                          _("Internet page (*.html;*.htm)|*.html;*.htm"), wxFD_SAVE);

@@ -1,10 +1,12 @@
 #include "ui/transfer/export_import_dialog.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/dialog_keys.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
 #include "ui/transfer/export_import.h"
+#include "ui/transfer/import_choices.h"
 #include "ui/transfer/query_exporters.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
@@ -178,6 +180,10 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
     d_->method = importing.first;
     d_->importDelimiter = importing.delimiter;
     d_->importHeaders = importing.headers;
+    if (const std::optional<ImportChoices> last = lastImportChoices(tableName)) {
+        d_->importDelimiter->SetSelection(last->delimiter);
+        d_->importHeaders->SetValue(last->headers);
+    }
 
     Connect(exporting.fileButton->GetId(), wxEVT_BUTTON,
             wxCommandEventHandler(ExportImportDialog::destinationFileButtonClicked));
@@ -198,6 +204,8 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
                 page->Layout();
         });
     });
+    // No Cancel button stands for Escape: it closes the window as its close box does.
+    platform::closeOnEscapeWhileModal(*this);
     SetSizerAndFit(top);
     CentreOnParent(wxBOTH);
 }
@@ -271,6 +279,8 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent& event) {
     settings.replace = d_->method->GetSelection() == 1;
     settings.delimiter = delimiterChar(d_->importDelimiter);
     settings.headers = d_->importHeaders->GetValue();
+    keepImportChoices(d_->tableName,
+                      {d_->importDelimiter->GetSelection(), d_->importHeaders->GetValue()});
     const RunResult result =
         ImportRun(*d_->database, settings).run(platform::ProgressSink::current());
     if (!result.done()) {

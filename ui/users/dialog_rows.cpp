@@ -58,6 +58,9 @@ void addDialogButtons(wxWindow* dialog, wxBoxSizer* column) {
     row->Add(ok, 0, wxALL, 3);
     row->Add(cancel, 0, wxALL, 3);
     ok->Disable();
+    // The window's default: Enter in a list, which keeps the key for its items, hands it on to
+    // the default button.
+    ok->SetDefault();
     column->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 3);
 }
 

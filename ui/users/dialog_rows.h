@@ -17,7 +17,7 @@ void addDialogRow(wxWindow* dialog, wxBoxSizer* column, const wxString& label, w
 // Every row's label column as wide as the widest label (at least 100), once all rows are in:
 // the controls then start in one line, however long a translated label is.
 void lineUpDialogLabels(wxBoxSizer* column);
-// The OK and Cancel buttons, centred; OK starts disabled.
+// The OK and Cancel buttons, centred; OK, the default, starts disabled.
 void addDialogButtons(wxWindow* dialog, wxBoxSizer* column);
 // A maximum the store reports; 0 and -1 set none.
 void limitLength(wxTextCtrl* field, int maximum);

@@ -15,7 +15,9 @@
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
+#include "main/register/window_state.h"
 #include "platform/paths.h"
+#include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
 #include "tests/main/register/startup_fixture.h"
 #include "tests/support/child_process.h"
@@ -26,6 +28,7 @@
 #include "tests/support/window_escape.h"
 #include "tests/support/window_keys.h"
 #include "tests/support/window_look.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/window_reading.h"
 #include "tests/support/window_stacking.h"
 
@@ -33,6 +36,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -151,6 +155,7 @@ public:
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
             boxOver(*dialog);
+            closeRequestUnder(*dialog);
             const std::string name = nameOf(*dialog);
             const bool wayOut = offersWayOut(*dialog);
             if (act && act(*dialog)) {
@@ -168,6 +173,44 @@ public:
             if (dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
         });
+    }
+
+    // The window the dialog was opened from: its parent's window, else the last window shown
+    // before it; null when there is none with a title.
+    static wxTopLevelWindow* windowUnder(wxDialog& dialog) {
+        wxTopLevelWindow* under = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window == &dialog)
+                break;
+            auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+            if (top && top->IsShown() && !top->GetTitle().empty())
+                under = top;
+        }
+        if (wxWindow* parent = dialog.GetParent())
+            if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent));
+                top && top->IsShown() && !top->GetTitle().empty())
+                under = top;
+        return under;
+    }
+
+    // The window manager's close box pressed on the window under the dialog, as a user may
+    // press it while the dialog waits for an answer: the dialog stays open over the window, which
+    // stays too.
+    void closeRequestUnder(wxDialog& dialog) {
+        wxTopLevelWindow* under = windowUnder(dialog);
+        if (!under || !dialog.IsModal())
+            return;
+        const std::string title = under->GetTitle().utf8_string();
+        if (!requestClose(title)) {
+            faults.push_back(title + ": not a window the window manager knows");
+            return;
+        }
+        ++closeRequests;
+        settle(300);
+        if (!under->IsShown())
+            faults.push_back(title + ": closed by the window manager under " + nameOf(dialog));
+        if (!dialog.IsModal() || !dialog.IsShown())
+            faults.push_back(nameOf(dialog) + ": ended by a close request on " + title);
     }
 
     static std::string nameOf(wxTopLevelWindow& window) {
@@ -241,6 +284,8 @@ public:
 
     Strings faults;
     Strings looked;
+    // The close requests sent to windows under a modal one.
+    int closeRequests = 0;
     // The pictures are read while the walk goes on.
     WindowReadings readings;
     // Windows with a way out that Escape was tried on, over every road, and those an act closed
@@ -298,6 +343,9 @@ protected:
     // Runs the program: the login as a user answers it, then the road from the register once
     // it shows its rows.
     int run(const std::function<void(TDbEditorForm&)>& road) {
+        // A user a road added: with a second login the login window names none at the start.
+        db().execute("DELETE FROM \"GROUP_MEMBERS\" WHERE \"Member name\" = 'Kowalski'");
+        db().execute("DELETE FROM \"USERS\" WHERE \"Login\" = 'Kowalski'");
         faults.clear();
         looked.clear();
         ran_ = false;
@@ -342,6 +390,7 @@ protected:
             road(form);
             boxesAtRoadEnd_ = script_->boxes.size();
             ran_ = true;
+            registerAnswers(form);
         });
         StartupOptions options;
         options.arguments = {"tavelon", "--obchod"};
@@ -357,6 +406,17 @@ protected:
                 faults.push_back("a box only when the program closed: " +
                                  script_->boxes[i].utf8_string());
         return code;
+    }
+
+    // Once every window of the road is closed, the register takes the user's keys and clicks
+    // again: enabled, and the window the window manager makes active.
+    void registerAnswers(TDbEditorForm& form) {
+        const std::string title = form.GetTitle().utf8_string();
+        if (!waitFor([&] { return form.IsEnabled() && activeTitle() == title; }, 5000))
+            faults.push_back("the register does not answer at the end of the road: " +
+                             std::string(form.IsEnabled() ? "enabled" : "disabled") + ", \"" +
+                             activeTitle() + "\" active, a modal window " +
+                             (tavelon::platform::innermostModalDialog() ? "open" : "none"));
     }
 
     bool ran_ = false;
@@ -510,6 +570,27 @@ void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "&Spisy");
 }
 
+// The form of a new user filled in, then Enter typed with the focus in its list of groups: the
+// form takes the user as its OK does.
+ProgramRun::Act newUserByEnter(ProgramRun& walk) {
+    return [&walk](wxDialog& form) {
+        for (wxTextCtrl* field : controlsOf<wxTextCtrl>(&form))
+            if (field->IsEnabled())
+                field->SetValue(field->HasFlag(wxTE_PASSWORD) ? "Haslo-2024!x" : "Kowalski");
+        const auto lists = controlsOf<wxCheckListBox>(&form);
+        if (lists.empty() || lists[0]->GetCount() == 0) {
+            walk.faults.push_back(ProgramRun::nameOf(form) + ": no list of groups");
+            return false;
+        }
+        lists[0]->SetSelection(0);
+        lists[0]->SetFocus();
+        if (const std::string fault = keyClosingFault(form, WXK_RETURN, "Enter"); !fault.empty())
+            walk.faults.push_back(ProgramRun::nameOf(form) + ": in the list of groups " + fault);
+        // Closed by Enter, it owes no Escape: the walk left it by Escape before.
+        return false;
+    };
+}
+
 // The user manager with the forms of a new user and a new group.
 void users(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([&walk](wxDialog& window) {
@@ -525,6 +606,11 @@ void users(ProgramRun& walk, TDbEditorForm& form) {
                 continue;
             walk.then();
             clickButton(buttons.front());
+            // The new user's form again, taken by Enter.
+            if (page == 0) {
+                walk.then(newUserByEnter(walk));
+                clickButton(buttons.front());
+            }
         }
         return false;
     });
@@ -632,7 +718,10 @@ ProgramRun::Act tableEditor(ProgramRun& walk) {
     return [&walk](wxDialog& editor) {
         walk.then();
         pressTool(editor, "Dodaj");
-        return false;
+        // Then left by Escape, as any dialog.
+        if (const std::string fault = escapeFault(editor); !fault.empty())
+            walk.faults.push_back(ProgramRun::nameOf(editor) + ": " + fault);
+        return !editor.IsModal();
     };
 }
 
@@ -645,8 +734,15 @@ ProgramRun::Act pickTable(const char* name) {
             ADD_FAILURE() << "no table " << name << " in the picker";
             return false;
         }
-        lists[0]->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        clickButton(picker.FindWindow(wxID_OK));
+        // Chosen as a user chooses it, then Enter opens it as OK does.
+        lists[0]->SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        lists[0]->SetFocus();
+        if (const std::string fault = keyClosingFault(picker, WXK_RETURN, "Enter");
+            !fault.empty()) {
+            ADD_FAILURE() << "the table picker: " << fault;
+            clickButton(picker.FindWindow(wxID_OK));
+        }
         return true;
     };
 }
@@ -725,7 +821,14 @@ Strings importDepartment(ProgramRun& walk, TDbEditorForm& form, const std::strin
                 const Strings boxes = walk.boxesShown();
                 shownAtOnce.assign(boxes.begin() + static_cast<std::ptrdiff_t>(before),
                                    boxes.end());
-                return false;
+                if (!exchange.IsModal())
+                    return true;
+                // A refusal leaves the window open: the close box of the editor behind it is
+                // refused, and Escape leaves the window.
+                walk.closeRequestUnder(exchange);
+                if (const std::string fault = escapeFault(exchange); !fault.empty())
+                    walk.faults.push_back(ProgramRun::nameOf(exchange) + ": " + fault);
+                return !exchange.IsModal();
             });
             pressTool(editor, "Eksport / Import");
             settle(300);
@@ -878,6 +981,85 @@ TEST_F(ProgramRun, TheButtonsBesideTheSymbolAndTheRateOpenTheClassificationPicke
     for (const std::string& shown : pickers)
         EXPECT_EQ(shown.rfind("tree items 0"), std::string::npos) << shown;
     EXPECT_TRUE(script_->boxes.empty()) << ::testing::PrintToString(script_->boxes);
+}
+
+} // namespace
+
+namespace {
+
+// Where the window manager shows the register: maximised or not, and its place and size.
+struct Shown {
+    bool maximized = false;
+    ScreenRect rect;
+};
+
+Shown shownRegister(TDbEditorForm& form, bool maximized) {
+    const std::string title = form.GetTitle().utf8_string();
+    waitFor([&] { return shownMaximized(title) == maximized; }, 5000);
+    settle(300);
+    return {shownMaximized(title), screenRect(title).value_or(ScreenRect{})};
+}
+
+std::string describe(const ScreenRect& rect) {
+    return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " +
+           std::to_string(rect.x) + "," + std::to_string(rect.y);
+}
+
+// The register as the user left it: its place, size and maximised state kept in
+// ~/.config/tavelon/main_window, each start restoring them through the window manager, and
+// un-maximising giving the size the user had before.
+TEST_F(ProgramRun, TheRegisterComesBackWhereTheUserLeftIt) {
+    const std::filesystem::path file = folder() / "main_window";
+    ASSERT_TRUE(writeWindowState(file, WindowState{120, 90, 1002, 625, false}));
+    // The window manager's frame stands around the window: its inside starts a little right of
+    // and below the frame's corner, and is a little smaller.
+    const auto near = [](const ScreenRect& rect, int x, int y, int width, int height) {
+        return rect.x >= x && rect.x <= x + 20 && rect.y >= y && rect.y <= y + 60 &&
+               rect.width <= width && rect.width >= width - 20 && rect.height <= height &&
+               rect.height >= height - 60;
+    };
+
+    // As left, then maximised by the user.
+    Shown first;
+    ASSERT_EQ(run([&](TDbEditorForm& form) {
+                  first = shownRegister(form, false);
+                  requestMaximized(form.GetTitle().utf8_string(), true);
+                  shownRegister(form, true);
+              }),
+              0);
+    EXPECT_FALSE(first.maximized);
+    EXPECT_TRUE(near(first.rect, 120, 90, 1002, 625)) << describe(first.rect);
+    EXPECT_EQ(readWindowState(file), (WindowState{120, 90, 1002, 625, true}));
+
+    // Maximised again, and un-maximised to where it was.
+    Shown second;
+    Shown restored;
+    ASSERT_EQ(run([&](TDbEditorForm& form) {
+                  second = shownRegister(form, true);
+                  requestMaximized(form.GetTitle().utf8_string(), false);
+                  restored = shownRegister(form, false);
+              }),
+              0);
+    EXPECT_TRUE(second.maximized);
+    EXPECT_FALSE(restored.maximized);
+    EXPECT_TRUE(near(restored.rect, 120, 90, 1002, 625)) << describe(restored.rect);
+    EXPECT_EQ(readWindowState(file), (WindowState{120, 90, 1002, 625, false}));
+
+    // The first start: maximised, and un-maximised to a size a user can work in.
+    std::filesystem::remove(file);
+    Shown fresh;
+    Shown unmaximized;
+    ASSERT_EQ(run([&](TDbEditorForm& form) {
+                  fresh = shownRegister(form, true);
+                  requestMaximized(form.GetTitle().utf8_string(), false);
+                  unmaximized = shownRegister(form, false);
+              }),
+              0);
+    EXPECT_TRUE(fresh.maximized);
+    EXPECT_FALSE(unmaximized.maximized);
+    EXPECT_GE(unmaximized.rect.width, 480) << describe(unmaximized.rect);
+    EXPECT_GE(unmaximized.rect.height, 360) << describe(unmaximized.rect);
+    EXPECT_EQ(faults, Strings{});
 }
 
 } // namespace

@@ -749,6 +749,78 @@ TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {
     html->print(longTablePage(), false);
 }
 
+// An environment variable set while it lives, then put back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name_(name) {
+        if (const char* was = std::getenv(name))
+            was_ = was;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (was_)
+            ::setenv(name_, was_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+// The print dialog's file printer, chosen and confirmed as it comes, writes into the user's
+// documents folder (as the desktop names it in user-dirs.dirs), else into the home folder, never
+// into the folder the program was started from; in both browsers.
+TEST(HtmlBrowsers, ThePrintDialogsFileGoesToTheDocumentsFolderElseHome) {
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+    const wxString filePrinter = wxString::FromUTF8(g_dgettext("gtk30", "Print to File"));
+    const std::filesystem::path here = std::filesystem::current_path() / "output.pdf";
+    const bool alreadyHere = std::filesystem::exists(here);
+    for (const bool documentsNamed : {true, false}) {
+        SCOPED_TRACE(documentsNamed ? "documents folder named" : "no documents folder");
+        TemporaryFolder folder("tavelon-print");
+        const std::filesystem::path home = folder / "dom";
+        const std::filesystem::path documents = home / "Dokumenty";
+        std::filesystem::create_directories(documents);
+        std::filesystem::create_directories(folder / "config");
+        if (documentsNamed)
+            std::ofstream(folder / "config" / "user-dirs.dirs")
+                << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+        const ScopedVariable config("XDG_CONFIG_HOME", (folder / "config").string());
+        const ScopedVariable homeVariable("HOME", home.string());
+        const std::filesystem::path written = (documentsNamed ? documents : home) / "output.pdf";
+
+        BrowserFrame frame;
+        auto* web = new HtmlBrowser_web(frame.panel());
+        auto* html = new HtmlBrowser_wx(frame.panel());
+        frame.panel()->GetSizer()->Add(html, 1, wxEXPAND);
+        frame.hold(web);
+        ASSERT_TRUE(showPage(*web, longTablePage()));
+        html->setPage(longTablePage());
+        {
+            web->printData().SetPrinterName(filePrinter);
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            web->print(longTablePage(), true);
+            EXPECT_TRUE(fileWritten(written)) << "the web browser's print";
+        }
+        std::filesystem::remove(written);
+        {
+            html->printing()->GetPrintData()->SetPrinterName(filePrinter);
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            html->print(longTablePage(), true);
+            EXPECT_TRUE(fileWritten(written)) << "the HTML window's print";
+        }
+    }
+    if (!alreadyHere && std::filesystem::exists(here)) {
+        ADD_FAILURE() << "printed into the folder the test started from";
+        std::filesystem::remove(here);
+    }
+}
+
 TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "pages.pdf";

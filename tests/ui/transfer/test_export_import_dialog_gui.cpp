@@ -1,9 +1,11 @@
 // The export and import dialog itself: its pages as built, the delimiter choice following the
 // destination picked through the file chooser, and the delimiter positions.
+#include "tests/support/log_capture.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/transfer/export_import_dialog.h"
+#include "ui/transfer/import_choices.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,8 @@ class ExportImportDialogTest : public tavelon::test::OpenLibraryDatabaseTest {
 protected:
     void SetUp() override {
         OpenLibraryDatabaseTest::SetUp();
+        // Each test is a session of its own.
+        forgetImportChoices();
         parent_ = new wxFrame(nullptr, wxID_ANY, "Tavelon");
         dialog_ =
             std::make_unique<ExportImportDialog>(parent_, database(), "SELECT 1", "wymiana", -1);
@@ -52,6 +56,7 @@ protected:
     }
     void TearDown() override {
         dialog_.reset();
+        forgetImportChoices();
         parent_->Destroy();
         OpenLibraryDatabaseTest::TearDown();
     }
@@ -126,6 +131,31 @@ TEST_F(ExportImportDialogTest, DelimiterPositionsGiveTheirCharacters) {
     choice->SetSelection(wxNOT_FOUND);
     EXPECT_EQ(ExportImportDialog::delimiterChar(choice), ' ');
     EXPECT_EQ(ExportImportDialog::delimiterChar(nullptr), ' ');
+}
+
+// The import page's delimiter and header line as the user chose them at the table's last
+// import: the next import window of the same table starts from them, another table's does not.
+TEST_F(ExportImportDialogTest, TheNextImportOfTheTableStartsFromTheLastChoices) {
+    control<wxChoice>("importDelimiter")->SetSelection(2);
+    control<wxCheckBox>("importHeaders")->SetValue(true);
+    control<wxTextCtrl>("importFile")->SetValue("/nonexistent/tavelon/dostawcy.txt");
+    {
+        // The file is missing: the import is refused, the choices count all the same.
+        const tavelon::test::LogCapture log;
+        clickButton(dialog_->FindWindow("importButton"));
+        EXPECT_FALSE(log.records().empty());
+    }
+    dialog_.reset();
+
+    const auto reopened = [this](const wxString& table) {
+        dialog_ = std::make_unique<ExportImportDialog>(parent_, database(), "SELECT 1", table, -1);
+        return std::make_pair(control<wxChoice>("importDelimiter")->GetSelection(),
+                              control<wxCheckBox>("importHeaders")->GetValue());
+    };
+    EXPECT_EQ(reopened("wymiana"), std::make_pair(2, true));
+    EXPECT_EQ(reopened("inna"), std::make_pair(0, false));
+    // The export page keeps its own defaults.
+    EXPECT_EQ(control<wxChoice>("exportDelimiter")->GetSelection(), 0);
 }
 
 } // namespace
