@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "platform/logged_statement.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/server_away.h"
 
 #include <cctype>
 #include <exception>
@@ -114,7 +115,7 @@ void IDatabase::connect() {
     if (!ISqlUnifier::namesKnownServer(description)) {
         // A driver given by its file path names no server: the server names itself.
         try {
-            sqlUnifier_ = std::make_unique<ISqlUnifier>(description, connection().dbmsName());
+            sqlUnifier_ = std::make_unique<ISqlUnifier>(description, connection()->dbmsName());
         } catch (const odbc::Error&) {
             // Without the name the description's dialect stays.
         } catch (const ESQLerror&) {
@@ -127,6 +128,7 @@ std::unique_ptr<TmQuery>
 IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std::string* failure) {
     KESTREL_LOG("Open query requested");
     lastFailure_.clear();
+    lastFailureState_.clear();
     if (!query) {
         KESTREL_LOG("Creating new query object");
         query = std::make_unique<TmQuery>();
@@ -136,6 +138,13 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
         query->setSQL(sql);
         KESTREL_LOG("Opening query " + platform::statementForLog(sql));
         query->Open();
+    } catch (const ESQLerror& e) {
+        KESTREL_LOG("Query failed: " + e.Message());
+        lastFailure_ = e.Message();
+        lastFailureState_ = e.SqlState();
+        if (failure)
+            *failure = e.Message();
+        return nullptr;
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("Query failed: ") + e.what());
         lastFailure_ = e.what();
@@ -151,6 +160,7 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     if (rowsAffected)
         *rowsAffected = -1;
     lastFailure_.clear();
+    lastFailureState_.clear();
     if (!execQuery_) {
         KESTREL_LOG("Creating exec query object");
         execQuery_ = std::make_unique<TmQuery>();
@@ -170,6 +180,7 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
         if (!accepted || !e.statementRan()) {
             KESTREL_LOG("Query failed: " + message);
             lastFailure_ = message;
+            lastFailureState_ = e.SqlState();
             return false;
         }
         KESTREL_LOG("Query notice: " + message);
@@ -182,6 +193,37 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     if (rowsAffected)
         *rowsAffected = execQuery_->RowsAffected();
     return true;
+}
+
+namespace {
+
+std::string awayMessage(const std::string& state, const std::string& dataSource,
+                        const std::string& notSaved, const std::string& detail) {
+    const std::string source = dataSource.empty() ? std::string("TAVELON") : dataSource;
+    // 08001: no session could be made; any other state of the kind ended one that was there.
+    if (state == "08001")
+        return platform::serverUnreachableMessage(source, notSaved, detail);
+    return platform::lostConnectionMessage(source, notSaved, detail);
+}
+
+} // namespace
+
+std::string serverAwayText(const std::string& failure, const std::string& dataSource,
+                           const std::string& notSaved) {
+    if (failure.size() < 7 || failure[0] != '[' || failure[6] != ']')
+        return {};
+    const std::string state = failure.substr(1, 5);
+    if (!platform::isConnectionState(state))
+        return {};
+    return awayMessage(state, dataSource, notSaved, failure);
+}
+
+bool IDatabase::serverAway() const {
+    return platform::isConnectionState(lastFailureState_);
+}
+
+std::string IDatabase::serverAwayMessage(const std::string& notSaved) const {
+    return awayMessage(lastFailureState_, DataBaseName(), notSaved, lastFailure_);
 }
 
 TDateTime IDatabase::serverValue(const std::string& expression, const char* what) {

@@ -13,6 +13,11 @@
 
 namespace tavelon::kestrel {
 
+// The user's message for a failure whose text begins with its SQLSTATE ("[08001] …") when the
+// server was the reason (see IDatabase::serverAwayMessage); "" for any other failure.
+std::string serverAwayText(const std::string& failure, const std::string& dataSource,
+                           const std::string& notSaved = {});
+
 class IDatabase : public TmDataBase {
 public:
     explicit IDatabase(TComponent* owner = nullptr);
@@ -43,6 +48,13 @@ public:
     // The driver's message when the last statement run by openQuery or execQuery failed; ""
     // when it succeeded. Lets a caller several steps up say why a write was refused.
     const std::string& lastFailure() const { return lastFailure_; }
+    // Whether the last statement failed because the server ended the session or could not be
+    // reached to make a new one.
+    bool serverAway() const;
+    // The user's message for such a failure: the server could not be reached, or the connection
+    // was lost and notSaved was not saved; the driver's text below it. The next statement
+    // connects again.
+    std::string serverAwayMessage(const std::string& notSaved = {}) const;
 
     // The server's current date and time of day; not valid when the server cannot tell.
     TDateTime serverDate();
@@ -57,6 +69,7 @@ private:
     std::unique_ptr<ISqlUnifier> sqlUnifier_;
     std::unique_ptr<TmQuery> execQuery_;
     std::string lastFailure_;
+    std::string lastFailureState_;
 };
 
 } // namespace tavelon::kestrel

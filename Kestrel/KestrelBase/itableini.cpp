@@ -22,7 +22,8 @@ ITableIni::ITableIni(IDatabase* database, const std::string& tableName)
 ITableIni::~ITableIni() = default;
 
 bool ITableIni::connected() const {
-    return database_ && database_->Connected();
+    // A lost connection is made again by the next statement.
+    return database_ && database_->Opened();
 }
 
 std::string ITableIni::Where(const std::string& section, const std::string& key) const {

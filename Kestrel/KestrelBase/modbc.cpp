@@ -91,63 +91,70 @@ std::string TmDataBase::connectionString() const {
     return text;
 }
 
+std::optional<odbc::Isolation> TmDataBase::isolation() const {
+    switch (transIsolation_) {
+    case TxnDefault:
+        return std::nullopt;
+    case TxnDirtyRead:
+        return odbc::Isolation::ReadUncommitted;
+    case TxnReadCommitted:
+        return odbc::Isolation::ReadCommitted;
+    case TxnRepeatableRead:
+        return odbc::Isolation::RepeatableRead;
+    case TxnSerializable:
+        return odbc::Isolation::Serializable;
+    }
+    return std::nullopt;
+}
+
 void TmDataBase::Open() {
     if (Connected())
         return;
-    if (connection_) {
-        // The server ended the session, and a transaction open in it with it: the caller
-        // hears of that before any further work.
-        if (inTransaction_)
-            transactionLost_ = true;
-        connection_.reset();
-    }
     try {
-        auto connection = std::make_unique<odbc::Connection>(Session()->environment());
+        // A session made before keeps what it knows, a transaction lost with it among them.
         // The cursor setting is not applied (see OdbcCursors), and the driver never prompts.
-        connection->connect(connectionString());
-        switch (transIsolation_) {
-        case TxnDefault:
-            break;
-        case TxnDirtyRead:
-            connection->setIsolation(odbc::Isolation::ReadUncommitted);
-            break;
-        case TxnReadCommitted:
-            connection->setIsolation(odbc::Isolation::ReadCommitted);
-            break;
-        case TxnRepeatableRead:
-            connection->setIsolation(odbc::Isolation::RepeatableRead);
-            break;
-        case TxnSerializable:
-            connection->setIsolation(odbc::Isolation::Serializable);
-            break;
-        }
-        connection_ = std::move(connection);
-        inTransaction_ = transactionLost_;
+        if (!Opened())
+            owner_ = std::make_unique<odbc::Session>(Session()->environment(), connectionString(),
+                                                     isolation());
+        owner_->connect();
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
 }
 
 void TmDataBase::Close() {
-    if (!connection_)
+    if (!owner_)
         return;
-    inTransaction_ = false;
-    transactionLost_ = false;
     // Freed even when the driver complains about the disconnection.
-    std::unique_ptr<odbc::Connection> connection = std::move(connection_);
+    std::unique_ptr<odbc::Session> owner = std::move(owner_);
     try {
-        connection->disconnect();
+        owner->disconnect();
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
 }
 
-odbc::Connection& TmDataBase::connection() {
-    if (!connection_)
+odbc::Session& TmDataBase::session() {
+    if (!owner_)
         throw ESQLerror("TmDataBase: database " + DataBaseName() + " is not connected");
-    if (transactionLost_)
-        throw lostTransaction();
-    return *connection_;
+    return *owner_;
+}
+
+odbc::Session::Use TmDataBase::connection(odbc::Session::Intent intent) {
+    odbc::Session& owner = session();
+    try {
+        return owner.use(intent);
+    } catch (const odbc::Error& e) {
+        throw sqlError(e);
+    }
+}
+
+void TmDataBase::addSessionSetting(const std::string& sql) {
+    try {
+        session().addSetting(sql);
+    } catch (const odbc::Error& e) {
+        throw sqlError(e);
+    }
 }
 
 bool TmDataBase::CancelRunningStatement() const {
@@ -166,56 +173,29 @@ TmDataBase::Running::~Running() {
     running_.canceller = odbc::Canceller();
 }
 
-ESQLerror TmDataBase::lostTransaction() const {
-    return ESQLerror("TmDataBase: the connection to database " + DataBaseName() +
-                         " was lost during a transaction, which the server rolled back",
-                     "08S01");
-}
-
 void TmDataBase::StartTransaction() {
-    odbc::Connection& c = connection();
+    odbc::Session::Use use = connection();
     try {
-        c.setAutoCommit(false);
+        use.beginTransaction();
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
-    inTransaction_ = true;
 }
 
 void TmDataBase::Commit() {
-    endTransaction(true);
+    try {
+        session().commit();
+    } catch (const odbc::Error& e) {
+        throw sqlError(e);
+    }
 }
 
 void TmDataBase::Rollback() {
-    endTransaction(false);
-}
-
-void TmDataBase::endTransaction(bool commit) {
-    if (transactionLost_) {
-        // Neither a commit nor a rollback can reach it: the transaction just ends, reported.
-        transactionLost_ = false;
-        inTransaction_ = false;
-        throw lostTransaction();
-    }
-    odbc::Connection& c = connection();
-    inTransaction_ = false;
-    std::optional<ESQLerror> failure;
     try {
-        if (commit)
-            c.commit();
-        else
-            c.rollback();
+        session().rollback();
     } catch (const odbc::Error& e) {
-        failure = sqlError(e);
+        throw sqlError(e);
     }
-    try {
-        c.setAutoCommit(true);
-    } catch (const odbc::Error& e) {
-        if (!failure)
-            failure = sqlError(e);
-    }
-    if (failure)
-        throw *failure;
 }
 
 // --- TmQuery ---
@@ -223,22 +203,28 @@ void TmDataBase::endTransaction(bool commit) {
 TmQuery::TmQuery(TComponent* owner)
     : TDataSet(owner) {}
 
-odbc::Connection& TmQuery::openConnection() {
+odbc::Session::Use TmQuery::openConnection(odbc::Session::Intent intent) {
     if (!database_)
         throw ESQLerror("TmQuery: no database");
-    return database_->connection();
+    return database_->connection(intent);
 }
 
 void TmQuery::Open() {
     Close();
-    odbc::Connection& connection = openConnection();
-    try {
+    const bool read = odbc::isPlainRead(sql_);
+    odbc::Session::Use use =
+        openConnection(read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
+    auto run = [&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
         const TmDataBase::Running running(*database_, statement.canceller());
         statement.executeDirect(sql_);
         if (!statement.hasResultSet())
             throw ESQLerror("TmQuery: the statement returned no result set");
-        setResult(statement.fetchAll());
+        return statement.fetchAll();
+    };
+    try {
+        // A read may run again on a new connection; a write never.
+        setResult(read ? use.read(run) : run(use.connection()));
     } catch (const odbc::Error& e) {
         throw sqlError(e);
     }
@@ -251,9 +237,9 @@ void TmQuery::Close() {
 void TmQuery::ExecSQL() {
     Close();
     rowsAffected_ = -1;
-    odbc::Connection& connection = openConnection();
+    odbc::Session::Use use = openConnection(odbc::Session::Intent::Any);
     try {
-        odbc::Statement statement(connection);
+        odbc::Statement statement(use.connection());
         const TmDataBase::Running running(*database_, statement.canceller());
         const std::int64_t count = statement.executeDirect(sql_);
         if (statement.outcome() == odbc::Outcome::NoData) {

@@ -12,10 +12,12 @@
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/result_set.h"
+#include "platform/odbc/session.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,10 +107,14 @@ public:
 
     // Nothing when already connected; raises ESQLerror when the connection fails. A
     // connection whose session the server ended (a failure of SQLSTATE class 08 or the like)
-    // is not connected any more, and Open makes a new one.
+    // is not connected any more, and Open makes a new one; so does the next statement outside
+    // a transaction.
     void Open();
     void Close();
-    bool Connected() const { return connection_ && connection_->connected(); }
+    bool Connected() const { return owner_ && owner_->connected(); }
+    // Open succeeded and Close did not follow: statements reach the server, connecting anew
+    // when it ended the session.
+    bool Opened() const { return owner_ && owner_->made(); }
 
     // Automatic commit is off from the start to the commit or the rollback, which switch it
     // on again whatever their outcome.
@@ -118,11 +124,18 @@ public:
     // A transaction open when the connection was lost was rolled back by the server: Commit
     // and Rollback raise ESQLerror (08S01) for it, and until one of them ends it, it stays
     // InTransaction and every statement raises the same, also on a new connection.
-    bool InTransaction() const { return inTransaction_; }
+    bool InTransaction() const { return owner_ && owner_->inTransaction(); }
 
-    // The open connection; raises ESQLerror when there is none or while a transaction lost
-    // with an earlier connection is not ended.
-    odbc::Connection& connection();
+    // The open connection, held for the Use's life; raises ESQLerror when there is none, when a
+    // lost one cannot be made again, or while a transaction lost with an earlier connection is
+    // not ended.
+    odbc::Session::Use connection(odbc::Session::Intent intent = odbc::Session::Intent::Any);
+    // The session that owns the connection, for a thread that shares it; raises ESQLerror
+    // before Open.
+    odbc::Session& session();
+    // A statement each connection runs first (SET …): run now, and again on every new
+    // connection. Raises ESQLerror when it fails.
+    void addSessionSetting(const std::string& sql);
 
     // Asks the server to stop the statement that a query of this database runs on another
     // thread; true when the driver took the request. May be called from any thread, also when
@@ -149,17 +162,14 @@ private:
     };
 
     std::string connectionString() const;
-    void endTransaction(bool commit);
-    ESQLerror lostTransaction() const;
+    std::optional<odbc::Isolation> isolation() const;
 
     TStringList params_;
     TOdbcCursors odbcCursors_ = ocUSE_DRIVER;
     TTransIsolation transIsolation_ = TxnDefault;
     TDriverCompletion driverCompletion_ = sdCompleteReq;
     TmSession* session_ = nullptr;
-    std::unique_ptr<odbc::Connection> connection_;
-    bool inTransaction_ = false;
-    bool transactionLost_ = false;
+    std::unique_ptr<odbc::Session> owner_;
     std::unique_ptr<RunningStatement> running_ = std::make_unique<RunningStatement>();
 };
 
@@ -188,7 +198,7 @@ public:
     std::int64_t RowsAffected() const { return rowsAffected_; }
 
 private:
-    odbc::Connection& openConnection();
+    odbc::Session::Use openConnection(odbc::Session::Intent intent);
 
     TmDataBase* database_ = nullptr;
     std::string sql_;

@@ -185,7 +185,11 @@ void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failur
         // Also after a refused change: the grid then shows the other user's version.
         producer_->Update();
     } else if (result == 2) {
-        plainMessage(failure);
+        // A server that went away is no problem of the record: say what happened.
+        const IDatabase* database = IDatabase::global();
+        plainMessage(database && database->serverAway()
+                         ? database->serverAwayMessage("Zmiany rekordu nie zostały zapisane.")
+                         : std::string(failure));
     }
 }
 

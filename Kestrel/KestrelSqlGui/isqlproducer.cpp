@@ -256,9 +256,9 @@ IDatabase* ISqlProducer::privateConnection(std::string& failure) {
     try {
         database_->connect();
         const ISqlUnifier* dialect = database_->sqlUnifier();
-        if (dialect && dialect->dialect() == ISqlUnifier::PostgreSql &&
-            !database_->execQuery(kReadOnlySession))
-            throw ESQLerror("the connection could not be made read-only");
+        // Read-only on every connection the view's session makes, also after a reconnect.
+        if (dialect && dialect->dialect() == ISqlUnifier::PostgreSql)
+            database_->addSessionSetting(kReadOnlySession);
     } catch (const std::exception& e) {
         failure = e.what();
         closePrivateConnection();

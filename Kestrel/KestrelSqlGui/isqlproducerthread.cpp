@@ -208,7 +208,10 @@ void ISqlProducerThread::failed(const std::string& message) {
     }
     finish(terminated, "terminated");
     // The run is over before the user is told: the lights are off while the box is shown.
-    showInfoBox(std::string(kReadFailed) + "\n" + message);
+    // A server that went away is said as such, the driver's text below.
+    const IDatabase* global = IDatabase::global();
+    const std::string away = serverAwayText(message, global ? global->DataBaseName() : "");
+    showInfoBox(std::string(kReadFailed) + "\n" + (away.empty() ? message : away));
 }
 
 void ISqlProducerThread::finish(signal& which, const char* name) {

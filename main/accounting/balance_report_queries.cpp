@@ -176,7 +176,7 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
         if (!db)
             throw BalanceReportAbandoned("no database");
         odbc::Cursor rows =
-            db->connection().openCursor(historySelect(itemCondition), {}, {1024, false});
+            db->connection()->openCursor(historySelect(itemCondition), {}, {1024, false});
         if (foldedHistory()) {
             while (rows.next()) {
                 const std::int64_t id = rows.cell(hId).integer;

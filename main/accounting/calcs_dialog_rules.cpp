@@ -162,7 +162,12 @@ std::vector<std::string> departmentChoices(kestrel::IDatabase& database) {
     std::vector<std::string> out{kAllChoices};
     std::unique_ptr<kestrel::TmQuery> q = database.openQuery(kestrel::tableStatement("Wydzialy"));
     if (!q) {
-        reportCondition("q != NULL", __LINE__);
+        // The month's date, read first when the window opens, has told the user already.
+        if (database.serverAway())
+            kestrel::debugLog(kCalcsDialogSource, __LINE__,
+                              "Departments not read: " + database.lastFailure());
+        else
+            reportCondition("q != NULL", __LINE__);
         return out;
     }
     for (q->First(); !q->Eof(); q->Next())
@@ -175,7 +180,11 @@ std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::
         "SELECT " + kestrel::Literal("Tytul") + " FROM " + kestrel::Literal("RaportyBilansowe") +
         " WHERE " + kestrel::Literal("Kategoria") + "=" + kestrel::sqlLiteral(category));
     if (!q) {
-        reportCondition("q != NULL", __LINE__);
+        if (database.serverAway())
+            platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                                  database.serverAwayMessage());
+        else
+            reportCondition("q != NULL", __LINE__);
         return std::nullopt;
     }
     if (q->Eof() || q->Fields(0).IsNull())

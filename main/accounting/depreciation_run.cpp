@@ -9,9 +9,10 @@
 #include "main/register/balance_valuation.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
-#include "platform/odbc/shared_connection.h"
+#include "platform/odbc/session.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
+#include "platform/server_away.h"
 
 #include <cstdint>
 #include <exception>
@@ -48,6 +49,18 @@ void report(const std::string& text) {
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon", text);
 }
 
+// A failure of the run, told as the lost connection when the server ended the session: the
+// transaction went with it, and nothing of the month was saved.
+void reportRunFailure(const IDatabase& database, const std::string& text) {
+    if (database.Opened() && !database.Connected()) {
+        report(platform::lostConnectionMessage(
+            database.DataBaseName(), "Amortyzacja nie została zapisana; nic nie zostało zmienione.",
+            text));
+        return;
+    }
+    report(text);
+}
+
 // The first column of a one-row answer as a month; nullopt for a null. False when the
 // statement failed (already reported).
 bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<YearMonth>& month) {
@@ -80,7 +93,7 @@ public:
 
     // While the rows are written on another thread the stored settings are read only through
     // the connection they share.
-    void shareConnection(odbc::SharedConnection* connection) { connection_ = connection; }
+    void shareConnection(odbc::Session* connection) { connection_ = connection; }
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) override {
@@ -138,14 +151,19 @@ public:
     }
 
 private:
-    std::optional<odbc::SharedConnection::Use> lock() {
+    std::optional<odbc::Session::Use> lock() {
         if (!connection_)
             return std::nullopt;
-        return connection_->acquire();
+        try {
+            return connection_->use();
+        } catch (const odbc::Error&) {
+            // The stored settings' own read then fails and says so.
+            return std::nullopt;
+        }
     }
 
     kestrel::TCustomIniFile& stored_;
-    odbc::SharedConnection* connection_ = nullptr;
+    odbc::Session* connection_ = nullptr;
     std::map<std::string, std::string> texts_;
     std::map<std::string, int> integers_;
 };
@@ -267,7 +285,8 @@ CalculationMonth checkedMonth(IDatabase& database, long* rows) {
     unknown.label = kUnknownMonth;
     const TDateTime today = database.serverDate();
     if (!today.isValid()) {
-        report("Nie udało się odczytać daty serwera.");
+        report(database.serverAway() ? database.serverAwayMessage()
+                                     : std::string("Nie udało się odczytać daty serwera."));
         return unknown;
     }
     // A table without one of the columns gets the statements one by one, each failure told
@@ -336,7 +355,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         // worked out again, since another user may have booked it after it was offered.
         const std::string lock = database_.sqlUnifier()->lockTable("Tavelon");
         if (!lock.empty() && !database_.execQuery(lock)) {
-            report("Nie udało się zablokować tabeli Tavelon.");
+            reportRunFailure(database_, "Nie udało się zablokować tabeli Tavelon.");
             return RunResult::Failed;
         }
         // The table's rows are counted in the same pass: with the lock held, they are the rows
@@ -368,7 +387,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             rows = definition.openTable();
         }
         if (!rows) {
-            report("Nie udało się odczytać tabeli Tavelon.");
+            reportRunFailure(database_, "Nie udało się odczytać tabeli Tavelon.");
             return RunResult::Failed;
         }
         rows->First();
@@ -378,7 +397,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const int total = reader ? reader->total() : rows->RecordCount();
 
         // Used in turn by the writer's thread and the settings' reads.
-        odbc::SharedConnection connection(database_.connection());
+        odbc::Session& connection = database_.session();
         std::unique_ptr<RowWriter> writer;
         if (setBased) {
             const std::string history = definition.historyTableDef()
@@ -425,7 +444,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
                     break;
                 rows = reader->next();
                 if (!rows) {
-                    report("Nie udało się odczytać tabeli Tavelon.");
+                    reportRunFailure(database_, "Nie udało się odczytać tabeli Tavelon.");
                     failed = true;
                 }
             }
@@ -448,12 +467,13 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             // A refused write is told like the run's other failures; a step that failed or
             // was cancelled has said why already.
             if (writeFailed)
-                report(reason.empty() ? std::string(kWriteFailed)
-                                      : std::string(kWriteFailed) + "\n" + reason);
+                reportRunFailure(database_, reason.empty()
+                                                ? std::string(kWriteFailed)
+                                                : std::string(kWriteFailed) + "\n" + reason);
             return RunResult::Failed;
         }
         if (!transaction.commit()) {
-            report(kWriteFailed);
+            reportRunFailure(database_, kWriteFailed);
             return RunResult::Failed;
         }
         context_.refreshMainWindow();
@@ -463,7 +483,8 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
     } catch (const std::exception& error) {
         // The transaction's guard has rolled back and the progress dialog is gone.
         KESTREL_LOG(std::string("Depreciation run failed: ") + error.what());
-        report(std::string("Wyliczanie amortyzacji przerwane: ") + error.what());
+        reportRunFailure(database_,
+                         std::string("Wyliczanie amortyzacji przerwane: ") + error.what());
         return RunResult::Failed;
     }
 }

@@ -7,7 +7,7 @@
 #include "platform/history_copy.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/chunk_writer.h"
-#include "platform/odbc/shared_connection.h"
+#include "platform/odbc/session.h"
 #include "platform/schema_names.h"
 
 #include <charconv>
@@ -117,7 +117,7 @@ public:
     BatchWriter(IDatabase& database, const std::string& table, const std::string& history,
                 bool balance, const std::string& user)
         : balance_(balance)
-        , writer_(database.connection(), columnTypes(balance),
+        , writer_(database.connection().connection(), columnTypes(balance),
                   statements(database, table, history, balance, user), odbc::BatchForm::SetBased) {}
 
     ChunkRows chunk() const {
@@ -249,13 +249,13 @@ private:
 // uses of it do.
 class BackgroundWriter : public RowWriter {
 public:
-    BackgroundWriter(std::unique_ptr<BatchWriter> writer, odbc::SharedConnection& connection,
+    BackgroundWriter(std::unique_ptr<BatchWriter> writer, odbc::Session& connection,
                      ChunkSizes sizes)
         : writer_(std::move(writer))
         , sizes_(sizes)
         , pending_(writer_->chunk())
         , chunks_([this, &connection](ChunkRows& rows) {
-            const auto use = connection.acquire();
+            const auto use = connection.use();
             return writer_->write(std::move(rows));
         }) {}
 
@@ -300,8 +300,7 @@ std::unique_ptr<RowWriter> updaterWriter(const IDatabase& database,
     return std::make_unique<UpdaterWriter>(database, definition, rows, balance, user);
 }
 
-std::unique_ptr<RowWriter> backgroundBatchWriter(IDatabase& database,
-                                                 odbc::SharedConnection& connection,
+std::unique_ptr<RowWriter> backgroundBatchWriter(IDatabase& database, odbc::Session& connection,
                                                  const std::string& table,
                                                  const std::string& history, bool balance,
                                                  const std::string& user, ChunkSizes sizes) {

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace tavelon::odbc {
-class SharedConnection;
+class Session;
 }
 
 namespace tavelon::accounting {
@@ -51,7 +51,7 @@ std::unique_ptr<RowWriter> updaterWriter(const kestrel::IDatabase& database,
 // next. The writes stay in the run's transaction on its connection, used in turn with the run
 // through the shared connection.
 std::unique_ptr<RowWriter> backgroundBatchWriter(kestrel::IDatabase& database,
-                                                 odbc::SharedConnection& connection,
+                                                 odbc::Session& connection,
                                                  const std::string& table,
                                                  const std::string& history, bool balance,
                                                  const std::string& user, ChunkSizes sizes);

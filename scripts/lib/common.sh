@@ -187,18 +187,12 @@ INI
     )
 }
 
-# start_private_cluster <label> <source folder>
-# A throw-away cluster for one run: a fresh folder under /tmp (removed, the cluster stopped, when
-# the shell exits), the database tavelon made from db/, and the data source TAVELON written and
-# exported. Sets work, sockets and port.
-start_private_cluster() {
-    local label=$1 src=$2 started=0
-    work=$(mktemp -d "/tmp/tavelon-$label.XXXXXX")
-    chmod 711 "$work"
-    trap 'cluster_stop "$work/pg/data"; rm -rf "$work"' EXIT
-    trap 'exit 130' INT TERM
-    # The cluster's folder holds its data, its log and its socket; it belongs to the owner.
-    sockets=$work/pg
+# cluster_make <socket folder>
+# A new cluster in <socket folder>/data, started on a free port (set in port) with its socket and
+# log in <socket folder>. The folder holds its data, its log and its socket; it belongs to the
+# owner.
+cluster_make() {
+    local sockets=$1
     mkdir -p "$sockets"
     chmod 700 "$sockets"
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sockets"; fi
@@ -206,12 +200,25 @@ start_private_cluster() {
     for _ in 1 2 3 4 5; do
         port=$(free_port)
         if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log"; then
-            started=1
-            break
+            return 0
         fi
     done
-    if [ "$started" -ne 1 ]; then
-        cat "$sockets/postgres.log" >&2 || true
+    cat "$sockets/postgres.log" >&2 || true
+    return 1
+}
+
+# start_private_cluster <label> <source folder>
+# A throw-away cluster for one run: a fresh folder under /tmp (removed, the cluster stopped, when
+# the shell exits), the database tavelon made from db/, and the data source TAVELON written and
+# exported. Sets work, sockets and port.
+start_private_cluster() {
+    local label=$1 src=$2
+    work=$(mktemp -d "/tmp/tavelon-$label.XXXXXX")
+    chmod 711 "$work"
+    trap 'cluster_stop "$work/pg/data"; rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+    sockets=$work/pg
+    if ! cluster_make "$sockets"; then
         echo "$label: the private PostgreSQL cluster did not start" >&2
         exit 1
     fi

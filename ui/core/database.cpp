@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,22 +89,30 @@ wxString entryMessage(const wxString& entry) {
     return at == wxString::npos ? entry : entry.substr(at + label.length());
 }
 
-void recordLostTransaction(detail::DatabaseSession& session) {
-    session.record(diagnosticEntry("08S01", 0,
-                                   "the connection was lost during a transaction, which the "
-                                   "server rolled back; end the transaction before going on"));
+// The connection for statements, made anew when the server ended the session outside a
+// transaction; nothing, the reason recorded, when no statement may run (never connected, a lost
+// transaction not ended yet, the server still away). Callers hold the lock.
+std::optional<odbc::Session::Use>
+useSession(detail::DatabaseSession& session,
+           odbc::Session::Intent intent = odbc::Session::Intent::Any) {
+    if (!session.made())
+        return std::nullopt;
+    try {
+        return session.owner->use(intent);
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
+        if (e.connectionEnded())
+            session.serverTrouble = static_cast<int>(session.owner->transactionLost()
+                                                         ? Database::ServerTrouble::Lost
+                                                         : Database::ServerTrouble::Unreachable);
+        return std::nullopt;
+    }
 }
 
-// Whether statements may run: the connection is open and no lost transaction waits to be ended
-// (which is recorded). Callers hold the lock.
-bool readyForStatements(detail::DatabaseSession& session) {
-    if (!session.open())
-        return false;
-    if (session.transactionLost) {
-        recordLostTransaction(session);
-        return false;
-    }
-    return true;
+// A failure of a statement that ran: the server ended the session under it.
+void noteTrouble(detail::DatabaseSession& session, const odbc::Error& e) {
+    session.serverTrouble = static_cast<int>(e.connectionEnded() ? Database::ServerTrouble::Lost
+                                                                 : Database::ServerTrouble::None);
 }
 
 wxDateTime toDateTime(const wxVariant& value) {
@@ -201,7 +210,7 @@ Database::~Database() {
     session.unifier.reset();
     // Closing frees the statements of results still held elsewhere; they see the connection
     // gone and leave their handles alone.
-    session.connection.reset();
+    session.owner.reset();
     session.environment.reset();
     session.errors.clear();
     session.database = nullptr;
@@ -212,28 +221,11 @@ bool Database::connect(const wxString& user, const wxString& password) {
     std::lock_guard guard(session.lock);
     if (session.open())
         return true;
-    // A connection made before and lost since: a transaction open in it went with it.
-    if (session.made() && session.transaction)
-        session.transactionLost = true;
     session.errors.clear();
-
-    // ODBC 3 behaviour is set on the environment before any connection is made on it.
-    try {
-        session.environment = odbc::Environment::create();
-        // The connection never uses the ODBC cursor library: the driver scrolls by itself.
-        session.connection = std::make_unique<odbc::Connection>(session.environment);
-    } catch (const odbc::Error& e) {
-        recordError(session, e);
-        session.connection.reset();
-        session.environment.reset();
-        return false;
-    }
 
     if (!plainValue(user)) {
         // Such a name would add attributes of its own to the connection string.
         session.record(diagnosticEntry("IM008", 0, "the user name holds \";\", \"{\" or \"}\""));
-        session.connection.reset();
-        session.environment.reset();
         return false;
     }
     std::string connectionString = d_->dataSource.Contains("=")
@@ -244,25 +236,30 @@ bool Database::connect(const wxString& user, const wxString& password) {
     if (!password.empty())
         connectionString += ";PWD=" + bracedValue(password);
     try {
-        session.connection->connect(connectionString);
+        // A session made before connects again and keeps a transaction lost with it, to be
+        // ended by its owner.
+        if (!session.made() || !session.owner->connectsWith(connectionString)) {
+            session.owner.reset();
+            // ODBC 3 behaviour is set on the environment before any connection is made on it.
+            session.environment = odbc::Environment::create();
+            session.owner = std::make_unique<odbc::Session>(session.environment, connectionString);
+        }
+        std::fill(connectionString.begin(), connectionString.end(), '\0');
+        session.owner->connect();
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
-        session.connection.reset();
+        session.serverTrouble = static_cast<int>(e.connectionEnded() ? ServerTrouble::Unreachable
+                                                                     : ServerTrouble::None);
+        session.owner.reset();
         session.environment.reset();
         return false;
-    }
-
-    try {
-        session.connection->setAutoCommit(true);
-    } catch (const odbc::Error&) {
-        // The driver's default is auto-commit already.
     }
 
     const wxString description = driverName();
     wxString dbmsName;
     if (!SqlUnifier::namesKnownServer(description)) {
         try {
-            dbmsName = fromUtf8(session.connection->dbmsName());
+            dbmsName = fromUtf8(session.owner->inspect().dbmsName());
         } catch (const odbc::Error&) {
             // The description alone decides.
         }
@@ -277,8 +274,11 @@ bool Database::connect(const wxString& user, const wxString& password) {
         session.unifier = std::move(unifier);
         d_->dialect = session.unifier.get();
     }
-    if (session.transactionLost)
-        recordLostTransaction(session);
+    if (session.owner->transactionLost())
+        recordError(session, odbc::Error("08S01", 0,
+                                         "the connection was lost during a transaction, which "
+                                         "the server rolled back; end the transaction before "
+                                         "going on"));
     d_->connectedOnce = true;
     d_->user = user;
     d_->password = password;
@@ -309,60 +309,47 @@ SqlUnifier* Database::sqlUnifier() const {
 
 const odbc::Connection* Database::connection() const {
     std::lock_guard guard(d_->session->lock);
-    return d_->session->open() ? d_->session->connection.get() : nullptr;
+    return d_->session->open() ? &d_->session->owner->inspect() : nullptr;
 }
 
 bool Database::useConnection(const std::function<void(odbc::Connection&)>& work) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!readyForStatements(session))
+    std::optional<odbc::Session::Use> use = useSession(session);
+    if (!use)
         return false;
     try {
-        work(*session.connection);
+        work(use->connection());
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
+        noteTrouble(session, e);
         return false;
     }
+    session.serverTrouble = static_cast<int>(ServerTrouble::None);
     return true;
 }
 
 namespace {
 
-// Runs one change of the connection's transaction state. A change that succeeded with
-// information (left on the connection as its diagnostics) counts as failed, as it always has
-// here, and the information is reported.
-bool changeTransaction(detail::DatabaseSession& session, void (*change)(odbc::Connection&)) {
+// Ends the transaction begun by beginTransaction. A completion that succeeded with information
+// (left on the connection as its diagnostics) counts as failed, as it always has here, and the
+// information is reported.
+bool endTransaction(detail::DatabaseSession& session, bool commit) {
+    std::lock_guard guard(session.lock);
+    if (!session.made())
+        return false;
     try {
-        change(*session.connection);
+        if (commit)
+            session.owner->commit();
+        else
+            session.owner->rollback();
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
         return false;
     }
-    const std::vector<odbc::Diagnostic> said = session.connection->lastDiagnostics();
+    const std::vector<odbc::Diagnostic> said = session.owner->inspect().lastDiagnostics();
     session.reportDiagnostics(said);
     return said.empty();
-}
-
-bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::Connection&)) {
-    std::lock_guard guard(session.lock);
-    const bool begun = session.transaction;
-    session.transaction = false;
-    if (session.transactionLost || (begun && !session.open())) {
-        // Neither a commit nor a rollback can reach a transaction whose session has ended.
-        session.transactionLost = false;
-        recordLostTransaction(session);
-        return false;
-    }
-    if (!session.open())
-        return false;
-    const bool ended = changeTransaction(session, completion);
-    // Back to auto-commit whatever the outcome, so a failed commit leaves no transaction open.
-    try {
-        session.connection->setAutoCommit(true);
-    } catch (const odbc::Error&) {
-        // Nothing more to be done about it; the end of the transaction was reported already.
-    }
-    return ended;
 }
 
 } // namespace
@@ -370,20 +357,35 @@ bool endTransaction(detail::DatabaseSession& session, void (*completion)(odbc::C
 bool Database::beginTransaction() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!readyForStatements(session))
+    std::optional<odbc::Session::Use> use = useSession(session);
+    if (!use)
         return false;
-    if (!changeTransaction(session, [](odbc::Connection& c) { c.setAutoCommit(false); }))
+    try {
+        use->beginTransaction();
+    } catch (const odbc::Error& e) {
+        session.reportDiagnostics(e.records());
         return false;
-    session.transaction = true;
+    }
+    const std::vector<odbc::Diagnostic> said = use->connection().lastDiagnostics();
+    session.reportDiagnostics(said);
+    if (!said.empty()) {
+        endTransaction(session, false);
+        return false;
+    }
     return true;
 }
 
 bool Database::commitTransaction() {
-    return endTransaction(*d_->session, [](odbc::Connection& c) { c.commit(); });
+    return endTransaction(*d_->session, true);
 }
 
 bool Database::rollbackTransaction() {
-    return endTransaction(*d_->session, [](odbc::Connection& c) { c.rollback(); });
+    return endTransaction(*d_->session, false);
+}
+
+bool Database::inTransaction() const {
+    std::lock_guard guard(d_->session->lock);
+    return d_->session->made() && d_->session->owner->inTransaction();
 }
 
 Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
@@ -426,19 +428,12 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     if (failure)
         failure->clear();
     // Never run outside the transaction the caller believes open.
-    if (!readyForStatements(session))
+    const std::string text = toUtf8(sql);
+    const bool read = odbc::isPlainRead(text);
+    std::optional<odbc::Session::Use> use =
+        useSession(session, read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
+    if (!use)
         return failed(nullptr);
-
-    std::unique_ptr<odbc::Statement> statement;
-    try {
-        statement = std::make_unique<odbc::Statement>(*session.connection);
-        // Results move to absolute rows and back (Query::gotoRow, Query::prev); a result read
-        // whole needs one pass only.
-        statement->setScrollable(!fetch);
-    } catch (const odbc::Error& e) {
-        session.reportDiagnostics(e.records());
-        return failed(std::move(statement));
-    }
 
     std::vector<odbc::Value> values;
     values.reserve(params.size());
@@ -458,21 +453,35 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
                 "HY000", 0,
                 wxString::Format("parameter %zu: binary data holds a character above U+00FF",
                                  i + 1)));
-            return failed(std::move(statement));
+            return failed(nullptr);
         }
         values.emplace_back(odbc::Bytes(bytes.begin(), bytes.end()));
     }
 
-    try {
+    std::unique_ptr<odbc::Statement> statement;
+    auto execute = [&](odbc::Connection& connection) {
+        statement = std::make_unique<odbc::Statement>(connection);
+        // Results move to absolute rows and back (Query::gotoRow, Query::prev); a result read
+        // whole needs one pass only.
+        statement->setScrollable(!fetch);
         const RunningStatement running(d_->running, *statement);
         // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
-        statement->executeDirect(toUtf8(sql), values);
+        statement->executeDirect(text, values);
+    };
+    try {
+        // A read may run again on a new connection; a write never.
+        if (read)
+            use->read(execute);
+        else
+            execute(use->connection());
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
+        noteTrouble(session, e);
         if (failure)
             *failure = fromDriver(e.driverMessage());
         return result(std::move(statement), false);
     }
+    session.serverTrouble = static_cast<int>(ServerTrouble::None);
     return result(std::move(statement), true);
 }
 
@@ -489,11 +498,13 @@ wxArrayString Database::tableNames(bool withUnderscored) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     wxArrayString names;
-    if (!session.open())
+    std::optional<odbc::Session::Use> use = useSession(session, odbc::Session::Intent::Read);
+    if (!use)
         return names;
     try {
         // Asking for the type "TABLE" leaves views and system tables out.
-        for (const std::string& name : session.connection->tables("TABLE")) {
+        for (const std::string& name :
+             use->read([](odbc::Connection& c) { return c.tables("TABLE"); })) {
             const wxString table = fromUtf8(name);
             if (!withUnderscored && table.StartsWith("_"))
                 continue;
@@ -509,11 +520,14 @@ wxArrayString Database::tableNames(bool withUnderscored) {
 void Database::tableColumns(const wxString& table, std::vector<Column>& columns) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    std::optional<odbc::Session::Use> use = useSession(session, odbc::Session::Intent::Read);
+    if (!use)
         return;
     columns.clear();
+    const std::string name = table.utf8_string();
     try {
-        for (const odbc::ColumnInfo& info : session.connection->columns(table.utf8_string()))
+        for (const odbc::ColumnInfo& info :
+             use->read([&](odbc::Connection& c) { return c.columns(name); }))
             columns.push_back(
                 {fromUtf8(info.name), session.unifier->type(fromUtf8(info.typeName))});
     } catch (const odbc::Error& e) {
@@ -545,7 +559,7 @@ wxString Database::driverVersion() {
     if (!session.open())
         return wxString();
     try {
-        return fromDriver(session.connection->driverVersion());
+        return fromDriver(session.owner->inspect().driverVersion());
     } catch (const odbc::Error&) {
         return wxString();
     }
@@ -564,7 +578,7 @@ wxString versionNumber(const wxString& versionText) {
 wxString Database::serverVersion() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open() || session.unifier->serverVersionQuery().empty())
+    if (!session.made() || session.unifier->serverVersionQuery().empty())
         return wxString();
     Query query = openQuery(session.unifier->serverVersionQuery());
     const wxVariant value = query[1];
@@ -576,7 +590,7 @@ wxString Database::serverVersion() {
 wxDateTime Database::serverDate() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    if (!session.made())
         return wxDateTime();
     const SqlUnifier& u = *session.unifier;
     return toDateTime(openQuery("SELECT " + u.currDate() + u.noTable())[1]);
@@ -585,7 +599,7 @@ wxDateTime Database::serverDate() {
 wxDateTime Database::serverTime() {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
-    if (!session.open())
+    if (!session.made())
         return wxDateTime();
     const SqlUnifier& u = *session.unifier;
     return toDateTime(openQuery("SELECT " + u.currTime() + u.noTable())[1]);
@@ -606,6 +620,11 @@ wxString Database::lastError() const {
     return d_->session->errors.back();
 }
 
+Database::ServerTrouble Database::serverTrouble() const {
+    std::lock_guard guard(d_->session->lock);
+    return static_cast<ServerTrouble>(d_->session->serverTrouble);
+}
+
 wxArrayString Database::errorHistory() const {
     std::lock_guard guard(d_->session->lock);
     wxArrayString history;
@@ -619,7 +638,7 @@ wxArrayString Database::errorHistory() const {
 bool Database::dispAllErrors(void* /*statement*/) {
     std::lock_guard guard(d_->session->lock);
     if (d_->session->open())
-        d_->session->reportDiagnostics(d_->session->connection->lastDiagnostics());
+        d_->session->reportDiagnostics(d_->session->owner->inspect().lastDiagnostics());
     return false;
 }
 

@@ -136,6 +136,8 @@ public:
     // End the transaction; auto-commit is back on whatever the outcome.
     bool commitTransaction();
     bool rollbackTransaction();
+    // Begun by beginTransaction and not ended yet, also when lost since.
+    bool inTransaction() const;
     // A transaction open when the connection was lost was rolled back by the server: both
     // answer false, and until one of them ends it, beginTransaction and every statement fail,
     // also on a new connection.
@@ -199,6 +201,11 @@ public:
     // The newest entry of the error history; "" when there is none or before a connection was
     // made (one lost since still keeps its history).
     wxString lastError() const;
+    // Why the last statement failed, when the server was the reason: it ended the session while
+    // the statement ran (Lost), or it could not be reached to make a new one (Unreachable).
+    // None after a statement that ran.
+    enum class ServerTrouble { None, Lost, Unreachable };
+    ServerTrouble serverTrouble() const;
     // The error history, oldest first, at most five entries.
     wxArrayString errorHistory() const;
     // Collects the pending diagnostics of the connection into the history and the log. The

@@ -4,6 +4,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/session.h"
 #include "ui/core/sql_unifier.h"
 
 #include <wx/arrstr.h>
@@ -30,21 +31,19 @@ struct DatabaseSession {
     std::recursive_mutex lock;
     Database* database = nullptr; // cleared when the Database is destroyed
     std::shared_ptr<odbc::Environment> environment;
-    std::unique_ptr<odbc::Connection> connection;
+    // The owner of the connection: statements reach it through a Use, which connects anew
+    // after the server ended the session, unless a transaction was open in it.
+    std::unique_ptr<odbc::Session> owner;
     std::unique_ptr<SqlUnifier> unifier;
     std::deque<wxString> errors; // oldest first
+    // Why the last statement failed, when the server was the reason.
+    int serverTrouble = 0; // a Database::ServerTrouble
     // Entries recorded since the session began, also those the history has let go.
     std::size_t recorded = 0;
-    // Begun by beginTransaction and not yet ended by a commit or a rollback.
-    bool transaction = false;
-    // The connection was lost while that transaction was open: the server rolled it back, and
-    // no work is done until the caller ends it.
-    bool transactionLost = false;
-
     // Callers hold the lock.
-    bool open() const { return database && connection && connection->connected(); }
+    bool open() const { return database && owner && owner->connected(); }
     // Made by connect(), also when the server has ended its session since.
-    bool made() const { return database && connection; }
+    bool made() const { return database && owner; }
     int dialect() const { return unifier ? unifier->dialect() : -1; }
 
     // Each diagnostic record becomes one entry of the history and of the log.

@@ -1,5 +1,7 @@
 #include "ui/core/key_columns.h"
 
+#include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
 
@@ -25,6 +27,14 @@ bool findKeyColumns(const TableDefinition& table, wxString& keyColumn, wxString&
     }
     if (!keyColumn.empty() && !nameColumn.empty() && !userColumn.empty())
         return true;
+    // Columns the server could not describe are not a configuration error.
+    if (table.database().serverTrouble() != Database::ServerTrouble::None) {
+        reportDatabaseFailure(table.database(),
+                              fromUtf8("Nie udało się odczytać opisu tabeli ") + table.tableName() +
+                                  ".",
+                              fromUtf8("Nic nie zostało zapisane."));
+        return false;
+    }
     wxLogError("%s", fromUtf8("Nie znaleziono kolumny z atrybutem K, N lub U."));
     return false;
 }

@@ -5,6 +5,7 @@
 #include "ui/core/code_pages.h"
 #include "ui/core/collection_item.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
 #include "ui/core/number_text.h"
@@ -21,6 +22,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace tavelon::ui {
@@ -275,14 +277,23 @@ wxString labelFile(const LabelRunRequest& request, const LabelSettings& settings
     return !path.empty() && wxFileExists(path) ? path : wxString();
 }
 
-std::vector<int> itemIds(Database& database, const LabelRunRequest& request) {
+// The items to label; nothing, reported, when the view cannot be read: a failed read is not an
+// empty view.
+std::optional<std::vector<int>> itemIds(Database& database, const LabelRunRequest& request) {
     if (request.kind != LabelRunKind::view)
-        return {request.itemId};
+        return std::vector<int>{request.itemId};
     std::vector<int> ids;
     if (request.viewSql.empty())
         return ids;
     Query view = database.openQuery(request.viewSql);
-    if (!view.isValid() || !view.hasColumn(itemIdColumn()))
+    if (!view.isValid()) {
+        reportDatabaseFailure(database,
+                              fromUtf8("Nie udało się odczytać listy przedmiotów do "
+                                       "wydruku etykiet."),
+                              fromUtf8("Nie wydrukowano żadnej etykiety."));
+        return std::nullopt;
+    }
+    if (!view.hasColumn(itemIdColumn()))
         return ids;
     while (view.next()) {
         int id = 0;
@@ -297,6 +308,12 @@ std::vector<int> itemIds(Database& database, const LabelRunRequest& request) {
 void runLabels(Database& database, const LabelRunRequest& request,
                const LabelPrinterFactory& makePrinter) {
     LabelSettings settings = readLabelSettings(database, request.kind);
+    // Settings the server could not give are not settings left empty by the user.
+    if (database.serverTrouble() != Database::ServerTrouble::None) {
+        reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać ustawień etykiet."),
+                              fromUtf8("Nie wydrukowano żadnej etykiety."));
+        return;
+    }
     const char* const changeSettings =
         "\nZmień ustawienia dotyczące drukarki etykiet w oknie konfiguracji programu.";
     if (settings.labelType.empty()) {
@@ -323,7 +340,10 @@ void runLabels(Database& database, const LabelRunRequest& request,
     settings.layout.firstRow = request.firstRow;
     settings.layout.firstColumn = request.firstColumn;
 
-    const std::vector<int> ids = itemIds(database, request);
+    const std::optional<std::vector<int>> found = itemIds(database, request);
+    if (!found)
+        return;
+    const std::vector<int>& ids = *found;
     const wxString device = settings.commType == "com_lpt"          ? settings.commSettings
                             : settings.commType == "printer_driver" ? settings.printerName
                                                                     : wxString("sheet");
@@ -359,8 +379,18 @@ void runLabels(Database& database, const LabelRunRequest& request,
         Query item =
             database.openQuery("SELECT * FROM " + Literal(assetTable) + " WHERE " +
                                Literal(itemIdColumn()) + " = " + wxString::Format("%d", id));
+        // A failed read stops the run: the items left are not missing.
+        if (!item.isValid()) {
+            reportDatabaseFailure(
+                database,
+                wxString::Format(fromUtf8("Nie udało się odczytać przedmiotu o ID %d."), id),
+                wxString::Format(fromUtf8("Wydrukowano %zu z %zu etykiet; pozostałych nie "
+                                          "wydrukowano."),
+                                 printed, ids.size()));
+            return stop();
+        }
         // A label of empty values would pass for the item's own.
-        if (!item.isValid() || !item.next()) {
+        if (!item.next()) {
             wxLogError(fromUtf8("Nie znaleziono przedmiotu o ID %d."), id);
             completed = false;
             continue;

@@ -9,6 +9,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/text_encoding.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/export_escape.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
@@ -47,7 +48,13 @@ RunResult failure(const wxString& error) {
     return result;
 }
 
+constexpr const char* kNothingChanged =
+    "Przerwano pracę; w bazie danych nic nie zostało zmienione.";
+
 wxString queryError(const wxString& sql, Database& database) {
+    // The statement was right; the server went away.
+    if (database.serverTrouble() != Database::ServerTrouble::None)
+        return databaseFailureText(database, wxString(), fromUtf8(kNothingChanged));
     return wxString::Format(_("Error executing query:\n%s\n%s"), sql, database.lastError());
 }
 
@@ -617,7 +624,11 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         wxString error =
             rejected.empty() ? queryError(fromUtf8(insert.setBased), database) : rejected;
         database.rollbackTransaction();
-        if (refusal) {
+        if (refusal && refusal->connectionEnded()) {
+            // No row was refused: the server ended the session, and the transaction with it.
+            error = lostConnectionText(database, fromUtf8(kNothingChanged),
+                                       fromUtf8(refusal->driverMessage()));
+        } else if (refusal) {
             const long failedLine =
                 refusal->row() < lineOfRow.size() ? lineOfRow[refusal->row()] : lineNumber;
             error = explainRefusal(database, settings, failedLine, decoder, described, server,

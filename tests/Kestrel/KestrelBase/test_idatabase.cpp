@@ -70,9 +70,9 @@ TEST_F(IDatabaseTest, ConnectLogsItsStepsAndChoosesFromTheDriver) {
     // "PostgreSQL Unicode" is no library-style name: the ODBC cursors are asked for, and the
     // value is kept, but no cursor library is switched on.
     EXPECT_EQ(database->OdbcCursors(), ocUSE_ODBC);
-    EXPECT_FALSE(database->connection().usesCursorLibrary());
+    EXPECT_FALSE(database->connection()->usesCursorLibrary());
     EXPECT_EQ(database->TransIsolation(), TxnReadCommitted);
-    EXPECT_EQ(database->connection().isolation(), tavelon::odbc::Isolation::ReadCommitted);
+    EXPECT_EQ(database->connection()->isolation(), tavelon::odbc::Isolation::ReadCommitted);
     // The connection reaches the suite's database.
     auto query = database->openQuery("SELECT current_database()");
     ASSERT_NE(query, nullptr);
@@ -176,7 +176,7 @@ TEST_F(DriverByPathTest, DialectComesFromTheServerAndCursorsStayAsSet) {
     EXPECT_TRUE(database->sqlUnifier()->libraryStyleDriver());
     EXPECT_FALSE(database->sqlUnifier()->useODBCCursors());
     EXPECT_EQ(database->OdbcCursors(), ocUSE_IF_NEEDED);
-    EXPECT_FALSE(database->connection().usesCursorLibrary());
+    EXPECT_FALSE(database->connection()->usesCursorLibrary());
 }
 
 TEST_F(IDatabaseTest, TheFirstDatabaseStaysGlobal) {
@@ -633,20 +633,20 @@ TEST_F(IDatabaseTest, TransactionsEndWithAutomaticCommitOn) {
     auto other = connect();
     database->StartTransaction();
     EXPECT_TRUE(database->InTransaction());
-    EXPECT_FALSE(database->connection().autoCommit());
+    EXPECT_FALSE(database->connection()->autoCommit());
     ASSERT_TRUE(database->execQuery("INSERT INTO \"_SETTINGS\" VALUES('T','A','1')"));
     EXPECT_EQ(
         other->query("SELECT COUNT(*) FROM \"_SETTINGS\" WHERE \"Section\"='T'").at(0, 0).integer(),
         0);
     database->Rollback();
     EXPECT_FALSE(database->InTransaction());
-    EXPECT_TRUE(database->connection().autoCommit());
+    EXPECT_TRUE(database->connection()->autoCommit());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"_SETTINGS\" WHERE \"Section\"='T'"), "0");
 
     database->StartTransaction();
     ASSERT_TRUE(database->execQuery("INSERT INTO \"_SETTINGS\" VALUES('T','B','2')"));
     database->Commit();
-    EXPECT_TRUE(database->connection().autoCommit());
+    EXPECT_TRUE(database->connection()->autoCommit());
     EXPECT_EQ(scalar("SELECT \"Key\" FROM \"_SETTINGS\" WHERE \"Section\"='T'"), "B");
 }
 

@@ -326,9 +326,13 @@ TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
     producer_->AdditionalFilter = kSleepFilter;
     producer_->Update();
     untilOpening();
-    ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
-    db().query(std::string("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE ") +
-               kOurSleep);
+    // The read runs once more on a new session: the server ends that one too.
+    for (int ended = 0; ended < 2; ++ended) {
+        ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
+        db().query(
+            std::string("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE ") +
+            kOurSleep);
+    }
     finishRun();
     EXPECT_EQ(source_.DataSet(), before);
     EXPECT_EQ(ids().size(), 9u);
@@ -336,6 +340,9 @@ TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].text.rfind(kReadFailed, 0), 0u) << calls[0].text;
     EXPECT_GT(calls[0].text.size(), std::string(kReadFailed).size()) << "no server message";
+    // Said in Polish, the driver's words below.
+    EXPECT_NE(calls[0].text.find("Utracono połączenie z serwerem bazy danych"), std::string::npos)
+        << calls[0].text;
     EXPECT_TRUE(log.saw("The view's connection was lost: a new one is made for the next "
                         "statement"));
 

@@ -10,6 +10,7 @@
 #include "platform/wx/polish_locale.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/window_controls.h"
 #include "tests/support/window_reading.h"
@@ -391,6 +392,33 @@ TEST_F(CalcsDialogForm, MissingColumnsAndTablesAreReportedAndTheFormStays) {
         }
         database_->Rollback();
     }
+}
+
+// With the server stopped the form says once that it cannot be reached, naming the data source,
+// and asserts nothing; once the server is back the same program opens it as usual.
+TEST_F(CalcsDialogForm, AStoppedServerIsSaidOnceAndTheFormWorksOnceItIsBack) {
+    exec("INSERT INTO \"Wydzialy\" VALUES ('Księgowość')");
+    tavelon::test::ownCluster().stop();
+    Texts shown;
+    {
+        Form form = makeForm();
+        form->Show();
+        shown = messages();
+    }
+    tavelon::test::ownCluster().start();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find("Nie można połączyć się z serwerem bazy danych (źródło danych "
+                            "„TAVELON”)"),
+              std::string::npos)
+        << shown[0];
+    EXPECT_EQ(shown[0].find("Naruszony warunek"), std::string::npos) << shown[0];
+
+    prompter_.clear();
+    Form form = makeForm();
+    form->Show();
+    EXPECT_EQ(messages(), Texts{});
+    EXPECT_EQ(items(*form->cbDepartment), (Texts{"<Wszystkie>", "Księgowość"}));
 }
 
 TEST_F(CalcsDialogForm, TheStartUpHookMakesTheFormOnceAndShowsItModally) {

@@ -11,6 +11,7 @@
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
 #include "tests/support/child_process.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <chrono>
 #include <memory>
@@ -41,6 +44,9 @@ constexpr const char* N = "<null>";
 // The progress dialog as the run drives it: one at a time, aborted at a position when asked.
 struct ProgressRecord {
     int created = 0, deleted = 0, updates = 0, maximum = -1, abortAt = 0;
+    // Taken once as the run reaches this position.
+    int stepAt = 0;
+    std::function<void()> step;
 };
 ProgressRecord progress;
 
@@ -51,6 +57,8 @@ void createProgress(const char*, const char*, int maximum) {
 void sizeProgress(int, int) {}
 int updateProgress(int position, const char*) {
     ++progress.updates;
+    if (progress.step && position >= progress.stepAt)
+        std::exchange(progress.step, nullptr)();
     return progress.abortAt > 0 && position >= progress.abortAt ? 0 : 1;
 }
 void deleteProgress() {
@@ -613,6 +621,40 @@ TEST_F(DepreciationRunDb, AbortHalfwayLeavesNothingAndOffersTheSameMonth) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
     EXPECT_TRUE(messages().empty()) << testing::PrintToString(messages());
     EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
+}
+
+// The server ends the run's session halfway, or restarts between two runs: nothing of the month
+// is written, the user hears once of the lost connection, and the next run in the same process
+// books the month.
+TEST_F(DepreciationRunDb, ASessionEndedHalfwayLeavesNothingAndTheNextRunBooksTheMonth) {
+    manyItems(1000);
+    const CalculationMonth before = nextCalculationMonth(*database_);
+    const std::string pid = scalar("SELECT pg_backend_pid()");
+    progress.stepAt = 500;
+    progress.step = [&] { db().query("SELECT pg_terminate_backend(" + pid + ", 10000)"); };
+    EXPECT_EQ(runDue(true, 100), RunResult::Failed);
+    EXPECT_EQ(progress.deleted, 1);
+    ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+    EXPECT_NE(messages()[0].find("Utracono połączenie z serwerem bazy danych"), std::string::npos)
+        << messages()[0];
+    EXPECT_NE(messages()[0].find("Amortyzacja nie została zapisana"), std::string::npos)
+        << messages()[0];
+    const auto untouched = [&] {
+        return db().query("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"Data Ost Obliczen\" IS NOT "
+                          "NULL")
+                   .at(0, 0)
+                   .integer() +
+               db().query("SELECT COUNT(*) FROM \"Historia\"").at(0, 0).integer();
+    };
+    EXPECT_EQ(untouched(), 0);
+
+    prompter_.clear();
+    tavelon::test::ownCluster().restart();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
+    EXPECT_EQ(runDue(true, 100), RunResult::Done);
+    EXPECT_EQ(rowsInHistory(), "1000");
+    EXPECT_EQ(messages(), Lines{kRunDone}) << testing::PrintToString(messages());
 }
 
 TEST_F(DepreciationRunDb, RefusedItemLeavesNothingOnEitherPath) {

@@ -215,7 +215,7 @@ TEST_F(OperationBase, AnExceptionFromAHandlerRollsBackAndLeavesAutoCommit) {
     op.alsoInHandler = [](TUpdaterResult&) { throw std::runtime_error("handler broke"); };
     EXPECT_THROW(op.runOperation(), std::runtime_error);
     EXPECT_FALSE(database_->InTransaction());
-    EXPECT_TRUE(database_->connection().autoCommit());
+    EXPECT_TRUE(database_->connection()->autoCommit());
     EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
     EXPECT_EQ(count("Historia"), Rows{{"0"}});
     EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});

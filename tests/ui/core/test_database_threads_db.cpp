@@ -155,7 +155,8 @@ TEST_F(LibraryDatabaseThreads, ReconnectMakesALostSessionAgainAsTheLastConnectDi
     EXPECT_EQ(database->openQuery("SELECT pg_backend_pid()")[1].MakeString(), before);
     const SqlUnifier* dialect = database->sqlUnifier();
     db().execute("SELECT pg_terminate_backend(" + before.utf8_string() + ", 10000)");
-    EXPECT_FALSE(database->execQuery("SELECT 1"));
+    // A read runs once more on a new session; this one ends that one too.
+    EXPECT_FALSE(database->execQuery("SELECT pg_terminate_backend(pg_backend_pid())"));
     EXPECT_FALSE(database->isOpen());
 
     ASSERT_TRUE(database->reconnect()) << database->lastError();

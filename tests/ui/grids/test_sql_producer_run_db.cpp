@@ -332,9 +332,13 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
     LogCapture log;
     view(3, 30);
     producer().update();
-    ASSERT_TRUE(serverRuns("pg_sleep(30)"));
-    db().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
-                 "'%pg_sleep(30)%' AND datname = current_database() AND pid <> pg_backend_pid()");
+    // The read runs once more on a new session: the server ends that one too.
+    for (int ended = 0; ended < 2; ++ended) {
+        ASSERT_TRUE(serverRuns("pg_sleep(30)"));
+        db().execute("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE query "
+                     "LIKE '%pg_sleep(30)%' AND datname = current_database() AND pid <> "
+                     "pg_backend_pid()");
+    }
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
     EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
     EXPECT_EQ(errorsLogged(log), 1);

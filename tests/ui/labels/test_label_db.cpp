@@ -7,6 +7,7 @@
 #include "platform/prompter.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/labels/code128_page_reader.h"
 #include "ui/core/database.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -163,9 +165,12 @@ TEST_F(LabelRunTest, TheViewRunKeepsTheViewsOrderAndRepeats) {
                                       "AS v(\"ID Przedmiotu\")"),
               (Lines{"open", "begin", "data 13\n", "end", "begin", "data 12\n", "end", "begin",
                      "data 13\n", "end", "finish"}));
-    // A view without the column, or one the server refuses: no label, but the printer runs.
+    // A view without the column: no label, but the printer runs.
     EXPECT_EQ(run(LabelRunKind::view, "SELECT 1 AS x"), (Lines{"open", "finish"}));
-    EXPECT_EQ(run(LabelRunKind::view, "SELECT FROM nowhere"), (Lines{"open", "finish"}));
+    // One the server refuses is no empty view: said, and the printer is not used.
+    EXPECT_EQ(run(LabelRunKind::view, "SELECT FROM nowhere"), Lines{});
+    EXPECT_TRUE(log_.contains(wxLOG_Error, wxString::FromUTF8("Nie udało się odczytać listy "
+                                                              "przedmiotów do wydruku etykiet.")));
 }
 
 TEST_F(LabelRunTest, TheLocationRunPrintsOneLabelWithThePlacePrefix) {
@@ -379,6 +384,113 @@ TEST_F(LabelRunTest, TheQueueGetsOneJobPerLabel) {
                "create 3 Etykieta", "start 3 Etykieta", "write N14\n", "finish 3", "close Zebra"}));
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].text, "Zadanie wydruku etykiet wysłane do drukarki.");
+}
+
+// The run with a step taken as the label of this number (from 1) begins.
+class ServerAwayLabelRun : public LabelRunTest {
+protected:
+    void SetUp() override {
+        LabelRunTest::SetUp();
+        labelFile("labels/item/T.lbt", "[###VAL ID Przedmiotu]\n");
+    }
+
+    Lines runStepping(int at, const std::function<void()>& step) {
+        Lines calls;
+        LabelRunRequest request;
+        request.kind = LabelRunKind::view;
+        request.viewSql = "SELECT * FROM (VALUES (12), (13), (14)) AS v(\"ID Przedmiotu\")";
+        request.programDir = wxString::FromUTF8(folder_.path().string());
+        int begun = 0;
+        runLabels(*database_, request, [&](const LabelSettings&) {
+            return std::make_unique<SteppingPrinter>(calls, [&] {
+                if (++begun == at)
+                    step();
+            });
+        });
+        return calls;
+    }
+    std::string backend() {
+        return utf8(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString());
+    }
+    void reconnectTestConnection() { tavelon::test::reconnectIfEnded(db(), connectionString()); }
+    // Every error logged, one line each.
+    std::vector<std::string> errors(const LogCapture& log) {
+        std::vector<std::string> out;
+        for (const auto& [level, message] : log.records())
+            if (level == wxLOG_Error)
+                out.push_back(utf8(message));
+        return out;
+    }
+
+    const Lines all{"open", "begin", "data 12\n", "end", "begin", "data 13\n",
+                    "end",  "begin", "data 14\n", "end", "finish"};
+
+private:
+    class SteppingPrinter : public RecordingLabelPrinter {
+    public:
+        SteppingPrinter(Lines& calls, std::function<void()> beginning)
+            : RecordingLabelPrinter(calls, {})
+            , beginning_(std::move(beginning)) {}
+        bool beginLabel() override {
+            beginning_();
+            return RecordingLabelPrinter::beginLabel();
+        }
+
+    private:
+        std::function<void()> beginning_;
+    };
+};
+
+TEST_F(ServerAwayLabelRun, ASessionEndedMidRunReadsTheRestOnANewOne) {
+    const std::string pid = backend();
+    const LogCapture log;
+    EXPECT_EQ(
+        runStepping(2, [&] { db().query("SELECT pg_terminate_backend(" + pid + ", 10000)"); }),
+        all);
+    EXPECT_EQ(errors(log), std::vector<std::string>{});
+    EXPECT_NE(backend(), pid);
+}
+
+TEST_F(ServerAwayLabelRun, AServerStoppedMidRunStopsItWithOneMessageAndNoMissingItems) {
+    const LogCapture log;
+    const Lines calls = runStepping(2, [] { tavelon::test::ownCluster().stop(); });
+    tavelon::test::ownCluster().start();
+    reconnectTestConnection();
+
+    EXPECT_EQ(calls, (Lines{"open", "begin", "data 12\n", "end", "begin", "data 13\n", "end",
+                            "finish failed"}));
+    const std::vector<std::string> said = errors(log);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("serwerem bazy danych (źródło danych „TAVELON”)"), std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find("Wydrukowano 2 z 3 etykiet"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find("Nie znaleziono przedmiotu"), std::string::npos) << said[0];
+
+    // The next run, in the same process, prints every label.
+    EXPECT_EQ(runStepping(0, [] {}), all);
+}
+
+TEST_F(ServerAwayLabelRun, ARunAfterAServerRestartPrintsEveryLabel) {
+    EXPECT_EQ(runStepping(0, [] {}), all);
+    tavelon::test::ownCluster().restart();
+    reconnectTestConnection();
+    const LogCapture log;
+    EXPECT_EQ(runStepping(0, [] {}), all);
+    EXPECT_EQ(errors(log), std::vector<std::string>{});
+}
+
+TEST_F(ServerAwayLabelRun, AStoppedServerIsNoEmptySettingAndNoEmptyView) {
+    tavelon::test::ownCluster().stop();
+    const LogCapture log;
+    const Lines calls = runStepping(0, [] {});
+    tavelon::test::ownCluster().start();
+    reconnectTestConnection();
+
+    EXPECT_EQ(calls, Lines{});
+    const std::vector<std::string> said = errors(log);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find("TAVELON"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find("Rodzaj etykiety"), std::string::npos) << said[0];
 }
 
 } // namespace

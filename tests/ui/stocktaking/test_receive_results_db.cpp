@@ -4,6 +4,7 @@
 
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
@@ -291,6 +292,37 @@ TEST_F(ReceiveResultsTest, RecordsMoveTheirItemsAsTheyAreResolved) {
         EXPECT_EQ(newestVersion(123), c.item);
         EXPECT_EQ(versions(124), 1);
     }
+}
+
+// The server restarts between two receives, or is away during one: a receive after the restart
+// moves its item in the same process; one without the server changes nothing
+// and names the server, not the asset table's columns.
+TEST_F(ReceiveResultsTest, AServerRestartOrAStoppedServerIsNoConfigurationError) {
+    const ResultRecord record{"24-05-13", "Komisja A", "0123", "B2/P2", "nie"};
+    tavelon::test::ownCluster().restart();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    ReceiveResult result = receive({record});
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.moved, 1u);
+    EXPECT_EQ(versions(123), 2);
+    EXPECT_FALSE(errorHolds("Nie znaleziono kolumny z atrybutem K, N lub U."));
+
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+    tavelon::test::ownCluster().stop();
+    result = receive({ResultRecord{"24-05-14", "Komisja B", "0124", "B2", ""}});
+    tavelon::test::ownCluster().start();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+
+    // Nothing begun: the asset table's columns could not be read.
+    EXPECT_EQ(result.end, ReceiveResult::End::notStarted);
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    EXPECT_FALSE(errorHolds("Nie znaleziono kolumny z atrybutem K, N lub U."));
+    bool named = false;
+    for (const wxString& error : errors())
+        named = named || error.Contains("TAVELON");
+    EXPECT_TRUE(named) << ::testing::PrintToString(errors().size());
 }
 
 TEST_F(ReceiveResultsTest, LeadingZerosSelectTheItem) {

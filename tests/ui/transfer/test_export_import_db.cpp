@@ -3,6 +3,7 @@
 // read back by a spreadsheet reader of its own (openpyxl).
 #include "tests/support/file_text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/polish_catalogue.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -282,6 +283,32 @@ TEST_F(ExportImportTest, ACommitTheServerRefusesIsReportedAndLeavesTheTableWhole
     // The connection is usable again afterwards.
     writeBytes(file("klucz.txt"), "2\r\n");
     EXPECT_TRUE(importInto("klucz", file("klucz.txt"), '\t', false, false).done());
+}
+
+// The server ends the import's session halfway, then restarts between two imports: nothing of
+// the first is kept, its error names the lost connection and refuses no row, and the next import
+// in the same process arrives whole.
+TEST_F(ExportImportTest, AnImportWhoseSessionEndsKeepsNothingAndTheNextArrivesWhole) {
+    db().execute("CREATE FUNCTION koniec() RETURNS trigger AS $$ BEGIN PERFORM "
+                 "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql");
+    db().execute("CREATE TRIGGER koniec BEFORE INSERT ON kopia FOR EACH ROW WHEN (NEW.id = 2) "
+                 "EXECUTE FUNCTION koniec()");
+    const std::string path = file("wymiana.txt");
+    ASSERT_TRUE(exportTable(path, '\t', true).done());
+
+    const RunResult cut = importInto("kopia", path, '\t', true, false);
+    EXPECT_EQ(cut.outcome, RunResult::Outcome::Failed);
+    EXPECT_TRUE(contains(cut.error, "Utracono połączenie z serwerem bazy danych")) << cut.error;
+    EXPECT_TRUE(contains(cut.error, "„TAVELON”")) << cut.error;
+    EXPECT_FALSE(contains(cut.error, "odrzucił")) << cut.error;
+    EXPECT_EQ(tableLines("kopia"), std::vector<std::string>{});
+
+    db().execute("DROP TRIGGER koniec ON kopia");
+    tavelon::test::ownCluster().restart();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    const RunResult whole = importInto("kopia", path, '\t', true, false);
+    ASSERT_TRUE(whole.done()) << whole.error;
+    EXPECT_EQ(tableLines("kopia"), tableLines("wymiana"));
 }
 
 TEST_F(ExportImportTest, ADestinationThatCannotBeWrittenIsAnErrorNotASuccess) {

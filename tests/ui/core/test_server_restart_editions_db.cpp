@@ -1,0 +1,162 @@
+// Both editions' connections when the server restarts or ends their session while the program
+// runs: the next statement outside a transaction finds a new session without a new start, a read
+// may run once more, a write never, and the user's message names the lost connection in Polish.
+// The program owns its cluster, so that restarting it disturbs no other test program.
+#include "tests/support/own_cluster.h"
+#include "tests/ui/core/connection_editions.h"
+#include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/database_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+using tavelon::test::Edition;
+using tavelon::test::LibraryDatabaseTest;
+using tavelon::test::LibraryEdition;
+using tavelon::test::ownCluster;
+using tavelon::test::ProgramEdition;
+using Rows = tavelon::test::Rows;
+
+namespace {
+
+class ServerRestart : public LibraryDatabaseTest,
+                      public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        LibraryDatabaseTest::SetUp();
+        db().execute("CREATE TABLE \"Teksty\" (\"Nr\" INTEGER PRIMARY KEY, \"Tekst\" TEXT)");
+        if (GetParam() == "library") {
+            auto library = std::make_unique<LibraryEdition>(connectionString());
+            library_ = library.get();
+            edition_ = std::move(library);
+        } else {
+            auto program = std::make_unique<ProgramEdition>(databaseName());
+            program_ = program.get();
+            edition_ = std::move(program);
+        }
+        ASSERT_TRUE(edition_->connect());
+    }
+    void TearDown() override {
+        edition_.reset();
+        LibraryDatabaseTest::TearDown();
+    }
+
+    Edition& edition() { return *edition_; }
+
+    std::string backend() {
+        const std::optional<Rows> pid = edition().rows("SELECT pg_backend_pid()");
+        return pid && pid->size() == 1 ? pid->front() : std::string();
+    }
+    void terminate(const std::string& pid) {
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(
+            db().query("SELECT pg_terminate_backend(" + pid + ", 10000)::int").at(0, 0).integer(),
+            1);
+    }
+    // A fast restart of the whole server; the test's own connection is made again.
+    void restartServer() {
+        ownCluster().restart();
+        reconnectTestConnection();
+    }
+    void reconnectTestConnection() { tavelon::test::reconnectIfEnded(db(), connectionString()); }
+
+    Rows stored() {
+        Rows out;
+        const auto rs = db().query("SELECT \"Tekst\" FROM \"Teksty\" ORDER BY \"Nr\"");
+        for (std::size_t r = 0; r < rs.rowCount(); ++r)
+            out.push_back(rs.at(r, 0).toString());
+        return out;
+    }
+
+    // The message the user would read about the last failure.
+    std::string failureMessage() {
+        if (library_)
+            return tavelon::ui::databaseFailureText(
+                       library_->database(), wxString::FromUTF8("Nie zapisano."),
+                       wxString::FromUTF8("Tekst nie został zapisany."))
+                .utf8_string();
+        return program_->database().serverAway()
+                   ? program_->database().serverAwayMessage("Tekst nie został zapisany.")
+                   : std::string();
+    }
+
+    LibraryEdition* library_ = nullptr;
+    ProgramEdition* program_ = nullptr;
+
+private:
+    std::unique_ptr<Edition> edition_;
+};
+
+TEST_P(ServerRestart, TheNextStatementAfterARestartWorksWithoutANewStart) {
+    const std::string before = backend();
+    ASSERT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (1, 'przed')"));
+    restartServer();
+
+    // A write first: it meets no session of the old server and connects anew.
+    EXPECT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (2, 'po')"));
+    EXPECT_TRUE(edition().isOpen());
+    EXPECT_NE(backend(), before);
+    EXPECT_EQ(stored(), (Rows{"przed", "po"}));
+}
+
+TEST_P(ServerRestart, AReadMeetingTheRestartRunsOnceMoreOnTheNewSession) {
+    const std::string before = backend();
+    terminate(before);
+    const std::optional<Rows> rows = edition().rows("SELECT pg_backend_pid()");
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_NE(rows->front(), before);
+}
+
+TEST_P(ServerRestart, AWriteCutOffIsReportedAsTheLostConnectionAndNotRepeated) {
+    // The session ends while the write runs.
+    EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" SELECT 1, 'utracony' FROM (SELECT "
+                                "pg_terminate_backend(pg_backend_pid())) AS x"));
+    EXPECT_EQ(stored(), Rows{});
+    const std::string message = failureMessage();
+    EXPECT_NE(message.find("Utracono połączenie z serwerem bazy danych"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("TAVELON"), std::string::npos) << message;
+    EXPECT_NE(message.find("Tekst nie został zapisany."), std::string::npos) << message;
+    // The driver's own text only below the Polish headline.
+    EXPECT_EQ(message.find("\n\n") == std::string::npos, false) << message;
+
+    EXPECT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (2, 'następny')"));
+    EXPECT_EQ(stored(), Rows{"następny"});
+}
+
+TEST_P(ServerRestart, AStoppedServerIsNamedAndTheProgramGoesOnOnceItIsBack) {
+    ownCluster().stop();
+    const std::optional<Rows> rows = edition().rows("SELECT 1");
+    const std::string message = failureMessage();
+    ownCluster().start();
+    reconnectTestConnection();
+
+    EXPECT_EQ(rows, std::nullopt);
+    EXPECT_NE(message.find("TAVELON"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Naruszony warunek"), std::string::npos) << message;
+    EXPECT_EQ(edition().rows("SELECT 5"), Rows{"5"});
+}
+
+TEST_P(ServerRestart, ATransactionLostInARestartLeavesNothingAndTheNextOneWorks) {
+    ASSERT_TRUE(edition().begin());
+    ASSERT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (1, 'w transakcji')"));
+    restartServer();
+    // Never carried on outside the transaction the caller believes open.
+    EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" VALUES (2, 'bez transakcji')"));
+    EXPECT_EQ(edition().rows("SELECT 1"), std::nullopt);
+    EXPECT_FALSE(edition().commit());
+    EXPECT_EQ(stored(), Rows{});
+
+    ASSERT_TRUE(edition().begin());
+    EXPECT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (3, 'po')"));
+    EXPECT_TRUE(edition().commit());
+    EXPECT_EQ(stored(), Rows{"po"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ServerRestart, ::testing::Values("library", "program"),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
