@@ -197,7 +197,8 @@ int substring(lua_State* L) {
         std::vector<std::size_t> starts = characterStarts(text);
         auto characters = static_cast<lua_Integer>(starts.size() - 1);
         lua_Integer from = std::min(std::max<lua_Integer>(first, 1) - 1, characters);
-        lua_Integer to = count < 0 ? characters : std::min(characters, from + count);
+        // Compared with what is left, never added: a script may give any count.
+        lua_Integer to = count < 0 || count >= characters - from ? characters : from + count;
         push(L, text.substr(starts[static_cast<std::size_t>(from)],
                             starts[static_cast<std::size_t>(to)] -
                                 starts[static_cast<std::size_t>(from)]));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <set>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -120,141 +120,31 @@ std::vector<Token> statementTokens(std::string_view sql) {
     return out;
 }
 
-bool isSymbol(const Token& t, char c) {
-    return t.kind == Kind::Symbol && t.text[0] == c;
+// Whether a name or a word is a password column or a table that has one.
+bool namesSecret(const Token& t) {
+    return (t.kind == Kind::Name || t.kind == Kind::Word) &&
+           (isPasswordColumn(t.text) || isPasswordTable(t.text));
 }
 
-bool namesPassword(const Token& t) {
-    return (t.kind == Kind::Name || t.kind == Kind::Word) && isPasswordColumn(t.text);
-}
-
-// What may stand between a password column and the constant it is compared with or given:
-// operators, parentheses and the words of a comparison or of a function around either side.
-bool between(const Token& t) {
-    static const std::set<std::string> words = {
-        "LIKE",    "ILIKE", "NOT",  "IN",  "IS",      "DISTINCT", "FROM",
-        "SIMILAR", "TO",    "ANY",  "ALL", "SOME",    "ARRAY",    "UPPER",
-        "LOWER",   "TRIM",  "CAST", "AS",  "VARCHAR", "TEXT",     "CHAR"};
-    switch (t.kind) {
-    case Kind::Blank:
-        return true;
-    case Kind::Symbol:
-        return std::string_view("=<>!~()[]:").find(t.text[0]) != std::string_view::npos;
-    case Kind::Word:
-        return words.count(t.text) > 0;
-    default:
-        return false;
-    }
-}
-
-class Masking {
-public:
-    Masking(std::string_view sql, const std::vector<Token>& tokens)
-        : sql_(sql)
-        , tokens_(tokens)
-        , masked_(tokens.size(), false) {}
-
-    // The constants after a password column: one, or a list of them ("IN ('a', 'b')").
-    void after(std::size_t column) {
-        std::size_t k = column + 1;
-        while (k < tokens_.size() && between(tokens_[k]))
-            ++k;
-        while (k < tokens_.size() && tokens_[k].kind == Kind::Constant) {
-            mask(k);
-            std::size_t next = skipBlanks(k + 1);
-            if (next >= tokens_.size() || !isSymbol(tokens_[next], ','))
-                break;
-            k = skipBlanks(next + 1);
-        }
-    }
-
-    // The constant before a password column ("'x' = "Haslo"").
-    void before(std::size_t column) {
-        std::size_t k = column;
-        while (k > 0 && between(tokens_[k - 1]))
-            --k;
-        if (k > 0 && tokens_[k - 1].kind == Kind::Constant)
-            mask(k - 1);
-    }
-
-    // INSERT INTO table (columns) VALUES (row)[, (row)...]: the password columns' values.
-    void insertValues(std::size_t insert) {
-        std::size_t k = skipBlanks(insert + 1);
-        if (k >= tokens_.size() || tokens_[k].text != "INTO")
-            return;
-        k = skipBlanks(k + 1);
-        // The table's name, perhaps with its schema.
-        while (k < tokens_.size() && (tokens_[k].kind == Kind::Name ||
-                                      tokens_[k].kind == Kind::Word || isSymbol(tokens_[k], '.')))
-            k = skipBlanks(k + 1);
-        if (k >= tokens_.size() || !isSymbol(tokens_[k], '('))
-            return;
-        std::vector<bool> passwords(1, false);
-        for (++k; k < tokens_.size() && !isSymbol(tokens_[k], ')'); ++k) {
-            if (isSymbol(tokens_[k], ','))
-                passwords.push_back(false);
-            else if (namesPassword(tokens_[k]))
-                passwords.back() = true;
-        }
-        k = skipBlanks(k + 1);
-        if (k >= tokens_.size() || tokens_[k].text != "VALUES")
-            return;
-        k = skipBlanks(k + 1);
-        while (k < tokens_.size() && isSymbol(tokens_[k], '(')) {
-            std::size_t column = 0;
-            int depth = 1;
-            for (++k; k < tokens_.size() && depth > 0; ++k) {
-                const Token& t = tokens_[k];
-                if (isSymbol(t, '('))
-                    ++depth;
-                else if (isSymbol(t, ')'))
-                    --depth;
-                else if (depth == 1 && isSymbol(t, ','))
-                    ++column;
-                else if (t.kind == Kind::Constant && column < passwords.size() && passwords[column])
-                    mask(k);
-            }
-            k = skipBlanks(k);
-            if (k >= tokens_.size() || !isSymbol(tokens_[k], ','))
-                break;
-            k = skipBlanks(k + 1);
-        }
-    }
-
-    std::string text() const {
-        std::string out;
-        out.reserve(sql_.size());
-        for (std::size_t k = 0; k < tokens_.size(); ++k) {
-            const Token& t = tokens_[k];
-            out += masked_[k] ? std::string_view("'***'") : sql_.substr(t.begin, t.end - t.begin);
-        }
-        return out;
-    }
-
-private:
-    std::size_t skipBlanks(std::size_t k) const {
-        while (k < tokens_.size() && tokens_[k].kind == Kind::Blank)
-            ++k;
-        return k;
-    }
-    void mask(std::size_t k) {
+// The statement with every constant but '' written as '***'.
+std::string everyConstantMasked(std::string_view sql, const std::vector<Token>& tokens) {
+    std::string out;
+    out.reserve(sql.size());
+    for (const Token& t : tokens) {
+        const std::string_view text = sql.substr(t.begin, t.end - t.begin);
         // '' says only that there is no password.
-        if (sql_.substr(tokens_[k].begin, tokens_[k].end - tokens_[k].begin) != "''")
-            masked_[k] = true;
+        out += t.kind == Kind::Constant && text != "''" ? std::string_view("'***'") : text;
     }
+    return out;
+}
 
-    std::string_view sql_;
-    const std::vector<Token>& tokens_;
-    std::vector<bool> masked_;
-};
-
-// Whether the text may name a password column at all: most statements do not, and are logged
-// without being read token by token.
+// Whether the text may name a password column or a table with one at all: most statements do
+// not, and are logged without being read token by token.
 bool mayNamePassword(std::string_view sql) {
     const auto sameLetter = [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
     };
-    for (const std::string_view part : {"hasl", "has\xc5", "passw", "pwd"})
+    for (const std::string_view part : {"hasl", "has\xc5", "passw", "pwd", "komisj", "users"})
         if (std::search(sql.begin(), sql.end(), part.begin(), part.end(), sameLetter) != sql.end())
             return true;
     return false;
@@ -282,25 +172,95 @@ bool isPasswordColumn(std::string_view name) {
     return folded == "pwd";
 }
 
+bool isPasswordTable(std::string_view name) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (const std::string_view table : {"Komisje", "USERS"})
+        if (same(name, table))
+            return true;
+    return false;
+}
+
 std::string statementForLog(std::string_view sql) {
     if (!mayNamePassword(sql))
         return std::string(sql);
     const std::vector<Token> all = statementTokens(sql);
-    Masking masking(sql, all);
-    bool any = false;
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        if (namesPassword(all[k])) {
-            masking.after(k);
-            masking.before(k);
-            any = true;
-        }
-    }
-    if (!any)
+    // Masking only the constants that stand where a password goes misses too many forms (a
+    // row without a column list, a row of columns, a sub-select, a function around it, a text
+    // in parts): every constant of such a statement is masked.
+    if (std::none_of(all.begin(), all.end(), namesSecret))
         return std::string(sql);
-    for (std::size_t k = 0; k < all.size(); ++k)
-        if (all[k].kind == Kind::Word && all[k].text == "INSERT")
-            masking.insertValues(k);
-    return masking.text();
+    return everyConstantMasked(sql, all);
+}
+
+namespace {
+
+// Whether a server's message names a password column or a table with one, quoted or not.
+bool messageNamesSecret(std::string_view message) {
+    std::size_t i = 0;
+    while (i < message.size()) {
+        std::size_t end = i;
+        std::string_view name;
+        if (message[i] == '"') {
+            end = message.find('"', i + 1);
+            end = end == std::string_view::npos ? message.size() : end + 1;
+            name = message.substr(i + 1, end - i - 1 - (message[end - 1] == '"' ? 1 : 0));
+        } else if (statementWordCharacter(message[i])) {
+            while (end < message.size() && statementWordCharacter(message[end]))
+                ++end;
+            name = message.substr(i, end - i);
+        } else {
+            ++end;
+        }
+        if (!name.empty() && (isPasswordColumn(name) || isPasswordTable(name)))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+bool startsWithAny(std::string_view text, std::initializer_list<std::string_view> starts) {
+    return std::any_of(starts.begin(), starts.end(),
+                       [text](std::string_view s) { return text.starts_with(s); });
+}
+
+} // namespace
+
+std::string serverMessageForShow(std::string_view message) {
+    return serverMessageForShow(message, message);
+}
+
+std::string serverMessageForShow(std::string_view message, std::string_view whole) {
+    if (!messageNamesSecret(whole))
+        return std::string(message);
+    std::string out;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        std::size_t detail = std::string_view::npos;
+        for (const std::string_view label : {"DETAIL:", "SZCZEGÓŁY:"})
+            detail = std::min(detail, message.find(label, at));
+        if (detail == std::string_view::npos)
+            break;
+        out += message.substr(at, detail - at);
+        // The detail runs up to the next part of the message, on a line of its own.
+        std::size_t end = detail;
+        while (
+            (end = message.find('\n', end + 1)) != std::string_view::npos &&
+            !startsWithAny(message.substr(end + 1),
+                           {"HINT:", "WSKAZÓWKA:", "CONTEXT:", "KONTEKST:", "STATEMENT:", "DETAIL:",
+                            "SZCZEGÓŁY:", "Error while executing the query", "ERROR:", "BŁĄD:"}))
+            ;
+        // A line break before the detail goes with it; the next part keeps its own.
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        at = end == std::string_view::npos ? message.size() : end;
+    }
+    out += message.substr(std::min(at, message.size()));
+    return out;
 }
 
 } // namespace tavelon::platform

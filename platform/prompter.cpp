@@ -46,6 +46,15 @@ const char* answerName(Answer answer) {
 
 } // namespace
 
+HeadlineAndDetails headlineAndDetails(const std::string& text) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string::npos)
+        return {text, {}};
+    const std::size_t details = text.find_first_not_of("\r\n", end);
+    return {text.substr(0, end > 0 && text[end - 1] == '\r' ? end - 1 : end),
+            details == std::string::npos ? std::string() : text.substr(details)};
+}
+
 std::string messageLogLine(MessageKind kind, const std::string& caption, const std::string& text) {
     std::string line = std::string("Message box [") + kindName(kind) + "] \"";
     appendVisibleControls(line, caption);

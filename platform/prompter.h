@@ -30,6 +30,14 @@ std::string messageLogLine(MessageKind kind, const std::string& caption, const s
 // The line of the user's answer to a question.
 std::string answerLogLine(Answer answer);
 
+// A long text as a box shows it: its first line as the headline, and the lines after it,
+// the blank ones that part them from it left out, as details that scroll.
+struct HeadlineAndDetails {
+    std::string headline;
+    std::string details;
+};
+HeadlineAndDetails headlineAndDetails(const std::string& text);
+
 // How logic talks to the user: a message box in the program, a recording in the tests.
 class Prompter {
 public:

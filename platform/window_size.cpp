@@ -10,3 +10,21 @@ Extent sizeForContent(Extent present, Extent needed, Extent workArea) {
 }
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+BoxTextRoom boxTextRoom(Extent text, Extent frame, Extent workArea) {
+    // Room for about a line of forty characters and five lines, whatever the screen.
+    constexpr Extent least{240, 80};
+    // A scroll bar beside the text, so that no character goes under it.
+    constexpr int scrollBar = 24;
+    const Extent most{std::max(least.width, workArea.width * 3 / 4 - frame.width),
+                      std::max(least.height, workArea.height * 2 / 3 - frame.height)};
+    if (text.width <= most.width && text.height <= most.height)
+        return {text, false};
+    return {{std::min(text.width + scrollBar, most.width),
+             std::min(std::max(text.height, least.height), most.height)},
+            true};
+}
+
+} // namespace tavelon::platform

@@ -16,3 +16,20 @@ struct Extent {
 Extent sizeForContent(Extent present, Extent needed, Extent workArea);
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+// The room a message box gives its text.
+struct BoxTextRoom {
+    Extent room;
+    // The text is larger than the room: it is shown in an area that wraps and scrolls.
+    bool scrolls = false;
+};
+
+// The text's own extent when the box (the text and around it the frame: icon, margins,
+// buttons) fits in the part of the work area a box may take; else the room left there for the
+// text, which then scrolls. A box takes at most 3/4 of the work area's width and 2/3 of its
+// height, and never less than a few lines of room.
+BoxTextRoom boxTextRoom(Extent text, Extent frame, Extent workArea);
+
+} // namespace tavelon::platform

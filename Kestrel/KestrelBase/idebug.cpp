@@ -14,6 +14,7 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -144,7 +145,8 @@ struct Logger::Flusher {
     std::thread thread;
 };
 
-Logger::Logger(const std::string& file) {
+Logger::Logger(const std::string& file, std::size_t generationBytes)
+    : generationBytes_(generationBytes) {
     state_ = State::Open;
     openFile(file);
 }
@@ -187,23 +189,11 @@ Logger::Opening Logger::openFile(const std::string& file) {
                 continue; // a running copy writes this one
             return Opening::Failed;
         }
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) == 0) {
-            // A link or a folder in its place is nothing of ours to move or write through.
-            if (!S_ISREG(st.st_mode)) {
-                ::close(lock);
-                return Opening::Failed;
-            }
-            // The last run's log (a crash's, say) is what support asks for after a restart.
-            ::rename(name.c_str(), (name + ".1").c_str());
-        }
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = newGeneration(name);
         if (fd < 0) {
             ::close(lock);
             return Opening::Failed;
         }
-        ::fchmod(fd, 0600);
         path_ = name;
         fd_ = fd;
         lockFd_ = lock;
@@ -211,6 +201,27 @@ Logger::Opening Logger::openFile(const std::string& file) {
     }
     // As many copies as names: one more logs nowhere rather than in another's log.
     return Opening::Busy;
+}
+
+int Logger::newGeneration(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0) {
+        // A link or a folder in its place is nothing of ours to move or write through.
+        if (!S_ISREG(st.st_mode))
+            return -1;
+        // The last runs' logs (a hung one's, say, after two restarts) are what support asks
+        // for: each moves one generation up, the oldest is replaced.
+        for (int n = kGenerations - 1; n >= 1; --n)
+            ::rename((name + "." + std::to_string(n)).c_str(),
+                     (name + "." + std::to_string(n + 1)).c_str());
+        ::rename(name.c_str(), (name + ".1").c_str());
+    }
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::fchmod(fd, 0600);
+    written_ = 0;
+    return fd;
 }
 
 Logger& Logger::program() {
@@ -267,10 +278,25 @@ void Logger::append(std::string_view sourceFile, int line, std::string_view mess
 
 void Logger::writeBuffer() {
     // A held log keeps its lines for the file it opens later.
-    if (fd_ < 0)
+    if (fd_ < 0 || buffer_.empty())
         return;
-    if (!buffer_.empty())
-        writeAll(fd_, buffer_);
+    if (written_ > 0 && written_ + buffer_.size() > generationBytes_) {
+        // A log never fills the disk: past its size the run goes on in a new generation.
+        ::close(fd_);
+        fd_ = newGeneration(path_);
+        if (fd_ < 0) {
+            buffer_.clear();
+            return;
+        }
+        std::string head;
+        const SplitTime now = split(std::chrono::system_clock::now());
+        appendSecond(head, now.seconds);
+        appendRest(head, now.millis, __FILE__, __LINE__, 0,
+                   "The log goes on from " + std::string(sourceFileName(path_)) + ".1");
+        buffer_.insert(0, head);
+    }
+    writeAll(fd_, buffer_);
+    written_ += buffer_.size();
     buffer_.clear();
 }
 

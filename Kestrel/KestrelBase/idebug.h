@@ -22,12 +22,13 @@ namespace tavelon::kestrel {
 class Logger {
 public:
     // Opens the log at file, written by this process alone: a lock beside it (file + ".lock")
-    // is held while the log is open. The previous run's log is kept as file + ".1" (one
-    // generation) and a new one made with mode 0600, never through a link. When another process
-    // writes that log, the name gets "-2", "-3"... before ".log", so that no log is ever
-    // replaced under its writer (with all of them taken, this process logs nowhere). isOpen()
-    // tells whether it worked.
-    explicit Logger(const std::string& file);
+    // is held while the log is open. The last runs' logs are kept as file + ".1" (the previous
+    // run's) up to file + ".5" (kGenerations) and a new one made with mode 0600, never through
+    // a link. A run whose log passes generationBytes goes on in a new generation, the lines
+    // before it moved to ".1" and so on. When another process writes that log, the name gets
+    // "-2", "-3"... before ".log", so that no log is ever replaced under its writer (with all
+    // of them taken, this process logs nowhere). isOpen() tells whether it worked.
+    explicit Logger(const std::string& file, std::size_t generationBytes = kGenerationBytes);
     ~Logger();
 
     Logger(const Logger&) = delete;
@@ -48,6 +49,10 @@ public:
     void flush();
 
     static constexpr std::chrono::milliseconds kFlushInterval{100};
+    // Generations kept besides the log being written, and the size at which a run starts a
+    // new one: at most six files of about this size.
+    static constexpr int kGenerations = 5;
+    static constexpr std::size_t kGenerationBytes = std::size_t{100} * 1024 * 1024;
     // How many processes may write logs of one name at once: the name itself and "-2" up to this.
     static constexpr int kNames = 16;
 
@@ -83,12 +88,17 @@ private:
     enum class Opening { Opened, Busy, Failed };
     Opening openFile(const std::string& file);
     void openProgramFile();
+    // Moves the earlier generations up and opens a new, empty log at name; -1 when it cannot.
+    int newGeneration(const std::string& name);
 
     struct Flusher;
     void append(std::string_view sourceFile, int line, std::string_view message);
     void writeBuffer();
 
     const bool program_ = false;
+    const std::size_t generationBytes_ = kGenerationBytes;
+    // Bytes in the generation being written.
+    std::size_t written_ = 0;
     std::string path_;
     int fd_ = -1;
     int lockFd_ = -1;

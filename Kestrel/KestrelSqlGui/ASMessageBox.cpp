@@ -2,9 +2,11 @@
 
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/messageboxlayout.h"
+#include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 
 namespace tavelon::kestrel {
@@ -34,10 +36,25 @@ int TASMessageBox::Execute() {
         label = dc.GetMultiLineTextExtent(form.Label->GetLabelText());
     }
     const std::vector<wxButton*> shown = form.visibleButtons();
+    // Never larger than the screen: a longer or wider text scrolls in an area of its own.
+    const int display = wxDisplay::GetFromWindow(&form);
+    const wxSize screen =
+        wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea().GetSize();
+    const platform::BoxTextRoom room = platform::boxTextRoom(
+        {label.x, label.y}, {100, kMessageButtonPanelHeight + 30}, {screen.x, screen.y});
     const TMessageBoxLayout layout =
-        messageBoxLayout({label.x, label.y}, static_cast<int>(shown.size()));
+        messageBoxLayout({room.room.width, room.room.height}, static_cast<int>(shown.size()));
     form.SetClientSize(layout.client.width, layout.client.height);
-    form.Label->SetSize(layout.labelLeft, layout.labelTop, label.x, label.y);
+    if (room.scrolls) {
+        form.Label->Hide();
+        form.Details->SetFont(font_);
+        form.Details->ChangeValue(form.Label->GetLabelText());
+        form.Details->SetInsertionPoint(0);
+        form.Details->SetSize(layout.labelLeft, layout.labelTop, room.room.width, room.room.height);
+        form.Details->Show();
+    } else {
+        form.Label->SetSize(layout.labelLeft, layout.labelTop, label.x, label.y);
+    }
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i]->Move(layout.buttonLefts[i], kMessageButtonTop);
     form.CentreOnScreen();

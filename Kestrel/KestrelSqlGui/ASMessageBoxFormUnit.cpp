@@ -14,6 +14,9 @@ TASMessageBoxForm::TASMessageBoxForm(wxWindow* parent)
     formAligned_.setAlign(Panel1, alClient);
     Label = new wxStaticText(Panel1, wxID_ANY, "Label", wxPoint(16, 8), wxDefaultSize,
                              wxALIGN_CENTRE_HORIZONTAL);
+    Details = new wxTextCtrl(Panel1, wxID_ANY, wxString(), wxPoint(16, 8), wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_READONLY);
+    Details->Hide();
     ButtonPanel = new wxPanel(Panel1, wxID_ANY, wxDefaultPosition,
                               wxSize(-1, kMessageButtonPanelHeight), wxBORDER_NONE);
     panelAligned_.setAlign(ButtonPanel, alBottom);

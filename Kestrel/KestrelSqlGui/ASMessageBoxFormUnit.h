@@ -1,8 +1,9 @@
 #pragma once
 
 // The message box's window: borderless, on top of all windows, a label over a row of up to
-// three buttons ("&OK", "&Tak", "&Nie"). Enter presses the focused button, else OK or Yes;
-// Escape presses No. A button ends the box with its modal result.
+// three buttons ("&OK", "&Tak", "&Nie"); a text too large for the screen in a scrolled area. Enter
+// presses the focused button, else OK or Yes; Escape presses No. A button ends the box with its
+// modal result.
 
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
 
@@ -10,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace tavelon::kestrel {
 
@@ -19,6 +21,8 @@ public:
 
     wxPanel* Panel1;
     wxStaticText* Label;
+    // In place of the label for a text too large for the screen: read-only, wraps, scrolls.
+    wxTextCtrl* Details;
     wxPanel* ButtonPanel;
     wxButton* OKButton;
     wxButton* YesButton;

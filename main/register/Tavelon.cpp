@@ -23,6 +23,7 @@
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
+#include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 
@@ -320,6 +321,7 @@ int runProgram(const StartupOptions& options) {
     const platform::ScopedMainThread posted(mainThread);
     const ProgramLog log;
     const platform::ModalFocusReturn focusReturn;
+    const platform::ModalToolTips modalTips;
     const platform::ModalCloseGuard closeGuard;
     return runTavelon(options);
 }

@@ -1,5 +1,6 @@
 #include "platform/odbc/odbc_error.h"
 
+#include "platform/logged_statement.h"
 #include "platform/odbc/handles.h"
 
 #include <algorithm>
@@ -18,12 +19,23 @@ std::string joinedMessages(const std::vector<Diagnostic>& records) {
     return messages;
 }
 
+// The records as they may be shown and logged: a detail that may echo a password left out.
+std::vector<Diagnostic> shownRecords(std::vector<Diagnostic> records) {
+    const std::string whole = joinedMessages(records);
+    for (Diagnostic& record : records)
+        record.message = platform::serverMessageForShow(record.message, whole);
+    return records;
+}
+
 } // namespace
 
 Error::Error(std::string sqlstate, int nativeCode, std::string driverMessage)
     : Error(std::vector<Diagnostic>{{std::move(sqlstate), nativeCode, std::move(driverMessage)}}) {}
 
 Error::Error(std::vector<Diagnostic> records)
+    : Error(shownRecords(std::move(records)), 0) {}
+
+Error::Error(std::vector<Diagnostic> records, int)
     : std::runtime_error("[" + (records.empty() ? std::string("HY000") : records[0].sqlstate) +
                          "] " + joinedMessages(records))
     , sqlstate_(records.empty() ? "HY000" : records[0].sqlstate)

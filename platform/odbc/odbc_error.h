@@ -15,7 +15,9 @@ struct Diagnostic {
 };
 
 // A failed ODBC call: the first diagnostic record's SQLSTATE and native code, and the
-// driver's messages of every record.
+// driver's messages of every record. A server's detail that may echo a row of a table with a
+// password column is left out of them (serverMessageForShow): everything that shows or logs a
+// failure reads it from here.
 class Error : public std::runtime_error {
 public:
     Error(std::string sqlstate, int nativeCode, std::string driverMessage);
@@ -32,6 +34,9 @@ public:
     bool connectionEnded() const;
 
 private:
+    // Records already fit to show.
+    Error(std::vector<Diagnostic> records, int);
+
     std::string sqlstate_;
     int native_;
     std::string message_;

@@ -1,5 +1,6 @@
 #include "platform/wx/prompter_log.h"
 
+#include "platform/listed_items.h"
 #include "platform/prompter.h"
 
 #include <utility>
@@ -14,8 +15,12 @@ void PrompterLog::Flush() {
     if (messages_.empty())
         return;
     wxString text;
-    for (const wxString& message : messages_)
-        text += (text.empty() ? "" : "\n") + message;
+    const std::size_t listed = listedItems(messages_.size());
+    for (std::size_t i = 0; i < listed; ++i)
+        text += (text.empty() ? "" : "\n") + messages_[i];
+    if (listed < messages_.size())
+        text += "\n" + wxString::Format(wxString::FromUTF8("… i %zu dalszych komunikatów."),
+                                        messages_.size() - listed);
     const MessageKind kind = worst_ <= wxLOG_Error     ? MessageKind::Error
                              : worst_ == wxLOG_Warning ? MessageKind::Warning
                                                        : MessageKind::Information;

@@ -2,8 +2,9 @@
 
 // The toolkit's log shown to the user: the errors, warnings and messages logged since the last
 // flush, shown through the prompter in one box when the log is flushed (the toolkit flushes its
-// active log whenever it is idle, so a box follows its error at once). Debug and trace records
-// are not the user's and are dropped here.
+// active log whenever it is idle, so a box follows its error at once). A flood of errors shows
+// its first ones and their count (listedItems); the debug log has them all. Debug and trace
+// records are not the user's and are dropped here.
 
 #include <wx/log.h>
 

@@ -1,14 +1,22 @@
 #include "wx_prompter.h"
 
+#include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
 
 #include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
 #include <wx/generic/msgdlgg.h>
 #include <wx/log.h>
 #include <wx/window.h>
+
+#include <memory>
 
 namespace tavelon::platform {
 
@@ -73,6 +81,73 @@ Layout layoutFor(unsigned buttons) {
     return l;
 }
 
+// What the box puts around its text: the icon and margins beside it, the buttons below.
+constexpr Extent kBoxFrame{150, 120};
+
+// A box for a text too large for the screen: the headline above (none when the headline
+// itself is too wide), the rest in a read-only area of the given room that wraps its lines and
+// scrolls. Its message is still the whole text, for whatever reads the box.
+class ScrolledTextBox : public wxGenericMessageDialog {
+public:
+    ScrolledTextBox(wxWindow* parent, const wxString& headline, const wxString& details,
+                    const wxString& whole, const wxString& caption, long style, const wxSize& room)
+        : wxGenericMessageDialog(parent, headline, caption, style)
+        , details_(details)
+        , whole_(whole)
+        , room_(room) {}
+
+protected:
+    void AddMessageDialogDetails(wxSizer* sizer) override {
+        auto* area = new wxTextCtrl(this, wxID_ANY, details_, wxDefaultPosition, room_,
+                                    wxTE_MULTILINE | wxTE_READONLY);
+        area->SetMinSize(room_);
+        // Opened at its first line.
+        area->SetInsertionPoint(0);
+        sizer->Add(area, wxSizerFlags(1).Expand().Border(wxALL));
+        // The headline's label is made by now.
+        SetMessage(whole_);
+    }
+
+private:
+    wxString details_;
+    wxString whole_;
+    wxSize room_;
+};
+
+Extent extentOf(const wxSize& size) {
+    return {size.x, size.y};
+}
+
+// The room the box's text takes on the owner's screen, in the box's font.
+BoxTextRoom textRoom(wxWindow* owner, const wxString& text) {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int display = owner ? wxDisplay::GetFromWindow(owner) : wxNOT_FOUND;
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    return boxTextRoom(extentOf(dc.GetMultiLineTextExtent(text)), kBoxFrame,
+                       extentOf(area.GetSize()));
+}
+
+// The box for the text: the toolkit's own while it fits the screen, else one that scrolls.
+std::unique_ptr<wxGenericMessageDialog> boxFor(wxWindow* owner, const std::string& text,
+                                               const std::string& caption, long style) {
+    const wxString whole = wxString::FromUTF8(text);
+    const BoxTextRoom room = textRoom(owner, whole);
+    if (!room.scrolls)
+        return std::make_unique<wxGenericMessageDialog>(owner, whole, wxString::FromUTF8(caption),
+                                                        style);
+    HeadlineAndDetails parts = headlineAndDetails(text);
+    wxString headline = wxString::FromUTF8(parts.headline);
+    wxString details = wxString::FromUTF8(parts.details);
+    if (textRoom(owner, headline).scrolls) {
+        headline.clear();
+        details = whole;
+    }
+    return std::make_unique<ScrolledTextBox>(owner, headline, details, whole,
+                                             wxString::FromUTF8(caption), style,
+                                             wxSize(room.room.width, room.room.height));
+}
+
 Answer run(MessageKind kind, const std::string& caption, const std::string& text, unsigned buttons,
            Answer defaultAnswer) {
     Layout l = layoutFor(buttons);
@@ -81,8 +156,9 @@ Answer run(MessageKind kind, const std::string& caption, const std::string& text
         style |= wxNO_DEFAULT;
     else if (defaultAnswer == l.onCancel && (style & wxCANCEL))
         style |= wxCANCEL_DEFAULT;
-    wxGenericMessageDialog box(dialogOwnerWindow(), wxString::FromUTF8(text),
-                               wxString::FromUTF8(caption), style);
+    const std::unique_ptr<wxGenericMessageDialog> owned =
+        boxFor(dialogOwnerWindow(), text, caption, style);
+    wxGenericMessageDialog& box = *owned;
     if (style & wxYES_NO)
         box.SetYesNoCancelLabels(l.yes, l.no, l.cancel);
     else

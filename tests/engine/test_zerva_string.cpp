@@ -33,6 +33,16 @@ TEST_F(ZervaString, HelpersCountCharactersAndKnowPolishLetters) {
         {"substring('Łódź Kaliska', 2, 3)", "ódź"},
         {"substring('Łódź', 3)", "dź"},
         {"substring('Łódź', 9)", ""},
+        // Positions and counts at the ends of the integers: compared, never added.
+        {"substring('Łódź', 2, 9223372036854775807)", "ódź"},
+        {"substring('Łódź', 4, 9223372036854775807)", "ź"},
+        {"substring('Łódź', 9223372036854775807, 9223372036854775807)", ""},
+        {"substring('Łódź', -9223372036854775808, 2)", "Łó"},
+        {"substring('Łódź', 2, -9223372036854775808)", "ódź"},
+        {"substring('Łódź', 2, 0)", ""},
+        {"substring('Łódź', 3, 2)", "dź"},
+        {"substring('Łódź', 3, 3)", "dź"},
+        {"substring('', 1, 9223372036854775807)", ""},
         // Bytes that are no character (an overlong "/", a surrogate) stand for themselves.
         {"upper('\xC0\xAF')", "\xC0\xAF"},
         {"length('\xC0\xAF')", "2"},

@@ -20,3 +20,47 @@ TEST(WindowSize, DefaultIsTheLeastContentGrowsItTheWorkAreaBoundsIt) {
     for (const Case& c : cases)
         EXPECT_EQ(sizeForContent(c.present, c.needed, c.area), c.size) << c.what;
 }
+
+TEST(WindowSize, BoxTextScrollsOnlyWhenTheBoxWouldPassItsShareOfTheScreen) {
+    using tavelon::platform::boxTextRoom;
+    struct Case {
+        const char* what;
+        Extent text, frame, area, room;
+        bool scrolls;
+    };
+    // At 1280×800 with a frame of 150×120 the text may take 810×413.
+    const Case cases[] = {
+        {"a short text keeps its extent", {300, 40}, {150, 120}, {1280, 800}, {300, 40}, false},
+        {"just fits", {810, 413}, {150, 120}, {1280, 800}, {810, 413}, false},
+        {"one long line: as wide as allowed, its own height",
+         {9000, 15},
+         {150, 120},
+         {1280, 800},
+         {810, 80},
+         true},
+        {"3,036 lines of 109,549 characters",
+         {5200, 45540},
+         {150, 120},
+         {1280, 800},
+         {810, 413},
+         true},
+        {"many short lines: their width and a scroll bar",
+         {400, 3000},
+         {150, 120},
+         {1280, 800},
+         {424, 413},
+         true},
+        {"a tiny screen still gives a few lines",
+         {2000, 2000},
+         {150, 120},
+         {320, 240},
+         {240, 80},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto room = boxTextRoom(c.text, c.frame, c.area);
+        EXPECT_EQ(room.room, c.room);
+        EXPECT_EQ(room.scrolls, c.scrolls);
+    }
+}

@@ -5,7 +5,10 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
@@ -114,6 +117,64 @@ TEST(WxPrompter, ABoxBelongsToTheModalDialogThatRuns) {
         tavelon::test::pumpEvents();
     }
     wxTheApp->SetTopWindow(nullptr);
+}
+
+// A text too large for the screen scrolls in an area of the box, which stays within the screen;
+// the headline stands above it when it fits. A text that fits keeps the plain box.
+TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
+    std::string manyLines;
+    for (int i = 1; i <= 3036; ++i)
+        manyLines += (i > 1 ? "\n" : "") + std::string("Nie znaleziono przedmiotu nr ") +
+                     std::to_string(i) + " (usunięty przez innego użytkownika).";
+    const std::string detail = "DETAIL: " + std::string(6000, 'x') + " koniec";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string label;   // what the box's labels show first
+        std::string details; // empty: no scrolled area
+    };
+    const Case cases[] = {
+        {"fits", "Dane zaimportowano.\n\nWierszy: 12", "Dane zaimportowano.", ""},
+        {"3,036 lines", manyLines,
+         "Nie znaleziono przedmiotu nr 1 (usunięty przez innego użytkownika).",
+         manyLines.substr(manyLines.find('\n') + 1)},
+        {"a headline and one very long detail", "Brak połączenia z bazą danych.\n\n" + detail,
+         "Brak połączenia z bazą danych.", detail},
+        {"one very long line", detail, "", detail},
+    };
+    WxPrompter prompter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRect frame;
+        wxRect screen;
+        std::string message;
+        std::string labels;
+        std::vector<wxTextCtrl*> areas;
+        std::string details;
+        WhenShown<wxGenericMessageDialog> driver({[&](wxGenericMessageDialog& box) {
+            frame = box.GetScreenRect();
+            screen = wxDisplay(0u).GetClientArea();
+            message = box.GetMessage().utf8_string();
+            for (wxStaticText* label : tavelon::test::controlsOf<wxStaticText>(&box))
+                labels += label->GetLabel().utf8_string();
+            areas = tavelon::test::controlsOf<wxTextCtrl>(&box);
+            if (!areas.empty())
+                details = areas.front()->GetValue().utf8_string();
+            clickButton(controlWithId<wxButton>(&box, wxID_OK));
+        }});
+        prompter.message(MessageKind::Error, "Tavelon", c.text);
+        EXPECT_TRUE(screen.Contains(frame))
+            << "box " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+        // What reads the box gets the whole text; the user reads the headline above the area.
+        EXPECT_EQ(message, c.text);
+        EXPECT_EQ(labels.substr(0, c.label.size()), c.label);
+        if (c.label.empty()) {
+            EXPECT_EQ(labels, "");
+        }
+        EXPECT_EQ(labels.find("nr 2 "), std::string::npos);
+        EXPECT_EQ(areas.size(), c.details.empty() ? 0u : 1u);
+        EXPECT_EQ(details, c.details);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/main_thread.h"
+#include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/prompter_log.h"
 #include "platform/wx/toolkit_assertions.h"
@@ -44,6 +45,7 @@ struct LibraryState {
     bool toolkitStarted = false;
     bool started = false;
     std::unique_ptr<wxLocale> locale;
+    std::unique_ptr<platform::ModalToolTips> modalTips;
     std::unique_ptr<Database> database;
     std::unique_ptr<platform::WxPrompter> prompter;
     std::unique_ptr<platform::ScopedPrompter> prompterInstalled;
@@ -83,6 +85,8 @@ bool startToolkit(LibraryState& s) {
     // its log target and deletes it when it stops.
     delete wxLog::SetActiveTarget(new platform::PrompterLog(libraryCaption));
     s.locale = std::make_unique<wxLocale>();
+    // A host with its own toolkit puts away the tips under its modal windows itself.
+    s.modalTips = std::make_unique<platform::ModalToolTips>();
     // Polish texts; numbers keep the C form, as SQL texts and stored values are written with ".".
     platform::initPolishLocale(*s.locale);
     return true;
@@ -183,6 +187,7 @@ void stopLibrary() {
     s.prompterInstalled.reset();
     s.prompter.reset();
     if (s.toolkitStarted) {
+        s.modalTips.reset();
         s.locale.reset();
         wxUninitialize();
         s.toolkitStarted = false;

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/exchange_file.h"
 
+#include "platform/listed_items.h"
 #include "platform/utf8_text.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/wx_utf8.h"
@@ -16,9 +17,6 @@ const platform::CodePageTable& exchangePage() {
     static const platform::CodePageTable page(exchangeCodePage);
     return page;
 }
-
-// Beyond this many bad lines only their count is reported.
-constexpr std::size_t reportedBadLines = 20;
 
 // Why a value that comes back from the collector cannot travel in the file; empty when it can.
 wxString whyNotCarried(const std::string& utf8, bool commaRefused) {
@@ -327,12 +325,13 @@ ResultLines readResultLines(std::string_view bytes, ResultLayout layout) {
 }
 
 void reportBadResultLines(const std::vector<BadResultLine>& bad, const wxString& path) {
-    for (std::size_t i = 0; i < bad.size() && i < reportedBadLines; ++i)
+    const std::size_t listed = platform::listedItems(bad.size());
+    for (std::size_t i = 0; i < listed; ++i)
         wxLogError(fromUtf8("Błędny wiersz %d pliku \"%s\": %s."), bad[i].number, path,
                    bad[i].reason);
-    if (bad.size() > reportedBadLines)
+    if (listed < bad.size())
         wxLogError(fromUtf8("Pominięto opis %zu dalszych błędnych wierszy pliku \"%s\"."),
-                   bad.size() - reportedBadLines, path);
+                   bad.size() - listed, path);
 }
 
 } // namespace tavelon::ui

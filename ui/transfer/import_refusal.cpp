@@ -1,6 +1,7 @@
 #include "ui/transfer/import_refusal.h"
 
 #include "platform/control_characters.h"
+#include "platform/logged_statement.h"
 #include "platform/utf8_text.h"
 #include "ui/core/wx_utf8.h"
 
@@ -69,6 +70,13 @@ wxString quoted(const std::optional<std::string>& value) {
     return "\"" + shown + "\"";
 }
 
+// The value as a sentence about its column quotes it: a password column's never shown.
+wxString quotedFor(const RefusalColumn& column, const std::optional<std::string>& value) {
+    if (value && !value->empty() && platform::isPasswordColumn(toUtf8(column.name)))
+        return "\"***\"";
+    return quoted(value);
+}
+
 wxString joined(const std::vector<wxString>& parts) {
     wxString out;
     for (const wxString& part : parts)
@@ -134,7 +142,7 @@ wxString brokenKey(int row, const std::vector<RefusalColumn>& columns, const Ref
         if (c >= columns.size() || c >= values.size())
             continue;
         names.push_back("\"" + columns[c].name + "\"");
-        shown.push_back(quoted(values[c]));
+        shown.push_back(quotedFor(columns[c], values[c]));
     }
     if (names.empty())
         return unique ? wxString::Format(_("Row %i: the row repeats a key that is already in the "
@@ -170,7 +178,7 @@ wxString badValue(int row, const std::vector<RefusalColumn>& columns, const Refu
             continue;
         const RefusalColumn& column = columns[c];
         if (state != "22003")
-            return notOfTypeSentence(row, column, quoted(values[c]));
+            return notOfTypeSentence(row, column, quotedFor(column, values[c]));
         if (column.serverType.empty())
             return wxString::Format(_("Row %i, column \"%s\": the number %s is out of the "
                                       "column's range."),
@@ -210,7 +218,7 @@ wxString refusalSentence(long row, const std::vector<RefusalColumn>& columns,
 }
 
 wxString unreadableValueSentence(long row, const RefusalColumn& column, const std::string& text) {
-    return visible(notOfTypeSentence(static_cast<int>(row), column, quoted(text)));
+    return visible(notOfTypeSentence(static_cast<int>(row), column, quotedFor(column, text)));
 }
 
 wxString withDetails(const wxString& sentence, const wxString& serverText) {

@@ -147,7 +147,7 @@ TEST_F(ChildProcess, CheckThatHoldsGoesOn) {
 
 // Every start writes a new log and keeps the last one, a crash's for instance, as one
 // generation: what support needs survives the restart, and no more piles up.
-TEST_F(ChildProcess, EveryStartKeepsThePreviousLogAsOneGeneration) {
+TEST_F(ChildProcess, EveryStartKeepsThePreviousLogsAsGenerations) {
     const auto messages = [](const fs::path& file) {
         std::vector<std::string> out;
         for (const std::string& line : splitLines(readFile(file)))
@@ -172,7 +172,11 @@ TEST_F(ChildProcess, EveryStartKeepsThePreviousLogAsOneGeneration) {
     EXPECT_EQ(kept[0], "Sprawdzanie");
     EXPECT_EQ(kept[2], "--- Terminating application.");
     EXPECT_FALSE(fs::exists(logFile().string() + ".1.1"));
-    EXPECT_FALSE(fs::exists(logFile().string() + ".2"));
+    // The run before it one generation further.
+    const auto older = messages(logFile().string() + ".2");
+    ASSERT_EQ(older.size(), 2u);
+    EXPECT_EQ(older[0], "pierwsze uruchomienie");
+    EXPECT_FALSE(fs::exists(logFile().string() + ".3"));
 
     // Private: the folder only its owner enters, the logs only the owner reads.
     EXPECT_EQ(fs::status(state_ / "tavelon").permissions() & fs::perms::all, fs::perms::owner_all);

@@ -95,7 +95,7 @@ TEST_F(LogFile, StartsNewKeepsThePreviousOneAndHasEveryLineOnDiskAtOnce) {
     EXPECT_EQ(readFile(file_), "");
     EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    // One generation: the last run's log, a crash's say, and nothing older.
+    // The last run's log, a crash's say, is the first generation.
     const auto kept = splitLines(readFile(folder_ / "tavelon.log.1"));
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(messageOf(kept[0]), "poprzednie uruchomienie");
@@ -286,6 +286,85 @@ TEST_F(LogFile, AProcessKilledOutrightLeavesEveryItemLineBeforeItsLastFlush) {
     for (int i = 0; i < kLines; i += 997)
         EXPECT_EQ(messageOf(lines[static_cast<std::size_t>(i)]), "pozycja " + std::to_string(i));
     EXPECT_EQ(messageOf(lines.back()), "pozycja " + std::to_string(kLines - 1));
+}
+
+// A session that hung and was killed keeps its log through the restarts that follow it: five
+// runs' logs are kept, the oldest beyond them replaced.
+TEST_F(LogFile, AHungSessionsLogSurvivesTheRestartsAfterIt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Logger log(file_.string());
+        log.writeLine(__FILE__, 1, "sesja, która zawisła");
+        for (;;)
+            ::pause();
+    }
+    // The hung copy is ended from outside once its line is on disk.
+    for (int i = 0; i < 2000 && readFile(file_).find("zawisła") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    struct Case {
+        int restarts;
+        std::string hungIn; // empty: no longer kept
+    };
+    const Case cases[] = {
+        {1, "tavelon.log.1"}, {2, "tavelon.log.2"}, {5, "tavelon.log.5"}, {6, ""}};
+    int restarts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.restarts);
+        for (; restarts < c.restarts; ++restarts) {
+            Logger run(file_.string());
+            ASSERT_TRUE(run.isOpen());
+            run.writeLine(__FILE__, 2, "uruchomienie " + std::to_string(restarts + 1));
+        }
+        for (int n = 1; n <= 6; ++n) {
+            const fs::path generation = folder_ / ("tavelon.log." + std::to_string(n));
+            const bool hung = generation.filename() == c.hungIn;
+            EXPECT_EQ(readFile(generation).find("zawisła") != std::string::npos, hung)
+                << generation;
+        }
+        EXPECT_FALSE(fs::exists(folder_ / "tavelon.log.6"));
+    }
+    EXPECT_EQ(messageOf(splitLines(readFile(file_)).at(0)), "uruchomienie 6");
+}
+
+// Within one run the log starts a new generation past its size, so that it never fills the
+// disk; every line is in one of the generations, whole and in order.
+TEST_F(LogFile, ARunPastTheSizeGoesOnInANewGeneration) {
+    constexpr std::size_t kSize = 4096;
+    constexpr int kLines = 250;
+    {
+        Logger log(file_.string(), kSize);
+        for (int i = 0; i < kLines; ++i) {
+            if (i % 3 == 0)
+                log.writeLine(__FILE__, 3, "krok " + std::to_string(i));
+            else
+                log.writeItemLine(__FILE__, 4, "krok " + std::to_string(i));
+        }
+    }
+    std::vector<std::string> all;
+    for (int n = Logger::kGenerations; n >= 0; --n) {
+        const fs::path generation = n == 0 ? file_ : folder_ / ("tavelon.log." + std::to_string(n));
+        if (!fs::exists(generation))
+            continue;
+        const std::string text = readFile(generation);
+        EXPECT_LE(text.size(), kSize + 200) << generation;
+        const auto lines = splitLines(text);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (k == 0 && n < Logger::kGenerations &&
+                fs::exists(folder_ / ("tavelon.log." + std::to_string(n + 1)))) {
+                EXPECT_EQ(messageOf(lines[k]), "The log goes on from tavelon.log.1") << generation;
+                continue;
+            }
+            all.push_back(messageOf(lines[k]));
+        }
+    }
+    EXPECT_TRUE(fs::exists(folder_ / "tavelon.log.2"));
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(all[static_cast<std::size_t>(i)], "krok " + std::to_string(i));
 }
 
 // The program's own log, in this process's private runtime folder.

@@ -11,6 +11,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,46 @@ TEST(DebugLogTargetShown, TheUsersRecordsReachThePromptersBoxAtTheNextFlush) {
     ASSERT_EQ(prompter.calls().size(), 2u);
     EXPECT_EQ(prompter.calls()[1].kind, tavelon::platform::MessageKind::Error);
     EXPECT_EQ(prompter.calls()[1].text, "Pierwsze.\nDrugie.");
+}
+
+// A flood of errors until the next idle moment: the box lists the first 20 and counts the rest,
+// while the debug log keeps every one in full. A list only one longer than that is shown whole.
+TEST(DebugLogTargetShown, AFloodOfErrorsShowsTheFirstTwentyAndTheRestsCount) {
+    struct Case {
+        int errors;
+        int listed;
+        std::string last; // the box's last line
+    };
+    const Case cases[] = {
+        {20, 20, "Nie znaleziono przedmiotu nr 20."},
+        {21, 21, "Nie znaleziono przedmiotu nr 21."},
+        {22, 20, "… i 2 dalszych komunikatów."},
+        {3036, 20, "… i 3016 dalszych komunikatów."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errors);
+        tavelon::platform::RecordingPrompter prompter;
+        tavelon::platform::ScopedPrompter installed(prompter);
+        tavelon::platform::PrompterLog shown("Tavelon");
+        wxLog* const outer = wxLog::SetActiveTarget(&shown);
+        LogMark log;
+        {
+            DebugLogTarget target;
+            for (int i = 1; i <= c.errors; ++i)
+                wxLogError("Nie znaleziono przedmiotu nr %d.", i);
+            wxLog::FlushActive();
+        }
+        wxLog::SetActiveTarget(outer);
+        ASSERT_EQ(prompter.calls().size(), 1u);
+        const std::string text = prompter.calls()[0].text;
+        const std::size_t lines =
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        EXPECT_EQ(lines, static_cast<std::size_t>(c.listed) + (c.listed < c.errors ? 1 : 0));
+        EXPECT_TRUE(text.starts_with("Nie znaleziono przedmiotu nr 1.\n")) << text;
+        EXPECT_TRUE(text.ends_with("\n" + c.last)) << text;
+        EXPECT_TRUE(
+            log.saw("Error: Nie znaleziono przedmiotu nr " + std::to_string(c.errors) + "."));
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/display.h>
+
 #include <string>
 
 using namespace tavelon::kestrel;
@@ -162,6 +164,55 @@ TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTextAndButtons) {
     const Seen big = look(box);
     EXPECT_GT(big.label.height, two.label.height);
     EXPECT_GT(big.client.x, two.client.x);
+}
+
+// A text too large for the screen scrolls inside a box that stays within it: every line is
+// there to read, none is cut or pushed off the screen.
+TEST(MessageBoxWindow, ATextLargerThanTheScreenScrollsInsideIt) {
+    std::string manyLines;
+    for (int i = 1; i <= 3036; ++i)
+        manyLines += (i > 1 ? "\n" : "") + std::string("Nie znaleziono przedmiotu nr ") +
+                     std::to_string(i) + " (usunięty przez innego użytkownika).";
+    const std::string wide = "Brak połączenia z bazą danych.\n\n" + std::string("DETAIL: ") +
+                             std::string(6000, 'x') + " koniec";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string first;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"3,036 lines", manyLines, "Nie znaleziono przedmiotu nr 1 ",
+         "nr 3036 (usunięty przez innego użytkownika)."},
+        {"a headline and one very long detail", wide, "Brak połączenia z bazą danych.", "x koniec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRect frame;
+        wxRect screen;
+        bool labelShown = true;
+        bool detailsShown = false;
+        wxString details;
+        Driver driver({[&](TASMessageBoxForm& form) {
+            frame = form.GetScreenRect();
+            screen = wxDisplay(0u).GetClientArea();
+            labelShown = form.Label->IsShown();
+            detailsShown = form.Details->IsShown();
+            details = form.Details->GetValue();
+            clickButton(form.OKButton);
+        }});
+        TASMessageBox box;
+        box.Message = c.text;
+        box.Buttons = {mbOK};
+        EXPECT_EQ(box.Execute(), mrOk);
+        EXPECT_FALSE(driver.leftOpen);
+        EXPECT_TRUE(screen.Contains(frame))
+            << "box " << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+        EXPECT_FALSE(labelShown);
+        EXPECT_TRUE(detailsShown);
+        EXPECT_TRUE(details.StartsWith(wxString::FromUTF8(c.first)));
+        EXPECT_TRUE(details.EndsWith(wxString::FromUTF8(c.last)));
+    }
 }
 
 } // namespace

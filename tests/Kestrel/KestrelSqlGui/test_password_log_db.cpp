@@ -39,6 +39,7 @@ namespace {
 const char* const kCommitteeAdded = "KomisjaDodana-7341";
 const char* const kCommitteeChanged = "KomisjaZmiana-5519";
 const char* const kCommitteeRefused = "KomisjaOdmowa-6025";
+const char* const kCommitteeNull = "KomisjaBezNazwy-4471";
 const char* const kUserAdded = "UzytkownikNowy-2207";
 const char* const kUserChanged = "UzytkownikZmiana-8830";
 const char* const kUserWrong = "UzytkownikZle-4410";
@@ -165,9 +166,14 @@ TEST_F(PasswordsInTheLog, NoPasswordOfAnyKindReachesTheDebugLog) {
     // The statements themselves are still there for support, without the passwords' values.
     const std::string log = tavelon::test::readProgramLog();
     EXPECT_NE(log.find("INSERT INTO \"Komisje\"(\"Nazwa Spisu\",\"Nazwa\",\"Haslo\",\"Czlonkowie\""
-                       ") VALUES ('Spis hasel','A','***','Jan, Ewa')"),
+                       ") VALUES ('***','***','***','***')"),
               std::string::npos);
-    EXPECT_NE(log.find("\"Haslo\"='***',\"Czlonkowie\"='Jan, Ewa, Ola'"), std::string::npos);
+    EXPECT_NE(log.find("\"Haslo\"='***',\"Czlonkowie\"='***'"), std::string::npos);
+    // A row the server refuses, written by position: neither the statement nor the server's
+    // "Query failed" words hold its password.
+    EXPECT_FALSE(database_->execQuery("INSERT INTO \"Komisje\" VALUES ('Spis hasel', NULL, '" +
+                                      std::string(kCommitteeNull) + "', 'Jan')"));
+    EXPECT_NE(tavelon::test::readProgramLog().find("Query failed: "), std::string::npos);
 
     // The dialog library: a user added and given a new password, logins, an old plain password
     // upgraded at its login.
@@ -227,9 +233,10 @@ TEST_F(PasswordsInTheLog, NoPasswordOfAnyKindReachesTheDebugLog) {
 
     const std::string whole = tavelon::test::readProgramLog();
     ASSERT_NE(whole.find("password authentication failed"), std::string::npos) << whole;
-    std::vector<std::string> secrets = {
-        kCommitteeAdded, kCommitteeChanged, kCommitteeRefused, kUserAdded,     kUserChanged,
-        kUserWrong,      kUserPlain,        kProgramLogin,     kSourceLibrary, kSourceProgram};
+    std::vector<std::string> secrets = {kCommitteeAdded, kCommitteeChanged, kCommitteeRefused,
+                                        kCommitteeNull,  kUserAdded,        kUserChanged,
+                                        kUserWrong,      kUserPlain,        kProgramLogin,
+                                        kSourceLibrary,  kSourceProgram};
     // Nor the stored hashes, which stand for the passwords.
     for (const auto& row :
          rows("SELECT \"Password\" FROM \"USERS\" WHERE \"Login\" LIKE '%.haslo'")) {

@@ -166,6 +166,34 @@ TEST(ImportRefusal, EachKindOfRefusalNamesRowColumnAndWhatIsWrong) {
     }
 }
 
+// A sentence that quotes a value never quotes a password column's: a key that holds one, a
+// value not of its column's type, a value the import cannot read.
+TEST(ImportRefusal, APasswordColumnsValueIsNeverQuoted) {
+    tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    const std::vector<RefusalColumn> committees = {
+        column("Nazwa", ftString, "character varying(40)", 40, true),
+        column("Haslo", ftInteger, "integer"),
+    };
+    const RefusedRow row = {"K1", "TajneHaslo77"};
+    StubFacts key;
+    key.key = {{0, 1}, ""};
+    StubFacts cast;
+    cast.castStates = {{1, "22P02"}};
+    const std::string sentences[] = {
+        refusalSentence(3, committees, row, "23505", "ERROR", key).utf8_string(),
+        refusalSentence(3, committees, row, "22P02", "ERROR", cast).utf8_string(),
+        unreadableValueSentence(3, committees[1], "TajneHaslo77").utf8_string(),
+    };
+    for (const std::string& sentence : sentences) {
+        SCOPED_TRACE(sentence);
+        EXPECT_EQ(sentence.find("TajneHaslo77"), std::string::npos);
+        EXPECT_NE(sentence.find("\"***\""), std::string::npos);
+        EXPECT_NE(sentence.find("Wiersz 3"), std::string::npos);
+    }
+    EXPECT_NE(sentences[0].find("\"K1\""), std::string::npos);
+}
+
 TEST(ImportRefusal, OnlyTheServerIsAskedWhatOnlyItKnows) {
     StubFacts facts;
     facts.castStates = {{5, "22007"}};
