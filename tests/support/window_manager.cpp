@@ -68,7 +68,7 @@ std::vector<Window> windowsTitled(Display* display, const std::string& title) {
     return found;
 }
 
-// A client message to the root window, as the window manager's specification asks of pagers and
+// A client message to the root window, as the window managers' protocol asks of pagers and
 // other clients; the source 2 says a user asked.
 void sendToRoot(Display* display, Window window, const char* type, long l0, long l1 = 0,
                 long l2 = 0) {
