@@ -104,14 +104,25 @@ protected:
         // Opened at its first line.
         area->SetInsertionPoint(0);
         sizer->Add(area, wxSizerFlags(1).Expand().Border(wxALL));
-        // The headline's label is made by now.
+    }
+
+    // The generic box calls the modal hooks before it makes its controls, so they would read
+    // the headline alone: the box is made here from the headline, and the whole text is its
+    // message before the dialog's own ShowModal calls the hooks.
+    int ShowModal() override {
+        if (!made_) {
+            made_ = true;
+            DoCreateMsgdialog();
+        }
         SetMessage(whole_);
+        return wxDialog::ShowModal();
     }
 
 private:
     wxString details_;
     wxString whole_;
     wxSize room_;
+    bool made_ = false;
 };
 
 Extent extentOf(const wxSize& size) {
