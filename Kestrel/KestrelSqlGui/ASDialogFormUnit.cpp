@@ -22,8 +22,8 @@ TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title)
     : TASDialogForm(owner, title, kFormStyle) {}
 
 TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title, long style)
-    : wxDialog(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(400, 300),
-               style) {
+    : SizeKeepingDialog(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition,
+                        wxSize(400, 300), style) {
     buttonBar_ = new TASToolbar(this);
     buttonBar_->SetStyle(tsVert);
     buttonBar_->SetSize(kButtonBarWidth, buttonBar_->GetSize().y);
@@ -113,7 +113,7 @@ bool TASDialogForm::Show(bool show) {
         fitToContent();
         CentreOnScreen();
     }
-    return wxDialog::Show(show);
+    return SizeKeepingDialog::Show(show);
 }
 
 int TASDialogForm::ShowModal() {
@@ -121,8 +121,8 @@ int TASDialogForm::ShowModal() {
     fitToContent();
     CentreOnScreen();
     // Once shown, where the toolkit gives the controls their sizes.
-    CallAfter([this, given = GetSize()] { platform::growToContent(*this, given); });
-    return wxDialog::ShowModal();
+    CallAfter([this] { platform::growToContent(*this); });
+    return SizeKeepingDialog::ShowModal();
 }
 
 } // namespace tavelon::kestrel

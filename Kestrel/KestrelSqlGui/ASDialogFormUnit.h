@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/ASDialog.h"
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
 
-#include <wx/dialog.h>
+#include "platform/wx/size_keeping_dialog.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ namespace tavelon::kestrel {
 
 class TASToolbar;
 
-class TASDialogForm : public wxDialog, public IDialogForm {
+class TASDialogForm : public platform::SizeKeepingDialog, public IDialogForm {
 public:
     static constexpr int kButtonBarWidth = 100;
     static constexpr int kButtonHeight = 53;

@@ -139,7 +139,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     // also once the bar takes a second column.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        CallAfter([this] { holdBottomStrip(); });
+        CallAfter([this] { fitBottomStrip(); });
     });
 
     askPrintTitle = [this](const std::string& initial) -> std::optional<std::string> {
@@ -158,12 +158,7 @@ TDbEditorForm::~TDbEditorForm() {
     DestroyChildren();
 }
 
-void TDbEditorForm::holdBottomStrip() {
-    // Just after it is shown the toolkit may report a window of a bare frame (a client area
-    // lower than the strip) before the window manager's size comes in: its frame measured then
-    // would be wrong, and a least size set then would keep that height.
-    if (GetClientSize().y < bottomStrip_->GetMinSize().y)
-        return;
+void TDbEditorForm::fitBottomStrip() {
     const int bar =
         ButtonBar().IsShown() && ButtonBar().Style() == tsVert ? ButtonBar().GetSize().x : 0;
     const int needed = bar + client_->GetSizer()->CalcMin().x;

@@ -82,7 +82,7 @@ public:
 private:
     // Grows the form to hold its bar and its whole bottom strip, and keeps it from shrinking
     // below that.
-    void holdBottomStrip();
+    void fitBottomStrip();
     void runUpdater(const char* caption, int kind, const char* failure);
     // The header file's text; none, after telling the user, when it cannot be read.
     std::optional<std::string> reportHeader();

@@ -396,42 +396,6 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
-    // Shown before the window manager has told the toolkit the measures of its frame, the form
-    // is kept at its outer size when they come in, and so loses a title bar's height of rows;
-    // a busy window manager may also answer an older request last. For a while after it is
-    // shown the form asks again for the size it wants, whenever it is left smaller.
-    sizeHold_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { holdWantedSize(); });
-}
-
-void TPropertiesDialogForm::holdWantedSize() {
-    if (!IsShownOnScreen())
-        return;
-    if (--holdChecks_ < 0) {
-        sizeHold_.Stop();
-        return;
-    }
-    const wxSize frame = GetSize() - GetClientSize();
-    const wxRect screen = wxDisplay(this).GetClientArea();
-    const int width =
-        std::min(screen.width, std::max(kPropertyFormWidth, wantedClientWidth_ + frame.x));
-    // Every row, where the screen holds them (as the form grew to once shown), else the rows
-    // asked for.
-    const int strips = GetClientSize().y - panelArea_->GetClientSize().y;
-    const int allRows = panelArea_->GetVirtualSize().y + strips;
-    const int height =
-        std::min(screen.height,
-                 std::max(wantedHeight_, std::min(allRows, screen.height - frame.y)) + frame.y);
-    if (GetSize().x >= width && GetSize().y >= height)
-        return;
-    SetMinClientSize(wxSize(std::max(GetMinClientSize().x, wantedClientWidth_), wantedHeight_));
-    SetSize(std::max(GetSize().x, width), std::max(GetSize().y, height));
-    Realign();
-}
-
-void TPropertiesDialogForm::startHoldingSize() {
-    holdChecks_ = kSizeHoldChecks;
-    if (!sizeHold_.IsRunning())
-        sizeHold_.Start(kSizeHoldMilliseconds);
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
@@ -448,9 +412,6 @@ void TPropertiesDialogForm::showRows(int rows) {
     const int border = area.y - panelArea_->GetClientSize().y;
     const int strips = std::max(0, client.y - area.y);
     const int height = std::min(screen, strips + border + wanted);
-    // Never smaller: a late size from the window manager cannot fold the form to its title.
-    wantedHeight_ = height;
-    startHoldingSize();
     SetMinClientSize(wxSize(GetMinClientSize().x, height));
     SetClientSize(client.x, height);
     Realign();
@@ -495,9 +456,7 @@ void TPropertiesDialogForm::fitPanelsNow() {
     }
     const wxRect screen = wxDisplay(this).GetClientArea();
     const int needed = width + std::max(scrollBar, 0) + ButtonBar().GetSize().x;
-    wantedClientWidth_ = std::min(needed, screen.width);
-    startHoldingSize();
-    SetMinClientSize(wxSize(wantedClientWidth_, GetMinClientSize().y));
+    SetMinClientSize(wxSize(std::min(needed, screen.width), GetMinClientSize().y));
     Realign();
     panelArea_->Realign();
 }

@@ -11,7 +11,6 @@
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 
 #include <string>
 
@@ -197,22 +196,12 @@ public:
 private:
     void onCharHook(wxKeyEvent& event);
     void fitPanelsNow();
-    void startHoldingSize();
-    void holdWantedSize();
 
     IGridAligner* panelArea_;
     TASToolbarButton* okButton_;
     TASToolbarButton* cancelButton_;
     int rows_ = 0;
     int rowHeight_ = kPropertyRowHeight;
-    // The client height showRows asked for and the client width the panels need: for a while
-    // after the form is shown, it asks for them again whenever it is left smaller.
-    int wantedHeight_ = 0;
-    int wantedClientWidth_ = 0;
-    static constexpr int kSizeHoldChecks = 50;
-    static constexpr int kSizeHoldMilliseconds = 100;
-    int holdChecks_ = 0;
-    wxTimer sizeHold_;
 };
 
 } // namespace tavelon::kestrel

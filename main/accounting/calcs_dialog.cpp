@@ -123,8 +123,8 @@ wxDateTime wxDateOf(const kestrel::TDateTime& date) {
 CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
                          const assets::DialogLibraryFunctions& library,
                          assets::RegisterContext& context)
-    : wxDialog(owner, wxID_ANY, fromUtf8(kFormCaption), wxDefaultPosition, wxSize(450, 350),
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : SizeKeepingDialog(owner, wxID_ANY, fromUtf8(kFormCaption), wxDefaultPosition,
+                        wxSize(450, 350), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
     , database_(database)
     , library_(library)
     , context_(context) {
@@ -258,9 +258,9 @@ bool CalcsDialog::Show(bool show) {
         formShow();
         fitToContent();
         // Once shown, where the toolkit gives the controls their sizes.
-        CallAfter([this, given = GetSize()] { platform::growToContent(*this, given); });
+        CallAfter([this] { platform::growToContent(*this); });
     }
-    return wxDialog::Show(show);
+    return SizeKeepingDialog::Show(show);
 }
 
 void CalcsDialog::formShow() {

@@ -7,8 +7,7 @@
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
 #include "platform/wx/reentry_guard.h"
-
-#include <wx/dialog.h>
+#include "platform/wx/size_keeping_dialog.h"
 
 #include <cstdint>
 
@@ -25,7 +24,7 @@ class IBox;
 
 namespace tavelon::accounting {
 
-class CalcsDialog : public wxDialog {
+class CalcsDialog : public platform::SizeKeepingDialog {
 public:
     // Everything given must outlive the form.
     CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,

@@ -76,11 +76,8 @@ wxSize labelTextSize(const wxStaticText& label) {
     return {std::max(best.x, extent.x + kLabelMargin), std::max(best.y, extent.y)};
 }
 
-void growToContent(wxTopLevelWindow& window, wxSize least) {
+void growToContent(wxTopLevelWindow& window) {
     const wxRect screen = wxDisplay(&window).GetClientArea();
-    least = wxSize(std::min(least.x, screen.width), std::min(least.y, screen.height));
-    if (const wxSize size = window.GetSize(); size.x < least.x || size.y < least.y)
-        window.SetSize(size.x < least.x ? least.x : size.x, size.y < least.y ? least.y : size.y);
     // Each step lays the window out again: a control given more room may let another one grow.
     wxSize before(-1, -1);
     int stalls = 0;
@@ -100,8 +97,7 @@ void growToContent(wxTopLevelWindow& window, wxSize least) {
             break;
         const int factor = 1 << stalls;
         before = missing;
-        const wxSize size(std::max(window.GetSize().x, least.x),
-                          std::max(window.GetSize().y, least.y));
+        const wxSize size = window.GetSize();
         const wxSize grown(std::min(screen.width, size.x + factor * std::max(missing.x, 0)),
                            std::min(screen.height, size.y + factor * std::max(missing.y, 0)));
         if (grown == size)

@@ -24,9 +24,7 @@ std::vector<std::string> cutControls(wxWindow& window);
 wxSize labelTextSize(const wxStaticText& label);
 
 // Grows a window whose controls are laid out by its own rules until none is cut, at most to the
-// screen's work area, then centres it. A window that fits keeps its size. It grows from no less
-// than the size it was given before it was shown (least): just after showing, the toolkit may
-// still report a bare frame, and a size grown from that would shrink the window.
-void growToContent(wxTopLevelWindow& window, wxSize least = wxSize(0, 0));
+// screen's work area, then centres it. A window that fits keeps its size.
+void growToContent(wxTopLevelWindow& window);
 
 } // namespace tavelon::platform

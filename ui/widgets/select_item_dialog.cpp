@@ -8,7 +8,7 @@
 namespace tavelon::ui {
 
 SelectItemDialog::SelectItemDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300)) {
+    : SizeKeepingDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300)) {
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB);
     entry_ = new RestrictedTextCtrl(this, wxID_ANY);
@@ -22,14 +22,6 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     wxSize size = GetSize();
     size.IncTo(wxSize(300, 300));
     SetSize(size);
-    // A window manager may hand the window a passing size of a pixel or two as it maps and
-    // unmaps it: the controls keep their places rather than being squeezed into it.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        const wxSize least = GetSizer()->CalcMin();
-        const wxSize client = GetClientSize();
-        if (client.x >= least.x && client.y >= least.y)
-            event.Skip();
-    });
 }
 
 void SelectItemDialog::setItems(const wxArrayString& items) {
@@ -65,7 +57,7 @@ void SelectItemDialog::OnOK(wxCommandEvent&) {
 }
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(SelectItemDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(SelectItemDialog, platform::SizeKeepingDialog)
     EVT_LISTBOX(SelectItemDialog::listId, SelectItemDialog::onSelected)
     EVT_BUTTON(wxID_OK, SelectItemDialog::OnOK)
 wxEND_EVENT_TABLE()

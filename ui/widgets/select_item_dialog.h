@@ -3,10 +3,10 @@
 // Asks for one text: picked from a list or typed, within string restrictions. OK with an empty
 // or refused entry leaves the dialog open; the entry itself reports a refused text.
 
+#include "platform/wx/size_keeping_dialog.h"
 #include "ui/core/unit_def.h"
 
 #include <wx/arrstr.h>
-#include <wx/dialog.h>
 
 class wxListBox;
 
@@ -14,7 +14,7 @@ namespace tavelon::ui {
 
 class RestrictedTextCtrl;
 
-class SelectItemDialog : public wxDialog {
+class SelectItemDialog : public platform::SizeKeepingDialog {
 public:
     enum { listId = 1000 };
 

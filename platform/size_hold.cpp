@@ -1,0 +1,53 @@
+#include "platform/size_hold.h"
+
+namespace tavelon::platform {
+
+void SizeHold::hold(Clock::time_point now) {
+    holding_ = true;
+    asks_ = 0;
+    until_ = now + kLimit;
+}
+
+void SizeHold::shown(Extent client, Clock::time_point now) {
+    wanted_ = client;
+    shown_ = true;
+    hold(now);
+}
+
+void SizeHold::hidden() {
+    shown_ = false;
+    holding_ = false;
+}
+
+void SizeHold::asked(int width, int height, Clock::time_point now) {
+    const Extent before = wanted_;
+    if (width >= 0)
+        wanted_.width = width;
+    if (height >= 0)
+        wanted_.height = height;
+    // The same size asked again (the hold's own request among them) leaves the hold as it is.
+    if (shown_ && wanted_ != before)
+        hold(now);
+}
+
+SizeHold::Answer SizeHold::reported(Extent client, Clock::time_point now) {
+    const bool smaller = client.width < wanted_.width || client.height < wanted_.height;
+    if (!shown_)
+        return smaller ? Answer::Pass : Answer::LayOut;
+    if (!holding_ || !smaller)
+        return Answer::LayOut;
+    // A window manager that never gives the size (a screen too small for it, say) wins at last.
+    if (now >= until_ || asks_ >= kMostAsks) {
+        holding_ = false;
+        return Answer::LayOut;
+    }
+    ++asks_;
+    return Answer::AskAgain;
+}
+
+void SizeHold::confirmed(Extent client) {
+    if (shown_ && client == wanted_)
+        holding_ = false;
+}
+
+} // namespace tavelon::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+// Keeping the client size a window was asked for while the window manager takes it on. Just
+// after a window is shown the toolkit may report a bare frame, or the frame's measures come in
+// late and take a title bar's height off the client area, before the size asked for arrives.
+// Until the server reports that size (or a while has passed) a smaller size is not laid out and
+// the asked size is asked again. A hidden window is never laid out below its asked size either:
+// a window manager may hand it a passing size of a pixel or two as it maps and unmaps it.
+
+#include "platform/window_size.h"
+
+#include <chrono>
+
+namespace tavelon::platform {
+
+class SizeHold {
+public:
+    using Clock = std::chrono::steady_clock;
+    // How long a shown window waits at most for its size, and how often it asks again.
+    static constexpr std::chrono::seconds kLimit{5};
+    static constexpr int kMostAsks = 10;
+
+    enum class Answer {
+        LayOut,   // the size reported is the window's: lay it out
+        Pass,     // not laid out, and nothing asked
+        AskAgain, // not laid out: ask for wanted() again
+    };
+
+    // The window is shown at this client size, held from now.
+    void shown(Extent client, Clock::time_point now);
+    void hidden();
+    // The window's own code asks for a client size; a side given as negative stays as it was.
+    // A new size asked while shown is held afresh.
+    void asked(int width, int height, Clock::time_point now);
+    // The toolkit reports this client size.
+    Answer reported(Extent client, Clock::time_point now);
+    // The server reports that it holds this client size.
+    void confirmed(Extent client);
+
+    Extent wanted() const { return wanted_; }
+    bool holding() const { return holding_; }
+
+private:
+    void hold(Clock::time_point now);
+
+    Extent wanted_;
+    bool shown_ = false;
+    bool holding_ = false;
+    int asks_ = 0;
+    Clock::time_point until_;
+};
+
+} // namespace tavelon::platform

@@ -1,0 +1,85 @@
+#include "platform/wx/size_keeping_dialog.h"
+
+#include <gtk/gtk.h>
+
+namespace tavelon::platform {
+
+namespace {
+
+Extent extentOf(const wxSize& size) {
+    return {size.x, size.y};
+}
+
+} // namespace
+
+SizeKeepingDialog::~SizeKeepingDialog() {
+    if (m_widget)
+        for (const unsigned long handler : serverHandlers_)
+            if (handler != 0)
+                g_signal_handler_disconnect(m_widget, handler);
+}
+
+// The X server's own word on the window's size, once the window is on the screen (before, the
+// window manager has yet to give it its size): a dialog's top-level X window is its client
+// area, the window manager's frame being outside it.
+int SizeKeepingDialog::onServerSize(void* widget, void* configure, void* self) {
+    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget));
+    if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
+        const auto* event = static_cast<GdkEventConfigure*>(configure);
+        static_cast<SizeKeepingDialog*>(self)->hold_.confirmed({event->width, event->height});
+    }
+    return FALSE;
+}
+
+int SizeKeepingDialog::onMapped(void* widget, void*, void* self) {
+    // The window manager may have given the size before it mapped the window.
+    if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget))) {
+        int width = 0;
+        int height = 0;
+        gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
+        static_cast<SizeKeepingDialog*>(self)->hold_.confirmed({width, height});
+    }
+    return FALSE;
+}
+
+bool SizeKeepingDialog::Show(bool show) {
+    if (show && !IsShown()) {
+        if (serverHandlers_[0] == 0 && m_widget) {
+            serverHandlers_[0] = g_signal_connect(
+                m_widget, "configure-event", G_CALLBACK(&SizeKeepingDialog::onServerSize), this);
+            serverHandlers_[1] = g_signal_connect(m_widget, "map-event",
+                                                  G_CALLBACK(&SizeKeepingDialog::onMapped), this);
+        }
+        hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
+    } else if (!show) {
+        hold_.hidden();
+    }
+    return wxDialog::Show(show);
+}
+
+void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    // Taken before the toolkit applies it: its own size event may come before it returns.
+    const wxSize frame = GetSize() - GetClientSize();
+    hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
+                height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());
+    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+}
+
+bool SizeKeepingDialog::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_SIZE && event.GetEventObject() == this) {
+        switch (hold_.reported(extentOf(GetClientSize()), SizeHold::Clock::now())) {
+        case SizeHold::Answer::LayOut:
+            break;
+        case SizeHold::Answer::Pass:
+            return true;
+        case SizeHold::Answer::AskAgain: {
+            const Extent wanted = hold_.wanted();
+            SetClientSize(wanted.width, wanted.height);
+            return true;
+        }
+        }
+    }
+    return wxDialog::TryBefore(event);
+}
+
+} // namespace tavelon::platform

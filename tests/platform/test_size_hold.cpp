@@ -1,0 +1,94 @@
+// What a dialog does with a client size the toolkit reports while it waits for the size it asked
+// for.
+#include "platform/size_hold.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using tavelon::platform::Extent;
+using tavelon::platform::SizeHold;
+using Answer = SizeHold::Answer;
+using namespace std::chrono_literals;
+
+namespace {
+
+const SizeHold::Clock::time_point kShown{};
+const Extent kAsked{420, 310};
+
+SizeHold shownHold() {
+    SizeHold hold;
+    hold.shown(kAsked, kShown);
+    return hold;
+}
+
+struct Report {
+    const char* what;
+    Extent client;
+    Answer answer;
+};
+
+TEST(SizeHold, ASmallerSizeReportedBeforeTheServerGivesTheAskedOneIsAskedAgain) {
+    const Report reports[] = {
+        {"a bare frame", {1, 1}, Answer::AskAgain},
+        {"a title bar less", {420, 286}, Answer::AskAgain},
+        {"narrower only", {400, 310}, Answer::AskAgain},
+        {"the asked size", kAsked, Answer::LayOut},
+        {"larger", {500, 400}, Answer::LayOut},
+    };
+    for (const Report& report : reports) {
+        SizeHold hold = shownHold();
+        EXPECT_EQ(hold.reported(report.client, kShown + 10ms), report.answer) << report.what;
+        EXPECT_EQ(hold.wanted(), kAsked) << report.what;
+    }
+}
+
+TEST(SizeHold, TheServerGivingTheAskedSizeEndsTheHold) {
+    SizeHold hold = shownHold();
+    hold.confirmed({420, 286});
+    EXPECT_TRUE(hold.holding()) << "a size other than the asked one confirms nothing";
+    hold.confirmed(kAsked);
+    EXPECT_FALSE(hold.holding());
+    // A user's smaller size afterwards is the window's own.
+    EXPECT_EQ(hold.reported({300, 200}, kShown + 20ms), Answer::LayOut);
+}
+
+TEST(SizeHold, AWindowManagerThatNeverGivesTheSizeWinsAtLast) {
+    SizeHold hold = shownHold();
+    for (int ask = 0; ask < SizeHold::kMostAsks; ++ask)
+        ASSERT_EQ(hold.reported({1, 1}, kShown + 1ms), Answer::AskAgain) << ask;
+    EXPECT_EQ(hold.reported({1, 1}, kShown + 1ms), Answer::LayOut);
+
+    SizeHold late = shownHold();
+    EXPECT_EQ(late.reported({1, 1}, kShown + SizeHold::kLimit), Answer::LayOut);
+    EXPECT_FALSE(late.holding());
+}
+
+TEST(SizeHold, ANewSizeAskedWhileShownIsHeldAfreshTheSameOneIsNot) {
+    SizeHold hold = shownHold();
+    for (int ask = 0; ask < SizeHold::kMostAsks; ++ask)
+        hold.reported({1, 1}, kShown);
+    // The hold's own request again changes nothing: its asks stay counted.
+    hold.asked(kAsked.width, kAsked.height, kShown);
+    EXPECT_EQ(hold.reported({1, 1}, kShown), Answer::LayOut);
+
+    hold.asked(600, -1, kShown + 1s);
+    EXPECT_EQ(hold.wanted(), (Extent{600, 310})) << "a side left unsaid stays";
+    EXPECT_TRUE(hold.holding());
+    EXPECT_EQ(hold.reported({600, 200}, kShown + 1s + SizeHold::kLimit - 1ms), Answer::AskAgain);
+}
+
+TEST(SizeHold, AHiddenWindowIsNotLaidOutBelowItsAskedSize) {
+    SizeHold hold;
+    hold.asked(kAsked.width, kAsked.height, kShown);
+    EXPECT_FALSE(hold.holding()) << "nothing is held before the window is shown";
+    EXPECT_EQ(hold.reported({2, 2}, kShown), Answer::Pass);
+    EXPECT_EQ(hold.reported(kAsked, kShown), Answer::LayOut);
+    hold.shown(kAsked, kShown);
+    hold.confirmed(kAsked);
+    hold.hidden();
+    EXPECT_EQ(hold.reported({1, 2}, kShown + 1min), Answer::Pass) << "as it is unmapped";
+    EXPECT_EQ(hold.reported({1, 2}, kShown + 1min), Answer::Pass) << "for as long as hidden";
+}
+
+} // namespace
