@@ -1,5 +1,7 @@
 #include "platform/size_hold.h"
 
+#include <algorithm>
+
 namespace tavelon::platform {
 
 void SizeHold::hold(Clock::time_point now) {
@@ -10,6 +12,7 @@ void SizeHold::hold(Clock::time_point now) {
 
 void SizeHold::shown(Extent client, Clock::time_point now) {
     wanted_ = client;
+    target_ = client;
     shown_ = true;
     hold(now);
 }
@@ -25,13 +28,15 @@ void SizeHold::asked(int width, int height, Clock::time_point now) {
         wanted_.width = width;
     if (height >= 0)
         wanted_.height = height;
+    target_ = wanted_;
     // The same size asked again (the hold's own request among them) leaves the hold as it is.
     if (shown_ && wanted_ != before)
         hold(now);
 }
 
-SizeHold::Answer SizeHold::reported(Extent client, Clock::time_point now) {
-    const bool smaller = client.width < wanted_.width || client.height < wanted_.height;
+SizeHold::Answer SizeHold::reported(Extent client, Extent room, Clock::time_point now) {
+    target_ = {std::min(wanted_.width, room.width), std::min(wanted_.height, room.height)};
+    const bool smaller = client.width < target_.width || client.height < target_.height;
     if (!shown_)
         return smaller ? Answer::Pass : Answer::LayOut;
     if (!holding_ || !smaller)
@@ -46,7 +51,7 @@ SizeHold::Answer SizeHold::reported(Extent client, Clock::time_point now) {
 }
 
 void SizeHold::confirmed(Extent client) {
-    if (shown_ && client == wanted_)
+    if (shown_ && (client == wanted_ || client == target_))
         holding_ = false;
 }
 

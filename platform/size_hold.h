@@ -32,18 +32,22 @@ public:
     // The window's own code asks for a client size; a side given as negative stays as it was.
     // A new size asked while shown is held afresh.
     void asked(int width, int height, Clock::time_point now);
-    // The toolkit reports this client size.
-    Answer reported(Extent client, Clock::time_point now);
+    // The toolkit reports this client size, where the screen's work area leaves at most room
+    // for the client area (a frame's measures that come in late may leave less than the size
+    // asked for with a frame thought thinner).
+    Answer reported(Extent client, Extent room, Clock::time_point now);
     // The server reports that it holds this client size.
     void confirmed(Extent client);
 
-    Extent wanted() const { return wanted_; }
+    // The size asked for, within the room last reported.
+    Extent wanted() const { return target_; }
     bool holding() const { return holding_; }
 
 private:
     void hold(Clock::time_point now);
 
     Extent wanted_;
+    Extent target_;
     bool shown_ = false;
     bool holding_ = false;
     int asks_ = 0;

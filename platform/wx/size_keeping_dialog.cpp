@@ -1,5 +1,7 @@
 #include "platform/wx/size_keeping_dialog.h"
 
+#include <wx/display.h>
+
 #include <gtk/gtk.h>
 
 namespace tavelon::platform {
@@ -67,7 +69,9 @@ void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeF
 
 bool SizeKeepingDialog::TryBefore(wxEvent& event) {
     if (event.GetEventType() == wxEVT_SIZE && event.GetEventObject() == this) {
-        switch (hold_.reported(extentOf(GetClientSize()), SizeHold::Clock::now())) {
+        const wxSize room =
+            wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());
+        switch (hold_.reported(extentOf(GetClientSize()), extentOf(room), SizeHold::Clock::now())) {
         case SizeHold::Answer::LayOut:
             break;
         case SizeHold::Answer::Pass:

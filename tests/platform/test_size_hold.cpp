@@ -15,6 +15,8 @@ namespace {
 
 const SizeHold::Clock::time_point kShown{};
 const Extent kAsked{420, 310};
+// What the screen's work area leaves for the client area.
+const Extent kRoom{1440, 870};
 
 SizeHold shownHold() {
     SizeHold hold;
@@ -38,7 +40,7 @@ TEST(SizeHold, ASmallerSizeReportedBeforeTheServerGivesTheAskedOneIsAskedAgain) 
     };
     for (const Report& report : reports) {
         SizeHold hold = shownHold();
-        EXPECT_EQ(hold.reported(report.client, kShown + 10ms), report.answer) << report.what;
+        EXPECT_EQ(hold.reported(report.client, kRoom, kShown + 10ms), report.answer) << report.what;
         EXPECT_EQ(hold.wanted(), kAsked) << report.what;
     }
 }
@@ -50,45 +52,57 @@ TEST(SizeHold, TheServerGivingTheAskedSizeEndsTheHold) {
     hold.confirmed(kAsked);
     EXPECT_FALSE(hold.holding());
     // A user's smaller size afterwards is the window's own.
-    EXPECT_EQ(hold.reported({300, 200}, kShown + 20ms), Answer::LayOut);
+    EXPECT_EQ(hold.reported({300, 200}, kRoom, kShown + 20ms), Answer::LayOut);
 }
 
 TEST(SizeHold, AWindowManagerThatNeverGivesTheSizeWinsAtLast) {
     SizeHold hold = shownHold();
     for (int ask = 0; ask < SizeHold::kMostAsks; ++ask)
-        ASSERT_EQ(hold.reported({1, 1}, kShown + 1ms), Answer::AskAgain) << ask;
-    EXPECT_EQ(hold.reported({1, 1}, kShown + 1ms), Answer::LayOut);
+        ASSERT_EQ(hold.reported({1, 1}, kRoom, kShown + 1ms), Answer::AskAgain) << ask;
+    EXPECT_EQ(hold.reported({1, 1}, kRoom, kShown + 1ms), Answer::LayOut);
 
     SizeHold late = shownHold();
-    EXPECT_EQ(late.reported({1, 1}, kShown + SizeHold::kLimit), Answer::LayOut);
+    EXPECT_EQ(late.reported({1, 1}, kRoom, kShown + SizeHold::kLimit), Answer::LayOut);
     EXPECT_FALSE(late.holding());
 }
 
 TEST(SizeHold, ANewSizeAskedWhileShownIsHeldAfreshTheSameOneIsNot) {
     SizeHold hold = shownHold();
     for (int ask = 0; ask < SizeHold::kMostAsks; ++ask)
-        hold.reported({1, 1}, kShown);
+        hold.reported({1, 1}, kRoom, kShown);
     // The hold's own request again changes nothing: its asks stay counted.
     hold.asked(kAsked.width, kAsked.height, kShown);
-    EXPECT_EQ(hold.reported({1, 1}, kShown), Answer::LayOut);
+    EXPECT_EQ(hold.reported({1, 1}, kRoom, kShown), Answer::LayOut);
 
     hold.asked(600, -1, kShown + 1s);
     EXPECT_EQ(hold.wanted(), (Extent{600, 310})) << "a side left unsaid stays";
     EXPECT_TRUE(hold.holding());
-    EXPECT_EQ(hold.reported({600, 200}, kShown + 1s + SizeHold::kLimit - 1ms), Answer::AskAgain);
+    EXPECT_EQ(hold.reported({600, 200}, kRoom, kShown + 1s + SizeHold::kLimit - 1ms),
+              Answer::AskAgain);
+}
+
+TEST(SizeHold, ASizeAskedBeyondTheScreenIsHeldAtTheRoomTheFrameLeaves) {
+    // Asked as high as the screen with a frame thought thinner than the one that came in.
+    SizeHold hold;
+    hold.shown({420, 880}, kShown);
+    EXPECT_EQ(hold.reported({420, 845}, kRoom, kShown), Answer::AskAgain);
+    EXPECT_EQ(hold.wanted(), (Extent{420, 870})) << "never beyond the screen";
+    EXPECT_EQ(hold.reported({420, 870}, kRoom, kShown), Answer::LayOut);
+    hold.confirmed({420, 870});
+    EXPECT_FALSE(hold.holding());
 }
 
 TEST(SizeHold, AHiddenWindowIsNotLaidOutBelowItsAskedSize) {
     SizeHold hold;
     hold.asked(kAsked.width, kAsked.height, kShown);
     EXPECT_FALSE(hold.holding()) << "nothing is held before the window is shown";
-    EXPECT_EQ(hold.reported({2, 2}, kShown), Answer::Pass);
-    EXPECT_EQ(hold.reported(kAsked, kShown), Answer::LayOut);
+    EXPECT_EQ(hold.reported({2, 2}, kRoom, kShown), Answer::Pass);
+    EXPECT_EQ(hold.reported(kAsked, kRoom, kShown), Answer::LayOut);
     hold.shown(kAsked, kShown);
     hold.confirmed(kAsked);
     hold.hidden();
-    EXPECT_EQ(hold.reported({1, 2}, kShown + 1min), Answer::Pass) << "as it is unmapped";
-    EXPECT_EQ(hold.reported({1, 2}, kShown + 1min), Answer::Pass) << "for as long as hidden";
+    EXPECT_EQ(hold.reported({1, 2}, kRoom, kShown + 1min), Answer::Pass) << "as it is unmapped";
+    EXPECT_EQ(hold.reported({1, 2}, kRoom, kShown + 1min), Answer::Pass) << "for as long as hidden";
 }
 
 } // namespace
