@@ -1,28 +1,26 @@
 #include "platform/wx/window_mapping.h"
 
-#include <wx/app.h>
+#include "platform/wx/loop_turning.h"
+
 #include <wx/toplevel.h>
-#include <wx/utils.h>
 
 namespace tavelon::platform {
 
 bool waitUntilMapped(wxTopLevelWindow& window, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + limit;
     wxRect last;
     auto since = Clock::now();
-    while (Clock::now() < end) {
-        wxTheApp->Yield(true);
-        const wxRect now = window.GetScreenRect();
-        if (!window.IsShownOnScreen() || now != last) {
-            last = now;
-            since = Clock::now();
-        } else if (Clock::now() - since >= std::chrono::milliseconds(100)) {
-            return true;
-        }
-        wxMilliSleep(5);
-    }
-    return false;
+    return turnLoopUntil(
+        [&] {
+            const wxRect now = window.GetScreenRect();
+            if (!window.IsShownOnScreen() || now != last) {
+                last = now;
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(100);
+        },
+        limit);
 }
 
 } // namespace tavelon::platform

@@ -1,5 +1,6 @@
 #include "ui/reports/web_page_pdf.h"
 
+#include "platform/wx/loop_turning.h"
 #include "ui/reports/pdf_printout.h"
 #include "ui/reports/printed_table_columns.h"
 #include "ui/reports/printed_table_headers.h"
@@ -7,33 +8,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <chrono>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace tavelon::ui {
 
 namespace {
 
-constexpr long printTimeoutMs = 120000;
+constexpr std::chrono::milliseconds printTimeout{120000};
 constexpr double cssPixelsPerMm = 96.0 / 25.4;
-
-// Turns the event loop until done() holds or the time is up.
-bool turnLoopUntil(const std::function<bool()>& done, long milliseconds) {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > milliseconds)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return true;
-}
 
 struct PrintState {
     bool finished = false;
@@ -186,7 +173,7 @@ bool writeWebViewPdf(wxWebView& view, const wxString& path, double paperWidthMm,
     g_signal_connect(operation, "finished", G_CALLBACK(onFinished), &state);
     g_signal_connect(operation, "failed", G_CALLBACK(onFailed), &state);
     webkit_print_operation_print(operation);
-    const bool done = turnLoopUntil([&state] { return state.finished; }, printTimeoutMs);
+    const bool done = platform::turnLoopUntil([&state] { return state.finished; }, printTimeout);
     // The state lives on this stack: a late signal must not reach it.
     g_signal_handlers_disconnect_by_data(operation, &state);
     g_object_unref(operation);

@@ -1,0 +1,17 @@
+#pragma once
+
+// Waiting for the toolkit's own work in a nested event loop: for work that tells its end only
+// through events to the window thread (the web engine writing a PDF, the window manager placing
+// a window) and that a caller waits for whole. The only place outside the toolkit's layout where
+// the product turns a nested loop.
+
+#include <chrono>
+#include <functional>
+
+namespace tavelon::platform {
+
+// Turns the event loop until done() holds, at most for the limit; false when the limit came
+// first.
+bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+} // namespace tavelon::platform
