@@ -15,6 +15,10 @@
 
 namespace tavelon::ui {
 
+// Received keys held before they are written to the server together, and asset rows read and
+// written together.
+inline constexpr std::size_t receiveChunkRecords = 5000;
+
 struct ReceiveResult {
     enum class End {
         notStarted, // no key columns, no journal, or the device opened nothing
@@ -28,8 +32,9 @@ struct ReceiveResult {
     // or value, which leaves a version in the history all the same).
     std::size_t moved = 0;
     std::size_t unchanged = 0;
-    // Records held in memory while the receive ran: the last one of each received key (and the
-    // refused ones named in the report); the rest are only in the journal.
+    // The most records held in memory at once while the receive ran: the last one of each
+    // received key of a chunk (and the refused ones named in the report); the rest are only in
+    // the journal and on the server.
     std::size_t held = 0;
     // The journal kept after a failure; empty when none was.
     wxString journal;
