@@ -388,13 +388,14 @@ TEST_F(LabelRunTest, TheQueueGetsOneJobPerLabel) {
     EXPECT_EQ(prompter.calls()[0].text, "Zadanie wydruku etykiet wysłane do drukarki.");
 }
 
-// Counts the opens of one file while it lives.
+// Counts the opens of one file while it lives. Its closes are watched too: the queue merges an
+// event into the same one before it, so opens alone would count once.
 class OpenCounter {
 public:
     explicit OpenCounter(const std::filesystem::path& file)
         : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         EXPECT_GE(fd_, 0);
-        EXPECT_GE(inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0);
+        EXPECT_GE(inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
     }
     ~OpenCounter() { ::close(fd_); }
     OpenCounter(const OpenCounter&) = delete;
