@@ -24,7 +24,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>

@@ -5,7 +5,9 @@
 // locations in one transaction, each applied item leaving one new version in the history. A
 // record whose item already holds what it says changes nothing, so receiving the same results
 // twice changes nothing the second time. Any unknown key or bad record, and any failure, rolls
-// everything back and keeps the journal.
+// everything back and keeps the journal. The records wait on the server in a temporary table of
+// the session, and the rows are compared and written a chunk at a time, so memory holds a chunk
+// whatever the register's size.
 
 #include "ui/stocktaking/collector_exchange.h"
 
