@@ -6,6 +6,7 @@
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
+#include "tests/support/eventually.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temporary_folder.h"
 
@@ -74,12 +75,7 @@ TEST(CommandQueries, ItemQueryWritesTheIdAsALiteral) {
 
 // Waits for the file the stand-in writes last.
 bool waitFor(const fs::path& file) {
-    for (int i = 0; i < 200; ++i) {
-        if (fs::exists(file))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return tavelon::test::eventually([&file] { return fs::exists(file); });
 }
 
 std::vector<std::string> lines(const std::string& text) {

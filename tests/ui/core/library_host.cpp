@@ -16,6 +16,7 @@
 #include "main/register/dialog_library.h"
 #include "platform/dynamic_library.h"
 #include "platform/odbc/connection.h"
+#include "tests/support/eventually.h"
 
 #include <chrono>
 #include <clocale>
@@ -58,11 +59,11 @@ long otherConnections(const std::string& leftOut) {
 
 // A closed connection's server process ends a moment later.
 long connectionsSettled(const std::string& leftOut, long expected) {
-    long count = otherConnections(leftOut);
-    for (int i = 0; i < 50 && count != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long count = 0;
+    tavelon::test::eventually([&] {
         count = otherConnections(leftOut);
-    }
+        return count == expected;
+    });
     return count;
 }
 

@@ -1,6 +1,7 @@
 // Programs started for the first time at once, each its own process over the same user tables.
 #include "platform/odbc/statement.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/users/user_tables_fixture.h"
 
@@ -37,8 +38,7 @@ TEST_F(FirstStarts, FourAtOnceAllLetTheOneAdministratorLogIn) {
     for (int i = 0; i < 4; ++i)
         children.push_back(tavelon::test::startProgram(
             {tavelon::test::builtFile("first_start_child"), connectionString()}));
-    for (int i = 0; i < 600 && waitingWriters() < 4; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tavelon::test::eventually([] { return waitingWriters() >= 4; });
     EXPECT_EQ(waitingWriters(), 4);
     holder->commit();
 
