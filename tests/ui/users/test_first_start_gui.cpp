@@ -38,7 +38,7 @@ TEST_F(FirstStarts, FourAtOnceAllLetTheOneAdministratorLogIn) {
     for (int i = 0; i < 4; ++i)
         children.push_back(tavelon::test::startProgram(
             {tavelon::test::builtFile("first_start_child"), connectionString()}));
-    tavelon::test::eventually([] { return waitingWriters() >= 4; });
+    tavelon::test::eventually([this] { return waitingWriters() >= 4; });
     EXPECT_EQ(waitingWriters(), 4);
     holder->commit();
 
