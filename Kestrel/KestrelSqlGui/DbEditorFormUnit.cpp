@@ -15,10 +15,13 @@
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/paths.h"
+
 #include "platform/prompter.h"
 #include "platform/wx/dialog_keys.h"
+#include <wx/button.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -82,6 +85,23 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
+    // How far the grid's rows are read, and a way to stop a long read: the rows read stay.
+    count_ = new wxStaticText(bottomStrip_, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxST_NO_AUTORESIZE);
+    // Wide enough for the longest text with a count of tens of millions: it never moves the
+    // strip as the count grows.
+    count_->SetMinSize(
+        wxSize(count_->GetTextExtent(wxString::FromUTF8(readProgressText(
+                                         {TReadProgress::Broken, std::size_t{88'888'888}})))
+                       .x +
+                   4,
+               -1));
+    stopRead_ = new wxButton(bottomStrip_, wxID_ANY, wxString::FromUTF8("Przerwij"));
+    stopRead_->SetToolTip(wxString::FromUTF8("Przerwij wczytywanie wierszy"));
+    stopRead_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { producer_->cancelRead(); });
+    stopRead_->Hide();
+    producer_->OnRowsRead.connect(this, &TDbEditorForm::readProgressed);
+
     auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, stripHeight));
     auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, stripHeight));
     std::string today;
@@ -128,6 +148,10 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     stripSizer->Add(viewPanel_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddSpacer(21);
     stripSizer->Add(refresh_, 0, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->AddSpacer(16);
+    stripSizer->Add(count_, 0, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->AddSpacer(8);
+    stripSizer->Add(stopRead_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddStretchSpacer();
     stripSizer->Add(right, 0, wxEXPAND);
     bottomStrip_->SetSizer(stripSizer);
@@ -153,9 +177,20 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
 
 TDbEditorForm::~TDbEditorForm() {
     KESTREL_LOG("DbEditorForm::~TDbEditorForm()");
+    producer_->OnRowsRead.disconnect(this, &TDbEditorForm::readProgressed);
     // The grid and the view strip let go of the producer before it goes.
     grid_->setSqlProducer(nullptr);
     DestroyChildren();
+}
+
+void TDbEditorForm::readProgressed() {
+    const TReadProgress& progress = producer_->readProgress();
+    count_->SetLabel(wxString::FromUTF8(readProgressText(progress)));
+    const bool reading = progress.phase == TReadProgress::Reading;
+    if (stopRead_->IsShown() != reading) {
+        stopRead_->Show(reading);
+        bottomStrip_->Layout();
+    }
 }
 
 void TDbEditorForm::holdBottomStrip() {
