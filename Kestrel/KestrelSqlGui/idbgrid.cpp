@@ -324,8 +324,12 @@ int IDbGrid::measuredWidth(int col) {
 }
 
 void IDbGrid::rowsAppended() {
-    // The new rows only: the columns, the cursor and the scrolled place stay as they are.
+    // The new rows only: the columns stay as they are, and the cursor unless the row the user
+    // was on before the refresh came among them.
     table_->refresh();
+    const TDataSet* data = dataSet();
+    if (data && data->Active() && data->RecNo() != GetGridCursorRow())
+        followDataSet();
 }
 
 void IDbGrid::followDataSet() {

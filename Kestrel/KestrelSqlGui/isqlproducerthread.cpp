@@ -230,7 +230,12 @@ void ISqlProducerThread::moreRows(const odbc::ResultSet& rows) {
         pass_->stop = true;
         return;
     }
+    const int from = reading_->RecordCount();
+    // The user moved meanwhile: the row they were on before is looked for no more.
+    locating_ = locating_ && reading_->RecNo() <= 0 && producer->TableDef();
     reading_->appendRows(rows);
+    if (locating_ && producer->TableDef()->locateFrom(*reading_, ident_, from))
+        locating_ = false;
     progress(TReadProgress::Reading, static_cast<std::size_t>(reading_->RecordCount()));
 }
 
@@ -275,7 +280,11 @@ void ISqlProducerThread::passDone(Opened opened) {
         return;
     }
     if (FSqlPending) {
-        // Only the newest statement's result is shown: this one went without being shown.
+        // Only the newest statement's result is shown: this one's read was stopped, or its
+        // first rows went unseen.
+        if (!opened.handedOver)
+            KESTREL_LOG("A newer statement waits: the result of " +
+                        platform::statementForLog(pass->sql) + " is dropped");
         beginPass();
         return;
     }
@@ -300,11 +309,12 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
         return;
     if (TDataSource* source = producer->DataSource()) {
         TDataSet* old = source->DataSet();
-        // The new rows stand on the row the user was on, or on the first.
+        // The new rows stand on the row the user was on, or on the first; a row not among the
+        // first rows is looked for in the later ones while the user stays on the first.
+        locating_ = false;
         if (old && old->Active() && !old->IsEmpty() && producer->TableDef()) {
-            TStringList ident;
-            producer->TableDef()->getIdent(old, &ident);
-            producer->TableDef()->locate(query.get(), &ident);
+            producer->TableDef()->getIdent(old, &ident_);
+            locating_ = ident_.Count() > 0 && !producer->TableDef()->locateFrom(*query, ident_, 0);
         }
         for (int i = 0; i < query->FieldCount(); ++i)
             if (query->Fields(i).DataType() == ftFloat)

@@ -9,6 +9,7 @@
 
 #include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/tobject.h"
+#include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/dispatch.h"
 #include "platform/odbc/result_set.h"
@@ -84,6 +85,9 @@ private:
     std::shared_ptr<Pass> pass_;
     // The result the current pass appends its later rows to; null before its first rows.
     TmQuery* reading_ = nullptr;
+    // The key of the row the user was on, looked for in the rows still to come.
+    TStringList ident_;
+    bool locating_ = false;
     platform::dispatch::Task<Opened> opening_;
 };
 
