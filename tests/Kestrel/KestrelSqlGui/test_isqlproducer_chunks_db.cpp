@@ -237,9 +237,11 @@ TEST_F(ChunkedRead, ALostConnectionStopsTheReadKeepsItsRowsAndSaysSoOnce) {
     producer_->Update();
     untilAttached(1);
     const int first = shown().RecordCount();
-    // The producer's own session, waiting between two fetches of its cursor.
-    db().execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
-                 "current_database() AND pid <> pg_backend_pid() AND query ILIKE 'fetch%'");
+    // The producer's own session, waiting between two fetches of its cursor: the one session
+    // of this database inside a transaction, the cursor's.
+    db().execute(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+        "current_database() AND pid <> pg_backend_pid() AND state = 'idle in transaction'");
     gate.open();
     finishRun();
 
