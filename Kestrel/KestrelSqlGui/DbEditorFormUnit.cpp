@@ -85,17 +85,11 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
-    // How far the grid's rows are read, and a way to stop a long read: the rows read stay.
+    // How far the grid's rows are read, and a way to stop a long read: the rows read stay. The
+    // count takes the strip's free room: it never widens the window a user sized.
     count_ = new wxStaticText(bottomStrip_, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                              wxST_NO_AUTORESIZE);
-    // Wide enough for the longest text with a count of tens of millions: it never moves the
-    // strip as the count grows.
-    count_->SetMinSize(
-        wxSize(count_->GetTextExtent(wxString::FromUTF8(readProgressText(
-                                         {TReadProgress::Broken, std::size_t{88'888'888}})))
-                       .x +
-                   4,
-               -1));
+                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    count_->SetMinSize(wxSize(0, -1));
     stopRead_ = new wxButton(bottomStrip_, wxID_ANY, wxString::FromUTF8("Przerwij"));
     stopRead_->SetToolTip(wxString::FromUTF8("Przerwij wczytywanie wierszy"));
     stopRead_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { producer_->cancelRead(); });
@@ -148,11 +142,8 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     stripSizer->Add(viewPanel_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddSpacer(21);
     stripSizer->Add(refresh_, 0, wxALIGN_CENTRE_VERTICAL);
-    stripSizer->AddSpacer(16);
-    stripSizer->Add(count_, 0, wxALIGN_CENTRE_VERTICAL);
-    stripSizer->AddSpacer(8);
-    stripSizer->Add(stopRead_, 0, wxALIGN_CENTRE_VERTICAL);
-    stripSizer->AddStretchSpacer();
+    stripSizer->Add(count_, 1, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->Add(stopRead_, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 8);
     stripSizer->Add(right, 0, wxEXPAND);
     bottomStrip_->SetSizer(stripSizer);
     auto* clientSizer = new wxBoxSizer(wxVERTICAL);

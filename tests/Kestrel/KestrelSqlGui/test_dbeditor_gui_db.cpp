@@ -257,6 +257,8 @@ TEST_F(RecordBrowser, ALargeTableShowsItsFirstRowsAndACountWhileReadingAndTheRea
     b.AfterFormCreate.connect(&hold, &GateOnCreate::created);
     b.Open();
     TDbEditorForm& form = *b.form();
+    // The register as a user has it on a 1280 x 800 screen.
+    form.SetSize(wxSize(1200, 700));
     IDbGrid& grid = form.grid();
     ASSERT_TRUE(waitFor([&] { return grid.GetNumberRows() > 0; }));
     pumpEvents(5);
