@@ -174,9 +174,6 @@ TDbEditorForm::~TDbEditorForm() {
     DestroyChildren();
 }
 
-<<<<<<< HEAD
-void TDbEditorForm::fitBottomStrip() {
-=======
 void TDbEditorForm::readProgressed() {
     const TReadProgress& progress = producer_->readProgress();
     count_->SetLabel(wxString::FromUTF8(readProgressText(progress)));
@@ -187,13 +184,7 @@ void TDbEditorForm::readProgressed() {
     }
 }
 
-void TDbEditorForm::holdBottomStrip() {
-    // Just after it is shown the toolkit may report a window of a bare frame (a client area
-    // lower than the strip) before the window manager's size comes in: its frame measured then
-    // would be wrong, and a least size set then would keep that height.
-    if (GetClientSize().y < bottomStrip_->GetMinSize().y)
-        return;
->>>>>>> main
+void TDbEditorForm::fitBottomStrip() {
     const int bar =
         ButtonBar().IsShown() && ButtonBar().Style() == tsVert ? ButtonBar().GetSize().x : 0;
     const int needed = bar + client_->GetSizer()->CalcMin().x;
