@@ -1,5 +1,6 @@
 #include "ui/labels/label.h"
 
+#include "platform/progress.h"
 #include "platform/schema_names.h"
 #include "platform/text_encoding.h"
 #include "ui/core/code_pages.h"
@@ -20,9 +21,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace tavelon::ui {
@@ -303,46 +307,109 @@ std::optional<std::vector<int>> itemIds(Database& database, const LabelRunReques
     return ids;
 }
 
+// The asset rows of the labels, read a chunk of labels at a time in the labels' order: each
+// chunk as large as the labels read before it, up to labelChunkRows, so that the first label
+// goes out at once and a failed read stops the run where it stands.
+class LabelRows {
+public:
+    LabelRows(Database& database, const std::vector<int>& ids)
+        : database_(database)
+        , ids_(ids) {}
+
+    enum class Next { row, missing, done, failed };
+    // The next label's row, positioned on it in rows(); missing when its item is not in the
+    // register, failed when the read failed.
+    Next next() {
+        if (label_ == ids_.size())
+            return Next::done;
+        if (label_ == chunkEnd_ && !readChunk())
+            return Next::failed;
+        const auto found = rowOf_.find(ids_[label_++]);
+        return found != rowOf_.end() && rows_.gotoRow(found->second) ? Next::row : Next::missing;
+    }
+    const Query& rows() const { return rows_; }
+    int id() const { return ids_[label_ - 1]; }
+    // The label whose row next() gave last (from 1).
+    std::size_t label() const { return label_; }
+    std::size_t mostHeld() const { return mostHeld_; }
+
+private:
+    bool readChunk() {
+        const std::size_t size = std::clamp<std::size_t>(label_, 1, labelChunkRows);
+        chunkEnd_ = std::min(ids_.size(), label_ + size);
+        std::vector<int> distinct(ids_.begin() + static_cast<std::ptrdiff_t>(label_),
+                                  ids_.begin() + static_cast<std::ptrdiff_t>(chunkEnd_));
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        // Whole numbers read from the view: written into the statement as they are.
+        wxString list;
+        for (const int id : distinct)
+            list += wxString::Format(list.empty() ? "%d" : ",%d", id);
+        rows_ = database_.fetchQuery("SELECT * FROM " + Literal(assetTable) + " WHERE " +
+                                     Literal(itemIdColumn()) + " IN (" + list + ")");
+        rowOf_.clear();
+        if (!rows_.isValid())
+            return false;
+        mostHeld_ = std::max(mostHeld_, rows_.fetchedRowCount());
+        for (unsigned r = 0; r < rows_.fetchedRowCount(); ++r) {
+            int id = 0;
+            if (rows_.gotoRow(r) && readItemId(rows_[itemIdColumn()], id))
+                rowOf_.emplace(id, r);
+        }
+        return true;
+    }
+
+    Database& database_;
+    const std::vector<int>& ids_;
+    std::size_t label_ = 0;
+    std::size_t chunkEnd_ = 0;
+    Query rows_;
+    // The first row of each item in the chunk.
+    std::unordered_map<int, unsigned> rowOf_;
+    std::size_t mostHeld_ = 0;
+};
+
 } // namespace
 
-void runLabels(Database& database, const LabelRunRequest& request,
-               const LabelPrinterFactory& makePrinter) {
+LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
+                          const LabelPrinterFactory& makePrinter) {
+    LabelRunOutcome outcome;
     LabelSettings settings = readLabelSettings(database, request.kind);
     // Settings the server could not give are not settings left empty by the user.
     if (database.serverTrouble() != Database::ServerTrouble::None) {
         reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać ustawień etykiet."),
                               fromUtf8("Nie wydrukowano żadnej etykiety."));
-        return;
+        return outcome;
     }
     const char* const changeSettings =
         "\nZmień ustawienia dotyczące drukarki etykiet w oknie konfiguracji programu.";
     if (settings.labelType.empty()) {
         wxLogError("%s",
                    fromUtf8("Rodzaj etykiety nie został wybrany.") + fromUtf8(changeSettings));
-        return;
+        return outcome;
     }
     if (!isLabelTypeName(settings.labelType)) {
         wxLogError("%s", fromUtf8("Nieprawidłowy rodzaj etykiety „") + settings.labelType +
                              fromUtf8("”.") + fromUtf8(changeSettings));
-        return;
+        return outcome;
     }
     if (settings.commType == "printer_driver" && settings.printerName.empty()) {
         wxLogError("%s", fromUtf8("Drukarka dla wydruku etykiet nie została wybrana.") +
                              fromUtf8(changeSettings));
-        return;
+        return outcome;
     }
     if (settings.commType != "ink_laser" && settings.commType != "com_lpt" &&
         settings.commType != "printer_driver") {
         logUtf8Error("Nieznany typ urządzenia do wydruku etykiet.\nZmień ustawienia dotyczące "
                      "wydruku etykiet w oknie konfiguracji programu.");
-        return;
+        return outcome;
     }
     settings.layout.firstRow = request.firstRow;
     settings.layout.firstColumn = request.firstColumn;
 
     const std::optional<std::vector<int>> found = itemIds(database, request);
     if (!found)
-        return;
+        return outcome;
     const std::vector<int>& ids = *found;
     const wxString device = settings.commType == "com_lpt"          ? settings.commSettings
                             : settings.commType == "printer_driver" ? settings.printerName
@@ -353,11 +420,17 @@ void runLabels(Database& database, const LabelRunRequest& request,
     std::unique_ptr<LabelPrinter> printer = makePrinter(settings);
     if (!printer || !printer->open()) {
         wxLogGeneric(wxLOG_Debug, "Labels: the printer did not open");
-        return;
+        return outcome;
     }
+    LabelRows rows(database, ids);
+    std::optional<platform::ProgressScope> shown;
     const auto stop = [&] {
+        shown.reset();
         wxLogGeneric(wxLOG_Debug, "Labels: stopped after %zu labels", printed);
         printer->finish(false);
+        outcome.printed = printed;
+        outcome.mostRowsHeld = rows.mostHeld();
+        return outcome;
     };
 
     const wxString sharedPath = labelFile(request, settings, ".lbd");
@@ -374,45 +447,77 @@ void runLabels(Database& database, const LabelRunRequest& request,
 
     const TableDefinition assets(database, assetTable);
     const LabelFill fill = labelFillFor(settings);
+    // A run of many labels shows how far it has come and may be cancelled.
+    const std::string title = "Drukowanie etykiet";
+    if (ids.size() >= labelProgressFrom)
+        shown.emplace(platform::ProgressSink::current(), title,
+                      title + " (" + std::to_string(ids.size()) + ") ...",
+                      static_cast<long>(ids.size()), true);
+    // Read at the first label, once for the run.
+    std::optional<std::vector<std::string>> templateLines;
     bool completed = true;
-    for (const int id : ids) {
-        Query item =
-            database.openQuery("SELECT * FROM " + Literal(assetTable) + " WHERE " +
-                               Literal(itemIdColumn()) + " = " + wxString::Format("%d", id));
+    for (;;) {
+        if (shown && !shown->update(static_cast<long>(rows.label()),
+                                    title + " (" + std::to_string(rows.label()) + ") ...")) {
+            shown.reset();
+            printer->cancel();
+            wxLogGeneric(wxLOG_Debug, "Labels: cancelled after %zu labels", printed);
+            // A sheet is dropped whole; a device has printed what it was sent.
+            if (printed == 0 || settings.commType == "ink_laser")
+                logUtf8Error("Wydruk etykiet przerwano: nie wydrukowano żadnej etykiety.");
+            else
+                wxLogError(fromUtf8("Wydruk etykiet przerwano: wysłano %zu z %zu etykiet."),
+                           printed, ids.size());
+            outcome.cancelled = true;
+            outcome.mostRowsHeld = rows.mostHeld();
+            if (settings.commType != "ink_laser")
+                outcome.printed = printed;
+            return outcome;
+        }
+        const LabelRows::Next next = rows.next();
+        if (next == LabelRows::Next::done)
+            break;
         // A failed read stops the run: the items left are not missing.
-        if (!item.isValid()) {
+        if (next == LabelRows::Next::failed) {
+            shown.reset();
             reportDatabaseFailure(
-                database,
-                wxString::Format(fromUtf8("Nie udało się odczytać przedmiotu o ID %d."), id),
+                database, fromUtf8("Nie udało się odczytać przedmiotów do wydruku etykiet."),
                 wxString::Format(fromUtf8("Wydrukowano %zu z %zu etykiet; pozostałych nie "
                                           "wydrukowano."),
                                  printed, ids.size()));
             return stop();
         }
         // A label of empty values would pass for the item's own.
-        if (!item.next()) {
-            wxLogError(fromUtf8("Nie znaleziono przedmiotu o ID %d."), id);
+        if (next == LabelRows::Next::missing) {
+            wxLogError(fromUtf8("Nie znaleziono przedmiotu o ID %d."), rows.id());
             completed = false;
             continue;
         }
         if (!printer->beginLabel())
             return stop();
-        const wxString templatePath = labelFile(request, settings, ".lbt");
-        std::vector<std::string> lines;
-        if (templatePath.empty() || !readLabelLines(templatePath, lines)) {
-            logUtf8Error("Problem z otwarciem pliku wzorca");
-            return stop();
+        if (!templateLines) {
+            const wxString templatePath = labelFile(request, settings, ".lbt");
+            templateLines.emplace();
+            if (templatePath.empty() || !readLabelLines(templatePath, *templateLines)) {
+                logUtf8Error("Problem z otwarciem pliku wzorca");
+                return stop();
+            }
         }
-        for (std::string& line : lines)
-            if (!fillLabelTemplate(assets, item, fill, line) || !printer->writeData(line))
+        for (std::string line : *templateLines)
+            if (!fillLabelTemplate(assets, rows.rows(), fill, line) || !printer->writeData(line))
                 return stop();
         if (!printer->endLabel())
             return stop();
         ++printed;
     }
+    shown.reset();
     wxLogGeneric(wxLOG_Debug, "Labels: %zu printed%s", printed,
                  completed ? "" : ", some items not found");
     printer->finish(completed);
+    outcome.printed = printed;
+    outcome.completed = completed;
+    outcome.mostRowsHeld = rows.mostHeld();
+    return outcome;
 }
 
 } // namespace tavelon::ui

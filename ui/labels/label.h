@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,8 +92,23 @@ using LabelPrinterFactory = std::function<std::unique_ptr<LabelPrinter>(const La
 std::unique_ptr<LabelPrinter> makeLabelPrinter(const LabelSettings& settings,
                                                InkLaserLabelPrinter::ShowPage showPage);
 
+// Labels whose asset rows are read together, at most.
+inline constexpr std::size_t labelChunkRows = 500;
+// A run of this many labels or more shows a progress window the user may cancel.
+inline constexpr std::size_t labelProgressFrom = 20;
+
+struct LabelRunOutcome {
+    // Labels the printer took; none for a cancelled sheet, which is not shown.
+    std::size_t printed = 0;
+    // Every label printed and every item found.
+    bool completed = false;
+    bool cancelled = false;
+    // The most asset rows held at once.
+    std::size_t mostRowsHeld = 0;
+};
+
 // The whole run on the database's settings and asset table; errors go to the log.
-void runLabels(Database& database, const LabelRunRequest& request,
-               const LabelPrinterFactory& makePrinter);
+LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
+                          const LabelPrinterFactory& makePrinter);
 
 } // namespace tavelon::ui

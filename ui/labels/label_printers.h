@@ -36,6 +36,9 @@ public:
     // Ends the run towards the device. Only a run that went through without a failure tells the
     // user it was delivered.
     virtual void finish(bool completed) = 0;
+    // Ends a run the user cancelled, in place of finish: nothing more goes out, and a sheet
+    // is not shown at all.
+    virtual void cancel() { finish(false); }
 };
 
 // The sheet: labels per row and rows per sheet, sizes in millimetres, and the position (from
@@ -66,6 +69,7 @@ public:
     bool endLabel() override;
     // Shows the sheet so far, also after a failure.
     void finish(bool completed) override;
+    void cancel() override { page_.clear(); }
 
     const std::string& page() const { return page_; }
 

@@ -177,17 +177,21 @@ const char* const smallestTextScript = R"JS((function () {
     'use strict';
     if (!document.body)
         return 0;
-    var smallest = 0;
+    var inTables = 0, anywhere = 0;
     var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (var node = walker.nextNode(); node; node = walker.nextNode()) {
         var parent = node.parentElement;
         if (!node.data.trim() || !parent || !parent.getClientRects().length)
             continue;
         var size = parseFloat(getComputedStyle(parent).fontSize);
-        if (size > 0 && (!smallest || size < smallest))
-            smallest = size;
+        if (!(size > 0))
+            continue;
+        if (!anywhere || size < anywhere)
+            anywhere = size;
+        if (parent.closest('td, th') && (!inTables || size < inTables))
+            inTables = size;
     }
-    return smallest;
+    return inTables || anywhere;
 })())JS";
 
 } // namespace

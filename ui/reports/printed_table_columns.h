@@ -42,8 +42,10 @@ private:
     int copies_ = 0;
 };
 
-// The size in points of the smallest text the view's page shows; 0 when it shows none or
-// cannot be measured.
+// The size in points of the smallest text the view's page shows in its tables' cells, else
+// anywhere on the page: the columns are what a wide page is drawn smaller and split for, so a
+// small note above a table does not split a table that fits at its own least size. 0 when the
+// page shows no text or cannot be measured.
 double webPageSmallestTextPoints(wxWebView& view);
 
 } // namespace tavelon::ui

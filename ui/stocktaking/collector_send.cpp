@@ -21,8 +21,10 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,8 +87,10 @@ struct TextHash {
     }
 };
 
-// The items to send in the view's order, the texts of each item's fields one after another in
-// one string: a hundred thousand items cost no allocation each.
+// The items to send in the view's order, each item's fields one after another. A chunk of
+// items is held in memory, in one string (a hundred thousand items cost no allocation each);
+// a full chunk goes to a private temporary file, so memory holds a chunk whatever the view's
+// size.
 class SentItems {
 public:
     explicit SentItems(std::size_t fields)
@@ -95,40 +99,89 @@ public:
     void add(std::string_view field) {
         text_ += field;
         ends_.push_back(text_.size());
-    }
-    // The place in the view of the item whose fields come next, where they come out of order.
-    void place(std::int64_t position) {
-        if (!positions_.empty() && position < positions_.back())
-            ordered_ = false;
-        positions_.push_back(position);
-    }
-    // Puts the items in the order of their places once all have come.
-    void order() {
-        if (ordered_)
+        if (ends_.size() % fields_ != 0)
             return;
-        order_.resize(positions_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i)
-            order_[i] = i;
-        std::sort(order_.begin(), order_.end(),
-                  [&](std::size_t a, std::size_t b) { return positions_[a] < positions_[b]; });
+        ++count_;
+        mostHeld_ = std::max(mostHeld_, ends_.size() / fields_);
+        if (ends_.size() / fields_ >= sendChunkItems)
+            spill();
     }
-    std::size_t size() const { return ends_.size() / fields_; }
-    std::string_view field(std::size_t item, std::size_t field) const {
-        const std::size_t at = (order_.empty() ? item : order_[item]) * fields_ + field;
-        const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
-        return std::string_view(text_).substr(begin, ends_[at] - begin);
+    std::size_t size() const { return count_; }
+    std::size_t mostHeld() const { return mostHeld_; }
+    // Whether the temporary file could not be written or read back.
+    bool broken() const { return broken_; }
+
+    // Hands the items in order to item, each as its fields, until it answers false; false when
+    // it did or the temporary file failed.
+    bool forEach(const std::function<bool(const std::vector<std::string_view>&)>& item) {
+        std::vector<std::string_view> fields(fields_);
+        const auto chunk = [&](const std::string& text, const std::vector<std::size_t>& ends) {
+            for (std::size_t at = 0; at + fields_ <= ends.size(); at += fields_) {
+                for (std::size_t f = 0; f < fields_; ++f) {
+                    const std::size_t begin = at + f == 0 ? 0 : ends[at + f - 1];
+                    fields[f] = std::string_view(text).substr(begin, ends[at + f] - begin);
+                }
+                if (!item(fields))
+                    return false;
+            }
+            return true;
+        };
+        if (spilled_) {
+            std::rewind(spilled_.get());
+            std::string text;
+            std::vector<std::size_t> ends;
+            for (std::size_t c = 0; c < chunks_; ++c) {
+                std::uint64_t sizes[2] = {};
+                if (std::fread(sizes, sizeof sizes, 1, spilled_.get()) != 1) {
+                    broken_ = true;
+                    return false;
+                }
+                ends.resize(sizes[0]);
+                text.resize(sizes[1]);
+                if ((!ends.empty() && std::fread(ends.data(), sizeof(std::size_t), ends.size(),
+                                                 spilled_.get()) != ends.size()) ||
+                    (!text.empty() &&
+                     std::fread(text.data(), 1, text.size(), spilled_.get()) != text.size())) {
+                    broken_ = true;
+                    return false;
+                }
+                if (!chunk(text, ends))
+                    return false;
+            }
+        }
+        return chunk(text_, ends_);
     }
 
     // Items of the view not in the register.
     std::size_t missing = 0;
 
 private:
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    void spill() {
+        if (!spilled_)
+            spilled_.reset(std::tmpfile());
+        const std::uint64_t sizes[2] = {ends_.size(), text_.size()};
+        if (!spilled_ || std::fwrite(sizes, sizeof sizes, 1, spilled_.get()) != 1 ||
+            std::fwrite(ends_.data(), sizeof(std::size_t), ends_.size(), spilled_.get()) !=
+                ends_.size() ||
+            std::fwrite(text_.data(), 1, text_.size(), spilled_.get()) != text_.size())
+            broken_ = true;
+        ++chunks_;
+        text_.clear();
+        ends_.clear();
+    }
+
     std::size_t fields_;
     std::string text_;
     std::vector<std::size_t> ends_;
-    std::vector<std::int64_t> positions_;
-    bool ordered_ = true;
-    std::vector<std::size_t> order_;
+    std::size_t count_ = 0;
+    std::size_t mostHeld_ = 0;
+    std::unique_ptr<std::FILE, Close> spilled_;
+    std::size_t chunks_ = 0;
+    bool broken_ = false;
 };
 
 // One location column of the asset table and, when it has a lookup table, that table's
@@ -261,42 +314,46 @@ bool readViewItems(Database& database, const wxString& viewSql, const wxString& 
     if (viewItems.empty())
         return true;
 
-    // The fields of those items, read in one statement with their identifiers bound, joined
-    // to the list of the distinct identifiers, bound as one array.
-    std::unordered_map<std::int64_t, Texts> found;
+    // The fields of those items, a chunk of the view at a time: one statement for each, with
+    // the chunk's distinct identifiers bound as one array.
     const wxString select = "SELECT t." + Literal(itemIdColumn) + "," + fieldList + " FROM " +
                             Literal(assetTable) +
                             " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON t." +
                             Literal(itemIdColumn) + " = ids.id";
-    std::vector<std::int64_t> distinct = viewItems;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    std::string idList = "{";
-    for (std::size_t i = 0; i < distinct.size(); ++i)
-        idList += (i ? "," : "") + std::to_string(distinct[i]);
-    idList += "}";
-    const bool read =
-        readRows(database, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
-            char* end = nullptr;
-            const long long id = std::strtoll(row[0].c_str(), &end, 10);
-            if (!row[0].empty() && *end == '\0')
-                found.emplace(id, Texts(row.begin() + 1, row.end()));
-        });
-    if (!read) {
-        readFailed(wxString::Format(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\"."),
-                                    assetTable),
-                   database);
-        return false;
-    }
-    for (const std::int64_t id : viewItems) {
-        const auto item = found.find(id);
-        // Gone from the register since the view was read.
-        if (item == found.end()) {
-            ++items.missing;
-            continue;
+    std::unordered_map<std::int64_t, Texts> found;
+    for (std::size_t first = 0; first < viewItems.size(); first += sendChunkItems) {
+        const std::size_t end = std::min(viewItems.size(), first + sendChunkItems);
+        std::vector<std::int64_t> distinct(viewItems.begin() + first, viewItems.begin() + end);
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        std::string idList = "{";
+        for (std::size_t i = 0; i < distinct.size(); ++i)
+            idList += (i ? "," : "") + std::to_string(distinct[i]);
+        idList += "}";
+        found.clear();
+        const bool read =
+            readRows(database, select, {odbc::Value(std::move(idList))}, [&](const Texts& row) {
+                char* rest = nullptr;
+                const long long id = std::strtoll(row[0].c_str(), &rest, 10);
+                if (!row[0].empty() && *rest == '\0')
+                    found.emplace(id, Texts(row.begin() + 1, row.end()));
+            });
+        if (!read) {
+            readFailed(wxString::Format(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\"."),
+                                        assetTable),
+                       database);
+            return false;
         }
-        for (const std::string& field : item->second)
-            items.add(field);
+        for (std::size_t i = first; i < end; ++i) {
+            const auto item = found.find(viewItems[i]);
+            // Gone from the register since the view was read.
+            if (item == found.end()) {
+                ++items.missing;
+                continue;
+            }
+            for (const std::string& field : item->second)
+                items.add(field);
+        }
     }
     return true;
 }
@@ -431,11 +488,9 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
             ++read.missing;
             continue;
         }
-        read.place(position);
         for (std::size_t f = 1; f <= fields; ++f)
             read.add(parts[f]);
     }
-    read.order();
     items = std::move(read);
     wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
     return true;
@@ -458,13 +513,11 @@ void readCells(odbc::Connection& connection, const std::string& sql, std::size_t
             ++items.missing;
             continue;
         }
-        items.place(position);
         for (std::size_t f = 0; f < fields; ++f) {
             const odbc::CellView cell = cursor.cell(f + 1);
             items.add(cell.isNull() ? std::string_view() : cell.text);
         }
     }
-    items.order();
 }
 
 } // namespace
@@ -525,13 +578,12 @@ bool CollectorSend::sendItemData() {
     while (view.EndsWith(";"))
         view.RemoveLast().Trim();
     // Each row's place in the view comes first, negative for an item not in the register; the
-    // rows come in the server's order (no sort of the whole result before the first row) and
-    // are put in the view's order here.
+    // rows come in the view's order, so that they go to the device as they were read.
     const wxString place = "CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END";
     const wxString from = " FROM (SELECT v." + Literal(itemIdColumn) +
                           " AS id, row_number() OVER () AS n FROM (" + view +
                           ") AS v) AS v LEFT JOIN " + Literal(assetTable) + " AS t ON " +
-                          column(itemIdColumn) + " = v.id WHERE v.id IS NOT NULL";
+                          column(itemIdColumn) + " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
     std::vector<wxString> sentColumns = {keyColumn, sColumn, nameColumn, userColumn};
     for (const LocationColumn& location : locations)
         sentColumns.push_back(location.name);
@@ -569,12 +621,26 @@ bool CollectorSend::sendItemData() {
             return false;
     }
 
-    // Every path checked before anything goes out, its parts kept for the writing.
-    std::vector<std::string_view> parts(items.size() * locations.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
+    mostItemsHeld_ = items.mostHeld();
+    if (items.broken()) {
+        wxLogError("%s", fromUtf8("Nie można zapisać przedmiotów do wysłania w pliku "
+                                  "tymczasowym."));
+        return false;
+    }
+    // Every path checked before anything goes out; its parts found again for the writing.
+    std::vector<std::string_view> parts(locations.size());
+    const auto pathParts = [&](const std::vector<std::string_view>& fields) {
         for (std::size_t l = 0; l < locations.size(); ++l)
-            if (!partCarried(locations[l], items.field(i, 4 + l), parts[i * locations.size() + l]))
+            if (!partCarried(locations[l], fields[4 + l], parts[l]))
                 return false;
+        return true;
+    };
+    if (!items.forEach(pathParts)) {
+        if (items.broken())
+            wxLogError("%s", fromUtf8("Nie można odczytać przedmiotów do wysłania z pliku "
+                                      "tymczasowego."));
+        return false;
+    }
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
@@ -583,20 +649,31 @@ bool CollectorSend::sendItemData() {
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
     std::string code;
     std::string path;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto sent = static_cast<long>(i + 1);
-        if (sent == 1 || sent % progressEvery == 0 || i + 1 == items.size())
+    std::size_t i = 0;
+    const bool written = items.forEach([&](const std::vector<std::string_view>& fields) {
+        const auto sent = static_cast<long>(++i);
+        if (sent == 1 || sent % progressEvery == 0 || i == items.size())
             shown->update(sent, std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
+        pathParts(fields);
         path.clear();
         for (std::size_t l = 0; l < locations.size(); ++l) {
             if (!path.empty())
                 path += '/';
-            path += parts[i * locations.size() + l];
+            path += parts[l];
         }
         code.clear();
-        appendSentItemCode(code, items.field(i, 0), request_.leadingZeros);
-        device_.writeItemUtf8(code, sColumn.empty() ? std::string_view("-") : items.field(i, 1),
-                              items.field(i, 2), path, items.field(i, 3));
+        appendSentItemCode(code, fields[0], request_.leadingZeros);
+        device_.writeItemUtf8(code, sColumn.empty() ? std::string_view("-") : fields[1], fields[2],
+                              path, fields[3]);
+        return true;
+    });
+    if (!written) {
+        shown.reset();
+        // The device gets its close, as every exchange does, but no end message is shown.
+        wxLogError("%s", fromUtf8("Nie można odczytać przedmiotów do wysłania z pliku "
+                                  "tymczasowego."));
+        device_.close();
+        return false;
     }
     shown.reset();
     const auto missing = static_cast<long>(items.missing);

@@ -3,13 +3,19 @@
 // Sending to the collector what the counting commission needs: the item base of the main
 // program's view, the lists of locations and the commissions of the chosen stocktaking. All that
 // is sent is read before the device is opened, so that a failed read opens nothing; a send
-// shows its end message only when the device took all of it.
+// shows its end message only when the device took all of it. The item base is held a chunk at a
+// time, the chunks read before kept in a private temporary file.
 
 #include "ui/stocktaking/collector_exchange.h"
 
 #include <wx/string.h>
 
+#include <cstddef>
+
 namespace tavelon::ui {
+
+// Items of the item base held in memory at once while it is read.
+inline constexpr std::size_t sendChunkItems = 5000;
 
 class CollectorSend {
 public:
@@ -24,6 +30,8 @@ public:
     // text, where their types allow; off, one cell per field, as on other servers.
     void foldRows(bool on) { foldRows_ = on; }
     bool sendLocations();
+    // The most items of the item base held in memory at once by the last sendItemData.
+    std::size_t mostItemsHeld() const { return mostItemsHeld_; }
     bool sendCommissions();
 
 private:
@@ -37,6 +45,7 @@ private:
     ExchangeSink& sink_;
     const ExchangeRequest& request_;
     bool foldRows_ = true;
+    std::size_t mostItemsHeld_ = 0;
 };
 
 // The code as sent: with leading zeros on, one "0" in front of a code of even length, so that

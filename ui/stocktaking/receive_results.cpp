@@ -24,7 +24,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -43,8 +42,11 @@ namespace {
 const char* const assetTable = "Tavelon";
 // Beyond this many problem records only their count is reported.
 constexpr std::size_t reportedProblems = 20;
-// Keys of one read statement where the server takes no array (an IN list each).
-constexpr std::size_t keysPerList = 500;
+// The receive's tables on its connection: the records staged, the held record of each
+// received key with the row it finds, and the record applied to each row found.
+const char* const stagedTable = "tavelon_receive_records";
+const char* const foundTable = "tavelon_receive_found";
+const char* const appliedTable = "tavelon_receive_rows";
 // The progress counts every this many records.
 constexpr int progressEvery = 100;
 
@@ -92,32 +94,38 @@ struct Resolved {
     std::string row;                  // the canonical key of the asset row found; empty: none
 };
 
-// What is held of a received key: its last record, resolved, and where its first and last
-// records came among all those read. Only this stays in memory; every record is in the journal.
+// What is held of a received key while its chunk fills: its last record, resolved, and where
+// its first and last records came among all those read. Every record is in the journal.
 struct Held {
     Resolved resolved;
     std::size_t first = 0;
     std::size_t last = 0;
-    // Its canonical keys, the key less its zero first, among all those read from the server.
-    std::size_t firstKey = 0;
-    std::size_t keyCount = 0;
 };
 
 // A record to name in the problem report, at its place among those read.
 struct Problem {
     std::size_t sequence = 0;
-    const Resolved* record = nullptr;
+    std::string key;
+    wxString why;
 };
 
-// An asset row as read: its canonical key and the values a record may change.
+// An asset row as read: the values a record may change.
 struct AssetRow {
     std::vector<std::optional<std::string>> locations;
     std::optional<odbc::Date> date;
     std::optional<std::string> source;
     std::optional<std::string> value;
     std::size_t count = 0; // rows with this key
-    // The held record applied to it: the last one read whose key finds it.
-    const Held* last = nullptr;
+};
+
+// The record applied to a row: the last one read whose key finds it.
+struct Applied {
+    std::string key; // as named in the problem report
+    std::string row; // the canonical key of the asset row
+    std::vector<std::string> locations;
+    std::optional<odbc::Date> date; // none: the server's current date
+    std::string source;
+    std::optional<std::string> value; // none: the U column is left alone
 };
 
 const TableColumnDef* column(const TableDefinition& table, const wxString& name) {
@@ -343,99 +351,268 @@ odbc::Value keyValue(const Plan& plan, const std::string& key) {
     return value;
 }
 
-// Reads, and locks until the transaction ends, the asset rows whose keys are among the keys.
-class RowReader {
+// The record's columns of the staged and applied tables, after their own: c1 … cN, d, s, u.
+wxString recordColumns(const Plan& plan, const wxString& prefix) {
+    wxString names;
+    for (std::size_t i = 1; i <= plan.locations.size(); ++i)
+        names += wxString::Format("%sc%zu, ", prefix, i);
+    return names + prefix + "d, " + prefix + "s, " + prefix + "u";
+}
+
+wxString keyType(const Plan& plan) {
+    return plan.numericKey ? "bigint" : "text";
+}
+
+// Runs statements on the receive's connection; false with the failure reported.
+bool runStatements(Database& database, std::initializer_list<wxString> statements) {
+    const bool ran = database.useConnection([&](odbc::Connection& connection) {
+        for (const wxString& sql : statements)
+            odbc::Statement(connection).executeDirect(toUtf8(sql));
+    });
+    if (!ran)
+        wxLogError(fromUtf8("Nie można przygotować odebranych danych na serwerze.\n%s"),
+                   database.lastError());
+    return ran;
+}
+
+// The received records on the server, written a chunk at a time: the last record of each
+// received key in the chunk is held until the chunk is full, then written. The server picks
+// each key's last record over all chunks, so memory holds a chunk whatever the count of
+// records. The table outlives a transaction rolled back and goes with this object.
+class Stage {
 public:
-    RowReader(Database& database, const Plan& plan)
+    Stage(Database& database, const Plan& plan)
         : database_(database)
         , plan_(plan) {}
-
-    // False with the failure reported. The U column's values are read only when wanted: no
-    // record that sets none compares it.
-    bool read(const std::vector<std::string>& keys, bool values,
-              std::unordered_map<std::string, AssetRow>& rows) {
-        if (keys.empty())
-            return true;
-        const SqlUnifier* unifier = database_.sqlUnifier();
-        const bool arrays = unifier && unifier->dialect() == SqlUnifier::PostgreSql;
-        wxString columns = Literal(plan_.keyColumn);
-        for (const LocationColumn& location : plan_.locations)
-            columns += ", " + Literal(location.name);
-        // On PostgreSQL the date as its number of days (none for an infinite one, which no
-        // record holds): the driver reads a number faster than it parses a date.
-        if (plan_.dateColumn.empty())
-            columns += ", NULL";
-        else if (arrays)
-            columns += ", CASE WHEN isfinite(CAST(" + Literal(plan_.dateColumn) +
-                       " AS date)) THEN CAST(" + Literal(plan_.dateColumn) +
-                       " AS date) - DATE '1970-01-01' END";
-        else
-            columns += ", " + Literal(plan_.dateColumn);
-        const wxString none;
-        for (const wxString* c : {&plan_.source.name, values ? &plan_.value.name : &none})
-            columns += ", " + (c->empty() ? wxString("NULL") : Literal(*c));
-        const wxString head = "SELECT " + columns + " FROM " + Literal(assetTable) + " WHERE " +
-                              Literal(plan_.keyColumn);
-        wxString failed;
-        const bool ran = database_.useConnection([&](odbc::Connection& connection) {
-            odbc::Statement statement(connection);
-            if (arrays) {
-                // One statement for every key; its rows locked against other writers.
-                std::vector<odbc::Value> values;
-                values.reserve(keys.size());
-                for (const std::string& key : keys)
-                    values.push_back(keyValue(plan_, key));
-                const wxString sql = head + " = ANY(CAST(? AS " +
-                                     (plan_.numericKey ? "bigint" : "text") + "[])) FOR UPDATE";
-                statement.executeDirect(toUtf8(sql), {odbc::BatchWriter::arrayText(values)});
-                take(statement, rows);
-                return;
-            }
-            for (std::size_t first = 0; first < keys.size(); first += keysPerList) {
-                wxString list;
-                for (std::size_t i = first; i < keys.size() && i < first + keysPerList; ++i)
-                    list += (i > first ? ", " : "") +
-                            (plan_.numericKey ? fromUtf8(keys[i]) : sqlLiteral(fromUtf8(keys[i])));
-                odbc::Statement part(connection);
-                part.executeDirect(toUtf8(head + " IN (" + list + ")"));
-                take(part, rows);
-            }
-        });
-        if (!ran) {
-            wxLogError(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
-                       database_.lastError());
-            return false;
-        }
-        return true;
+    ~Stage() {
+        if (created_)
+            database_.execQuery(wxString("DROP TABLE IF EXISTS ") + stagedTable);
     }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    bool create() {
+        wxString columns;
+        for (std::size_t i = 1; i <= plan_.locations.size(); ++i)
+            columns += wxString::Format("c%zu text, ", i);
+        created_ = runStatements(
+            database_, {wxString("DROP TABLE IF EXISTS ") + stagedTable,
+                        wxString("CREATE TEMPORARY TABLE ") + stagedTable +
+                            " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
+                            keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
+                            "d date, s text, u text)"});
+        return created_;
+    }
+
+    // False with the failure reported.
+    bool add(Resolved&& resolved, std::size_t sequence) {
+        const auto [at, added] = at_.try_emplace(resolved.received, held_.size());
+        if (added) {
+            held_.push_back({std::move(resolved), sequence, sequence});
+            mostHeld_ = std::max(mostHeld_, held_.size());
+        } else {
+            held_[at->second].resolved = std::move(resolved);
+            held_[at->second].last = sequence;
+        }
+        return held_.size() < receiveChunkRecords || flush();
+    }
+
+    // Writes the chunk held; false with the failure reported.
+    bool flush() {
+        if (held_.empty())
+            return true;
+        std::vector<std::string> types = {"bigint", "bigint", "text", "text"};
+        types.insert(types.end(), 2, toUtf8(keyType(plan_)));
+        types.insert(types.end(), plan_.locations.size(), "text");
+        types.insert(types.end(), {"date", "text", "text"});
+        wxString names = "a, b, r, n, k1, k2, " + recordColumns(plan_, ""), markers;
+        for (std::size_t i = 0; i < types.size(); ++i)
+            markers += wxString::Format("%s{%zu}", i ? ", " : "", i);
+        const std::vector<odbc::BatchStatement> statements = {
+            {toUtf8(wxString("INSERT INTO ") + stagedTable + " SELECT * FROM {rows} AS v(" + names +
+                    ")"),
+             toUtf8(wxString("INSERT INTO ") + stagedTable + " VALUES (" + markers + ")"), false}};
+        const bool wrote = database_.useConnection([&](odbc::Connection& connection) {
+            odbc::BatchWriter writer(connection, types, statements, odbc::BatchForm::Automatic,
+                                     receiveChunkRecords);
+            std::vector<odbc::Value> values;
+            for (const Held& entry : held_) {
+                const Resolved& record = entry.resolved;
+                values.clear();
+                values.emplace_back(static_cast<std::int64_t>(entry.first));
+                values.emplace_back(static_cast<std::int64_t>(entry.last));
+                values.emplace_back(record.received);
+                values.emplace_back(record.key);
+                for (const std::string* key : {&record.key, &record.received}) {
+                    values.emplace_back();
+                    if (std::optional<std::string> canonical = canonicalKey(plan_, *key))
+                        values.back() = keyValue(plan_, *canonical);
+                }
+                for (const std::string& location : record.locations)
+                    values.emplace_back(location);
+                values.emplace_back();
+                if (record.date)
+                    values.back() = odbc::Value(
+                        odbc::Date{record.date->year, record.date->month, record.date->day});
+                values.emplace_back(record.source);
+                values.emplace_back();
+                if (record.value)
+                    values.back() = odbc::Value(*record.value);
+                writer.add(values);
+            }
+            writer.finish();
+        });
+        held_.clear();
+        at_.clear();
+        if (!wrote)
+            wxLogError(fromUtf8("Nie można zapisać odebranych danych na serwerze.\n%s"),
+                       database_.lastError());
+        return wrote;
+    }
+
+    std::size_t mostHeld() const { return mostHeld_; }
 
 private:
-    void take(odbc::Statement& statement, std::unordered_map<std::string, AssetRow>& rows) {
-        odbc::Cursor cursor = statement.cursor(512);
-        const std::size_t locations = plan_.locations.size();
-        while (cursor.next()) {
-            std::optional<std::string> key = cellText(cursor.cell(0));
-            if (!key)
-                continue;
-            AssetRow& row = rows.try_emplace(std::move(*key)).first->second;
-            // A second row of the key: the record is applied to both without comparing.
-            if (row.count++ > 0)
-                continue;
-            row.locations.reserve(locations);
-            for (std::size_t i = 0; i < locations; ++i)
-                row.locations.push_back(cellText(cursor.cell(1 + i)));
-            row.date = cellDate(cursor.cell(1 + locations));
-            row.source = cellText(cursor.cell(2 + locations));
-            row.value = cellText(cursor.cell(3 + locations));
-        }
-    }
-
     Database& database_;
     const Plan& plan_;
+    bool created_ = false;
+    std::vector<Held> held_;
+    std::unordered_map<std::string, std::size_t> at_; // received key -> its entry
+    std::size_t mostHeld_ = 0;
 };
 
+// Picks, in the transaction, each received key's last record and the row it finds: the key as
+// given less the leading zero, or as received when only that finds one (an odd-length code
+// beginning with "0" is sent unchanged). Then each row's record: the last one read whose key
+// finds it, whichever of its keys it came under, numbered in the order of the row's first
+// record. False with the failure reported.
+bool pickRows(Database& database, const Plan& plan) {
+    const wxString assets = Literal(assetTable), key = Literal(plan.keyColumn);
+    const wxString record = recordColumns(plan, "");
+    return runStatements(
+        database,
+        {wxString("CREATE TEMPORARY TABLE ") + foundTable +
+             " ON COMMIT DROP AS SELECT first_of_key, last_seq, shown, " + record +
+             ", CASE WHEN EXISTS (SELECT 1 FROM " + assets + " a WHERE a." + key +
+             " = r.k1) THEN r.k1 WHEN EXISTS (SELECT 1 FROM " + assets + " a WHERE a." + key +
+             " = r.k2) THEN r.k2 END AS k FROM (SELECT s.*, row_number() OVER (PARTITION BY "
+             "received ORDER BY last_seq DESC) AS w, min(first_seq) OVER (PARTITION BY received) "
+             "AS first_of_key FROM " +
+             stagedTable + " s) r WHERE r.w = 1",
+         wxString("CREATE TEMPORARY TABLE ") + appliedTable +
+             " ON COMMIT DROP AS SELECT row_number() OVER (ORDER BY first_of_row, k) AS n, k, "
+             "shown, " +
+             record +
+             " FROM (SELECT f.*, row_number() OVER (PARTITION BY k ORDER BY last_seq DESC) AS w, "
+             "min(first_of_key) OVER (PARTITION BY k) AS first_of_row FROM " +
+             foundTable + " f WHERE k IS NOT NULL) x WHERE x.w = 1",
+         wxString("CREATE INDEX ON ") + appliedTable + " (n)",
+         wxString("ANALYZE ") + appliedTable});
+}
+
+// The first held records whose keys find no row, in the order they were read, and how many
+// there are; false with the failure reported.
+bool unfoundKeys(Database& database, std::vector<Problem>& problems, std::size_t& count) {
+    const bool read = database.useConnection([&](odbc::Connection& connection) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(toUtf8(wxString::Format(
+            "SELECT first_of_key, shown, count(*) OVER () FROM %s WHERE k IS NULL ORDER BY "
+            "first_of_key LIMIT %zu",
+            foundTable, reportedProblems)));
+        odbc::Cursor cursor = statement.cursor(reportedProblems);
+        while (cursor.next()) {
+            problems.push_back({static_cast<std::size_t>(cursor.cell(0).integer),
+                                cellText(cursor.cell(1)).value_or(std::string()), wxString()});
+            count = static_cast<std::size_t>(cursor.cell(2).integer);
+        }
+    });
+    if (!read)
+        wxLogError(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
+                   database.lastError());
+    return read;
+}
+
+// The rows found, each with the record applied to it; false with the failure reported.
+bool countRows(Database& database, std::int64_t& count) {
+    const bool read = database.useConnection([&](odbc::Connection& connection) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(std::string("SELECT count(*) FROM ") + appliedTable);
+        odbc::Cursor cursor = statement.cursor(1);
+        count = cursor.next() ? cursor.cell(0).integer : 0;
+    });
+    if (!read)
+        wxLogError(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
+                   database.lastError());
+    return read;
+}
+
+// A record applied and the row it finds.
+struct Pending {
+    Applied record;
+    AssetRow stored;
+};
+
+// Reads, and locks until the transaction ends, the rows numbered (first, last] with their
+// records; false with the failure reported.
+bool readChunk(Database& database, const Plan& plan, std::int64_t first, std::int64_t last,
+               std::vector<Pending>& out) {
+    const std::size_t locations = plan.locations.size();
+    wxString columns = "v.n, v.k, v.shown, " + recordColumns(plan, "v.");
+    for (const LocationColumn& location : plan.locations)
+        columns += ", t." + Literal(location.name);
+    // The date as its number of days (none for an infinite one, which no record holds): the
+    // driver reads a number faster than it parses a date.
+    if (plan.dateColumn.empty())
+        columns += ", NULL";
+    else
+        columns += ", CASE WHEN isfinite(CAST(t." + Literal(plan.dateColumn) +
+                   " AS date)) THEN CAST(t." + Literal(plan.dateColumn) +
+                   " AS date) - DATE '1970-01-01' END";
+    for (const wxString* c : {&plan.source.name, &plan.value.name})
+        columns += ", " + (c->empty() ? wxString("NULL") : "t." + Literal(*c));
+    const wxString sql = "SELECT " + columns + " FROM " + appliedTable + " v JOIN " +
+                         Literal(assetTable) + " t ON t." + Literal(plan.keyColumn) +
+                         " = v.k WHERE v.n > ? AND v.n <= ? ORDER BY v.n FOR UPDATE OF t";
+    out.clear();
+    const bool read = database.useConnection([&](odbc::Connection& connection) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(toUtf8(sql), {odbc::Value(first), odbc::Value(last)});
+        odbc::Cursor cursor = statement.cursor(512);
+        std::int64_t number = -1;
+        while (cursor.next()) {
+            // A second row of the key: the record is applied to both without comparing.
+            if (cursor.cell(0).integer == number) {
+                ++out.back().stored.count;
+                continue;
+            }
+            number = cursor.cell(0).integer;
+            Pending& pending = out.emplace_back();
+            Applied& record = pending.record;
+            record.row = cellText(cursor.cell(1)).value_or(std::string());
+            record.key = cellText(cursor.cell(2)).value_or(std::string());
+            std::size_t c = 3;
+            for (std::size_t i = 0; i < locations; ++i)
+                record.locations.push_back(cellText(cursor.cell(c++)).value_or(std::string()));
+            record.date = cellDate(cursor.cell(c++));
+            record.source = cellText(cursor.cell(c++)).value_or(std::string());
+            record.value = cellText(cursor.cell(c++));
+            AssetRow& row = pending.stored;
+            row.count = 1;
+            for (std::size_t i = 0; i < locations; ++i)
+                row.locations.push_back(cellText(cursor.cell(c++)));
+            row.date = cellDate(cursor.cell(c++));
+            row.source = cellText(cursor.cell(c++));
+            row.value = cellText(cursor.cell(c++));
+        }
+    });
+    if (!read)
+        wxLogError(fromUtf8("Nie można odczytać przedmiotów z tabeli \"%s\".\n%s"), assetTable,
+                   database.lastError());
+    return read;
+}
+
 // Whether the row already holds what the record says; an empty text and NULL are the same.
-bool holds(const AssetRow& row, const Resolved& record, const odbc::Date& today, const Plan& plan) {
+bool holds(const AssetRow& row, const Applied& record, const odbc::Date& today, const Plan& plan) {
     if (row.count != 1)
         return false;
     const auto same = [](const std::optional<std::string>& stored, const std::string& wanted) {
@@ -445,9 +622,7 @@ bool holds(const AssetRow& row, const Resolved& record, const odbc::Date& today,
         if (!same(row.locations[i], record.locations[i]))
             return false;
     if (!plan.dateColumn.empty()) {
-        const odbc::Date wanted =
-            record.date ? odbc::Date{record.date->year, record.date->month, record.date->day}
-                        : today;
+        const odbc::Date wanted = record.date ? *record.date : today;
         if (!row.date || !(*row.date == wanted))
             return false;
     }
@@ -526,9 +701,9 @@ void reportProblems(std::vector<Problem> problems, std::size_t total) {
               [](const Problem& a, const Problem& b) { return a.sequence < b.sequence; });
     for (std::size_t i = 0; i < problems.size() && i < reportedProblems; ++i) {
         wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
-                   fromUtf8(problems[i].record->key));
-        if (!problems[i].record->why.empty())
-            wxLogError("%s", problems[i].record->why);
+                   fromUtf8(problems[i].key));
+        if (!problems[i].why.empty())
+            wxLogError("%s", problems[i].why);
     }
     if (total > reportedProblems)
         wxLogError(fromUtf8("Problem ze zmiana lokalizacji jeszcze %zu przedmiotów."),
@@ -537,7 +712,7 @@ void reportProblems(std::vector<Problem> problems, std::size_t total) {
 
 // Whether applying the record moves the item: some location differs from the stored one. Rows
 // sharing one key cannot be told apart, so they count as moved.
-bool movesItem(const AssetRow& row, const Resolved& record) {
+bool movesItem(const AssetRow& row, const Applied& record) {
     if (row.count != 1)
         return true;
     for (std::size_t i = 0; i < record.locations.size(); ++i)
@@ -587,18 +762,22 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         return result;
     }
 
-    // Every record first, each into the journal before anything is applied. The last record
-    // of a key is the one applied, so only that is held; a refused record is held only to be
-    // named, and only as many as are named.
+    // Every record first, each into the journal before anything is applied, and staged on the
+    // server a chunk at a time. A refused record is held only to be named, and only as many as
+    // are named.
+    Stage stage(database, *plan);
+    if (!stage.create()) {
+        device.close();
+        journal.remove();
+        return result;
+    }
     const wxString title = fromUtf8("Odbieranie danych i uaktualnianie bazy");
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink.progress(), toUtf8(title), toUtf8(title) + " (000000) ...", -1, false);
-    // A deque: growing it moves no record.
-    std::deque<Held> held;
-    std::unordered_map<std::string, std::size_t> heldAt; // received key -> its entry
-    std::vector<Held> refusedRecords;
-    std::size_t refusedCount = 0;
+    std::vector<Problem> problems;
+    std::size_t problemCount = 0;
+    bool staged = true;
     int answer = MobileDevice::recordRead;
     for (int n = 1;; ++n) {
         if (n == 1 || n % progressEvery == 0)
@@ -612,87 +791,44 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
         const std::size_t sequence = ++result.records;
         Resolved resolved = resolve(*plan, std::move(record), request.leadingZeros);
         if (!resolved.why.empty()) {
-            if (refusedRecords.size() < reportedProblems)
-                refusedRecords.emplace_back(std::move(resolved), sequence, sequence);
-            ++refusedCount;
+            if (problems.size() < reportedProblems)
+                problems.push_back({sequence, std::move(resolved.key), std::move(resolved.why)});
+            ++problemCount;
             continue;
         }
-        const auto [at, added] = heldAt.try_emplace(resolved.received, held.size());
-        if (added) {
-            held.emplace_back(std::move(resolved), sequence, sequence);
-        } else {
-            held[at->second].resolved = std::move(resolved);
-            held[at->second].last = sequence;
+        if (!stage.add(std::move(resolved), sequence)) {
+            staged = false;
+            break;
         }
     }
     device.close();
-    heldAt = {};
-    result.held = held.size() + refusedRecords.size();
-    if (answer != MobileDevice::dataEnded) {
+    result.held = stage.mostHeld() + problems.size();
+    if (answer != MobileDevice::dataEnded || !staged || !stage.flush()) {
         shown.reset();
         return failed(database, false, journal, result);
     }
     // On the disk while the rows are read and written; waited for before the commit.
     journal.startSync();
 
-    std::vector<std::string> keys;
-    keys.reserve(held.size());
-    for (Held& entry : held) {
-        // A code and the code less its leading zero mostly name the same row: that key once.
-        const std::size_t first = keys.size();
-        for (const std::string* key : std::initializer_list<const std::string*>{
-                 &entry.resolved.key, &entry.resolved.received})
-            if (std::optional<std::string> canonical = canonicalKey(*plan, *key))
-                if (keys.size() == first || keys.back() != *canonical)
-                    keys.push_back(std::move(*canonical));
-        entry.firstKey = first;
-        entry.keyCount = keys.size() - first;
-    }
-
     if (!database.beginTransaction()) {
         shown.reset();
         wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database.lastError());
         return failed(database, false, journal, result);
     }
-    std::unordered_map<std::string, AssetRow> rows;
-    rows.reserve(keys.size());
-    const bool anyValue = std::any_of(held.begin(), held.end(), [](const Held& entry) {
-        return entry.resolved.value.has_value();
-    });
-    if (!RowReader(database, *plan).read(keys, anyValue, rows)) {
+    std::size_t unfound = 0;
+    if (!pickRows(database, *plan) || !unfoundKeys(database, problems, unfound)) {
         shown.reset();
         return failed(database, true, journal, result);
     }
-
-    // The row of every key: the key as given less the leading zero, or as received when only
-    // that finds one (an odd-length code beginning with "0" is sent unchanged). The last record
-    // of a row is the one applied, whichever of its keys it came under.
-    std::vector<Problem> problems;
-    for (const Held& entry : refusedRecords)
-        problems.push_back({entry.first, &entry.resolved});
-    std::size_t problemCount = refusedCount;
-    std::vector<AssetRow*> order; // the rows found, in the order of their first records
-    for (Held& entry : held) {
-        Resolved& record = entry.resolved;
-        AssetRow* row = nullptr;
-        for (std::size_t k = entry.firstKey; k < entry.firstKey + entry.keyCount && !row; ++k)
-            if (const auto found = rows.find(keys[k]); found != rows.end()) {
-                record.row = keys[k];
-                row = &found->second;
-            }
-        if (!row) {
-            problems.push_back({entry.first, &record});
-            ++problemCount;
-            continue;
-        }
-        if (!row->last)
-            order.push_back(row);
-        if (!row->last || row->last->last < entry.last)
-            row->last = &entry;
-    }
+    problemCount += unfound;
     if (problemCount > 0) {
         shown.reset();
         reportProblems(std::move(problems), problemCount);
+        return failed(database, true, journal, result);
+    }
+    std::int64_t rowCount = 0;
+    if (!countRows(database, rowCount)) {
+        shown.reset();
         return failed(database, true, journal, result);
     }
 
@@ -700,73 +836,83 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     const odbc::Date today{serverToday.IsValid() ? serverToday.GetYear() : 0,
                            serverToday.IsValid() ? serverToday.GetMonth() + 1 : 0,
                            serverToday.IsValid() ? serverToday.GetDay() : 0};
-    // Every record that changes anything leaves a version; only those that change a location
-    // count as moved, the rest as unchanged.
-    std::vector<const Resolved*> applied;
-    std::size_t moved = 0;
-    bool everyKeyOneRow = true;
-    for (const AssetRow* row : order) {
-        const Resolved* record = &row->last->resolved;
-        const AssetRow& stored = *row;
-        if (holds(stored, *record, today, *plan)) {
-            ++result.unchanged;
-            continue;
-        }
-        everyKeyOneRow = everyKeyOneRow && stored.count == 1;
-        applied.push_back(record);
-        if (movesItem(stored, *record))
-            ++moved;
-        else
-            ++result.unchanged;
-    }
-
     const SqlUnifier* unifier = database.sqlUnifier();
     const wxString currDate = unifier ? unifier->currDate() : wxString("CURRENT_DATE");
-    std::vector<odbc::BatchStatement> statements =
+    const std::vector<odbc::BatchStatement> statements =
         writeStatements(*plan, request.userName, currDate);
-    // Each key names one row: a statement that misses one is a failure.
-    for (odbc::BatchStatement& statement : statements)
-        statement.touchesEveryRow = everyKeyOneRow;
     std::vector<std::string> types = {plan->numericKey ? "bigint" : "text"};
     types.insert(types.end(), plan->locations.size(), "text");
     types.insert(types.end(), {"date", "text", "text"});
 
-    bool refused = false;
-    const bool wrote = applied.empty() || database.useConnection([&](odbc::Connection& c) {
-        odbc::BatchWriter writer(c, types, statements);
-        std::vector<odbc::Value> values;
-        try {
-            for (const Resolved* record : applied) {
-                values.clear();
-                values.push_back(keyValue(*plan, record->row));
-                for (const std::string& location : record->locations)
-                    values.emplace_back(location);
-                values.emplace_back();
-                if (record->date)
-                    values.back() = odbc::Value(
-                        odbc::Date{record->date->year, record->date->month, record->date->day});
-                values.emplace_back(record->source);
-                values.emplace_back();
-                if (record->value)
-                    values.back() = odbc::Value(*record->value);
-                writer.add(values);
-            }
-            writer.finish();
-        } catch (const odbc::BatchError& e) {
-            if (e.connectionEnded())
-                throw;
-            refused = true;
-            wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
-                       e.row() < applied.size() ? fromUtf8(applied[e.row()]->key) : wxString());
-            wxLogError("%s", fromUtf8(e.driverMessage()));
+    // The rows a chunk at a time, in the order of their first records. Every record that
+    // changes anything leaves a version; only those that change a location count as moved,
+    // the rest as unchanged.
+    std::size_t moved = 0;
+    std::vector<Pending> chunk;
+    std::vector<const Applied*> applied;
+    const auto chunkRows = static_cast<std::int64_t>(receiveChunkRecords);
+    for (std::int64_t first = 0; first < rowCount; first += chunkRows) {
+        if (!readChunk(database, *plan, first, first + chunkRows, chunk)) {
+            shown.reset();
+            return failed(database, true, journal, result);
         }
-    });
-    if (!wrote || refused) {
-        shown.reset();
-        if (!wrote)
-            wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
-                       database.lastError());
-        return failed(database, true, journal, result);
+        applied.clear();
+        bool everyKeyOneRow = true;
+        for (const Pending& pending : chunk) {
+            if (holds(pending.stored, pending.record, today, *plan)) {
+                ++result.unchanged;
+                continue;
+            }
+            everyKeyOneRow = everyKeyOneRow && pending.stored.count == 1;
+            applied.push_back(&pending.record);
+            if (movesItem(pending.stored, pending.record))
+                ++moved;
+            else
+                ++result.unchanged;
+        }
+        if (applied.empty())
+            continue;
+        // Each key names one row: a statement that misses one is a failure.
+        std::vector<odbc::BatchStatement> chunkStatements = statements;
+        for (odbc::BatchStatement& statement : chunkStatements)
+            statement.touchesEveryRow = everyKeyOneRow;
+        bool refused = false;
+        const bool wrote = database.useConnection([&](odbc::Connection& c) {
+            odbc::BatchWriter writer(c, types, chunkStatements, odbc::BatchForm::Automatic,
+                                     receiveChunkRecords);
+            std::vector<odbc::Value> values;
+            try {
+                for (const Applied* record : applied) {
+                    values.clear();
+                    values.push_back(keyValue(*plan, record->row));
+                    for (const std::string& location : record->locations)
+                        values.emplace_back(location);
+                    values.emplace_back();
+                    if (record->date)
+                        values.back() = odbc::Value(*record->date);
+                    values.emplace_back(record->source);
+                    values.emplace_back();
+                    if (record->value)
+                        values.back() = odbc::Value(*record->value);
+                    writer.add(values);
+                }
+                writer.finish();
+            } catch (const odbc::BatchError& e) {
+                if (e.connectionEnded())
+                    throw;
+                refused = true;
+                wxLogError(fromUtf8("Problem ze zmiana lokalizacji przedmiotu o ID: \"%s\"."),
+                           e.row() < applied.size() ? fromUtf8(applied[e.row()]->key) : wxString());
+                wxLogError("%s", fromUtf8(e.driverMessage()));
+            }
+        });
+        if (!wrote || refused) {
+            shown.reset();
+            if (!wrote)
+                wxLogError(fromUtf8("Nie można zapisać zmian lokalizacji przedmiotów.\n%s"),
+                           database.lastError());
+            return failed(database, true, journal, result);
+        }
     }
     journal.sync();
     if (!database.commitTransaction()) {

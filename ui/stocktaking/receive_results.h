@@ -5,7 +5,9 @@
 // locations in one transaction, each applied item leaving one new version in the history. A
 // record whose item already holds what it says changes nothing, so receiving the same results
 // twice changes nothing the second time. Any unknown key or bad record, and any failure, rolls
-// everything back and keeps the journal.
+// everything back and keeps the journal. The records wait on the server in a temporary table of
+// the session, and the rows are compared and written a chunk at a time, so memory holds a chunk
+// whatever the register's size.
 
 #include "ui/stocktaking/collector_exchange.h"
 
@@ -14,6 +16,10 @@
 #include <cstddef>
 
 namespace tavelon::ui {
+
+// Received keys held before they are written to the server together, and asset rows read and
+// written together.
+inline constexpr std::size_t receiveChunkRecords = 5000;
 
 struct ReceiveResult {
     enum class End {
@@ -28,8 +34,9 @@ struct ReceiveResult {
     // or value, which leaves a version in the history all the same).
     std::size_t moved = 0;
     std::size_t unchanged = 0;
-    // Records held in memory while the receive ran: the last one of each received key (and the
-    // refused ones named in the report); the rest are only in the journal.
+    // The most records held in memory at once while the receive ran: the last one of each
+    // received key of a chunk (and the refused ones named in the report); the rest are only in
+    // the journal and on the server.
     std::size_t held = 0;
     // The journal kept after a failure; empty when none was.
     wxString journal;

@@ -4,6 +4,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/print_queue.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
 #include "tests/support/database_fixture.h"
 #include "tests/support/log_capture.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using tavelon::platform::RecordingPrintQueue;
@@ -384,6 +386,128 @@ TEST_F(LabelRunTest, TheQueueGetsOneJobPerLabel) {
                "create 3 Etykieta", "start 3 Etykieta", "write N14\n", "finish 3", "close Zebra"}));
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].text, "Zadanie wydruku etykiet wysłane do drukarki.");
+}
+
+// Counts the opens of one file while it lives. Its closes are watched too: the queue merges an
+// event into the same one before it, so opens alone would count once.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::filesystem::path& file)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, file.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    }
+    ~OpenCounter() { ::close(fd_); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    int opens() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_OPEN)
+                    ++opens_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return opens_;
+    }
+
+private:
+    int fd_;
+    int opens_ = 0;
+};
+
+// Cancels at the first update of at least cancelAt labels.
+class CancellingProgress : public tavelon::platform::ProgressSink {
+public:
+    explicit CancellingProgress(long cancelAt)
+        : cancelAt_(cancelAt) {}
+    void begin(const std::string&, const std::string&, long maximum, bool cancellable) override {
+        begun.push_back(std::to_string(maximum) + (cancellable ? " cancellable" : ""));
+    }
+    bool update(long value, const std::string&) override {
+        last = value;
+        return value < cancelAt_;
+    }
+    void resize(int, int) override {}
+    void end() override { ++ended; }
+
+    Lines begun;
+    long last = -1;
+    int ended = 0;
+
+private:
+    long cancelAt_;
+};
+
+// A view of 1,200 items generated on the server, in an order the table does not keep, each
+// label the barcode of its item's code.
+class ManyLabelsTest : public LabelRunTest {
+protected:
+    void SetUp() override {
+        LabelRunTest::SetUp();
+        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Nazwa\", \"Kategoria\") "
+                     "SELECT g, 'Przedmiot ' || g, 'tavelon' FROM generate_series(100000, "
+                     "101199) g");
+        labelFile("labels/item/T.lbt",
+                  "<div>[###CODE128 [###PREFIX][###VAL ID Przedmiotu]]</div>\n");
+        for (int id = 101199; id >= 100000; --id)
+            expected_.push_back("it" + std::to_string(id));
+    }
+
+    LabelRunOutcome runSheet(std::vector<std::string>& pages) {
+        LabelRunRequest request;
+        request.kind = LabelRunKind::view;
+        request.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" >= "
+                          "100000 ORDER BY \"ID Przedmiotu\" DESC";
+        request.programDir = wxString::FromUTF8(folder_.path().string());
+        return runLabels(*database_, request, [&](const LabelSettings& settings) {
+            return makeLabelPrinter(settings,
+                                    [&](const wxString& page) { pages.push_back(utf8(page)); });
+        });
+    }
+
+    Lines expected_;
+};
+
+TEST_F(ManyLabelsTest, ASheetReadsTheTemplateOnceAndItsRowsAChunkAtATime) {
+    OpenCounter templateOpens(folder_ / "labels/item/T.lbt");
+    std::vector<std::string> pages;
+    const LabelRunOutcome outcome = runSheet(pages);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.printed, 1200u);
+    EXPECT_GT(outcome.mostRowsHeld, 0u);
+    EXPECT_LE(outcome.mostRowsHeld, labelChunkRows);
+    EXPECT_EQ(templateOpens.opens(), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(tavelon::test::barcodesInPage(pages[0], 0.3), expected_);
+}
+
+TEST_F(ManyLabelsTest, CancellingTheProgressStopsTheRunAndShowsNoSheet) {
+    CancellingProgress progress(600);
+    const tavelon::platform::ScopedProgressSink installed(progress);
+    std::vector<std::string> pages;
+    const LabelRunOutcome outcome = runSheet(pages);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.printed, 0u);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(progress.begun, Lines{"1200 cancellable"});
+    EXPECT_EQ(progress.last, 600);
+    EXPECT_EQ(progress.ended, 1);
+    EXPECT_TRUE(log_.contains(wxLOG_Error, wxString::FromUTF8("Wydruk etykiet przerwano: nie "
+                                                              "wydrukowano żadnej etykiety.")));
+
+    // A run of a few labels goes without the window.
+    CancellingProgress unused(0);
+    const tavelon::platform::ScopedProgressSink again(unused);
+    labelFile("labels/item/T.lbt", "[###VAL ID Przedmiotu]\n");
+    EXPECT_EQ(run(LabelRunKind::view, "SELECT * FROM (VALUES (12), (13)) AS v(\"ID Przedmiotu\")"),
+              (Lines{"open", "begin", "data 12\n", "end", "begin", "data 13\n", "end", "finish"}));
+    EXPECT_TRUE(unused.begun.empty());
 }
 
 // The run with a step taken as the label of this number (from 1) begins.

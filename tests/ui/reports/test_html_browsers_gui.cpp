@@ -676,6 +676,68 @@ TEST(HtmlBrowserWeb, PrintsAWidePageTurnedAndSmallerButNeverCut) {
     }
 }
 
+TEST(HtmlBrowserWeb, ATableThatFitsAtItsLeastSizePrintsTogetherUnderASmallerNote) {
+    // The report header's 8 pt note above a 10 pt table of ten columns, each as wide as given,
+    // on A4: the table fits turned at 82 % (its text 8.2 pt), so it is printed whole on one
+    // page though the note is then drawn below 7 pt; at 60 % its text would be 6 pt, so its
+    // columns go on in groups, the first column on every page.
+    const struct {
+        int columnMm;
+        bool together;
+    } cases[] = {{33, true}, {46, false}};
+    TemporaryFolder folder("tavelon-print");
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columnMm) + " mm columns");
+        wxString head, rows;
+        for (int k = 1; k <= 10; ++k)
+            head += wxString::Format("<th><div style=\"width: %dmm\">Kolumna%d</div></th>",
+                                     c.columnMm, k);
+        for (int r = 1; r <= 3; ++r) {
+            rows += wxString::Format("<tr><td>Wiersz%d</td>", r);
+            for (int k = 2; k <= 10; ++k)
+                rows += wxString::Format("<td>%d,%02d</td>", r, k);
+            rows += "</tr>";
+        }
+        const wxString page =
+            wxString::FromUTF8("<html><body><p style=\"font-size: 8pt\">Ewidencja środków "
+                               "trwałych</p><hr><table style=\"font-size: 10pt; "
+                               "border-collapse: collapse\"><thead><tr>") +
+            head + "</tr></thead><tbody>" + rows + "</tbody></table></body></html>";
+        ASSERT_TRUE(showPage(*browser, page));
+        const auto pdf = folder / (std::to_string(c.columnMm) + ".pdf");
+        printToFile(browser->printData(), pdf);
+        {
+            ModalWatch dialogs(ModalWatch::Mode::answer);
+            browser->print(page, true);
+            ASSERT_TRUE(fileWritten(pdf));
+        }
+        const std::vector<std::string> pages = pdfPages(pdf);
+        ASSERT_GE(pages.size(), 1u);
+        const auto on = [](const std::string& text, const std::string& word) {
+            return std::regex_search(text, std::regex(word + "\\b"));
+        };
+        if (c.together) {
+            EXPECT_EQ(pages.size(), 1u) << pages.back();
+            for (int k = 1; k <= 10; ++k)
+                EXPECT_TRUE(on(pages[0], "Kolumna" + std::to_string(k))) << k << "\n" << pages[0];
+            // Each row on one line with its last column.
+            for (int r = 1; r <= 3; ++r)
+                EXPECT_TRUE(
+                    std::regex_search(pages[0], std::regex("Wiersz" + std::to_string(r) + "[^\n]*" +
+                                                           std::to_string(r) + ",10")))
+                    << pages[0];
+        } else {
+            ASSERT_GE(pages.size(), 2u);
+            EXPECT_FALSE(on(pages[0], "Kolumna10")) << pages[0];
+            EXPECT_TRUE(on(pages.back(), "Kolumna10")) << pages.back();
+            for (const std::string& printed : pages)
+                EXPECT_TRUE(on(printed, "Kolumna1")) << printed;
+        }
+    }
+}
+
 TEST(HtmlBrowserWx, PrintsWithItsHeaderAfterPageSetup) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "printed.pdf";

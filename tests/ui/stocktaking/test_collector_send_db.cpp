@@ -548,6 +548,34 @@ TEST_F(CollectorSendFileTest, TheItemBaseIsWrittenToTheFileInItsCodePage) {
     EXPECT_EQ(sink_.shown.back(), done);
 }
 
+// An item base of 25,000 items, generated on the server, in a view's order the table does not
+// keep: the file holds every item in that order, while memory held a chunk of them.
+TEST_F(CollectorSendFileTest, AManyItemBaseIsWrittenWholeWhileAChunkIsHeld) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
+                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
+                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
+                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
+                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" >= "
+                       "100000 ORDER BY \"Nazwa\" DESC";
+    // The file's lines as the server writes them from the rule alone.
+    const std::string expected =
+        db().query("SELECT string_agg(g || E'\\t' || 'INW/' || g || E'\\t' || 'Przedmiot ' || g "
+                   "|| E'\\t' || CASE WHEN g % 2 = 0 THEN 'B1' ELSE 'B2' END || '/P5/' || g % 3 "
+                   "|| E'\\ttak\\r\\n', '' ORDER BY 'Przedmiot ' || g DESC) FROM "
+                   "generate_series(100000, 124999) g")
+            .at(0, 0)
+            .toString();
+    const auto file = device();
+    CollectorSend send(*database_, *file, sink_, request_);
+    EXPECT_TRUE(send.sendItemData());
+    EXPECT_EQ(contents(), expected);
+    EXPECT_GT(send.mostItemsHeld(), 0u);
+    EXPECT_LE(send.mostItemsHeld(), sendChunkItems);
+    EXPECT_EQ(sink_.lastProgress, "Wysyłanie danych do urządzenia przenośnego (25000) ...");
+    EXPECT_EQ(sink_.shown.back(), done);
+}
+
 TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
     db().execute("UPDATE \"Budynki\" SET \"Kod\" = 'B\t2' WHERE \"Kod\" = 'B2'");
     for (bool (CollectorSend::*send)() :

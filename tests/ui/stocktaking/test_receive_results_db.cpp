@@ -522,6 +522,102 @@ TEST_F(ReceiveResultsTest, ManyRecordsOfFewItemsAreHeldOncePerItem) {
               1000);
 }
 
+// A stocktaking of many items, generated on the server: 25,000 items in "Główny/Pokój 1" dated
+// 2024-05-13, each received once (the even ones to "B2/P2", the odd ones where they are), then
+// every fifth received again to "B2/P1", in chunks after its first record.
+class ManyItemsTest : public ReceiveResultsTest {
+protected:
+    static constexpr int firstItem = 100000;
+    static constexpr int items = 25000;
+
+    void SetUp() override {
+        ReceiveResultsTest::SetUp();
+        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
+                     "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Zrodlo Danych\", "
+                     "\"Data Danych\", \"Dane Potwierdzone\") SELECT g, g::text, 'tavelon', "
+                     "'Główny', 'Pokój 1', 'zakup', 'Kolektor', '2024-05-13', 'tak' FROM "
+                     "generate_series(100000, 124999) g");
+        for (int i = 0; i < items; ++i)
+            records_.push_back({"24-05-13", "", wxString::Format("0%d", firstItem + i),
+                                i % 2 == 0 ? "B2/P2" : "B1/P1", ""});
+        for (int i = 0; i < items; i += 5)
+            records_.push_back(
+                {"24-05-13", "", wxString::Format("0%d", firstItem + i), "B2/P1", ""});
+    }
+
+    // What a receive may change of the generated items, one line an item.
+    std::vector<std::string> generatedItems(const std::string& table) {
+        const auto rs = db().query(
+            "SELECT \"ID Przedmiotu\", \"Budynek\", \"Pomieszczenie\", \"Data Danych\", "
+            "\"Zrodlo Danych\", \"Dane Potwierdzone\", \"Typ Operacji\", \"Typ Dokumentu\", "
+            "\"Nr Dokumentu\", \"Osoba Modyfikujaca\", \"Data Modyfikacji\" = CURRENT_DATE FROM " +
+            table + " WHERE \"ID Przedmiotu\" >= 100000 ORDER BY 1");
+        std::vector<std::string> lines;
+        for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+            std::string line;
+            for (std::size_t c = 0; c < rs.columnCount(); ++c)
+                line += (c ? "|" : "") + rs.at(r, c).toString();
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+
+    std::vector<ResultRecord> records_;
+};
+
+TEST_F(ManyItemsTest, AReceiveOfManyItemsHoldsAChunkAndAppliesEachItemsLastRecord) {
+    // What the receive must leave, worked out by the server from the rule alone.
+    db().execute("CREATE TEMPORARY TABLE expected AS SELECT * FROM \"Tavelon\"");
+    db().execute("UPDATE expected SET \"Budynek\" = 'Boczny', \"Pomieszczenie\" = CASE WHEN "
+                 "(\"ID Przedmiotu\" - 100000) % 5 = 0 THEN 'Pokój 1' ELSE 'Pokój 2' END, "
+                 "\"Typ Operacji\" = 'zmiana lokalizacji', \"Typ Dokumentu\" = NULL, \"Nr "
+                 "Dokumentu\" = NULL, \"Osoba Modyfikujaca\" = 'ewa', \"Data Modyfikacji\" = "
+                 "CURRENT_DATE WHERE \"ID Przedmiotu\" >= 100000 AND ((\"ID Przedmiotu\" - "
+                 "100000) % 5 = 0 OR (\"ID Przedmiotu\" - 100000) % 2 = 0)");
+    const std::vector<std::string> expected = generatedItems("expected");
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(items));
+
+    const ReceiveResult result = receive(records_);
+    EXPECT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.records, records_.size());
+    EXPECT_GT(result.held, 0u);
+    EXPECT_LE(result.held, receiveChunkRecords);
+    EXPECT_EQ(result.moved, 15000u);
+    EXPECT_EQ(result.unchanged, 10000u);
+    EXPECT_EQ(generatedItems("\"Tavelon\""), expected);
+    // One new version of every changed item, as the item now stands.
+    std::vector<std::string> changed;
+    for (const std::string& line : expected)
+        if (line.substr(line.rfind('|') + 1) == "1")
+            changed.push_back(line);
+    EXPECT_EQ(generatedItems("\"Historia\""), changed);
+}
+
+TEST_F(ManyItemsTest, AReceiveRefusedInItsLastChunkAppliesNothingAndKeepsItsJournal) {
+    // The last item written (124999 holds its place already) is refused.
+    db().execute("CREATE OR REPLACE FUNCTION refuse_last_item() RETURNS trigger LANGUAGE plpgsql "
+                 "AS $$ BEGIN RAISE EXCEPTION 'przedmiot zablokowany'; END $$");
+    db().execute("CREATE TRIGGER refuse_last_item BEFORE UPDATE ON \"Tavelon\" FOR EACH ROW WHEN "
+                 "(NEW.\"ID Przedmiotu\" = 124998) EXECUTE FUNCTION refuse_last_item()");
+    const std::vector<std::string> assets = tableLines("Tavelon");
+    const std::vector<std::string> history = tableLines("Historia");
+
+    const ReceiveResult result = receive(records_);
+    EXPECT_EQ(result.end, ReceiveResult::End::failed);
+    EXPECT_LE(result.held, receiveChunkRecords);
+    EXPECT_EQ(tableLines("Tavelon"), assets);
+    EXPECT_EQ(tableLines("Historia"), history);
+    EXPECT_TRUE(errorHolds("Problem ze zmiana lokalizacji przedmiotu o ID: \"124998\"."));
+    EXPECT_TRUE(errorHolds("przedmiot zablokowany"));
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(notices().empty());
+    ASSERT_FALSE(result.journal.empty());
+    std::string journal;
+    for (const ResultRecord& record : records_)
+        journal += resultLine(record).bytes;
+    EXPECT_EQ(contents(result.journal), journal);
+}
+
 TEST_F(ReceiveResultsTest, AProblemRecordLeavesEverythingAsItWasAndKeepsTheJournal) {
     struct Case {
         const char* what;
