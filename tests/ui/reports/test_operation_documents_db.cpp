@@ -335,50 +335,23 @@ TEST_F(DocumentsTest, ATemplateThatCannotBeReadOrFilledShowsNothing) {
     }
 }
 
-// The server goes away in the middle of a run: the second document's template (over a
-// connection of its own) ends the run's session and lets no new one in, as a server shutting
-// down does. The third document's fields cannot be read: the run stops with one message naming
-// the lost connection and shows nothing, not a document with its fields left out. Once the server
-// takes sessions again, the next run shows every document.
-TEST_F(DocumentsTest, AServerGoneInTheMiddleStopsTheRunWithOneMessage) {
+// The server ends the run's session in the middle of a run (the second document's template
+// ends it over a connection of its own, as an administrator would): the third document's fields
+// are read on a new session, and every document is shown whole, without a message.
+TEST_F(DocumentsTest, ASessionEndedInTheMiddleFinishesTheRunOnANewSession) {
     historyRow(1, "Biurko", "'PT'", "1", "'2024-03-01'");
     historyRow(2, "Szafa", "'SG'", "2", "'2024-03-01'");
     historyRow(3, "Regał", "'PT'", "3", "'2024-03-01'");
     documentField("2024#PT#3", "Komu", "Magazyn");
     const std::string pid =
         database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string();
-    const std::string database = databaseName();
-    writeTemplate("SG", "<html><body>[SG]{local closed = sql('ALTER DATABASE \"" + database +
-                            "\" ALLOW_CONNECTIONS false')}{local ended = "
-                            "sql('SELECT pg_terminate_backend(" +
-                            pid + ", 10000)')}</body></html>\n");
-    struct Reopened {
-        tavelon::odbc::Connection& db;
-        std::string name;
-        ~Reopened() { db.execute("ALTER DATABASE \"" + name + "\" ALLOW_CONNECTIONS true"); }
-    };
-    {
-        const Reopened reopened{db(), database};
-        LogCapture log;
-        RecordingPrompter prompter;
-        ScopedPrompter installed(prompter);
-        Shown shown;
-        expectWindow_ = false;
-        EXPECT_FALSE(print(historySql, true, shown));
-        EXPECT_EQ(shown.windows, 0);
-        EXPECT_TRUE(prompter.calls().empty());
-        const std::vector<wxString> logged = errors(log);
-        ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? wxString() : logged[0]);
-        const std::string said = logged[0].utf8_string();
-        // The session lost, or no new one made: either headline names the server.
-        EXPECT_TRUE(said.starts_with("Utracono połączenie z serwerem bazy danych") ||
-                    said.starts_with("Nie można połączyć się z serwerem bazy danych"))
-            << said;
-        EXPECT_TRUE(contains(said, "Żaden dokument nie został pokazany.")) << said;
-    }
+    writeTemplate("SG", "<html><body>[SG]{local ended = sql('SELECT pg_terminate_backend(" + pid +
+                            ", 10000)')}</body></html>\n");
     const std::string shown = page(historySql);
     EXPECT_EQ(occurrences(shown, pageBreak), 2u) << shown;
+    EXPECT_TRUE(contains(shown, "[SG]")) << shown;
     EXPECT_TRUE(contains(shown, "[PT 3/01.03.2024: Regał; Komu=Magazyn;")) << shown;
+    EXPECT_NE(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string(), pid);
 }
 
 TEST_F(DocumentsTest, WithoutTheEngineNoDocumentIsShown) {
