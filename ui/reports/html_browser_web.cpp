@@ -165,9 +165,8 @@ void HtmlBrowser_web::setPage(const wxString& html) {
 }
 
 void HtmlBrowser_web::whenLoaded(std::function<void()> action) {
-    // Pages shrunk to fit keep printing at once: waiting for their load changes how wide
-    // their tables are measured, which is still to be found out.
-    if (d_->loaded() || d_->scaling != PrintScaling::none) {
+    // Printed only once the page has loaded whole: a page still loading prints short.
+    if (d_->loaded()) {
         action();
         return;
     }

@@ -353,21 +353,27 @@ public:
     ImportWriter(odbc::Connection& connection, const std::vector<std::string>& types,
                  const odbc::BatchStatement& insert)
         : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows)
-        , columns_(types.size())
+        , row_(types.size())
+        , pending_(writer_.rows())
         , chunks_([this](Chunk& chunk) { return write(chunk); }) {}
 
     // The slots of the next row, filled in place; keep() adds them to the chunk.
-    std::span<odbc::Value> nextRow() {
-        const std::size_t end = (pendingRows_ + 1) * columns_;
-        if (pending_.size() < end)
-            pending_.resize(end);
-        return std::span(pending_).subspan(pendingRows_ * columns_, columns_);
-    }
+    std::span<odbc::Value> nextRow() { return row_; }
     // False once a chunk was refused (then failure() tells it); an exception of the thread is
-    // raised here.
+    // raised here. The row's values become the chunk's array texts here, on the reading
+    // thread, so that the writer's thread only runs the statements.
     bool keep() {
-        ++pendingRows_;
-        if (pendingRows_ < kChunkRows)
+        try {
+            pending_->add(row_);
+        } catch (const odbc::BatchError& e) {
+            if (e.connectionEnded())
+                throw;
+            // A row refused by the chunks before it is the one the server would have named.
+            if (chunks_.settle())
+                refusal_ = odbc::BatchError(e, handed_ + e.row());
+            return false;
+        }
+        if (pending_->size() < kChunkRows)
             return !chunks_.failed();
         return handOver(false);
     }
@@ -376,7 +382,7 @@ public:
     // Waits until the rows kept so far have reached the batch, without ending it: a row the
     // batch refused while the caller read on is then known.
     bool settle() {
-        if (pendingRows_ > 0 && !handOver(false))
+        if (pending_->size() > 0 && !handOver(false))
             return false;
         return chunks_.settle();
     }
@@ -385,17 +391,14 @@ public:
 
 private:
     struct Chunk {
-        std::vector<odbc::Value> values;
-        std::size_t rows = 0;
+        std::optional<odbc::BatchWriter::Rows> rows;
         bool last = false;
     };
 
     // On the writer's thread.
-    bool write(const Chunk& chunk) {
+    bool write(Chunk& chunk) {
         try {
-            for (std::size_t r = 0; r < chunk.rows; ++r)
-                writer_.add(
-                    std::span<const odbc::Value>(chunk.values).subspan(r * columns_, columns_));
+            writer_.write(std::move(*chunk.rows));
             if (chunk.last)
                 writer_.finish();
             return true;
@@ -406,23 +409,26 @@ private:
     }
 
     bool handOver(bool last) {
-        if (!chunks_.handOver({std::move(pending_), pendingRows_, last}))
-            return false;
-        // The values' buffers of a written chunk are used again.
+        handed_ += pending_->size();
+        const bool handed = chunks_.handOver({std::move(pending_), last});
+        // The buffers of a written chunk are used again.
         std::optional<Chunk> spare = chunks_.reuse();
-        pending_ = spare ? std::move(spare->values) : std::vector<odbc::Value>();
-        pendingRows_ = 0;
-        return true;
+        if (spare && spare->rows && spare->rows->size() == 0)
+            pending_ = std::move(spare->rows);
+        else
+            pending_.emplace(writer_.rows());
+        return handed;
     }
 
     // Rows in one statement of the batch.
     static constexpr std::size_t kChunkRows = 5000;
 
     odbc::BatchWriter writer_;
-    const std::size_t columns_;
-    std::vector<odbc::Value> pending_;
-    std::size_t pendingRows_ = 0;
-    // Set on the writer's thread before it stops.
+    std::vector<odbc::Value> row_;
+    std::optional<odbc::BatchWriter::Rows> pending_;
+    // Rows handed to the writer's thread before the pending ones.
+    std::size_t handed_ = 0;
+    // Set on the writer's thread before it stops, or on the reading thread once it has.
     std::optional<odbc::BatchError> refusal_;
     // Last: its thread ends, dropping the chunks not written yet, before the rest goes.
     odbc::ChunkWriter<Chunk> chunks_;

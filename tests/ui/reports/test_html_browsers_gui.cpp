@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
 #include <wx/html/htmlwin.h>
 #include <wx/html/htmprint.h>
 #include <wx/intl.h>
@@ -674,6 +675,50 @@ TEST(HtmlBrowserWeb, PrintsAWidePageTurnedAndSmallerButNeverCut) {
         EXPECT_LT(end, width - ReportPageMargins::marginMm);
         EXPECT_NEAR(left, ReportPageMargins::marginMm, 1.0);
     }
+}
+
+// Preview asked for just after a long report was set, while it still loads: the preview holds
+// the whole page's pages, never those of the page shown before or of the part loaded so far.
+TEST(HtmlBrowserWeb, AReportPreviewedWhileItLoadsShowsEveryPage) {
+    const wxString page = tablePage(1200);
+    TemporaryFolder folder("tavelon-print");
+    const auto pdf = folder / "whole.pdf";
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, page));
+    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    const auto document = PdfDocument::load(pdf.string());
+    ASSERT_TRUE(document);
+    ASSERT_GT(document->pageCount(), 10);
+
+    ASSERT_TRUE(showPage(*browser, polishPage()));
+    browser->setPage(page);
+    browser->preview(page);
+    const auto openPreview = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxPreviewFrame*>(window))
+                return found;
+        return static_cast<wxPreviewFrame*>(nullptr);
+    };
+    {
+        // The preview waits for the page from the event loop itself, which a yield cannot
+        // stand for: a loop of its own turns until the preview is up.
+        wxGUIEventLoop loop;
+        const WhenReady up([&] { return openPreview() && openPreview()->IsShownOnScreen(); },
+                           [&] { loop.Exit(); }, std::chrono::seconds(120), [&] { loop.Exit(); });
+        loop.Run();
+    }
+    wxPreviewFrame* preview = openPreview();
+    ASSERT_NE(preview, nullptr);
+    const auto bars = controlsOf<wxPreviewControlBar>(preview);
+    ASSERT_EQ(bars.size(), 1u);
+    // The preview asks the printout for its pages when it first draws.
+    wxPrintPreviewBase* shown = bars[0]->GetPrintPreview();
+    waitFor([&] { return shown->GetMaxPage() == document->pageCount(); });
+    EXPECT_EQ(shown->GetMaxPage(), document->pageCount());
+    wxWeakRef<wxPreviewFrame> open(preview);
+    preview->Close();
+    EXPECT_TRUE(waitFor([&] { return !open; }));
 }
 
 TEST(HtmlBrowserWeb, ATableThatFitsAtItsLeastSizePrintsTogetherUnderASmallerNote) {

@@ -171,6 +171,7 @@ TEST_F(ExportImportTest, RowsAcrossChunksArriveWholeOrNotAtAll) {
         int refusedRow;    // the id of this row is NULL; 0: none
         int shortRow;      // this line ends after its first field; 0: none
         const char* error; // empty: the import succeeds
+        int nulRow = 0;    // this row's name holds a NUL character, which no text holds
     };
     const Case cases[] = {
         {4999, 0, 0, ""},
@@ -182,6 +183,9 @@ TEST_F(ExportImportTest, RowsAcrossChunksArriveWholeOrNotAtAll) {
         {12001, 0, 10002, "row 10002 (counting from 1), column 1 (counting from 0)"},
         // The refused chunk is reported, not the later line read while it was written.
         {12001, 100, 7000, "Row 100, column \"id\": the column needs a value"},
+        // A value refused while its chunk is made, in a later chunk, and after a refused one.
+        {12001, 0, 0, "Row 11000", 11000},
+        {12001, 100, 0, "Row 100, column \"id\": the column needs a value", 7000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -193,7 +197,8 @@ TEST_F(ExportImportTest, RowsAcrossChunksArriveWholeOrNotAtAll) {
                 continue;
             }
             text += (r == c.refusedRow ? std::string("NULL") : std::to_string(r + 1)) + "\tw" +
-                    std::to_string(r) + "\tNULL\t" + std::to_string(r) + ".25\tNULL\tNULL\tNULL\n";
+                    std::to_string(r) + (r == c.nulRow ? "\\x00" : "") + "\tNULL\t" +
+                    std::to_string(r) + ".25\tNULL\tNULL\tNULL\n";
         }
         writeBytes(file("wiele.txt"), text);
         for (const bool replace : {false, true}) {
