@@ -248,11 +248,23 @@ public:
     tavelon::kestrel::ISqlProducer& producer() { return producer_; }
     tavelon::kestrel::TDataSource& source() { return source_; }
 
-    // Update, then the user-interface steps until the result is attached.
-    void update() {
+    // Update, then the user-interface steps until every row is read; the seconds from the
+    // update to its first rows attached go into firstRows.
+    void update(double* firstRows = nullptr) {
+        const auto start = Clock::now();
+        bool attached = false;
         producer_.Update();
-        if (!queue_.pumpUntil([this] { return producer_.state() == 0; }, std::chrono::hours(1)))
+        if (!queue_.pumpUntil(
+                [&] {
+                    if (!attached && firstRows && source_.DataSet() != shown_) {
+                        attached = true;
+                        *firstRows = secondsSince(start);
+                    }
+                    return producer_.state() == 0;
+                },
+                std::chrono::hours(1)))
             throw std::runtime_error("the producer did not finish");
+        shown_ = source_.DataSet();
     }
 
 private:
@@ -261,6 +273,7 @@ private:
     tavelon::kestrel::TQueueDispatcher queue_;
     tavelon::kestrel::TDataSource source_;
     tavelon::kestrel::ISqlProducer producer_;
+    const tavelon::kestrel::TDataSet* shown_ = nullptr;
 };
 
 // The grid sorted by a text column, as a click on its title sorts it.
@@ -300,7 +313,8 @@ Figures gridUpdate() {
 
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
-    view.update();
+    double firstRows = 0;
+    view.update(&firstRows);
     const double seconds = secondsSince(start);
     const long long rssAfter = peakRssBytes();
 
@@ -313,6 +327,7 @@ Figures gridUpdate() {
             nonNull += rows->Fields(i).IsNull() ? 0 : 1;
     Figures figures;
     figures.addSeconds("seconds", seconds);
+    figures.addSeconds("first_rows_seconds", firstRows);
     figures.add("rows", rows->RecordCount());
     figures.add("cells_non_null", nonNull);
     figures.add("memory_bytes", static_cast<long long>(rows->memoryBytes()));

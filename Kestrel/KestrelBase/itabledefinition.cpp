@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "platform/sql_text.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -419,8 +420,12 @@ void ITableDefinition::locate(TDataSet* dataSet, TStringList* ident) {
         assertionFailed(__FILE__, __LINE__, "query!=NULL");
     if (!ident)
         assertionFailed(__FILE__, __LINE__, "ident!=NULL");
-    TDisabledControls disabled(*dataSet);
     dataSet->First();
+    if (!locateFrom(*dataSet, *ident, 0))
+        dataSet->First();
+}
+
+bool ITableDefinition::locateFrom(TDataSet& dataSet, const TStringList& ident, int from) {
     // The key fields are found once: a long result is scanned row by row.
     std::vector<const TField*> keys;
     for (int i = 0; i < columns_->Count(); ++i) {
@@ -428,19 +433,24 @@ void ITableDefinition::locate(TDataSet* dataSet, TStringList* ident) {
         if (!key->PrimaryKey)
             continue;
         // A missing field, or too few values to compare: the search ends where it stands.
-        const TField* field = dataSet->FindField(key->DisplayName());
-        if (!field || static_cast<int>(keys.size()) >= ident->Count())
-            return;
+        const TField* field = dataSet.FindField(key->DisplayName());
+        if (!field || static_cast<int>(keys.size()) >= ident.Count())
+            return false;
         keys.push_back(field);
     }
-    for (; !dataSet->Eof(); dataSet->Next()) {
+    if (from >= dataSet.RecordCount())
+        return false;
+    const int was = dataSet.RecNo();
+    TDisabledControls disabled(dataSet);
+    for (dataSet.setRecNo(from); !dataSet.Eof(); dataSet.Next()) {
         bool matches = true;
         for (std::size_t k = 0; k < keys.size() && matches; ++k)
-            matches = keys[k]->AsString() == (*ident)[static_cast<int>(k)];
+            matches = keys[k]->AsString() == ident[static_cast<int>(k)];
         if (matches)
-            return;
+            return true;
     }
-    dataSet->First();
+    dataSet.setRecNo(std::max(was, 0));
+    return false;
 }
 
 } // namespace tavelon::kestrel

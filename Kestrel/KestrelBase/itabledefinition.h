@@ -145,6 +145,9 @@ public:
     // Moves to the first row whose key fields have the texts of ident; to the first row when
     // none has.
     void locate(TDataSet* dataSet, TStringList* ident);
+    // Moves to the first row from row from on whose key fields have the texts of ident; false,
+    // the current row as it was, when none has (rows read later may hold it).
+    bool locateFrom(TDataSet& dataSet, const TStringList& ident, int from);
 
     signal OnUpdate;
     signal OnDestroy;

@@ -234,6 +234,18 @@ void TmQuery::Close() {
     clearResult();
 }
 
+void TmQuery::setRows(odbc::ResultSet rows) {
+    setResult(std::move(rows));
+}
+
+void TmQuery::appendRows(const odbc::ResultSet& more) {
+    appendResult(more);
+}
+
+void TmQuery::rowsComplete() {
+    shrinkResult();
+}
+
 void TmQuery::ExecSQL() {
     Close();
     rowsAffected_ = -1;
@@ -256,6 +268,61 @@ void TmQuery::ExecSQL() {
                             info.sqlstate(), kSqlSuccessWithInfo);
         }
     } catch (const odbc::Error& e) {
+        throw sqlError(e);
+    }
+}
+
+// --- TmChunkReader ---
+
+namespace {
+
+// Rows asked of the driver in one call.
+constexpr std::size_t kBlockRows = 256;
+
+} // namespace
+
+TmChunkReader::TmChunkReader(TmDataBase& database, const std::string& sql)
+    : use_(database.connection(odbc::isPlainRead(sql) ? odbc::Session::Intent::Read
+                                                      : odbc::Session::Intent::Any)) {
+    auto run = [&](odbc::Connection& connection) {
+        running_.reset();
+        statement_ = std::make_unique<odbc::Statement>(connection);
+        running_ = std::make_unique<TmDataBase::Running>(database, statement_->canceller());
+        statement_->executeDirect(sql);
+        if (!statement_->hasResultSet())
+            throw ESQLerror("TmQuery: the statement returned no result set");
+        cursor_ = statement_->cursor(kBlockRows);
+        return 0;
+    };
+    try {
+        // Nothing was read yet: a read may run again on a new connection; a write never.
+        if (odbc::isPlainRead(sql))
+            use_.read(run);
+        else
+            run(use_.connection());
+    } catch (const odbc::Error& e) {
+        throw sqlError(e);
+    }
+}
+
+TmChunkReader::~TmChunkReader() {
+    try {
+        cursor_.close();
+    } catch (...) {
+        // The statement is freed either way.
+    }
+}
+
+odbc::ResultSet TmChunkReader::next(std::size_t rows) {
+    if (done_)
+        return {};
+    try {
+        odbc::ResultSet chunk = odbc::ResultSet::readAll(cursor_, rows);
+        rowsRead_ += chunk.rowCount();
+        done_ = chunk.rowCount() < rows;
+        return chunk;
+    } catch (const odbc::Error& e) {
+        done_ = true;
         throw sqlError(e);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/session.h"
+#include "platform/odbc/statement.h"
 
 #include <cstdint>
 #include <memory>
@@ -144,6 +145,7 @@ public:
 
 private:
     friend class TmQuery;
+    friend class TmChunkReader;
     // The statement a query runs now, for CancelRunningStatement.
     struct RunningStatement {
         mutable std::mutex lock;
@@ -197,6 +199,13 @@ public:
     // Rows of the last ExecSQL; -1 when unknown or failed.
     std::int64_t RowsAffected() const { return rowsAffected_; }
 
+    // For a statement read in chunks (TmChunkReader): the first rows become the query's result
+    // as if Open had read them; the later ones are appended, the current row staying.
+    void setRows(odbc::ResultSet rows);
+    void appendRows(const odbc::ResultSet& more);
+    // No more rows come: the stores give back what they hold beyond their cells.
+    void rowsComplete();
+
 private:
     odbc::Session::Use openConnection(odbc::Session::Intent intent);
 
@@ -204,6 +213,33 @@ private:
     std::string sql_;
     bool paramCheck_ = true;
     std::int64_t rowsAffected_ = -1;
+};
+
+// A statement's rows read in chunks, so that the first of a large result are shown while the
+// rest are read. Made, used and destroyed on one thread: it holds the database's connection
+// (its session's lock) for its life. Failures raise ESQLerror; a lost connection met by the
+// statement itself is connected anew and the statement run once more, never after rows were
+// read.
+class TmChunkReader {
+public:
+    // Runs the statement; raises ESQLerror when it fails or gives no result set.
+    TmChunkReader(TmDataBase& database, const std::string& sql);
+    ~TmChunkReader();
+    TmChunkReader(const TmChunkReader&) = delete;
+    TmChunkReader& operator=(const TmChunkReader&) = delete;
+
+    // The next rows, whole blocks of them until at least this many; none once all are read.
+    odbc::ResultSet next(std::size_t rows);
+    bool done() const { return done_; }
+    std::size_t rowsRead() const { return rowsRead_; }
+
+private:
+    odbc::Session::Use use_;
+    std::unique_ptr<odbc::Statement> statement_;
+    std::unique_ptr<TmDataBase::Running> running_;
+    odbc::Cursor cursor_;
+    bool done_ = false;
+    std::size_t rowsRead_ = 0;
 };
 
 } // namespace tavelon::kestrel

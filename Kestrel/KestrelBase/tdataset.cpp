@@ -254,6 +254,13 @@ void TDataSet::setResult(odbc::ResultSet result) {
     First();
 }
 
+void TDataSet::appendResult(const odbc::ResultSet& more) {
+    const bool wasEmpty = IsEmpty();
+    result_.append(more);
+    if (wasEmpty)
+        First();
+}
+
 void TDataSet::clearResult() {
     active_ = false;
     fields_.clear();

@@ -123,6 +123,10 @@ protected:
     void setResult(odbc::ResultSet result);
     // Drops the rows; the data set becomes inactive.
     void clearResult();
+    // More rows of the same columns after the last; the current row stays (the first when
+    // there was none).
+    void appendResult(const odbc::ResultSet& more);
+    void shrinkResult() { result_.shrinkToFit(); }
 
 private:
     friend class TField;

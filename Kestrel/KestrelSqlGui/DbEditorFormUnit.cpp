@@ -15,10 +15,13 @@
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/paths.h"
+
 #include "platform/prompter.h"
 #include "platform/wx/dialog_keys.h"
+#include <wx/button.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -82,6 +85,17 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
+    // How far the grid's rows are read, and a way to stop a long read: the rows read stay. The
+    // count takes the strip's free room: it never widens the window a user sized.
+    count_ = new wxStaticText(bottomStrip_, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    count_->SetMinSize(wxSize(0, -1));
+    stopRead_ = new wxButton(bottomStrip_, wxID_ANY, wxString::FromUTF8("Przerwij"));
+    stopRead_->SetToolTip(wxString::FromUTF8("Przerwij wczytywanie wierszy"));
+    stopRead_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { producer_->cancelRead(); });
+    stopRead_->Hide();
+    producer_->OnRowsRead.connect(this, &TDbEditorForm::readProgressed);
+
     auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, stripHeight));
     auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, stripHeight));
     std::string today;
@@ -128,7 +142,8 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     stripSizer->Add(viewPanel_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddSpacer(21);
     stripSizer->Add(refresh_, 0, wxALIGN_CENTRE_VERTICAL);
-    stripSizer->AddStretchSpacer();
+    stripSizer->Add(count_, 1, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->Add(stopRead_, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 8);
     stripSizer->Add(right, 0, wxEXPAND);
     bottomStrip_->SetSizer(stripSizer);
     auto* clientSizer = new wxBoxSizer(wxVERTICAL);
@@ -153,9 +168,20 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
 
 TDbEditorForm::~TDbEditorForm() {
     KESTREL_LOG("DbEditorForm::~TDbEditorForm()");
+    producer_->OnRowsRead.disconnect(this, &TDbEditorForm::readProgressed);
     // The grid and the view strip let go of the producer before it goes.
     grid_->setSqlProducer(nullptr);
     DestroyChildren();
+}
+
+void TDbEditorForm::readProgressed() {
+    const TReadProgress& progress = producer_->readProgress();
+    count_->SetLabel(wxString::FromUTF8(readProgressText(progress)));
+    const bool reading = progress.phase == TReadProgress::Reading;
+    if (stopRead_->IsShown() != reading) {
+        stopRead_->Show(reading);
+        bottomStrip_->Layout();
+    }
 }
 
 void TDbEditorForm::holdBottomStrip() {

@@ -19,6 +19,7 @@
 #include <string>
 
 class wxBitmapButton;
+class wxButton;
 class wxPanel;
 class wxStaticText;
 
@@ -54,6 +55,9 @@ public:
     TASLed& lamp(int index) const { return *lamps_[index]; }
     wxPanel& bottomStrip() const { return *bottomStrip_; }
     wxStaticText& dateLabel() const { return *date_; }
+    // The count of rows read, and the button that stops a read under way.
+    wxStaticText& countLabel() const { return *count_; }
+    wxButton& stopReadButton() const { return *stopRead_; }
 
     std::string pageHeaderAddOn;
     signal deleteRecordRequested;
@@ -83,6 +87,7 @@ private:
     // Grows the form to hold its bar and its whole bottom strip, and keeps it from shrinking
     // below that.
     void holdBottomStrip();
+    void readProgressed();
     void runUpdater(const char* caption, int kind, const char* failure);
     // The header file's text; none, after telling the user, when it cannot be read.
     std::optional<std::string> reportHeader();
@@ -98,6 +103,8 @@ private:
     IViewPanel* viewPanel_ = nullptr;
     wxBitmapButton* refresh_ = nullptr;
     wxStaticText* date_ = nullptr;
+    wxStaticText* count_ = nullptr;
+    wxButton* stopRead_ = nullptr;
     std::array<TASLed*, 3> lamps_{};
     IDbGrid* grid_ = nullptr;
 };

@@ -50,13 +50,19 @@ void TDbGridModel::setSqlProducer(ISqlProducer* producer) {
         producer_->BeforeUpdate.disconnect(this, &TDbGridModel::rebuildColumns);
         producer_->AfterConnectDataSource.disconnect(this, &TDbGridModel::rebuildColumns);
         producer_->OnDestroy.disconnect(this, &TDbGridModel::producerDestroyed);
+        producer_->OnRowsRead.disconnect(this, &TDbGridModel::rowsRead);
     }
     producer_ = producer;
     if (producer_) {
         producer_->BeforeUpdate.connect(this, &TDbGridModel::rebuildColumns);
         producer_->AfterConnectDataSource.connect(this, &TDbGridModel::rebuildColumns);
         producer_->OnDestroy.connect(this, &TDbGridModel::producerDestroyed);
+        producer_->OnRowsRead.connect(this, &TDbGridModel::rowsRead);
     }
+}
+
+void TDbGridModel::rowsRead() {
+    KESTREL_EMIT(RowsAppended);
 }
 
 void TDbGridModel::producerDestroyed() {

@@ -105,10 +105,14 @@ public:
     signal ColumnsRebuilt;
     // Selection or appearance changed: the window repaints.
     signal LayoutChanged;
+    // The shown result grew (or its read ended): the window shows the new rows, its columns
+    // staying as they are.
+    signal RowsAppended;
 
 private:
     void rebuildColumns();
     void producerDestroyed();
+    void rowsRead();
     // The units of the selected columns in grid order (logged lookups).
     std::vector<TSqlUnitDef*> selectedUnits() const;
     TSqlUnitDef* clickedUnit() const;

@@ -230,6 +230,7 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
 
     model_.ColumnsRebuilt.connect(this, &IDbGrid::columnsRebuilt);
     model_.LayoutChanged.connect(this, &IDbGrid::layoutChanged);
+    model_.RowsAppended.connect(this, &IDbGrid::rowsAppended);
 
     Bind(wxEVT_GRID_SELECT_CELL, &IDbGrid::onSelectCell, this);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &IDbGrid::onLabelLeftClick, this);
@@ -248,10 +249,12 @@ IDbGrid::~IDbGrid() {
     KESTREL_LOG("IDbGrid::~IDbGrid()");
     model_.ColumnsRebuilt.disconnect(this, &IDbGrid::columnsRebuilt);
     model_.LayoutChanged.disconnect(this, &IDbGrid::layoutChanged);
+    model_.RowsAppended.disconnect(this, &IDbGrid::rowsAppended);
     model_.setSqlProducer(nullptr);
 }
 
 void IDbGrid::setSqlProducer(ISqlProducer* producer) {
+    measured_.clear();
     model_.setSqlProducer(producer);
     columnsRebuilt();
 }
@@ -294,21 +297,39 @@ void IDbGrid::columnsRebuilt() {
 }
 
 int IDbGrid::measuredWidth(int col) {
-    // The rows read so far, up to a bound that keeps a large result quick to open.
+    // Measured once per view, on the first rows of its first result: a refresh, a sort or a
+    // filter keeps the widths, and the rows read later never hold up the window.
+    const std::string& name = model_.columns()[col].fieldName;
+    if (const auto known = measured_.find(name); known != measured_.end())
+        return known->second;
     constexpr int kMeasuredRows = 2000;
     wxClientDC dc(GetGridWindow());
-    dc.SetFont(GetDefaultCellFont());
-    int widest = 0;
-    if (const TField* field = table_->fieldOf(col)) {
-        const int rows = std::min(table_->GetNumberRows(), kMeasuredRows);
-        for (int row = 0; row < rows; ++row)
-            widest =
-                std::max(widest, dc.GetTextExtent(wxString::FromUTF8(field->DisplayTextAt(row))).x);
-    }
     dc.SetFont(GetLabelFont());
     // The header also holds the sort and filter marks.
     const int header = dc.GetTextExtent(GetColLabelValue(col)).x + 2 * sortUp_.GetWidth();
-    return measuredColumnWidth(header, widest);
+    const TField* field = table_->fieldOf(col);
+    const int rows = std::min(table_->GetNumberRows(), kMeasuredRows);
+    // No rows of this column yet: the header alone, measured again when they come.
+    if (!field || rows == 0)
+        return measuredColumnWidth(header, 0);
+    ++widthMeasurements_;
+    dc.SetFont(GetDefaultCellFont());
+    int widest = 0;
+    for (int row = 0; row < rows; ++row)
+        widest =
+            std::max(widest, dc.GetTextExtent(wxString::FromUTF8(field->DisplayTextAt(row))).x);
+    const int width = measuredColumnWidth(header, widest);
+    measured_[name] = width;
+    return width;
+}
+
+void IDbGrid::rowsAppended() {
+    // The new rows only: the columns stay as they are, and the cursor unless the row the user
+    // was on before the refresh came among them.
+    table_->refresh();
+    const TDataSet* data = dataSet();
+    if (data && data->Active() && data->RecNo() != GetGridCursorRow())
+        followDataSet();
 }
 
 void IDbGrid::followDataSet() {

@@ -13,6 +13,7 @@
 #include <wx/bitmap.h>
 #include <wx/grid.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ public:
     bool covered() const;
     std::string coverText() const;
 
+    // Columns measured on rows so far (widths of a view are measured once, not at every
+    // refresh).
+    int widthMeasurements() const { return widthMeasurements_; }
+
     // The record-details view's window (null before its first use) and header text.
     wxWindow* detailsPanel() const { return details_; }
     std::string detailsHeader() const;
@@ -73,6 +78,7 @@ private:
     void refreshCover();
     // Width of a column whose unit has none stored, measured on its header and the rows read.
     int measuredWidth(int col);
+    void rowsAppended();
     void followDataSet();
 
     void onSelectCell(wxGridEvent& event);
@@ -105,6 +111,9 @@ private:
     wxWindow* details_ = nullptr;
     wxStaticText* header_ = nullptr;
     wxListCtrl* list_ = nullptr;
+    // Widths measured for the view, by field name.
+    std::map<std::string, int> measured_;
+    int widthMeasurements_ = 0;
 };
 
 } // namespace tavelon::kestrel

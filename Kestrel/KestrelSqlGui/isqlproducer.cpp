@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducerthread.h"
 #include "Kestrel/KestrelSqlGui/selectstatement.h"
 
@@ -24,6 +25,23 @@ std::atomic<bool> caseSensitive{false};
 const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
 
 } // namespace
+
+std::string readProgressText(const TReadProgress& progress) {
+    const std::string rows = FormatFloat(",0", static_cast<double>(progress.rows));
+    switch (progress.phase) {
+    case TReadProgress::Idle:
+        return {};
+    case TReadProgress::Reading:
+        return "Wczytywanie… wierszy: " + rows;
+    case TReadProgress::Complete:
+        return "Wierszy: " + rows;
+    case TReadProgress::Cancelled:
+        return "Przerwano, wczytano wierszy: " + rows;
+    case TReadProgress::Broken:
+        return "Odczyt przerwany, wczytano wierszy: " + rows;
+    }
+    return {};
+}
 
 ISqlProducer::ISqlProducer(TComponent* owner)
     : TComponent(owner)
@@ -195,6 +213,8 @@ void ISqlProducer::internalUpdate() {
     const bool nothingWaited = worker_->FPendingSql.empty();
     // Made now: later changes to the units need an update of their own.
     worker_->FPendingSql = generateSelectCommand();
+    // The rows of a read under way will be replaced: their read stops at once.
+    worker_->cancelRead();
     worker_->resume();
     if (nothingWaited)
         KESTREL_EMIT(OnChangeState);
@@ -218,6 +238,11 @@ void ISqlProducer::whenIdle(std::function<void()> step) {
         return;
     }
     idleSteps_.push_back(std::move(step));
+}
+
+void ISqlProducer::cancelRead() {
+    if (worker_)
+        worker_->cancelRead();
 }
 
 void ISqlProducer::queryThreadStarted() {

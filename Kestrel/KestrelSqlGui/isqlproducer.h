@@ -14,6 +14,7 @@
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,23 @@ namespace tavelon::kestrel {
 class IDatabase;
 class ISqlProducerThread;
 class SelectStatement;
+
+// How far the read of the shown result has come: the rows are shown from the first chunk on
+// and grow while the rest are read.
+struct TReadProgress {
+    enum Phase : std::uint8_t {
+        Idle,      // nothing read yet
+        Reading,   // rows shown, more being read
+        Complete,  // every row read
+        Cancelled, // the user stopped the read: the rows read stay
+        Broken,    // the read failed after its first rows (a lost connection): they stay
+    };
+    Phase phase = Idle;
+    std::size_t rows = 0;
+};
+
+// The count of rows as the window shows it beside the grid, in Polish; "" while idle.
+std::string readProgressText(const TReadProgress& progress);
 
 enum TProducerFunc : std::uint8_t {
     pfAdding = 1,
@@ -121,6 +139,15 @@ public:
     // The statement of the current (or last) pass.
     const std::string& CurrentSql() const { return currentSql_; }
 
+    // The shown result's read.
+    const TReadProgress& readProgress() const { return progress_; }
+    // Stops the read under way: the rows read so far stay shown, and the run ends as
+    // cancelled. Nothing when no rows are being read.
+    void cancelRead();
+    // For tests: called on the reading thread after each chunk of rows is handed over, with the
+    // rows read so far.
+    void setChunkSeam(std::function<void(std::size_t)> seam) { chunkSeam_ = std::move(seam); }
+
     signal BeforeUpdate;
     signal OnChangeState;
     // Emitted by the run (the sender is the ISqlProducerThread) around attaching a result.
@@ -128,6 +155,8 @@ public:
     signal AfterConnectDataSource;
     signal AfterTableDefUpdate;
     signal OnDestroy;
+    // More rows of the shown result were read and appended, or its read ended (readProgress).
+    signal OnRowsRead;
 
 private:
     friend class ISqlProducerThread;
@@ -155,6 +184,8 @@ private:
     int disableUpdatingCount_ = 0;
     std::shared_ptr<ISqlProducerThread> worker_;
     std::vector<std::function<void()>> idleSteps_;
+    TReadProgress progress_;
+    std::function<void(std::size_t)> chunkSeam_;
     // The private connection; the session goes after the database that uses it.
     std::unique_ptr<TmSession> session_;
     std::unique_ptr<IDatabase> database_;

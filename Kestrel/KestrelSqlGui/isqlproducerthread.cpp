@@ -10,8 +10,10 @@
 #include "platform/logged_statement.h"
 #include "platform/sql_text.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -23,19 +25,33 @@ const char* const kReadFailed = "Nie udało się odczytać danych widoku.";
 const char* const kNotOneStatement = "Polecenie widoku zawiera więcej niż jedną instrukcję SQL.";
 // Float fields show thousands and two decimals.
 const char* const kFloatFormat = ",0.00";
+const char* const kReadBroken = "Odczyt danych widoku został przerwany; widoczne są wiersze "
+                                "wczytane do tej chwili.";
+// Rows of the first chunk, shown at once: more than a screen holds at any size.
+constexpr std::size_t kFirstRows = 256;
+// Rows of each later chunk.
+constexpr std::size_t kChunkRows = 16384;
 
 } // namespace
 
-// What a pass's work reads: set before it starts, never changed after.
+// What a pass's work reads: set before it starts, never changed after but for stop.
 struct ISqlProducerThread::Pass {
     std::string sql;
     IDatabase* database = nullptr;
+    std::function<void(std::size_t)> chunkSeam;
+    // The read stops after the chunk under way.
+    std::atomic<bool> stop{false};
+    // The first rows were handed over: a stop needs no cancel on the server.
+    std::atomic<bool> attached{false};
 };
 
-// What a pass's work gives back.
+// What a pass's work gives back once it ends.
 struct ISqlProducerThread::Opened {
-    std::unique_ptr<TmQuery> query;
     std::string failure;
+    // The first rows were handed to the user-interface thread.
+    bool handedOver = false;
+    bool stopped = false;
+    std::size_t rows = 0;
 };
 
 ISqlProducerThread::ISqlProducerThread(ISqlProducer& producer, IUiDispatcher& dispatcher)
@@ -61,9 +77,19 @@ void ISqlProducerThread::detach() {
     joinPass();
 }
 
+void ISqlProducerThread::cancelRead() {
+    if (!pass_ || !opening_.valid())
+        return;
+    pass_->stop = true;
+    // A statement still being opened holds no rows yet: the server stops it.
+    if (!pass_->attached)
+        pass_->database->CancelRunningStatement();
+}
+
 void ISqlProducerThread::joinPass() {
     if (!opening_.valid())
         return;
+    pass_->stop = true;
     // A cancel that reaches the driver before the statement is sent does nothing: ask until the
     // work is through.
     do
@@ -73,14 +99,53 @@ void ISqlProducerThread::joinPass() {
     KESTREL_LOG("The statement being opened was abandoned: " +
                 platform::statementForLog(pass_->sql));
     pass_.reset();
+    reading_ = nullptr;
 }
 
-ISqlProducerThread::Opened ISqlProducerThread::openStatement(const Pass& pass) {
+ISqlProducerThread::Opened
+ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
+                                  const platform::dispatch::ToMain& main,
+                                  const std::weak_ptr<ISqlProducerThread>& run) {
     Opened opened;
     try {
-        opened.query = pass.database->openQuery(pass.sql, nullptr, &opened.failure);
+        KESTREL_LOG("Opening query " + platform::statementForLog(pass->sql));
+        TmChunkReader reader(*pass->database, pass->sql);
+        if (pass->stop) {
+            opened.stopped = true;
+            return opened;
+        }
+        // A screenful first, shown at once; then larger chunks, each a short step for the
+        // user-interface thread.
+        auto query = std::make_shared<std::unique_ptr<TmQuery>>(std::make_unique<TmQuery>());
+        (*query)->setSQL(pass->sql);
+        (*query)->setRows(reader.next(kFirstRows));
+        opened.rows = reader.rowsRead();
+        opened.handedOver = true;
+        pass->attached = true;
+        main.post([run, query] {
+            if (auto self = run.lock())
+                self->firstRows(std::move(*query));
+        });
+        if (pass->chunkSeam)
+            pass->chunkSeam(reader.rowsRead());
+        while (!reader.done() && !pass->stop) {
+            auto rows = std::make_shared<odbc::ResultSet>(reader.next(kChunkRows));
+            opened.rows = reader.rowsRead();
+            if (rows->rowCount() > 0)
+                main.post([run, rows] {
+                    if (auto self = run.lock())
+                        self->moreRows(*rows);
+                });
+            if (pass->chunkSeam)
+                pass->chunkSeam(reader.rowsRead());
+        }
+        opened.stopped = !reader.done();
     } catch (const std::exception& e) {
-        opened.failure = e.what();
+        // A stop asked of the server ends the statement with an error of its own.
+        if (pass->stop)
+            opened.stopped = true;
+        else
+            opened.failure = e.what();
     } catch (...) {
         opened.failure = "unknown error";
     }
@@ -114,11 +179,17 @@ void ISqlProducerThread::beginPass() {
     auto pass = std::make_shared<Pass>();
     pass->sql = producer->CurrentSql();
     pass->database = database;
+    pass->chunkSeam = producer->chunkSeam_;
     pass_ = pass;
+    reading_ = nullptr;
     try {
-        // Only the opening runs off this thread; the run is locked on this thread only, so it
+        // Only the reading runs off this thread; the run is locked on this thread only, so it
         // never ends on the other.
-        opening_ = platform::dispatch::async([pass] { return openStatement(*pass); }, dispatcher_)
+        opening_ = platform::dispatch::async(
+                       [pass, run = weak_from_this()](const platform::dispatch::ToMain& main) {
+                           return readStatement(pass, main, run);
+                       },
+                       dispatcher_)
                        .then_on_main([run = weak_from_this()](Opened opened) {
                            if (auto self = run.lock())
                                self->passDone(std::move(opened));
@@ -129,26 +200,105 @@ void ISqlProducerThread::beginPass() {
     }
 }
 
+void ISqlProducerThread::firstRows(std::unique_ptr<TmQuery> query) {
+    if (!producer_ || !pass_)
+        return;
+    if (!FPendingSql.empty()) {
+        // Only the newest statement's result is shown: this one goes at once, and its read
+        // stops.
+        KESTREL_LOG("A newer statement waits: the result of " +
+                    platform::statementForLog(pass_->sql) + " is dropped");
+        pass_->stop = true;
+        return;
+    }
+    TmQuery* shown = query.get();
+    const std::size_t rows = static_cast<std::size_t>(query->RecordCount());
+    connectDataSource(std::move(query));
+    if (!producer_ || !pass_)
+        return;
+    reading_ = shown;
+    progress(TReadProgress::Reading, rows);
+}
+
+void ISqlProducerThread::moreRows(const odbc::ResultSet& rows) {
+    ISqlProducer* producer = producer_;
+    if (!producer || !pass_ || !reading_ || !FPendingSql.empty())
+        return;
+    // Someone else put a data set of their own there: this read has nothing to grow.
+    if (!producer->DataSource() || producer->DataSource()->DataSet() != reading_) {
+        reading_ = nullptr;
+        pass_->stop = true;
+        return;
+    }
+    const int from = reading_->RecordCount();
+    // The user moved meanwhile: the row they were on before is looked for no more.
+    locating_ = locating_ && reading_->RecNo() <= 0 && producer->TableDef();
+    reading_->appendRows(rows);
+    if (locating_ && producer->TableDef()->locateFrom(*reading_, ident_, from))
+        locating_ = false;
+    progress(TReadProgress::Reading, static_cast<std::size_t>(reading_->RecordCount()));
+}
+
+void ISqlProducerThread::progress(TReadProgress::Phase phase, std::size_t rows) {
+    ISqlProducer* producer = producer_;
+    producer->progress_ = {phase, rows};
+    emitSignal(__FILE__, __LINE__, this, "FProducer->OnRowsRead", producer->OnRowsRead);
+}
+
 void ISqlProducerThread::passDone(Opened opened) {
     opening_.reset();
     const std::shared_ptr<Pass> pass = std::move(pass_);
+    TmQuery* shown = std::exchange(reading_, nullptr);
     if (!producer_ || !pass)
         return;
-    std::unique_ptr<TmQuery> query = std::move(opened.query);
-    if (!query) {
-        failed(opened.failure);
+    FSqlPending = !FPendingSql.empty();
+    if (shown) {
+        shown->rowsComplete();
+        const auto rows = static_cast<std::size_t>(shown->RecordCount());
+        if (!opened.failure.empty()) {
+            KESTREL_LOG("The view's rows could not all be read: " + opened.failure);
+            producer_->dropLostConnection();
+        }
+        progress(!opened.failure.empty() ? TReadProgress::Broken
+                 : opened.stopped        ? TReadProgress::Cancelled
+                                         : TReadProgress::Complete,
+                 rows);
+        if (!producer_)
+            return;
+        if (FSqlPending) {
+            beginPass();
+            return;
+        }
+        finish(completed, "completed");
+        if (!opened.failure.empty()) {
+            // Said once, after the run is over; the rows read stay.
+            const IDatabase* global = IDatabase::global();
+            const std::string away =
+                serverAwayText(opened.failure, global ? global->DataBaseName() : "");
+            showInfoBox(std::string(kReadBroken) + "\n" + (away.empty() ? opened.failure : away));
+        }
         return;
     }
-    FSqlPending = !FPendingSql.empty();
     if (FSqlPending) {
-        // Only the newest statement's result is shown: this one goes at once.
-        KESTREL_LOG("A newer statement waits: the result of " +
-                    platform::statementForLog(pass->sql) + " is dropped");
-        query.reset();
+        // Only the newest statement's result is shown: this one's read was stopped, or its
+        // first rows went unseen.
+        if (!opened.handedOver)
+            KESTREL_LOG("A newer statement waits: the result of " +
+                        platform::statementForLog(pass->sql) + " is dropped");
         beginPass();
         return;
     }
-    connectDataSource(std::move(query));
+    if (opened.stopped && opened.failure.empty()) {
+        // Stopped before any row came: what was shown stays.
+        if (TDataSet* old = producer_->DataSource() ? producer_->DataSource()->DataSet() : nullptr)
+            progress(TReadProgress::Cancelled,
+                     old->Active() ? static_cast<std::size_t>(old->RecordCount()) : 0);
+        if (!producer_)
+            return;
+        finish(terminated, "terminated");
+        return;
+    }
+    failed(opened.failure);
 }
 
 void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
@@ -159,17 +309,16 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
         return;
     if (TDataSource* source = producer->DataSource()) {
         TDataSet* old = source->DataSet();
-        // The new rows stand on the row the user was on, or on the first.
+        // The new rows stand on the row the user was on, or on the first; a row not among the
+        // first rows is looked for in the later ones while the user stays on the first.
+        locating_ = false;
         if (old && old->Active() && !old->IsEmpty() && producer->TableDef()) {
-            TStringList ident;
-            producer->TableDef()->getIdent(old, &ident);
-            producer->TableDef()->locate(query.get(), &ident);
+            producer->TableDef()->getIdent(old, &ident_);
+            locating_ = ident_.Count() > 0 && !producer->TableDef()->locateFrom(*query, ident_, 0);
         }
         for (int i = 0; i < query->FieldCount(); ++i)
             if (query->Fields(i).DataType() == ftFloat)
                 query->Fields(i).setDisplayFormat(kFloatFormat);
-        // The rows are whole: the result needs the connection no more.
-        query->setDataBase(nullptr);
         TmQuery* fresh = query.release();
         source->InsertComponent(fresh);
         // Only a result that the data source owns is freed here; one put there by someone
@@ -187,14 +336,6 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
         return;
     emitSignal(__FILE__, __LINE__, this, "FProducer->AfterConnectDataSource",
                producer->AfterConnectDataSource);
-    if (!producer_)
-        return;
-    // A statement posted while the result was attached: it is not lost.
-    if (!FPendingSql.empty()) {
-        beginPass();
-        return;
-    }
-    finish(completed, "completed");
 }
 
 void ISqlProducerThread::failed(const std::string& message) {

@@ -2,13 +2,17 @@
 
 // One run of a producer's update cycle: passes that each take the newest posted statement, open
 // it over the producer's private connection off the user-interface thread (platform/
-// dispatch.h), and, when nothing newer was posted meanwhile, attach the result to the
-// producer's data source. Only the opening and fetching run off that thread; every other step
-// runs on it, posted through the producer's dispatcher.
+// dispatch.h), and, when nothing newer was posted meanwhile, attach its first rows to the
+// producer's data source at once, the old result going as they come, and append the rest as
+// they are read. Only the opening and fetching run off that thread; every other step runs on
+// it, posted through the producer's dispatcher.
 
 #include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/tobject.h"
+#include "Kestrel/KestrelBase/tstrings.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/dispatch.h"
+#include "platform/odbc/result_set.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +54,9 @@ public:
     // The producer goes: no step or signal reaches it from now on. A statement being opened is
     // cancelled (again and again until the server gives up on it) and its thread joined.
     void detach();
+    // Stops the read of the current pass after the chunk under way; a statement still being
+    // opened is cancelled on the server. Rows attached stay.
+    void cancelRead();
 
 private:
     struct Pass;
@@ -57,19 +64,30 @@ private:
 
     // The steps, on the user-interface thread.
     void beginPass();
+    void firstRows(std::unique_ptr<TmQuery> query);
+    void moreRows(const odbc::ResultSet& rows);
     void passDone(Opened opened);
     void connectDataSource(std::unique_ptr<TmQuery> query);
+    // Sets the producer's progress and tells its listeners.
+    void progress(TReadProgress::Phase phase, std::size_t rows);
     void failed(const std::string& message);
     void finish(signal& which, const char* name);
     void joinPass();
 
     // The work, off the user-interface thread.
-    static Opened openStatement(const Pass& pass);
+    static Opened readStatement(const std::shared_ptr<Pass>& pass,
+                                const platform::dispatch::ToMain& main,
+                                const std::weak_ptr<ISqlProducerThread>& run);
 
     ISqlProducer* producer_;
     IUiDispatcher& dispatcher_;
     bool resumed_ = false;
     std::shared_ptr<Pass> pass_;
+    // The result the current pass appends its later rows to; null before its first rows.
+    TmQuery* reading_ = nullptr;
+    // The key of the row the user was on, looked for in the rows still to come.
+    TStringList ident_;
+    bool locating_ = false;
     platform::dispatch::Task<Opened> opening_;
 };
 

@@ -48,7 +48,12 @@ ResultSet ResultSet::readAll(Cursor& cursor, std::size_t limit) {
         result.rows_ += rows;
         cursor.toBlockEnd();
     }
-    for (Store& store : result.stores_) {
+    result.shrinkToFit();
+    return result;
+}
+
+void ResultSet::shrinkToFit() {
+    for (Store& store : stores_) {
         store.nulls.shrinkToFit();
         store.numbers.shrinkToFit();
         store.reals.shrinkToFit();
@@ -56,7 +61,6 @@ ResultSet ResultSet::readAll(Cursor& cursor, std::size_t limit) {
         store.bytes.shrinkToFit();
         store.offsets.shrinkToFit();
     }
-    return result;
 }
 
 ResultSet ResultSet::fromRows(std::vector<ResultColumn> columns,
@@ -77,6 +81,28 @@ ResultSet ResultSet::fromRows(std::vector<ResultColumn> columns,
         ++result.rows_;
     }
     return result;
+}
+
+void ResultSet::append(const ResultSet& more) {
+    if (more.rows_ == 0)
+        return;
+    if (rows_ == 0 && columns_.empty()) {
+        *this = more;
+        return;
+    }
+    bool same = more.columns_.size() == columns_.size();
+    for (std::size_t c = 0; same && c < columns_.size(); ++c)
+        same = more.columns_[c].name == columns_[c].name &&
+               more.columns_[c].cellType == columns_[c].cellType;
+    if (!same)
+        throw std::invalid_argument("rows of other columns cannot be appended");
+    std::vector<CellView> cells(more.rows_);
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        for (std::size_t r = 0; r < more.rows_; ++r)
+            cells[r] = more.cell(r, c);
+        appendColumn(c, rows_, cells.data(), more.rows_);
+    }
+    rows_ += more.rows_;
 }
 
 void ResultSet::append(std::size_t c, std::size_t r, const CellView& cell) {

@@ -27,6 +27,13 @@ public:
     static ResultSet fromRows(std::vector<ResultColumn> columns,
                               const std::vector<std::vector<CellView>>& rows);
 
+    // Appends the rows of a later read of the same statement (the same columns); raises
+    // std::invalid_argument for other columns. A result read in chunks grows so on the thread
+    // that shows it while the next chunk is read elsewhere.
+    void append(const ResultSet& more);
+    // Gives back what the stores hold beyond their cells, once no more rows come.
+    void shrinkToFit();
+
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }
     std::size_t rowCount() const { return rows_; }

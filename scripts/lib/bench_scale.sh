@@ -82,15 +82,21 @@ for n in $sizes; do
     grid_sql=$("$bench" grid.statement)
     sorted_sql=$("$bench" grid.statement sorted)
 
-    # The program's grid: the whole read (today its first rows show only once it is done).
+    # The program's grid: its first rows, shown while the rest are read, and the whole read.
     out=$(peak "$files/peak" "$bench" grid.update)
     checked grid.update "$n" "$out"
     base=$(elapsed psql_db -At -c "$grid_sql")
+    first=$(figure first_rows_seconds "$out")
+    printf '%-22s %9s  ours %8.3f s  first rows on the screen (goal <= 1 s: %s)\n' \
+        grid.first "$n" "$first" "$(verdict "$first" 1)"
     scale_line grid.whole "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
         "$(cat "$files/peak")" 1.5 "   held $(calc "sprintf(\"%.0f\", $(figure memory_bytes "$out") / 1048576)") MB"
     out=$(peak "$files/peak" "$bench" grid.update sorted)
     checked grid.sorted "$n" "$out"
     base=$(elapsed psql_db -At -c "$sorted_sql")
+    first=$(figure first_rows_seconds "$out")
+    printf '%-22s %9s  ours %8.3f s  first sorted rows on the screen (goal <= 1 s: %s)\n' \
+        grid.sort.first "$n" "$first" "$(verdict "$first" 1)"
     scale_line grid.sort "$n" "$(figure seconds "$out")" "psql -At, same sorted SELECT" "$base" \
         "$(cat "$files/peak")" 2
     out=$(peak "$files/peak" "$bench" grid.library)

@@ -16,6 +16,7 @@
 #include "Kestrel/KestrelSqlGui/iviewcombo.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
+#include "chunk_gate.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -235,6 +236,62 @@ TEST_F(RecordBrowser, OpenWithoutViewsRunsOneStatementAtOnceAndHidesTheStrip) {
     EXPECT_FALSE(b.hasForm());
     processPending();
     EXPECT_FALSE(ref) << "the window is freed after Close";
+}
+
+// Holds the reading thread of the window's producer from the window's first statement on.
+struct GateOnCreate {
+    IDbEditorDialog* browser = nullptr;
+    std::shared_ptr<ChunkGate> gate = std::make_shared<ChunkGate>();
+    void created() {
+        browser->sqlProducer()->setChunkSeam([gate = gate](std::size_t rows) { gate->pass(rows); });
+    }
+    // However the test ends, the thread goes on before the window goes.
+    ~GateOnCreate() { gate->open(); }
+};
+
+TEST_F(RecordBrowser, ALargeTableShowsItsFirstRowsAndACountWhileReadingAndTheReadStops) {
+    db().execute("INSERT INTO \"Sprzety\" SELECT i, 'Sprzęt ' || i, i * 2.5, i % 7 "
+                 "FROM generate_series(4, 50000) i");
+    IDbEditorDialog& b = browser(kAllDbEditorFuncs);
+    GateOnCreate hold{&b};
+    b.AfterFormCreate.connect(&hold, &GateOnCreate::created);
+    b.Open();
+    TDbEditorForm& form = *b.form();
+    // The register as a user has it on a 1280 x 800 screen.
+    form.SetSize(wxSize(1200, 700));
+    IDbGrid& grid = form.grid();
+    ASSERT_TRUE(waitFor([&] { return grid.GetNumberRows() > 0; }));
+    pumpEvents(5);
+
+    // The first rows are on the screen while the rest wait to be read.
+    const int first = grid.GetNumberRows();
+    EXPECT_LT(first, 50000);
+    EXPECT_EQ(b.sqlProducer()->state(), 1);
+    EXPECT_EQ(grid.GetCellValue(0, 1).utf8_string(), "Biurko");
+    wxStaticText& count = form.countLabel();
+    EXPECT_TRUE(count.IsShownOnScreen());
+    EXPECT_EQ(count.GetLabel().utf8_string(), "Wczytywanie… wierszy: " + std::to_string(first));
+    EXPECT_GE(count.GetSize().x, count.GetTextExtent(count.GetLabel()).x);
+    EXPECT_TRUE(form.stopReadButton().IsShownOnScreen());
+
+    clickButton(&form.stopReadButton());
+    hold.gate->open();
+    settle(*b.sqlProducer());
+    EXPECT_EQ(grid.GetNumberRows(), first);
+    EXPECT_EQ(count.GetLabel().utf8_string(),
+              "Przerwano, wczytano wierszy: " + std::to_string(first));
+    EXPECT_GE(count.GetSize().x, count.GetTextExtent(count.GetLabel()).x);
+    EXPECT_FALSE(form.stopReadButton().IsShown());
+    EXPECT_TRUE(prompter_.calls().empty());
+
+    // A refresh reads the whole table; the columns keep the widths measured on the first rows.
+    b.sqlProducer()->setChunkSeam(nullptr);
+    clickButton(&form.refreshButton());
+    settle(*b.sqlProducer());
+    EXPECT_EQ(grid.GetNumberRows(), 50000);
+    EXPECT_EQ(count.GetLabel().utf8_string(), "Wierszy: 50\u00a0000");
+    EXPECT_EQ(grid.widthMeasurements(), grid.GetNumberCols());
+    b.Close();
 }
 
 TEST_F(RecordBrowser, SavedViewsLoadTheFirstViewWithOneStatement) {
