@@ -226,6 +226,23 @@ std::string IDatabase::serverAwayMessage(const std::string& notSaved) const {
     return awayMessage(lastFailureState_, DataBaseName(), notSaved, lastFailure_);
 }
 
+void IDatabase::noteFailure(const std::exception& failure) {
+    lastFailure_ = failure.what();
+    lastFailureState_.clear();
+    if (const auto* error = dynamic_cast<const ESQLerror*>(&failure)) {
+        lastFailure_ = error->Message();
+        lastFailureState_ = error->SqlState();
+    } else if (const auto* error = dynamic_cast<const odbc::Error*>(&failure)) {
+        lastFailureState_ = error->sqlstate();
+        // The record that says the session ended, where the first says something else.
+        for (const odbc::Diagnostic& record : error->records())
+            if (platform::isConnectionState(record.sqlstate)) {
+                lastFailureState_ = record.sqlstate;
+                break;
+            }
+    }
+}
+
 TDateTime IDatabase::serverValue(const std::string& expression, const char* what) {
     std::unique_ptr<TmQuery> query = openQuery("SELECT " + expression + sqlUnifier_->noTable());
     TDateTime value;

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/tdatetime.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ public:
     // was lost and notSaved was not saved; the driver's text below it. The next statement
     // connects again.
     std::string serverAwayMessage(const std::string& notSaved = {}) const;
+    // Keeps the failure of work run on the connection itself (a cursor read through
+    // connection()) as the last statement's, so that serverAway and serverAwayMessage tell of it.
+    void noteFailure(const std::exception& failure);
 
     // The server's current date and time of day; not valid when the server cannot tell.
     TDateTime serverDate();

@@ -205,6 +205,8 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
         }
     } catch (const std::exception& e) {
         kestrel::debugLog(__FILE__, __LINE__, std::string("History not read: ") + e.what());
+        if (db)
+            db->noteFailure(e);
         reportFailure(failure, __LINE__);
         throw BalanceReportAbandoned(failure);
     }
@@ -291,6 +293,7 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
             return true;
         } catch (const std::exception& e) {
             kestrel::debugLog(__FILE__, __LINE__, std::string("Items not read: ") + e.what());
+            db->noteFailure(e);
             return false;
         }
     };

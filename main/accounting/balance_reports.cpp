@@ -76,6 +76,14 @@ BalanceReports::BalanceReports(BalanceReports&&) = default;
 
 void BalanceReports::reportFailure(const std::string& condition, int line) const {
     kestrel::debugLog(kBalanceReportsSource, line, "Assertion failed: " + condition);
+    // A server that went away is no broken condition of the report's: the user reads what
+    // happened and that the next action connects again.
+    if (const kestrel::IDatabase* db = kestrel::IDatabase::global(); db && db->serverAway()) {
+        platform::Prompter::current().message(
+            platform::MessageKind::Error, "Tavelon",
+            db->serverAwayMessage("Raport nie został utworzony."));
+        return;
+    }
     platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
                                           "Naruszony warunek: [" + condition + "], " +
                                               kBalanceReportsSource + "(" + std::to_string(line) +

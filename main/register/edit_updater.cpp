@@ -74,6 +74,13 @@ std::string itemStateRefusal(int mask, const ItemColumnReader& column) {
     return "";
 }
 
+void showModifyProblem() {
+    const kestrel::IDatabase* database = kestrel::IDatabase::global();
+    kestrel::showInfoBox(database && database->serverAway()
+                             ? database->serverAwayMessage("Operacja nie została zapisana.")
+                             : std::string(kModifyProblem));
+}
+
 bool checkItemState(const kestrel::TDataSet& dataset, int mask) {
     std::string refusal;
     try {
@@ -243,7 +250,7 @@ bool EditUpdater::checkCurrentItemState(int mask) {
         return true;
     std::unique_ptr<TmQuery> row = openCurrentItem();
     if (!row) {
-        kestrel::showInfoBox(kModifyProblem);
+        showModifyProblem();
         return false;
     }
     return checkItemState(*row, mask);
@@ -362,7 +369,7 @@ int EditUpdater::runOperation(const std::function<int()>& followUp) {
         if (RegisterContext* context = registerContext())
             context->refreshMainWindow();
     } else if (result == 2) {
-        kestrel::showInfoBox(kModifyProblem);
+        showModifyProblem();
     }
     return result;
 }

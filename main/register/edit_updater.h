@@ -51,6 +51,9 @@ enum class ValueChangeCheck { Allowed, Refused, Failed };
 
 // Shown when an operation cannot be written, and the answer of the check to an unreadable row.
 inline constexpr const char* kModifyProblem = "Problem z modyfikacją rekordu.";
+// Shows kModifyProblem, or, when the server went away under the last statement, that the
+// connection was lost and the operation not saved.
+void showModifyProblem();
 
 class EditUpdater : public ItemUpdater {
 public:

@@ -67,7 +67,7 @@ std::unique_ptr<kestrel::TmQuery> openCurrentItemChecked() {
     RegisterContext* context = registerContext();
     std::unique_ptr<kestrel::TmQuery> row = context ? context->openCurrentItem() : nullptr;
     if (!row || row->IsEmpty()) {
-        kestrel::showInfoBox(kModifyProblem);
+        showModifyProblem();
         return nullptr;
     }
     return row;
@@ -299,7 +299,7 @@ bool editLastDocument() {
     // The item was read a moment ago: only another user's deletion gets here.
     if (!row || row->IsEmpty()) {
         KESTREL_LOG("The current item's row cannot be opened again");
-        kestrel::showInfoBox(kModifyProblem);
+        showModifyProblem();
         return false;
     }
     const kestrel::TField* type = row->FindField(std::string(schema::colDocumentType));
@@ -317,7 +317,7 @@ bool editLastDocument() {
             kestrel::showInfoBox(kDocumentCorrected);
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("The last document cannot be read: ") + e.what());
-        kestrel::showInfoBox(kModifyProblem);
+        showModifyProblem();
         return false;
     }
     return true;

@@ -22,6 +22,10 @@ bool containsNoCase(const std::string& text, const std::string& part) {
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
+// A server that takes the connection but never answers (hung, or behind a network that
+// swallows the packets) is given up after this long, so that an action tells the user at once.
+constexpr SQLULEN loginTimeoutSeconds = 5;
+
 } // namespace
 
 Connection::Connection(std::shared_ptr<Environment> env)
@@ -53,6 +57,9 @@ void Connection::connect(const std::string& connectionString) {
         disconnect();
     std::string in = connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
                                                                      : connectionString;
+    check(SQLSetConnectAttr(link_->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(loginTimeoutSeconds), 0),
+          SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT)");
     SQLCHAR out[2048];
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(link_->dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),

@@ -49,6 +49,22 @@ public:
     // The connection string of the data source, for connections of the test's own.
     static std::string connectionString() { return "DSN=TAVELON"; }
     const std::string& port() const { return port_; }
+    // The data source names no database from now on: the driver takes the one PGDATABASE
+    // names, as with the run's data source (scripts/lib/common.sh), for a test that starts the
+    // program whole over a suite's database.
+    void nameNoDatabase() const {
+        const std::filesystem::path ini = folder_ / "odbc" / "odbc.ini";
+        std::string kept;
+        {
+            std::ifstream in(ini);
+            for (std::string line; std::getline(in, line);)
+                if (!line.starts_with("Database"))
+                    kept += line + "\n";
+        }
+        std::ofstream(ini, std::ios::trunc) << kept;
+    }
+    // Where the server listens, while it runs: its socket.
+    std::filesystem::path socketPath() const { return folder_ / "pg" / (".s.PGSQL." + port_); }
 
 private:
     void run(const char* action, bool mustSucceed) const {

@@ -2,6 +2,7 @@
 
 #include "platform/logged_statement.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/number_text.h"
@@ -138,15 +139,31 @@ DocumentSources installedDocumentSources() {
 
 namespace {
 
+// Whether the server went away under the last read (its retry on a new connection failed
+// too): the run then stops, said once, rather than fill a document with what was not read.
+bool stoppedByServer(const Database& database, DocumentsResult& result) {
+    if (database.serverTrouble() == Database::ServerTrouble::None)
+        return false;
+    reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać dokumentów."),
+                          fromUtf8("Żaden dokument nie został pokazany."));
+    result.outcome = DocumentsOutcome::failed;
+    result.page.clear();
+    return true;
+}
+
 DocumentsResult fill(Database& database, const wxString& sql, const DocumentSources& sources,
                      std::size_t& filled) {
     DocumentsResult result;
     // Held whole in memory: the date, the extra fields and the templates' own statements run
     // on while the rows are read.
     Query rows = database.fetchQuery(sql);
-    if (!rows.isValid())
+    if (!rows.isValid()) {
+        stoppedByServer(database, result);
         return result;
+    }
     const wxString serverDate = dateText(database.serverDate());
+    if (stoppedByServer(database, result))
+        return result;
     std::set<wxString> printed;
     DocumentPages pages;
     while (rows.next()) {
@@ -172,6 +189,8 @@ DocumentsResult fill(Database& database, const wxString& sql, const DocumentSour
         }
         const std::optional<wxString> output =
             fillDocument(database, rows, key, templatePath, serverDate, sources);
+        if (stoppedByServer(database, result))
+            return result;
         if (!output) {
             logUnfilled(templatePath);
             result.outcome = DocumentsOutcome::failed;

@@ -78,7 +78,8 @@ DocumentSources installedDocumentSources();
 enum class DocumentsOutcome {
     page,        // at least one document was filled
     noDocuments, // the statement failed or no row has a document type
-    failed,      // a template could not be read or filled: the error is logged
+    failed,      // a template could not be read or filled, or the server went away: the error
+                 // is logged
 };
 
 struct DocumentsResult {

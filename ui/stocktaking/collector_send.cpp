@@ -7,6 +7,7 @@
 #include "platform/odbc/server_columns.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/key_columns.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
@@ -44,10 +45,10 @@ const char* const sendDone = "Zakonczono wysyłanie danych.";
 constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
 
-// Logs what failed with the database's own reason.
+// Logs what failed with the database's own reason below it; a server that went away is said
+// as such, not as a table that cannot be read.
 void readFailed(const wxString& what, Database& database) {
-    const wxString reason = database.lastError();
-    wxLogError("%s", reason.empty() ? what : what + "\n" + reason);
+    reportDatabaseFailure(database, what, fromUtf8("Nic nie zostało wysłane do urządzenia."));
 }
 
 // The cells of a row in UTF-8, as the server writes them.
@@ -608,6 +609,12 @@ bool CollectorSend::sendItemData() {
                   sentColumns.size(), items);
     });
     if (!joined) {
+        // A lost connection stops the send: the other read is for a view the server cannot
+        // join, not for a session that ended.
+        if (database_.serverTrouble() != Database::ServerTrouble::None) {
+            readFailed(fromUtf8("Nie można odczytać przedmiotów bieżącego widoku."), database_);
+            return false;
+        }
         // Nothing of a read that broke off is kept.
         items = SentItems(fields);
         if (!readViewItems(database_, request_.viewSql, view, fieldList, items))

@@ -35,6 +35,8 @@ std::vector<std::string> calls;
 std::vector<std::string> pages;
 int updatesBeforeAbort = -1;
 int created = 0, deleted = 0;
+// What a test does at each progress step, with the position.
+std::function<void(int)> onUpdate;
 
 void createProgress(const char*, const char*, int maximum) {
     ++created;
@@ -43,6 +45,8 @@ void createProgress(const char*, const char*, int maximum) {
 void sizeProgress(int, int) {}
 int updateProgress(int position, const char*) {
     calls.push_back("update " + std::to_string(position));
+    if (onUpdate)
+        onUpdate(position);
     if (updatesBeforeAbort == 0)
         return 0;
     if (updatesBeforeAbort > 0)
@@ -99,6 +103,7 @@ protected:
         pages.clear();
         updatesBeforeAbort = -1;
         created = deleted = 0;
+        onUpdate = nullptr;
     }
 
     void SetUp() override {
@@ -117,6 +122,17 @@ protected:
     }
 
     void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
+
+    // Items 1 to count of department A, each 97th gone before the period.
+    void manyItems(int count) {
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\", "
+             "\"Wydzial\", \"Status\", \"Metoda Naliczania\", \"Stawka\", "
+             "\"Wartosc Poczatkowa\", \"Data Ewidencji\", \"Data Danych\", "
+             "\"Dane Potwierdzone\") SELECT i, 'Środek trwały', 'Komputer', 'A', CASE WHEN i % 97 "
+             "= 0 THEN 'zlikwidowany' ELSE 'nie wyróżniony' END, 'liniowa', 10, 1000 + i, "
+             "'2025-12-15', '2025-12-15', 'tak' FROM generate_series(1, " +
+             std::to_string(count) + ") AS i");
+    }
 
     // A linear item of 1200.00 at 10 % a year (10.00 a month) in the tax valuation and 2400.00
     // at 10 % in the balance valuation, registered in December 2025.
@@ -301,12 +317,7 @@ TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
 // items counted once for the progress; items without versions and chunk edges included.
 TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
     constexpr int items = 9001;
-    exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Rodzaj\", \"Wydzial\", "
-         "\"Status\", \"Metoda Naliczania\", \"Stawka\", \"Wartosc Poczatkowa\", "
-         "\"Data Ewidencji\", \"Data Danych\", \"Dane Potwierdzone\") SELECT i, 'Środek trwały', "
-         "'Komputer', 'A', CASE WHEN i % 97 = 0 THEN 'zlikwidowany' ELSE 'nie wyróżniony' END, "
-         "'liniowa', 10, 1000 + i, '2025-12-15', '2025-12-15', 'tak' FROM generate_series(1, " +
-         std::to_string(items) + ") AS i");
+    manyItems(items);
     // Every item but each tenth has one to three versions.
     exec("INSERT INTO \"Historia\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
          "\"Wartosc Poczatkowa\", \"Umorzenie Narast\", \"Wartosc Pocz. Bil.\", "
@@ -340,6 +351,34 @@ TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
     EXPECT_EQ(calls.front(), "create " + std::to_string(selected));
     EXPECT_EQ(calls.back(), "delete");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "update " + std::to_string(selected)), 1);
+}
+
+// The server ends the report's session (pg_terminate_backend from another session) while the
+// first chunk of a section's items is on the page: the report stops at the next read with one
+// message naming the lost connection, shows no page, and the next report is whole.
+TEST_F(BalanceFigures, ASessionEndedBetweenChunksStopsTheReportWithOneMessage) {
+    manyItems(9001);
+    reports_->setFoldedHistory(true);
+    const auto backend = [&] { return rows("SELECT pg_backend_pid()").at(0).at(0); };
+    const std::string pid = backend();
+    onUpdate = [&](int position) {
+        if (position == 10)
+            db().query("SELECT pg_terminate_backend(" + pid + ", 10000)");
+    };
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(created, deleted);
+    ASSERT_EQ(prompter_.calls().size(), 1u);
+    const std::string said = prompter_.calls()[0].text;
+    EXPECT_EQ(said.rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said;
+    EXPECT_NE(said.find("Raport nie został utworzony."), std::string::npos) << said;
+
+    onUpdate = nullptr;
+    prompter_.clear();
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(prompter_.calls().empty());
+    EXPECT_NE(backend(), pid);
 }
 
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using tavelon::test::Edition;
 using tavelon::test::LibraryDatabaseTest;
@@ -21,6 +27,36 @@ using tavelon::test::ProgramEdition;
 using Rows = tavelon::test::Rows;
 
 namespace {
+
+// A server that takes connections on the socket and never answers them, as a hung one does.
+class SilentServer {
+public:
+    explicit SilentServer(std::filesystem::path path)
+        : path_(std::move(path))
+        , socket_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = path_.string();
+        if (socket_ < 0 || name.size() >= sizeof address.sun_path)
+            throw std::runtime_error("silent server: no socket for " + name);
+        name.copy(address.sun_path, name.size());
+        if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_, 64) != 0) {
+            ::close(socket_);
+            throw std::runtime_error("silent server: cannot listen on " + name);
+        }
+    }
+    ~SilentServer() {
+        ::close(socket_);
+        std::filesystem::remove(path_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+private:
+    std::filesystem::path path_;
+    int socket_;
+};
 
 class ServerRestart : public LibraryDatabaseTest,
                       public ::testing::WithParamInterface<std::string> {
@@ -137,6 +173,31 @@ TEST_P(ServerRestart, AStoppedServerIsNamedAndTheProgramGoesOnOnceItIsBack) {
     EXPECT_EQ(rows, std::nullopt);
     EXPECT_NE(message.find("TAVELON"), std::string::npos) << message;
     EXPECT_EQ(message.find("Naruszony warunek"), std::string::npos) << message;
+    EXPECT_EQ(edition().rows("SELECT 5"), Rows{"5"});
+}
+
+// A server that takes the connection but never answers: the next action gives up within the
+// driver's login timeout (without one it would wait for ever) and names the data source; once
+// the server is back the program goes on.
+TEST_P(ServerRestart, AServerThatNeverAnswersIsNamedWithinTheLoginTimeout) {
+    ownCluster().stop();
+    std::optional<Rows> rows;
+    std::string message;
+    {
+        const SilentServer silent(ownCluster().socketPath());
+        rows = edition().rows("SELECT 1");
+        message = failureMessage();
+    }
+    ownCluster().start();
+    reconnectTestConnection();
+
+    EXPECT_EQ(rows, std::nullopt);
+    // The session lost, or no new one made: either headline names the data source.
+    EXPECT_TRUE(
+        message.starts_with("Nie można połączyć się z serwerem bazy danych (źródło "
+                            "danych „TAVELON”)") ||
+        message.starts_with("Utracono połączenie z serwerem bazy danych (źródło danych „TAVELON”)"))
+        << message;
     EXPECT_EQ(edition().rows("SELECT 5"), Rows{"5"});
 }
 

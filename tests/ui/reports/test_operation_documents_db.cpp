@@ -335,6 +335,25 @@ TEST_F(DocumentsTest, ATemplateThatCannotBeReadOrFilledShowsNothing) {
     }
 }
 
+// The server ends the run's session in the middle of a run (the second document's template
+// ends it over a connection of its own, as an administrator would): the third document's fields
+// are read on a new session, and every document is shown whole, without a message.
+TEST_F(DocumentsTest, ASessionEndedInTheMiddleFinishesTheRunOnANewSession) {
+    historyRow(1, "Biurko", "'PT'", "1", "'2024-03-01'");
+    historyRow(2, "Szafa", "'SG'", "2", "'2024-03-01'");
+    historyRow(3, "Regał", "'PT'", "3", "'2024-03-01'");
+    documentField("2024#PT#3", "Komu", "Magazyn");
+    const std::string pid =
+        database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string();
+    writeTemplate("SG", "<html><body>[SG]{local ended = sql('SELECT pg_terminate_backend(" + pid +
+                            ", 10000)')}</body></html>\n");
+    const std::string shown = page(historySql);
+    EXPECT_EQ(occurrences(shown, pageBreak), 2u) << shown;
+    EXPECT_TRUE(contains(shown, "[SG]")) << shown;
+    EXPECT_TRUE(contains(shown, "[PT 3/01.03.2024: Regał; Komu=Magazyn;")) << shown;
+    EXPECT_NE(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string(), pid);
+}
+
 TEST_F(DocumentsTest, WithoutTheEngineNoDocumentIsShown) {
     historyRow(1, "Biurko", "'PT'", "1", "'2024-03-01'");
     // A folder without the engine's libraries.

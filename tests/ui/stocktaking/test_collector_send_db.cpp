@@ -474,6 +474,36 @@ TEST_F(CollectorSendTest, ALocationHoldingASlashIsRefusedBeforeAnythingIsSent) {
               calls_.end());
 }
 
+// The session ends while the item base is read (the server ends it, as an administrator's
+// pg_terminate_backend does, at the 1500th item of the view, once): the send stops there with one
+// message naming the lost connection, sends nothing, and the next send goes whole on a new
+// session.
+TEST_F(CollectorSendTest, ASessionEndedDuringTheReadStopsTheSendWithOneMessage) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Nazwa\", "
+                 "\"Kategoria\", \"Status\") SELECT i, i::text, 'Krzesło', 'tavelon', 'x' "
+                 "FROM generate_series(10, 3009) AS i");
+    db().execute("CREATE SEQUENCE IF NOT EXISTS \"SesjaKoniec\"");
+    db().execute("SELECT setval('\"SesjaKoniec\"', 1, false)");
+    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE CASE WHEN "
+                       "\"ID Przedmiotu\" = 1500 AND nextval('\"SesjaKoniec\"') = 1 THEN "
+                       "pg_terminate_backend(pg_backend_pid()) ELSE TRUE END";
+
+    EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+    const std::vector<std::string> said = errors();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("Nic nie zostało wysłane do urządzenia."), std::string::npos) << said[0];
+    EXPECT_TRUE(calls_.empty()) << testing::PrintToString(calls_);
+    EXPECT_TRUE(sink_.shown.empty());
+
+    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\"";
+    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+    EXPECT_EQ(errors().size(), 1u);
+    // Open, the 3 items of the fixture and the 3000 added, close.
+    EXPECT_EQ(calls_.size(), 3005u);
+    EXPECT_EQ(sink_.shown.back(), done);
+}
+
 TEST_F(CollectorSendTest, CancellingTheDeviceSendsNothingAndSaysNothing) {
     device_.opens = false;
     EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
