@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelSqlGui/gridcolumns.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "item_producer.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/support/test_paths.h"
@@ -70,19 +71,8 @@ protected:
 
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
-        if (db().query("SELECT count(*) FROM \"Przedmioty\"").at(0, 0).toString() != "100000")
-            db().execute("INSERT INTO \"Przedmioty\" (\"ID\", \"Nazwa\", \"Wartosc Poczatkowa\") "
-                         "SELECT i, 'Przedmiot ' || i, i * 1.5 FROM generate_series(10, 100000) i");
-        definition_ = std::make_unique<ITableDefinition>(nullptr);
-        definition_->setTableName("Przedmioty");
-        producer_ = std::make_unique<ISqlProducer>();
-        producer_->setTableDef(definition_.get());
-        producer_->Units().Clear();
-        producer_->addColFromTableDef("ID", "ID")->SortType = sortAscending;
-        producer_->addColFromTableDef("Nazwa", "Nazwa");
-        producer_->addColFromTableDef("Wartosc Poczatkowa", "Wartosc Poczatkowa");
-        producer_->setDataSource(&source_);
-        producer_->setDispatcher(&queue_);
+        fillItems(db(), 100000);
+        makeItemProducer(definition_, producer_, source_, queue_);
         recorder_ = std::make_unique<UpdateRecorder>(*producer_, source_);
 
         frame_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(700, 500));
