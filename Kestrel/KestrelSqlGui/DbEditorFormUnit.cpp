@@ -86,7 +86,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
     // How far the grid's rows are read, and a way to stop a long read: the rows read stay. The
-    // count takes the strip's free room: it never widens the window a user sized.
+    // count takes the strip's free room, and at least what its text needs: never cut.
     count_ = new wxStaticText(bottomStrip_, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     count_->SetMinSize(wxSize(0, -1));
@@ -177,10 +177,21 @@ TDbEditorForm::~TDbEditorForm() {
 void TDbEditorForm::readProgressed() {
     const TReadProgress& progress = producer_->readProgress();
     count_->SetLabel(wxString::FromUTF8(readProgressText(progress)));
+    // The text's width with a margin on each side; the window grows only when the strip's free
+    // room cannot hold it.
+    const int needed =
+        count_->GetLabel().empty() ? 0 : count_->GetTextExtent(count_->GetLabel()).x + 16;
+    bool relayout = count_->GetMinSize().x != needed;
+    if (relayout)
+        count_->SetMinSize(wxSize(needed, -1));
     const bool reading = progress.phase == TReadProgress::Reading;
     if (stopRead_->IsShown() != reading) {
         stopRead_->Show(reading);
+        relayout = true;
+    }
+    if (relayout) {
         bottomStrip_->Layout();
+        fitBottomStrip();
     }
 }
 
