@@ -13,9 +13,6 @@ namespace tavelon::kestrel {
 
 namespace {
 
-// The strip's layout was drawn for this height; lower, the toolkit's list cannot draw itself.
-constexpr int drawnHeight = 21;
-
 IViewManager& manager() {
     IViewManager* found = ViewManager.target();
     KESTREL_ASSERT(found != nullptr);
@@ -46,7 +43,7 @@ IViewPanel::IViewPanel(wxWindow* parent)
     delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { delButtonClick(); });
     // As high as the tallest child wants and wide enough for the label, a usable list and the
     // two square buttons: the toolkit's list is taller than the strip the layout was drawn for.
-    const int height = std::max({drawnHeight, label_->GetSize().y, combo_->GetBestSize().y,
+    const int height = std::max({viewPanelDrawnHeight, label_->GetSize().y, combo_->GetBestSize().y,
                                  save_->GetBestSize().y, delete_->GetBestSize().y});
     const int width = std::max(250, label_->GetSize().x + 6 +
                                         std::max(150, combo_->GetBestSize().x) + 2 * height + 3);
@@ -79,10 +76,9 @@ void IViewPanel::AlignControls() {
     const wxSize labelSize = label_->GetSize();
     const TViewPanelLayout at =
         viewPanelLayout(size.x, size.y, label_->GetPosition().x, labelSize.x, labelSize.y);
-    // Squeezed into less than its parts need while its window is still small (a sizer cuts the
-    // panel to the height of a strip lower than it): no control gets a negative width or a
-    // height the toolkit cannot draw it in; the next resize places them.
-    if (size.y < drawnHeight || at.combo.width < 0 || at.remove.width < 0 || at.save.width < 0)
+    // The window keeps its asked size while the window manager takes it on (SizeKeepingDialog);
+    // a strip given less than its parts need by its parent keeps them as they are.
+    if (!at.fits)
         return;
     delete_->SetSize(at.remove.left, at.remove.top, at.remove.width, at.remove.height);
     save_->SetSize(at.save.left, at.save.top, at.save.width, at.save.height);

@@ -9,6 +9,7 @@ TViewPanelLayout viewPanelLayout(int width, int height, int labelLeft, int label
     out.save = {out.remove.left - height - 3, 0, height, height};
     out.combo = {labelWidth + 3, 0, out.save.left - labelWidth - 6, height};
     out.label = {labelLeft, (height - labelHeight) / 2, labelWidth, labelHeight};
+    out.fits = height >= viewPanelDrawnHeight && out.combo.width >= 0;
     return out;
 }
 

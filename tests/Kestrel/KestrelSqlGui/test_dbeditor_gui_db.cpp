@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -329,6 +330,41 @@ TEST_F(RecordBrowser, ViewsWithoutSavedViewsUpdateOnceThemselves) {
     EXPECT_EQ(log.count("Updating view"), 1);
     EXPECT_TRUE(b.form()->bottomStrip().IsShown());
     EXPECT_EQ(b.query()->FieldCount(), 4);
+    b.Close();
+}
+
+// The heights the view strip is laid out at, from every size event it gets while this lives.
+class ViewStripHeights : public wxEventFilter {
+public:
+    ViewStripHeights() { wxEvtHandler::AddFilter(this); }
+    ~ViewStripHeights() override { wxEvtHandler::RemoveFilter(this); }
+    ViewStripHeights(const ViewStripHeights&) = delete;
+    ViewStripHeights& operator=(const ViewStripHeights&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_SIZE && dynamic_cast<IViewPanel*>(event.GetEventObject()))
+            heights.push_back(static_cast<wxSizeEvent&>(event).GetSize().y);
+        return Event_Skip;
+    }
+
+    std::vector<int> heights;
+};
+
+// The window keeps the size it asked for while the window manager takes it on: the view strip
+// is never laid out lower than its list is drawn, not even just after the window shows, when
+// the toolkit reports a bare frame.
+TEST_F(RecordBrowser, TheViewStripIsNeverLaidOutBelowItsOwnHeightAsTheWindowShows) {
+    IDbEditorDialog& b = browser(kAllDbEditorFuncs);
+    const ViewStripHeights strip;
+    b.Open();
+    ASSERT_NE(b.form(), nullptr);
+    ASSERT_TRUE(waitUntilPlaced(*b.form()));
+    settle(*b.sqlProducer());
+    ASSERT_TRUE(b.viewPanel()->IsShownOnScreen());
+    const int least = b.viewPanel()->GetMinSize().y;
+    ASSERT_FALSE(strip.heights.empty());
+    for (const int height : strip.heights)
+        EXPECT_GE(height, least) << ::testing::PrintToString(strip.heights);
     b.Close();
 }
 

@@ -120,6 +120,21 @@ TEST(ViewPanelLayout, ButtonsAtTheRightAndTheListBetween) {
     EXPECT_EQ(at.save, (TViewPanelRect{205, 0, 21, 21}));
     EXPECT_EQ(at.combo, (TViewPanelRect{43, 0, 159, 21}));
     EXPECT_EQ(at.label, (TViewPanelRect{0, 4, 40, 13}));
+    EXPECT_TRUE(at.fits);
+}
+
+TEST(ViewPanelLayout, AStripGivenLessThanItsPartsNeedIsNotLaidOut) {
+    const struct {
+        int width;
+        int height;
+        bool fits;
+    } cases[] = {
+        {250, 21, true}, {250, 20, false}, {250, 1, false}, {250, 0, false},
+        {91, 21, true},  {90, 21, false},  {10, 21, false}, {300, 34, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(viewPanelLayout(c.width, c.height, 0, 40, 13).fits, c.fits)
+            << c.width << " by " << c.height;
 }
 
 } // namespace
