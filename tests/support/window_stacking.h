@@ -6,6 +6,7 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -106,6 +107,15 @@ inline bool stackedAbove(const wxString& upper, const wxString& lower) {
             down = i;
     }
     return up >= 0 && down >= 0 && up > down;
+}
+
+// Whether the window manager has let every window of that title go and made another window
+// active: after a box closes, the stacking it leaves is then the one to read.
+inline bool letGo(const std::string& title) {
+    const std::vector<std::string> titles = stackedTitles();
+    const std::string active = activeTitle();
+    return std::find(titles.begin(), titles.end(), title) == titles.end() && !active.empty() &&
+           active != title;
 }
 
 } // namespace tavelon::test

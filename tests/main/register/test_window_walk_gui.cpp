@@ -86,7 +86,9 @@ public:
         window.Layout();
         // Placed by the window manager first: on a busy machine it takes its time.
         waitUntilPlaced(window);
-        settle(300);
+        // Drawn as it stands before it is read.
+        window.Refresh();
+        window.Update();
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
@@ -142,7 +144,8 @@ public:
         // The walk's own box is no box of the program's.
         if (!script_->boxes.empty())
             script_->boxes.pop_back();
-        settle(300);
+        // The box let go by the window manager: the stacking it leaves is the one read.
+        waitFor([] { return letGo("Tavelon"); });
         if (!stackedAbove(title, register_->GetTitle()))
             faults.push_back(title.utf8_string() +
                              ": below the register after a message box closed");
@@ -996,7 +999,7 @@ struct Shown {
 Shown shownRegister(TDbEditorForm& form, bool maximized) {
     const std::string title = form.GetTitle().utf8_string();
     waitFor([&] { return shownMaximized(title) == maximized; }, 5000);
-    settle(300);
+    waitUntilPlaced(form);
     return {shownMaximized(title), screenRect(title).value_or(ScreenRect{})};
 }
 

@@ -103,7 +103,9 @@ public:
         window.Layout();
         // Placed by the window manager first: on a busy machine it takes its time.
         tavelon::test::waitUntilPlaced(window);
-        tavelon::test::settle(300);
+        // Drawn as it stands before it is read.
+        window.Refresh();
+        window.Update();
         const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
             faults.push_back(name + ": " + fault);
@@ -136,13 +138,13 @@ public:
             return;
         }
         WhenShown<wxGenericMessageDialog> close({[](wxGenericMessageDialog& box) {
-            tavelon::test::waitFor([&box] { return box.IsShownOnScreen(); }, 3000);
-            tavelon::test::settle(300);
+            tavelon::test::waitUntilPlaced(box);
             box.EndModal(wxID_OK);
         }});
         tavelon::platform::WxPrompter().message(tavelon::platform::MessageKind::Information,
                                                 "Tavelon", "Dane zapisano");
-        tavelon::test::settle(300);
+        // The box let go by the window manager: the stacking it leaves is the one read.
+        tavelon::test::waitFor([] { return tavelon::test::letGo("Tavelon"); });
         if (!tavelon::test::stackedAbove(dialog.GetTitle(), main_->GetTitle()))
             faults.push_back(std::string(GetParam().name) +
                              ": below the main window after a message box closed");
@@ -177,7 +179,7 @@ protected:
         main_->Maximize();
         main_->Show();
         wxTheApp->SetTopWindow(main_);
-        tavelon::test::settle(200);
+        tavelon::test::waitUntilPlaced(*main_);
     }
 
     void TearDown() override {
@@ -387,7 +389,7 @@ void viewPanel(WindowWalk& walk) {
         frame.Show();
         // The bold label measures its own font only once it is on screen, and the window
         // manager frames the window meanwhile: the client size is set again then.
-        tavelon::test::settle(200);
+        tavelon::test::waitUntilPlaced(frame);
         frame.SetClientSize(box->CalcMin());
         walk.look(frame);
         frame.Hide();
@@ -548,7 +550,7 @@ TEST(WindowWalkLook, FindsCutCoveredOutsideEnglishAndNonPolishForms) {
     sizer->Add(beyond);
     dialog.SetSizerAndFit(sizer);
     dialog.Show();
-    tavelon::test::settle(200);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(dialog));
     cut->SetSize(wxSize(20, cut->GetSize().y));
     second->Move(first->GetPosition() + wxPoint(4, 4));
     beyond->Move(wxPoint(4, dialog.GetClientSize().y - 4));
@@ -579,11 +581,13 @@ TEST(WindowWalkLook, ReadsWhichWindowTheWindowManagerStacksAbove) {
     first.Show();
     second.Show();
     // Both mapped and managed before either is raised.
-    tavelon::test::settle(500);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(first));
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(second));
     for (wxFrame* top : {&first, &second}) {
         top->Raise();
-        tavelon::test::settle(300);
         wxFrame* other = top == &first ? &second : &first;
+        tavelon::test::waitFor(
+            [&] { return tavelon::test::stackedAbove(top->GetTitle(), other->GetTitle()); });
         EXPECT_TRUE(tavelon::test::stackedAbove(top->GetTitle(), other->GetTitle()))
             << top->GetTitle().utf8_string();
         EXPECT_FALSE(tavelon::test::stackedAbove(other->GetTitle(), top->GetTitle()));
