@@ -363,7 +363,7 @@ function(tavelon_check_walls)
 endfunction()
 
 # What every test finds in its environment: the tree's folder, for the data the tests read from
-# it (tests/support/test_paths.h). Never compiled in, so that another checkout of the same tree
+# it (tavelon/test/test_paths.h). Never compiled in, so that another checkout of the same tree
 # compiles the same text and hits the compiler cache.
 set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 

@@ -8,7 +8,7 @@
 #include "platform/schema_names.h"
 #include "platform/sql_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"

@@ -7,8 +7,8 @@
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "platform/schema_names.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/test_paths.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 

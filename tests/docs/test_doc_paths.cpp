@@ -1,7 +1,7 @@
 // Every file or folder of the tree that README.md and docs/*.md name exists: a moved or renamed
 // file leaves no stale path in the documentation.
 
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

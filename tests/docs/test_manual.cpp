@@ -1,7 +1,7 @@
 // The manual the build puts beside the program, read back with poppler's tools: every chapter
 // of docs/manual/ is in it under its title, with at least one picture on its pages.
 
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

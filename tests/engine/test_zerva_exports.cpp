@@ -1,4 +1,4 @@
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "zerva_api.h"
 
 #include <gtest/gtest.h>

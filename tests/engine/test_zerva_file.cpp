@@ -1,5 +1,5 @@
-#include "tests/support/file_text.h"
-#include "tests/support/session_folder.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/session_folder.h"
 #include "zerva_api.h"
 
 #include "platform/paths.h"

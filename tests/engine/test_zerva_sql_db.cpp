@@ -1,5 +1,5 @@
-#include "tests/support/database_fixture.h"
-#include "tests/support/eventually.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/eventually.h"
 #include "zerva_api.h"
 
 #include <gtest/gtest.h>

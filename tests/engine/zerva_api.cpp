@@ -1,5 +1,5 @@
 #include "zerva_api.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/instance_lock.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/wx_prompter.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

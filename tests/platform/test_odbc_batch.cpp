@@ -3,7 +3,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

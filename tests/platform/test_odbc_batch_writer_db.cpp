@@ -4,7 +4,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/server_columns.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

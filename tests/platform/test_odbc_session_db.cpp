@@ -3,7 +3,7 @@
 // transaction works in the same process. The program owns its cluster, so it may restart it.
 #include "platform/odbc/session.h"
 #include "platform/odbc/statement.h"
-#include "tests/support/own_cluster.h"
+#include "tavelon/test/own_cluster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/paths.h"
-#include "tests/support/session_folder.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/session_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

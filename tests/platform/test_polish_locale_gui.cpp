@@ -1,7 +1,7 @@
 // The Polish locale of the user interface, whatever LANG says: the toolkit's stock texts in
 // Polish, date entries showing and reading dd.mm.yyyy, numbers kept in the C form.
 #include "platform/wx/polish_locale.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

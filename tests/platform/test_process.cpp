@@ -2,8 +2,8 @@
 // a secret on standard input only, nothing of the caller's descriptors passed on.
 
 #include "platform/process.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A shown dialog keeps the client size it asked for while the toolkit reports another size
 // before the server has given it, and takes a size given once it stands.
 #include "platform/wx/size_keeping_dialog.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_manager.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_manager.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

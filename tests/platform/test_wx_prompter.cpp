@@ -1,5 +1,5 @@
 #include "platform/wx/wx_prompter.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

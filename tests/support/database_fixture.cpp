@@ -1,8 +1,8 @@
-#include "database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include "platform/odbc/statement.h"
-#include "tests/support/file_text.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/test_paths.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // write the script (see dialog_library_standin.h). Built once; the variants that lack one export
 // link these same objects with another version script.
 
-#include "tests/support/recorded_text.h"
+#include "tavelon/test/recorded_text.h"
 #include "ui/tavelon_ui.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "tests/support/failing_log.h"
+#include "tavelon/test/failing_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tests/support/failing_log.h"
-#include "tests/support/toolkit_asserts.h"
+#include "tavelon/test/failing_log.h"
+#include "tavelon/test/toolkit_asserts.h"
 
 #include <gtest/gtest.h>
 

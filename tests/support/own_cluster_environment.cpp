@@ -1,6 +1,6 @@
 // Linked into a test program that owns its cluster: the cluster is made before the first test,
 // so that every connection of the program, the suites' databases among them, is made to it.
-#include "tests/support/own_cluster.h"
+#include "tavelon/test/own_cluster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit_asserts.h"
+#include "tavelon/test/toolkit_asserts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/window_manager.h"
+#include "tavelon/test/window_manager.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 // Reading the debug log back in tests.
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "tests/support/file_text.h"
+#include "tavelon/test/file_text.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Gives the test process a runtime folder and a state folder of its own, so that the program's
 // log of this process (in the state folder) is private to it and can be read back.
 
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tstrings.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

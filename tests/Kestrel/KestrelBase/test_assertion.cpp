@@ -4,8 +4,8 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

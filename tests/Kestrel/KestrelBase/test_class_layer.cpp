@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

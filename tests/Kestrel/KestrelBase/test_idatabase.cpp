@@ -3,9 +3,9 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/eventually.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
 #include "platform/paths.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

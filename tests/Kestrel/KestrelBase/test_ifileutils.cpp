@@ -1,6 +1,6 @@
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "platform/paths.h"
-#include "tests/support/session_folder.h"
+#include "tavelon/test/session_folder.h"
 
 #include <gtest/gtest.h>
 

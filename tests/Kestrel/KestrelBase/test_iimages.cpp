@@ -2,7 +2,7 @@
 
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/iimages.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

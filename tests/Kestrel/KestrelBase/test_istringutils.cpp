@@ -2,7 +2,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "program_database_fixture.h"
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "log_text.h"
 #include "platform/prompter.h"
 #include "program_database_fixture.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/itableini.h"
 #include "log_text.h"
 #include "program_database_fixture.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

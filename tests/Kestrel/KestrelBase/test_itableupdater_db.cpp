@@ -4,8 +4,8 @@
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "log_text.h"
 #include "program_database_fixture.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

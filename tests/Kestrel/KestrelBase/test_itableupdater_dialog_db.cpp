@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "platform/odbc/odbc_error.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>

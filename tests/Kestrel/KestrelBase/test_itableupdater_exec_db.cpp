@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>

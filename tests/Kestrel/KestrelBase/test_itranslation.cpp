@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "log_text.h"
 #include "program_database_fixture.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "log_text.h"
 #include "platform/prompter.h"
 #include "program_database_fixture.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Kestrel/KestrelSqlGui/ibox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -20,11 +20,11 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "view_rights.h"
 
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelSqlGui/dbeditorlogic.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/tavelon_ui.h"
 #include "units.h"
 

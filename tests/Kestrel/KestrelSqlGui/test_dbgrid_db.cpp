@@ -9,7 +9,7 @@
 #include "grid_input.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>

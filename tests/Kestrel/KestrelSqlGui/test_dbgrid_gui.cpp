@@ -11,8 +11,8 @@
 #include "item_producer.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "Kestrel/KestrelSqlGui/debug_log_target.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
-#include "tests/support/polish_catalogue.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/transfer/export_import.h"
 

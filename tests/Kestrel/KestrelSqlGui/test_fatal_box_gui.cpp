@@ -2,9 +2,9 @@
 // program ends with exit code 1.
 
 #include "Kestrel/KestrelBase/idebug.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

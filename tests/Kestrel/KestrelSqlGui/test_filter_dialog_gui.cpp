@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "units.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelSqlGui/filterdialoglogic.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

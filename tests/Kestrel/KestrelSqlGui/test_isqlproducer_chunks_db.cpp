@@ -11,7 +11,7 @@
 #include "item_producer.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "units.h"
 
 #include <gtest/gtest.h>

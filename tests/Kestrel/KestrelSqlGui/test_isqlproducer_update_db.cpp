@@ -18,7 +18,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>

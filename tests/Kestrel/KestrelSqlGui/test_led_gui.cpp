@@ -5,7 +5,7 @@
 #include "Kestrel/KestrelBase/iimages.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelSqlGui/ASLed.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "platform/prompter.h"
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // forms and where the caret stands after an edit.
 
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Kestrel/KestrelSqlGui/ASSelectItemDialog.h"
 #include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

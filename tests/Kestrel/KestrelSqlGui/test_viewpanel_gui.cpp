@@ -12,9 +12,9 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/toolkit_warnings.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/toolkit_warnings.h"
+#include "tavelon/test/window_controls.h"
 #include "update_recorder.h"
 #include "view_rights.h"
 

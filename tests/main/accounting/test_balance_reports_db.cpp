@@ -9,7 +9,7 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "platform/wx/polish_locale.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
-#include "tests/support/own_cluster.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_reading.h"
+#include "tavelon/test/own_cluster.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -211,8 +211,10 @@ TEST_F(CalcsDialogForm, ShownWithEveryTextWholeOnTheScreen) {
     tavelon::platform::initPolishLocale(locale);
     Form form = makeForm();
     form->Show();
-    tavelon::test::waitUntilPlaced(*form);
-    tavelon::test::settle(300);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*form));
+    // Drawn as it stands before its picture is read.
+    form->Refresh();
+    form->Update();
     EXPECT_EQ(tavelon::test::faultsOf(*form, true), tavelon::test::Strings{});
     EXPECT_EQ(tavelon::test::readingFaults(*form, "Accounting"), tavelon::test::Strings{});
     form->Hide();

@@ -9,8 +9,8 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/main/accounting/asset_row.h"
-#include "tests/support/polish_locale.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/polish_locale.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/register/one_row_context.h"
-#include "tests/support/child_process.h"
-#include "tests/support/own_cluster.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/own_cluster.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

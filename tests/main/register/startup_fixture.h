@@ -12,8 +12,8 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/MainModuleUnit.h"
 #include "main/register/Tavelon.h"
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "main/register/dialog_library.h"
 #include "platform/prompter.h"
-#include "tests/support/dialog_library_standin.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/dialog_library_standin.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

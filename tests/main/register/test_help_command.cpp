@@ -3,7 +3,7 @@
 
 #include "main/register/help_command.h"
 #include "platform/prompter.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

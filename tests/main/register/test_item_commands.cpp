@@ -6,9 +6,9 @@
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
-#include "tests/support/eventually.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "main/register/new_item_updater.h"
 #include "main/register/take_updater.h"
 #include "operation_fixture.h"
-#include "tests/support/dialog_library_standin.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/dialog_library_standin.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

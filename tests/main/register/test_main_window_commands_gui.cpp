@@ -25,10 +25,10 @@
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/dialog_library_standin.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/dialog_library_standin.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

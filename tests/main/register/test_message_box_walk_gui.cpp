@@ -6,12 +6,12 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "main/register/program_log.h"
-#include "tests/support/child_process.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_look.h"
-#include "tests/support/window_reading.h"
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_look.h"
+#include "tavelon/test/window_reading.h"
 
 #include <gtest/gtest.h>
 

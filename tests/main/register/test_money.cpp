@@ -4,7 +4,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "main/register/money.h"
 #include "money_printer.h"
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

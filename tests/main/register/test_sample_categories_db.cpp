@@ -7,7 +7,7 @@
 #include "main/register/trash_updater.h"
 #include "main/register/value_updater.h"
 #include "operation_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

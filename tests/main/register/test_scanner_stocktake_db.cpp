@@ -9,7 +9,7 @@
 #include "main/register/scanner_codes.h"
 #include "main/register/stocktake_rules.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 #include "main/register/dialog_library.h"
 #include "platform/paths.h"
 #include "tests/main/register/startup_fixture.h"
-#include "tests/support/own_cluster.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_keys.h"
-#include "tests/support/window_look.h"
-#include "tests/support/window_manager.h"
-#include "tests/support/window_reading.h"
+#include "tavelon/test/own_cluster.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
+#include "tavelon/test/window_look.h"
+#include "tavelon/test/window_manager.h"
+#include "tavelon/test/window_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +160,8 @@ protected:
             return;
         if (window.IsModal())
             pressKey(window, WXK_ESCAPE);
-        settle(200);
+        // Escape ends the window's loop; one that does not is ended here.
+        waitFor([&window] { return !window.IsModal(); }, 5000);
         if (window.IsModal())
             window.EndModal(wxID_CANCEL);
     }

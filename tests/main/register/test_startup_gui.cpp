@@ -12,8 +12,8 @@
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
 #include "tests/main/register/startup_fixture.h"
-#include "tests/support/dialog_library_standin.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/dialog_library_standin.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "platform/prompter.h"
 #include "platform/wx/window_fit.h"
 #include "tests/main/register/startup_fixture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/toolkit_warnings.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/toolkit_warnings.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

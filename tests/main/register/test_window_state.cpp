@@ -1,7 +1,7 @@
 // The main window's kept place and size: written and read back, and nothing at all from a file
 // that is missing or does not hold a whole state.
 #include "main/register/window_state.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

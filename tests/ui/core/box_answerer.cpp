@@ -4,7 +4,7 @@
 // and answered from the script (ok, cancel, yes, no, in order); once the script has run out, a
 // box with an OK button is answered OK and any other cancelled.
 
-#include "tests/support/modal_queue.h"
+#include "tavelon/test/modal_queue.h"
 
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>

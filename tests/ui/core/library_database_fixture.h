@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/sql_text.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/log_capture.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/log_capture.h"
 #include "ui/core/database.h"
 
 #include <gtest/gtest.h>

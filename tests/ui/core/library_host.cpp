@@ -16,7 +16,7 @@
 #include "main/register/dialog_library.h"
 #include "platform/dynamic_library.h"
 #include "platform/odbc/connection.h"
-#include "tests/support/eventually.h"
+#include "tavelon/test/eventually.h"
 
 #include <chrono>
 #include <clocale>

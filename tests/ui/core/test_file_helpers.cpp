@@ -1,9 +1,9 @@
 // Whole files, lines, and the folders of the program, its resources and its temporary files.
 #include "platform/paths.h"
-#include "tests/support/file_text.h"
-#include "tests/support/polish_catalogue.h"
-#include "tests/support/session_folder.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/session_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"

@@ -7,7 +7,7 @@
 #include "ui/core/window_helpers.h"
 #include "ui/tavelon_ui.h"
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

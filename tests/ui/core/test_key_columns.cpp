@@ -1,5 +1,5 @@
 // The asset table's special columns found by their attribute letters.
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "ui/core/database.h"
 #include "ui/core/key_columns.h"
 #include "ui/core/table_definition.h"

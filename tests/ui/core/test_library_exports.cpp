@@ -1,7 +1,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/schema_names.h"
-#include "tests/support/file_text.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The library started by a host without the toolkit: the test host loads the built library,
 // binds its functions and runs init_wx and close_wx against the suite's database, reached as
 // the data source TAVELON through ODBC files of the test's own.
-#include "tests/support/database_fixture.h"
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // data source TAVELON of the test run as the library does, and only reads from it.
 #include "platform/prompter.h"
 #include "platform/wx/wx_prompter.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/core/database.h"
 #include "ui/grids/view_manager.h"
 #include "ui/library/library_start.h"

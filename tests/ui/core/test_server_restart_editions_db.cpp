@@ -2,7 +2,7 @@
 // runs: the next statement outside a transaction finds a new session without a new start, a read
 // may run once more, a write never, and the user's message names the lost connection in Polish.
 // The program owns its cluster, so that restarting it disturbs no other test program.
-#include "tests/support/own_cluster.h"
+#include "tavelon/test/own_cluster.h"
 #include "tests/ui/core/connection_editions.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database_failure.h"

@@ -1,6 +1,6 @@
 #include "ui/core/sql_unifier.h"
 
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>

@@ -2,8 +2,8 @@
 // translation lookup has a Polish translation in translations/pl, and the build puts the compiled
 // catalogues where the library looks for them.
 #include "platform/paths.h"
-#include "tests/support/file_text.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/dialogs/classification.h"
 
-#include "tests/support/polish_locale.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/polish_locale.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

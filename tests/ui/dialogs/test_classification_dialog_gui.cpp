@@ -1,7 +1,7 @@
 // The classification picker built by itself on a real display, over small files of its own.
 #include "ui/dialogs/classification_dialog.h"
 
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>

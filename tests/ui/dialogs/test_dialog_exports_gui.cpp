@@ -4,8 +4,8 @@
 #include "platform/dynamic_library.h"
 #include "ui/tavelon_ui.h"
 
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>

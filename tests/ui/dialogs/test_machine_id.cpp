@@ -1,7 +1,7 @@
 #include "ui/dialogs/machine_id.h"
 
 #include "platform/paths.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

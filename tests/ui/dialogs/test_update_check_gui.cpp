@@ -1,10 +1,10 @@
 // check_updates in a host built on the toolkit, as the program calls it: the built library is
 // loaded by its absolute path and started on a database of the test's own, whose settings point
 // the update page at a server on 127.0.0.1.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/ui/dialogs/http_test_server.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // for the grid under test, with the wait for the grid's next fill.
 #pragma once
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/sql_producer.h"

@@ -3,7 +3,7 @@
 // A shown host window and a table editor over a described dictionary of the test's database,
 // opened without a modal loop, with the rows of its query awaited.
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/db_editor_dialog.h"

@@ -3,8 +3,8 @@
 // property form and the updater's question, the request signals, rows that are not records, the
 // history editor's tools, the lamps over a slow query and what closing does.
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/date_text.h"

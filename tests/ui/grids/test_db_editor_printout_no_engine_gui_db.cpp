@@ -1,6 +1,6 @@
 // The table editor's list printout where the scripting engine is not beside the program: the
 // generator fails, says why, and no report window is shown.
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "tests/ui/grids/editor_window_fixture.h"
 #include "ui/grids/db_editor.h"
 #include "ui/reports/report_document_dialog.h"

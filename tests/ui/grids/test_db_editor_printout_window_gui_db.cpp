@@ -1,7 +1,7 @@
 // The table editor's Print tool on a real display, with the scripting engine beside the program:
 // the list in a report window with the editor's page header add-on, the record of the details
 // view under the title the user gave, and nothing at all when the title is not given.
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "tests/ui/grids/editor_window_fixture.h"
 #include "ui/grids/db_editor.h"
 #include "ui/grids/db_grid_menu.h"

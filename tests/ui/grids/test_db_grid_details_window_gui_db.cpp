@@ -1,7 +1,7 @@
 // The grid window on a real display over the test's own database: the details view opened by
 // Return, by a double click and by the column menu's entry, its values, its record buttons at
 // both ends, a re-run while it is shown, an empty result and the list's column widths.
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"

@@ -1,7 +1,7 @@
 // The grid's column menu without a window: the entries enabled and checked, the name check, the
 // SQL of the computed columns and the commands, answered by a scripted text entry and prompter.
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "tests/ui/core/memory_catalogue.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"

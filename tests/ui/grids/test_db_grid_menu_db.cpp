@@ -1,8 +1,8 @@
 // The columns the grid's menu builds, run on the real server: a constant text stays a value
 // whatever it holds, and every computed column's SQL runs and gives what it says.
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/toolkit_base.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"

@@ -2,8 +2,8 @@
 // keys, clicks on cells and labels, a dragged label, column widths, the right click's column
 // selection and menu, the menu's commands with scripted answers, and a result of 100,000 rows.
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"

@@ -10,7 +10,7 @@
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/time_picker.h"
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/grids/filter_panel_fixture.h"
 #include "tests/ui/widgets/gui_support.h"
 

@@ -6,7 +6,7 @@
 #include "ui/grids/filter_dialog.h"
 #include "ui/grids/filter_units.h"
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // shared with the user-interface thread, and destruction during a run.
 //
 // Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
-#include "tests/support/log_capture.h"
-#include "tests/support/toolkit_base.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"

@@ -1,6 +1,6 @@
 // The table picker on a real display over the test's database: tables shown by their
 // descriptions and answered by name, OK and Cancel ending it.
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/table_picker_dialog.h"

@@ -2,7 +2,7 @@
 // only its own producer, the mask switches the buttons, the save dialog replaces a view of the
 // same name and refuses names that could not be listed, and deleting asks first.
 #include "platform/prompter.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/database.h"

@@ -5,8 +5,8 @@
 
 #include "ui/core/wx_utf8.h"
 
-#include "tests/support/file_text.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/labels/code128_reader.h"
 #include "tests/ui/labels/zbar_read.h"
 

@@ -1,9 +1,9 @@
 // label_dialog as the program calls it: the built library in a toolkit host prints the current
 // item's label with the shipped template on the sheet printer, and the sheet's barcode reads
 // back as the item prefix followed by the item's ID.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/labels/code128_page_reader.h"
 #include "ui/tavelon_ui.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/core/database.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/polish_catalogue.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

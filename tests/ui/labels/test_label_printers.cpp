@@ -5,8 +5,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/pseudo_terminal.h"
 #include "ui/ports/port_paths.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // window, whose Print (the toolkit's print dialog, the file printer chosen) writes a PDF; the
 // pages rendered at 300 and 600 dpi, every label frame is measured and every label read by
 // zbarimg on its own.
-#include "tests/support/database_fixture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/labels/printed_label_sheet.h"
 #include "tests/ui/reports/browser_support.h"
 #include "ui/core/database.h"

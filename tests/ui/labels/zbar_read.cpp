@@ -1,7 +1,7 @@
 #include "tests/ui/labels/zbar_read.h"
 
 #include "platform/process.h"
-#include "tests/support/file_text.h"
+#include "tavelon/test/file_text.h"
 
 #include <fcntl.h>
 #include <spawn.h>

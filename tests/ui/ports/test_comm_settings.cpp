@@ -2,7 +2,7 @@
 // the port dialog's rules without its window: enabled controls by the flags, refused choices
 // with their messages and fixed values, and the infrared rule.
 
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 #include "ui/ports/comm_settings.h"
 
 #include <gtest/gtest.h>

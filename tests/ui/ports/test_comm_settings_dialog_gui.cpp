@@ -2,8 +2,8 @@
 #include "ui/ports/comm_settings_dialog.h"
 
 #include "platform/wx/window_fit.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "ui/ports/communicator.h"
 
 #include "platform/file_descriptor.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/pseudo_terminal.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/ports/port_paths.h"
 
 #include <gtest/gtest.h>

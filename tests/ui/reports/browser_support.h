@@ -4,8 +4,8 @@
 // toolkit's print-to-file printer, the text of a PDF, and a watch on modal windows.
 
 #include "platform/process.h"
-#include "tests/support/file_text.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/reports/html_browser_web.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // filled by the engine built here, the page read from the report window before it is shown,
 // and the shipped templates over the rows of the demonstration data.
 #include "platform/prompter.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/database.h"

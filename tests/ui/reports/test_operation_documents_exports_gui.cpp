@@ -2,9 +2,9 @@
 // host, on the statements the program's document commands build, with the shipped templates.
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A report page completed into a document a browser shows as the report window did, and the
 // folder the save dialog starts in.
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/reports/report_document.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
 #include "platform/process.h"
-#include "tests/support/file_chooser.h"
-#include "tests/support/file_text.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/file_chooser.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"

@@ -1,7 +1,7 @@
 // The report helpers: the installation's report header and the signature under printed
 // reports.
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/reports/report_helpers.h"
 
 #include <gtest/gtest.h>

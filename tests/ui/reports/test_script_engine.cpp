@@ -3,9 +3,9 @@
 // initialised refuses, how variables and outputs reach the host, and the host functions
 // "translate" and "progress" of a report's script.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 #include "ui/reports/script_engine.h"
 #include "ui/reports/scripted_report.h"
 

@@ -1,8 +1,8 @@
 // The SQL list report's template run by the engine on the server through the data source, and
 // the record report of a query's row.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/query.h"
 #include "ui/reports/report_style.h"

@@ -2,9 +2,9 @@
 // which columns follow the edited table, which rows change, which get a history version, and
 // that the lookup row and its assets are written or rolled back together.
 #include "platform/prompter.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/eventually.h"
-#include "tests/support/log_capture.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/log_capture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"

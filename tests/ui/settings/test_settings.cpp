@@ -1,5 +1,5 @@
 // What the settings dialog shows for stored settings and what it stores for a choice.
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/settings/settings.h"
 
 #include <gtest/gtest.h>

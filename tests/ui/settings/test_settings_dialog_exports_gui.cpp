@@ -2,9 +2,9 @@
 // host that runs the toolkit under the Polish catalogues, the dialog driven through its controls
 // while the export runs it, and the settings table read back afterwards.
 #include "platform/wx/polish_locale.h"
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

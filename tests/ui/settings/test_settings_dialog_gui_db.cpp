@@ -2,9 +2,9 @@
 // table editors only with a saved OK, and the caller's refresh function is called only when the
 // caller gave one.
 #include "platform/print_queue.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/polish_catalogue.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/settings/settings_dialog.h"
 

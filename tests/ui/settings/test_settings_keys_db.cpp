@@ -1,6 +1,6 @@
 // The program settings in the settings table: the defaults a missing or unreadable row gives,
 // the stored forms written back, and the one transaction in which all keys are written.
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/table_ini.h"
 #include "ui/settings/settings_keys.h"

@@ -1,7 +1,7 @@
 // Renaming a department in the auxiliary table editor opened from the settings dialog: carried
 // into the assets only when the dialog's box is ticked at the click, whatever the stored key.
-#include "tests/support/database_fixture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"

@@ -3,9 +3,9 @@
 // A test with a fresh private temporary folder and a fresh folder for the collector library
 // simulators, with the simulators' calls read back and the errors the devices logged.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/session_folder.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/session_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/simulator_folder.h"
 
 #include <dlfcn.h>

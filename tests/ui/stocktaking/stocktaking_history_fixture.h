@@ -3,7 +3,7 @@
 // The stocktaking history on the suite's database, each test starting from it again, with a
 // library Database open on it.
 
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 #include "tests/ui/stocktaking/stocktaking_history.h"
 #include "ui/core/database.h"
 

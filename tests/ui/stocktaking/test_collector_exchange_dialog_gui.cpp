@@ -2,8 +2,8 @@
 // type names, and OK running the chosen exchange under the hidden dialog.
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
 #include "ui/core/progress.h"

@@ -4,9 +4,9 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/result_set.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
 #include "ui/stocktaking/cpt8000_device.h"

@@ -1,8 +1,8 @@
 // communication_dialog as the program calls it: the built library in a toolkit host on the
 // suite's database, opened only for a logged-in user.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/support/log_capture.h"
+#include "tavelon/test/log_capture.h"
 #include "ui/stocktaking/exchange_file.h"
 
 #include <gtest/gtest.h>

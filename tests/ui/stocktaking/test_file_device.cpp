@@ -1,5 +1,5 @@
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/stocktaking/file_device.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The exchange-file device with its real dialogs, answered by a modal hook in place of a user.
 #include "ui/stocktaking/file_device_dialog.h"
 
-#include "tests/support/modal_hook.h"
+#include "tavelon/test/modal_hook.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // program's two functions.
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
-#include "tests/support/database_fixture.h"
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/core/database.h"
 #include "ui/core/progress.h"
 #include "ui/stocktaking/mobile_device.h"

@@ -2,10 +2,10 @@
 // exchange files through the file device.
 #include "ui/stocktaking/receive_results.h"
 
-#include "tests/support/database_fixture.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/own_cluster.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/own_cluster.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
 #include "ui/stocktaking/exchange_file.h"

@@ -3,10 +3,10 @@
 // shows the page in the report window (a template that cannot be read or run is tried where the
 // window is given the program's folder).
 
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/stocktaking/stocktaking_history.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"

@@ -1,9 +1,9 @@
 // The shipped stocktaking and differences templates run by the engine on the fixture's history:
 // what the pages show, and that data never becomes markup.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/reports/scripted_report.h"
 #include "ui/stocktaking/stocktaking_reports.h"

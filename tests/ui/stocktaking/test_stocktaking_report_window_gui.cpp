@@ -1,9 +1,9 @@
 // The report window the stocktaking reports make, looked at before it runs: the web browser, the
 // page header with the program's signature, the page the template made.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"

@@ -1,8 +1,8 @@
 // The statements of the stocktaking and differences reports, run on the fixture's history: the
 // rows they give, not their text.
 
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/stocktaking_history_fixture.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/stocktaking/stocktaking_reports.h"

@@ -2,7 +2,7 @@
 // file's code page and read back, how lines and fields are found, and how a field becomes a
 // value of its column.
 #include "platform/utf8_text.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/temporary_folder.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/export_escape.h"
 #include "ui/transfer/delimited_file.h"

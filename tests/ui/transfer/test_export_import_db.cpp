@@ -1,11 +1,11 @@
 // Export and import runs on the real server: a table through a text file and back, the file's
 // bytes, every failure that must leave the table whole and report no success, and a spreadsheet
 // read back by a spreadsheet reader of its own (openpyxl).
-#include "tests/support/file_text.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/own_cluster.h"
-#include "tests/support/polish_catalogue.h"
-#include "tests/support/temporary_folder.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/own_cluster.h"
+#include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/transfer/export_import.h"

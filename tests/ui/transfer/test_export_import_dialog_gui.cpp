@@ -1,8 +1,8 @@
 // The export and import dialog itself: its pages as built, the delimiter choice following the
 // destination picked through the file chooser, and the delimiter positions.
-#include "tests/support/log_capture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/log_capture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/transfer/import_choices.h"

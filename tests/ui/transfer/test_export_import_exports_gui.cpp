@@ -1,10 +1,10 @@
 // export_import_dialog as the program calls it: the built library in a toolkit host, its dialog
 // driven through its controls, exporting the caller's view to a file and importing the file back
 // into a copy of the table.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The sentences a refused import row is told in, as a Polish user reads them: one per kind of
 // refusal, naming the row, the column and what is wrong; and the counts in their plural forms.
-#include "tests/support/polish_catalogue.h"
+#include "tavelon/test/polish_catalogue.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/import_refusal.h"
 

@@ -2,9 +2,9 @@
 // in a toolkit host, the administrator logged in through the login window, and the dialogs of
 // user_manager_dialog and access_manager_dialog driven through their controls against the
 // suite's user tables.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Programs started for the first time at once, each its own process over the same user tables.
 #include "platform/odbc/statement.h"
-#include "tests/support/child_process.h"
-#include "tests/support/eventually.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/ui/users/user_tables_fixture.h"
 
 #include <gtest/gtest.h>

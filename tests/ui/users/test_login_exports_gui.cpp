@@ -1,10 +1,10 @@
 // The login as the program meets it: the built library in a toolkit host, its user manager made
 // through the exports over the suite's user tables, the login window driven through its controls
 // while login_dialog runs it, and the access exports answering afterwards.
-#include "tests/support/library_host_fixture.h"
-#include "tests/support/test_paths.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_keys.h"
+#include "tavelon/test/library_host_fixture.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>

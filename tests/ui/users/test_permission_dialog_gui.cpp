@@ -1,6 +1,6 @@
 // The permission dialog on a real display: what it offers for the value it is opened with, what
 // OK gives for the choice made, and how its close box ends it.
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/users/permission_choice_dialog.h"
 
 #include <gtest/gtest.h>

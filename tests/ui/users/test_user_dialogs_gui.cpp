@@ -1,6 +1,6 @@
 // The user and group dialogs run modally on a real display over the real user tables, driven
 // through their controls from inside their loops.
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "tests/ui/users/recording_store.h"
 #include "tests/ui/users/user_tables_fixture.h"
 #include "ui/users/group_edit_dialog.h"

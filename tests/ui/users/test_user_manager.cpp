@@ -4,7 +4,7 @@
 #include "recording_store.h"
 
 #include "platform/prompter.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 #include "ui/core/window_helpers.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager.h"

@@ -3,7 +3,7 @@
 // The user tables of db/ on the suite's database, emptied for each test, with a library
 // Database open on them and helpers to see and refuse what reaches them.
 
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/users/user_manager_sql_data_provider.h"
 

@@ -3,7 +3,7 @@
 // Helpers of the widget tests on a real display: a shown frame, keys sent as the toolkit sends
 // them and the log captured; the event loop is turned by the GUI test driver.
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A shown top-level window for the widget tests, gone at the end of the test; pumpEvents of the
 // GUI test driver lets the toolkit handle what real input and layout leave queued.
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

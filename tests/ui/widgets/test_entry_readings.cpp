@@ -3,7 +3,7 @@
 #include "ui/core/date_text.h"
 #include "ui/widgets/number_check.h"
 
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

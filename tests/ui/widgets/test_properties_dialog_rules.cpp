@@ -3,7 +3,7 @@
 #include "ui/core/properties_dialog.h"
 #include "ui/widgets/properties_dialog_rules.h"
 
-#include "tests/support/polish_locale.h"
+#include "tavelon/test/polish_locale.h"
 
 #include <gtest/gtest.h>
 

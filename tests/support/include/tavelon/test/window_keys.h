@@ -4,8 +4,8 @@
 // active, so a window that has lost the keyboard (after a print or a message box, say) fails
 // as it fails the user. The toolkit hands them on as it hands on the user's.
 
-#include "tests/support/window_controls.h"
-#include "tests/support/window_stacking.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_stacking.h"
 
 #include <wx/dialog.h>
 #include <wx/toplevel.h>

@@ -22,8 +22,8 @@
 // ("refresh,differences").
 
 #include "platform/dynamic_library.h"
-#include "tests/support/recorded_text.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/recorded_text.h"
+#include "tavelon/test/test_paths.h"
 
 #include <cstddef>
 #include <filesystem>

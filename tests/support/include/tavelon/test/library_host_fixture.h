@@ -5,10 +5,10 @@
 // modal windows driven step by step and its message boxes answered and recorded.
 
 #include "platform/dynamic_library.h"
-#include "tests/support/database_fixture.h"
-#include "tests/support/modal_hook.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/database_fixture.h"
+#include "tavelon/test/modal_hook.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

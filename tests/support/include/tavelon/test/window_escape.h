@@ -4,9 +4,9 @@
 // dialog that offers a way out (a Cancel or Close button, "Anuluj" or "Zamknij") must close on
 // Escape.
 
-#include "tests/support/window_controls.h"
-#include "tests/support/window_keys.h"
-#include "tests/support/window_look.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
+#include "tavelon/test/window_look.h"
 
 #include <wx/anybutton.h>
 #include <wx/dialog.h>

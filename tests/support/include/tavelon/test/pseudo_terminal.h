@@ -4,7 +4,7 @@
 // by its name, the test reads and writes the device's side on the master.
 
 #include "platform/file_descriptor.h"
-#include "tests/support/eventually.h"
+#include "tavelon/test/eventually.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 // The toolkit's file chooser answered as a user answers it: the folder chosen, the name typed,
 // then Save pressed.
 
-#include "tests/support/window_controls.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 

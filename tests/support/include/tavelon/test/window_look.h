@@ -7,8 +7,8 @@
 // TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as a picture.
 
 #include "platform/wx/window_fit.h"
-#include "tests/support/child_process.h"
-#include "tests/support/window_controls.h"
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/window_controls.h"
 
 #include <wx/anybutton.h>
 #include <wx/bmpbuttn.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-// The tests' hooks of modal windows, both on the one queue of tests/support/modal_queue.h:
+// The tests' hooks of modal windows, both on the one queue of tavelon/test/modal_queue.h:
 // ExpectedModals, where a window nobody expected fails the test and is cancelled, as does, when
 // the hook goes, a window expected that never came; ModalScript, which runs a program's windows
 // to a script, as a user would, answering its message boxes on the way.
 
-#include "tests/support/loop_turning.h"
-#include "tests/support/modal_queue.h"
+#include "tavelon/test/loop_turning.h"
+#include "tavelon/test/modal_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // the toolkit sends), acting on a modal window once it is on screen, and turning the event loop
 // until something happened or a deadline passed.
 
-#include "tests/support/loop_turning.h"
-#include "tests/support/window_stacking.h"
+#include "tavelon/test/loop_turning.h"
+#include "tavelon/test/window_stacking.h"
 
 #include <gtest/gtest.h>
 

@@ -1,78 +1,37 @@
-#pragma once
+#include "tavelon/test/window_reading.h"
 
-// A shown window read back from its picture as a user reads it: the picture in grey, three
-// times larger, read by tesseract's Polish model as scattered words (--psm 11); each shown
-// button, label, check box and radio button must then be read where it stands,
-// by its longest word of three letters or more, found approximately (edit distance * 6 at most
-// the word's length; the word may be a part of what was read, run into a neighbour). A control
-// the whole picture's read misses is read again alone, from a crop of its visible part as one
-// line of text (--psm 7), or as a block of lines (--psm 6) when one line does not read; only
-// what no read finds is a fault. A control partly outside a holder that scrolls its children
-// is reached by scrolling, not read. The picture is taken while the window is shown; the reading
-// itself can go on in the background (WindowReadings) while a walk opens the next windows.
-
-#include "tests/support/child_process.h"
-#include "tests/support/temporary_folder.h"
-#include "tests/support/window_controls.h"
-#include "tests/support/window_look.h"
+#include "tavelon/test/child_process.h"
 
 #include <wx/anybutton.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
-#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
-#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace tavelon::test {
 
-// Tool tips off for its life and the pointer in the screen's bottom right corner, away from the
-// windows read: a tip the resting pointer raised would cover the text the picture is read for,
-// and it is the pointer's, not the window's.
-class NoToolTips {
-public:
-    NoToolTips() {
-        wxToolTip::Enable(false);
-        const wxRect screen = wxDisplay(0u).GetGeometry();
-        wxUIActionSimulator().MouseMove(screen.GetRight(), screen.GetBottom());
-    }
-    ~NoToolTips() { wxToolTip::Enable(true); }
-    NoToolTips(const NoToolTips&) = delete;
-    NoToolTips& operator=(const NoToolTips&) = delete;
-};
-
-// A word a read found, where it stands in the picture (picture pixels, before scaling).
-struct ReadWord {
-    std::u32string letters; // lower case, letters only
-    wxRect box;
-};
-
-inline std::u32string utf32(const wxString& text) {
+std::u32string utf32(const wxString& text) {
     std::u32string out;
     for (wxUniChar c : text)
         out += static_cast<char32_t>(c.GetValue());
     return out;
 }
 
-inline bool isLetter(char32_t c) {
+bool isLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
            (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
 }
 
-// Lower case, the Polish letters included, whatever the C library's locale.
-inline char32_t lowerLetter(char32_t c) {
+char32_t lowerLetter(char32_t c) {
     if (c >= U'A' && c <= U'Z')
         return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
@@ -85,8 +44,7 @@ inline char32_t lowerLetter(char32_t c) {
     return c;
 }
 
-// The words of a text: runs of letters, in lower case.
-inline std::vector<std::u32string> wordsOf(const wxString& text) {
+std::vector<std::u32string> wordsOf(const wxString& text) {
     std::vector<std::u32string> words(1);
     for (char32_t c : utf32(text)) {
         if (isLetter(c))
@@ -99,9 +57,7 @@ inline std::vector<std::u32string> wordsOf(const wxString& text) {
     return words;
 }
 
-// The longest word of a label, at least three letters (the first of equal ones); empty when the
-// label has none.
-inline std::u32string longestWord(const wxString& label) {
+std::u32string longestWord(const wxString& label) {
     std::u32string longest;
     for (const std::u32string& word : wordsOf(wxControl::RemoveMnemonics(label)))
         if (word.size() >= 3 && word.size() > longest.size())
@@ -109,8 +65,7 @@ inline std::u32string longestWord(const wxString& label) {
     return longest;
 }
 
-// The fewest edits that make the word out of some part of the text.
-inline std::size_t distanceWithin(const std::u32string& word, const std::u32string& text) {
+std::size_t distanceWithin(const std::u32string& word, const std::u32string& text) {
     std::vector<std::size_t> row(text.size() + 1, 0);
     for (std::size_t i = 1; i <= word.size(); ++i) {
         std::vector<std::size_t> next(text.size() + 1);
@@ -123,20 +78,18 @@ inline std::size_t distanceWithin(const std::u32string& word, const std::u32stri
     return *std::min_element(row.begin(), row.end());
 }
 
-inline bool foundIn(const std::u32string& word, const std::u32string& text) {
+bool foundIn(const std::u32string& word, const std::u32string& text) {
     return distanceWithin(word, text) * 6 <= word.size();
 }
 
-inline std::string utf8(const std::u32string& text) {
+std::string utf8(const std::u32string& text) {
     wxString out;
     for (char32_t c : text)
         out += wxUniChar(static_cast<wxUint32>(c));
     return out.utf8_string();
 }
 
-// The picture (or a part of it) in grey and larger, as the reader reads best: contrast
-// stretched, on a border of its background (its commonest shade: a corner may be a frame line).
-inline wxImage readable(const wxImage& image, int scale) {
+wxImage readable(const wxImage& image, int scale) {
     wxImage grey = image.ConvertToGreyscale();
     unsigned char low = 255, high = 0;
     const unsigned char* data = grey.GetData();
@@ -162,17 +115,13 @@ inline wxImage readable(const wxImage& image, int scale) {
     return grey;
 }
 
-// Starts tesseract on the picture file, into the file's name with .tsv for .png; on one
-// thread, so that it reads the same words on a busy machine as on an idle one.
-inline pid_t startReader(const std::string& file, int mode) {
+pid_t startReader(const std::string& file, int mode) {
     return startOnPath({"tesseract", file, file.substr(0, file.size() - 4), "-l", "pol", "--psm",
                         std::to_string(mode), "tsv"},
                        {"OMP_THREAD_LIMIT=1"});
 }
 
-// The words tesseract read from the picture file (made by readable() at that scale), placed
-// back in the picture from which the image's part at origin was taken.
-inline std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale) {
+std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale) {
     std::vector<ReadWord> words;
     std::ifstream tsv(file.substr(0, file.size() - 4) + ".tsv");
     std::string line;
@@ -201,10 +150,8 @@ inline std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& o
     return words;
 }
 
-// The words tesseract reads in the image, read at once (see wordsRead). An empty list when it
-// cannot run; problem then says why.
-inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& origin, int scale,
-                                       int mode, const std::string& file, std::string& problem) {
+std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& origin, int scale, int mode,
+                                const std::string& file, std::string& problem) {
     if (!readable(image, scale).SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
         problem = "cannot save " + file;
         return {};
@@ -216,16 +163,7 @@ inline std::vector<ReadWord> readWords(const wxImage& image, const wxPoint& orig
     return wordsRead(file, origin, scale);
 }
 
-// A control whose text a user reads, and the part of it the window shows.
-struct ReadableControl {
-    std::string control; // described
-    std::u32string word;
-    wxRect visible; // in the picture
-};
-
-// The part of the control its holders show, in screen pixels; clipped tells whether a holder
-// that scrolls its children cuts it.
-inline wxRect visiblePart(wxWindow& control, const Scrolls& scrolls, bool& clipped) {
+wxRect visiblePart(wxWindow& control, const Scrolls& scrolls, bool& clipped) {
     wxRect visible = control.GetScreenRect();
     clipped = false;
     for (wxWindow* holder = control.GetParent(); holder; holder = holder->GetParent()) {
@@ -239,8 +177,8 @@ inline wxRect visiblePart(wxWindow& control, const Scrolls& scrolls, bool& clipp
     return visible;
 }
 
-inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxRect& picture,
-                             std::vector<ReadableControl>& out) {
+void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxRect& picture,
+                      std::vector<ReadableControl>& out) {
     for (wxWindow* child : parent.GetChildren()) {
         if (!child->IsShownOnScreen() || child->IsTopLevel())
             continue;
@@ -263,9 +201,7 @@ inline void readableControls(wxWindow& parent, const Scrolls& scrolls, const wxR
     }
 }
 
-// The letters read within the rectangle (a word counts when its middle is inside), in the
-// reader's order, run together.
-inline std::u32string readWithin(const std::vector<ReadWord>& words, const wxRect& where) {
+std::u32string readWithin(const std::vector<ReadWord>& words, const wxRect& where) {
     std::vector<const ReadWord*> inside;
     for (const ReadWord& word : words) {
         const wxPoint middle(word.box.x + word.box.width / 2, word.box.y + word.box.height / 2);
@@ -278,23 +214,8 @@ inline std::u32string readWithin(const std::vector<ReadWord>& words, const wxRec
     return text;
 }
 
-// A window's picture and what it must show, to be read apart from the window.
-struct WindowPicture {
-    std::shared_ptr<TemporaryFolder> work;
-    std::string file;
-    wxImage image;
-    wxRect client; // the window's client area in the picture
-    std::vector<ReadableControl> controls;
-    std::string problem;
-};
-
-// The scale at which pictures are read.
-constexpr int kReadingScale = 3;
-
-// The window as it stands on the screen, taken (into the folder of pictures when one is asked
-// for, under name; else into a folder of its own) with the controls a user reads on it.
-inline WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
-                                     const Scrolls& scrolls) {
+WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
+                              const Scrolls& scrolls) {
     // The pictures are PNG files: a walk whose first window has no picture of its own has not
     // had the toolkit's handler added yet.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -317,10 +238,8 @@ inline WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string
     return picture;
 }
 
-// The picture, taken again while the window moved or changed its size as it was taken (a late
-// layout of its own, on a busy machine): its controls must stand where the picture shows them.
-inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
-                                 const Scrolls& scrolls) {
+WindowPicture takePicture(wxTopLevelWindow& window, const std::string& name,
+                          const Scrolls& scrolls) {
     for (int attempt = 1;; ++attempt) {
         const wxRect before = window.GetScreenRect();
         const wxSize client = window.GetClientSize();
@@ -331,9 +250,7 @@ inline WindowPicture takePicture(wxTopLevelWindow& window, const std::string& na
     }
 }
 
-// The whole picture made ready for the reader, in a file; empty when there is nothing to read
-// or it cannot be saved (problem then says so).
-inline std::string readFile(WindowPicture& shown) {
+std::string readFile(WindowPicture& shown) {
     if (!shown.problem.empty() || shown.controls.empty())
         return {};
     const std::string file = (*shown.work / "read.png").string();
@@ -345,9 +262,7 @@ inline std::string readFile(WindowPicture& shown) {
     return file;
 }
 
-// What a user cannot read in the picture, given the words read from it whole: each control's
-// word looked for where it stands, and read again alone when the whole read missed it.
-inline Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadWord>& words) {
+Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadWord>& words) {
     Strings faults;
     if (!shown.problem.empty()) {
         faults.push_back(shown.problem);
@@ -386,9 +301,7 @@ inline Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadW
     return faults;
 }
 
-// What a user cannot read in the window as it stands on the screen, read at once.
-inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
-                             const Scrolls& scrolls = {}) {
+Strings readingFaults(wxTopLevelWindow& window, const std::string& name, const Scrolls& scrolls) {
     WindowPicture shown = takePicture(window, name, scrolls);
     const std::string file = readFile(shown);
     if (file.empty())
@@ -398,86 +311,72 @@ inline Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
     return pictureFaults(shown, wordsRead(file, wxPoint(0, 0), kReadingScale));
 }
 
-// The windows of a walk, each picture read by tesseract in a process of its own while the walk
-// goes on to the next window, a few at a time as the machine's cores bear; the words are looked
-// for once the walk asks for the faults. No thread: the toolkit's own waits for its child
-// processes rely on the main thread taking their signals.
-class WindowReadings {
-public:
-    WindowReadings() = default;
-    ~WindowReadings() {
-        for (Reading& reading : readings_)
+NoToolTips::NoToolTips() {
+    wxToolTip::Enable(false);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    wxUIActionSimulator().MouseMove(screen.GetRight(), screen.GetBottom());
+}
+
+NoToolTips::~NoToolTips() {
+    wxToolTip::Enable(true);
+}
+
+WindowReadings::~WindowReadings() {
+    for (Reading& reading : readings_)
+        finish(reading);
+}
+
+void WindowReadings::read(wxTopLevelWindow& window, const std::string& name,
+                          const std::string& label, const Scrolls& scrolls) {
+    Reading reading;
+    reading.picture = takePicture(window, name, scrolls);
+    reading.label = label;
+    reading.file = readFile(reading.picture);
+    if (!reading.file.empty()) {
+        while (running() >= kReaders)
+            finishOldest();
+        reading.reader = startReader(reading.file, 11);
+        reading.code = reading.reader > 0 ? 0 : -1;
+    }
+    readings_.push_back(std::move(reading));
+}
+
+Strings WindowReadings::faults() {
+    Strings all;
+    for (Reading& reading : readings_) {
+        finish(reading);
+        Strings faults;
+        if (!reading.file.empty() && reading.code != 0)
+            faults.push_back("tesseract did not read " + reading.file);
+        else if (reading.file.empty())
+            faults = pictureFaults(reading.picture, {});
+        else
+            faults = pictureFaults(reading.picture,
+                                   wordsRead(reading.file, wxPoint(0, 0), kReadingScale));
+        for (const std::string& fault : faults)
+            all.push_back(reading.label + ": " + fault);
+    }
+    readings_.clear();
+    return all;
+}
+
+int WindowReadings::running() const {
+    return static_cast<int>(std::count_if(readings_.begin(), readings_.end(),
+                                          [](const Reading& r) { return r.reader > 0; }));
+}
+
+void WindowReadings::finish(Reading& reading) {
+    if (reading.reader > 0)
+        reading.code = endOf(reading.reader);
+    reading.reader = 0;
+}
+
+void WindowReadings::finishOldest() {
+    for (Reading& reading : readings_)
+        if (reading.reader > 0) {
             finish(reading);
-    }
-    WindowReadings(const WindowReadings&) = delete;
-    WindowReadings& operator=(const WindowReadings&) = delete;
-
-    // The window's picture taken now and its reading started; its faults are reported under
-    // label.
-    void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
-              const Scrolls& scrolls = {}) {
-        Reading reading;
-        reading.picture = takePicture(window, name, scrolls);
-        reading.label = label;
-        reading.file = readFile(reading.picture);
-        if (!reading.file.empty()) {
-            while (running() >= kReaders)
-                finishOldest();
-            reading.reader = startReader(reading.file, 11);
-            reading.code = reading.reader > 0 ? 0 : -1;
+            return;
         }
-        readings_.push_back(std::move(reading));
-    }
-
-    // The faults of every window read so far, once all are read.
-    Strings faults() {
-        Strings all;
-        for (Reading& reading : readings_) {
-            finish(reading);
-            Strings faults;
-            if (!reading.file.empty() && reading.code != 0)
-                faults.push_back("tesseract did not read " + reading.file);
-            else if (reading.file.empty())
-                faults = pictureFaults(reading.picture, {});
-            else
-                faults = pictureFaults(reading.picture,
-                                       wordsRead(reading.file, wxPoint(0, 0), kReadingScale));
-            for (const std::string& fault : faults)
-                all.push_back(reading.label + ": " + fault);
-        }
-        readings_.clear();
-        return all;
-    }
-
-private:
-    static constexpr int kReaders = 2;
-
-    struct Reading {
-        WindowPicture picture;
-        std::string label;
-        std::string file;
-        pid_t reader = 0; // while it runs
-        int code = -1;
-    };
-
-    int running() const {
-        return static_cast<int>(std::count_if(readings_.begin(), readings_.end(),
-                                              [](const Reading& r) { return r.reader > 0; }));
-    }
-    static void finish(Reading& reading) {
-        if (reading.reader > 0)
-            reading.code = endOf(reading.reader);
-        reading.reader = 0;
-    }
-    void finishOldest() {
-        for (Reading& reading : readings_)
-            if (reading.reader > 0) {
-                finish(reading);
-                return;
-            }
-    }
-
-    std::vector<Reading> readings_;
-};
+}
 
 } // namespace tavelon::test

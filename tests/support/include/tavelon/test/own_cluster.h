@@ -7,7 +7,7 @@
 // any connection is made. Removed when the program ends.
 
 #include "platform/odbc/connection.h"
-#include "tests/support/test_paths.h"
+#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // condition is asked again every few milliseconds until it holds. The limit is only the point
 // of giving up on something that never comes, never a measure: on a busy machine a condition may
 // take long and the test still passes. A test with windows turns the event loop instead
-// (tests/support/window_controls.h).
+// (tavelon/test/window_controls.h).
 
 #include <chrono>
 #include <thread>
