@@ -24,7 +24,12 @@ public:
         name = new wxTextCtrl(this, wxID_ANY);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(name, 0, wxEXPAND | wxALL, 8);
-        sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+        // Texts in Polish, as every window the user sees.
+        auto* buttons = new wxStdDialogButtonSizer;
+        buttons->AddButton(new wxButton(this, wxID_OK, "OK"));
+        buttons->AddButton(new wxButton(this, wxID_CANCEL, "Anuluj"));
+        buttons->Realize();
+        sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
         SetSizerAndFit(sizer);
         Centre();
     }
