@@ -475,7 +475,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
     bool more = state.fetch(failure, chunks->firstRows);
     if (!state.valid)
         return query;
-    bool wanted = chunks->rowsRead(query);
+    bool wanted = chunks->rowsRead(query, more);
     while (more && wanted) {
         try {
             more = state.readMore(chunks->chunkRows);
@@ -487,7 +487,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
                 *failure = fromUtf8(e.driverMessage());
             break;
         }
-        wanted = chunks->rowsRead(query);
+        wanted = chunks->rowsRead(query, more);
     }
     state.endRead();
     return query;
@@ -520,6 +520,12 @@ void Query::release() {
 bool Query::sameResult(const Query& other) const {
     const std::shared_ptr<State> mine = snapshot();
     return mine && mine == other.snapshot();
+}
+
+Query::Watch Query::watch() const {
+    Watch watch;
+    watch.state_ = snapshot();
+    return watch;
 }
 
 std::shared_ptr<Query::State> Query::snapshot() const {

@@ -28,8 +28,9 @@ struct ChunkedFetch {
     std::size_t firstRows = platform::kFirstReadRows;
     std::size_t chunkRows = platform::kReadChunkRows;
     // Called on the reading thread with the result, first once its first rows are in, then after
-    // each later chunk is appended. False stops the read; the rows read stay.
-    std::function<bool(const Query& result)> rowsRead;
+    // each later chunk is appended; more tells whether rows may follow. False stops the read;
+    // the rows read stay.
+    std::function<bool(const Query& result, bool more)> rowsRead;
 };
 
 // A handle to the shared result of one statement run by Database::openQuery. Handles are
@@ -53,6 +54,17 @@ public:
     void release();
     // Whether both handles share one result (two empty handles do not).
     bool sameResult(const Query& other) const;
+
+    // Looks at a result without holding it: whether it is still there.
+    class Watch {
+    public:
+        bool alive() const { return !state_.expired(); }
+
+    private:
+        friend class Query;
+        std::weak_ptr<const void> state_;
+    };
+    Watch watch() const;
 
     // A result is there, its Database is open and the statement ran; for a result held in
     // memory, the statement ran and its rows were read.

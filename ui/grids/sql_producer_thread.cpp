@@ -150,8 +150,9 @@ void SqlProducerThread::runStatement(Database* database, const wxString& sql,
         database->reconnect();
         const unsigned number = run_;
         bool handedOver = false;
+        bool stoppedEarly = false;
         ChunkedFetch chunks;
-        chunks.rowsRead = [&](const Query& result) {
+        chunks.rowsRead = [&](const Query& result, bool more) {
             const std::size_t rows = result.fetchedRowCount();
             SqlProducer& producer = producer_;
             if (!handedOver)
@@ -162,13 +163,15 @@ void SqlProducerThread::runStatement(Database* database, const wxString& sql,
             if (producer_.seams_.chunkRead)
                 producer_.seams_.chunkRead(rows);
             // Only the newest statement's rows are wanted.
-            return !stopAsked() && !cancelRead_ && !hasFurtherSql();
+            const bool wanted = !stopAsked() && !cancelRead_ && !hasFurtherSql();
+            stoppedEarly = more && !wanted;
+            return wanted;
         };
         Query rows = database->fetchQuery(sql, {}, &failure.message, &chunks);
         if (rows.isValid()) {
             failure.failed = false;
             failure.broken = !failure.message.empty();
-            failure.cancelled = cancelRead_ && !failure.broken;
+            failure.cancelled = cancelRead_ && stoppedEarly;
         } else if (cancelRead_) {
             // Stopped on the server before any row came: what was shown stays.
             failure = Failure();
@@ -299,9 +302,11 @@ void SqlProducer::workerEnded(bool completed) {
     if (completed)
         updated.emit();
     // Said once, after the run is over; the rows read stay.
-    if (completed && failure.broken && database)
-        reportDatabaseFailure(*database, _("Reading the rows of the view stopped; the rows read "
-                                           "so far are shown."));
+    if (completed && failure.broken && database) {
+        const wxString kept =
+            _("Reading the rows of the view stopped; the rows read so far are shown.");
+        reportDatabaseFailure(*database, kept, kept);
+    }
 }
 
 void SqlProducer::stopWorker() {
