@@ -216,8 +216,8 @@ void DbGridWindow::showReadProgress() {
     const platform::ReadProgress progress =
         producer ? producer->readProgress() : platform::ReadProgress();
     count_->SetLabel(fromUtf8(platform::readProgressText(progress)));
-    // Never cut: the label is as wide as its text.
-    count_->SetMinSize(wxSize(count_->GetTextExtent(count_->GetLabel()).x, -1));
+    // Never cut: the label takes its best size for the new text.
+    count_->InvalidateBestSize();
     sizer_->Show(readStrip_, progress.phase != platform::ReadProgress::Idle, true);
     stopRead_->Show(progress.phase == platform::ReadProgress::Reading);
     Layout();

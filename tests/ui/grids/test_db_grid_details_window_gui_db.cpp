@@ -239,7 +239,7 @@ TEST_F(GridWindow, ALargeResultShowsRowsAndItsCountWhileReadingAndStopsOnTheButt
     EXPECT_EQ(toUtf8(grid->GetCellValue(255, 1)), "Środek 256");
     EXPECT_EQ(toUtf8(count->GetLabel()), "Wczytywanie… wierszy: 256");
     // The count is never cut.
-    EXPECT_GE(count->GetSize().x, count->GetTextExtent(count->GetLabel()).x);
+    EXPECT_GE(count->GetSize().x, count->GetBestSize().x);
     ASSERT_TRUE(stop->IsShownOnScreen());
 
     clickButton(stop);
@@ -247,6 +247,7 @@ TEST_F(GridWindow, ALargeResultShowsRowsAndItsCountWhileReadingAndStopsOnTheButt
     ASSERT_TRUE(waitFor([&] { return producer_->state() == 0 && !stop->IsShown(); }));
     EXPECT_EQ(toUtf8(count->GetLabel()), "Przerwano, wczytano wierszy: 256");
     EXPECT_TRUE(count->IsShownOnScreen());
+    EXPECT_GE(count->GetSize().x, count->GetBestSize().x);
     EXPECT_EQ(grid->GetNumberRows(), 256);
     EXPECT_EQ(toUtf8(grid->GetCellValue(255, 1)), "Środek 256");
 }
