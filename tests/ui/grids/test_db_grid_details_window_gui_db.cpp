@@ -1,13 +1,8 @@
 // The grid window on a real display over the test's own database: the details view opened by
 // Return, by a double click and by the column menu's entry, its values, its record buttons at
 // both ends, a re-run while it is shown, an empty result and the list's column widths.
-<<<<<<< HEAD
-#include "tavelon/test/window_controls.h"
-=======
 #include "platform/read_progress.h"
 #include "tavelon/test/window_controls.h"
-    >>>>>>> refs / heads /
-                main
 #include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
