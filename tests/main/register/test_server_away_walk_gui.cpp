@@ -160,7 +160,7 @@ protected:
             return;
         if (window.IsModal())
             pressKey(window, WXK_ESCAPE);
-        settle(200);
+        waitFor([&] { return !window.IsModal(); }, 10000);
         if (window.IsModal())
             window.EndModal(wxID_CANCEL);
     }
@@ -176,8 +176,9 @@ protected:
         // Boxes shown on screen, up to any number an action could show.
         script_->boxesShown = 1000;
         action();
+        // Whatever the action posted runs before its boxes are counted.
+        waitFor([] { return !wxTheApp->HasPendingEvents(); });
         processPending();
-        settle(500);
         script_->boxesShown = 0;
         inWindow_ = nullptr;
         Shown shown;
