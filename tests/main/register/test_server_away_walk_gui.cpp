@@ -160,7 +160,7 @@ protected:
             return;
         if (window.IsModal())
             pressKey(window, WXK_ESCAPE);
-        waitFor([&] { return !window.IsModal(); }, 10000);
+        settle(200);
         if (window.IsModal())
             window.EndModal(wxID_CANCEL);
     }
@@ -176,9 +176,8 @@ protected:
         // Boxes shown on screen, up to any number an action could show.
         script_->boxesShown = 1000;
         action();
-        // Whatever the action posted runs before its boxes are counted.
-        waitFor([] { return !wxTheApp->HasPendingEvents(); });
         processPending();
+        settle(500);
         script_->boxesShown = 0;
         inWindow_ = nullptr;
         Shown shown;
