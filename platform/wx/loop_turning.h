@@ -1,9 +1,8 @@
 #pragma once
 
 // Waiting for the toolkit's own work in a nested event loop: for work that tells its end only
-// through events to the window thread (the web engine writing a PDF, the window manager placing
-// a window) and that a caller waits for whole. The only place outside the toolkit's layout where
-// the product turns a nested loop.
+// through events to the window thread (the window manager placing a window) and that a caller waits
+// for whole. The only place outside the toolkit's layout where the product turns a nested loop.
 
 #include <chrono>
 #include <functional>

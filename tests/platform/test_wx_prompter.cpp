@@ -152,7 +152,7 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         std::vector<wxTextCtrl*> areas;
         std::string details;
         WhenShown<wxGenericMessageDialog> driver({[&](wxGenericMessageDialog& box) {
-            frame = box.GetScreenRect();
+            frame = tavelon::test::placedRect(box);
             screen = wxDisplay(0u).GetClientArea();
             message = box.GetMessage().utf8_string();
             for (wxStaticText* label : tavelon::test::controlsOf<wxStaticText>(&box))

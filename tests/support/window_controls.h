@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -180,6 +181,26 @@ inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
             return true;
         },
         milliseconds);
+}
+
+// Where the user sees a top-level window once the window manager has placed it: its frame as
+// the X server holds it. The toolkit may keep a place it was never given (a configure event
+// handled before the window manager framed the window); it is used only when the server holds
+// no window of that title.
+inline wxRect placedRect(wxTopLevelWindow& window) {
+    waitUntilPlaced(window);
+    const std::vector<wxRect> held = serverRects(window.GetTitle(), true);
+    if (held.empty())
+        return window.GetScreenRect();
+    // Of several windows of one title, the one nearest to what the toolkit believes.
+    const wxRect believed = window.GetScreenRect();
+    const auto distance = [&](const wxRect& rect) {
+        return std::abs(rect.x - believed.x) + std::abs(rect.y - believed.y) +
+               std::abs(rect.width - believed.width) + std::abs(rect.height - believed.height);
+    };
+    return *std::min_element(held.begin(), held.end(), [&](const wxRect& a, const wxRect& b) {
+        return distance(a) < distance(b);
+    });
 }
 
 // Acting on a modal window once it is shown: a timer, ticking in whatever loop runs, looks for

@@ -74,23 +74,50 @@ inline std::string activeTitle() {
     return id.empty() ? std::string() : windowTitle(id);
 }
 
-// The sizes the X server holds for the managed windows of that title (each its own window,
-// without the window manager's frame): what is on the screen, whatever the toolkit believes.
-inline std::vector<wxSize> serverSizes(const wxString& title) {
+// Where the X server holds the managed windows of that title and how large, each its client
+// window alone or (withFrame) with the frame the window manager adds around it: what the user
+// sees, whatever the toolkit believes. The toolkit may keep a place or size the server never gave.
+inline std::vector<wxRect> serverRects(const wxString& title, bool withFrame = false) {
     const std::string list = xpropOutput("-root _NET_CLIENT_LIST");
     const std::regex id("0x[0-9a-fA-F]+");
-    const std::regex width(R"(Width: (\d+))");
-    const std::regex height(R"(Height: (\d+))");
-    std::vector<wxSize> sizes;
+    const std::regex field(
+        R"((Absolute upper-left X|Absolute upper-left Y|Width|Height): +(-?\d+))");
+    const std::regex extents(R"(= (\d+), (\d+), (\d+), (\d+))");
+    std::vector<wxRect> rects;
     for (std::sregex_iterator it(list.begin(), list.end(), id), end; it != end; ++it) {
         if (windowTitle(it->str()) != title.utf8_string())
             continue;
         const std::string info = xtoolOutput("xwininfo", "-id " + it->str());
-        std::smatch w;
-        std::smatch h;
-        if (std::regex_search(info, w, width) && std::regex_search(info, h, height))
-            sizes.emplace_back(std::stoi(w[1].str()), std::stoi(h[1].str()));
+        wxRect rect;
+        int found = 0;
+        for (std::sregex_iterator f(info.begin(), info.end(), field), last; f != last; ++f) {
+            const std::string name = (*f)[1].str();
+            const int value = std::stoi((*f)[2].str());
+            (name == "Width"      ? rect.width
+             : name == "Height"   ? rect.height
+             : name.back() == 'X' ? rect.x
+                                  : rect.y) = value;
+            ++found;
+        }
+        if (found != 4)
+            continue;
+        const std::string frame = xpropOutput("-id " + it->str() + " _NET_FRAME_EXTENTS");
+        std::smatch side;
+        if (withFrame && std::regex_search(frame, side, extents)) {
+            const int left = std::stoi(side[1].str());
+            const int top = std::stoi(side[3].str());
+            rect = wxRect(rect.x - left, rect.y - top, rect.width + left + std::stoi(side[2].str()),
+                          rect.height + top + std::stoi(side[4].str()));
+        }
+        rects.push_back(rect);
     }
+    return rects;
+}
+
+inline std::vector<wxSize> serverSizes(const wxString& title) {
+    std::vector<wxSize> sizes;
+    for (const wxRect& rect : serverRects(title))
+        sizes.push_back(rect.GetSize());
     return sizes;
 }
 

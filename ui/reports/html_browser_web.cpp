@@ -1,6 +1,7 @@
 #include "ui/reports/html_browser_web.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/window_bound.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
 #include "ui/reports/print_fit.h"
@@ -9,7 +10,6 @@
 #include "ui/reports/web_view_guard.h"
 
 #include <wx/cmndata.h>
-#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -76,7 +76,6 @@ struct HtmlBrowser_web::Implementation {
     // that does not finish in time is an error, never a part of it printed.
     std::function<void()> whenLoaded;
     wxTimer loadBound;
-    wxTimer runLoaded;
 };
 
 HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
@@ -109,18 +108,10 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
         d_->loadBound.Stop();
         // After the engine's own handlers of this event.
         if (d_->whenLoaded)
-            d_->runLoaded.StartOnce(1);
-    });
-    // Printing turns the event loop; inside someone's yield it could not, so the action waits
-    // for the loop itself.
-    d.runLoaded.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        if (loop && loop->IsYielding()) {
-            d_->runLoaded.StartOnce(20);
-            return;
-        }
-        if (auto action = std::exchange(d_->whenLoaded, nullptr))
-            action();
+            CallAfter([this] {
+                if (auto action = std::exchange(d_->whenLoaded, nullptr))
+                    action();
+            });
     });
     d.loadBound.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (d_->loaded() || !d_->whenLoaded)
@@ -196,47 +187,55 @@ struct HtmlBrowser_web::PrintedPages {
     double drawingScale() const { return fit.scale / webPdfEnlargement; }
 };
 
-HtmlBrowser_web::PrintedPages HtmlBrowser_web::printedPages() {
-    PrintedPages printed;
+void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
+    const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
     const wxString path = pdfFileName();
-    if (!path.empty()) {
-        double width = 0;
-        double height = 0;
-        paperSizeMm(d_->printData, width, height);
-        // Label sheets keep their own size, upright; any other page is turned and drawn
-        // smaller as far as its width needs and its text stays readable, never cut: tables
-        // wider still go on in groups of columns.
-        if (d_->scaling == PrintScaling::shrinkToFit) {
-            const double margins = 2 * ReportPageMargins::marginMm;
-            const double needed = webPageNeededWidthMm(*d_->webView, width - margins);
-            printed.fit = chooseReadablePrintFit(needed, width - margins, height - margins,
-                                                 webPageSmallestTextPoints(*d_->webView));
-            if (printed.fit.landscape)
-                std::swap(width, height);
-        }
-        if (writeWebViewPdf(*d_->webView, path, width, height, d_->scaling, printed.fit.scale,
-                            printed.fit.splitColumns))
-            printed.pages = PdfDocument::load(path.utf8_string());
-        if (wxFileExists(path))
-            wxRemoveFile(path);
+    if (path.empty())
+        return failed();
+    WebPdfPaper paper;
+    paperSizeMm(d_->printData, paper.widthMm, paper.heightMm);
+    paper.scaling = d_->scaling;
+    PrintFit fit;
+    // Label sheets keep their own size, upright; any other page is turned and drawn smaller as
+    // far as its width needs and its text stays readable, never cut: tables wider still go on
+    // in groups of columns.
+    if (d_->scaling == PrintScaling::shrinkToFit) {
+        const double margins = 2 * ReportPageMargins::marginMm;
+        const double needed = webPageNeededWidthMm(*d_->webView, paper.widthMm - margins);
+        fit = chooseReadablePrintFit(needed, paper.widthMm - margins, paper.heightMm - margins,
+                                     webPageSmallestTextPoints(*d_->webView));
+        if (fit.landscape)
+            std::swap(paper.widthMm, paper.heightMm);
+        paper.scale = fit.scale;
+        paper.splitColumns = fit.splitColumns;
     }
-    if (!printed.pages || printed.pages->pageCount() < 1) {
-        wxLogError(_("The page could not be prepared for printing."));
-        printed.pages = nullptr;
-    }
-    return printed;
+    auto read = platform::boundTo(
+        this, [fit, use = std::move(use), failed](bool written, const wxString& path) {
+            PrintedPages printed;
+            printed.fit = fit;
+            if (written)
+                printed.pages = PdfDocument::load(path.utf8_string());
+            if (!printed.pages || printed.pages->pageCount() < 1)
+                return failed();
+            use(printed);
+        });
+    // The file goes whether or not this window still wants its pages.
+    writeWebViewPdf(*d_->webView, path, paper,
+                    [path, read = std::move(read)](bool written) mutable {
+                        read(written, path);
+                        if (wxFileExists(path))
+                            wxRemoveFile(path);
+                    });
 }
 
 void HtmlBrowser_web::preview(const wxString&) {
     if (refusedUnguarded())
         return;
-    whenLoaded([this] { previewLoaded(); });
+    whenLoaded(
+        [this] { whenPrinted([this](const PrintedPages& pages) { previewPrinted(pages); }); });
 }
 
-void HtmlBrowser_web::previewLoaded() {
-    const PrintedPages pages = printedPages();
-    if (!pages.pages)
-        return;
+void HtmlBrowser_web::previewPrinted(const PrintedPages& pages) {
     const wxDateTime printed = wxDateTime::Now();
     wxPrintDialogData dialogData(pages.turned(d_->printData));
     auto* preview = new wxPrintPreview(
@@ -257,13 +256,13 @@ void HtmlBrowser_web::previewLoaded() {
 void HtmlBrowser_web::print(const wxString&, bool showDialog) {
     if (refusedUnguarded())
         return;
-    whenLoaded([this, showDialog] { printLoaded(showDialog); });
+    whenLoaded([this, showDialog] {
+        whenPrinted(
+            [this, showDialog](const PrintedPages& pages) { printPrinted(pages, showDialog); });
+    });
 }
 
-void HtmlBrowser_web::printLoaded(bool showDialog) {
-    const PrintedPages pages = printedPages();
-    if (!pages.pages)
-        return;
+void HtmlBrowser_web::printPrinted(const PrintedPages& pages, bool showDialog) {
     wxPrintDialogData dialogData(pages.turned(d_->printData));
     wxPrinter printer(&dialogData);
     PdfPrintout printout(pages.pages, d_->header, wxDateTime::Now(), pages.drawingScale());

@@ -50,14 +50,15 @@ private:
 
     // Runs the action now when the page set last has finished loading, else once it has.
     void whenLoaded(std::function<void()> action);
-    void previewLoaded();
-    void printLoaded(bool showDialog);
 
     // The shown page as PDF pages and the paper's turn and scale they are printed at: upright,
-    // or turned and drawn smaller as far as the page's width needs (print_fit.h); null pages,
-    // with the reason logged, when the engine cannot make them.
+    // or turned and drawn smaller as far as the page's width needs (print_fit.h).
     struct PrintedPages;
-    PrintedPages printedPages();
+    // Has the engine write the shown page and hands its pages to use once they are written,
+    // while this window lives; when the engine cannot make them the reason is logged instead.
+    void whenPrinted(std::function<void(const PrintedPages&)> use);
+    void previewPrinted(const PrintedPages& pages);
+    void printPrinted(const PrintedPages& pages, bool showDialog);
 
     HiddenImplementation<HtmlBrowser_web> d_;
 };

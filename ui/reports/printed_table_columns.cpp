@@ -211,10 +211,10 @@ wxString splitTableColumnsScript(const wxString& groups) {
 }
 
 SplitTableColumns::SplitTableColumns(wxWebView& view, double widthPx)
-    : view_(view) {
-    view_.Freeze();
+    : view_(&view) {
+    view.Freeze();
     wxString measured;
-    if (!view_.RunScript(measureTableColumnsScript(widthPx), &measured))
+    if (!view.RunScript(measureTableColumnsScript(widthPx), &measured))
         return;
     wxString groups;
     bool any = false;
@@ -227,13 +227,15 @@ SplitTableColumns::SplitTableColumns(wxWebView& view, double widthPx)
     }
     wxString result;
     long copies = 0;
-    if (any && view_.RunScript(splitTableColumnsScript(groups), &result) && result.ToLong(&copies))
+    if (any && view.RunScript(splitTableColumnsScript(groups), &result) && result.ToLong(&copies))
         copies_ = int(copies);
 }
 
 SplitTableColumns::~SplitTableColumns() {
-    view_.RunScript(undoTableColumnsScript);
-    view_.Thaw();
+    if (auto* view = static_cast<wxWebView*>(view_.get())) {
+        view->RunScript(undoTableColumnsScript);
+        view->Thaw();
+    }
 }
 
 double webPageSmallestTextPoints(wxWebView& view) {

@@ -7,6 +7,9 @@
 // it was shown.
 
 #include <wx/string.h>
+#include <wx/window.h>
+// After the window: the weak reference needs the toolkit's definitions before it.
+#include <wx/weakref.h>
 
 class wxWebView;
 
@@ -38,7 +41,8 @@ public:
     int copies() const { return copies_; }
 
 private:
-    wxWebView& view_;
+    // The view may be gone by the time the page is put back: a print outlives no window.
+    wxWeakRef<wxWindow> view_;
     int copies_ = 0;
 };
 

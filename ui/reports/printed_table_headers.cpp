@@ -266,17 +266,19 @@ wxString repeatTableHeadersScript(const PrintedPageArea& area) {
 }
 
 RepeatedTableHeaders::RepeatedTableHeaders(wxWebView& view, const PrintedPageArea& area)
-    : view_(view) {
-    view_.Freeze();
+    : view_(&view) {
+    view.Freeze();
     wxString result;
     long added = 0;
-    if (view_.RunScript(repeatTableHeadersScript(area), &result) && result.ToLong(&added))
+    if (view.RunScript(repeatTableHeadersScript(area), &result) && result.ToLong(&added))
         added_ = int(added);
 }
 
 RepeatedTableHeaders::~RepeatedTableHeaders() {
-    view_.RunScript(undoRepeatedTableHeadersScript);
-    view_.Thaw();
+    if (auto* view = static_cast<wxWebView*>(view_.get())) {
+        view->RunScript(undoRepeatedTableHeadersScript);
+        view->Thaw();
+    }
 }
 
 } // namespace tavelon::ui

@@ -194,7 +194,7 @@ TEST(MessageBoxWindow, ATextLargerThanTheScreenScrollsInsideIt) {
         bool detailsShown = false;
         wxString details;
         Driver driver({[&](TASMessageBoxForm& form) {
-            frame = form.GetScreenRect();
+            frame = placedRect(form);
             screen = wxDisplay(0u).GetClientArea();
             labelShown = form.Label->IsShown();
             detailsShown = form.Details->IsShown();

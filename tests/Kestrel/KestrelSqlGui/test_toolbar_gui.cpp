@@ -148,9 +148,8 @@ TEST(DialogForm, FixedCentredWithTheButtonBarDownTheLeft) {
     wxPoint offCentre(-1000, -1000);
     wxSize frame;
     WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
-        EXPECT_TRUE(waitUntilPlaced(shown));
+        const wxRect rect = placedRect(shown);
         const wxRect screen = wxDisplay(&shown).GetGeometry();
-        const wxRect rect = shown.GetRect();
         offCentre = wxPoint(rect.x + rect.width / 2 - (screen.x + screen.width / 2),
                             rect.y + rect.height / 2 - (screen.y + screen.height / 2));
         frame = rect.GetSize() - shown.GetClientSize();

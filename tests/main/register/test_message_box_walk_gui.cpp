@@ -82,9 +82,8 @@ TEST(MessageBoxOnTheScreen, TheLargestBoxesStayWithinTheScreenAndReadWhole) {
         wxRect screen;
         std::string read;
         WhenShown<TASMessageBoxForm> driver({[&](TASMessageBoxForm& box) {
-            waitUntilPlaced(box);
+            frame = placedRect(box);
             settle(300);
-            frame = box.GetScreenRect();
             screen = wxDisplay(0u).GetClientArea();
             read = readBox(box);
             clickButton(box.OKButton);

@@ -88,6 +88,16 @@ wxString script(HtmlBrowser_web& browser, const wxString& code) {
     return result;
 }
 
+// Has the engine write the view's page as printing does and waits for its answer.
+bool writePdf(wxWebView& view, const std::filesystem::path& pdf, WebPdfPaper paper = {}) {
+    // The answer may come after a failed wait, when this frame is gone.
+    auto written = std::make_shared<std::optional<bool>>();
+    writeWebViewPdf(
+        view, pdf.string(), paper, [written](bool ok) { *written = ok; },
+        std::chrono::milliseconds(printMs));
+    return waitFor([&] { return written->has_value(); }, 2 * printMs) && **written;
+}
+
 bool fileWritten(const std::filesystem::path& file) {
     return waitFor(
         [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; },
@@ -286,7 +296,7 @@ TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
     EXPECT_EQ(script(*browser, "String(1 + 2)"), "3");
 
     const auto pdf = folder / "hostile.pdf";
-    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    ASSERT_TRUE(writePdf(*browser->webView(), pdf));
     const std::vector<std::string> pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 4u);
     for (std::size_t i = 0; i < pages.size(); ++i)
@@ -494,7 +504,7 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
         ASSERT_TRUE(showPage(*browser, page));
         const wxString shown = script(*browser, "document.documentElement.outerHTML");
         const auto pdf = folder / (std::string(c.name) + ".pdf");
-        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+        ASSERT_TRUE(writePdf(*browser->webView(), pdf));
 
         const std::vector<std::string> pages = pdfPages(pdf);
         ASSERT_EQ(pages.size(), c.pageCount);
@@ -534,7 +544,7 @@ TEST(HtmlBrowserWeb, APrintedPageNeverEndsOnHeaderRows) {
                                                  wxString::FromCDouble(step * 1.9, 1));
         ASSERT_TRUE(showPage(*browser, sectionedTablePage(sections, rowsPerSection, before)));
         const auto pdf = folder / ("sections-" + std::to_string(step) + ".pdf");
-        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+        ASSERT_TRUE(writePdf(*browser->webView(), pdf));
         const std::vector<std::string> pages = pdfPages(pdf);
         ASSERT_GE(pages.size(), 2u);
         std::vector<int> printed;
@@ -598,7 +608,7 @@ TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
         ASSERT_TRUE(showPage(*browser, page));
         const auto pdf = folder / (std::to_string(c.boxMm) + "-" +
                                    std::to_string(static_cast<int>(c.scaling)) + ".pdf");
-        ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297, c.scaling));
+        ASSERT_TRUE(writePdf(*browser->webView(), pdf, {.scaling = c.scaling}));
         const std::string boxes = popplerOutput("pdftotext", {"-bbox"}, pdf);
         const double left = wordLeftMm(boxes, "RulerA");
         const double right = wordLeftMm(boxes, "RulerB");
@@ -686,7 +696,7 @@ TEST(HtmlBrowserWeb, AReportPreviewedWhileItLoadsShowsEveryPage) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
     ASSERT_TRUE(showPage(*browser, page));
-    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    ASSERT_TRUE(writePdf(*browser->webView(), pdf));
     const auto document = PdfDocument::load(pdf.string());
     ASSERT_TRUE(document);
     ASSERT_GT(document->pageCount(), 10);
@@ -853,6 +863,10 @@ TEST(HtmlBrowsers, PrintWithoutTheFlagShowsNoDialog) {
     printToFile(*html->printing()->GetPrintData(), folder / "html.pdf");
     ModalWatch noDialog(ModalWatch::Mode::refuse);
     web->print(longTablePage(), false);
+    // The engine writes the page from its events, the windows taking no input meanwhile; the
+    // print follows once it has.
+    EXPECT_FALSE(frame.panel()->IsEnabled());
+    EXPECT_TRUE(waitFor([&] { return frame.panel()->IsEnabled(); }, printMs));
     html->print(longTablePage(), false);
 }
 
@@ -934,16 +948,20 @@ TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
     ASSERT_TRUE(showPage(*browser, longTablePage()));
-    ASSERT_TRUE(writeWebViewPdf(*browser->webView(), pdf.string(), 210, 297));
+    ASSERT_TRUE(writePdf(*browser->webView(), pdf));
     const auto document = PdfDocument::load(pdf.string());
     ASSERT_TRUE(document);
 
     browser->setHeader("page &p of &P");
     browser->preview(longTablePage());
     wxPreviewFrame* preview = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* found = dynamic_cast<wxPreviewFrame*>(window))
-            preview = found;
+    // The preview opens once the engine has written the pages.
+    waitFor([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<wxPreviewFrame*>(window))
+                preview = found;
+        return preview != nullptr;
+    });
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(waitFor([&] { return preview->IsShownOnScreen(); }));
     const auto bars = controlsOf<wxPreviewControlBar>(preview);
