@@ -352,9 +352,12 @@ public:
         definition_ = std::make_unique<tavelon::ui::TableDefinition>(database_, kGridTable);
         producer_.setTableDef(definition_.get());
         producer_.updated.connect(this, &LibraryGridView::updated);
+        producer_.resultChanged.connect(this, &LibraryGridView::firstRows);
     }
 
     tavelon::ui::SqlProducer& producer() { return producer_; }
+    // When the last update's first rows replaced the shown result.
+    Clock::time_point firstRowsAt() const { return firstRowsAt_; }
 
     // Update, then the event loop's turns until the producer reports the result.
     void update() {
@@ -371,12 +374,14 @@ public:
 
 private:
     void updated() { ++updates_; }
+    void firstRows() { firstRowsAt_ = Clock::now(); }
 
     wxInitializer initializer_;
     tavelon::ui::Database database_;
     std::unique_ptr<tavelon::ui::TableDefinition> definition_;
     tavelon::ui::SqlProducer producer_;
     int updates_ = 0;
+    Clock::time_point firstRowsAt_;
 };
 
 // The library's statement, for the baseline to run the same.
@@ -451,6 +456,8 @@ Figures gridLibrary() {
             nonNull += result[c].IsNull() ? 0 : 1;
     Figures figures;
     figures.addSeconds("seconds", seconds);
+    figures.addSeconds("first_rows_seconds",
+                       std::chrono::duration<double>(view.firstRowsAt() - start).count());
     figures.add("rows", static_cast<long long>(result.fetchedRowCount()));
     figures.add("cells_non_null", nonNull);
     figures.add("memory_bytes", static_cast<long long>(result.fetchedMemoryBytes()));

@@ -26,23 +26,6 @@ const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION
 
 } // namespace
 
-std::string readProgressText(const TReadProgress& progress) {
-    const std::string rows = FormatFloat(",0", static_cast<double>(progress.rows));
-    switch (progress.phase) {
-    case TReadProgress::Idle:
-        return {};
-    case TReadProgress::Reading:
-        return "Wczytywanie… wierszy: " + rows;
-    case TReadProgress::Complete:
-        return "Wierszy: " + rows;
-    case TReadProgress::Cancelled:
-        return "Przerwano, wczytano wierszy: " + rows;
-    case TReadProgress::Broken:
-        return "Odczyt przerwany, wczytano wierszy: " + rows;
-    }
-    return {};
-}
-
 ISqlProducer::ISqlProducer(TComponent* owner)
     : TComponent(owner)
     , units_(std::make_unique<TtASCollection<TSqlUnitDef>>(this)) {}

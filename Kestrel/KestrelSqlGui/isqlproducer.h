@@ -13,6 +13,7 @@
 #include "Kestrel/KestrelBase/tdataset.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
+#include "platform/read_progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,22 +28,8 @@ class IDatabase;
 class ISqlProducerThread;
 class SelectStatement;
 
-// How far the read of the shown result has come: the rows are shown from the first chunk on
-// and grow while the rest are read.
-struct TReadProgress {
-    enum Phase : std::uint8_t {
-        Idle,      // nothing read yet
-        Reading,   // rows shown, more being read
-        Complete,  // every row read
-        Cancelled, // the user stopped the read: the rows read stay
-        Broken,    // the read failed after its first rows (a lost connection): they stay
-    };
-    Phase phase = Idle;
-    std::size_t rows = 0;
-};
-
-// The count of rows as the window shows it beside the grid, in Polish; "" while idle.
-std::string readProgressText(const TReadProgress& progress);
+using TReadProgress = platform::ReadProgress;
+using platform::readProgressText;
 
 enum TProducerFunc : std::uint8_t {
     pfAdding = 1,

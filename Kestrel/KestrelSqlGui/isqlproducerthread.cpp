@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/logged_statement.h"
+#include "platform/read_progress.h"
 #include "platform/sql_text.h"
 
 #include <atomic>
@@ -27,10 +28,6 @@ const char* const kNotOneStatement = "Polecenie widoku zawiera więcej niż jedn
 const char* const kFloatFormat = ",0.00";
 const char* const kReadBroken = "Odczyt danych widoku został przerwany; widoczne są wiersze "
                                 "wczytane do tej chwili.";
-// Rows of the first chunk, shown at once: more than a screen holds at any size.
-constexpr std::size_t kFirstRows = 256;
-// Rows of each later chunk.
-constexpr std::size_t kChunkRows = 16384;
 
 } // namespace
 
@@ -51,7 +48,6 @@ struct ISqlProducerThread::Opened {
     // The first rows were handed to the user-interface thread.
     bool handedOver = false;
     bool stopped = false;
-    std::size_t rows = 0;
 };
 
 ISqlProducerThread::ISqlProducerThread(ISqlProducer& producer, IUiDispatcher& dispatcher)
@@ -118,8 +114,7 @@ ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
         // user-interface thread.
         auto query = std::make_shared<std::unique_ptr<TmQuery>>(std::make_unique<TmQuery>());
         (*query)->setSQL(pass->sql);
-        (*query)->setRows(reader.next(kFirstRows));
-        opened.rows = reader.rowsRead();
+        (*query)->setRows(reader.next(platform::kFirstReadRows));
         opened.handedOver = true;
         pass->attached = true;
         main.post([run, query] {
@@ -129,8 +124,7 @@ ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
         if (pass->chunkSeam)
             pass->chunkSeam(reader.rowsRead());
         while (!reader.done() && !pass->stop) {
-            auto rows = std::make_shared<odbc::ResultSet>(reader.next(kChunkRows));
-            opened.rows = reader.rowsRead();
+            auto rows = std::make_shared<odbc::ResultSet>(reader.next(platform::kReadChunkRows));
             if (rows->rowCount() > 0)
                 main.post([run, rows] {
                     if (auto self = run.lock())

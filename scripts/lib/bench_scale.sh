@@ -102,6 +102,9 @@ for n in $sizes; do
     out=$(peak "$files/peak" "$bench" grid.library)
     checked grid.library "$n" "$out"
     base=$(elapsed psql_db -At -c "$("$bench" grid.library.statement)")
+    first=$(figure first_rows_seconds "$out")
+    printf '%-22s %9s  ours %8.3f s  first rows in the library grid (goal <= 1 s: %s)\n' \
+        grid.library.first "$n" "$first" "$(verdict "$first" 1)"
     scale_line grid.library "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
         "$(cat "$files/peak")" 1.5
 

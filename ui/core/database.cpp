@@ -109,10 +109,8 @@ useSession(detail::DatabaseSession& session,
     }
 }
 
-// A failure of a statement that ran: the server ended the session under it.
 void noteTrouble(detail::DatabaseSession& session, const odbc::Error& e) {
-    session.serverTrouble = static_cast<int>(e.connectionEnded() ? Database::ServerTrouble::Lost
-                                                                 : Database::ServerTrouble::None);
+    session.noteTrouble(e);
 }
 
 wxDateTime toDateTime(const wxVariant& value) {
@@ -129,6 +127,11 @@ void detail::DatabaseSession::record(const wxString& entry) {
     while (errors.size() > historySize)
         errors.pop_front();
     wxLogGeneric(wxLOG_Debug, "%s", entry);
+}
+
+void detail::DatabaseSession::noteTrouble(const odbc::Error& e) {
+    serverTrouble = static_cast<int>(e.connectionEnded() ? Database::ServerTrouble::Lost
+                                                         : Database::ServerTrouble::None);
 }
 
 void detail::DatabaseSession::reportDiagnostics(const std::vector<odbc::Diagnostic>& records) {
@@ -389,12 +392,12 @@ bool Database::inTransaction() const {
 }
 
 Query Database::openQuery(const wxString& sql, const std::vector<QueryParam>& params) {
-    return run(sql, params, false, nullptr);
+    return run(sql, params, false, nullptr, nullptr);
 }
 
 Query Database::fetchQuery(const wxString& sql, const std::vector<QueryParam>& params,
-                           wxString* failure) {
-    return run(sql, params, true, failure);
+                           wxString* failure, const ChunkedFetch* chunks) {
+    return run(sql, params, true, failure, chunks);
 }
 
 bool Database::cancelRunningStatement(std::thread::id runBy) {
@@ -408,12 +411,13 @@ bool Database::cancelRunningStatement(std::thread::id runBy) {
 }
 
 Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
-                    wxString* failure) {
+                    wxString* failure, const ChunkedFetch* chunks) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     // The result of this call; one read whole tells of a failure to read its rows.
     auto result = [&](std::unique_ptr<odbc::Statement> statement, bool valid) {
-        return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr)
+        return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr,
+                                      valid ? chunks : nullptr)
                      : Query(this, std::move(statement), valid);
     };
     // The message of this call's failure, taken before another statement adds its own: an

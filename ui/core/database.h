@@ -150,9 +150,12 @@ public:
     // and reads in memory without this lock (the grid's worker thread hands such results to
     // the user-interface thread). A statement that fails, or whose rows cannot be read, gives a
     // Query that is not valid, and its message goes to failure: lastError() may tell of another
-    // thread's statement by the time the caller reads it.
+    // thread's statement by the time the caller reads it. With chunks, the result is handed to
+    // chunks->rowsRead from its first rows on and grows while this call reads the rest, holding
+    // the lock until it returns; a later chunk that fails keeps the rows before it, the Query
+    // staying valid with the message in failure.
     Query fetchQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
-                     wxString* failure = nullptr);
+                     wxString* failure = nullptr, const ChunkedFetch* chunks = nullptr);
     // Asks the server to stop the statement this connection is running, from any thread and
     // without waiting for the lock that statement holds. With a thread, only a statement run by
     // that thread. True when the request went out. A statement not sent yet is not reached, so
@@ -226,7 +229,7 @@ private:
     friend class Query;
     std::shared_ptr<detail::DatabaseSession> session() const;
     Query run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
-              wxString* failure);
+              wxString* failure, const ChunkedFetch* chunks);
 
     struct Implementation;
     HiddenImplementation<Database, Implementation> d_;

@@ -50,6 +50,8 @@ struct DatabaseSession {
     void reportDiagnostics(const std::vector<odbc::Diagnostic>& records);
     // One entry of our own, for a failure the driver never saw.
     void record(const wxString& entry);
+    // A failure of a statement that ran: whether the server ended the session under it.
+    void noteTrouble(const odbc::Error& e);
 };
 
 } // namespace detail

@@ -114,7 +114,13 @@ struct Query::State {
     void report(const odbc::Error& e) { session->reportDiagnostics(e.records()); }
 
     void open();
-    void fetch(wxString* failure);
+    // Reads the rows into memory, all of them or whole blocks until at least limit; true when
+    // more may follow, the statement then staying open for readMore.
+    bool fetch(wxString* failure, std::size_t limit = SIZE_MAX);
+    // Appends the next chunk; true when more may follow. Raises odbc::Error.
+    bool readMore(std::size_t limit);
+    // No more rows are read: the statement goes and the stores give back their spare room.
+    void endRead();
     void refresh();
     wxString columnName(unsigned column) const;
     FieldType columnType(unsigned column);
@@ -179,26 +185,35 @@ void Query::State::open() {
     }
 }
 
-// Reads the rest of the rows into memory and lets the statement go; the session's lock is
-// held, and the result is not handed out yet.
-void Query::State::fetch(wxString* failure) {
+// Reads rows into memory, and lets the statement go unless more may follow; the session's lock
+// is held, and the result is not handed out yet.
+bool Query::State::fetch(wxString* failure, std::size_t limit) {
+    bool more = false;
     if (isValid()) {
         try {
-            if (cursor.isOpen())
-                rows = odbc::ResultSet::readAll(cursor);
+            if (cursor.isOpen()) {
+                rows = odbc::ResultSet::readAll(cursor, limit);
+                more = rows.rowCount() >= limit;
+            }
             // Every type named now: a result in memory never asks the session again.
             for (unsigned c = 1; c <= columnCount; ++c)
                 columnType(c);
         } catch (const odbc::Error& e) {
             report(e);
+            session->noteTrouble(e);
             if (failure)
                 *failure = fromUtf8(e.driverMessage());
             valid = false;
+            more = false;
         }
     }
     valid = isValid();
-    cursor = odbc::Cursor();
-    statement.reset();
+    if (!valid)
+        more = false;
+    if (!more) {
+        cursor = odbc::Cursor();
+        statement.reset();
+    }
     if (!valid) {
         rows = odbc::ResultSet();
         columnCount = 0;
@@ -209,6 +224,24 @@ void Query::State::fetch(wxString* failure) {
         if (!type)
             type = ftNone;
     fetched = true;
+    return more;
+}
+
+// The cursor is the reading thread's alone, under the session's lock; the rows are shared with
+// the handles' readers under the result's own lock.
+bool Query::State::readMore(std::size_t limit) {
+    odbc::ResultSet chunk = odbc::ResultSet::readAll(cursor, limit);
+    const bool more = chunk.rowCount() >= limit;
+    std::lock_guard guard(ownLock);
+    rows.append(chunk);
+    return more;
+}
+
+void Query::State::endRead() {
+    cursor = odbc::Cursor();
+    statement.reset();
+    std::lock_guard guard(ownLock);
+    rows.shrinkToFit();
 }
 
 void Query::State::refresh() {
@@ -430,12 +463,33 @@ Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, boo
 }
 
 Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                     wxString* failure) {
+                     wxString* failure, const ChunkedFetch* chunks) {
     Query query(database, std::move(statement), valid);
     // Read before the result is handed out; Database::run holds the lock in between.
     State& state = *query.state_;
     std::lock_guard guard(state.session->lock);
-    state.fetch(failure);
+    if (!chunks) {
+        state.fetch(failure);
+        return query;
+    }
+    bool more = state.fetch(failure, chunks->firstRows);
+    if (!state.valid)
+        return query;
+    bool wanted = chunks->rowsRead(query, more);
+    while (more && wanted) {
+        try {
+            more = state.readMore(chunks->chunkRows);
+        } catch (const odbc::Error& e) {
+            // What was read stays; the failure is the caller's to tell.
+            state.report(e);
+            state.session->noteTrouble(e);
+            if (failure)
+                *failure = fromUtf8(e.driverMessage());
+            break;
+        }
+        wanted = chunks->rowsRead(query, more);
+    }
+    state.endRead();
     return query;
 }
 
@@ -461,6 +515,17 @@ void Query::release() {
     std::shared_ptr<State> dropped;
     std::lock_guard guard(lock_);
     dropped.swap(state_);
+}
+
+bool Query::sameResult(const Query& other) const {
+    const std::shared_ptr<State> mine = snapshot();
+    return mine && mine == other.snapshot();
+}
+
+Query::Watch Query::watch() const {
+    Watch watch;
+    watch.state_ = snapshot();
+    return watch;
 }
 
 std::shared_ptr<Query::State> Query::snapshot() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/read_progress.h"
 #include "ui/core/field_type.h"
 
 #include <wx/string.h>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,7 +19,19 @@ class Statement;
 namespace tavelon::ui {
 
 class Database;
+class Query;
 class TableDefinition;
+
+// How Database::fetchQuery hands over a large result while it reads it: the first rows at once,
+// the rest appended chunk by chunk to the same result.
+struct ChunkedFetch {
+    std::size_t firstRows = platform::kFirstReadRows;
+    std::size_t chunkRows = platform::kReadChunkRows;
+    // Called on the reading thread with the result, first once its first rows are in, then after
+    // each later chunk is appended; more tells whether rows may follow. False stops the read;
+    // the rows read stay.
+    std::function<bool(const Query& result, bool more)> rowsRead;
+};
 
 // A handle to the shared result of one statement run by Database::openQuery. Handles are
 // copied and assigned freely, also across threads; the statement is freed with the last
@@ -38,6 +52,19 @@ public:
     Query& operator=(const Query& other);
     // Drops this handle's share of the result.
     void release();
+    // Whether both handles share one result (two empty handles do not).
+    bool sameResult(const Query& other) const;
+
+    // Looks at a result without holding it: whether it is still there.
+    class Watch {
+    public:
+        bool alive() const { return !state_.expired(); }
+
+    private:
+        friend class Query;
+        std::weak_ptr<const void> state_;
+    };
+    Watch watch() const;
 
     // A result is there, its Database is open and the statement ran; for a result held in
     // memory, the statement ran and its rows were read.
@@ -89,9 +116,12 @@ private:
     // is opened for reading here.
     Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid);
     // The same, with the result read whole and the statement let go at once. A read that
-    // fails gives a Query that is not valid, with the server's message in failure.
+    // fails gives a Query that is not valid, with the server's message in failure. With chunks,
+    // the result is handed out from its first rows on and grows while the caller holds the
+    // session's lock; a later chunk that fails keeps the rows before it, the Query staying
+    // valid with the message in failure.
     static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                         wxString* failure);
+                         wxString* failure, const ChunkedFetch* chunks);
 
     std::shared_ptr<State> snapshot() const;
 

@@ -118,6 +118,8 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     producer_->stateChanged.connect(this, &DbEditorDialog::sqlProducerChangeState);
     producer_->stateChanged.connect(this, &DbEditorDialog::sqlProducerBeforeUpdate);
     producer_->updated.connect(this, &DbEditorDialog::sqlProducerUpdated);
+    // The rows shown while the rest are read can be worked on already.
+    producer_->resultChanged.connect(this, &DbEditorDialog::sqlProducerUpdated);
     producer_->enableUpdating();
     SetSizer(mainBox_);
     // The printouts (db_editor_printout_window.cpp).
@@ -130,6 +132,7 @@ DbEditorDialog::~DbEditorDialog() {
     producer_->stateChanged.disconnect(this, &DbEditorDialog::sqlProducerChangeState);
     producer_->stateChanged.disconnect(this, &DbEditorDialog::sqlProducerBeforeUpdate);
     producer_->updated.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
+    producer_->resultChanged.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
     // The grid, the view combo and the history editor use the producer: they go first.
     DestroyChildren();
     updater_.reset();

@@ -1,7 +1,9 @@
 #include "ui/grids/db_grid_details_window.h"
 
+#include "platform/read_progress.h"
 #include "ui/core/query.h"
 #include "ui/core/window_helpers.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/grids/db_grid_details.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/sql_producer.h"
@@ -33,6 +35,7 @@ public:
     }
     void detailsViewSelected(wxCommandEvent&) { owner->showDetails(); }
     void rowsFilled() { owner->updateDetails(); }
+    void readProgressed() { owner->showReadProgress(); }
 
     DbGridWindow* owner;
     bool showDetailsOnRowActivation = true;
@@ -48,6 +51,7 @@ DbGridWindow::DbGridWindow(wxWindow* parent, int id)
     grid_ = new DbGrid(this);
     grid_->rowActivated.connect(&d, &ImplementationWIP::rowActivated);
     grid_->rowsFilled.connect(&d, &ImplementationWIP::rowsFilled);
+    grid_->readProgressed.connect(&d, &ImplementationWIP::readProgressed);
 
     d.detailsMenuId = wxWindow::NewControlId();
     grid_->menu().AppendSeparator();
@@ -56,6 +60,16 @@ DbGridWindow::DbGridWindow(wxWindow* parent, int id)
     grid_->menu().Bind(wxEVT_MENU, &ImplementationWIP::detailsViewSelected, &d, d.detailsMenuId);
 
     sizer_->Add(grid_, 1, wxEXPAND);
+    // Under the grid while a read goes on and after it: how many rows came, and a way to stop.
+    readStrip_ = new wxBoxSizer(wxHORIZONTAL);
+    count_ = new wxStaticText(this, wxID_ANY, wxString());
+    stopRead_ = new wxButton(this, wxID_ANY, _("Stop"));
+    stopRead_->SetToolTip(_("Stop reading the rows"));
+    stopRead_->Bind(wxEVT_BUTTON, &DbGridWindow::onStopRead, this);
+    readStrip_->Add(count_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 8);
+    readStrip_->AddStretchSpacer();
+    readStrip_->Add(stopRead_, 0, wxALL, 2);
+    sizer_->Add(readStrip_, 0, wxEXPAND);
     detailsPanel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL | wxNO_BORDER);
     sizer_->Add(detailsPanel_, 1, wxEXPAND);
@@ -87,6 +101,7 @@ DbGridWindow::DbGridWindow(wxWindow* parent, int id)
     detailsPanel_->SetSizerAndFit(details);
     SetSizerAndFit(sizer_);
     detailsPanel_->Hide();
+    sizer_->Show(readStrip_, false, true);
     Layout();
 }
 
@@ -94,6 +109,7 @@ DbGridWindow::~DbGridWindow() {
     ImplementationWIP* d = d_.get();
     grid_->rowActivated.disconnect(d, &ImplementationWIP::rowActivated);
     grid_->rowsFilled.disconnect(d, &ImplementationWIP::rowsFilled);
+    grid_->readProgressed.disconnect(d, &ImplementationWIP::readProgressed);
     grid_->menu().Unbind(wxEVT_MENU, &ImplementationWIP::detailsViewSelected, d, d->detailsMenuId);
 }
 
@@ -193,6 +209,23 @@ void DbGridWindow::stepTo(int row) {
     grid_->selectRow(row, false, false);
     grid_->scrollToSelectedRow();
     updateDetails();
+}
+
+void DbGridWindow::showReadProgress() {
+    SqlProducer* producer = grid_->sqlProducer();
+    const platform::ReadProgress progress =
+        producer ? producer->readProgress() : platform::ReadProgress();
+    count_->SetLabel(fromUtf8(platform::readProgressText(progress)));
+    // Never cut: the label takes its best size for the new text.
+    count_->InvalidateBestSize();
+    sizer_->Show(readStrip_, progress.phase != platform::ReadProgress::Idle, true);
+    stopRead_->Show(progress.phase == platform::ReadProgress::Reading);
+    Layout();
+}
+
+void DbGridWindow::onStopRead(wxCommandEvent&) {
+    if (SqlProducer* producer = grid_->sqlProducer())
+        producer->cancelRead();
 }
 
 void DbGridWindow::onTableBtn(wxCommandEvent&) {

@@ -63,6 +63,9 @@ public:
     wxButton* nextButton() const { return nextButton_; }
     wxButton* tableButton() const { return tableButton_; }
     wxPanel* detailsPanel() const { return detailsPanel_; }
+    // The count of rows read and the button that stops the read.
+    wxStaticText* countLabel() const { return count_; }
+    wxButton* stopReadButton() const { return stopRead_; }
     // The column menu's entry that opens the details view.
     int detailsMenuId() const;
 
@@ -73,6 +76,9 @@ private:
     void showMode(bool details);
     // Moves to the row and refreshes the details view.
     void stepTo(int row);
+    // The count and the stop button follow the producer's read.
+    void showReadProgress();
+    void onStopRead(wxCommandEvent& event);
 
     HiddenImplementationWithInterfacePointer<DbGridWindow> d_;
     bool detailsMode_ = false;
@@ -84,6 +90,9 @@ private:
     wxButton* tableButton_ = nullptr;
     DbGrid* grid_ = nullptr;
     wxBoxSizer* sizer_ = nullptr;
+    wxBoxSizer* readStrip_ = nullptr;
+    wxStaticText* count_ = nullptr;
+    wxButton* stopRead_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -93,12 +93,31 @@ public:
         columns_ = std::move(columns);
         for (Column& column : columns_)
             column.resultColumn = 0;
+        columnsBlank_ = true;
         notify(before, GetNumberCols(), wxGRIDTABLE_NOTIFY_COLS_DELETED,
                wxGRIDTABLE_NOTIFY_COLS_APPENDED);
+    }
+    // Whether the result shown is this one and its columns are found in it: then only its
+    // later rows need adding.
+    bool shows(const Query& result) const { return !columnsBlank_ && result_.sameResult(result); }
+    // The rows read since are added; the columns stay.
+    void growRows() {
+        const int before = rows_;
+        const int now = static_cast<int>(result_.fetchedRowCount());
+        if (now <= before)
+            return;
+        if (before == 0) {
+            // The columns of a result are found once it has rows.
+            setResult(Query(result_));
+            return;
+        }
+        rows_ = now;
+        notify(before, rows_, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wxGRIDTABLE_NOTIFY_ROWS_APPENDED);
     }
     void setResult(const Query& result) {
         const int before = GetNumberRows();
         result_ = result;
+        columnsBlank_ = false;
         rows_ = static_cast<int>(result_.fetchedRowCount());
         for (Column& column : columns_) {
             const unsigned number = result_.columnNumberByName(column.key);
@@ -160,6 +179,8 @@ private:
     std::vector<Column> columns_;
     Query result_;
     int rows_ = 0;
+    // The columns changed since result_ was set: its cells are blank until it is set again.
+    bool columnsBlank_ = false;
     wxGridCellAttrPtr attrs_[2][2][2];
 };
 
@@ -255,16 +276,20 @@ void DbGrid::connectProducer(bool connected) {
     if (connected) {
         producer->beforeUpdate.connect(this, &DbGrid::updateColumns);
         producer->updated.connect(this, &DbGrid::producerUpdated);
+        producer->rowsRead.connect(this, &DbGrid::producerRowsRead);
         producer->destroyed.connect(this, &DbGrid::producerDestroyed);
     } else {
         producer->beforeUpdate.disconnect(this, &DbGrid::updateColumns);
         producer->updated.disconnect(this, &DbGrid::producerUpdated);
+        producer->rowsRead.disconnect(this, &DbGrid::producerRowsRead);
         producer->destroyed.disconnect(this, &DbGrid::producerDestroyed);
     }
 }
 
 void DbGrid::setSqlProducer(SqlProducer* producer) {
     connectProducer(false);
+    // Another view: its columns are measured afresh.
+    measured_.clear();
     commands_.setProducer(producer);
     connectProducer(true);
 }
@@ -280,6 +305,7 @@ TextEntry& DbGrid::textEntry() {
 void DbGrid::producerDestroyed() {
     connectProducer(false);
     commands_.setProducer(nullptr);
+    measured_.clear();
 }
 
 void DbGrid::updateColumns() {
@@ -296,8 +322,12 @@ void DbGrid::updateColumns() {
         column.masked = unit->masked();
         column.number = unit->number();
         column.precision = unit->numberRestrictions().precision();
+        // A width measured for the view stays through the refresh.
+        const auto measured = measured_.find(column.label);
+        widths.push_back(unit->width() == 0 && measured != measured_.end()
+                             ? measured->second
+                             : initialColumnWidth(unit->width(), GetDefaultColSize()));
         columns.push_back(column);
-        widths.push_back(initialColumnWidth(unit->width(), GetDefaultColSize()));
     }
     table_->setColumns(std::move(columns));
     for (std::size_t i = 0; i < widths.size(); ++i)
@@ -307,18 +337,30 @@ void DbGrid::updateColumns() {
 
 void DbGrid::producerUpdated() {
     // Later, so that every other handler of the signal runs before the rows change.
-    CallAfter([this] {
-        {
-            const wxGridUpdateLocker batch(this);
-            fillRows();
-        }
-        rowsFilled.emit();
-    });
+    CallAfter([this] { showResult(); });
 }
 
-void DbGrid::fillRows() {
+void DbGrid::producerRowsRead() {
+    showResult();
+    readProgressed.emit();
+}
+
+void DbGrid::showResult() {
     SqlProducer* producer = commands_.producer();
-    table_->setResult(producer ? producer->resultQuery() : Query());
+    const Query result = producer ? producer->resultQuery() : Query();
+    if (table_->shows(result)) {
+        table_->growRows();
+        return;
+    }
+    {
+        const wxGridUpdateLocker batch(this);
+        fillRows(result);
+    }
+    rowsFilled.emit();
+}
+
+void DbGrid::fillRows(const Query& result) {
+    table_->setResult(result);
     sizeColumnsToContent();
     selection_.reset();
     if (GetNumberRows() > 0)
@@ -327,29 +369,43 @@ void DbGrid::fillRows() {
 }
 
 void DbGrid::sizeColumnsToContent() {
-    // The rows read so far, up to a bound that keeps a large result quick to open.
-    constexpr int measuredRows = 2000;
     loneContentWidth_ = 0;
-    const int rows = std::min(GetNumberRows(), measuredRows);
-    wxClientDC dc(GetGridWindow());
     for (int col = 0; col < GetNumberCols(); ++col) {
         const SqlUnitDef* unit = commands_.unitOfColumn(col);
         if (unit && unit->width() > 0) {
             loneContentWidth_ = GetColSize(col);
             continue;
         }
-        dc.SetFont(GetDefaultCellFont());
-        int widest = 0;
-        for (int row = 0; row < rows; ++row)
-            widest = std::max(widest, dc.GetTextExtent(GetCellValue(row, col)).x);
-        dc.SetFont(GetLabelFont());
-        // The header also holds the sort and filter marks.
-        const int header = dc.GetTextExtent(GetColLabelValue(col)).x +
-                           sortAscendingBitmap_.GetWidth() + filterBitmap_.GetWidth();
-        loneContentWidth_ = platform::measuredColumnWidth(header, widest);
+        loneContentWidth_ = measuredWidth(col);
         SetColSize(col, loneContentWidth_);
     }
     fillLoneColumn();
+}
+
+int DbGrid::measuredWidth(int col) {
+    // Measured once per view, on the first rows of its first result: a refresh, a sort or a
+    // filter keeps the widths, and the rows read later never hold up the window.
+    const wxString key = GetColLabelValue(col);
+    if (const auto known = measured_.find(key); known != measured_.end())
+        return known->second;
+    constexpr int measuredRows = 2000;
+    const int rows = std::min(GetNumberRows(), measuredRows);
+    wxClientDC dc(GetGridWindow());
+    dc.SetFont(GetLabelFont());
+    // The header also holds the sort and filter marks.
+    const int header =
+        dc.GetTextExtent(key).x + sortAscendingBitmap_.GetWidth() + filterBitmap_.GetWidth();
+    // No rows yet: the header alone, measured again when they come.
+    if (rows == 0)
+        return platform::measuredColumnWidth(header, 0);
+    ++widthMeasurements_;
+    dc.SetFont(GetDefaultCellFont());
+    int widest = 0;
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, dc.GetTextExtent(GetCellValue(row, col)).x);
+    const int width = platform::measuredColumnWidth(header, widest);
+    measured_[key] = width;
+    return width;
 }
 
 void DbGrid::fillLoneColumn() {

@@ -14,12 +14,14 @@
 #include <wx/bitmap.h>
 #include <wx/grid.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
 namespace tavelon::ui {
 
 class DbGridTable;
+class Query;
 class SqlProducer;
 
 class DbGrid : public wxGrid {
@@ -63,6 +65,12 @@ public:
     signal rowActivated;
     // The rows of a new result are in; the owner refreshes what depends on the current row.
     signal rowsFilled;
+    // The producer's read progress changed (SqlProducer::readProgress).
+    signal readProgressed;
+
+    // Columns measured on their rows so far: a view's widths are measured once, not at every
+    // refresh.
+    int widthMeasurements() const { return widthMeasurements_; }
 
 protected:
     // Pops the column menu up; tests look at it instead.
@@ -77,11 +85,16 @@ private:
 
     void updateColumns();
     void producerUpdated();
+    void producerRowsRead();
     void producerDestroyed();
-    void fillRows();
+    // A new result is filled in; rows added to the one shown are only appended.
+    void showResult();
+    void fillRows(const Query& result);
     // Columns without a stored width as wide as their header and values; a lone column as
     // wide as the grid.
     void sizeColumnsToContent();
+    // The width of a column without a stored one, measured once per view.
+    int measuredWidth(int col);
     void fillLoneColumn();
     void connectProducer(bool connected);
 
@@ -107,6 +120,9 @@ private:
     int lastTableColumnId_ = -1;
     // What a lone column's header and values need, before it takes the grid's width.
     int loneContentWidth_ = 0;
+    // Widths measured for the view, by column label.
+    std::map<wxString, int> measured_;
+    int widthMeasurements_ = 0;
     wxBitmap sortAscendingBitmap_;
     wxBitmap sortDescendingBitmap_;
     wxBitmap filterBitmap_;

@@ -4,6 +4,7 @@
 // into one statement with its filters, grouping, totals row and order; and its run on a worker
 // thread (sql_producer_thread.h), reported by signals on the user-interface thread.
 
+#include "platform/read_progress.h"
 #include "ui/core/query.h"
 #include "ui/core/signals.h"
 #include "ui/core/sql_unifier.h"
@@ -110,16 +111,26 @@ public:
     unsigned state() const;
     // The statement of the current or last run.
     wxString queryString() const;
-    // The rows of the last run that succeeded, held in memory: read without waiting for the
-    // connection. Not valid before a run has succeeded. A run that fails keeps the rows before
-    // it and logs one error when it ends.
+    // The rows of the last run whose first rows came, held in memory: read without waiting for
+    // the connection, and growing while the rest are read (readProgress). Not valid before a
+    // run has given rows. A run that fails before its first rows keeps the rows before it and
+    // logs one error when it ends; one that fails after them keeps what it read and says so
+    // once.
     Query resultQuery() const;
+    // How far the read of resultQuery() has come.
+    const platform::ReadProgress& readProgress() const { return progress_; }
+    // Stops the read under way after the chunk being read, keeping the rows read; the run ends
+    // as usual, its progress Cancelled. A statement still running on the server is cancelled.
+    void cancelRead();
 
     // For tests: called on the worker thread when it has found no statement pending, just
     // before it reports its end; and a worker thread that cannot be made.
+    // chunkRead: called on the worker thread after each chunk is handed over, with the rows
+    // read so far.
     struct WorkerSeams {
         std::function<void()> nothingPending;
         bool refuseThread = false;
+        std::function<void(std::size_t)> chunkRead;
     };
     void setWorkerSeams(WorkerSeams seams) { seams_ = std::move(seams); }
 
@@ -127,6 +138,10 @@ public:
     signal beforeUpdate;
     // Emitted after stateChanged when a run sequence has ended; the result is ready.
     signal updated;
+    // Emitted when the first rows of a run replace resultQuery(), before rowsRead.
+    signal resultChanged;
+    // Emitted when readProgress() changes: rows came, or the read ended.
+    signal rowsRead;
     // Emitted when a statement is handed over and none waited, when a run starts and when the
     // worker has ended.
     signal stateChanged;
@@ -145,6 +160,11 @@ private:
     // having run every statement handed over (completed) or asked to stop.
     void workerStarted();
     void workerEnded(bool completed);
+    // The rows of the worker's run-th statement: its first, and the count read so far.
+    void firstRows(const Query& result, unsigned run);
+    void moreRows(std::size_t rows, unsigned run);
+    // Whether the rows of that statement are the ones to show.
+    bool showsRun(unsigned run) const;
     // Asks the worker to stop, cancels its statement and joins it.
     void stopWorker();
 
@@ -170,8 +190,8 @@ private:
     std::unique_ptr<SqlProducerThread> worker_;
     // Written by the worker under its lock while it exists.
     wxString currentSql_;
-    // Assigned by the worker; Query handles guard themselves.
     Query result_;
+    platform::ReadProgress progress_;
     WorkerSeams seams_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/sql_text.h"
 #include "platform/wx/main_thread.h"
 #include "ui/core/database.h"
+#include "ui/core/database_failure.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/sql_producer.h"
 
@@ -96,13 +97,16 @@ bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
             pendingSql_.clear();
             started_ = true;
             sql = producer_.currentSql_;
+            // A cancel asked of an earlier statement does not stop this one.
+            cancelRead_ = false;
+            ++run_;
         }
         if (stopAsked())
             break;
         main.post([&producer = producer_] { producer.workerStarted(); });
         if (stopAsked())
             break;
-        runStatement(database, sql);
+        runStatement(database, sql, main);
         if (stopAsked())
             break;
         bool again = false;
@@ -121,7 +125,18 @@ bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
     return !stopAsked();
 }
 
-void SqlProducerThread::runStatement(Database* database, const wxString& sql) {
+void SqlProducerThread::cancelRead() {
+    cancelRead_ = true;
+    // A statement still running on the server holds no rows yet: the server stops it. Rows
+    // being read stop after their chunk.
+    Database* database = connection();
+    const std::thread::id worker = runner();
+    if (database && worker != std::thread::id())
+        database->cancelRunningStatement(worker);
+}
+
+void SqlProducerThread::runStatement(Database* database, const wxString& sql,
+                                     const platform::dispatch::ToMain& main) {
     Failure failure;
     failure.failed = true;
     if (!database) {
@@ -133,10 +148,34 @@ void SqlProducerThread::runStatement(Database* database, const wxString& sql) {
     } else {
         // A session the server ended is made again for this run.
         database->reconnect();
-        Query rows = database->fetchQuery(sql, {}, &failure.message);
+        const unsigned number = run_;
+        bool handedOver = false;
+        bool stoppedEarly = false;
+        ChunkedFetch chunks;
+        chunks.rowsRead = [&](const Query& result, bool more) {
+            const std::size_t rows = result.fetchedRowCount();
+            SqlProducer& producer = producer_;
+            if (!handedOver)
+                main.post([&producer, result, number] { producer.firstRows(result, number); });
+            else
+                main.post([&producer, rows, number] { producer.moreRows(rows, number); });
+            handedOver = true;
+            if (producer_.seams_.chunkRead)
+                producer_.seams_.chunkRead(rows);
+            // Only the newest statement's rows are wanted.
+            const bool wanted = !stopAsked() && !cancelRead_ && !hasFurtherSql();
+            stoppedEarly = more && !wanted;
+            return wanted;
+        };
+        Query rows = database->fetchQuery(sql, {}, &failure.message, &chunks);
         if (rows.isValid()) {
-            producer_.result_ = rows;
+            failure.failed = false;
+            failure.broken = !failure.message.empty();
+            failure.cancelled = cancelRead_ && stoppedEarly;
+        } else if (cancelRead_) {
+            // Stopped on the server before any row came: what was shown stays.
             failure = Failure();
+            failure.cancelled = true;
         }
     }
     wxCriticalSectionLocker guard(lock_);
@@ -203,6 +242,33 @@ void SqlProducer::workerStarted() {
     stateChanged.emit();
 }
 
+bool SqlProducer::showsRun(unsigned run) const {
+    // Only the newest statement's rows are shown.
+    return worker_ && worker_->currentRun() == run && !worker_->hasFurtherSql();
+}
+
+void SqlProducer::firstRows(const Query& result, unsigned run) {
+    if (!showsRun(run))
+        return;
+    // The old result goes as the new one comes: its last handles are let go in this step.
+    result_ = result;
+    progress_ = {platform::ReadProgress::Reading, result.fetchedRowCount()};
+    resultChanged.emit();
+    rowsRead.emit();
+}
+
+void SqlProducer::moreRows(std::size_t rows, unsigned run) {
+    if (!showsRun(run))
+        return;
+    progress_ = {platform::ReadProgress::Reading, rows};
+    rowsRead.emit();
+}
+
+void SqlProducer::cancelRead() {
+    if (worker_)
+        worker_->cancelRead();
+}
+
 void SqlProducer::workerEnded(bool completed) {
     if (!worker_)
         return;
@@ -212,6 +278,7 @@ void SqlProducer::workerEnded(bool completed) {
     // Handed over after the worker's last look: it gets a run of its own, and the updated
     // signal follows that run.
     const wxString late = worker_->takePendingSql();
+    Database* database = worker_->connection();
     worker_.reset();
     if (completed && !late.empty() && startWorker(late))
         return;
@@ -219,9 +286,27 @@ void SqlProducer::workerEnded(bool completed) {
         wxLogError("%s\n%s", _("Cannot read the data of the view."),
                    failure.refused ? _("The statement of the view holds more than one statement.")
                                    : failure.message);
+    if (completed && !failure.failed && progress_.phase == platform::ReadProgress::Reading) {
+        const std::size_t rows = result_.fetchedRowCount();
+        progress_ = {failure.broken      ? platform::ReadProgress::Broken
+                     : failure.cancelled ? platform::ReadProgress::Cancelled
+                                         : platform::ReadProgress::Complete,
+                     rows};
+        rowsRead.emit();
+    } else if (completed && failure.cancelled && progress_.phase != platform::ReadProgress::Idle) {
+        // Stopped before any row came: the rows shown before stay, and say so.
+        progress_.phase = platform::ReadProgress::Cancelled;
+        rowsRead.emit();
+    }
     stateChanged.emit();
     if (completed)
         updated.emit();
+    // Said once, after the run is over; the rows read stay.
+    if (completed && failure.broken && database) {
+        const wxString kept =
+            _("Reading the rows of the view stopped; the rows read so far are shown.");
+        reportDatabaseFailure(*database, kept, kept);
+    }
 }
 
 void SqlProducer::stopWorker() {

@@ -39,17 +39,26 @@ public:
     // Under the worker lock: the statement of the current or last run.
     wxString currentSql() const;
 
-    // Why the last run of the sequence failed, empty when it did not; read once the thread
-    // has ended. refused: the statement held more than one; else message is the server's.
+    // How the last run of the sequence ended; read once the thread has ended. failed: no
+    // rows came, refused telling that the statement held more than one, else message is the
+    // server's; broken: rows came, then the read failed with message; cancelled: the user
+    // stopped the read.
     struct Failure {
         bool failed = false;
         bool refused = false;
+        bool broken = false;
+        bool cancelled = false;
         wxString message;
     };
     Failure failure() const;
 
     // Asks the worker to stop: the rest of its loop is skipped after the step under way.
     void stop() { stop_ = true; }
+    // Stops the current statement's read after the chunk under way, keeping its rows; one
+    // still running on the server is cancelled there.
+    void cancelRead();
+    // The number of the statement run now, counted from 1; its steps carry it.
+    unsigned currentRun() const { return run_; }
     // Waits at most this long for the worker's end.
     bool waitEnded(std::chrono::milliseconds patience);
     // Waits for the worker's end.
@@ -64,8 +73,10 @@ private:
     // to stop.
     bool run(const platform::dispatch::ToMain& main);
     bool stopAsked() const { return stop_; }
-    // Runs the producer's current statement and keeps its rows, or the reason it failed.
-    void runStatement(Database* database, const wxString& sql);
+    // Runs the producer's current statement, handing its rows over from the first chunk on, or
+    // keeps the reason it failed.
+    void runStatement(Database* database, const wxString& sql,
+                      const platform::dispatch::ToMain& main);
 
     SqlProducer& producer_;
 
@@ -79,6 +90,8 @@ private:
     Database* connection_ = nullptr;
 
     std::atomic<bool> stop_ = false;
+    std::atomic<bool> cancelRead_ = false;
+    std::atomic<unsigned> run_ = 0;
     // Last: destroyed first, waiting for the worker that uses what stands above.
     platform::dispatch::Task<bool> task_;
 };

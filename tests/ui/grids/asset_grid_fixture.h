@@ -61,14 +61,14 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(600, 400));
     }
 
-    // One update to its fill.
+    // One update to its fill and the end of its read.
     bool update() {
         const int before = fills_.count;
         producer_->update();
         return filled(before);
     }
     bool filled(int before) {
-        return waitFor([&] { return fills_.count > before; }, 30000);
+        return waitFor([&] { return fills_.count > before && producer_->state() == 0; }, 30000);
     }
 
     wxFrame* frame_ = nullptr;

@@ -1,6 +1,7 @@
 // The grid window on a real display over the test's own database: the details view opened by
 // Return, by a double click and by the column menu's entry, its values, its record buttons at
 // both ends, a re-run while it is shown, an empty result and the list's column widths.
+#include "platform/read_progress.h"
 #include "tests/support/window_controls.h"
 #include "tests/ui/grids/asset_grid_fixture.h"
 #include "ui/core/database.h"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +196,60 @@ TEST_F(GridWindow, TheListsFourColumnsShareTheWindowsWidth) {
     waitFor([&] { return window_->GetSize() == wxSize(403, 300) && widths()[0] == 100; });
     EXPECT_EQ(window_->GetSize(), wxSize(403, 300));
     EXPECT_EQ(widths(), (std::vector<int>{100, 100, 100, 100}));
+}
+
+TEST_F(GridWindow, ALargeResultShowsRowsAndItsCountWhileReadingAndStopsOnTheButton) {
+    rows(50000);
+    makeProducerAndFrame("grid window");
+    // The worker holds after its first chunk until the button was pressed: the window is
+    // looked at while the read surely goes on.
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    SqlProducer::WorkerSeams seams;
+    seams.chunkRead = [&](std::size_t rows) {
+        std::unique_lock guard(lock);
+        if (rows == tavelon::platform::kFirstReadRows)
+            released.wait_for(guard, std::chrono::seconds(60), [&] { return release; });
+    };
+    producer_->setWorkerSeams(seams);
+    auto letGo = [&] {
+        std::lock_guard guard(lock);
+        release = true;
+        released.notify_all();
+    };
+    window_ = new DbGridWindow(frame_, wxID_ANY);
+    window_->setSqlProducer(producer_.get());
+    frame_->Show();
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*frame_));
+    wxStaticText* count = window_->countLabel();
+    wxButton* stop = window_->stopReadButton();
+    EXPECT_FALSE(count->IsShownOnScreen());
+
+    producer_->update();
+    const bool reading = waitFor([&] {
+        return count->IsShownOnScreen() && count->GetLabel().StartsWith(fromUtf8("Wczytywanie"));
+    });
+    if (!reading)
+        letGo();
+    ASSERT_TRUE(reading);
+    DbGrid* grid = window_->GetDbGrid();
+    EXPECT_EQ(grid->GetNumberRows(), 256);
+    EXPECT_EQ(toUtf8(grid->GetCellValue(0, 0)), "1");
+    EXPECT_EQ(toUtf8(grid->GetCellValue(255, 1)), "Środek 256");
+    EXPECT_EQ(toUtf8(count->GetLabel()), "Wczytywanie… wierszy: 256");
+    // The count is never cut.
+    EXPECT_GE(count->GetSize().x, count->GetBestSize().x);
+    ASSERT_TRUE(stop->IsShownOnScreen());
+
+    clickButton(stop);
+    letGo();
+    ASSERT_TRUE(waitFor([&] { return producer_->state() == 0 && !stop->IsShown(); }));
+    EXPECT_EQ(toUtf8(count->GetLabel()), "Przerwano, wczytano wierszy: 256");
+    EXPECT_TRUE(count->IsShownOnScreen());
+    EXPECT_GE(count->GetSize().x, count->GetBestSize().x);
+    EXPECT_EQ(grid->GetNumberRows(), 256);
+    EXPECT_EQ(toUtf8(grid->GetCellValue(255, 1)), "Środek 256");
 }
 
 } // namespace

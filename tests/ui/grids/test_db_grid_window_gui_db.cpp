@@ -400,4 +400,34 @@ TEST_F(DbGridWindow, AHundredThousandRowsOpenAndTheLastIsReached) {
     EXPECT_EQ(grid_->GetChildren().size(), children);
 }
 
+TEST_F(DbGridWindow, WidthsAreMeasuredOncePerViewNotAtEveryRefresh) {
+    rows(20);
+    open();
+    const int measured = grid_->widthMeasurements();
+    ASSERT_EQ(measured, grid_->GetNumberCols());
+    const int nazwa = grid_->GetColSize(column("nazwa"));
+    // A refresh, a sort and a filter keep the view's widths.
+    ASSERT_TRUE(update());
+    for (SqlUnitDef& unit : producer_->units())
+        unit.setSortType(unit.displayName() == "nazwa" ? sortDescending : sortNone);
+    ASSERT_TRUE(update());
+    producer_->setFilter("mniej", "\"nr\" <= 5");
+    ASSERT_TRUE(update());
+    EXPECT_EQ(grid_->GetNumberRows(), 5);
+    EXPECT_EQ(grid_->widthMeasurements(), measured);
+    EXPECT_EQ(grid_->GetColSize(column("nazwa")), nazwa);
+
+    // Another view is measured afresh.
+    auto other = std::make_unique<SqlProducer>();
+    other->setTableDef(table_.get());
+    grid_->setSqlProducer(other.get());
+    other->rowsRead.connect(&fills_, &Counter::hit);
+    const int before = fills_.count;
+    other->update();
+    ASSERT_TRUE(waitFor([&] { return fills_.count > before && other->state() == 0; }));
+    EXPECT_EQ(grid_->widthMeasurements(), 2 * measured);
+    other->rowsRead.disconnect(&fills_, &Counter::hit);
+    grid_->setSqlProducer(nullptr);
+}
+
 } // namespace

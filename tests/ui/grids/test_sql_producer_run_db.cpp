@@ -4,12 +4,14 @@
 // shared with the user-interface thread, and destruction during a run.
 //
 // Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
+#include "platform/read_progress.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/grids/sql_producer.h"
 
 #include <wx/app.h>
@@ -425,6 +427,197 @@ TEST_F(ProducerRun, AWorkerThatCannotBeMadeLeavesTheProducerIdle) {
     producer().setWorkerSeams({});
     runToEnd();
     EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+// 50,000 numbers read in chunks: the worker holds after its first chunk until the test lets it
+// go, so that what the user sees meanwhile is looked at while the read is surely under way.
+class ProducerChunks : public ProducerRun {
+protected:
+    static constexpr std::size_t total = 50000;
+
+    void SetUp() override {
+        ProducerRun::SetUp();
+        db().execute("INSERT INTO \"Liczby\" SELECT n, 'liczba ' || n FROM "
+                     "generate_series(6, 50000) AS n");
+        SqlProducer::WorkerSeams seams;
+        seams.chunkRead = [this](std::size_t rows) {
+            std::unique_lock guard(lock_);
+            chunks_.push_back(rows);
+            // Bounded only so that a broken producer cannot hang the program.
+            if (chunks_.size() == 1 && holdFirst_)
+                released_.wait_for(guard, 60s, [this] { return release_; });
+        };
+        producer().setWorkerSeams(seams);
+        producer().rowsRead.connect(this, &ProducerChunks::rowsRead);
+    }
+    void TearDown() override {
+        letGo();
+        ProducerRun::TearDown();
+    }
+
+    // Lets the worker read on past its first chunk.
+    void letGo() {
+        std::lock_guard guard(lock_);
+        release_ = true;
+        released_.notify_all();
+    }
+    std::vector<std::size_t> chunks() {
+        std::lock_guard guard(lock_);
+        return chunks_;
+    }
+    // Waits for the first rows on the screen's side: the producer's progress says Reading.
+    bool firstRowsShown() {
+        return pumpUntil([&] {
+            return !progress.empty() &&
+                   progress.back().phase == tavelon::platform::ReadProgress::Reading;
+        });
+    }
+    bool readEnded() {
+        return pumpUntil([&] { return producer().state() == 0 && recorder().updates() > 0; });
+    }
+
+    bool holdFirst_ = true;
+    std::vector<tavelon::platform::ReadProgress> progress;
+
+private:
+    void rowsRead() { progress.push_back(producer().readProgress()); }
+
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool release_ = false;
+    std::vector<std::size_t> chunks_;
+};
+
+TEST_F(ProducerChunks, TheFirstRowsShowBeforeTheReadEndsAndTheCountGrowsToTheTotal) {
+    view(total);
+    producer().update();
+    ASSERT_TRUE(firstRowsShown());
+    // The worker is held after its first chunk: these rows came while the read goes on.
+    const Query shown = producer().resultQuery();
+    EXPECT_EQ(shown.fetchedRowCount(), tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(producer().state(), 1u);
+    EXPECT_EQ(recorder().updates(), 0);
+    EXPECT_EQ(tavelon::platform::readProgressText(producer().readProgress()),
+              "Wczytywanie… wierszy: 256");
+    letGo();
+    ASSERT_TRUE(readEnded());
+
+    // The count only grows, through every chunk, to the whole result.
+    ASSERT_GE(progress.size(), 3u);
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].rows, progress[i - 1].rows) << i;
+    EXPECT_EQ(progress.back().phase, tavelon::platform::ReadProgress::Complete);
+    EXPECT_EQ(progress.back().rows, total);
+    EXPECT_EQ(chunks().back(), total);
+    EXPECT_EQ(tavelon::platform::readProgressText(producer().readProgress()),
+              "Wierszy: 50\u00a0000");
+    // The rows shown first are the same result, grown.
+    EXPECT_TRUE(shown.sameResult(producer().resultQuery()));
+    const std::vector<long> read = numbers();
+    ASSERT_EQ(read.size(), total);
+    EXPECT_EQ(read.front(), 1);
+    EXPECT_EQ(read.back(), static_cast<long>(total));
+    EXPECT_EQ(recorder().updates(), 1);
+}
+
+TEST_F(ProducerChunks, CancelStopsTheReadAndKeepsTheRowsReadSoFar) {
+    LogCapture log;
+    view(total);
+    producer().update();
+    ASSERT_TRUE(firstRowsShown());
+    producer().cancelRead();
+    letGo();
+    ASSERT_TRUE(readEnded());
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Cancelled);
+    EXPECT_EQ(producer().readProgress().rows, tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(tavelon::platform::readProgressText(producer().readProgress()),
+              "Przerwano, wczytano wierszy: 256");
+    EXPECT_EQ(numbers().size(), tavelon::platform::kFirstReadRows);
+    // No further chunk was read, and nothing went wrong.
+    EXPECT_EQ(chunks().size(), 1u);
+    EXPECT_EQ(errorsLogged(log), 0);
+    EXPECT_FALSE(log.contains(wxLOG_Error, ""));
+
+    // The next refresh reads everything again.
+    progress.clear();
+    runToEnd();
+    EXPECT_EQ(numbers().size(), total);
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Complete);
+}
+
+TEST_F(ProducerChunks, CancelWhileTheServerRunsTheStatementKeepsTheRowsShownBefore) {
+    holdFirst_ = false;
+    view(3);
+    runToEnd();
+    LogCapture log;
+    view(4, 30);
+    producer().update();
+    ASSERT_TRUE(serverRuns("pg_sleep(30)"));
+    producer().cancelRead();
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
+    EXPECT_FALSE(runningNow("pg_sleep(30)"));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Cancelled);
+    EXPECT_EQ(producer().readProgress().rows, 3u);
+    EXPECT_EQ(errorsLogged(log), 0);
+}
+
+TEST_F(ProducerChunks, ARefreshFreesTheOldResultAsItsFirstRowsCome) {
+    holdFirst_ = false;
+    view(total);
+    runToEnd();
+    ASSERT_EQ(producer().resultQuery().fetchedRowCount(), total);
+    const Query::Watch old = producer().resultQuery().watch();
+    ASSERT_TRUE(old.alive());
+
+    std::vector<std::pair<bool, std::size_t>> seenAtFirstRows;
+    struct Watcher {
+        void changed() {
+            seen->emplace_back(old->alive(), producer->resultQuery().fetchedRowCount());
+        }
+        const Query::Watch* old;
+        SqlProducer* producer;
+        std::vector<std::pair<bool, std::size_t>>* seen;
+    } watcher{&old, &producer(), &seenAtFirstRows};
+    producer().resultChanged.connect(&watcher, &Watcher::changed);
+    runToEnd();
+    producer().resultChanged.disconnect(&watcher, &Watcher::changed);
+
+    // When the new rows first showed, only their first chunk was held and the old result
+    // was gone: never two whole results at once.
+    ASSERT_EQ(seenAtFirstRows.size(), 1u);
+    EXPECT_FALSE(seenAtFirstRows[0].first);
+    EXPECT_LT(seenAtFirstRows[0].second, total);
+    EXPECT_EQ(producer().resultQuery().fetchedRowCount(), total);
+}
+
+TEST_F(ProducerChunks, ALostConnectionStopsTheReadKeepsItsRowsAndSaysSoOnce) {
+    const std::string pid =
+        toUtf8(database().openQuery("SELECT pg_backend_pid()")[1u].MakeString());
+    LogCapture log;
+    view(total);
+    producer().update();
+    ASSERT_TRUE(firstRowsShown());
+    db().execute("SELECT pg_terminate_backend(" + pid + ", 10000)");
+    letGo();
+    ASSERT_TRUE(readEnded());
+    const std::size_t kept = producer().readProgress().rows;
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Broken);
+    EXPECT_GE(kept, tavelon::platform::kFirstReadRows);
+    EXPECT_LT(kept, total);
+    EXPECT_EQ(numbers().size(), kept);
+    EXPECT_EQ(tavelon::platform::readProgressText(producer().readProgress()),
+              "Odczyt przerwany, wczytano wierszy: " + std::to_string(kept));
+    int said = 0;
+    for (const auto& [level, message] : log.records())
+        said += level == wxLOG_Error && message.Contains(utf8("Utracono połączenie"));
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(errorsLogged(log), 0);
+
+    // The next run connects again and reads everything.
+    runToEnd();
+    EXPECT_EQ(numbers().size(), total);
+    EXPECT_TRUE(database().isOpen());
 }
 
 } // namespace
