@@ -10,6 +10,7 @@
 #include "main/accounting/balance_report_text.h"
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/result_set.h"
+#include "platform/odbc/server_setting.h"
 #include "platform/schema_names.h"
 
 #include <initializer_list>
@@ -219,9 +220,8 @@ namespace {
 // holds one chunk whatever the register's size.
 constexpr std::size_t kItemChunkRows = 4096;
 
-// Names of the columns the one-pass statement adds to the item's own.
+// The name of the column the one-pass statement adds to the item's own.
 constexpr const char* kVersionsColumn = "tavelon_versions";
-constexpr const char* kItemCountColumn = "tavelon_items";
 
 // A chunk of item rows as the report's row functions read them.
 class ItemChunk : public kestrel::TDataSet {
@@ -236,15 +236,20 @@ std::string BalanceReports::sectionSelect(const std::string& columns,
     const std::string where = " WHERE " + itemSelection() + " AND " + condition;
     if (!foldedHistory())
         return "SELECT " + columns + " FROM " + Literal("Tavelon") + where;
-    // Each item with its confirmed versions folded into one text and the count of the items,
-    // from one statement: the history's index finds each item's versions.
+    // Each item with its confirmed versions folded into one text, from one statement: the
+    // history's index finds each item's versions. No count of the items rides along: a count
+    // over the result makes the server build all of it before the first row.
     const std::string id = column(schema::colItemId);
     const std::string history = Literal("Historia");
     return "SELECT " + columns + ",(SELECT string_agg(" + foldedVersion() + ",';') FROM " +
            history + " WHERE " + history + "." + id + "=t." + id + " AND " + history + "." +
            column(schema::colDataConfirmed) + "=" + sqlLiteral(str(schema::valueYes)) + ") AS " +
-           kVersionsColumn + ",COUNT(*) OVER () AS " + kItemCountColumn + " FROM " +
-           Literal("Tavelon") + " AS t" + where;
+           kVersionsColumn + " FROM " + Literal("Tavelon") + " AS t" + where;
+}
+
+std::string BalanceReports::sectionCount(const std::string& condition) const {
+    return "SELECT COUNT(*) FROM " + Literal("Tavelon") + " AS t WHERE " + itemSelection() +
+           " AND " + condition;
 }
 
 BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& columns,
@@ -271,13 +276,33 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
         return visit(*items, *history, n) ? ChunksEnd::done : ChunksEnd::stopped;
     }
     // Only the reads are failures of the statement; what visit raises goes to the caller.
+    std::optional<odbc::ScopedServerSetting> compiled;
     std::optional<odbc::Cursor> rows;
+    int count = 0;
     ItemChunk chunk;
     BalanceHistory history;
     const auto readChunk = [&] {
         try {
-            if (!rows)
-                rows = db->connection()->openCursor(sql, {}, {1024, false});
+            if (!rows) {
+                auto use = db->connection();
+                // The server would compile the statement's expressions to machine code first
+                // (its cost estimate counts every item's history lookup), which takes longer
+                // than running them. A server without the setting runs the statement as it is.
+                try {
+                    compiled.emplace(use.connection(), "jit", "off", [](const odbc::Error& e) {
+                        kestrel::debugLog(__FILE__, __LINE__,
+                                          std::string("jit not put back: ") + e.what());
+                    });
+                } catch (const odbc::Error& e) {
+                    if (!use->connected())
+                        throw;
+                    kestrel::debugLog(__FILE__, __LINE__,
+                                      std::string("jit left as it is: ") + e.what());
+                }
+                const std::string items = use->query(sectionCount(condition)).at(0, 0).toString();
+                count = items.empty() ? 0 : std::stoi(items);
+                rows = use->openCursor(sql, {}, {1024, false});
+            }
             chunk.take(odbc::ResultSet::readAll(*rows, kItemChunkRows));
             history = BalanceHistory();
             const kestrel::TField& idField = chunk.FieldByName(str(schema::colItemId));
@@ -303,7 +328,6 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
             return ChunksEnd::failed;
         if (chunk.IsEmpty() && !first)
             return ChunksEnd::done;
-        const int count = chunk.IsEmpty() ? 0 : chunk.FieldByName(kItemCountColumn).AsInteger();
         if (!visit(chunk, history, count))
             return ChunksEnd::stopped;
         if (chunk.IsEmpty())

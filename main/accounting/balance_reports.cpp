@@ -386,11 +386,15 @@ std::string BalanceReports::sections(const std::string& prefix, const std::strin
                 sectionLabel += v;
         }
         const std::string title = v.empty() ? "" : prefix + " " + v;
-        const std::string s = sectionRows(title, sectionCondition, grandTotals, &collected,
-                                          sectionLabel, mask, percent);
+        std::string s = sectionRows(title, sectionCondition, grandTotals, &collected, sectionLabel,
+                                    mask, percent);
         if (s == kCancelled)
             return kCancelled;
-        out += s;
+        // A large section's rows are moved, never copied: the page is held once.
+        if (out.empty())
+            out = std::move(s);
+        else
+            out += s;
     }
     if (summary)
         *summary += collected;
@@ -405,11 +409,13 @@ std::string BalanceReports::reportBody(const std::string& title, const std::stri
     std::string page = title.empty() ? "" : pageHead(title);
     BalanceValues totals;
     std::string collected;
-    const std::string s = sections(prefix, column, fixedValues, includeEmpty, condition, &totals,
-                                   &collected, mask, label, percent);
+    std::string s = sections(prefix, column, fixedValues, includeEmpty, condition, &totals,
+                             &collected, mask, label, percent);
     if (s == kCancelled)
         return kCancelled;
-    page += s;
+    // The head goes before the rows in their buffer, which is the bulk of the page.
+    s.insert(0, page);
+    page = std::move(s);
     if (!title.empty() && (mask & roSummary)) {
         page += tableHead(mask);
         if (mask & roGrandTotal)

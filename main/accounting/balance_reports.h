@@ -133,9 +133,10 @@ public:
     BalanceHistory readHistory(const std::string& itemCondition, const char* failure);
 
     // The statement of a section's items (the columns given, under the condition on the asset
-    // table): on PostgreSQL with each item's versions folded into one text and the count of
-    // the items, so that one pass gives every figure.
+    // table): on PostgreSQL with each item's versions folded into one text, so that one pass
+    // gives every figure; and the count of those items, for the progress.
     std::string sectionSelect(const std::string& columns, const std::string& condition) const;
+    std::string sectionCount(const std::string& condition) const;
     // The section's items in chunks, each chunk with its items' history and the count of all
     // the section's items; visit returns false to stop. Failed when a statement failed
     // (nothing reported yet), stopped when visit said so or the history read was abandoned

@@ -225,6 +225,8 @@ public:
         , setBased_(setBased) {}
 
     std::size_t rows() const { return rows_; }
+    // The array texts' bytes so far (set-based only).
+    std::size_t bytes() const { return bytes_; }
     std::size_t columns() const { return columns_; }
     bool setBased() const { return setBased_; }
 
@@ -267,6 +269,9 @@ public:
             }
             throw;
         }
+        bytes_ = 0;
+        for (const std::string& text : arrays_)
+            bytes_ += text.size();
         ++rows_;
     }
 
@@ -300,6 +305,7 @@ public:
             starts.clear();
         values_.clear();
         rows_ = 0;
+        bytes_ = 0;
     }
 
 private:
@@ -307,6 +313,7 @@ private:
     std::vector<std::vector<std::size_t>> starts_;
     std::vector<std::vector<Value>> values_;
     std::size_t rows_ = 0;
+    std::size_t bytes_ = 0;
     std::size_t columns_;
     bool setBased_;
 };
@@ -381,6 +388,10 @@ std::size_t BatchWriter::Rows::size() const {
     return chunk_->rows();
 }
 
+bool BatchWriter::full(const Rows& rows) const {
+    return rows.chunk_->rows() >= chunkRows_ || rows.chunk_->bytes() >= kChunkBytes;
+}
+
 BatchWriter::Rows BatchWriter::rows() const {
     return Rows(types_.size(), setBased_);
 }
@@ -409,7 +420,7 @@ std::string BatchWriter::arrayText(std::span<const Value> values) {
 
 void BatchWriter::add(std::span<const Value> row) {
     chunk_->add(row, written_);
-    if (chunk_->rows() >= chunkRows_)
+    if (chunk_->rows() >= chunkRows_ || chunk_->bytes() >= kChunkBytes)
         flush();
 }
 

@@ -77,7 +77,8 @@ public:
     BatchWriter(const BatchWriter&) = delete;
     BatchWriter& operator=(const BatchWriter&) = delete;
 
-    // Adds one row (a value per column) and runs the statements once a chunk is full. A value of
+    // Adds one row (a value per column) and runs the statements once a chunk is full (its
+    // rows, or kChunkBytes). A value of
     // another kind than the column's rows before, or a text holding a NUL character, raises a
     // BatchError naming the row. A chunk the server refuses raises a BatchError naming its first
     // refused row (0-based over every row added): that chunk has then left nothing behind,
@@ -89,6 +90,9 @@ public:
 
     // Empty rows of this writer's columns and form; reads nothing that write() changes.
     Rows rows() const;
+    // Whether rows made apart make a whole chunk: as many rows as a chunk holds, or array
+    // texts of kChunkBytes.
+    bool full(const Rows& rows) const;
     // The rows added since the last chunk first, then these rows as one chunk of their own,
     // whatever their number; errors as add's, naming the row over every row written.
     void write(Rows&& rows);
@@ -99,6 +103,10 @@ public:
     // The array text PostgreSQL reads back as exactly these values ("{1,NULL,\"a\\\"b\"}"). A
     // text with a NUL character, which the server cannot hold, raises Error 22021.
     static std::string arrayText(std::span<const Value> values);
+
+    // A set-based chunk ends at this many bytes of array texts whatever its rows: the driver's
+    // handling of a parameter grows faster than its length, so wide rows go in more chunks.
+    static constexpr std::size_t kChunkBytes = 256 * 1024;
 
 private:
     struct Prepared;

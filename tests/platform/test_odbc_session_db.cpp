@@ -104,6 +104,28 @@ TEST_F(SessionLoss, AWriteIsNeverRepeatedButTheNextUseConnectsAgain) {
     EXPECT_TRUE(use->autoCommit());
 }
 
+// A new connection is made as the lost one was: the server's own default isolation and an unset
+// setting would not show a new connection that skipped them.
+TEST_F(SessionLoss, ANewConnectionKeepsTheIsolationAndTheSettings) {
+    const std::pair<odbc::Isolation, const char*> cases[] = {
+        {odbc::Isolation::RepeatableRead, "repeatable read"},
+        {odbc::Isolation::Serializable, "serializable"},
+    };
+    for (const auto& [isolation, shown] : cases) {
+        SCOPED_TRACE(shown);
+        session_ = std::make_unique<odbc::Session>(
+            env_, tavelon::test::OwnCluster::connectionString(), isolation);
+        session_->connect();
+        session_->addSetting("SET application_name = 'tavelon session loss'");
+        const std::string before = backend();
+        endSession();
+        auto use = session_->use();
+        EXPECT_NE(use->query("SELECT pg_backend_pid()").at(0, 0).toString(), before);
+        EXPECT_EQ(use->query("SHOW transaction_isolation").at(0, 0).toString(), shown);
+        EXPECT_EQ(use->query("SHOW application_name").at(0, 0).toString(), "tavelon session loss");
+    }
+}
+
 TEST_F(SessionLoss, ALostTransactionRefusesEveryStatementUntilItsOwnerEndsIt) {
     {
         auto use = session_->use();

@@ -5,6 +5,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/server_columns.h"
+#include "platform/odbc/server_setting.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
@@ -369,35 +370,6 @@ void appendSentItemCode(std::string& out, std::string_view code, bool leadingZer
     out += code;
 }
 
-// While it lives, the server plans the session's statements for reading every row: the driver
-// reads through a cursor, which the server otherwise plans for its first tenth (for the joined
-// read, a nested loop of index lookups, far slower for the whole view than a hash join). The
-// session's own setting is put back.
-class WholeResultPlanned {
-public:
-    explicit WholeResultPlanned(odbc::Connection& connection)
-        : connection_(connection) {
-        previous_ = connection.query("SHOW cursor_tuple_fraction").at(0, 0).toString();
-        connection.execute("SET cursor_tuple_fraction = 1");
-    }
-    ~WholeResultPlanned() {
-        try {
-            connection_.execute("SELECT set_config('cursor_tuple_fraction', ?, false)",
-                                {odbc::Value(previous_)});
-        } catch (const odbc::Error& error) {
-            // The session is gone with its setting, or will fail its next statement itself.
-            wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
-                         fromUtf8(error.what()));
-        }
-    }
-    WholeResultPlanned(const WholeResultPlanned&) = delete;
-    WholeResultPlanned& operator=(const WholeResultPlanned&) = delete;
-
-private:
-    odbc::Connection& connection_;
-    std::string previous_;
-};
-
 // How the driver writes true and false as text, read through it.
 DriverBooleans driverBooleans(odbc::Connection& connection) {
     odbc::Statement statement(connection);
@@ -589,9 +561,15 @@ bool CollectorSend::sendItemData() {
         sentColumns.push_back(location.name);
     const bool joined = database_.useConnection([&](odbc::Connection& connection) {
         const bool postgres = connection.dbmsName() == "PostgreSQL";
-        std::optional<WholeResultPlanned> planned;
+        // The driver reads through a cursor, which the server otherwise plans for its first
+        // tenth (for the joined read, a nested loop of index lookups, far slower for the whole
+        // view than a hash join).
+        std::optional<odbc::ScopedServerSetting> planned;
         if (postgres)
-            planned.emplace(connection);
+            planned.emplace(connection, "cursor_tuple_fraction", "1", [](const odbc::Error& e) {
+                wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
+                             fromUtf8(e.what()));
+            });
         if (foldRows_ && postgres) {
             if (auto folded = foldedFields(connection, sentColumns)) {
                 folded->insert(folded->begin(), foldedPlace(place));

@@ -570,13 +570,20 @@ bool readChunk(Database& database, const Plan& plan, std::int64_t first, std::in
                    " AS date) - DATE '1970-01-01' END";
     for (const wxString* c : {&plan.source.name, &plan.value.name})
         columns += ", " + (c->empty() ? wxString("NULL") : "t." + Literal(*c));
+    // The chunk's keys also as one array the asset table is searched by: joined alone, the
+    // planner reads the whole register for every chunk, where the key's index finds the
+    // chunk's rows.
+    const wxString key = "t." + Literal(plan.keyColumn);
     const wxString sql = "SELECT " + columns + " FROM " + appliedTable + " v JOIN " +
-                         Literal(assetTable) + " t ON t." + Literal(plan.keyColumn) +
-                         " = v.k WHERE v.n > ? AND v.n <= ? ORDER BY v.n FOR UPDATE OF t";
+                         Literal(assetTable) + " t ON " + key +
+                         " = v.k WHERE v.n > ? AND v.n <= ? AND " + key +
+                         " = ANY(ARRAY(SELECT k FROM " + appliedTable +
+                         " WHERE n > ? AND n <= ?)) ORDER BY v.n FOR UPDATE OF t";
     out.clear();
     const bool read = database.useConnection([&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
-        statement.executeDirect(toUtf8(sql), {odbc::Value(first), odbc::Value(last)});
+        statement.executeDirect(toUtf8(sql), {odbc::Value(first), odbc::Value(last),
+                                              odbc::Value(first), odbc::Value(last)});
         odbc::Cursor cursor = statement.cursor(512);
         std::int64_t number = -1;
         while (cursor.next()) {

@@ -373,7 +373,7 @@ public:
                 refusal_ = odbc::BatchError(e, handed_ + e.row());
             return false;
         }
-        if (pending_->size() < kChunkRows)
+        if (!writer_.full(*pending_))
             return !chunks_.failed();
         return handOver(false);
     }

@@ -701,17 +701,27 @@ TEST_F(DepreciationRunDb, ARunWaitsForAnotherWriterAndSeesWhatItBooked) {
     tavelon::odbc::Statement(*other).executeDirect("LOCK TABLE \"Tavelon\" IN EXCLUSIVE MODE");
     tavelon::odbc::Statement(*other).executeDirect(
         "UPDATE \"Tavelon\" SET \"Data Ost Obliczen\"='2025-11-01'");
+    // The other user commits once the run is seen waiting for its lock, however slow the
+    // machine.
+    bool sawWaiting = false;
     std::thread committer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (int i = 0; i < 6000 && !sawWaiting; ++i) {
+            sawWaiting = other
+                             ->query("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a "
+                                     "ON a.pid = l.pid WHERE NOT l.granted AND a.datname = "
+                                     "current_database()")
+                             .at(0, 0)
+                             .integer() > 0;
+            if (!sawWaiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         other->commit();
     });
-    const auto start = std::chrono::steady_clock::now();
     DepreciationRun run(*database_, table_, *context_);
     const RunResult result = run.run(offered.year, offered.month);
-    const auto waited = std::chrono::steady_clock::now() - start;
     committer.join();
     EXPECT_EQ(result, RunResult::Outdated);
-    EXPECT_GE(waited, std::chrono::milliseconds(500));
+    EXPECT_TRUE(sawWaiting) << "the run never waited for the other user's lock";
     EXPECT_EQ(messages(), (Lines{"Data naliczania: 12.2025"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
 }

@@ -603,18 +603,27 @@ TEST_F(ServerAwayLabelRun, ARunAfterAServerRestartPrintsEveryLabel) {
     EXPECT_EQ(errors(log), std::vector<std::string>{});
 }
 
+// Settings the server could not give are no settings of the user's: the current item's run,
+// which reads no view, opens no printer with the settings' defaults either.
 TEST_F(ServerAwayLabelRun, AStoppedServerIsNoEmptySettingAndNoEmptyView) {
-    tavelon::test::ownCluster().stop();
-    const LogCapture log;
-    const Lines calls = runStepping(0, [] {});
-    tavelon::test::ownCluster().start();
-    reconnectTestConnection();
+    const std::pair<LabelRunKind, const char*> cases[] = {
+        {LabelRunKind::view, "SELECT * FROM (VALUES (12), (13), (14)) AS v(\"ID Przedmiotu\")"},
+        {LabelRunKind::item, ""},
+    };
+    for (const auto& [kind, view] : cases) {
+        SCOPED_TRACE(kind == LabelRunKind::view ? "the view's labels" : "the item's label");
+        tavelon::test::ownCluster().stop();
+        const LogCapture log;
+        const Lines calls = run(kind, wxString::FromUTF8(view));
+        tavelon::test::ownCluster().start();
+        reconnectTestConnection();
 
-    EXPECT_EQ(calls, Lines{});
-    const std::vector<std::string> said = errors(log);
-    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
-    EXPECT_NE(said[0].find("TAVELON"), std::string::npos) << said[0];
-    EXPECT_EQ(said[0].find("Rodzaj etykiety"), std::string::npos) << said[0];
+        EXPECT_EQ(calls, Lines{});
+        const std::vector<std::string> said = errors(log);
+        ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+        EXPECT_NE(said[0].find("TAVELON"), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find("Rodzaj etykiety"), std::string::npos) << said[0];
+    }
 }
 
 } // namespace

@@ -335,23 +335,78 @@ TEST_F(DocumentsTest, ATemplateThatCannotBeReadOrFilledShowsNothing) {
     }
 }
 
-// The server ends the run's session in the middle of a run (the second document's template
-// ends it over a connection of its own, as an administrator would): the third document's fields
-// are read on a new session, and every document is shown whole, without a message.
-TEST_F(DocumentsTest, ASessionEndedInTheMiddleFinishesTheRunOnANewSession) {
+// The server ends the run's session in the middle of a run: the second document's template
+// ends it over a connection of its own, as an administrator would. When the server takes a new
+// session, the third document's fields are read on it and every document is shown whole, without
+// a message. When it lets none in, as a server shutting down does (here: the run's login is
+// refused from then on), the run stops with one message naming the server and shows nothing, not
+// the third document with its fields left out; once logins are taken again, the next run shows
+// every document on a new session.
+TEST_F(DocumentsTest, ASessionEndedInTheMiddleFinishesTheRunOnANewSessionOrStopsIt) {
     historyRow(1, "Biurko", "'PT'", "1", "'2024-03-01'");
     historyRow(2, "Szafa", "'SG'", "2", "'2024-03-01'");
     historyRow(3, "Regał", "'PT'", "3", "'2024-03-01'");
     documentField("2024#PT#3", "Komu", "Magazyn");
-    const std::string pid =
-        database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string();
-    writeTemplate("SG", "<html><body>[SG]{local ended = sql('SELECT pg_terminate_backend(" + pid +
-                            ", 10000)')}</body></html>\n");
-    const std::string shown = page(historySql);
-    EXPECT_EQ(occurrences(shown, pageBreak), 2u) << shown;
-    EXPECT_TRUE(contains(shown, "[SG]")) << shown;
-    EXPECT_TRUE(contains(shown, "[PT 3/01.03.2024: Regał; Komu=Magazyn;")) << shown;
-    EXPECT_NE(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string(), pid);
+    // The run's login is the test's own, so that refusing it reaches no other connection.
+    const std::string login = databaseName() + "_run";
+    struct Login {
+        tavelon::odbc::Connection& db;
+        std::string name;
+        void readmit() { db.execute("ALTER ROLE \"" + name + "\" LOGIN"); }
+        ~Login() {
+            try {
+                db.execute("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                           "WHERE usename = '" +
+                           name + "'");
+                db.execute("DROP OWNED BY \"" + name + "\"");
+                db.execute("DROP ROLE \"" + name + "\"");
+            } catch (const std::exception&) {
+                // The test cluster is thrown away whole after the run anyway.
+            }
+        }
+    };
+    db().execute("DROP ROLE IF EXISTS \"" + login + "\"");
+    db().execute("CREATE ROLE \"" + login + "\" LOGIN");
+    Login runLogin{db(), login};
+    db().execute("GRANT ALL ON ALL TABLES IN SCHEMA public TO \"" + login + "\"");
+    db().execute("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO \"" + login + "\"");
+    for (const bool takesNewSessions : {true, false}) {
+        SCOPED_TRACE(takesNewSessions ? "a new session is taken" : "no new session is taken");
+        database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
+        ASSERT_TRUE(database_->connect(wxString::FromUTF8(login), "")) << database_->lastError();
+        const std::string pid =
+            database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string();
+        writeTemplate("SG",
+                      "<html><body>[SG]" +
+                          std::string(takesNewSessions ? ""
+                                                       : "{local refused = sql('ALTER ROLE \"" +
+                                                             login + "\" NOLOGIN')}") +
+                          "{local ended = sql('SELECT pg_terminate_backend(" + pid +
+                          ", 10000)')}</body></html>\n");
+        if (!takesNewSessions) {
+            LogCapture log;
+            RecordingPrompter prompter;
+            ScopedPrompter installed(prompter);
+            Shown shown;
+            expectWindow_ = false;
+            EXPECT_FALSE(print(historySql, true, shown));
+            runLogin.readmit();
+            EXPECT_EQ(shown.windows, 0);
+            EXPECT_TRUE(prompter.calls().empty());
+            const std::vector<wxString> logged = errors(log);
+            ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? wxString() : logged[0]);
+            const std::string said = logged[0].utf8_string();
+            EXPECT_TRUE(said.starts_with("Nie można połączyć się z serwerem bazy danych")) << said;
+            EXPECT_TRUE(contains(said, "Żaden dokument nie został pokazany.")) << said;
+            writeTemplate("SG", "<html><body>[SG]</body></html>\n");
+        }
+        const std::string shown = page(historySql);
+        EXPECT_EQ(occurrences(shown, pageBreak), 2u) << shown;
+        EXPECT_TRUE(contains(shown, "[SG]")) << shown;
+        EXPECT_TRUE(contains(shown, "[PT 3/01.03.2024: Regał; Komu=Magazyn;")) << shown;
+        EXPECT_NE(database_->openQuery("SELECT pg_backend_pid()")[1].MakeString().utf8_string(),
+                  pid);
+    }
 }
 
 TEST_F(DocumentsTest, WithoutTheEngineNoDocumentIsShown) {
