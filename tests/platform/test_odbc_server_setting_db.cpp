@@ -2,7 +2,7 @@
 // own comes back after, and what cannot be set or put back is told, not hidden.
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/server_setting.h"
-#include "tests/support/database_fixture.h"
+#include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,6 @@
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
 #include "platform/paths.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
@@ -19,6 +18,7 @@
 #include "tavelon/test/window_look.h"
 #include "tavelon/test/window_manager.h"
 #include "tavelon/test/window_reading.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +160,7 @@ protected:
             return;
         if (window.IsModal())
             pressKey(window, WXK_ESCAPE);
-        // Escape ends the window's loop; one that does not is ended here.
-        waitFor([&window] { return !window.IsModal(); }, 5000);
+        settle(200);
         if (window.IsModal())
             window.EndModal(wxID_CANCEL);
     }
