@@ -120,8 +120,9 @@ private:
         // The time for the window to come on screen; once the step has begun, it takes as long
         // as it takes (it may run windows and boxes of its own). A step begins from a loop that
         // turns, never inside a yield (the window's own first layout yields while on screen), and
-        // only once the window is modal: on a busy machine a window may be on screen while its
-        // showing still runs, and a step that found it not yet modal would leave it open.
+        // only once the window is modal and on top (enabled, no box of its own over it): a step
+        // that began too early, or that ended the window from inside its box's loop, would
+        // leave it open.
         const wxLongLong end = wxGetLocalTimeMillis() + 30000;
         wxWeakRef<wxDialog> target(dialog);
         auto acted = std::make_shared<bool>(false);
@@ -136,7 +137,8 @@ private:
                 // second end would be the toolkit's "EndModal called twice".
                 if (!target->IsModal())
                     own->Stop();
-            } else if (target->IsShownOnScreen() && target->IsModal() && loopTurnsFreely()) {
+            } else if (target->IsShownOnScreen() && target->IsModal() && target->IsEnabled() &&
+                       loopTurnsFreely()) {
                 *acted = true;
                 if (step)
                     step(target.get());
