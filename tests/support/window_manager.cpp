@@ -1,5 +1,9 @@
 #include "tavelon/test/window_manager.h"
 
+#include "tavelon/test/eventually.h"
+
+#include <gtk/gtk.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -87,6 +91,43 @@ void sendToRoot(Display* display, Window window, const char* type, long l0, long
 }
 
 } // namespace
+
+namespace {
+
+// Every event the toolkit reads passes here and goes on to its own handling unchanged. The
+// window manager's close request comes as a delete event, which GTK drops unseen by any window
+// while a modal window holds the input.
+void countCloseRequest(GdkEvent* event, gpointer count) {
+    if (event->type == GDK_DELETE)
+        ++*static_cast<int*>(count);
+    gtk_main_do_event(event);
+}
+
+} // namespace
+
+CloseRequestsReceived::CloseRequestsReceived() {
+    gdk_event_handler_set(countCloseRequest, &count_, nullptr);
+}
+
+CloseRequestsReceived::~CloseRequestsReceived() {
+    // GTK's own handler again, as the toolkit sets it after a yield (taking no data).
+    gdk_event_handler_set(
+        reinterpret_cast<GdkEventFunc>(reinterpret_cast<void (*)()>(gtk_main_do_event)), nullptr,
+        nullptr);
+}
+
+bool CloseRequestsReceived::arrived(std::chrono::milliseconds limit) {
+    return eventually(
+        [this] {
+            // The toolkit's yield puts GTK's own handler back when it ends: set again at each
+            // turn, and the loop turned through GLib itself.
+            gdk_event_handler_set(countCloseRequest, &count_, nullptr);
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            return count_ > 0;
+        },
+        limit);
+}
 
 bool requestClose(const std::string& title) {
     const DisplayOwner display = openDisplay();

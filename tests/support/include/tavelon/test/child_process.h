@@ -3,6 +3,8 @@
 // Another program of a test, started with its arguments in the test's environment, and its
 // exit code once it ends.
 
+#include "tavelon/test/eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -73,19 +75,20 @@ inline int endOf(pid_t pid, int seconds = 60) {
     if (pid <= 0)
         return -1;
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool lost = false;
+    const bool ended = eventually(
+        [&] {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            lost = done < 0 && errno != EINTR;
+            return done == pid || lost;
+        },
+        std::chrono::seconds(seconds));
+    if (lost)
+        return -1;
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -25,4 +25,12 @@ bool eventually(Condition condition,
     }
 }
 
+// Whether the condition still holds after that time, asked every few milliseconds: for a check
+// that something does not happen (no further signal, no second row), never to wait for
+// something that does.
+template <class Condition>
+bool keepsHolding(Condition condition, std::chrono::milliseconds time) {
+    return !eventually([&] { return !condition(); }, time);
+}
+
 } // namespace tavelon::test

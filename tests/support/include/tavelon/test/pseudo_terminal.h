@@ -18,6 +18,26 @@
 
 namespace tavelon::test {
 
+// What a device's side of a terminal (its descriptor) has received within the time, up to the
+// bytes expected: reading ends as soon as they are there.
+inline std::string bytesReceived(int device, std::size_t expected,
+                                 std::chrono::milliseconds within) {
+    std::string bytes;
+    eventually(
+        [&] {
+            pollfd ready{device, POLLIN, 0};
+            if (::poll(&ready, 1, 0) > 0) {
+                char buffer[256];
+                const ssize_t got = ::read(device, buffer, sizeof buffer);
+                if (got > 0)
+                    bytes.append(buffer, static_cast<std::size_t>(got));
+            }
+            return bytes.size() >= expected;
+        },
+        within);
+    return bytes;
+}
+
 class PseudoTerminal {
 public:
     PseudoTerminal() {
@@ -70,18 +90,7 @@ public:
 
     // Everything the device side has received within the time, up to the bytes expected.
     std::string received(std::size_t expected, std::chrono::milliseconds within) const {
-        std::string bytes;
-        const auto end = std::chrono::steady_clock::now() + within;
-        while (bytes.size() < expected && std::chrono::steady_clock::now() < end) {
-            pollfd ready{master_.get(), POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got = ::read(master_.get(), buffer, sizeof buffer);
-            if (got > 0)
-                bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
+        return bytesReceived(master_.get(), expected, within);
     }
 
 private:

@@ -134,6 +134,13 @@ inline void settle(long milliseconds = 300) {
     waitFor([] { return false; }, milliseconds);
 }
 
+// Whether the condition still holds after the event loop has turned for that long, asked at
+// every turn: for a check that something does not happen (no second message, no focus taken
+// away, no window), never to wait for something that does.
+inline bool keepsHolding(const std::function<bool()>& condition, long milliseconds) {
+    return !waitFor([&] { return !condition(); }, milliseconds);
+}
+
 // Whether the X server holds the client area the toolkit believes a top-level window has: as
 // wide, and as high or, for a frame's menu and tool bars, somewhat higher.
 inline bool agreesWithServer(wxWindow& window) {

@@ -9,6 +9,7 @@
 #include "platform/wx/window_fit.h"
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_drawing.h"
 
 #include <wx/anybutton.h>
 #include <wx/bmpbuttn.h>
@@ -284,7 +285,8 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& s
 // picture holds (the window within the screen), empty when import failed.
 inline wxRect shoot(wxTopLevelWindow& window, const std::string& file) {
     window.Raise();
-    settle(200);
+    waitUntilPlaced(window);
+    waitUntilDrawn(window);
     const wxRect screen = wxDisplay(&window).GetGeometry();
     const wxRect area = window.GetScreenRect().Intersect(screen);
     const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);

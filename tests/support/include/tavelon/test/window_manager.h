@@ -4,6 +4,7 @@
 // the maximise button), and what the server holds for a window: its place, size and state. A
 // window is named by its title, as the window manager lists it.
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,23 @@ struct ScreenRect {
 // Asks the window manager to close each managed window of that title (_NET_CLOSE_WINDOW, as its
 // close box does); false when there is none.
 bool requestClose(const std::string& title);
+
+// The close requests the program's windows receive from the window manager while it lives, as
+// the toolkit reads them: whether a window then closes, or a modal window over it keeps the
+// request from it, the request has arrived.
+class CloseRequestsReceived {
+public:
+    CloseRequestsReceived();
+    ~CloseRequestsReceived();
+    CloseRequestsReceived(const CloseRequestsReceived&) = delete;
+    CloseRequestsReceived& operator=(const CloseRequestsReceived&) = delete;
+
+    // Turns the event loop until a request has arrived; false when none did within the time.
+    bool arrived(std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+private:
+    int count_ = 0;
+};
 
 // Asks the window manager to maximise or restore the window of that title (_NET_WM_STATE, as
 // its maximise button does); false when there is none.
