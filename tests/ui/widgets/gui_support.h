@@ -21,8 +21,8 @@
 
 namespace tavelon::ui::testing {
 
-using tavelon::test::settle;
 using tavelon::test::waitFor;
+using tavelon::test::waitUntilPlaced;
 
 // Runs execute(), which shows the dialog modally; once it is shown, steps run once inside its
 // loop. A dialog still open after fifteen seconds is cancelled, and the case fails.

@@ -1,7 +1,7 @@
 #pragma once
 
-// A shown top-level window for the widget tests, gone at the end of the test; pumpEvents of the
-// GUI test driver lets the toolkit handle what real input and layout leave queued.
+// A shown top-level window for the widget tests, gone at the end of the test; shown means on
+// screen, active and with the focus where it was put.
 
 #include "tavelon/test/window_controls.h"
 
@@ -29,7 +29,10 @@ public:
         frame_->Raise();
         if (focus)
             focus->SetFocus();
-        pumpEvents();
+        waitFor([&] {
+            return frame_->IsShownOnScreen() && frame_->IsActive() &&
+                   (!focus || wxWindow::FindFocus() == focus);
+        });
     }
     wxFrame* operator->() const { return frame_.get(); }
     wxFrame* get() const { return frame_.get(); }

@@ -203,7 +203,8 @@ TEST_P(PutText, ShowsAndGivesTheValueWithoutCountingAsAChange) {
     const wxColour before = panel->control()->GetBackgroundColour();
     for (const char* put : c.puts)
         panel->setValue(utf8(put));
-    settle(50);
+    // Nor does the toolkit report the put text as typed later.
+    EXPECT_TRUE(tavelon::test::keepsHolding([&] { return row.heard.empty(); }, 50));
     EXPECT_EQ(panel->valueAsString(), utf8(c.text));
     EXPECT_EQ(describe(panel->value(), c.kind), c.value);
     EXPECT_EQ(panel->value().GetName(), "");

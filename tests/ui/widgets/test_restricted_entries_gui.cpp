@@ -125,7 +125,7 @@ TEST_F(LeavingEntries, ARefusedEntryLogsOnceAndTakesTheFocusBack) {
     ASSERT_TRUE(TestFrame::focus(first));
     first->ChangeValue("-");
     button->SetFocus();
-    settle();
+    EXPECT_TRUE(waitFor([&] { return !log.errors.empty() && wxWindow::FindFocus() == first; }));
     EXPECT_EQ(log.errors, std::vector<wxString>{incorrect});
     EXPECT_EQ(wxWindow::FindFocus(), first);
 }
@@ -136,7 +136,9 @@ TEST_F(LeavingEntries, AnEmptyOrAcceptedEntryIsLeftSilently) {
     first->ChangeValue("-12,5");
     ASSERT_TRUE(TestFrame::focus(first));
     ASSERT_TRUE(TestFrame::focus(second));
-    settle();
+    // Neither a message nor the focus taken back comes later.
+    EXPECT_TRUE(tavelon::test::keepsHolding(
+        [&] { return log.errors.empty() && wxWindow::FindFocus() == second; }, 300));
     EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(wxWindow::FindFocus(), second);
 }
@@ -148,22 +150,23 @@ TEST_F(LeavingEntries, TwoRefusedEntriesLeftInTurnGiveOneMessagePerLeaveAndGoIdl
     second->ChangeValue("13");
     // Into the other refused entry: reported, and the focus stays where the user put it.
     second->SetFocus();
-    settle();
+    EXPECT_TRUE(waitFor([&] { return log.errors.size() == 1 && wxWindow::FindFocus() == second; }));
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(wxWindow::FindFocus(), second);
     // Back again.
     first->SetFocus();
-    settle();
+    EXPECT_TRUE(waitFor([&] { return log.errors.size() == 2 && wxWindow::FindFocus() == first; }));
     EXPECT_EQ(log.errors.size(), 2u);
     EXPECT_EQ(wxWindow::FindFocus(), first);
     // Out to the button: taken back.
     button->SetFocus();
-    settle();
+    EXPECT_TRUE(waitFor([&] { return log.errors.size() == 3 && wxWindow::FindFocus() == first; }));
     EXPECT_EQ(log.errors, std::vector<wxString>(3, incorrect));
     EXPECT_EQ(wxWindow::FindFocus(), first);
     // Nothing more happens on its own.
     const int lossesSoFar = losses;
-    settle(500);
+    EXPECT_TRUE(tavelon::test::keepsHolding(
+        [&] { return losses == lossesSoFar && log.errors.size() == 3; }, 500));
     EXPECT_EQ(losses, lossesSoFar);
     EXPECT_EQ(log.errors.size(), 3u);
     EXPECT_EQ(lossesSoFar, 3);
