@@ -92,8 +92,7 @@ TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
     box->setStatus(utf8("Łączenie z bazą danych ..."));
     box->setCopyright(utf8("Autorzy programu"));
     box->openStartup();
-    ASSERT_TRUE(waitFor([this] { return box->IsShownOnScreen(); }));
-    settle();
+    ASSERT_TRUE(waitUntilPlaced(*box));
     EXPECT_FALSE(box->IsModal());
     EXPECT_FALSE(ok()->IsShown());
     EXPECT_TRUE(line("statusLine")->IsShownOnScreen());
@@ -109,8 +108,8 @@ TEST_F(AboutBox, TheSplashShowsTheStatusInsteadOfOkAndNothingMoves) {
     // The same box as the About box afterwards: OK back, the status line gone, still in place.
     bool okShown = false, statusShown = true, modal = false;
     std::map<wxWindow*, wxRect> during;
-    tavelon::test::WhenShown<AboutDialog> driver({[&](AboutDialog&) {
-                                                     settle();
+    tavelon::test::WhenShown<AboutDialog> driver({[&](AboutDialog& shown) {
+                                                     EXPECT_TRUE(waitUntilPlaced(shown));
                                                      okShown = ok()->IsShownOnScreen();
                                                      statusShown = line("statusLine")->IsShown();
                                                      modal = box->IsModal();
@@ -137,8 +136,7 @@ TEST_F(AboutBox, APictureGivenLaterIsNeitherCutNorLaidOut) {
     EXPECT_EQ(picture()->GetMinSize(), wxSize(180, 400));
     EXPECT_EQ(picture()->GetMaxSize(), wxSize(180, 400));
     box->openStartup();
-    ASSERT_TRUE(waitFor([this] { return box->IsShownOnScreen(); }));
-    settle();
+    ASSERT_TRUE(waitUntilPlaced(*box));
     EXPECT_EQ(places(), before);
     EXPECT_EQ(box->GetClientSize(), size);
     box->closeStartup();

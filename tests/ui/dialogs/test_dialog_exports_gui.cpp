@@ -120,7 +120,7 @@ protected:
         WhenShown<wxDialog> driver({[&](wxDialog& dialog) {
                                        acted = true;
                                        hostEnabledDuring = frame_->IsEnabled();
-                                       settle(100);
+                                       EXPECT_TRUE(waitUntilPlaced(dialog));
                                        steps(&dialog);
                                    }},
                                    std::chrono::seconds(10), wxID_CANCEL, &shownModalDialog);
@@ -201,7 +201,7 @@ TEST_F(ExportedDialogs, AllChoicesOfTheEditDialogFormOneGroupAcrossItsBoxes) {
         ASSERT_EQ(all.size(), 15u);
         // "Korekta" is the third box; its first choice clears the one in "Podstawowe operacje".
         all[11]->SetValue(true);
-        settle(50);
+        waitFor([&] { return !all[0]->GetValue(); });
         firstCleared = !all[0]->GetValue();
         selectedAfter = selectedIndex(d);
         clickButton(d, wxID_OK);
@@ -297,7 +297,7 @@ TEST_F(ExportedDialogs, TheAboutBoxStandsCentredWithTheVersionAndReturnsAfterOk)
             if (auto* line = dynamic_cast<wxStaticText*>(d->FindWindow("versionLine")))
                 version = line->GetLabel();
             // Where the window manager placed it, once it has.
-            tavelon::test::settle(300);
+            EXPECT_TRUE(tavelon::test::waitUntilPlaced(*d));
             position = d->GetPosition();
             size = d->GetSize();
             clickButton(d, wxID_OK);
