@@ -1,6 +1,7 @@
 // The columns the grid's menu builds, run on the real server: a constant text stays a value
 // whatever it holds, and every computed column's SQL runs and gives what it says.
 #include "platform/prompter.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
@@ -97,14 +98,10 @@ protected:
     bool run(int id) {
         const int before = updates_.count;
         commands_->run(id);
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (updates_.count == before) {
+        return tavelon::test::eventually([&] {
             wxAppConsole::GetInstance()->ProcessPendingEvents();
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+            return updates_.count != before;
+        });
     }
 
     // The column of the last result as texts, row by row.

@@ -30,8 +30,8 @@ using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 using tavelon::test::Counter;
 using tavelon::test::LogCapture;
-using tavelon::test::settle;
 using tavelon::test::waitFor;
+using tavelon::test::waitUntilPlaced;
 
 namespace {
 
@@ -81,9 +81,8 @@ protected:
         grid_->rowsFilled.connect(&fills_, &Counter::hit);
         producer_->beforeUpdate.connect(&updates_, &Counter::hit);
         frame_->Show();
-        // Laid out at its size once the window manager has mapped it.
-        ASSERT_TRUE(waitFor([this] { return frame_->IsShownOnScreen(); }, 5000));
-        settle(200);
+        // Laid out at its size once the window manager has placed it.
+        ASSERT_TRUE(waitUntilPlaced(*frame_));
         ASSERT_TRUE(update());
     }
 
@@ -181,11 +180,16 @@ TEST_F(DbGridWindow, ColumnsFitTheirValuesAndALoneColumnTakesTheGridsWidth) {
         unit.setMasked(unit.displayName() != "nazwa");
     ASSERT_TRUE(update());
     ASSERT_EQ(grid_->GetNumberCols(), 1);
-    settle(100);
+    const auto fillsWidth = [this] {
+        return grid_->GetColSize(0) == grid_->GetGridWindow()->GetClientSize().x;
+    };
+    EXPECT_TRUE(waitFor(fillsWidth));
     EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
     // It follows the window as the user widens it.
+    const int narrower = grid_->GetGridWindow()->GetClientSize().x;
     frame_->SetSize(frame_->GetSize() + wxSize(200, 0));
-    settle(200);
+    EXPECT_TRUE(waitFor(
+        [&] { return grid_->GetGridWindow()->GetClientSize().x > narrower && fillsWidth(); }));
     EXPECT_EQ(grid_->GetColSize(0), grid_->GetGridWindow()->GetClientSize().x);
 }
 
@@ -371,7 +375,8 @@ TEST_F(DbGridWindow, AReplacedProducerNoLongerReachesTheGrid) {
     const int fills = fills_.count;
     producer_->update();
     ASSERT_TRUE(waitFor([&] { return oldRuns.count > 0; }, 30000));
-    tavelon::test::settle();
+    EXPECT_TRUE(tavelon::test::keepsHolding(
+        [&] { return fills_.count == fills && grid_->GetNumberCols() == 4; }, 300));
     EXPECT_EQ(fills_.count, fills);
     EXPECT_EQ(grid_->GetNumberCols(), 4);
 

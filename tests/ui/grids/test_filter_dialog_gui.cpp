@@ -160,12 +160,10 @@ TEST_F(FilterWindow, ThePanelsWrapByTheWidthAtLeastOnePerRow) {
                   std::abs(shown.GetTop() + shown.GetHeight() / 2 - display.y / 2) <= 40;
         at715 = panelsInFirstRow();
         dialog->SetClientSize(900, 455);
-        waitFor([&] { return dialog->GetClientSize().x == 900; });
-        settle(100);
+        waitFor([&] { return dialog->GetClientSize().x == 900 && panelsInFirstRow() == 5; });
         at900 = panelsInFirstRow();
         dialog->SetClientSize(150, 455);
-        waitFor([&] { return dialog->GetClientSize().x == 150; });
-        settle(100);
+        waitFor([&] { return dialog->GetClientSize().x == 150 && panelsInFirstRow() == 1; });
         narrow = panelsInFirstRow();
         cancel();
     }));
@@ -429,7 +427,7 @@ TEST_F(FilterWindow, APastedTextThatIsNoNumberKeepsTheDialogOpenAndChangesNothin
         addMask("Nazwa", "K*");
         FilterRangeUnit* amount = lowerBound("Kwota", "12abc");
         ok();
-        settle(100);
+        waitFor([&] { return !log.errors.empty(); });
         openAfterOk = dialog->IsModal() && dialog->IsShown();
         errors = log.errors;
         masksWhileOpen = utf8Strings(filter("Nazwa").listSelected());

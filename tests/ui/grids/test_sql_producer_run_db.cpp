@@ -5,6 +5,7 @@
 //
 // Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
 #include "platform/read_progress.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/toolkit_base.h"
 #include "tests/ui/core/description_fixture.h"
@@ -41,20 +42,23 @@ namespace {
 // the time ran out first. The program's application object is the console one wxInitializer
 // makes, not a wxApp: wxTheApp would cast it down to a type it is not.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
+    return tavelon::test::eventually(
+        [&] {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            return done();
+        },
+        limit);
 }
 
-// Handles the events posted within this time.
-void pumpFor(std::chrono::milliseconds time) {
-    pumpUntil([] { return false; }, time);
+// Whether the test still holds after the events posted within this time are handled: for a
+// check that nothing more comes.
+bool holdsWhilePumping(const std::function<bool()>& holds, std::chrono::milliseconds time) {
+    return tavelon::test::keepsHolding(
+        [&] {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            return holds();
+        },
+        time);
 }
 
 std::size_t threadsOfThisProcess() {
@@ -166,12 +170,7 @@ protected:
     }
     // Waits until it does.
     bool serverRuns(const std::string& text) {
-        for (int i = 0; i < 1000; ++i) {
-            if (runningNow(text))
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return tavelon::test::eventually([&] { return runningNow(text); });
     }
 
     int errorsLogged(const LogCapture& log) const {
@@ -203,7 +202,8 @@ TEST_F(ProducerRun, DisabledUpdatesOnlyAnnounceThemselves) {
     producer().update();
     EXPECT_EQ(producer().state(), 0u);
     producer().enableUpdating();
-    pumpFor(200ms);
+    EXPECT_TRUE(
+        holdsWhilePumping([&] { return recorder().seen == Seen{"beforeUpdate 0"}; }, 200ms));
     EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0"}));
     EXPECT_FALSE(producer().resultQuery().isValid());
 
@@ -236,7 +236,8 @@ TEST_F(ProducerRun, UpdatesDuringARunAreCoalescedIntoOneFurtherRun) {
     EXPECT_TRUE(runningNow("pg_sleep(2)"));
     EXPECT_EQ(producer().state(), 2u);
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
-    pumpFor(100ms);
+    const std::size_t signals = recorder().seen.size();
+    EXPECT_TRUE(holdsWhilePumping([&] { return recorder().seen.size() == signals; }, 100ms));
 
     // One change to state 2, one further run for the newest statement, one end.
     EXPECT_EQ(recorder().seen,
@@ -281,7 +282,8 @@ TEST_F(ProducerRun, AStatementHandedOverAfterTheWorkersLastLookStillRuns) {
     signal.notify_all();
 
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; }));
-    pumpFor(100ms);
+    const std::size_t signals = recorder().seen.size();
+    EXPECT_TRUE(holdsWhilePumping([&] { return recorder().seen.size() == signals; }, 100ms));
     EXPECT_EQ(recorder().seen,
               (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1", "beforeUpdate 1",
                     "stateChanged 2", "stateChanged 1", "stateChanged 0", "updated 0"}));
@@ -406,7 +408,7 @@ TEST_F(ProducerRun, DestroyingDuringARunCancelsItAndJoinsTheWorker) {
     destroyProducer();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 1s);
-    pumpFor(200ms);
+    EXPECT_TRUE(holdsWhilePumping([&] { return *recorded == Seen{"destroyed 1"}; }, 200ms));
     EXPECT_EQ(*recorded, (Seen{"destroyed 1"}));
     EXPECT_EQ(threadsOfThisProcess(), threads);
     // The statement is no longer running on the server, and the connection still works.
