@@ -284,8 +284,8 @@ TEST(HtmlBrowserWeb, RunsNoScriptOfThePageAndReachesNoServer) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
     ASSERT_TRUE(showPage(*browser, hostilePage(server)));
-    // Time for the page's loads, its refresh and any late request.
-    settle(1500);
+    // Time for the page's loads, its refresh and any late request: none comes.
+    EXPECT_TRUE(tavelon::test::keepsHolding([&] { return server.connections() == 0; }, 1500));
     EXPECT_EQ(server.connections(), 0);
     // Still the page given: no refresh went elsewhere, no script changed it.
     ASSERT_TRUE(browser->webView()->GetCurrentURL().StartsWith("file:"))
@@ -403,14 +403,17 @@ TEST(HtmlBrowserWeb, WithoutItsContentFilterShowsNoPageAndReachesNoServer) {
             BrowserFrame frame;
             auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
             browser->setPage(reachingPage(server));
-            settle(2000);
+            ASSERT_TRUE(waitFor([&] { return !prompter.calls().empty(); }));
+            // Nor is the page loaded after the refusal.
+            EXPECT_TRUE(
+                tavelon::test::keepsHolding([&] { return server.connections() == 0; }, 2000));
             ASSERT_EQ(server.connections(), 0);
             ASSERT_FALSE(browser->webView()->GetCurrentURL().StartsWith("file:"))
                 << browser->webView()->GetCurrentURL();
             // Nothing to print or preview, and again the reason.
             browser->print("", false);
             browser->preview("");
-            settle(200);
+            waitFor([&] { return prompter.calls().size() >= 3; });
         }
         EXPECT_EQ(server.connections(), 0);
         wxString reason = wxString::FromUTF8(c.reason);
