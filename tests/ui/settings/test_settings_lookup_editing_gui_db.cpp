@@ -139,7 +139,9 @@ TEST_F(SettingsLookupEditing, TheBoxAsShownAtTheClickDecidesNotTheStoredKey) {
             wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, 0, -1, -1,
                               true);
             grid->ProcessWindowEvent(click);
-            tavelon::test::settle();
+            ASSERT_TRUE(waitFor([&] {
+                return grid->currentRow() == row && dialog.tableUpdater()->keyQuery()->isValid();
+            }));
             clickTool(dialog.toolBar(), idEditTool);
             edited = true;
             dialog.EndModal(wxID_OK);

@@ -207,8 +207,9 @@ TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderItO
         BoxWatch boxes;
         boxes.dialog = shown.get();
         boxes.add([](wxDialog* window) {
-            // The toolkit's late news of the dialog's showing would mark it shown again.
-            tavelon::test::settle();
+            // The toolkit's late news of the dialog's showing would mark it shown again: it comes
+            // before the window manager has placed the dialog.
+            EXPECT_TRUE(tavelon::test::waitUntilPlaced(*window));
             controlsOf<wxRadioButton>(window)[1]->SetValue(true);
             clickButton(window, wxID_OK);
         });

@@ -125,7 +125,8 @@ TEST_F(ReceiveDialogTest, OkReceivesUnderTheHiddenDialogThenHandsOverToTheMainPr
     shown = &dialog;
     ModalScript script;
     script.add([](wxDialog* window) {
-        tavelon::test::settle();
+        // The toolkit's news of the dialog's showing comes before the window manager places it.
+        EXPECT_TRUE(tavelon::test::waitUntilPlaced(*window));
         // Without a stocktaking name the receive choice is the one set.
         clickButton(window, wxID_OK);
     });
