@@ -1,6 +1,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "log_text.h"
 #include "platform/paths.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -272,7 +273,11 @@ TEST_F(LogFile, AProcessKilledOutrightLeavesEveryItemLineBeforeItsLastFlush) {
     ASSERT_EQ(::read(ready[0], &done, 1), 1);
     ::close(ready[0]);
     // Nothing more is written after the last line: only the timed flush can bring it out.
-    std::this_thread::sleep_for(3 * Logger::kFlushInterval + std::chrono::milliseconds(200));
+    EXPECT_TRUE(tavelon::test::eventually([&] {
+        const std::string text = readFile(file_);
+        return !text.empty() && text.back() == '\n' &&
+               splitLines(text).size() == static_cast<std::size_t>(kLines);
+    }));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -300,8 +305,8 @@ TEST_F(LogFile, AHungSessionsLogSurvivesTheRestartsAfterIt) {
             ::pause();
     }
     // The hung copy is ended from outside once its line is on disk.
-    for (int i = 0; i < 2000 && readFile(file_).find("zawisła") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(tavelon::test::eventually(
+        [&] { return readFile(file_).find("zawisła") != std::string::npos; }));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

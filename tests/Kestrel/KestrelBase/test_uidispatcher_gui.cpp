@@ -1,6 +1,7 @@
 // The program's dispatcher: steps posted from other threads run among the toolkit's events.
 
 #include "Kestrel/KestrelBase/uidispatcherwx.h"
+#include "tavelon/test/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,10 @@ TEST(WxDispatcher, StepsOfAnotherThreadRunOnTheMainThreadInOrder) {
                 order.push_back(i);
             });
     });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (order.size() < 50 && std::chrono::steady_clock::now() < deadline)
+    tavelon::test::eventually([&] {
         dispatcher.processPending(20ms);
+        return order.size() >= 50;
+    });
     poster.join();
     ASSERT_EQ(order.size(), 50u);
     EXPECT_EQ(elsewhere, 0);

@@ -2,6 +2,7 @@
 // program ends with exit code 1.
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "tavelon/test/child_process.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
@@ -29,7 +30,7 @@ using tavelon::test::readFile;
 
 namespace {
 
-// The exit code, or -1 when the child did not exit normally within the time.
+// The exit code, or -1 when the child did not exit normally within the time (it is killed then).
 int runChild(const std::vector<std::string>& args, std::chrono::seconds timeout) {
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
@@ -42,18 +43,7 @@ int runChild(const std::vector<std::string>& args, std::chrono::seconds timeout)
         ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
         return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the child did not end in time";
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tavelon::test::endOf(pid, static_cast<int>(timeout.count()));
 }
 
 TEST(FatalErrorBox, ShowsTheWholeTextWithOkAndEndsTheProgramWithCodeOne) {

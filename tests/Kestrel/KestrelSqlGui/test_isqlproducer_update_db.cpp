@@ -16,9 +16,10 @@
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tavelon/test/test_paths.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -136,13 +137,7 @@ protected:
     // Waits (polling the server) until the condition holds; false after the time.
     template <class F>
     bool serverShows(F condition, std::chrono::seconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return tavelon::test::eventually(condition, limit);
     }
 
     TQueueDispatcher queue_;

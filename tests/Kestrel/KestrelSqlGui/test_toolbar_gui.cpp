@@ -175,17 +175,23 @@ TEST(DialogForm, ShowsEveryButtonOfItsBarWithoutArrows) {
         std::vector<std::string> hidden;
         WhenShown<TASDialogForm> driver({[&](TASDialogForm& shown) {
             EXPECT_TRUE(waitUntilPlaced(shown));
-            settle(300);
             TASToolbar& bar = shown.ButtonBar();
-            const wxRect inside(wxPoint(0, 0), bar.GetClientSize());
-            for (auto side : {sdLeft, sdRight, sdTop, sdBottom})
-                if (bar.ArrowStrip(side)->IsShown())
-                    hidden.push_back("arrow strip " + std::to_string(side));
-            for (TASToolbarButton* button : bar.Buttons())
-                if (!inside.Contains(button->GetRect()))
-                    hidden.push_back(button->Caption() + " at " +
-                                     std::to_string(button->GetRect().y) + " in " +
-                                     std::to_string(inside.height));
+            const auto hiddenNow = [&bar] {
+                std::vector<std::string> out;
+                const wxRect inside(wxPoint(0, 0), bar.GetClientSize());
+                for (auto side : {sdLeft, sdRight, sdTop, sdBottom})
+                    if (bar.ArrowStrip(side)->IsShown())
+                        out.push_back("arrow strip " + std::to_string(side));
+                for (TASToolbarButton* button : bar.Buttons())
+                    if (!inside.Contains(button->GetRect()))
+                        out.push_back(button->Caption() + " at " +
+                                      std::to_string(button->GetRect().y) + " in " +
+                                      std::to_string(inside.height));
+                return out;
+            };
+            // The bar is laid out again at the size the window was placed at.
+            waitFor([&] { return hiddenNow().empty(); });
+            hidden = hiddenNow();
             shown.EndModal(mrOk);
         }});
         form.ShowModal();
