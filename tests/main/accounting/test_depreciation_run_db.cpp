@@ -8,11 +8,12 @@
 #include "platform/dynamic_library.h"
 #include "platform/odbc/statement.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/main/register/one_row_context.h"
 #include "tavelon/test/child_process.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/register/one_row_context.h"
 
 #include <gtest/gtest.h>
 
@@ -705,16 +706,16 @@ TEST_F(DepreciationRunDb, ARunWaitsForAnotherWriterAndSeesWhatItBooked) {
     // machine.
     bool sawWaiting = false;
     std::thread committer([&] {
-        for (int i = 0; i < 6000 && !sawWaiting; ++i) {
-            sawWaiting = other
-                             ->query("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a "
-                                     "ON a.pid = l.pid WHERE NOT l.granted AND a.datname = "
-                                     "current_database()")
-                             .at(0, 0)
-                             .integer() > 0;
-            if (!sawWaiting)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        sawWaiting = tavelon::test::eventually(
+            [&] {
+                return other
+                           ->query("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a "
+                                   "ON a.pid = l.pid WHERE NOT l.granted AND a.datname = "
+                                   "current_database()")
+                           .at(0, 0)
+                           .integer() > 0;
+            },
+            std::chrono::seconds(60));
         other->commit();
     });
     DepreciationRun run(*database_, table_, *context_);
@@ -750,9 +751,8 @@ TEST_F(DepreciationRunDb, RunKilledHalfwayLeavesBothTablesAsBeforeAndTheRerunBoo
         std::filesystem::temp_directory_path() / ("deprun_marker_" + std::to_string(::getpid()));
     std::filesystem::remove(marker);
     const pid_t child = startChild(due, 700, marker.string());
-    for (int i = 0; i < 600 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const bool reached = std::filesystem::exists(marker);
+    const bool reached = tavelon::test::eventually([&] { return std::filesystem::exists(marker); },
+                                                   std::chrono::seconds(60));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -10,6 +10,7 @@
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_drawing.h"
 #include "tavelon/test/window_look.h"
 #include "tavelon/test/window_reading.h"
 
@@ -83,7 +84,7 @@ TEST(MessageBoxOnTheScreen, TheLargestBoxesStayWithinTheScreenAndReadWhole) {
         std::string read;
         WhenShown<TASMessageBoxForm> driver({[&](TASMessageBoxForm& box) {
             frame = placedRect(box);
-            settle(300);
+            EXPECT_TRUE(waitUntilDrawn(box));
             screen = wxDisplay(0u).GetClientArea();
             read = readBox(box);
             clickButton(box.OKButton);

@@ -19,7 +19,6 @@
 #include "platform/paths.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
@@ -31,6 +30,7 @@
 #include "tavelon/test/window_manager.h"
 #include "tavelon/test/window_reading.h"
 #include "tavelon/test/window_stacking.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -204,12 +204,16 @@ public:
         if (!under || !dialog.IsModal())
             return;
         const std::string title = under->GetTitle().utf8_string();
+        CloseRequestsReceived received;
         if (!requestClose(title)) {
             faults.push_back(title + ": not a window the window manager knows");
             return;
         }
         ++closeRequests;
-        settle(300);
+        // What the program does with the request it does on its arrival.
+        if (!received.arrived())
+            faults.push_back(title + ": the close request never reached the program");
+        processPending();
         if (!under->IsShown())
             faults.push_back(title + ": closed by the window manager under " + nameOf(dialog));
         if (!dialog.IsModal() || !dialog.IsShown())
@@ -553,8 +557,12 @@ void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
                 // Closing the stocktake opens no window of its own; its sheets need it closed.
                 walk.press(*spisy, "&Zakończ");
                 // The window reads its rows again.
-                settle(500);
-                waitFor([spisy] { return spisy->dataSource().DataSet() != nullptr; }, 8000);
+                waitFor(
+                    [spisy] {
+                        return spisy->producer().state() == 0 &&
+                               spisy->dataSource().DataSet() != nullptr;
+                    },
+                    8000);
                 for (const char* caption : {"&Różnice", "Ark&usz"}) {
                     walk.then();
                     walk.press(*spisy, caption);
@@ -805,7 +813,9 @@ Strings importDepartment(ProgramRun& walk, TDbEditorForm& form, const std::strin
         pressCaption(settings, "Edycja tabel pomocniczych");
         walk.then(pickTable("Wydzialy"));
         walk.then([&](wxDialog& editor) {
+            std::string exchangeTitle;
             walk.then([&](wxDialog& exchange) {
+                exchangeTitle = exchange.GetTitle().utf8_string();
                 const auto books = controlsOf<wxNotebook>(&exchange);
                 auto* source =
                     dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("importFile", &exchange));
@@ -834,7 +844,9 @@ Strings importDepartment(ProgramRun& walk, TDbEditorForm& form, const std::strin
                 return !exchange.IsModal();
             });
             pressTool(editor, "Eksport / Import");
-            settle(300);
+            // The stacking the closed window leaves, once the window manager has let it go.
+            if (!waitFor([&] { return letGo(exchangeTitle); }))
+                walk.faults.push_back(exchangeTitle + ": never let go by the window manager");
             walk.expectAbove(editor, settings);
             walk.expectAbove(settings, form);
             return false;
