@@ -4,6 +4,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
 #include "tavelon/test/database_fixture.h"
+#include "tavelon/test/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -135,17 +136,14 @@ TEST_F(OdbcBatch, CancelFromAnotherThreadEndsALongQueryAtOnce) {
     // Cancel once the server runs the sleep (the driver may wrap it in a cursor's declaration);
     // other suites' sessions share the server.
     auto observer = connect();
-    bool sleeping_shown = false;
-    for (int i = 0; i < 200 && !sleeping_shown; ++i) {
-        sleeping_shown = observer
-                             ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                     "current_database() AND pid <> pg_backend_pid() AND "
-                                     "query LIKE '%pg_sleep(60)%' AND state = 'active'")
-                             .at(0, 0)
-                             .integer() > 0;
-        if (!sleeping_shown)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    const bool sleeping_shown = tavelon::test::eventually([&] {
+        return observer
+                   ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND pid <> pg_backend_pid() AND "
+                           "query LIKE '%pg_sleep(60)%' AND state = 'active'")
+                   .at(0, 0)
+                   .integer() > 0;
+    });
     ASSERT_TRUE(sleeping_shown) << "the sleep never ran";
     EXPECT_TRUE(canceller.cancel());
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready)

@@ -1,6 +1,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
 #include "tavelon/test/database_fixture.h"
+#include "tavelon/test/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -267,17 +268,14 @@ TEST_F(OdbcConnection, TwoThreadsWorkAtOnceOnTheirOwnConnections) {
         waiter->query("SELECT pg_advisory_unlock(4711)");
     });
 
-    bool sawWaiting = false;
-    for (int i = 0; i < 200 && !sawWaiting; ++i) {
-        sawWaiting = observer
-                         ->query("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                 "AND NOT granted AND database = (SELECT oid FROM pg_database "
-                                 "WHERE datname = current_database())")
-                         .at(0, 0)
-                         .integer() == 1;
-        if (!sawWaiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool sawWaiting = tavelon::test::eventually([&] {
+        return observer
+                   ->query("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' "
+                           "AND NOT granted AND database = (SELECT oid FROM pg_database "
+                           "WHERE datname = current_database())")
+                   .at(0, 0)
+                   .integer() == 1;
+    });
     std::thread first([&] { holder->query("SELECT pg_advisory_unlock(4711)"); });
     first.join();
     second.join();

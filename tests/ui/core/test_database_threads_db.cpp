@@ -9,6 +9,7 @@
 //   TAVELON_BUILD_DIR=$PWD/build-tsan scripts/test
 // The unit and db labels must pass; a sanitizer report fails its test. The gui label reports
 // races inside GTK and fontconfig, which are not instrumented.
+#include "tavelon/test/eventually.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
@@ -126,17 +127,15 @@ TEST_F(LibraryDatabaseThreads, AStatementIsCancelledFromAnotherThreadOnlyWhenItI
     });
     // The sleeper holds the lock meanwhile: another thread's statement waits for it.
     const std::thread::id other = std::this_thread::get_id();
-    for (int i = 0; i < 100 && !ended; ++i) {
-        EXPECT_FALSE(database->cancelRunningStatement(other));
-        std::this_thread::sleep_for(10ms);
-    }
+    EXPECT_TRUE(tavelon::test::keepsHolding(
+        [&] { return !database->cancelRunningStatement(other) && !ended; }, 1000ms));
     EXPECT_FALSE(ended);
     // Asked again until it ends: a request before the statement reached the server is lost.
     const std::thread::id runner = sleeper.get_id();
-    for (int i = 0; i < 500 && !ended; ++i) {
+    EXPECT_TRUE(tavelon::test::eventually([&] {
         database->cancelRunningStatement(runner);
-        std::this_thread::sleep_for(10ms);
-    }
+        return ended.load();
+    }));
     sleeper.join();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(failure.Contains("cancel")) << failure;

@@ -1,4 +1,5 @@
 // The library's table definitions read from column-description tables on the real server.
+#include "tavelon/test/eventually.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 
@@ -241,7 +242,8 @@ TEST_F(LibraryTableDefinition, HistoryDefinitionFollowsTheDescriptionAcrossUpdat
 
         const wxDateTime before = def.lastModificationTime();
         EXPECT_TRUE(before.IsValid());
-        wxMilliSleep(5);
+        // A later time than the one read, however coarse the clock.
+        tavelon::test::eventually([&] { return wxDateTime::UNow() > before; });
         def.updateLastModificationTime();
         EXPECT_TRUE(def.lastModificationTime() > before);
 

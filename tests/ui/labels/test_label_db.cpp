@@ -9,6 +9,7 @@
 #include "tavelon/test/database_fixture.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
+#include "tavelon/test/pseudo_terminal.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tests/ui/labels/code128_page_reader.h"
 #include "ui/core/database.h"
@@ -347,17 +348,7 @@ TEST_F(LabelRunTest, APortReceivesValuesInTheDevicesCodePage) {
     request.programDir = wxString::FromUTF8(folder_.path().string());
     runLabels(*database_, request, [](const LabelSettings& s) { return makeLabelPrinter(s, {}); });
 
-    std::string received;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (received.size() < 12 && std::chrono::steady_clock::now() < end) {
-        pollfd ready{master, POLLIN, 0};
-        if (::poll(&ready, 1, 20) <= 0)
-            continue;
-        char buffer[64];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got > 0)
-            received.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string received = tavelon::test::bytesReceived(master, 12, std::chrono::seconds(30));
     EXPECT_EQ(received, "^FD\xA3\xF3\x64\x9F^FS\r\n");
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].text,

@@ -6,6 +6,7 @@
 
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/temporary_folder.h"
@@ -157,18 +158,17 @@ public:
 
     // Whether the scheduler answers with its queues within the time.
     bool ready(std::chrono::seconds within = std::chrono::seconds(20)) const {
-        const auto end = Clock::now() + within;
-        while (Clock::now() < end) {
-            if (const int fd = connectTo(socket()); fd >= 0) {
+        return tavelon::test::eventually(
+            [this] {
+                const int fd = connectTo(socket());
+                if (fd < 0)
+                    return false;
                 ::close(fd);
                 std::vector<std::string> names;
                 PrintProblem problem;
-                if (CupsPrintQueue().destinations(names, problem) && names.size() == 2)
-                    return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+                return CupsPrintQueue().destinations(names, problem) && names.size() == 2;
+            },
+            within);
     }
 
     static constexpr const char* program = "/usr/sbin/cupsd";
@@ -309,14 +309,14 @@ TEST_F(PrintServiceTest, TheSchedulerAnswersForEachQueue) {
         ASSERT_TRUE(printer.endLabel()) << onlyError();
         printer.finish(true);
     }
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end &&
-           !(fs::exists(scheduler.output()) && fs::file_size(scheduler.output()) > 0))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string job = "N\nA50,50,0,4,1,1,N,\"Zażółć\"\nP1\n";
+    // The scheduler's device writes the job once it has run it.
+    tavelon::test::eventually([&] {
+        std::error_code unread;
+        return fs::file_size(scheduler.output(), unread) >= job.size() && !unread;
+    });
     std::ifstream printed(scheduler.output(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}),
-              "N\nA50,50,0,4,1,1,N,\"Zażółć\"\nP1\n")
-        << scheduler.errors();
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), job) << scheduler.errors();
     EXPECT_EQ(log_.records().size(), 0u) << onlyError();
 
     const auto start = Clock::now();
