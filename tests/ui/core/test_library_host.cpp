@@ -264,6 +264,7 @@ const char* const windowExports[] = {
     "settings_dialog",
     "export_import_dialog",
     "report_dialog_html",
+    "report_dialog_html_file",
     "print_documents",
     "document_dialog",
     "report_dialog_sql",
