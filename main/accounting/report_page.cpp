@@ -156,11 +156,27 @@ std::string ReportPage::str() const {
 
 void ReportPage::writeTo(int fd) const {
     for (const Piece& piece : pieces_) {
-        if (piece.spool)
+        if (!piece.spool) {
+            writeAll(fd, piece.text.data(), piece.text.size());
+            continue;
+        }
+        // The system copies between the files itself where it can; else through a buffer.
+        off_t at = 0;
+        const auto size = static_cast<off_t>(piece.spool->size);
+        while (at < size) {
+            const ssize_t copied = ::copy_file_range(piece.spool->fd.get(), &at, fd, nullptr,
+                                                     static_cast<std::size_t>(size - at), 0);
+            if (copied > 0)
+                continue;
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied == 0 || at > 0 ||
+                (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+                fail("the report page could not be copied");
             piece.spool->read(
                 [&](std::string_view chunk) { writeAll(fd, chunk.data(), chunk.size()); });
-        else
-            writeAll(fd, piece.text.data(), piece.text.size());
+            break;
+        }
     }
 }
 
