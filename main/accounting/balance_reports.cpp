@@ -44,6 +44,14 @@ public:
     std::string first;
 };
 
+// The user reads that the page's temporary file failed; the log keeps the system's reason.
+void pageFileFailure(const std::string& what, const ReportPageError& e, int line) {
+    kestrel::debugLog(kBalanceReportsSource, line, e.what());
+    platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                          what + ": nie można zapisać pliku tymczasowego (" +
+                                              std::string(e.what()) + ").");
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -309,11 +317,7 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
         } catch (const BalanceReportAbandoned&) {
             return std::nullopt;
         } catch (const ReportPageError& e) {
-            kestrel::debugLog(kBalanceReportsSource, __LINE__, e.what());
-            platform::Prompter::current().message(
-                platform::MessageKind::Error, "Tavelon",
-                "Raport nie został utworzony: nie można zapisać pliku tymczasowego (" +
-                    std::string(e.what()) + ").");
+            pageFileFailure("Raport nie został utworzony", e, __LINE__);
             return std::nullopt;
         }
         if (end == ChunksEnd::failed) {
@@ -468,11 +472,7 @@ void BalanceReports::showReport(const ReportPage& page) {
         try {
             file.emplace(page);
         } catch (const ReportPageError& e) {
-            kestrel::debugLog(kBalanceReportsSource, __LINE__, e.what());
-            platform::Prompter::current().message(
-                platform::MessageKind::Error, "Tavelon",
-                "Raportu nie można pokazać: nie można zapisać pliku tymczasowego (" +
-                    std::string(e.what()) + ").");
+            pageFileFailure("Raportu nie można pokazać", e, __LINE__);
             return;
         }
         library_.report_dialog_html_file(file->path().c_str(), systemPrintDialog);
