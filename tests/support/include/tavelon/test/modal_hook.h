@@ -120,9 +120,9 @@ private:
         // The time for the window to come on screen; once the step has begun, it takes as long
         // as it takes (it may run windows and boxes of its own). A step begins from a loop that
         // turns, never inside a yield (the window's own first layout yields while on screen), and
-        // only once the window is modal and on top (enabled, no box of its own over it): a step
-        // that began too early, or that ended the window from inside its box's loop, would
-        // leave it open.
+        // only once the window is modal and on top: enabled, and its loop the innermost, with no
+        // box of its own over it (the window manager's grab leaves it enabled). A step that began
+        // too early, or that ended the window from inside its box's loop, would leave it open.
         const wxLongLong end = wxGetLocalTimeMillis() + 30000;
         wxWeakRef<wxDialog> target(dialog);
         auto acted = std::make_shared<bool>(false);
@@ -138,13 +138,13 @@ private:
                 if (!target->IsModal())
                     own->Stop();
             } else if (target->IsShownOnScreen() && target->IsModal() && target->IsEnabled() &&
-                       loopTurnsFreely()) {
+                       innermost(target.get()) && loopTurnsFreely()) {
                 *acted = true;
                 if (step)
                     step(target.get());
                 else if (target->IsModal())
                     target->EndModal(wxID_CANCEL);
-            } else if (wxGetLocalTimeMillis() > end) {
+            } else if (wxGetLocalTimeMillis() > end && innermost(target.get())) {
                 timedOut = true;
                 own->Stop();
                 if (target->IsModal())
@@ -170,6 +170,9 @@ private:
             const wxLongLong now = wxGetLocalTimeMillis();
             if (*seen == 0 && target->IsShownOnScreen())
                 *seen = now;
+            // A box is closed only from its own loop (see run).
+            if (!innermost(target.get()))
+                return;
             if ((*seen != 0 && now - *seen > 300) || now > shownBy) {
                 if (*seen == 0)
                     timedOut = true;

@@ -45,6 +45,13 @@ protected:
     virtual int unexpected(wxDialog* dialog) = 0;
     // A window that ran has ended.
     virtual void ended(wxDialog*) {}
+    // Whether the window's own loop is the innermost one running: only then may it be ended.
+    // The toolkit ends the innermost loop whichever window is ended, so ending a window with
+    // another's loop running inside its own stops that one and leaves this one's loop turning,
+    // its window hidden, for ever.
+    bool innermost(const wxDialog* dialog) const {
+        return !open_.empty() && open_.back() == dialog;
+    }
 
     int Enter(wxDialog* dialog) override {
         // A native dialog passes through the hook twice: once in its own ShowModal, once in
