@@ -153,14 +153,19 @@ protected:
     }
 
     // A window the current action opened: noted, then the action's own act, or left by
-    // Escape as a user leaves it when the act does not close it.
+    // Escape as a user leaves it, once what it reads on opening has been read (or has failed
+    // and said so), when the act does not close it.
     void inWindow(wxDialog& window) {
         windows_.push_back(window.GetTitle().utf8_string());
         if (inWindow_ && inWindow_(window))
             return;
+        if (auto* form = dynamic_cast<TDbEditorForm*>(&window)) {
+            EXPECT_TRUE(waitFor([form] { return form->producer().state() == 0; }))
+                << window.GetTitle() << " never ended its read";
+        }
         if (window.IsModal())
             pressKey(window, WXK_ESCAPE);
-        settle(200);
+        waitFor([&window] { return !window.IsModal(); }, 2000);
         if (window.IsModal())
             window.EndModal(wxID_CANCEL);
     }
@@ -177,6 +182,8 @@ protected:
         script_->boxesShown = 1000;
         action();
         processPending();
+        // A box may still come at the next idle moment (the log's box joins an action's
+        // failures there): no further box for half a second is part of the check.
         settle(500);
         script_->boxesShown = 0;
         inWindow_ = nullptr;

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -153,11 +154,11 @@ inline bool agreesWithServer(wxWindow& window) {
 // Turns the event loop until the window is on the screen and the window manager has done with
 // it: sized beyond a bare frame, its place and size unchanged over 0.3 s, and that size the one
 // the server holds. A newly started window manager frames and places a window some time after
-// the toolkit shows it.
-inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
+// the toolkit shows it. A failure says what the toolkit and the server held when it gave up.
+inline ::testing::AssertionResult waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
     wxRect last;
     wxLongLong since = 0;
-    return waitFor(
+    const bool placed = waitFor(
         [&] {
             const wxRect now = window.GetScreenRect();
             const wxLongLong time = wxGetLocalTimeMillis();
@@ -181,6 +182,23 @@ inline bool waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
             return true;
         },
         milliseconds);
+    if (placed)
+        return ::testing::AssertionSuccess();
+    // What each side held when the wait gave up, so that a failure says which never settled.
+    const auto text = [](const wxRect& r) {
+        return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+               std::to_string(r.x) + "+" + std::to_string(r.y);
+    };
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "not placed within " << milliseconds << " ms: shown " << window.IsShownOnScreen()
+            << ", the toolkit's frame " << text(window.GetScreenRect()) << " client "
+            << window.GetClientSize().x << "x" << window.GetClientSize().y;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window)) {
+        failure << ", the server's client areas of \"" << top->GetTitle().utf8_string() << "\":";
+        for (const wxRect& held : serverRects(top->GetTitle()))
+            failure << " " << text(held);
+    }
+    return failure;
 }
 
 // Where the user sees a top-level window once the window manager has placed it: its frame as
