@@ -19,8 +19,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +76,14 @@ int balanceReport(const std::string& mode) {
     kestrel::ITableIni settings(&database, "_SETTINGS");
     const assets::DialogLibraryFunctions table;
     accounting::BalanceReports reports = balanceReports(database, settings, table);
+    if (mode == "balance.history") {
+        // The history of every asset read whole, as one chunk of a section would hold it: in a
+        // process of its own, so that the report's peak memory is the report's.
+        std::printf("history_bytes=%zu\n",
+                    reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history")
+                        .memoryBytes());
+        return 0;
+    }
     if (mode == "balance.statement") {
         std::printf("%s\n",
                     reports.historySelect(reports.itemSelection() + " AND " + kEveryItem).c_str());
@@ -81,28 +91,39 @@ int balanceReport(const std::string& mode) {
     }
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
-    const std::string page =
-        reports.sectionRows("", kEveryItem, nullptr, nullptr, "Razem", kReportMask, 100);
+    // The page as the report window gets it: written whole into its file.
+    const std::optional<accounting::ReportPage> page =
+        reports.sectionPage("", kEveryItem, nullptr, nullptr, "Razem", kReportMask, 100);
+    if (!page)
+        throw std::runtime_error("the report was abandoned");
+    const accounting::ReportPageFile file(*page);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long long rssGrowth = peakRssBytes() - rssBefore;
-    if (page == accounting::kCancelled)
-        throw std::runtime_error("the report was abandoned");
-    // Every asset gives one row of its own.
+    // Every asset gives one row of its own; the file is read in pieces, never whole.
     long long rows = 0;
-    for (std::size_t at = page.find("<tr>"); at != std::string::npos;
-         at = page.find("<tr>", at + 1))
-        ++rows;
-    const std::size_t historyBytes =
-        reports.readHistory(reports.itemSelection() + " AND " + kEveryItem, "history")
-            .memoryBytes();
+    {
+        std::ifstream in(file.path(), std::ios::binary);
+        const std::string_view tag = "<tr>";
+        std::size_t matched = 0;
+        char buffer[65536];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            for (std::streamsize i = 0; i < in.gcount(); ++i) {
+                // No prefix of the tag recurs inside it, so a mismatch starts over.
+                matched = buffer[i] == tag[matched] ? matched + 1 : (buffer[i] == tag[0] ? 1 : 0);
+                if (matched == tag.size()) {
+                    ++rows;
+                    matched = 0;
+                }
+            }
+        }
+    }
     // The caption, the head and the spacer rows are not items; nor is the total row.
-    std::printf("rows=%lld seconds=%.6f history_bytes=%zu rss_growth_bytes=%lld\n", rows - 4,
-                seconds, historyBytes, rssGrowth);
+    std::printf("rows=%lld seconds=%.6f rss_growth_bytes=%lld\n", rows - 4, seconds, rssGrowth);
     return 0;
 }
 
 int run(const std::string& mode, const std::string& library) {
-    if (mode == "balance.report" || mode == "balance.statement")
+    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history")
         return balanceReport(mode);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
@@ -152,7 +173,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
-                     "depreciation.set_history|balance.report|balance.statement "
+                     "depreciation.set_history|balance.report|balance.statement|balance.history "
                      "<libtavelon_ui.so>\n";
         return 2;
     }

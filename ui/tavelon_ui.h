@@ -89,6 +89,8 @@ TAVELON_UI_EXPORT void communication_dialog(const char* collectorType,
 TAVELON_UI_EXPORT int settings_dialog(tavelon_refresh_function refresh);
 TAVELON_UI_EXPORT void export_import_dialog(const char* viewSql, const char* tableName);
 TAVELON_UI_EXPORT void report_dialog_html(const char* page, int showSysPrintDialog);
+// The same window showing the UTF-8 page in the file; the caller removes the file afterwards.
+TAVELON_UI_EXPORT void report_dialog_html_file(const char* path, int showSysPrintDialog);
 TAVELON_UI_EXPORT void print_documents(const char* rowsSql, int reportWhenEmpty);
 TAVELON_UI_EXPORT void document_dialog(const char* documentSql, const char* viewSql);
 TAVELON_UI_EXPORT void report_dialog_sql(const char* sql, const char* dataSource, const char* title,

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavelon::accounting {
@@ -79,12 +80,12 @@ std::string BalanceReports::groupExpression() const {
     return unifier_.subString(Literal(resolveAlias_(std::string(schema::colClassSymbol))), 1, 1);
 }
 
-void BalanceReports::finishReport(const std::string& page) {
-    if (page == kCancelled) {
+void BalanceReports::finishReport(const std::optional<ReportPage>& page) {
+    if (!page) {
         takeNotes();
         return;
     }
-    showReport(page);
+    showReport(*page);
     showNotes();
 }
 
@@ -112,32 +113,33 @@ void BalanceReports::departmentsWithGroupsReport(const std::string& title,
         takeNotes();
         return;
     }
-    std::string page = pageHead(title);
+    ReportPage page(pageHead(title));
     for (const std::string& d : *departments) {
         const std::string t = "Wydzial " + d;
         const std::string departmentCondition =
             condition + " AND " + kDepartmentColumn + "=" + sqlLiteral(d);
         std::string scratch;
-        const std::string items = sectionRows(t, departmentCondition, nullptr, &scratch, t,
-                                              c | roSummary | roBoldTotals | roLabelValue, 100);
-        if (items == kCancelled)
-            return finishReport(kCancelled);
-        page += items;
+        std::optional<ReportPage> items =
+            sectionPage(t, departmentCondition, nullptr, &scratch, t,
+                        c | roSummary | roBoldTotals | roLabelValue, 100);
+        if (!items)
+            return finishReport(std::nullopt);
+        page.append(std::move(*items));
 
         scratch.clear();
         BalanceValues departmentTotals;
-        if (sections("Grupa", groupExpression(), "", false, departmentCondition, &departmentTotals,
-                     &scratch, c | roLabelValue, "", 100) == kCancelled)
-            return finishReport(kCancelled);
-        page += tableHead(c) + totalRow("", departmentTotals, totalMask) + scratch + kSpacer;
+        if (!sectionsPage("Grupa", groupExpression(), "", false, departmentCondition,
+                          &departmentTotals, &scratch, c | roLabelValue, "", 100))
+            return finishReport(std::nullopt);
+        page.append(tableHead(c) + totalRow("", departmentTotals, totalMask) + scratch + kSpacer);
     }
     BalanceValues grand;
     std::string summary;
-    if (sections("Grupa", groupExpression(), "", false, condition, &grand, &summary,
-                 c | roLabelValue, "", 100) == kCancelled)
-        return finishReport(kCancelled);
-    page += tableHead(c) + totalRow("", grand, totalMask) + summary + pageEnd();
-    finishReport(page);
+    if (!sectionsPage("Grupa", groupExpression(), "", false, condition, &grand, &summary,
+                      c | roLabelValue, "", 100))
+        return finishReport(std::nullopt);
+    page.append(tableHead(c) + totalRow("", grand, totalMask) + summary + pageEnd());
+    finishReport(std::move(page));
 }
 
 void BalanceReports::departmentGroupsReport(const std::string& title, bool includeEmpty,
@@ -157,10 +159,10 @@ void BalanceReports::departmentGroupsReport(const std::string& title, bool inclu
         page += departmentCaption(d);
         BalanceValues departmentTotals;
         std::string departmentSummary;
-        if (reportBody("", "", groupExpression(), "", includeEmpty,
-                       kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + condition,
-                       &departmentTotals, &departmentSummary, bodyMask, "", 100) == kCancelled)
-            return finishReport(kCancelled);
+        if (!bodyPage("", "", groupExpression(), "", includeEmpty,
+                      kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + condition,
+                      &departmentTotals, &departmentSummary, bodyMask, "", 100))
+            return finishReport(std::nullopt);
         if (mask & roSummary)
             page += totalRow("", departmentTotals, boldTotal);
         page += departmentSummary + kSpacer;
@@ -168,13 +170,13 @@ void BalanceReports::departmentGroupsReport(const std::string& title, bool inclu
     page += tableHead(mask);
     BalanceValues grand;
     std::string summary;
-    if (reportBody("", "", groupExpression(), "", includeEmpty, condition, &grand, &summary,
-                   bodyMask, "", 100) == kCancelled)
-        return finishReport(kCancelled);
+    if (!bodyPage("", "", groupExpression(), "", includeEmpty, condition, &grand, &summary,
+                  bodyMask, "", 100))
+        return finishReport(std::nullopt);
     if (mask & roGrandTotal)
         page += totalRow("", grand, boldTotal);
     page += summary + pageEnd();
-    finishReport(page);
+    finishReport(ReportPage(std::move(page)));
 }
 
 void BalanceReports::f03Report() {
@@ -186,21 +188,22 @@ void BalanceReports::f03Report() {
     std::string summary;
     BalanceValues all, g12, g36;
     const auto body = [&](const char* groups, BalanceValues& totals, int mask) {
-        return reportBody("", "", groupExpression(), groups, false, "", &totals, &summary, mask, "",
-                          100) != kCancelled;
+        return bodyPage("", "", groupExpression(), groups, false, "", &totals, &summary, mask, "",
+                        100)
+            .has_value();
     };
     if (!body("0", all, boldBody) || !body("1\n2", g12, plainBody))
-        return finishReport(kCancelled);
+        return finishReport(std::nullopt);
     all.add(g12);
     summary += totalRow("1+2", g12, boldTotal);
     if (!body("3\n4\n5\n6", g36, plainBody))
-        return finishReport(kCancelled);
+        return finishReport(std::nullopt);
     all.add(g36);
     summary += totalRow("3+6", g36, boldTotal);
     if (!body("7\n8", all, boldBody))
-        return finishReport(kCancelled);
+        return finishReport(std::nullopt);
     page += summary + totalRow("ogółem", all, boldTotal) + "</table>";
-    finishReport(page);
+    finishReport(ReportPage(std::move(page)));
 }
 
 void BalanceReports::yearlyTable() {
@@ -237,12 +240,12 @@ void BalanceReports::costAccountsReport() {
         }
         for (const CostAccount& account : *accounts) {
             std::string accountSummary;
-            if (reportBody("", "", accountColumn, "", false,
-                           kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + accountColumn + "=" +
-                               sqlLiteral(account.code),
-                           &departmentTotals, &accountSummary, bodyMask, account.label,
-                           account.share) == kCancelled)
-                return finishReport(kCancelled);
+            if (!bodyPage("", "", accountColumn, "", false,
+                          kDepartmentColumn + "=" + sqlLiteral(d) + " AND " + accountColumn + "=" +
+                              sqlLiteral(account.code),
+                          &departmentTotals, &accountSummary, bodyMask, account.label,
+                          account.share))
+                return finishReport(std::nullopt);
             departmentSummary += accountSummary;
         }
         page += totalRow("", departmentTotals, boldTotal) + departmentSummary + kSpacer;
@@ -257,12 +260,12 @@ void BalanceReports::costAccountsReport() {
         return;
     }
     for (const CostAccount& account : *accounts)
-        if (reportBody("", "", accountColumn, "", false,
-                       accountColumn + "=" + sqlLiteral(account.code), &grand, &summary, bodyMask,
-                       account.label, account.share) == kCancelled)
-            return finishReport(kCancelled);
+        if (!bodyPage("", "", accountColumn, "", false,
+                      accountColumn + "=" + sqlLiteral(account.code), &grand, &summary, bodyMask,
+                      account.label, account.share))
+            return finishReport(std::nullopt);
     page += totalRow("", grand, boldTotal) + summary + pageEnd();
-    finishReport(page);
+    finishReport(ReportPage(std::move(page)));
 }
 
 } // namespace tavelon::accounting

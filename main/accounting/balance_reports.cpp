@@ -44,6 +44,14 @@ public:
     std::string first;
 };
 
+// The user reads that the page's temporary file failed; the log keeps the system's reason.
+void pageFileFailure(const std::string& what, const ReportPageError& e, int line) {
+    kestrel::debugLog(kBalanceReportsSource, line, e.what());
+    platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                          what + ": nie można zapisać pliku tymczasowego (" +
+                                              std::string(e.what()) + ").");
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -258,16 +266,17 @@ std::optional<std::string> BalanceReports::itemColumns(kestrel::IDatabase& db) c
     return list;
 }
 
-std::string BalanceReports::sectionRows(const std::string& title, const std::string& condition,
-                                        BalanceValues* grandTotals, std::string* summary,
-                                        const std::string& label, int mask, int percent) {
-    std::string out =
-        "<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" + tableHead(mask);
+std::optional<ReportPage>
+BalanceReports::sectionPage(const std::string& title, const std::string& condition,
+                            BalanceValues* grandTotals, std::string* summary,
+                            const std::string& label, int mask, int percent) {
+    ReportPage out("<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" +
+                   tableHead(mask));
     kestrel::IDatabase* db = kestrel::IDatabase::global();
     const std::optional<std::string> columns = db ? itemColumns(*db) : std::nullopt;
     if (!columns) {
         reportFailure("items!=NULL", __LINE__);
-        return kCancelled;
+        return std::nullopt;
     }
     // The setting is read once for the section, not once per row.
     sectionInventoryIds_ = settings_.ReadBool("Reports", "InwentNoID", false);
@@ -280,30 +289,24 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
     } endOfSection{*this};
 
     BalanceValues totals;
-    // The item rows go straight into the page: a large report's rows are tens of megabytes,
-    // and every copy of them costs more than the figures.
-    const std::size_t rowsStart = out.size();
+    // A large report's rows are hundreds of megabytes: they go to a temporary file in chunks.
+    ReportPage rows = ReportPage::spooled();
     {
         std::optional<assets::ScopedProgressDialog> progress;
         int number = 1;
         // Every figure of a chunk's items from the history read with them.
-        const auto visit = [&](kestrel::TDataSet& rows, const BalanceHistory& history, int n) {
+        const auto visit = [&](kestrel::TDataSet& chunk, const BalanceHistory& history, int n) {
             if (!progress)
                 progress.emplace(library_, "", n);
             sectionHistory_ = &history;
-            for (rows.First(); !rows.Eof(); rows.Next(), ++number) {
+            for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
                 std::string text = "Tworzenie raportu bilansowego";
                 if (!title.empty())
                     text += ", " + title;
                 text += ", lp: " + std::to_string(number) + " ...";
                 if (!progress->update(number, text))
                     return false;
-                const std::string row = itemRow(rows, number, totals, mask);
-                // Room for the rows to come, as long as the first one.
-                if (out.size() == rowsStart && !row.empty() && n > number)
-                    out.reserve(out.size() + row.size() * static_cast<std::size_t>(n) * 9 / 8 +
-                                4096);
-                out += row;
+                rows.append(itemRow(chunk, number, totals, mask));
             }
             sectionHistory_ = nullptr;
             return true;
@@ -312,14 +315,17 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
         try {
             end = readItemChunks(*columns, condition, visit);
         } catch (const BalanceReportAbandoned&) {
-            return kCancelled;
+            return std::nullopt;
+        } catch (const ReportPageError& e) {
+            pageFileFailure("Raport nie został utworzony", e, __LINE__);
+            return std::nullopt;
         }
         if (end == ChunksEnd::failed) {
             reportFailure("items!=NULL", __LINE__);
-            return kCancelled;
+            return std::nullopt;
         }
         if (end == ChunksEnd::stopped)
-            return kCancelled;
+            return std::nullopt;
 
         const std::string d = totalRow(label, totals, mask | roSectionTotal);
         if (percent != 100)
@@ -329,20 +335,30 @@ std::string BalanceReports::sectionRows(const std::string& title, const std::str
             *summary += totalRow(label, totals, mask);
         if (grandTotals)
             grandTotals->add(totals);
-        if (mask & roTotalAfter)
-            out += d;
-        else
-            out.insert(rowsStart, d);
-        out += "<tr><td>&nbsp;<p><p></td></tr>";
+        if (mask & roTotalAfter) {
+            out.append(std::move(rows));
+            out.append(d);
+        } else {
+            out.append(d);
+            out.append(std::move(rows));
+        }
+        out.append("<tr><td>&nbsp;<p><p></td></tr>");
     }
     return out;
 }
 
-std::string BalanceReports::sections(const std::string& prefix, const std::string& column,
-                                     const std::string& fixedValues, bool includeEmpty,
-                                     const std::string& condition, BalanceValues* grandTotals,
-                                     std::string* summary, int mask, const std::string& label,
-                                     int percent) {
+std::string BalanceReports::sectionRows(const std::string& title, const std::string& condition,
+                                        BalanceValues* grandTotals, std::string* summary,
+                                        const std::string& label, int mask, int percent) {
+    const std::optional<ReportPage> page =
+        sectionPage(title, condition, grandTotals, summary, label, mask, percent);
+    return page ? page->str() : kCancelled;
+}
+
+std::optional<ReportPage> BalanceReports::sectionsPage(
+    const std::string& prefix, const std::string& column, const std::string& fixedValues,
+    bool includeEmpty, const std::string& condition, BalanceValues* grandTotals,
+    std::string* summary, int mask, const std::string& label, int percent) {
     std::vector<std::string> values;
     if (!fixedValues.empty()) {
         values = linesOf(fixedValues);
@@ -355,7 +371,7 @@ std::string BalanceReports::sections(const std::string& prefix, const std::strin
         std::unique_ptr<kestrel::TmQuery> q = db ? db->openQuery(sql) : nullptr;
         if (!q) {
             reportFailure("sections_q!=NULL", __LINE__);
-            return kCancelled;
+            return std::nullopt;
         }
         bool emptyTaken = false;
         for (q->First(); !q->Eof(); q->Next()) {
@@ -371,7 +387,8 @@ std::string BalanceReports::sections(const std::string& prefix, const std::strin
         sortSectionKeys(values);
     }
 
-    std::string out, collected;
+    ReportPage out;
+    std::string collected;
     for (const std::string& v : values) {
         std::string sectionCondition = column + "=" + sqlLiteral(v);
         if (v.empty())
@@ -386,41 +403,48 @@ std::string BalanceReports::sections(const std::string& prefix, const std::strin
                 sectionLabel += v;
         }
         const std::string title = v.empty() ? "" : prefix + " " + v;
-        std::string s = sectionRows(title, sectionCondition, grandTotals, &collected, sectionLabel,
-                                    mask, percent);
-        if (s == kCancelled)
-            return kCancelled;
-        // A large section's rows are moved, never copied: the page is held once.
-        if (out.empty())
-            out = std::move(s);
-        else
-            out += s;
+        std::optional<ReportPage> s = sectionPage(title, sectionCondition, grandTotals, &collected,
+                                                  sectionLabel, mask, percent);
+        if (!s)
+            return std::nullopt;
+        out.append(std::move(*s));
     }
     if (summary)
         *summary += collected;
     return out;
 }
 
-std::string BalanceReports::reportBody(const std::string& title, const std::string& prefix,
-                                       const std::string& column, const std::string& fixedValues,
-                                       bool includeEmpty, const std::string& condition,
-                                       BalanceValues* grandTotals, std::string* summary, int mask,
-                                       const std::string& label, int percent) {
-    std::string page = title.empty() ? "" : pageHead(title);
+std::string BalanceReports::sections(const std::string& prefix, const std::string& column,
+                                     const std::string& fixedValues, bool includeEmpty,
+                                     const std::string& condition, BalanceValues* grandTotals,
+                                     std::string* summary, int mask, const std::string& label,
+                                     int percent) {
+    const std::optional<ReportPage> page =
+        sectionsPage(prefix, column, fixedValues, includeEmpty, condition, grandTotals, summary,
+                     mask, label, percent);
+    return page ? page->str() : kCancelled;
+}
+
+std::optional<ReportPage>
+BalanceReports::bodyPage(const std::string& title, const std::string& prefix,
+                         const std::string& column, const std::string& fixedValues,
+                         bool includeEmpty, const std::string& condition,
+                         BalanceValues* grandTotals, std::string* summary, int mask,
+                         const std::string& label, int percent) {
     BalanceValues totals;
     std::string collected;
-    std::string s = sections(prefix, column, fixedValues, includeEmpty, condition, &totals,
-                             &collected, mask, label, percent);
-    if (s == kCancelled)
-        return kCancelled;
-    // The head goes before the rows in their buffer, which is the bulk of the page.
-    s.insert(0, page);
-    page = std::move(s);
+    std::optional<ReportPage> page =
+        sectionsPage(prefix, column, fixedValues, includeEmpty, condition, &totals, &collected,
+                     mask, label, percent);
+    if (!page)
+        return std::nullopt;
+    if (!title.empty())
+        page->prepend(pageHead(title));
     if (!title.empty() && (mask & roSummary)) {
-        page += tableHead(mask);
+        page->append(tableHead(mask));
         if (mask & roGrandTotal)
-            page += totalRow("", totals, mask | roSectionTotal);
-        page += collected + pageEnd();
+            page->append(totalRow("", totals, mask | roSectionTotal));
+        page->append(collected + pageEnd());
     }
     if (grandTotals)
         grandTotals->add(totals);
@@ -429,23 +453,39 @@ std::string BalanceReports::reportBody(const std::string& title, const std::stri
     return page;
 }
 
-void BalanceReports::showReport(const std::string& page) {
-    const bool systemPrintDialog = settings_.ReadBool("Reports", "SysPrintDialog", true);
-    if (library_.report_dialog_html)
-        library_.report_dialog_html(page.c_str(), systemPrintDialog ? 1 : 0);
+std::string BalanceReports::reportBody(const std::string& title, const std::string& prefix,
+                                       const std::string& column, const std::string& fixedValues,
+                                       bool includeEmpty, const std::string& condition,
+                                       BalanceValues* grandTotals, std::string* summary, int mask,
+                                       const std::string& label, int percent) {
+    const std::optional<ReportPage> page =
+        bodyPage(title, prefix, column, fixedValues, includeEmpty, condition, grandTotals, summary,
+                 mask, label, percent);
+    return page ? page->str() : kCancelled;
+}
+
+void BalanceReports::showReport(const ReportPage& page) {
+    const int systemPrintDialog = settings_.ReadBool("Reports", "SysPrintDialog", true) ? 1 : 0;
+    if (library_.report_dialog_html_file) {
+        // The window loads the page from a private file, removed once the window is closed.
+        std::optional<ReportPageFile> file;
+        try {
+            file.emplace(page);
+        } catch (const ReportPageError& e) {
+            pageFileFailure("Raportu nie można pokazać", e, __LINE__);
+            return;
+        }
+        library_.report_dialog_html_file(file->path().c_str(), systemPrintDialog);
+    } else if (library_.report_dialog_html) {
+        library_.report_dialog_html(page.str().c_str(), systemPrintDialog);
+    }
 }
 
 void BalanceReports::simpleReport(const std::string& title, const std::string& prefix,
                                   const std::string& column, bool includeEmpty,
                                   const std::string& condition, int mask) {
-    const std::string page = reportBody(title, prefix, column, "", includeEmpty, condition, nullptr,
-                                        nullptr, mask, "", 100);
-    if (page == kCancelled) {
-        takeNotes();
-        return;
-    }
-    showReport(page);
-    showNotes();
+    finishReport(bodyPage(title, prefix, column, "", includeEmpty, condition, nullptr, nullptr,
+                          mask, "", 100));
 }
 
 std::string BalanceReports::takeNotes() {

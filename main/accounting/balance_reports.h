@@ -2,13 +2,14 @@
 
 // The balance report builder: the figures of each item from its history versions, read once per
 // section (balance_report_queries.cpp), and the HTML page of sections, item rows and totals
-// (balance_report_html.cpp) handed to the dialog library's report window.
+// (balance_report_html.cpp) handed to the dialog library's report window as a file.
 
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 #include "Kestrel/KestrelBase/tinifile.h"
 #include "main/accounting/balance_history.h"
 #include "main/accounting/balance_values.h"
+#include "main/accounting/report_page.h"
 #include "main/register/dialog_library.h"
 
 #include <functional>
@@ -89,6 +90,22 @@ public:
     // The item's HTML row, its figures added to totals; "" when the item gives no row.
     std::string itemRow(const kestrel::TDataSet& row, int number, BalanceValues& totals, int mask);
 
+    // A section's caption, head, item rows and total; none when the user aborted or a
+    // statement failed (reported). Its item rows are held in a temporary file, not in memory.
+    std::optional<ReportPage> sectionPage(const std::string& title, const std::string& condition,
+                                          BalanceValues* grandTotals, std::string* summary,
+                                          const std::string& label, int mask, int percent);
+    std::optional<ReportPage> sectionsPage(const std::string& prefix, const std::string& column,
+                                           const std::string& fixedValues, bool includeEmpty,
+                                           const std::string& condition, BalanceValues* grandTotals,
+                                           std::string* summary, int mask, const std::string& label,
+                                           int percent);
+    std::optional<ReportPage> bodyPage(const std::string& title, const std::string& prefix,
+                                       const std::string& column, const std::string& fixedValues,
+                                       bool includeEmpty, const std::string& condition,
+                                       BalanceValues* grandTotals, std::string* summary, int mask,
+                                       const std::string& label, int percent);
+    // The same pages as one text each; kCancelled where the page functions give none.
     std::string sectionRows(const std::string& title, const std::string& condition,
                             BalanceValues* grandTotals, std::string* summary,
                             const std::string& label, int mask, int percent);
@@ -101,7 +118,9 @@ public:
                            bool includeEmpty, const std::string& condition,
                            BalanceValues* grandTotals, std::string* summary, int mask,
                            const std::string& label, int percent);
-    void showReport(const std::string& page);
+    // Hands the page to the report window: through a private file the window loads, which is
+    // removed once the window is closed; as text where the library takes no file.
+    void showReport(const ReportPage& page);
     void simpleReport(const std::string& title, const std::string& prefix,
                       const std::string& column, bool includeEmpty, const std::string& condition,
                       int mask);
@@ -167,8 +186,8 @@ private:
     std::optional<std::string> itemColumns(kestrel::IDatabase& db) const;
     // The group digit of an item: the first character of its GUS symbol.
     std::string groupExpression() const;
-    // Shows the page and the notes, or forgets the notes of a cancelled page.
-    void finishReport(const std::string& page);
+    // Shows the page and the notes, or forgets the notes of a cancelled page (none).
+    void finishReport(const std::optional<ReportPage>& page);
 
     kestrel::TCustomIniFile& settings_;
     const assets::DialogLibraryFunctions& library_;

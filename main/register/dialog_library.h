@@ -42,6 +42,7 @@ struct DialogLibraryFunctions {
     decltype(&::settings_dialog) settings_dialog = nullptr;
     decltype(&::export_import_dialog) export_import_dialog = nullptr;
     decltype(&::report_dialog_html) report_dialog_html = nullptr;
+    decltype(&::report_dialog_html_file) report_dialog_html_file = nullptr;
     decltype(&::print_documents) print_documents = nullptr;
     decltype(&::document_dialog) document_dialog = nullptr;
     decltype(&::report_dialog_sql) report_dialog_sql = nullptr;
@@ -55,7 +56,7 @@ struct DialogLibraryFunctions {
     decltype(&::differences_report_dialog) differences_report_dialog = nullptr;
 };
 
-inline constexpr int dialogFunctionCount = 31;
+inline constexpr int dialogFunctionCount = 32;
 
 // Calls visit(name, entry) for each entry of the table in binding order and stops at the first
 // call that answers false; answers whether every call answered true.
@@ -81,6 +82,7 @@ bool forEachDialogFunction(Table& t, Visit&& visit) {
            visit("settings_dialog", t.settings_dialog) &&
            visit("export_import_dialog", t.export_import_dialog) &&
            visit("report_dialog_html", t.report_dialog_html) &&
+           visit("report_dialog_html_file", t.report_dialog_html_file) &&
            visit("print_documents", t.print_documents) &&
            visit("document_dialog", t.document_dialog) &&
            visit("report_dialog_sql", t.report_dialog_sql) &&
@@ -102,7 +104,7 @@ extern DialogLibraryFunctions DialogLibrary;
 using DialogFunctionLookup =
     std::function<void*(const platform::DynamicLibrary& library, const std::string& name)>;
 
-// Loads libtavelon_ui.so from the folder, looks the 31 functions up in binding order and starts
+// Loads libtavelon_ui.so from the folder, looks the 32 functions up in binding order and starts
 // the library with init_wx. A missing file or name is reported through the prompter, the
 // library unloaded and the table left empty; init_wx answering 0 gives false with no message
 // (the library has reported it) and leaves the library loaded for unbindDialogLibrary.

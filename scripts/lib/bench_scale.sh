@@ -5,6 +5,9 @@
 # cluster runs: needs psql_db, elapsed, calc, figure, $bench, $build, $work and $root.
 
 sizes=${TAVELON_BENCH_SIZES:-10000 100000 1000000}
+# TAVELON_BENCH_PATHS chooses among the paths: grid balance send receive transfer.
+paths=" ${TAVELON_BENCH_PATHS:-grid balance send receive transfer} "
+wanted() { [[ $paths == *" $1 "* ]]; }
 depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
 files=$work/files
@@ -83,76 +86,86 @@ for n in $sizes; do
     sorted_sql=$("$bench" grid.statement sorted)
 
     # The program's grid: its first rows, shown while the rest are read, and the whole read.
-    out=$(peak "$files/peak" "$bench" grid.update)
-    checked grid.update "$n" "$out"
-    base=$(elapsed psql_db -At -c "$grid_sql")
-    first=$(figure first_rows_seconds "$out")
-    printf '%-22s %9s  ours %8.3f s  first rows on the screen (goal <= 1 s: %s)\n' \
-        grid.first "$n" "$first" "$(verdict "$first" 1)"
-    scale_line grid.whole "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
-        "$(cat "$files/peak")" 1.5 "   held $(calc "sprintf(\"%.0f\", $(figure memory_bytes "$out") / 1048576)") MB"
-    out=$(peak "$files/peak" "$bench" grid.update sorted)
-    checked grid.sorted "$n" "$out"
-    base=$(elapsed psql_db -At -c "$sorted_sql")
-    first=$(figure first_rows_seconds "$out")
-    printf '%-22s %9s  ours %8.3f s  first sorted rows on the screen (goal <= 1 s: %s)\n' \
-        grid.sort.first "$n" "$first" "$(verdict "$first" 1)"
-    scale_line grid.sort "$n" "$(figure seconds "$out")" "psql -At, same sorted SELECT" "$base" \
-        "$(cat "$files/peak")" 2
-    out=$(peak "$files/peak" "$bench" grid.library)
-    checked grid.library "$n" "$out"
-    base=$(elapsed psql_db -At -c "$("$bench" grid.library.statement)")
-    first=$(figure first_rows_seconds "$out")
-    printf '%-22s %9s  ours %8.3f s  first rows in the library grid (goal <= 1 s: %s)\n' \
-        grid.library.first "$n" "$first" "$(verdict "$first" 1)"
-    scale_line grid.library "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
-        "$(cat "$files/peak")" 1.5
+    if wanted grid; then
+        out=$(peak "$files/peak" "$bench" grid.update)
+        checked grid.update "$n" "$out"
+        base=$(elapsed psql_db -At -c "$grid_sql")
+        first=$(figure first_rows_seconds "$out")
+        printf '%-22s %9s  ours %8.3f s  first rows on the screen (goal <= 1 s: %s)\n' \
+            grid.first "$n" "$first" "$(verdict "$first" 1)"
+        scale_line grid.whole "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+            "$(cat "$files/peak")" 1.5 "   held $(calc "sprintf(\"%.0f\", $(figure memory_bytes "$out") / 1048576)") MB"
+        out=$(peak "$files/peak" "$bench" grid.update sorted)
+        checked grid.sorted "$n" "$out"
+        base=$(elapsed psql_db -At -c "$sorted_sql")
+        first=$(figure first_rows_seconds "$out")
+        printf '%-22s %9s  ours %8.3f s  first sorted rows on the screen (goal <= 1 s: %s)\n' \
+            grid.sort.first "$n" "$first" "$(verdict "$first" 1)"
+        scale_line grid.sort "$n" "$(figure seconds "$out")" "psql -At, same sorted SELECT" "$base" \
+            "$(cat "$files/peak")" 2
+        out=$(peak "$files/peak" "$bench" grid.library)
+        checked grid.library "$n" "$out"
+        base=$(elapsed psql_db -At -c "$("$bench" grid.library.statement)")
+        first=$(figure first_rows_seconds "$out")
+        printf '%-22s %9s  ours %8.3f s  first rows in the library grid (goal <= 1 s: %s)\n' \
+            grid.library.first "$n" "$first" "$(verdict "$first" 1)"
+        scale_line grid.library "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+            "$(cat "$files/peak")" 1.5
+    fi
 
     # The balance report of every asset against psql printing the statement it reads.
-    balance_sql=$("$depr_bench" balance.statement "$depr_library")
-    out=$(peak "$files/peak" "$depr_bench" balance.report "$depr_library")
-    checked balance.report "$n" "$out"
-    base=$(elapsed psql_db -At -c "$balance_sql")
-    scale_line balance.report "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
-        "$(cat "$files/peak")" 2
+    if wanted balance; then
+        balance_sql=$("$depr_bench" balance.statement "$depr_library")
+        out=$(peak "$files/peak" "$depr_bench" balance.report "$depr_library")
+        checked balance.report "$n" "$out"
+        base=$(elapsed psql_db -At -c "$balance_sql")
+        scale_line balance.report "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
+            "$(cat "$files/peak")" 2
+    fi
 
     # The send of the item base against psql's \copy of its columns.
-    out=$(peak "$files/peak" "$bench" stocktaking.send "$files/items.txt")
-    checked stocktaking.send "$n" "$out"
-    base=$(elapsed psql_db -c "\\copy (SELECT \"ID Przedmiotu\",\"Ozn Inwent\",\"Nazwa\",
-        \"Budynek\",\"Pomieszczenie\",\"Dane Potwierdzone\" FROM \"Tavelon\")
-        TO '$files/psql_items.txt'")
-    scale_line stocktaking.send "$n" "$(figure seconds "$out")" "psql \\copy of the columns" \
-        "$base" "$(cat "$files/peak")" 2
+    if wanted send; then
+        out=$(peak "$files/peak" "$bench" stocktaking.send "$files/items.txt")
+        checked stocktaking.send "$n" "$out"
+        base=$(elapsed psql_db -c "\\copy (SELECT \"ID Przedmiotu\",\"Ozn Inwent\",\"Nazwa\",
+            \"Budynek\",\"Pomieszczenie\",\"Dane Potwierdzone\" FROM \"Tavelon\")
+            TO '$files/psql_items.txt'")
+        scale_line stocktaking.send "$n" "$(figure seconds "$out")" "psql \\copy of the columns" \
+            "$base" "$(cat "$files/peak")" 2
+    fi
 
     # The receive of every item against the set-based UPDATE and history copy; the runs move
     # the items to different places.
-    psql_db -c CHECKPOINT >/dev/null
-    out=$(TAVELON_BENCH_RECEIVED=$n peak "$files/peak" "$bench" stocktaking.receive 1)
-    checked stocktaking.receive "$n" "$out"
-    ours=$(figure seconds "$out")
-    ours_peak=$(cat "$files/peak")
-    psql_db -c CHECKPOINT >/dev/null
-    out=$(TAVELON_BENCH_RECEIVED=$n "$bench" stocktaking.set 2)
-    checked stocktaking.set "$n" "$out"
-    scale_line stocktaking.receive "$n" "$ours" "UPDATE … FROM VALUES + INSERT" \
-        "$(figure seconds "$out")" "$ours_peak" 1.2
+    if wanted receive; then
+        psql_db -c CHECKPOINT >/dev/null
+        out=$(TAVELON_BENCH_RECEIVED=$n peak "$files/peak" "$bench" stocktaking.receive 1)
+        checked stocktaking.receive "$n" "$out"
+        ours=$(figure seconds "$out")
+        ours_peak=$(cat "$files/peak")
+        psql_db -c CHECKPOINT >/dev/null
+        out=$(TAVELON_BENCH_RECEIVED=$n "$bench" stocktaking.set 2)
+        checked stocktaking.set "$n" "$out"
+        scale_line stocktaking.receive "$n" "$ours" "UPDATE … FROM VALUES + INSERT" \
+            "$(figure seconds "$out")" "$ours_peak" 1.2
+    fi
 
     # The export of bench_assets, then its import into an empty copy against psql's \copy.
-    psql_db -q -c "DROP TABLE IF EXISTS bench_import" \
-        -c "CREATE TABLE bench_import (LIKE bench_assets)" >/dev/null
-    out=$(peak "$files/peak" "$bench" export.text "$files/ours.txt")
-    checked export.text "$n" "$out"
-    base=$(elapsed psql_db -c "\\copy (SELECT * FROM bench_assets) TO '$files/psql.csv' CSV")
-    scale_line export.text "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" "$base" \
-        "$(cat "$files/peak")" 1.5
-    psql_db -q -c "CHECKPOINT" >/dev/null
-    base=$(elapsed psql_db -c "\\copy bench_import FROM '$files/psql.csv' CSV")
-    psql_db -q -c "TRUNCATE bench_import" -c "CHECKPOINT" >/dev/null
-    out=$(peak "$files/peak" "$bench" import.text "$files/ours.txt")
-    checked import.text "$n" "$out"
-    scale_line import.text "$n" "$(figure seconds "$out")" "psql \\copy FROM CSV" "$base" \
-        "$(cat "$files/peak")" 2
-    psql_db -q -c "DROP TABLE bench_import" >/dev/null
+    if wanted transfer; then
+        psql_db -q -c "DROP TABLE IF EXISTS bench_import" \
+            -c "CREATE TABLE bench_import (LIKE bench_assets)" >/dev/null
+        out=$(peak "$files/peak" "$bench" export.text "$files/ours.txt")
+        checked export.text "$n" "$out"
+        base=$(elapsed psql_db -c "\\copy (SELECT * FROM bench_assets) TO '$files/psql.csv' CSV")
+        scale_line export.text "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" "$base" \
+            "$(cat "$files/peak")" 1.5
+        psql_db -q -c "CHECKPOINT" >/dev/null
+        base=$(elapsed psql_db -c "\\copy bench_import FROM '$files/psql.csv' CSV")
+        psql_db -q -c "TRUNCATE bench_import" -c "CHECKPOINT" >/dev/null
+        out=$(peak "$files/peak" "$bench" import.text "$files/ours.txt")
+        checked import.text "$n" "$out"
+        scale_line import.text "$n" "$(figure seconds "$out")" "psql \\copy FROM CSV" "$base" \
+            "$(cat "$files/peak")" 2
+        psql_db -q -c "DROP TABLE bench_import" >/dev/null
+    fi
     rm -f "$files"/*.txt "$files"/*.csv
 done

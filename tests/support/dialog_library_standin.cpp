@@ -308,6 +308,10 @@ void report_dialog_html(const char* page, int showSysPrintDialog) {
     record("report_dialog_html", page, showSysPrintDialog);
 }
 
+void report_dialog_html_file(const char* path, int showSysPrintDialog) {
+    record("report_dialog_html_file", path, showSysPrintDialog);
+}
+
 void print_documents(const char* rowsSql, int reportWhenEmpty) {
     record("print_documents", rowsSql, reportWhenEmpty);
 }

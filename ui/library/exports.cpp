@@ -140,6 +140,17 @@ void withWindows(const char* function, Body body) {
     });
 }
 
+// The report window over the page, modal.
+void showReportPage(const wxString& page, int showSysPrintDialog) {
+    runDialog([&](wxWindow* parent) {
+        ReportDialog dialog(parent, webBrowserKind);
+        dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
+        dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
+        dialog.setPage(page);
+        dialog.ShowModal();
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -351,14 +362,19 @@ void export_import_dialog(const char* viewSql, const char* tableName) {
 
 void report_dialog_html(const char* page, int showSysPrintDialog) {
     withWindows("report_dialog_html", [&] {
-        runDialog([&](wxWindow* parent) {
-            ReportDialog dialog(parent, webBrowserKind);
-            dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
-            dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
-            // The page as the program made it, UTF-8, passed on unchanged.
-            dialog.setPage(fromUtf8(page));
-            dialog.ShowModal();
-        });
+        // The page as the program made it, UTF-8, passed on unchanged.
+        showReportPage(fromUtf8(page), showSysPrintDialog);
+    });
+}
+
+void report_dialog_html_file(const char* path, int showSysPrintDialog) {
+    withWindows("report_dialog_html_file", [&] {
+        wxString page;
+        if (!readFile(fromUtf8(path), page)) {
+            flushLog();
+            return;
+        }
+        showReportPage(page, showSysPrintDialog);
     });
 }
 

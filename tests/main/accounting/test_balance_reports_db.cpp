@@ -6,16 +6,20 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/dynamic_library.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
-#include "tavelon/test/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -61,6 +65,19 @@ void showPage(const char* page, int) {
     pages.emplace_back(page);
 }
 
+// A page the report window loaded from its file, as the window found it.
+struct PageFile {
+    std::filesystem::path path;
+    std::filesystem::perms permissions;
+    std::string text;
+};
+std::vector<PageFile> pageFiles;
+void showPageFile(const char* path, int) {
+    std::ifstream in(path, std::ios::binary);
+    pageFiles.push_back({path, std::filesystem::status(path).permissions(),
+                         std::string(std::istreambuf_iterator<char>(in), {})});
+}
+
 TMoney zl(std::int64_t grosze) {
     return TMoney::fromCount(grosze);
 }
@@ -101,6 +118,7 @@ protected:
         library_.report_dialog_html = showPage;
         calls.clear();
         pages.clear();
+        pageFiles.clear();
         updatesBeforeAbort = -1;
         created = deleted = 0;
         onUpdate = nullptr;
@@ -132,6 +150,23 @@ protected:
              "= 0 THEN 'zlikwidowany' ELSE 'nie wyróżniony' END, 'liniowa', 10, 1000 + i, "
              "'2025-12-15', '2025-12-15', 'tak' FROM generate_series(1, " +
              std::to_string(count) + ") AS i");
+    }
+
+    // Every item of manyItems but each tenth has one to three versions.
+    void manyVersions(int count) {
+        exec("INSERT INTO \"Historia\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
+             "\"Wartosc Poczatkowa\", \"Umorzenie Narast\", \"Wartosc Pocz. Bil.\", "
+             "\"Umorzenie Narast Bil.\", \"Data Ost Obliczen\", \"Data Danych\", "
+             "\"Data Modyfikacji\", \"Czas Modyfikacji\", \"Typ Dokumentu\", "
+             "\"Dane Potwierdzone\") "
+             "SELECT i, 'Środek trwały', CASE WHEN i % 97 = 0 AND v = 3 THEN 'zlikwidowany' ELSE "
+             "'nie wyróżniony' END, 1000 + i + v * 0.01, v * 10, 2000 + i, v * 20, "
+             "DATE '2025-12-31' + v * 31, DATE '2025-12-15' + v * 40, DATE '2025-12-15' + v * 40, "
+             "TIME '08:00:00', CASE WHEN v = 1 THEN 'BO' ELSE 'PT' END, 'tak' "
+             "FROM generate_series(1, " +
+             std::to_string(count) +
+             ") AS i CROSS JOIN generate_series(1, 3) AS v "
+             "WHERE i % 10 <> 0 AND v <= 1 + i % 3");
     }
 
     // A linear item of 1200.00 at 10 % a year (10.00 a month) in the tax valuation and 2400.00
@@ -318,19 +353,7 @@ TEST_F(BalanceFigures, TheFoldedHistoryIsTheHistoryReadRowByRow) {
 TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
     constexpr int items = 9001;
     manyItems(items);
-    // Every item but each tenth has one to three versions.
-    exec("INSERT INTO \"Historia\" (\"ID Przedmiotu\", \"Kategoria\", \"Status\", "
-         "\"Wartosc Poczatkowa\", \"Umorzenie Narast\", \"Wartosc Pocz. Bil.\", "
-         "\"Umorzenie Narast Bil.\", \"Data Ost Obliczen\", \"Data Danych\", "
-         "\"Data Modyfikacji\", \"Czas Modyfikacji\", \"Typ Dokumentu\", \"Dane Potwierdzone\") "
-         "SELECT i, 'Środek trwały', CASE WHEN i % 97 = 0 AND v = 3 THEN 'zlikwidowany' ELSE "
-         "'nie wyróżniony' END, 1000 + i + v * 0.01, v * 10, 2000 + i, v * 20, "
-         "DATE '2025-12-31' + v * 31, DATE '2025-12-15' + v * 40, DATE '2025-12-15' + v * 40, "
-         "TIME '08:00:00', CASE WHEN v = 1 THEN 'BO' ELSE 'PT' END, 'tak' "
-         "FROM generate_series(1, " +
-         std::to_string(items) +
-         ") AS i CROSS JOIN generate_series(1, 3) AS v "
-         "WHERE i % 10 <> 0 AND v <= 1 + i % 3");
+    manyVersions(items);
     const auto page = [&](bool folded) {
         reports_->setFoldedHistory(folded);
         calls.clear();
@@ -379,6 +402,27 @@ TEST_F(BalanceFigures, ASessionEndedBetweenChunksStopsTheReportWithOneMessage) {
     EXPECT_EQ(pages.size(), 1u);
     EXPECT_TRUE(prompter_.calls().empty());
     EXPECT_NE(backend(), pid);
+}
+
+// A page of megabytes reaches the window as a file of the user's alone in the private folder,
+// the same bytes the window got as text, and the file is gone once the window has closed.
+TEST_F(BalanceFigures, TheWindowLoadsThePageFromAPrivateFileRemovedWhenItCloses) {
+    manyItems(4000);
+    manyVersions(4000);
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GT(pages[0].size(), std::size_t{2} << 20);
+
+    library_.report_dialog_html_file = showPageFile;
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pageFiles.size(), 1u);
+    const PageFile& shown = pageFiles[0];
+    EXPECT_EQ(shown.path.parent_path(), tavelon::platform::runtimeFolder());
+    EXPECT_EQ(shown.permissions,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(shown.text == pages[0]) << "the file's page differs from the page as text";
+    EXPECT_FALSE(std::filesystem::exists(shown.path));
 }
 
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {

@@ -47,6 +47,7 @@ const std::vector<std::string> kBindingOrder = {
     "settings_dialog",
     "export_import_dialog",
     "report_dialog_html",
+    "report_dialog_html_file",
     "print_documents",
     "document_dialog",
     "report_dialog_sql",

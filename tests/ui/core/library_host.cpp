@@ -88,6 +88,7 @@ void tryWindows(const DialogLibraryFunctions& f, int (*gus)(double*, char*),
     report("settings " + when, std::to_string(f.settings_dialog(nullptr)));
     f.export_import_dialog("", "");
     f.report_dialog_html("", 0);
+    f.report_dialog_html_file("", 0);
     f.print_documents("", 0);
     f.document_dialog("", "");
     f.report_dialog_sql("", "", "", nullptr, nullptr, "", "", 0);

@@ -157,8 +157,8 @@ TEST_F(LibraryHost, BindsInOrderStartsTheToolkitConnectsAndCleansUpForANewStart)
     // A Polish desktop: the toolkit's locale must not turn numbers to decimal commas.
     const HostRun run = runHost(2, true, {{"LANG", "pl_PL.UTF-8"}}, {"LC_ALL", "LC_NUMERIC"});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.values.at("bound"), "31");
-    EXPECT_EQ(run.values.at("resolved"), "33");
+    EXPECT_EQ(run.values.at("bound"), "32");
+    EXPECT_EQ(run.values.at("resolved"), "34");
     for (const std::string n : {"1", "2"}) {
         SCOPED_TRACE("start " + n);
         EXPECT_EQ(run.values.at("toolkit before " + n), "no");
@@ -264,6 +264,7 @@ const char* const windowExports[] = {
     "settings_dialog",
     "export_import_dialog",
     "report_dialog_html",
+    "report_dialog_html_file",
     "print_documents",
     "document_dialog",
     "report_dialog_sql",

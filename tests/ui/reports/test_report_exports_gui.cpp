@@ -1,15 +1,16 @@
-// report_dialog_html as the program calls it: the built library in a toolkit host shows the
-// program's page unchanged in the report window, prints it under the page header with the
-// program's signature, and opens the font settings alone for a balance report's page.
+// report_dialog_html and report_dialog_html_file as the program calls them: the built library in
+// a toolkit host shows the program's page unchanged in the report window, prints it under the page
+// header with the program's signature, and opens the font settings alone for a balance report's
+// page.
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/main/accounting/balance_settings.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/modal_hook.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/accounting/balance_settings.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/tavelon_ui.h"
@@ -137,6 +138,29 @@ TEST_F(ReportHtmlInHost, ShowsThePageUnderTheSignedHeader) {
     EXPECT_NE(printedText.find(", Tavelon v1.9.30"), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("page 1 of 1"), std::string::npos) << printedText;
     EXPECT_NE(printedText.find("Zestawienie"), std::string::npos) << printedText;
+}
+
+// The page the program wrote to a file, as the report window shows it; the file is the
+// program's and stays where it was until the program removes it.
+TEST_F(ReportHtmlInHost, ShowsThePageOfAFile) {
+    TemporaryFolder folder("tavelon-report-file");
+    const fs::path file = folder / "raport.html";
+    std::ofstream(file, std::ios::binary)
+        << "<html><head><meta charset=\"utf-8\"></head><body><p>Z pliku € zażółć</p></body></html>";
+    std::string text;
+    ExpectedModals answers;
+    answers.add([&](wxDialog* window) {
+        return whenRunning(window, [&](wxDialog* dialog) {
+            text = shownText(dialog);
+            clickButton(dialog->FindWindow(closeId));
+        });
+    });
+    start();
+    bound<decltype(report_dialog_html_file)>("report_dialog_html_file")(file.c_str(), 0);
+    stop();
+
+    EXPECT_EQ(text, "Z pliku € zażółć");
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
