@@ -7,17 +7,28 @@ target_compile_definitions(tavelon_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(tavelon_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(tavelon_wx INTERFACE ${wxWidgets_LIBRARIES})
 
-# One precompiled wxWidgets header, reused by every target that includes wxWidgets.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_anchor.cpp
-     CONTENT "// anchors the shared precompiled header\n")
-add_library(tavelon_wx_pch STATIC ${CMAKE_BINARY_DIR}/pch_anchor.cpp)
-target_link_libraries(tavelon_wx_pch PUBLIC tavelon_wx)
-target_precompile_headers(tavelon_wx_pch PRIVATE <wx/wxprec.h> <string> <vector> <memory>)
+# tavelon_add_wx_pch(<name>)
+# One precompiled wxWidgets header, made with the compile options of the calling folder, for the
+# targets that include wxWidgets to reuse (tavelon_use_wx).
+function(tavelon_add_wx_pch name)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp
+         CONTENT "// anchors a shared precompiled header\n")
+    add_library(${name} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+    target_link_libraries(${name} PUBLIC tavelon_wx)
+    target_precompile_headers(${name} PRIVATE <wx/wxprec.h> <string> <vector> <memory>)
+endfunction()
+tavelon_add_wx_pch(tavelon_wx_pch)
 
-# Links a target to wxWidgets and reuses the shared precompiled header.
+# Links a target to wxWidgets and reuses the shared precompiled header: the one made at the
+# level of optimisation of the caller's folder (TAVELON_WX_PCH, set by the tests' folder), as a
+# precompiled header serves only a compile at its own level.
 function(tavelon_use_wx target)
     target_link_libraries(${target} PUBLIC tavelon_wx)
-    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tavelon_wx_pch)
+    set(pch tavelon_wx_pch)
+    if(TAVELON_WX_PCH)
+        set(pch ${TAVELON_WX_PCH})
+    endif()
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
 endfunction()
 
 # The toolkit's base part only (strings, dates, files, translations, XML), for logic that must
@@ -181,6 +192,10 @@ function(tavelon_component target)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    # Its headers compiled alone are only parsed: neither optimised nor described for the
+    # debugger, which the check does not need and which cost as much as a tenth of it.
+    target_compile_options(${target} INTERFACE
+        "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}_verify_interface_header_sets>:-O0;-g0>")
     if(C_LOGIC_WX_BASE)
         # The toolkit's base part for this library's headers compiled alone (its own
         # VERIFY_INTERFACE_HEADER_SETS target); never for a library over this one, which keeps
