@@ -115,6 +115,9 @@ public:
     void place() {
         window_.SetSize(normal_);
         platform::waitUntilMapped(window_, std::chrono::seconds(1));
+        // A place reported before the toolkit knows the frame's size is the inside's corner:
+        // kept, it would move the window down by its title bar at every start.
+        platform::waitUntilReportedAt(window_, normal_);
         placed_ = true;
         if (!planned_.maximized)
             return;

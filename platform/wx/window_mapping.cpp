@@ -23,4 +23,9 @@ bool waitUntilMapped(wxTopLevelWindow& window, std::chrono::milliseconds limit) 
         limit);
 }
 
+bool waitUntilReportedAt(wxTopLevelWindow& window, const wxRect& asked,
+                         std::chrono::milliseconds limit) {
+    return turnLoopUntil([&] { return window.GetRect() == asked; }, limit);
+}
+
 } // namespace tavelon::platform

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+class wxRect;
 class wxTopLevelWindow;
 
 namespace tavelon::platform {
@@ -13,5 +14,11 @@ namespace tavelon::platform {
 // tenth of a second, at most for the limit; false when the limit came first.
 bool waitUntilMapped(wxTopLevelWindow& window,
                      std::chrono::milliseconds limit = std::chrono::seconds(3));
+
+// Turns the event loop until the toolkit reports the window at the place and size asked for, at
+// most for the limit; false when the limit came first. Until the window manager has told the
+// toolkit how large its frame is, the toolkit reports the inside's corner as the frame's.
+bool waitUntilReportedAt(wxTopLevelWindow& window, const wxRect& asked,
+                         std::chrono::milliseconds limit = std::chrono::seconds(1));
 
 } // namespace tavelon::platform

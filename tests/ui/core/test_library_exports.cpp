@@ -53,7 +53,7 @@ TEST(LibraryExports, ExactlyTheListedFunctionsAreExported) {
     std::set<std::string> listed = namesInExportMap();
     ASSERT_TRUE(listed.count("depreciation"));
     ASSERT_TRUE(listed.count("deprec_args_test"));
-    EXPECT_EQ(listed.size(), 33u);
+    EXPECT_EQ(listed.size(), 34u);
     EXPECT_EQ(exportedFunctions(), listed);
 }
 
