@@ -120,7 +120,9 @@ bool TableIni::readSectionValues(const wxString& section, wxArrayString& lines) 
 
 bool TableIni::readSections(wxArrayString& sections) {
     wxArrayString all;
-    Query query = database_.openQuery("SELECT \"Section\" FROM " + quotedTable_);
+    // By name: without an order the server gives its rows' order, which a rewrite changes.
+    Query query =
+        database_.openQuery("SELECT \"Section\" FROM " + quotedTable_ + " ORDER BY \"Section\"");
     if (query.isValid())
         fillStrings(query, all);
     sections.Clear();

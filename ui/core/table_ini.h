@@ -31,7 +31,7 @@ public:
     bool endBatch();
 
     bool readSection(const wxString& section, wxArrayString& keys);
-    // Every section once; names that differ only in case are listed separately.
+    // Every section once, by name; names that differ only in case are listed separately.
     bool readSections(wxArrayString& sections);
     // "key=value" per row of the section.
     bool readSectionValues(const wxString& section, wxArrayString& lines);

@@ -292,6 +292,14 @@ TEST_F(ViewsOnServer, BoundsWrittenElsewhereReadWithACommaOrAnExponent) {
     EXPECT_FALSE(f.storedDateTo().IsValid());
 }
 
+TEST_F(ViewsOnServer, ViewsAreListedByNameWhateverOrderTheyWereSavedIn) {
+    for (const char* name : {"c", "a", "b"})
+        ASSERT_TRUE(manager().saveView(producer(), name));
+    // A resave writes its rows anew, wherever the server puts them.
+    ASSERT_TRUE(manager().saveView(producer(), "a"));
+    EXPECT_EQ(listed(), (Lines{"a", "b", "c"}));
+}
+
 TEST_F(ViewsOnServer, OnlyThisGroupsVisibleLibraryViewsAreListed) {
     for (const char* section : {"Srodki#a", "Srodki#b#c", "Srodki##d", "srodki#e", "Srodkie",
                                 "Srodki#programu", "Inne#f"})
