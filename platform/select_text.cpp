@@ -2,6 +2,8 @@
 
 #include "platform/sql_text.h"
 
+#include <algorithm>
+
 namespace tavelon::platform {
 
 namespace {
@@ -214,6 +216,18 @@ std::string SelectText::orderBy() const {
                             (sort == SortOrder::Descending ? " DESC" : ""));
     }
     return join(items, ",");
+}
+
+std::string SelectText::firstPage(std::size_t rows) const {
+    if (totalsRow || !groupBy().empty())
+        return {};
+    const bool sorted = std::any_of(columns.begin(), columns.end(), [](const SelectColumn& c) {
+        return c.sort != SortOrder::None;
+    });
+    if (!sorted)
+        return {};
+    // The standard form, which every server the editions know takes after ORDER BY.
+    return command() + " OFFSET 0 ROWS FETCH FIRST " + std::to_string(rows) + " ROWS ONLY";
 }
 
 } // namespace tavelon::platform

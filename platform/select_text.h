@@ -5,6 +5,7 @@
 // data rows and ORDER BY. Each edition turns its own columns into SelectColumn records (its
 // own per-type conditions, casts and label) and supplies its dialect's pieces.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -83,6 +84,12 @@ public:
     // and the WHERE conditions when a column aggregates, over no table otherwise.
     std::string totals() const;
     std::string orderBy() const;
+    // The statement's first rows alone, for a sorted statement whose server sorts every row
+    // before it gives the first: the sort of a few rows is quick. "" where a page gains nothing
+    // (no column sorted) or would cost a second whole pass (grouped, or with a totals row). The
+    // page's rows are the statement's first ones only up to the order of rows the sort holds
+    // equal: a reader shows the page until the whole statement's rows replace it.
+    std::string firstPage(std::size_t rows) const;
 
 private:
     // Output column of the column at the index, counted from 1.

@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducerthread.h"
 #include "Kestrel/KestrelSqlGui/selectstatement.h"
+#include "platform/read_progress.h"
 
 #include <atomic>
 #include <chrono>
@@ -196,6 +197,8 @@ void ISqlProducer::internalUpdate() {
     const bool nothingWaited = worker_->FPendingSql.empty();
     // Made now: later changes to the units need an update of their own.
     worker_->FPendingSql = generateSelectCommand();
+    worker_->FPendingPageSql = withStatement(
+        [](const SelectStatement& s) { return s.firstPage(platform::kFirstReadRows); });
     // The rows of a read under way will be replaced: their read stops at once.
     worker_->cancelRead();
     worker_->resume();

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/logged_statement.h"
+#include "platform/query_plan.h"
 #include "platform/read_progress.h"
 #include "platform/sql_text.h"
 
@@ -34,6 +35,8 @@ const char* const kReadBroken = "Odczyt danych widoku został przerwany; widoczn
 // What a pass's work reads: set before it starts, never changed after but for stop.
 struct ISqlProducerThread::Pass {
     std::string sql;
+    // Its first rows alone, shown until the whole statement's rows replace them; "" for none.
+    std::string pageSql;
     IDatabase* database = nullptr;
     std::function<void(std::size_t)> chunkSeam;
     // The read stops after the chunk under way.
@@ -98,12 +101,65 @@ void ISqlProducerThread::joinPass() {
     reading_ = nullptr;
 }
 
+bool ISqlProducerThread::readFirstPage(Pass& pass, const platform::dispatch::ToMain& main,
+                                       const std::weak_ptr<ISqlProducerThread>& run,
+                                       Opened& opened) {
+    auto query = std::make_shared<std::unique_ptr<TmQuery>>(std::make_unique<TmQuery>());
+    try {
+        const ISqlUnifier* dialect = pass.database->sqlUnifier();
+        if (!dialect || dialect->dialect() != ISqlUnifier::PostgreSql)
+            return false;
+        {
+            TmChunkReader plan(*pass.database, platform::cursorPlanStatement(pass.sql));
+            const odbc::ResultSet first = plan.next(1);
+            if (first.empty() ||
+                !platform::firstRowWaitsForMostOfTheWork(first.at(0, 0).toString()))
+                return false;
+        }
+        if (pass.stop) {
+            opened.stopped = true;
+            return true;
+        }
+        KESTREL_LOG("Opening the first rows " + platform::statementForLog(pass.pageSql));
+        TmChunkReader reader(*pass.database, pass.pageSql);
+        (*query)->setSQL(pass.sql);
+        (*query)->setRows(reader.next(platform::kFirstReadRows));
+    } catch (const std::exception& e) {
+        if (pass.stop) {
+            opened.stopped = true;
+            return true;
+        }
+        // The whole statement is read as ever; what failed here fails there too, and is said.
+        KESTREL_LOG(std::string("The first rows alone could not be read: ") + e.what());
+        return false;
+    }
+    if (pass.stop) {
+        opened.stopped = true;
+        return true;
+    }
+    const auto rows = static_cast<std::size_t>((*query)->RecordCount());
+    opened.handedOver = true;
+    main.post([run, query] {
+        if (auto self = run.lock())
+            self->firstRows(std::move(*query));
+    });
+    if (pass.chunkSeam)
+        pass.chunkSeam(rows);
+    // Fewer rows than the page holds are the whole result.
+    const bool whole = rows < platform::kFirstReadRows;
+    // Stopped with the page shown: the whole statement is not begun.
+    opened.stopped = !whole && pass.stop;
+    return whole || pass.stop;
+}
+
 ISqlProducerThread::Opened
 ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
                                   const platform::dispatch::ToMain& main,
                                   const std::weak_ptr<ISqlProducerThread>& run) {
     Opened opened;
     try {
+        if (!pass->pageSql.empty() && readFirstPage(*pass, main, run, opened))
+            return opened;
         KESTREL_LOG("Opening query " + platform::statementForLog(pass->sql));
         TmChunkReader reader(*pass->database, pass->sql);
         if (pass->stop) {
@@ -155,6 +211,7 @@ void ISqlProducerThread::beginPass() {
     IDatabase* database = producer->privateConnection(failure);
     producer->currentSql_ = FPendingSql;
     FPendingSql.clear();
+    std::string pageSql = std::exchange(FPendingPageSql, {});
     if (!database) {
         failed(failure);
         return;
@@ -172,6 +229,7 @@ void ISqlProducerThread::beginPass() {
         return;
     auto pass = std::make_shared<Pass>();
     pass->sql = producer->CurrentSql();
+    pass->pageSql = std::move(pageSql);
     pass->database = database;
     pass->chunkSeam = producer->chunkSeam_;
     pass_ = pass;
@@ -207,7 +265,9 @@ void ISqlProducerThread::firstRows(std::unique_ptr<TmQuery> query) {
     }
     TmQuery* shown = query.get();
     const std::size_t rows = static_cast<std::size_t>(query->RecordCount());
-    connectDataSource(std::move(query));
+    // A first page shown before is freed as these rows replace it.
+    const TmQuery* page = std::exchange(reading_, nullptr);
+    connectDataSource(std::move(query), page);
     if (!producer_ || !pass_)
         return;
     reading_ = shown;
@@ -295,7 +355,7 @@ void ISqlProducerThread::passDone(Opened opened) {
     failed(opened.failure);
 }
 
-void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
+void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query, const TmQuery* page) {
     ISqlProducer* producer = producer_;
     emitSignal(__FILE__, __LINE__, this, "FProducer->BeforeConnectDataSource",
                producer->BeforeConnectDataSource);
@@ -305,9 +365,13 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query) {
         TDataSet* old = source->DataSet();
         // The new rows stand on the row the user was on, or on the first; a row not among the
         // first rows is looked for in the later ones while the user stays on the first.
+        // Over a first page the user has not moved in, the row looked for is still the one
+        // from before the page.
+        const bool stillLooking = locating_ && old && old == page && old->RecNo() <= 0;
         locating_ = false;
         if (old && old->Active() && !old->IsEmpty() && producer->TableDef()) {
-            producer->TableDef()->getIdent(old, &ident_);
+            if (!stillLooking)
+                producer->TableDef()->getIdent(old, &ident_);
             locating_ = ident_.Count() > 0 && !producer->TableDef()->locateFrom(*query, ident_, 0);
         }
         for (int i = 0; i < query->FieldCount(); ++i)

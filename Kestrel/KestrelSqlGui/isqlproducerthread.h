@@ -39,6 +39,9 @@ public:
 
     // The newest statement posted and not yet taken by a pass.
     std::string FPendingSql;
+    // Its first rows alone, read and shown before it where they come much sooner (a sorted
+    // statement); "" when it has no such page.
+    std::string FPendingPageSql;
     // Set by the check after a pass: a newer statement was posted while it ran.
     bool FSqlPending = false;
 
@@ -67,7 +70,8 @@ private:
     void firstRows(std::unique_ptr<TmQuery> query);
     void moreRows(const odbc::ResultSet& rows);
     void passDone(Opened opened);
-    void connectDataSource(std::unique_ptr<TmQuery> query);
+    // page: the pass's first page, shown until these rows replace it; null for none.
+    void connectDataSource(std::unique_ptr<TmQuery> query, const TmQuery* page = nullptr);
     // Sets the producer's progress and tells its listeners.
     void progress(TReadProgress::Phase phase, std::size_t rows);
     void failed(const std::string& message);
@@ -75,6 +79,12 @@ private:
     void joinPass();
 
     // The work, off the user-interface thread.
+    // Reads the pass's first page and hands it over as its first rows, where the server's plan
+    // shows its first row waiting for most of its work (platform/query_plan.h); true when the
+    // pass is over with it (the page was the whole result, or a stop came), false when the whole
+    // statement is to be read: a page that fails leaves the reporting to that read.
+    static bool readFirstPage(Pass& pass, const platform::dispatch::ToMain& main,
+                              const std::weak_ptr<ISqlProducerThread>& run, Opened& opened);
     static Opened readStatement(const std::shared_ptr<Pass>& pass,
                                 const platform::dispatch::ToMain& main,
                                 const std::weak_ptr<ISqlProducerThread>& run);

@@ -146,6 +146,10 @@ std::string SelectStatement::totals() const {
     return text().totals();
 }
 
+std::string SelectStatement::firstPage(std::size_t rows) const {
+    return text().firstPage(rows);
+}
+
 std::optional<std::string> SelectStatement::totalsType(const TSqlUnitDef& unit) const {
     const int length = unit.stringRestrictions().maxLength();
     switch (unit.type) {

@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 #include "platform/select_text.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // "UNION ALL SELECT …" of the totals row, always one row; "" without one. Over the
     // table and the WHERE conditions when a unit aggregates, over no table otherwise.
     std::string totals() const;
+    // The first rows alone where they come much sooner than the whole (platform::SelectText).
+    std::string firstPage(std::size_t rows) const;
 
 private:
     // The statement over the units as they are now.

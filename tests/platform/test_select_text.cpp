@@ -172,4 +172,34 @@ TEST(SelectTextStatement, GroupingReadsStoredExpressions) {
     EXPECT_EQ(text.groupBy(), "");
 }
 
+// Only a sorted statement whose whole pass is a plain read gets a first page; the page is the
+// statement itself with the standard row limit, so its rows come in the statement's order.
+TEST(SelectTextStatement, FirstPageOnlyWhereTheServerSortsAPlainRead) {
+    SelectColumn sorted = column("A", "a");
+    sorted.sort = SortOrder::Descending;
+    const SelectColumn sum = column("S", "SUM(w)");
+    const struct {
+        const char* what;
+        std::vector<SelectColumn> columns;
+        bool totalsRow;
+        bool paged;
+    } cases[] = {
+        {"sorted", {sorted, column("B", "b")}, false, true},
+        {"not sorted", {column("A", "a")}, false, false},
+        {"grouped: a second whole pass", {sorted, sum}, false, false},
+        {"totals row: a second whole pass", {sorted}, true, false},
+    };
+    for (const auto& c : cases) {
+        SelectText text = byExpression();
+        text.columns = c.columns;
+        text.totalsRow = c.totalsRow;
+        text.whereBefore = {"(a>1)"};
+        const std::string page = text.firstPage(256);
+        if (c.paged)
+            EXPECT_EQ(page, text.command() + " OFFSET 0 ROWS FETCH FIRST 256 ROWS ONLY") << c.what;
+        else
+            EXPECT_EQ(page, "") << c.what;
+    }
+}
+
 } // namespace

@@ -360,11 +360,14 @@ void DbGrid::showResult() {
 }
 
 void DbGrid::fillRows(const Query& result) {
+    // The whole result taking its first page's place: the user stays on the row they are on.
+    const SqlProducer* producer = commands_.producer();
+    const int kept = producer && producer->resultContinuesPage() ? selection_.current() : 0;
     table_->setResult(result);
     sizeColumnsToContent();
     selection_.reset();
     if (GetNumberRows() > 0)
-        selectRow(0, false, false);
+        selectRow(std::clamp(kept, 0, GetNumberRows() - 1), false, false);
     ForceRefresh();
 }
 

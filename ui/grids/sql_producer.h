@@ -28,6 +28,7 @@ namespace tavelon::ui {
 class Database;
 class SqlProducerThread;
 class TableDefinition;
+struct ViewStatement;
 
 class SqlProducer : public wxEvtHandler {
 public:
@@ -117,6 +118,10 @@ public:
     // logs one error when it ends; one that fails after them keeps what it read and says so
     // once.
     Query resultQuery() const;
+    // Whether resultQuery() took the place of the same statement's first page, read alone
+    // before it: the rows stand where the page's stood, but for the order of rows the sort
+    // holds equal.
+    bool resultContinuesPage() const { return continuesPage_; }
     // How far the read of resultQuery() has come.
     const platform::ReadProgress& readProgress() const { return progress_; }
     // Stops the read under way after the chunk being read, keeping the rows read; the run ends
@@ -155,13 +160,14 @@ private:
 
     // Makes and starts a worker for the statement; false, with an error logged and no worker,
     // when its thread cannot be made.
-    bool startWorker(const wxString& sql);
+    bool startWorker(const ViewStatement& statement);
     // The worker's reports, posted to the user-interface thread: a run began; the worker ended,
     // having run every statement handed over (completed) or asked to stop.
     void workerStarted();
     void workerEnded(bool completed);
-    // The rows of the worker's run-th statement: its first, and the count read so far.
-    void firstRows(const Query& result, unsigned run);
+    // The rows of the worker's run-th statement: its first (page: its first page alone, read
+    // before it), and the count read so far.
+    void firstRows(const Query& result, unsigned run, bool page);
     void moreRows(std::size_t rows, unsigned run);
     // Whether the rows of that statement are the ones to show.
     bool showsRun(unsigned run) const;
@@ -191,6 +197,9 @@ private:
     // Written by the worker under its lock while it exists.
     wxString currentSql_;
     Query result_;
+    // The run whose first page is shown; 0 for none.
+    unsigned pageRun_ = 0;
+    bool continuesPage_ = false;
     platform::ReadProgress progress_;
     WorkerSeams seams_;
 };

@@ -1,9 +1,13 @@
 #include "ui/grids/sql_producer_thread.h"
 
+#include "platform/query_plan.h"
+#include "platform/read_progress.h"
+#include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "platform/wx/main_thread.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
+#include "ui/core/sql_unifier.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/sql_producer.h"
 
@@ -12,6 +16,7 @@
 #include <wx/translation.h>
 
 #include <system_error>
+#include <utility>
 
 namespace tavelon::ui {
 
@@ -34,23 +39,21 @@ void SqlProducerThread::start() {
                 .then_on_main([&producer](bool completed) { producer.workerEnded(completed); });
 }
 
-bool SqlProducerThread::handOver(const wxString& sql) {
+bool SqlProducerThread::handOver(const ViewStatement& statement) {
     wxCriticalSectionLocker guard(lock_);
-    const bool further = started_ && pendingSql_.empty();
-    pendingSql_ = sql;
+    const bool further = started_ && pending_.sql.empty();
+    pending_ = statement;
     return further;
 }
 
 bool SqlProducerThread::hasFurtherSql() const {
     wxCriticalSectionLocker guard(lock_);
-    return started_ && !pendingSql_.empty();
+    return started_ && !pending_.sql.empty();
 }
 
-wxString SqlProducerThread::takePendingSql() {
+ViewStatement SqlProducerThread::takePending() {
     wxCriticalSectionLocker guard(lock_);
-    wxString sql;
-    sql.swap(pendingSql_);
-    return sql;
+    return std::exchange(pending_, {});
 }
 
 wxString SqlProducerThread::currentSql() const {
@@ -88,15 +91,14 @@ bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
     }
     while (!stopAsked()) {
         Database* database = nullptr;
-        wxString sql;
+        ViewStatement statement;
         {
             wxCriticalSectionLocker guard(lock_);
             database = Database::get();
             connection_ = database;
-            producer_.currentSql_ = pendingSql_;
-            pendingSql_.clear();
+            statement = std::exchange(pending_, {});
+            producer_.currentSql_ = statement.sql;
             started_ = true;
-            sql = producer_.currentSql_;
             // A cancel asked of an earlier statement does not stop this one.
             cancelRead_ = false;
             ++run_;
@@ -106,13 +108,13 @@ bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
         main.post([&producer = producer_] { producer.workerStarted(); });
         if (stopAsked())
             break;
-        runStatement(database, sql, main);
+        runStatement(database, statement, main);
         if (stopAsked())
             break;
         bool again = false;
         {
             wxCriticalSectionLocker guard(lock_);
-            again = !pendingSql_.empty();
+            again = !pending_.sql.empty();
         }
         if (stopAsked())
             break;
@@ -135,51 +137,107 @@ void SqlProducerThread::cancelRead() {
         database->cancelRunningStatement(worker);
 }
 
-void SqlProducerThread::runStatement(Database* database, const wxString& sql,
+bool SqlProducerThread::readFirstPage(Database& database, const ViewStatement& statement,
+                                      unsigned number, const platform::dispatch::ToMain& main,
+                                      Failure& failure, bool& shown) {
+    const SqlUnifier* dialect = database.sqlUnifier();
+    if (!dialect || dialect->dialect() != SqlUnifier::PostgreSql)
+        return false;
+    wxString ignored;
+    {
+        Query plan = database.fetchQuery(
+            fromUtf8(platform::cursorPlanStatement(toUtf8(statement.sql))), {}, &ignored);
+        if (!plan.isValid() || !plan.gotoRow(0) ||
+            !platform::firstRowWaitsForMostOfTheWork(toUtf8(plan[1u].MakeString())))
+            return false;
+    }
+    Query rows = database.fetchQuery(statement.firstPage, {}, &ignored);
+    if (!rows.isValid()) {
+        if (!cancelRead_)
+            return false;
+        // Stopped on the server before any row came: what was shown stays.
+        failure = Failure();
+        failure.cancelled = true;
+        return true;
+    }
+    // Only the newest statement's rows are wanted.
+    if (stopAsked() || hasFurtherSql()) {
+        failure = Failure();
+        return true;
+    }
+    const std::size_t count = rows.fetchedRowCount();
+    SqlProducer& producer = producer_;
+    main.post([&producer, rows, number] { producer.firstRows(rows, number, true); });
+    shown = true;
+    if (producer_.seams_.chunkRead)
+        producer_.seams_.chunkRead(count);
+    // Fewer rows than the page holds are the whole result.
+    const bool whole = count < platform::kFirstReadRows;
+    if (!whole && !cancelRead_ && !stopAsked() && !hasFurtherSql())
+        return false;
+    failure = Failure();
+    failure.cancelled = !whole && cancelRead_;
+    return true;
+}
+
+void SqlProducerThread::runStatement(Database* database, const ViewStatement& statement,
                                      const platform::dispatch::ToMain& main) {
     Failure failure;
     failure.failed = true;
     if (!database) {
         failure.message = "no connection to the database";
-    } else if (!platform::singleStatement(toUtf8(sql))) {
+    } else if (!platform::singleStatement(toUtf8(statement.sql))) {
         // A unit's expression is SQL of the view's author, run on the connection that writes:
         // a second statement could change data.
         failure.refused = true;
     } else {
         // A session the server ended is made again for this run.
         database->reconnect();
-        const unsigned number = run_;
-        bool handedOver = false;
-        bool stoppedEarly = false;
-        ChunkedFetch chunks;
-        chunks.rowsRead = [&](const Query& result, bool more) {
-            const std::size_t rows = result.fetchedRowCount();
-            SqlProducer& producer = producer_;
-            if (!handedOver)
-                main.post([&producer, result, number] { producer.firstRows(result, number); });
-            else
-                main.post([&producer, rows, number] { producer.moreRows(rows, number); });
-            handedOver = true;
-            if (producer_.seams_.chunkRead)
-                producer_.seams_.chunkRead(rows);
-            // Only the newest statement's rows are wanted.
-            const bool wanted = !stopAsked() && !cancelRead_ && !hasFurtherSql();
-            stoppedEarly = more && !wanted;
-            return wanted;
-        };
-        Query rows = database->fetchQuery(sql, {}, &failure.message, &chunks);
-        if (rows.isValid()) {
-            failure.failed = false;
-            failure.broken = !failure.message.empty();
-            failure.cancelled = cancelRead_ && stoppedEarly;
-        } else if (cancelRead_) {
-            // Stopped on the server before any row came: what was shown stays.
-            failure = Failure();
-            failure.cancelled = true;
-        }
+        readRows(*database, statement, main, failure);
     }
     wxCriticalSectionLocker guard(lock_);
     failure_ = failure;
+}
+
+void SqlProducerThread::readRows(Database& database, const ViewStatement& statement,
+                                 const platform::dispatch::ToMain& main, Failure& failure) {
+    const unsigned number = run_;
+    bool pageShown = false;
+    if (!statement.firstPage.empty() &&
+        readFirstPage(database, statement, number, main, failure, pageShown))
+        return;
+    bool handedOver = false;
+    bool stoppedEarly = false;
+    ChunkedFetch chunks;
+    chunks.rowsRead = [&](const Query& result, bool more) {
+        const std::size_t rows = result.fetchedRowCount();
+        SqlProducer& producer = producer_;
+        if (!handedOver)
+            main.post([&producer, result, number] { producer.firstRows(result, number, false); });
+        else
+            main.post([&producer, rows, number] { producer.moreRows(rows, number); });
+        handedOver = true;
+        if (producer_.seams_.chunkRead)
+            producer_.seams_.chunkRead(rows);
+        // Only the newest statement's rows are wanted.
+        const bool wanted = !stopAsked() && !cancelRead_ && !hasFurtherSql();
+        stoppedEarly = more && !wanted;
+        return wanted;
+    };
+    Query rows = database.fetchQuery(statement.sql, {}, &failure.message, &chunks);
+    if (rows.isValid()) {
+        failure.failed = false;
+        failure.broken = !failure.message.empty();
+        failure.cancelled = cancelRead_ && stoppedEarly;
+    } else if (cancelRead_) {
+        // Stopped on the server before any row came: what was shown stays.
+        failure = Failure();
+        failure.cancelled = true;
+    } else if (pageShown) {
+        // The first page stays, as rows read before a failure do.
+        failure.failed = false;
+        failure.broken = true;
+    }
 }
 
 // SqlProducer's run side.
@@ -194,20 +252,22 @@ void SqlProducer::update() {
 void SqlProducer::internalUpdate() {
     if (units_.empty() || !tableDef_)
         return;
-    const wxString sql = generateSelectCommand();
+    const platform::SelectText text = statement();
+    const ViewStatement next{fromUtf8(text.command()),
+                             fromUtf8(text.firstPage(platform::kFirstReadRows))};
     if (worker_) {
         // Only the newest statement waits; the change to state 2 is told once.
-        if (worker_->handOver(sql))
+        if (worker_->handOver(next))
             stateChanged.emit();
         return;
     }
-    startWorker(sql);
+    startWorker(next);
     stateChanged.emit();
 }
 
-bool SqlProducer::startWorker(const wxString& sql) {
+bool SqlProducer::startWorker(const ViewStatement& statement) {
     auto worker = std::make_unique<SqlProducerThread>(*this);
-    worker->handOver(sql);
+    worker->handOver(statement);
     try {
         if (seams_.refuseThread)
             throw std::system_error(
@@ -247,9 +307,11 @@ bool SqlProducer::showsRun(unsigned run) const {
     return worker_ && worker_->currentRun() == run && !worker_->hasFurtherSql();
 }
 
-void SqlProducer::firstRows(const Query& result, unsigned run) {
+void SqlProducer::firstRows(const Query& result, unsigned run, bool page) {
     if (!showsRun(run))
         return;
+    continuesPage_ = !page && pageRun_ == run;
+    pageRun_ = page ? run : 0;
     // The old result goes as the new one comes: its last handles are let go in this step.
     result_ = result;
     progress_ = {platform::ReadProgress::Reading, result.fetchedRowCount()};
@@ -277,10 +339,10 @@ void SqlProducer::workerEnded(bool completed) {
     const SqlProducerThread::Failure failure = worker_->failure();
     // Handed over after the worker's last look: it gets a run of its own, and the updated
     // signal follows that run.
-    const wxString late = worker_->takePendingSql();
+    const ViewStatement late = worker_->takePending();
     Database* database = worker_->connection();
     worker_.reset();
-    if (completed && !late.empty() && startWorker(late))
+    if (completed && !late.sql.empty() && startWorker(late))
         return;
     if (completed && failure.failed)
         wxLogError("%s\n%s", _("Cannot read the data of the view."),

@@ -18,6 +18,13 @@ namespace tavelon::ui {
 class Database;
 class SqlProducer;
 
+// A statement handed to the worker, with its first rows alone where they come much sooner (a
+// sorted statement: platform::SelectText::firstPage); firstPage "" for none.
+struct ViewStatement {
+    wxString sql;
+    wxString firstPage;
+};
+
 class SqlProducerThread {
 public:
     // Made for one run sequence of the producer.
@@ -31,11 +38,11 @@ public:
 
     // Under the worker lock: stores the statement for the next run, replacing one still
     // waiting; true when it is a further statement where none waited (the state becomes 2).
-    bool handOver(const wxString& sql);
+    bool handOver(const ViewStatement& statement);
     // Under the worker lock: whether a statement waits after the one the worker took first.
     bool hasFurtherSql() const;
     // Under the worker lock: the waiting statement, taken.
-    wxString takePendingSql();
+    ViewStatement takePending();
     // Under the worker lock: the statement of the current or last run.
     wxString currentSql() const;
 
@@ -74,15 +81,25 @@ private:
     bool run(const platform::dispatch::ToMain& main);
     bool stopAsked() const { return stop_; }
     // Runs the producer's current statement, handing its rows over from the first chunk on, or
-    // keeps the reason it failed.
-    void runStatement(Database* database, const wxString& sql,
+    // keeps the reason it failed. A first page, when there is one, is read and handed over
+    // first; the statement's own first rows then replace it.
+    void runStatement(Database* database, const ViewStatement& statement,
                       const platform::dispatch::ToMain& main);
+    // The rows of a statement that may run: the page, then the whole statement.
+    void readRows(Database& database, const ViewStatement& statement,
+                  const platform::dispatch::ToMain& main, Failure& failure);
+    // Reads the statement's first page and hands it over, where the server's plan shows its
+    // first row waiting for most of its work (platform/query_plan.h); true when the run is over
+    // with it (the page was the whole result, or the read was stopped), with how it ended in
+    // failure; false when the whole statement is to be read.
+    bool readFirstPage(Database& database, const ViewStatement& statement, unsigned number,
+                       const platform::dispatch::ToMain& main, Failure& failure, bool& shown);
 
     SqlProducer& producer_;
 
     // The worker lock: guards what stands below it.
     mutable wxCriticalSection lock_;
-    wxString pendingSql_;
+    ViewStatement pending_;
     // The worker has taken its first statement: one waiting now is a further one.
     bool started_ = false;
     Failure failure_;

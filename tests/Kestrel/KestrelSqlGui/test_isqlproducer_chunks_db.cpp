@@ -10,8 +10,9 @@
 #include "chunk_gate.h"
 #include "item_producer.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "platform/read_progress.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         fillItems(db(), 50000);
+        // The server's statistics, as its own maintenance keeps them: its plans decide whether a
+        // sorted view's first page is read alone.
+        db().execute("ANALYZE \"Przedmioty\"");
         makeItemProducer(definition_, producer_, source_, queue_);
         recorder_ = std::make_unique<UpdateRecorder>(*producer_, source_);
         progress_ = std::make_unique<ProgressRecorder>(*producer_);
@@ -99,6 +103,13 @@ protected:
         TDataSet& rows = shown();
         rows.setRecNo(row);
         return rows.FieldByName("ID").AsString();
+    }
+    // Sorted by the value alone, which no index orders (it grows with the ID).
+    void sortByValueDescending() {
+        TtASCollection<TSqlUnitDef>& units = producer_->Units();
+        for (int i = 0; i < units.Count(); ++i)
+            units.Items(i)->SortType =
+                units.Items(i)->NativeName == "Wartosc Poczatkowa" ? sortDescending : sortNone;
     }
     // The bytes of every result the data source holds.
     std::size_t heldBytes() const {
@@ -252,6 +263,80 @@ TEST_F(ChunkedRead, ALostConnectionStopsTheReadKeepsItsRowsAndSaysSoOnce) {
     producer_->Update();
     finishRun();
     EXPECT_EQ(shown().RecordCount(), static_cast<int>(kRows));
+    EXPECT_TRUE(prompter_.calls().empty());
+}
+
+// A view sorted by a column no index orders: the server sorts every row before it gives the
+// first, so a page of the first rows, sorted alone, is shown first; the whole result then takes
+// its place, the user staying on the row they moved to meanwhile.
+TEST_F(ChunkedRead, ASortedViewShowsItsFirstPageUntilTheWholeResultReplacesIt) {
+    ChunkGate& gate = holdChunks();
+    sortByValueDescending();
+    producer_->Update();
+    untilAttached(1);
+
+    // The page alone, with the whole statement not begun: the thread waits after the page.
+    EXPECT_EQ(gate.counts(), std::vector<std::size_t>{tavelon::platform::kFirstReadRows});
+    // The fixture's server (ID 9) is worth the most; the generated items grow with their ID.
+    const int page = static_cast<int>(tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(shown().RecordCount(), page);
+    EXPECT_EQ(idAt(0), "9");
+    EXPECT_EQ(idAt(page - 1), std::to_string(50002 - page));
+    EXPECT_EQ(producer_->state(), 1);
+    EXPECT_EQ(producer_->readProgress().phase, TReadProgress::Reading);
+    shown().setRecNo(10);
+
+    gate.open();
+    finishRun();
+    EXPECT_EQ(recorder_->count("AfterConnectDataSource"), 2);
+    // The page went as the whole result came.
+    EXPECT_EQ(source_.ComponentCount(), 1);
+    EXPECT_EQ(shown().RecordCount(), static_cast<int>(kRows));
+    EXPECT_EQ(shown().RecNo(), 10);
+    EXPECT_EQ(shown().FieldByName("ID").AsString(), "49991");
+    EXPECT_EQ(idAt(0), "9");
+    for (int row : {1, page - 1, page, 30000})
+        EXPECT_EQ(idAt(row), std::to_string(50001 - row)) << row;
+    EXPECT_EQ(idAt(static_cast<int>(kRows) - 1), "10");
+    EXPECT_EQ(producer_->readProgress().phase, TReadProgress::Complete);
+    EXPECT_EQ(producer_->readProgress().rows, kRows);
+    EXPECT_TRUE(prompter_.calls().empty());
+}
+
+TEST_F(ChunkedRead, ASortedResultShorterThanAPageIsReadOnce) {
+    sortByValueDescending();
+    // Every row scanned, few kept: the server's work before the first row is the whole scan.
+    producer_->AdditionalFilter = "\"Wartosc Poczatkowa\" BETWEEN 1500 AND 1648.5";
+    producer_->Update();
+    finishRun();
+    // Attached once: the page was the whole result, and nothing was read again.
+    EXPECT_EQ(recorder_->count("AfterConnectDataSource"), 1);
+    EXPECT_EQ(shown().RecordCount(), 100);
+    EXPECT_EQ(idAt(0), "1099");
+    EXPECT_EQ(idAt(99), "1000");
+    EXPECT_EQ(producer_->readProgress().phase, TReadProgress::Complete);
+    EXPECT_EQ(producer_->readProgress().rows, 100u);
+    EXPECT_TRUE(prompter_.calls().empty());
+}
+
+TEST_F(ChunkedRead, AReadStoppedWhileThePageIsShownKeepsThePageAndBeginsNothingMore) {
+    ChunkGate& gate = holdChunks();
+    sortByValueDescending();
+    producer_->Update();
+    untilAttached(1);
+    producer_->cancelRead();
+    gate.open();
+    finishRun();
+
+    const int page = static_cast<int>(tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(recorder_->count("AfterConnectDataSource"), 1);
+    EXPECT_EQ(shown().RecordCount(), page);
+    EXPECT_EQ(idAt(0), "9");
+    EXPECT_EQ(producer_->readProgress().phase, TReadProgress::Cancelled);
+    EXPECT_EQ(readProgressText(producer_->readProgress()),
+              "Przerwano, wczytano wierszy: " + std::to_string(page));
+    // Only the page was handed over.
+    EXPECT_EQ(gate.counts().size(), 1u);
     EXPECT_TRUE(prompter_.calls().empty());
 }
 

@@ -2,6 +2,7 @@
 // keys, clicks on cells and labels, a dragged label, column widths, the right click's column
 // selection and menu, the menu's commands with scripted answers, and a result of 100,000 rows.
 #include "platform/prompter.h"
+#include "platform/read_progress.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/grids/asset_grid_fixture.h"
@@ -18,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -433,6 +438,59 @@ TEST_F(DbGridWindow, WidthsAreMeasuredOncePerViewNotAtEveryRefresh) {
     EXPECT_EQ(grid_->widthMeasurements(), 2 * measured);
     other->rowsRead.disconnect(&fills_, &Counter::hit);
     grid_->setSqlProducer(nullptr);
+}
+
+// Sorted by a column no index orders, the grid shows the first page while the server sorts the
+// rest; the row the user picks there stays theirs when the whole result takes the page's place.
+TEST_F(DbGridWindow, TheRowPickedOnTheFirstPageStaysWhenTheWholeResultComes) {
+    rows(50000);
+    // The server's statistics, as its own maintenance keeps them.
+    db().execute("ANALYZE \"Srodki\"");
+    open();
+    // The worker waits after its first chunk until let go; shared, so that a test that fails
+    // early leaves it nothing dangling.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+        int handed = 0;
+    };
+    const auto gate = std::make_shared<Gate>();
+    SqlProducer::WorkerSeams seams;
+    seams.chunkRead = [gate](std::size_t) {
+        std::unique_lock guard(gate->lock);
+        // Bounded only so that a broken producer cannot hang the program.
+        if (++gate->handed == 1)
+            gate->released.wait_for(guard, std::chrono::seconds(60), [&] { return gate->release; });
+    };
+    producer_->setWorkerSeams(seams);
+    const auto letGo = [gate] {
+        std::lock_guard guard(gate->lock);
+        gate->release = true;
+        gate->released.notify_all();
+    };
+    // Let go however the test ends.
+    struct LetGoAtEnd {
+        std::function<void()> letGo;
+        ~LetGoAtEnd() { letGo(); }
+    } const atEnd{letGo};
+    for (SqlUnitDef& unit : producer_->units())
+        unit.setSortType(unit.displayName() == "nr" ? sortDescending : sortNone);
+    const int before = fills_.count;
+    producer_->update();
+    ASSERT_TRUE(waitFor([&] { return fills_.count > before; })) << "the first page was not shown";
+    ASSERT_EQ(grid_->GetNumberRows(), static_cast<int>(tavelon::platform::kFirstReadRows));
+    cellEvent(wxEVT_GRID_CELL_LEFT_CLICK, 10, 1);
+    ASSERT_EQ(grid_->currentRow(), 10);
+    EXPECT_EQ(cell(10, "nazwa"), "Środek 49990");
+
+    letGo();
+    ASSERT_TRUE(waitFor([&] { return producer_->state() == 0 && grid_->GetNumberRows() == 50000; }))
+        << "the whole result did not come";
+    EXPECT_EQ(grid_->currentRow(), 10);
+    EXPECT_EQ(grid_->selectedRows(), std::set<int>{10});
+    EXPECT_EQ(cell(10, "nazwa"), "Środek 49990");
+    EXPECT_EQ(cell(49999, "nazwa"), "Środek 1");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -441,6 +442,9 @@ protected:
         ProducerRun::SetUp();
         db().execute("INSERT INTO \"Liczby\" SELECT n, 'liczba ' || n FROM "
                      "generate_series(6, 50000) AS n");
+        // The server's statistics, as its own maintenance keeps them: its plans decide whether a
+        // sorted view's first page is read alone.
+        db().execute("ANALYZE \"Liczby\"");
         SqlProducer::WorkerSeams seams;
         seams.chunkRead = [this](std::size_t rows) {
             std::unique_lock guard(lock_);
@@ -620,6 +624,81 @@ TEST_F(ProducerChunks, ALostConnectionStopsTheReadKeepsItsRowsAndSaysSoOnce) {
     runToEnd();
     EXPECT_EQ(numbers().size(), total);
     EXPECT_TRUE(database().isOpen());
+}
+
+// A view sorted by a column no index orders: the server sorts every row before it gives the
+// first, so its first page, sorted alone, shows first; the whole result then takes the page's
+// place.
+class SortedChunks : public ProducerChunks {
+protected:
+    void sortDescendingByNumber() {
+        for (SqlUnitDef& unit : producer().units())
+            unit.setSortType(unit.displayName() == "n" ? sortDescending : sortNone);
+    }
+    int changes = 0;
+    void resultChanged() { ++changes; }
+    void SetUp() override {
+        ProducerChunks::SetUp();
+        producer().resultChanged.connect(this, &SortedChunks::resultChanged);
+    }
+};
+
+TEST_F(SortedChunks, TheFirstPageShowsFirstThenTheWholeResultTakesItsPlace) {
+    LogCapture log;
+    view(total);
+    sortDescendingByNumber();
+    producer().update();
+    ASSERT_TRUE(firstRowsShown());
+    // Held after the page: the whole statement is not begun.
+    std::vector<long> page = numbers();
+    ASSERT_EQ(page.size(), tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(page.front(), static_cast<long>(total));
+    EXPECT_EQ(page.back(), static_cast<long>(total - tavelon::platform::kFirstReadRows + 1));
+    EXPECT_FALSE(producer().resultContinuesPage());
+    EXPECT_EQ(producer().state(), 1u);
+    letGo();
+    ASSERT_TRUE(readEnded());
+
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(producer().resultContinuesPage());
+    const std::vector<long> read = numbers();
+    ASSERT_EQ(read.size(), total);
+    EXPECT_TRUE(std::equal(page.begin(), page.end(), read.begin()));
+    EXPECT_EQ(read.back(), 1);
+    EXPECT_EQ(chunks().front(), tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(progress.back().phase, tavelon::platform::ReadProgress::Complete);
+    EXPECT_EQ(progress.back().rows, total);
+    EXPECT_EQ(errorsLogged(log), 0);
+}
+
+TEST_F(SortedChunks, AResultShorterThanAPageIsReadOnce) {
+    holdFirst_ = false;
+    view(100);
+    sortDescendingByNumber();
+    runToEnd();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(chunks(), std::vector<std::size_t>{100});
+    const std::vector<long> read = numbers();
+    ASSERT_EQ(read.size(), 100u);
+    EXPECT_EQ(read.front(), 100);
+    EXPECT_EQ(read.back(), 1);
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Complete);
+}
+
+TEST_F(SortedChunks, CancelWhileThePageIsShownKeepsItAndReadsNoMore) {
+    LogCapture log;
+    view(total);
+    sortDescendingByNumber();
+    producer().update();
+    ASSERT_TRUE(firstRowsShown());
+    producer().cancelRead();
+    letGo();
+    ASSERT_TRUE(readEnded());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(chunks().size(), 1u);
+    EXPECT_EQ(numbers().size(), tavelon::platform::kFirstReadRows);
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Cancelled);
+    EXPECT_EQ(errorsLogged(log), 0);
 }
 
 } // namespace
