@@ -169,6 +169,7 @@ protected:
             << code;
     }
 
+    // Which window holds the focus, for a failure's message.
     static std::string focusName() {
         const wxWindow* focus = wxWindow::FindFocus();
         return focus
