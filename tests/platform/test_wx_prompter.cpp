@@ -105,7 +105,7 @@ TEST(WxPrompter, ABoxBelongsToTheModalDialogThatRuns) {
             tavelon::test::runModal(dialog, [&] {
                 report.Show();
                 report.Raise();
-                tavelon::test::pumpEvents();
+                EXPECT_TRUE(tavelon::test::waitUntilPlaced(report));
                 show();
                 dialog.EndModal(wxID_OK);
             });
@@ -114,7 +114,12 @@ TEST(WxPrompter, ABoxBelongsToTheModalDialogThatRuns) {
         }
         EXPECT_EQ(parent, dialogRuns ? static_cast<wxWindow*>(&dialog) : &frame);
         report.Hide();
-        tavelon::test::pumpEvents();
+        // The next box looks for the window the user works in: not one that is gone.
+        EXPECT_TRUE(tavelon::test::waitFor([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            const wxWindow* top = focus ? wxGetTopLevelParent(focus) : nullptr;
+            return top != &report && top != &dialog;
+        })) << "the focus stayed in a hidden window";
     }
     wxTheApp->SetTopWindow(nullptr);
 }

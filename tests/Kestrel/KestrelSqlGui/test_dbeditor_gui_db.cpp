@@ -18,9 +18,9 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "chunk_gate.h"
 #include "platform/prompter.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tavelon/test/temporary_folder.h"
 #include "view_rights.h"
 
 #include "tavelon/test/test_paths.h"
@@ -262,7 +262,8 @@ TEST_F(RecordBrowser, ALargeTableShowsItsFirstRowsAndACountWhileReadingAndTheRea
     form.SetSize(wxSize(1200, 700));
     IDbGrid& grid = form.grid();
     ASSERT_TRUE(waitFor([&] { return grid.GetNumberRows() > 0; }));
-    pumpEvents(5);
+    // The reading thread waits at the gate: only what the first rows posted is left to run.
+    processPending();
 
     // The first rows are on the screen while the rest wait to be read.
     const int first = grid.GetNumberRows();

@@ -10,9 +10,9 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "item_producer.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,8 @@ protected:
     }
     void finishRun() {
         ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 60s));
-        pumpEvents(1);
+        // What the grid posted on taking the result runs too.
+        processPending();
     }
     TDataSet& rows() {
         if (!source_.DataSet())
@@ -158,12 +159,12 @@ TEST_F(DataGrid, AHundredThousandRowsOpenAndTheCursorIsTheDataSetsCurrentRow) {
     const int windows = windowsUnder(*grid_);
 
     grid_->GoToCell(kRows - 1, 1);
-    pumpEvents(1);
+    processPending();
     EXPECT_EQ(rows().RecNo(), kRows - 1);
     EXPECT_EQ(currentId(), "100000");
     EXPECT_EQ(grid_->GetCellValue(kRows - 1, 1).utf8_string(), "Przedmiot 100000");
     grid_->GoToCell(41, 0);
-    pumpEvents(1);
+    processPending();
     EXPECT_EQ(currentId(), "42");
     // Drawing rows makes no window per cell.
     EXPECT_EQ(windowsUnder(*grid_), windows);
@@ -338,7 +339,8 @@ TEST_F(DataGrid, ADraggedColumnReordersTheUnitsWithOneUpdate) {
     // What the grid does at the end of a drag: the event, then the move.
     send(wxEVT_GRID_COL_MOVE, -1, 0);
     grid_->SetColPos(0, 2);
-    pumpEvents(1);
+    // The grid reads the column's new place in a call it posts.
+    processPending();
     std::vector<std::string> names;
     for (int i = 0; i < producer_->Units().Count(); ++i)
         names.push_back(producer_->Units().Items(i)->DisplayName());

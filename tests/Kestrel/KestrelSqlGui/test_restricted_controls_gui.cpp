@@ -24,7 +24,8 @@ using namespace tavelon::kestrel;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
 
-using tavelon::test::pumpEvents;
+using tavelon::test::processPending;
+using tavelon::test::waitFor;
 
 namespace {
 
@@ -73,11 +74,12 @@ protected:
         frame_ = new wxFrame(nullptr, wxID_ANY, "Pola");
         panel_ = new wxPanel(frame_);
         frame_->Show();
-        pumpEvents(5);
+        // The focus moves for real only in the active window.
+        EXPECT_TRUE(waitFor([this] { return frame_->IsActive(); })) << "the window never came up";
     }
     ~ControlsTest() override {
         frame_->Destroy();
-        pumpEvents(5);
+        processPending();
     }
 
     RecordingPrompter prompter_;
@@ -105,20 +107,20 @@ TEST_F(ControlsTest, ARefusedKeystrokeOrPasteIsUndoneAndTheCaretComesBack) {
     edit->SetInsertionPoint(1);
     keyDown(*edit);
     edit->WriteText("9");
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*edit), "9999");
 
     edit->SetInsertionPoint(2);
     keyDown(*edit);
     edit->WriteText("9");
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*edit), "9999");
     EXPECT_EQ(edit->GetInsertionPoint(), 2);
 
     // A paste without a key down comes back to the last text that was taken.
     edit->SetInsertionPoint(0);
     edit->WriteText("0");
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*edit), "9999");
     // Only the accepted change was heard.
     EXPECT_EQ(heard, std::vector<std::string>{"9999"});
@@ -131,7 +133,7 @@ TEST_F(ControlsTest, ANumberLeftInTheEditIsShownThePolishWayUnderAnyLocale) {
     auto* other = new TASNumberEdit(panel_);
     edit->putText("1234,5");
     leave(*edit, other);
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*edit), "1" + nbsp + "234,50");
     EXPECT_DOUBLE_EQ(edit->doubleValue(), 1234.5);
 
@@ -142,7 +144,7 @@ TEST_F(ControlsTest, ANumberLeftInTheEditIsShownThePolishWayUnderAnyLocale) {
 
     edit->putText("");
     leave(*edit, other);
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*edit), "");
     EXPECT_THROW(edit->doubleValue(), TASNumberEdit::ENotAssigned);
     EXPECT_TRUE(prompter_.calls().empty());
@@ -150,15 +152,22 @@ TEST_F(ControlsTest, ANumberLeftInTheEditIsShownThePolishWayUnderAnyLocale) {
 
 TEST_F(ControlsTest, ARefusedValueIsReportedOnLeavingAndKeptAsTyped) {
     auto* other = new TASRestrictedStringEdit(panel_);
+    int otherFocused = 0;
+    other->Bind(wxEVT_SET_FOCUS, [&otherFocused](wxFocusEvent& event) {
+        ++otherFocused;
+        event.Skip();
+    });
     for (const char* refused : {"-", "9999,5"}) {
+        const int focusedBefore = otherFocused;
         other->SetFocus();
-        pumpEvents(5);
+        ASSERT_TRUE(waitFor([&] { return otherFocused > focusedBefore; }))
+            << "the other field never took the focus";
         prompter_.clear();
         auto* edit = new TASNumberEdit(panel_);
         limit(*edit, -10, 9999, 2);
         edit->putText(refused);
         leave(*edit, other);
-        pumpEvents(5);
+        processPending();
         EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused}) << refused;
         EXPECT_EQ(textOf(*edit), refused);
         EXPECT_THROW(edit->doubleValue(), TASNumberEdit::EIncorrect);
@@ -184,9 +193,9 @@ TEST_F(ControlsTest, TwoRefusedFieldsDoNotPassTheFocusBackAndForth) {
     // The user moves from the first to the second; the first takes the focus back, which
     // leaves the second in turn.
     leave(*first, second);
-    pumpEvents(5);
+    processPending();
     leave(*second, first);
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused});
     EXPECT_TRUE(first->reclaimingFocus());
 }
@@ -210,7 +219,7 @@ TEST_F(ControlsTest, AStringEditRefusesCharactersOutsideItsClass) {
     for (const char* typed : {"1", "a", "ą", "2", "3", "4"}) {
         keyDown(*edit);
         edit->WriteText(wxString::FromUTF8(typed));
-        pumpEvents(5);
+        processPending();
     }
     EXPECT_EQ(textOf(*edit), "123");
 
@@ -221,7 +230,7 @@ TEST_F(ControlsTest, AStringEditRefusesCharactersOutsideItsClass) {
     for (const char* typed : {"ą", "1", "Ż"}) {
         keyDown(*edit);
         edit->WriteText(wxString::FromUTF8(typed));
-        pumpEvents(5);
+        processPending();
     }
     EXPECT_EQ(textOf(*edit), "ąŻ");
 }
@@ -244,7 +253,7 @@ protected:
     void type(const char* typed) {
         charKey(*combo, static_cast<unsigned char>(typed[0]));
         combo->WriteText(wxString::FromUTF8(typed));
-        pumpEvents(5);
+        processPending();
     }
 
     TRestrictedComboBox* combo;
@@ -290,7 +299,7 @@ TEST_F(ComboTest, DeletingEverythingShowsTheFirstEntryWithTheCaretAtTheStart) {
     combo->SelectAll();
     charKey(*combo, WXK_BACK);
     combo->Remove(0, combo->GetLastPosition());
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(textOf(*combo), "Kraków");
     EXPECT_EQ(combo->GetInsertionPoint(), 0);
     EXPECT_EQ(changes.count, 1);
@@ -298,7 +307,7 @@ TEST_F(ComboTest, DeletingEverythingShowsTheFirstEntryWithTheCaretAtTheStart) {
 
 TEST_F(ComboTest, AChangeWithoutACharacterKeyIsReported) {
     combo->SetValue(wxString::FromUTF8("Warszawa"));
-    pumpEvents(5);
+    processPending();
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(combo->ItemIndex(), 2);
 }

@@ -11,10 +11,11 @@
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_drawing.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
 #include "view_rights.h"
 
@@ -166,11 +167,13 @@ TEST_F(ViewStrip, AStripCutToAPixelLeavesTheListAsItWas) {
     panel_->SetSize(250, 21);
     panel_->AlignControls();
     const wxRect before = panel_->viewCombo()->GetRect();
+    ASSERT_TRUE(waitUntilPlaced(*frame_));
     const ToolkitWarnings warnings;
     for (int height : {1, 2, 20}) {
         panel_->SetSize(250, height);
         panel_->AlignControls();
-        pumpEvents();
+        // The toolkit lays the strip out (and warns of a negative size) before it draws it.
+        ASSERT_TRUE(waitUntilDrawn(*frame_)) << height;
         EXPECT_EQ(panel_->viewCombo()->GetRect(), before) << height;
     }
     EXPECT_EQ(warnings.messages(), Names{});

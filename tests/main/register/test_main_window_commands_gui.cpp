@@ -24,11 +24,12 @@
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/dialog_library_standin.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -409,12 +410,12 @@ protected:
                 return caption;
         return "the table";
     }
-    // Alt and the letter, once the window has seen it and handled what it brings.
+    // Alt and the letter, once the window has seen it and handled what it brings (done by the
+    // time the Alt key comes up).
     void typeAlt(char letter) {
         const int before = reached_;
-        keys_.Char(letter, wxMOD_ALT);
+        EXPECT_TRUE(released_.typed([&] { keys_.Char(letter, wxMOD_ALT); }, WXK_ALT)) << letter;
         EXPECT_TRUE(waitFor([&] { return reached_ > before; }, 5000)) << letter;
-        pumpEvents();
     }
 
     std::vector<TASToolbarButton*> bar_;
@@ -423,6 +424,7 @@ protected:
     Lines pressed_;
     int reached_ = 0;
     wxUIActionSimulator keys_;
+    KeyReleases released_;
 };
 
 // A letter one button marks presses it; a letter two buttons mark moves the focus to the first,
@@ -512,10 +514,13 @@ TEST_F(MainWindowKeys, AltKeysInAFormOverTheRegisterAreTheFormsOnly) {
                     event.Skip();
                 });
                 // Letters of the register's bar, none of the form's.
+                const int altsBefore = released_.of(WXK_ALT);
                 for (const char letter : {'e', 'e', 'm', 'u', 'p'})
                     keys_.Char(letter, wxMOD_ALT);
                 EXPECT_TRUE(waitFor([&] { return reachedForm == 5; }, 5000)) << reachedForm;
-                pumpEvents();
+                // Whatever the keys bring is done once the last Alt is up.
+                EXPECT_TRUE(waitFor([&] { return released_.of(WXK_ALT) == altsBefore + 5; }))
+                    << "Alt came up " << released_.of(WXK_ALT) - altsBefore << " times of 5";
                 EXPECT_TRUE(form.IsModal());
                 // "&Anuluj": the register's "Pr&awa" has the letter too.
                 keys_.Char('a', wxMOD_ALT);

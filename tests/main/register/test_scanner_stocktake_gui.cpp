@@ -13,12 +13,13 @@
 #include "main/register/Tavelon.h"
 #include "main/register/existing_item_updater.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/dialog_library_standin.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
+#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -154,15 +155,59 @@ protected:
         return {-2, -2};
     }
 
-    // The keys a scanner sends: the prefix, the code, Enter.
-    static void scan(const std::string& code) {
-        wxUIActionSimulator keys;
-        keys.Char(WXK_F9);
-        keys.Text(code.c_str());
-        keys.Char(WXK_RETURN);
-        pumpEvents();
+    // The keys a scanner sends: the prefix, the code, Enter; back once the window has handled
+    // the Enter that ends the code.
+    void scan(const std::string& code) {
+        EXPECT_TRUE(released_.typed(
+            [&code] {
+                wxUIActionSimulator keys;
+                keys.Char(WXK_F9);
+                keys.Text(code.c_str());
+                keys.Char(WXK_RETURN);
+            },
+            WXK_RETURN))
+            << code;
     }
 
+    // Which window holds the focus, for a failure's message.
+    static std::string focusName() {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus
+                   ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() + " of " +
+                         wxGetTopLevelParent(const_cast<wxWindow*>(focus))->GetLabel().utf8_string()
+                   : std::string("no window");
+    }
+
+    // The main window active with the keyboard in its table, where a scanner types.
+    static void focusTheTable(TDbEditorForm& form) {
+        wxWindow* table = &form.grid();
+        wxWindow* grid = form.grid().GetGridWindow();
+        form.Raise();
+        grid->SetFocus();
+        // The toolkit names the table itself as holding the focus of its grid window.
+        ASSERT_TRUE(waitFor([&] {
+            const wxWindow* focus = wxWindow::FindFocus();
+            return form.IsActive() && (focus == grid || focus == table);
+        })) << "the main window's table never held the keyboard: the window active "
+            << form.IsActive() << ", the focus in " << focusName();
+    }
+
+    // Opens the stocktakes window and waits until its rows are in.
+    static void openStocktakes(TMainModule& module) {
+        module.SpisyDb->Open();
+        ASSERT_TRUE(waitFor([&module] {
+            TDataSet* rows = module.SpisyDb->dataSource()->DataSet();
+            return rows && rows->Active() && module.SpisyDb->sqlProducer()->state() == 0;
+        })) << "the stocktakes never came in";
+    }
+
+    // Closes the stocktakes window; the toolkit deletes it once the posted work has run.
+    static void closeStocktakes(TMainModule& module) {
+        module.SpisyDb->Close();
+        processPending();
+    }
+
+    KeyReleases released_;
     RecordingPrompter prompter_;
     ScopedPrompter installed_{prompter_};
     std::unique_ptr<DialogLibraryStandIn> standIn_;
@@ -180,17 +225,17 @@ TEST_F(RegisterWindows, AScanFiltersTheMainWindowAndNoneOfItsKeysReachTheGrid) {
                 typed += static_cast<char>(event.GetUnicodeKey());
             event.Skip();
         });
-        form.Raise();
-        grid->SetFocus();
-        pumpEvents();
+        focusTheTable(form);
         wxUIActionSimulator keys;
         keys.Char('q');
-        pumpEvents();
+        ASSERT_TRUE(waitFor([&typed] { return typed.find('q') != std::string::npos; }))
+            << "the q never reached the table";
         scan("it0012");
         form.producer().waitForThread();
-        pumpEvents();
+        processPending();
         keys.Char('w');
-        pumpEvents();
+        ASSERT_TRUE(waitFor([&typed] { return typed.find('w') != std::string::npos; }))
+            << "the w never reached the table";
         filter = idFilter(form);
         ids = column(*form.dataSource().DataSet(), "ID Przedmiotu");
     });
@@ -203,9 +248,7 @@ TEST_F(RegisterWindows, AScanFiltersTheMainWindowAndNoneOfItsKeysReachTheGrid) {
 TEST_F(RegisterWindows, ABadCodeIsToldAndChangesNothing) {
     std::pair<double, double> filter;
     runWith([&](TMainModule&, TDbEditorForm& form) {
-        form.Raise();
-        form.grid().GetGridWindow()->SetFocus();
-        pumpEvents();
+        focusTheTable(form);
         scan("xy12");
         scan("it12a");
         filter = idFilter(form);
@@ -235,9 +278,7 @@ TEST_F(RegisterWindows, APlaceThenAnUnknownIdStartsTheEntryOfThatItemThereOnce) 
     });
     runWith([&](TMainModule& module, TDbEditorForm& form) {
         ScopedPropertiesDialogFactory installed(dialogs);
-        form.Raise();
-        form.grid().GetGridWindow()->SetFocus();
-        pumpEvents();
+        focusTheTable(form);
         scan("plBIU/101");
         scan("it0999");
         ASSERT_NE(module.ExistingItemOp, nullptr);
@@ -270,9 +311,7 @@ TEST_F(RegisterWindows, APlaceThenAKnownIdMovesThatItemThereOnceItsRowIsIn) {
     });
     runWith([&](TMainModule&, TDbEditorForm& form) {
         ScopedPropertiesDialogFactory installed(dialogs);
-        form.Raise();
-        form.grid().GetGridWindow()->SetFocus();
-        pumpEvents();
+        focusTheTable(form);
         scan("plBIU/101");
         scan("it0012");
         ASSERT_TRUE(waitFor([&] { return dialogs.scriptDone(); })) << "the relocation never opened";
@@ -287,9 +326,7 @@ TEST_F(RegisterWindows, WithoutTheRightAScanStartsNothing) {
     FakeDialogFactory dialogs;
     runWith([&](TMainModule& module, TDbEditorForm& form) {
         ScopedPropertiesDialogFactory installed(dialogs);
-        form.Raise();
-        form.grid().GetGridWindow()->SetFocus();
-        pumpEvents();
+        focusTheTable(form);
         scan("it0999");
         EXPECT_EQ(module.ExistingItemOp, nullptr);
     });
@@ -301,8 +338,7 @@ TEST_F(RegisterWindows, ANewStocktakeKeepsTheMainViewAndADuplicateLeavesItAlone)
     std::string first;
     int duplicate = -1;
     runWith([&](TMainModule& module, TDbEditorForm& form) {
-        module.SpisyDb->Open();
-        pumpEvents();
+        openStocktakes(module);
         EXPECT_EQ(savedView("#SPIS_2011"), "");
         ASSERT_EQ(insertStocktake(module, "2011"), 0);
         first = savedView("#SPIS_2011");
@@ -311,8 +347,7 @@ TEST_F(RegisterWindows, ANewStocktakeKeepsTheMainViewAndADuplicateLeavesItAlone)
         unit->FilterSettings().FromChecked = true;
         unit->FilterSettings().RangeFrom = 5;
         duplicate = insertStocktake(module, "2011");
-        module.SpisyDb->Close();
-        pumpEvents();
+        closeStocktakes(module);
     });
     EXPECT_NE(first, "");
     EXPECT_EQ(duplicate, 2);
@@ -334,9 +369,8 @@ TEST_F(RegisterWindows, CommitteesBeforeTheStocktakesAreReadOpenNothing) {
         WhenModalWindow look([&](TDbEditorForm&) { opened = true; });
         module.CommitteesButtonClick(nullptr);
         module.SpisyDb->sqlProducer()->waitForThread();
-        pumpEvents();
-        module.SpisyDb->Close();
-        pumpEvents();
+        processPending();
+        closeStocktakes(module);
     });
     EXPECT_FALSE(readBefore);
     EXPECT_FALSE(opened);
@@ -347,11 +381,10 @@ TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
     Lines captions;
     Lines closed;
     runWith([&](TMainModule& module, TDbEditorForm&) {
-        module.SpisyDb->Open();
-        pumpEvents();
+        openStocktakes(module);
         auto settle = [&module] {
             module.SpisyDb->sqlProducer()->waitForThread();
-            pumpEvents();
+            processPending();
         };
         auto lookAtCommittees = [&] {
             selectRow(*module.SpisyDb->query(), "Nazwa", "Inwentaryzacja roczna 2024");
@@ -375,8 +408,7 @@ TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
         module.SpisyDb->refresh();
         settle();
         lookAtCommittees();
-        module.SpisyDb->Close();
-        pumpEvents();
+        closeStocktakes(module);
     });
     const TASDbEditorFuncs changes =
         funcBit(dfAddingRecords) | funcBit(dfDeletingRecords) | funcBit(dfEditingRecords);
@@ -393,13 +425,11 @@ TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
 TEST_F(RegisterWindows, AnEmptyStocktakesTableAsksForAStocktakeFirst) {
     db().execute("DELETE FROM \"Spisy\"");
     runWith([&](TMainModule& module, TDbEditorForm&) {
-        module.SpisyDb->Open();
-        pumpEvents();
+        openStocktakes(module);
         module.DifferencesButtonClick(nullptr);
         module.StocktakeSheetButtonClick(nullptr);
         module.FinishButtonClick(nullptr);
-        module.SpisyDb->Close();
-        pumpEvents();
+        closeStocktakes(module);
     });
     EXPECT_EQ(messages(),
               (Lines{"Musisz najpierw zdefiniować spis!", "Musisz najpierw zdefiniować spis!"}));
@@ -412,12 +442,10 @@ TEST_F(RegisterWindows, ARefusedStocktakeDeletionKeepsItsCommittees) {
                  "EXECUTE FUNCTION keep_stocktakes()");
     prompter_.script({tavelon::platform::Answer::Yes});
     runWith([&](TMainModule& module, TDbEditorForm&) {
-        module.SpisyDb->Open();
-        pumpEvents();
+        openStocktakes(module);
         selectRow(*module.SpisyDb->query(), "Nazwa", "Inwentaryzacja roczna 2024");
         module.SpisyDb->form()->deleteClick();
-        module.SpisyDb->Close();
-        pumpEvents();
+        closeStocktakes(module);
     });
     EXPECT_EQ(messages(),
               (Lines{"Czy napewno usunąć ten rekord?", "Problem z usunięciem rekordu."}));
@@ -430,8 +458,7 @@ TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
     std::pair<double, double> afterReport;
     Lines calls;
     runWith([&](TMainModule& module, TDbEditorForm& form) {
-        module.SpisyDb->Open();
-        pumpEvents();
+        openStocktakes(module);
         TSqlUnitDef* id = nullptr;
         for (int i = 0; i < form.producer().Units().Count(); ++i)
             if (form.producer().Units().Items(i)->DisplayName() == "ID Przedmiotu")
@@ -448,18 +475,17 @@ TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
         id->FilterSettings().ToChecked = false;
         module.SpisyDb->refresh();
         module.SpisyDb->sqlProducer()->waitForThread();
-        pumpEvents();
+        processPending();
         selectRow(*module.SpisyDb->query(), "Nazwa", "2011");
         const std::size_t before = standIn_->calls().size();
         module.DifferencesButtonClick(nullptr);
         module.StocktakeSheetButtonClick(nullptr);
         form.producer().waitForThread();
-        pumpEvents();
+        processPending();
         afterReport = idFilter(form);
         calls = standIn_->calls();
         calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(before));
-        module.SpisyDb->Close();
-        pumpEvents();
+        closeStocktakes(module);
     });
     EXPECT_NE(where, "");
     EXPECT_EQ(afterReport, std::make_pair(5.0, 7.0));

@@ -88,7 +88,7 @@ TEST_F(ExportImportDialogTest, ThePagesHoldTheirChoicesWithTheFirstItemsChosen) 
     EXPECT_FALSE(control<wxCheckBox>("importHeaders")->GetValue());
     // Sized to its content: shown, the path field is not squeezed below its own minimum.
     dialog_->Show();
-    tavelon::test::pumpEvents(10);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*dialog_));
     auto* path = control<wxTextCtrl>("exportFile");
     EXPECT_GE(path->GetSize().x, path->GetMinSize().x);
     EXPECT_GE(dialog_->GetSize().x, dialog_->GetBestSize().x);

@@ -5,6 +5,7 @@
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_drawing.h"
 #include "ui/tavelon_ui.h"
 
 #include <gtest/gtest.h>
@@ -314,12 +315,18 @@ TEST_F(AdministrationInHost, AClickedRowIsDescribedAndTheListsHaveNoEmptyHeading
                 ADD_FAILURE() << "no row " << text;
                 return;
             }
+            const wxPoint point =
+                list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2));
             wxUIActionSimulator mouse;
-            mouse.MouseMove(list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2)));
-            tavelon::test::pumpEvents();
+            mouse.MouseMove(point);
+            EXPECT_TRUE(tavelon::test::waitFor([&] { return wxGetMousePosition() == point; }))
+                << "the pointer never came over " << text;
             mouse.MouseClick();
-            tavelon::test::pumpEvents();
-            tavelon::test::waitFor([list] { return list->GetSelectedItemCount() == 1; }, 5000);
+            EXPECT_TRUE(tavelon::test::waitFor([list, row] {
+                return list->GetSelectedItemCount() == 1 &&
+                       list->GetItemState(row, wxLIST_STATE_SELECTED) != 0;
+            })) << "the click on "
+                << text << " did not choose its row";
         };
         for (wxListCtrl* list : {w.users, w.groups})
             for (wxWindow* child : list->GetChildren())
@@ -329,7 +336,8 @@ TEST_F(AdministrationInHost, AClickedRowIsDescribedAndTheListsHaveNoEmptyHeading
         click(w.users, "anna");
         clickedUser = w.text();
         w.page(1);
-        tavelon::test::pumpEvents();
+        // Clicked where the user sees it: the page's list on the screen.
+        EXPECT_TRUE(tavelon::test::waitUntilDrawn(*w.groups)) << "the groups' page never showed";
         click(w.groups, "Kadry");
         clickedGroup = w.text();
     });

@@ -1,6 +1,8 @@
 // The drawn button on a real window: its faces, the underlined mnemonic, Alt and the letter,
 // redrawing when a sizer resizes it, and a missing picture.
 #include "platform/mnemonic.h"
+#include "tavelon/test/window_drawing.h"
+#include "tavelon/test/window_keys.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "tests/ui/widgets/shown_frame.h"
 #include "ui/core/picture_file.h"
@@ -19,8 +21,8 @@
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::test::KeyReleases;
 using tavelon::test::LogCapture;
-using tavelon::test::pumpEvents;
 using tavelon::test::ShownFrame;
 
 namespace {
@@ -87,7 +89,9 @@ TEST(Button, TheWindowShowsTheDrawnFaceAndNoTextOfItsOwn) {
     Button* ok = new Button(frame.get(), wxID_OK, "&OK", lightPicture(32));
     frame->GetSizer()->Add(ok, 0, wxALL, 20);
     frame.showWithFocusIn(nullptr);
-    pumpEvents(100);
+    // Read back from the screen: the window where the window manager put it, and drawn there.
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*frame.get()));
+    ASSERT_TRUE(tavelon::test::waitUntilDrawn(*frame.get()));
     const wxRect area(ok->GetScreenPosition(), ok->GetSize());
     wxScreenDC screen;
     wxBitmap shot(area.width, area.height);
@@ -239,18 +243,16 @@ TEST(Button, AltAndTheMnemonicPressTheEnabledButtonOnly) {
     ASSERT_EQ(wxWindow::FindFocus(), text);
 
     wxUIActionSimulator keys;
-    keys.Char('o', wxMOD_ALT);
-    pumpEvents();
+    KeyReleases released;
+    EXPECT_TRUE(released.typed([&] { keys.Char('o', wxMOD_ALT); }, WXK_ALT));
     EXPECT_EQ(clicks, std::vector<int>{wxID_OK});
     // The letter alone is typed, not pressed.
-    keys.Char('o');
-    pumpEvents();
+    EXPECT_TRUE(released.typed([&] { keys.Char('o'); }, 'o'));
     EXPECT_EQ(clicks, std::vector<int>{wxID_OK});
     EXPECT_EQ(text->GetValue(), "o");
 
     ok->Disable();
-    keys.Char('o', wxMOD_ALT);
-    pumpEvents();
+    EXPECT_TRUE(released.typed([&] { keys.Char('o', wxMOD_ALT); }, WXK_ALT));
     EXPECT_EQ(clicks, std::vector<int>{wxID_OK});
     // The window's accelerators are left to their owner.
     EXPECT_FALSE(frame->GetAcceleratorTable()->IsOk());

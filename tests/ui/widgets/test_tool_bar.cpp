@@ -1,5 +1,6 @@
 // The scrolling tool bar on a real window: scroll buttons, Alt keys through the parent's
 // accelerator table, and the settings popup.
+#include "tavelon/test/window_keys.h"
 #include "tests/ui/widgets/shown_frame.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/tool_bar.h"
@@ -18,8 +19,9 @@
 
 using namespace tavelon::ui;
 using tavelon::test::clickButton;
-using tavelon::test::pumpEvents;
+using tavelon::test::KeyReleases;
 using tavelon::test::ShownFrame;
+using tavelon::test::waitFor;
 
 namespace {
 
@@ -60,6 +62,7 @@ public:
     // Opens the settings popup as a right click does; while it is open, looks at the menu and
     // types the key given (Escape closes it).
     void rightClick(const std::function<void(wxMenu&)>& look, int key) {
+        const int releases = released.of(key);
         bool opened = false;
         auto onOpen = [&](wxMenuEvent& event) {
             event.Skip();
@@ -76,9 +79,12 @@ public:
         bar->GetEventHandler()->ProcessEvent(event);
         bar->Unbind(wxEVT_MENU_OPEN, onOpen);
         EXPECT_TRUE(opened);
-        pumpEvents();
+        // The popup took the key's press; its release comes to the window once the popup is gone.
+        EXPECT_TRUE(waitFor([&] { return released.of(key) > releases; }))
+            << "the key never came up in the window after the popup";
     }
 
+    KeyReleases released;
     ShownFrame frame;
     wxTextCtrl* text = nullptr;
     ToolBar* bar = nullptr;
@@ -182,23 +188,22 @@ TEST(ToolBar, AltAndTheLetterReachTheOwnerWhileTheButtonIsEnabled) {
     BrowserBar b;
     ASSERT_EQ(wxWindow::FindFocus(), b.text);
     wxUIActionSimulator keys;
-    keys.Char('a', wxMOD_ALT);
-    pumpEvents();
+    const auto altAnd = [&](char letter) {
+        return b.released.typed([&] { keys.Char(letter, wxMOD_ALT); }, WXK_ALT);
+    };
+    EXPECT_TRUE(altAnd('a'));
     EXPECT_EQ(b.clicks, std::vector<int>{firstId});
 
     b.bar->EnableButton(firstId, false);
     EXPECT_FALSE(b.bar->toolBar()->GetToolEnabled(firstId));
-    keys.Char('a', wxMOD_ALT);
-    pumpEvents();
+    EXPECT_TRUE(altAnd('a'));
     EXPECT_EQ(b.clicks, std::vector<int>{firstId});
     // The other letters still work: "E&xport / Import" is Alt+X.
-    keys.Char('x', wxMOD_ALT);
-    pumpEvents();
+    EXPECT_TRUE(altAnd('x'));
     EXPECT_EQ(b.clicks, (std::vector<int>{firstId, firstId + 4}));
 
     b.bar->EnableButton(firstId, true);
-    keys.Char('a', wxMOD_ALT);
-    pumpEvents();
+    EXPECT_TRUE(altAnd('a'));
     EXPECT_EQ(b.clicks, (std::vector<int>{firstId, firstId + 4, firstId}));
 }
 

@@ -107,14 +107,6 @@ inline void processPending(int rounds = 5) {
     }
 }
 
-// Turns the event loop for some rounds, so real input and its results arrive.
-inline void pumpEvents(int rounds = 40) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
-
 // Turns the event loop, idle processing included, until the condition holds or the time is up.
 // The default time is long, for a machine busy with other work: it is only waited out when the
 // condition never holds, which fails the test anyway.

@@ -7,10 +7,16 @@
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_stacking.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/dialog.h>
+#include <wx/event.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <cctype>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace tavelon::test {
@@ -48,5 +54,53 @@ inline std::string keyClosingFault(wxDialog& dialog, int key, const std::string&
                   : std::string("no window of the program")) +
            ")";
 }
+
+// The releases of keys the toolkit has handed on since this watch began. A key typed through the
+// X server has been handled, with everything its press did at once, when its release comes in:
+// the server sends the release after the press, and the toolkit hands both on in that order. A
+// key that does nothing thus still shows when it has been and gone.
+class KeyReleases : public wxEventFilter {
+public:
+    KeyReleases() { wxEvtHandler::AddFilter(this); }
+    ~KeyReleases() override { wxEvtHandler::RemoveFilter(this); }
+    KeyReleases(const KeyReleases&) = delete;
+    KeyReleases& operator=(const KeyReleases&) = delete;
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_KEY_UP)
+            ++counts_[code(static_cast<wxKeyEvent&>(event).GetKeyCode())];
+        return Event_Skip;
+    }
+
+    // How often the key (a letter in either case, or a WXK_ code) has been released.
+    int of(int key) const {
+        const auto found = counts_.find(code(key));
+        return found == counts_.end() ? 0 : found->second;
+    }
+
+    // Types as the step does, then turns the event loop until the release of the last key it
+    // types (the modifier, for a key with one) has come in. A failure names the key and the
+    // window that held the keyboard.
+    ::testing::AssertionResult typed(const std::function<void()>& typing, int lastKey,
+                                     long milliseconds = 20000) {
+        const int before = of(lastKey);
+        typing();
+        if (waitFor([&] { return of(lastKey) > before; }, milliseconds))
+            return ::testing::AssertionSuccess();
+        const wxWindow* focus = wxWindow::FindFocus();
+        return ::testing::AssertionFailure()
+               << "the release of key " << lastKey << " never came in within " << milliseconds
+               << " ms (the focus in "
+               << (focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string()
+                         : std::string("no window of the program"))
+               << ")";
+    }
+
+private:
+    // The toolkit names a letter's key in capitals.
+    static int code(int key) { return key > 0 && key < 128 ? std::toupper(key) : key; }
+
+    std::map<int, int> counts_;
+};
 
 } // namespace tavelon::test
