@@ -7,15 +7,15 @@ target_compile_definitions(tavelon_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(tavelon_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(tavelon_wx INTERFACE ${wxWidgets_LIBRARIES})
 
-# tavelon_add_wx_pch(<name>)
+# tavelon_add_wx_pch(<name> [<header>…])
 # One precompiled wxWidgets header, made with the compile options of the calling folder, for the
-# targets that include wxWidgets to reuse (tavelon_use_wx).
+# targets that include wxWidgets to reuse (tavelon_use_wx); the headers given are added to it.
 function(tavelon_add_wx_pch name)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp
          CONTENT "// anchors a shared precompiled header\n")
     add_library(${name} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
     target_link_libraries(${name} PUBLIC tavelon_wx)
-    target_precompile_headers(${name} PRIVATE <wx/wxprec.h> <string> <vector> <memory>)
+    target_precompile_headers(${name} PRIVATE <wx/wxprec.h> <string> <vector> <memory> ${ARGN})
 endfunction()
 tavelon_add_wx_pch(tavelon_wx_pch)
 
@@ -403,6 +403,8 @@ function(tavelon_add_tests name)
     if("gui" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_gui_main)
         tavelon_use_wx(${name})
+        # The toolkit's and the test framework's headers parsed once (tests/CMakeLists.txt).
+        set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tavelon_test_gui_pch)
     else()
         target_link_libraries(${name} PRIVATE tavelon_test_main)
     endif()
