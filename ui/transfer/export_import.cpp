@@ -352,7 +352,7 @@ class ImportWriter {
 public:
     ImportWriter(odbc::Connection& connection, const std::vector<std::string>& types,
                  const odbc::BatchStatement& insert)
-        : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows)
+        : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows, kChunkBytes)
         , row_(types.size())
         , pending_(writer_.rows())
         , chunks_([this](Chunk& chunk) { return write(chunk); }) {}
@@ -420,8 +420,11 @@ private:
         return handed;
     }
 
-    // Rows in one statement of the batch.
+    // Rows in one statement of the batch, and the bytes of its array texts: each statement
+    // costs the server a savepoint and a plan of its own, so an import takes bigger chunks
+    // than the writer's default, as big as the driver still sends at its length's pace.
     static constexpr std::size_t kChunkRows = 5000;
+    static constexpr std::size_t kChunkBytes = 1024 * 1024;
 
     odbc::BatchWriter writer_;
     std::vector<odbc::Value> row_;
