@@ -320,12 +320,13 @@ private:
 
 BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> columnTypes,
                          std::vector<BatchStatement> statements, BatchForm form,
-                         std::size_t chunkRows)
+                         std::size_t chunkRows, std::size_t chunkBytes)
     : connection_(connection)
     , types_(std::move(columnTypes))
     , setBased_(form == BatchForm::SetBased ||
                 (form == BatchForm::Automatic && connection.dbmsName() == "PostgreSQL"))
-    , chunkRows_(std::max<std::size_t>(chunkRows, 1)) {
+    , chunkRows_(std::max<std::size_t>(chunkRows, 1))
+    , chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {
     chunk_ = std::make_unique<Chunk>(types_.size(), setBased_);
     if (setBased_) {
         // The types are written into the statements.
@@ -389,7 +390,7 @@ std::size_t BatchWriter::Rows::size() const {
 }
 
 bool BatchWriter::full(const Rows& rows) const {
-    return rows.chunk_->rows() >= chunkRows_ || rows.chunk_->bytes() >= kChunkBytes;
+    return rows.chunk_->rows() >= chunkRows_ || rows.chunk_->bytes() >= chunkBytes_;
 }
 
 BatchWriter::Rows BatchWriter::rows() const {
@@ -420,7 +421,7 @@ std::string BatchWriter::arrayText(std::span<const Value> values) {
 
 void BatchWriter::add(std::span<const Value> row) {
     chunk_->add(row, written_);
-    if (chunk_->rows() >= chunkRows_ || chunk_->bytes() >= kChunkBytes)
+    if (chunk_->rows() >= chunkRows_ || chunk_->bytes() >= chunkBytes_)
         flush();
 }
 

@@ -68,17 +68,18 @@ public:
     // text short: give the type without it (ServerColumn::valueType) and let the column refuse
     // the text. An array column's values go as "text" and the statement casts them (an array
     // of arrays would be read flat); such a type, or one that is no type name (isTypeName),
-    // throws Error. The statements are prepared here; they run in the order given.
+    // throws Error. The statements are prepared here; they run in the order given. A set-based
+    // chunk ends at chunkRows rows or chunkBytes bytes of array texts, whichever comes first.
     BatchWriter(Connection& connection, std::vector<std::string> columnTypes,
                 std::vector<BatchStatement> statements, BatchForm form = BatchForm::Automatic,
-                std::size_t chunkRows = 5000);
+                std::size_t chunkRows = 5000, std::size_t chunkBytes = kChunkBytes);
     ~BatchWriter();
 
     BatchWriter(const BatchWriter&) = delete;
     BatchWriter& operator=(const BatchWriter&) = delete;
 
     // Adds one row (a value per column) and runs the statements once a chunk is full (its
-    // rows, or kChunkBytes). A value of
+    // rows, or its bytes). A value of
     // another kind than the column's rows before, or a text holding a NUL character, raises a
     // BatchError naming the row. A chunk the server refuses raises a BatchError naming its first
     // refused row (0-based over every row added): that chunk has then left nothing behind,
@@ -91,7 +92,7 @@ public:
     // Empty rows of this writer's columns and form; reads nothing that write() changes.
     Rows rows() const;
     // Whether rows made apart make a whole chunk: as many rows as a chunk holds, or array
-    // texts of kChunkBytes.
+    // texts of as many bytes.
     bool full(const Rows& rows) const;
     // The rows added since the last chunk first, then these rows as one chunk of their own,
     // whatever their number; errors as add's, naming the row over every row written.
@@ -104,8 +105,9 @@ public:
     // text with a NUL character, which the server cannot hold, raises Error 22021.
     static std::string arrayText(std::span<const Value> values);
 
-    // A set-based chunk ends at this many bytes of array texts whatever its rows: the driver's
-    // handling of a parameter grows faster than its length, so wide rows go in more chunks.
+    // By default a set-based chunk ends at this many bytes of array texts whatever its rows: the
+    // driver's handling of a parameter grows faster than its length, so wide rows go in more
+    // chunks.
     static constexpr std::size_t kChunkBytes = 256 * 1024;
 
 private:
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<Chunk> chunk_;
     bool setBased_;
     std::size_t chunkRows_;
+    std::size_t chunkBytes_;
     std::size_t written_ = 0;
 };
 

@@ -284,37 +284,46 @@ TEST_F(BatchWriterSetBased, InATransactionTheChunksBeforeARefusedOneStay) {
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Small\"").at(0, 0).integer(), 0);
 }
 
-// A chunk also ends at kChunkBytes of array texts: wide rows go in several statements, rows
-// made apart count as full by the same rule, and a refused row leaves the chunks before it.
+// A chunk also ends at kChunkBytes of array texts, or at the bytes the writer was given: wide
+// rows go in several statements, rows made apart count as full by the same rule, and a refused
+// row leaves the chunks before it.
 TEST_F(BatchWriterSetBased, WideRowsEndAChunkAtItsBytes) {
     db().execute("CREATE TEMPORARY TABLE \"Wide\" (\"id\" BIGINT PRIMARY KEY "
                  "CHECK (\"id\" <> 5), \"t\" TEXT)");
-    // Three of them pass the bytes, two do not.
-    const std::string wide(BatchWriter::kChunkBytes / 3 + 1, 'x');
-    BatchWriter w(db(), {"bigint", "text"},
-                  {{"INSERT INTO \"Wide\" SELECT * FROM {rows}", "", false}}, BatchForm::SetBased);
-    BatchWriter::Rows apart = w.rows();
-    for (std::int64_t k = 0; k < 3; ++k) {
-        EXPECT_FALSE(w.full(apart)) << k;
-        apart.add({Value(k), Value(wide)});
+    for (const std::size_t bytes : {BatchWriter::kChunkBytes, 4 * BatchWriter::kChunkBytes}) {
+        SCOPED_TRACE(testing::Message() << bytes << " bytes");
+        db().execute("DELETE FROM \"Wide\"");
+        // Three of them pass the bytes, two do not.
+        const std::string wide(bytes / 3 + 1, 'x');
+        const std::vector<BatchStatement> insert{
+            {"INSERT INTO \"Wide\" SELECT * FROM {rows}", "", false}};
+        BatchWriter w =
+            bytes == BatchWriter::kChunkBytes
+                ? BatchWriter(db(), {"bigint", "text"}, insert, BatchForm::SetBased)
+                : BatchWriter(db(), {"bigint", "text"}, insert, BatchForm::SetBased, 5000, bytes);
+        BatchWriter::Rows apart = w.rows();
+        for (std::int64_t k = 0; k < 3; ++k) {
+            EXPECT_FALSE(w.full(apart)) << k;
+            apart.add({Value(k), Value(wide)});
+        }
+        EXPECT_TRUE(w.full(apart));
+        try {
+            for (std::int64_t k = 0; k < 6; ++k)
+                w.add({Value(k), Value(wide)});
+            w.finish();
+            FAIL() << "the refused row was accepted";
+        } catch (const BatchError& e) {
+            EXPECT_EQ(e.row(), 5u);
+        }
+        // Outside a transaction the first chunk stays whole, nothing of the refused one.
+        EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Wide\"").at(0, 0).integer(), 3);
+        EXPECT_EQ(db().query("SELECT string_agg(CAST(\"id\" AS text), ',' ORDER BY \"id\") FROM "
+                             "\"Wide\" WHERE length(\"t\") = ?",
+                             {Value(static_cast<std::int64_t>(wide.size()))})
+                      .at(0, 0)
+                      .toString(),
+                  "0,1,2");
     }
-    EXPECT_TRUE(w.full(apart));
-    try {
-        for (std::int64_t k = 0; k < 6; ++k)
-            w.add({Value(k), Value(wide)});
-        w.finish();
-        FAIL() << "the refused row was accepted";
-    } catch (const BatchError& e) {
-        EXPECT_EQ(e.row(), 5u);
-    }
-    // Outside a transaction the first chunk stays whole, nothing of the refused one.
-    EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Wide\"").at(0, 0).integer(), 3);
-    EXPECT_EQ(db().query("SELECT string_agg(CAST(\"id\" AS text), ',' ORDER BY \"id\") FROM "
-                         "\"Wide\" WHERE length(\"t\") = ?",
-                         {Value(static_cast<std::int64_t>(wide.size()))})
-                  .at(0, 0)
-                  .toString(),
-              "0,1,2");
 }
 
 TEST_F(BatchWriterSetBased, ArrayTextReadsBackAsTheValues) {

@@ -352,7 +352,7 @@ class ImportWriter {
 public:
     ImportWriter(odbc::Connection& connection, const std::vector<std::string>& types,
                  const odbc::BatchStatement& insert)
-        : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows)
+        : writer_(connection, types, {insert}, odbc::BatchForm::Automatic, kChunkRows, kChunkBytes)
         , row_(types.size())
         , pending_(writer_.rows())
         , chunks_([this](Chunk& chunk) { return write(chunk); }) {}
@@ -420,8 +420,11 @@ private:
         return handed;
     }
 
-    // Rows in one statement of the batch.
+    // Rows in one statement of the batch, and the bytes of its array texts: each statement
+    // costs the server a savepoint and a plan of its own, so an import takes bigger chunks
+    // than the writer's default, as big as the driver still sends at its length's pace.
     static constexpr std::size_t kChunkRows = 5000;
+    static constexpr std::size_t kChunkBytes = 1024 * 1024;
 
     odbc::BatchWriter writer_;
     std::vector<odbc::Value> row_;
@@ -483,6 +486,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     wxString aliases;
     wxString selected;
     wxString values;
+    wxString unnested;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         RefusalColumn& column = described.emplace_back();
         column.name = columns[c].name;
@@ -507,11 +511,15 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         aliases += (c ? ", " : "") + alias;
         selected += (c ? ", " : "") + value;
         values += wxString::Format("%s{%zu}", c ? ", " : "", c);
+        unnested += wxString::Format("%sunnest({%zu})", c ? ", " : "", c);
     }
     const wxString insertHead = "INSERT INTO " + table + " (" + names + ") ";
-    const odbc::BatchStatement insert{
-        toUtf8(insertHead + "SELECT " + selected + " FROM {rows} AS v(" + aliases + ")"),
-        toUtf8(insertHead + "VALUES (" + values + ")")};
+    // The arrays are unnested side by side in the select list, which the server steps through
+    // together a row at a time; as a table in FROM it would first copy every array's elements
+    // into a store of their own, a third of the whole statement's time on a wide table.
+    const odbc::BatchStatement insert{toUtf8(insertHead + "SELECT " + selected + " FROM (SELECT " +
+                                             unnested + ") AS v(" + aliases + ")"),
+                                      toUtf8(insertHead + "VALUES (" + values + ")")};
 
     if (!database.beginTransaction())
         return failure(wxString::Format(_("The import could not begin a transaction.\n%s"),
