@@ -522,7 +522,8 @@ std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, co
             for (const odbc::ResultColumn& column : cursor.columns())
                 viewColumns.push_back(column.name);
         }
-        const std::string plan = firstCell("EXPLAIN (VERBOSE, FORMAT XML) " + view, {});
+        const std::string plan =
+            firstCell("EXPLAIN (VERBOSE, FORMAT XML) SELECT * FROM (" + view + ") AS v", {});
         const std::string schema =
             firstCell("SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
                       "n ON n.oid = c.relnamespace WHERE c.oid = CAST(? AS pg_catalog.regclass)",

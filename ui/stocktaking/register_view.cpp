@@ -168,13 +168,21 @@ viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& vie
     if (reading.queries != 1 || reading.tops != 1 || reading.plans.empty())
         return std::nullopt;
 
+    // The view as a derived table: the scan of it, where the planner keeps one, hands on the
+    // rows of the view's own plan, whose outputs are the view's columns in order.
+    std::size_t top = 0;
+    if (reading.plans.front().type == "Subquery Scan") {
+        if (reading.plans.size() < 2 || reading.plans[1].parent != "Subquery")
+            return std::nullopt;
+        top = 1;
+    }
     const PlanNode* scan = nullptr;
-    for (std::size_t p = 0; p < reading.plans.size(); ++p) {
+    for (std::size_t p = top; p < reading.plans.size(); ++p) {
         const PlanNode& plan = reading.plans[p];
         if (std::find(std::begin(rowByRow), std::end(rowByRow), plan.type) == std::end(rowByRow))
             return std::nullopt;
         // Below the top, only the rows of the node above: no subquery, init plan or sub plan.
-        if (p > 0 && plan.parent != "Outer" && plan.parent != "Member")
+        if (p > top && plan.parent != "Outer" && plan.parent != "Member")
             return std::nullopt;
         if (plan.relation.empty())
             continue;
@@ -185,8 +193,8 @@ viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& vie
     if (!scan || scan->relation != table || scan->schema != schema)
         return std::nullopt;
 
-    // The top node's outputs are the view's columns in order (and the sort keys after them).
-    const std::vector<std::string>& outputs = reading.plans.front().outputs;
+    // The top node's outputs are the view's columns in order (and its sort keys after them).
+    const std::vector<std::string>& outputs = reading.plans[top].outputs;
     if (outputs.size() < viewColumns.size())
         return std::nullopt;
     std::vector<std::optional<std::string>> held(viewColumns.size());

@@ -3,8 +3,8 @@
 // Whether a view reads the register's rows as they are. A view whose plan scans the register
 // alone, one output row for each row read, with a column holding a register column unchanged,
 // gives in that column the very value the register's row of the item holds: its fields need no
-// second read of the register by item. Decided on the server's plan of the view (its EXPLAIN in
-// XML, with VERBOSE), never on the text of the view.
+// second read of the register by item. Decided on the server's plan of the view as a derived
+// table ("SELECT * FROM (view) AS v", its EXPLAIN in XML with VERBOSE), never on the view's text.
 
 #include <optional>
 #include <string>
