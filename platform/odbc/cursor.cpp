@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace tavelon::odbc {
@@ -170,11 +171,14 @@ struct Cursor::Impl {
         // text that is no number into 0 without a word.
         bool parse = false;
         SQLLEN width = 0;
-        std::vector<std::uint64_t> data; // 8-byte aligned
+        // 8-byte aligned and left unfilled: the driver writes each cell it fetches before it
+        // is read, and pages of rows never fetched (a short result in wide columns) are never
+        // touched.
+        std::unique_ptr<std::uint64_t[]> data;
         std::vector<SQLLEN> indicators;
 
         const char* element(std::size_t row) const {
-            return reinterpret_cast<const char*>(data.data()) +
+            return reinterpret_cast<const char*>(data.get()) +
                    static_cast<std::size_t>(width) * row;
         }
     };
@@ -279,9 +283,10 @@ void Cursor::Impl::bind() {
             asRead.cellType = natural;
         buffer.cType = cTypeOf(asRead.cellType);
         buffer.width = bufferWidth(asRead);
-        buffer.data.assign((static_cast<std::size_t>(buffer.width) * rows + 7) / 8, 0);
+        buffer.data = std::make_unique_for_overwrite<std::uint64_t[]>(
+            (static_cast<std::size_t>(buffer.width) * rows + 7) / 8);
         buffer.indicators.assign(rows, 0);
-        check(SQLBindCol(s, static_cast<SQLUSMALLINT>(c + 1), buffer.cType, buffer.data.data(),
+        check(SQLBindCol(s, static_cast<SQLUSMALLINT>(c + 1), buffer.cType, buffer.data.get(),
                          buffer.width, buffer.indicators.data()),
               SQL_HANDLE_STMT, s, "SQLBindCol");
     }

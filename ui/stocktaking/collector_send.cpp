@@ -15,6 +15,7 @@
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/register_view.h"
 
 #include <wx/log.h>
 
@@ -384,8 +385,9 @@ DriverBooleans driverBooleans(odbc::Connection& connection) {
 
 // The sent columns of the asset table (an empty name for a field not in it) as fields of a
 // folded row; none where the catalogue lacks one or a column's type is not folded (logged).
-std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connection,
-                                                     const std::vector<wxString>& names) {
+std::optional<std::vector<FoldedField>>
+foldedFields(odbc::Connection& connection, const std::vector<wxString>& names,
+             const std::function<wxString(std::size_t)>& expression) {
     std::vector<odbc::ServerColumn> server;
     try {
         server = odbc::postgresColumns(connection, toUtf8(Literal(assetTable)));
@@ -402,7 +404,8 @@ std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connectio
         columns.emplace(column.name, std::move(column));
     std::optional<DriverBooleans> booleans;
     std::vector<FoldedField> fields;
-    for (const wxString& name : names) {
+    for (std::size_t f = 0; f < names.size(); ++f) {
+        const wxString& name = names[f];
         if (name.empty()) {
             fields.push_back(emptyField());
             continue;
@@ -412,8 +415,8 @@ std::optional<std::vector<FoldedField>> foldedFields(odbc::Connection& connectio
             return std::nullopt;
         if (column->second.valueType == "boolean" && !booleans)
             booleans = driverBooleans(connection);
-        auto field = foldedField("t." + Literal(name), column->second,
-                                 booleans ? *booleans : DriverBooleans{});
+        auto field =
+            foldedField(expression(f), column->second, booleans ? *booleans : DriverBooleans{});
         if (!field) {
             wxLogGeneric(wxLOG_Debug,
                          "Item base: column \"%s\" of type %s is read cell by cell, as every "
@@ -492,6 +495,65 @@ void readCells(odbc::Connection& connection, const std::string& sql, std::size_t
     }
 }
 
+// The view's own columns holding the sent columns of the asset table (an empty name for a field
+// the table lacks), where the server's plan of the view shows that it reads the table's rows as
+// they are; none otherwise or where that cannot be read, and the fields are joined by item.
+std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, const wxString& view,
+                                                const std::vector<wxString>& sent) {
+    const auto firstCell = [&](const wxString& sql, const std::vector<odbc::Value>& params) {
+        odbc::Statement statement(connection);
+        statement.executeDirect(toUtf8(sql), params);
+        if (!statement.hasResultSet())
+            throw odbc::Error("24000", 0, "the statement gives no rows");
+        odbc::Cursor cursor = statement.cursor(1);
+        cursor.setCellType(0, odbc::CellType::Text);
+        if (!cursor.next() || cursor.isNull(0))
+            throw odbc::Error("24000", 0, "the statement gives no value");
+        return std::string(cursor.cell(0).text);
+    };
+    try {
+        std::vector<std::string> viewColumns;
+        {
+            odbc::Statement statement(connection);
+            statement.executeDirect(toUtf8("SELECT * FROM (" + view + ") AS v LIMIT 0"));
+            if (!statement.hasResultSet())
+                return std::nullopt;
+            const odbc::Cursor cursor = statement.cursor(1);
+            for (const odbc::ResultColumn& column : cursor.columns())
+                viewColumns.push_back(column.name);
+        }
+        const std::string plan =
+            firstCell("EXPLAIN (VERBOSE, FORMAT XML) SELECT * FROM (" + view + ") AS v", {});
+        const std::string schema =
+            firstCell("SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace "
+                      "n ON n.oid = c.relnamespace WHERE c.oid = CAST(? AS pg_catalog.regclass)",
+                      {odbc::Value(toUtf8(Literal(assetTable)))});
+        std::vector<std::string> wanted;
+        for (const wxString& name : sent)
+            if (!name.empty())
+                wanted.push_back(toUtf8(name));
+        const auto held =
+            viewColumnsOfTable(plan, viewColumns, schema, assetTable, itemIdColumn, wanted);
+        if (!held) {
+            wxLogGeneric(wxLOG_Debug, "Item base: the view is not the register's rows as they "
+                                      "are; its items' fields are joined");
+            return std::nullopt;
+        }
+        std::vector<wxString> own;
+        std::size_t next = 0;
+        for (const wxString& name : sent)
+            own.push_back(name.empty() ? wxString() : fromUtf8((*held)[next++]));
+        wxLogGeneric(wxLOG_Debug, "Item base: the view's own columns hold the fields");
+        return own;
+    } catch (const odbc::Error& error) {
+        wxLogGeneric(wxLOG_Debug,
+                     "Item base: the view's plan not read, its items' fields are "
+                     "joined: %s",
+                     fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 wxString sentItemCode(const wxString& code, bool leadingZeros) {
@@ -549,29 +611,46 @@ bool CollectorSend::sendItemData() {
     view.Trim().Trim(false);
     while (view.EndsWith(";"))
         view.RemoveLast().Trim();
-    // Each row's place in the view comes first, negative for an item not in the register; the
-    // rows come in the view's order, so that they go to the device as they were read.
-    const wxString place = "CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END";
-    const wxString from = " FROM (SELECT v." + Literal(itemIdColumn) +
-                          " AS id, row_number() OVER () AS n FROM (" + view +
-                          ") AS v) AS v LEFT JOIN " + Literal(assetTable) + " AS t ON " +
-                          column(itemIdColumn) + " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
     std::vector<wxString> sentColumns = {keyColumn, sColumn, nameColumn, userColumn};
     for (const LocationColumn& location : locations)
         sentColumns.push_back(location.name);
     const bool joined = database_.useConnection([&](odbc::Connection& connection) {
         const bool postgres = connection.dbmsName() == "PostgreSQL";
+        const auto note = [](const odbc::Error& e) {
+            wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
+                         fromUtf8(e.what()));
+        };
         // The driver reads through a cursor, which the server otherwise plans for its first
         // tenth (for the joined read, a nested loop of index lookups, far slower for the whole
         // view than a hash join).
         std::optional<odbc::ScopedServerSetting> planned;
         if (postgres)
-            planned.emplace(connection, "cursor_tuple_fraction", "1", [](const odbc::Error& e) {
-                wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
-                             fromUtf8(e.what()));
-            });
+            planned.emplace(connection, "cursor_tuple_fraction", "1", note);
+        // Compiling the read's expressions for a large view took longer than it saved.
+        std::optional<odbc::ScopedServerSetting> compiled;
+        if (postgres)
+            compiled.emplace(connection, "jit", "off", note);
+        const std::optional<std::vector<wxString>> own =
+            postgres ? ownColumns(connection, view, sentColumns) : std::nullopt;
+        const auto field = [&](std::size_t f) {
+            return own ? "v." + Literal((*own)[f]) : column(sentColumns[f]);
+        };
+        // Each row's place in the view comes first, negative for an item not in the register;
+        // the rows come in the view's order, so that they go to the device as they were read.
+        // A view of the register's own rows holds every field itself: it is read as it is, in
+        // its order, each of its items in the register.
+        wxString place = "1";
+        wxString from =
+            " FROM (" + view + ") AS v WHERE v." + Literal(itemIdColumn) + " IS NOT NULL";
+        if (!own) {
+            place = "CASE WHEN " + column(itemIdColumn) + " IS NULL THEN -v.n ELSE v.n END";
+            from = " FROM (SELECT v." + Literal(itemIdColumn) +
+                   " AS id, row_number() OVER () AS n FROM (" + view + ") AS v) AS v LEFT JOIN " +
+                   Literal(assetTable) + " AS t ON " + column(itemIdColumn) +
+                   " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
+        }
         if (foldRows_ && postgres) {
-            if (auto folded = foldedFields(connection, sentColumns)) {
+            if (auto folded = foldedFields(connection, sentColumns, field)) {
                 folded->insert(folded->begin(), foldedPlace(place));
                 const std::vector<FoldedCell> cells = foldedCells(*folded);
                 wxString select;
@@ -583,8 +662,11 @@ bool CollectorSend::sendItemData() {
                                           "fields are read cell by cell");
             }
         }
-        readCells(connection, toUtf8("SELECT " + place + "," + fieldList + from),
-                  sentColumns.size(), items);
+        wxString cellList;
+        for (std::size_t f = 0; f < sentColumns.size(); ++f)
+            cellList += "," + (sentColumns[f].empty() ? wxString("NULL") : field(f));
+        readCells(connection, toUtf8("SELECT " + place + cellList + from), sentColumns.size(),
+                  items);
     });
     if (!joined) {
         // A lost connection stops the send: the other read is for a view the server cannot

@@ -12,6 +12,7 @@
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_device.h"
 #include "ui/stocktaking/folded_row.h"
+#include "ui/stocktaking/register_view.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +191,133 @@ TEST(FoldedCells, AreSplitOnlyWithTheirFieldsWhole) {
     }
 }
 
+// A plan node as the server writes it in XML: its type, its relation to the node above, more of
+// its fields, its outputs and the nodes below it.
+std::string planNode(const std::string& type, const std::string& parent, const std::string& more,
+                     const std::vector<std::string>& outputs, const std::string& below = "") {
+    std::string xml = "<Plan><Node-Type>" + type + "</Node-Type>";
+    if (!parent.empty())
+        xml += "<Parent-Relationship>" + parent + "</Parent-Relationship>";
+    xml += more + "<Output>";
+    for (const std::string& output : outputs)
+        xml += "<Item>" + output + "</Item>";
+    xml += "</Output>";
+    if (!below.empty())
+        xml += "<Plans>" + below + "</Plans>";
+    return xml + "</Plan>";
+}
+
+std::string tableScan(const std::string& schema, const std::vector<std::string>& outputs,
+                      const std::string& parent = "") {
+    return planNode("Seq Scan", parent,
+                    "<Relation-Name>Tavelon</Relation-Name><Schema>" + schema +
+                        "</Schema><Alias>t</Alias>",
+                    outputs);
+}
+
+std::string explained(const std::string& top) {
+    return "<explain xmlns=\"http://www.postgresql.org/2009/explain\">\n<Query>" + top +
+           "</Query></explain>";
+}
+
+// The view's columns holding the register's are found only in a plan that reads the register's
+// rows one by one, each by what its output is, not by its name.
+TEST(ViewColumnsOfTable, AreFoundOnlyWhereThePlanReadsTheTablesRowsAsTheyAre) {
+    using Names = std::vector<std::string>;
+    const std::string id = "t.\"ID Przedmiotu\"";
+    const std::string sorted = planNode("Sort", "", "", {id, "t.\"Nazwa\""},
+                                        tableScan("public", {id, "t.\"Nazwa\""}, "Outer"));
+    const struct {
+        const char* what;
+        std::string plan;
+        Names view;
+        Names wanted;
+        std::optional<Names> held;
+    } cases[] = {
+        {"a scan of the table",
+         explained(tableScan("public", {id, "t.\"Nazwa\"", "upper((t.\"Nazwa\")::text)"})),
+         {"ID Przedmiotu", "Nazwa", "Duża"},
+         {"Nazwa"},
+         Names{"Nazwa"}},
+        {"a sorted scan, its sort key after the columns",
+         explained(planNode("Sort", "", "", {id, "t.\"Nazwa\"", "t.\"Budynek\""},
+                            tableScan("public", {id, "t.\"Nazwa\"", "t.\"Budynek\""}, "Outer"))),
+         {"ID Przedmiotu", "Opis"},
+         {"Nazwa"},
+         Names{"Opis"}},
+        {"names left bare, one with a doubled quote",
+         explained(tableScan("public", {"\"ID Przedmiotu\"", "nazwa", "\"Na\"\"zwa\""})),
+         {"ID Przedmiotu", "a", "b"},
+         {"Na\"zwa", "nazwa"},
+         Names{"b", "a"}},
+        {"the view kept as a derived table, its sort key after its columns",
+         explained(planNode(
+             "Subquery Scan", "", "<Alias>v</Alias>", {"v.\"ID Przedmiotu\"", "v.a"},
+             planNode("Sort", "Subquery", "", {id, "t.\"Nazwa\"", "t.\"Budynek\""},
+                      tableScan("public", {id, "t.\"Nazwa\"", "t.\"Budynek\""}, "Outer")))),
+         {"ID Przedmiotu", "a"},
+         {"Nazwa"},
+         Names{"a"}},
+        {"a derived table below the top",
+         explained(
+             planNode("Sort", "", "", {id, "t.\"Nazwa\""},
+                      planNode("Subquery Scan", "Outer", "<Alias>x</Alias>", {id, "t.\"Nazwa\""},
+                               tableScan("public", {id, "t.\"Nazwa\""}, "Subquery")))),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"the table of another schema",
+         explained(tableScan("archiwum", {id, "t.\"Nazwa\""})),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"the item column holding another one",
+         explained(tableScan("public", {"t.\"Nazwa\"", id})),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"a column of another alias",
+         explained(tableScan("public", {id, "x.\"Nazwa\""})),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"the holder's name twice in the view",
+         explained(tableScan("public", {id, "upper((t.\"Nazwa\")::text)", "t.\"Nazwa\""})),
+         {"ID Przedmiotu", "Nazwa", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"a wanted column not held",
+         explained(tableScan("public", {id, "t.\"Nazwa\""})),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa", "Budynek"},
+         std::nullopt},
+        {"an init plan below",
+         explained(planNode("Sort", "", "", {id, "t.\"Nazwa\""},
+                            tableScan("public", {id, "t.\"Nazwa\""}, "Outer") +
+                                planNode("Result", "InitPlan", "", {"5"}))),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"a join",
+         explained(planNode("Hash Join", "", "", {id, "t.\"Nazwa\""}, sorted)),
+         {"ID Przedmiotu", "Nazwa"},
+         {"Nazwa"},
+         std::nullopt},
+        {"no table read",
+         explained(planNode("Result", "", "", {"3"})),
+         {"ID Przedmiotu"},
+         {},
+         std::nullopt},
+        {"no plan at all", "<explain><Query>", {"ID Przedmiotu"}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(
+            viewColumnsOfTable(c.plan, c.view, "public", "Tavelon", "ID Przedmiotu", c.wanted),
+            c.held);
+    }
+}
+
 TEST_F(CollectorSendTest, TheItemBaseSendsEachItemOfTheViewWithItsLocationPath) {
     request_.leadingZeros = true;
     // The totals row of the view comes first and is passed over.
@@ -227,6 +356,85 @@ TEST_F(CollectorSendTest, WithoutSTwoLocationsAndLeadingZerosOff) {
                           "item |-|Krzesło|A/|nie",
                           "close",
                       }));
+}
+
+// A view reading the register's rows as they are gives the fields from its own columns, found by
+// what they hold rather than by their names; any other view is joined to the register, whose
+// fields are sent whatever the view shows under their names.
+TEST_F(CollectorSendTest, AViewOfTheRegistersOwnRowsIsReadAsItIsAnyOtherIsJoined) {
+    const char* const desk = "item 1234|INW/1|Biurko dębowe|B1/P5/x|tak";
+    const char* const chair = "item |INW/2|Krzesło|A//C|nie";
+    const char* const wardrobe = "item 123||Szafa|B/|";
+    const struct {
+        const char* what;
+        const char* view;
+        bool own;
+        Lines items;
+    } cases[] = {
+        {"every column, in an order of its own",
+         "SELECT * FROM \"Tavelon\" ORDER BY 1 DESC",
+         true,
+         {wardrobe, chair, desk}},
+        {"columns renamed and swapped, a Polish name among them",
+         "SELECT t.\"Nazwa\" AS \"Uzyczenie\", t.\"Uzyczenie\" AS \"Nazwa\", t.\"ID Przedmiotu\", "
+         "t.\"Ozn Inwent\" AS \"Znak\", t.\"Budynek\", t.\"Pomieszczenie\", t.\"Status\", "
+         "t.\"Dane Potwierdzone\" AS \"Potwierdził łącznik\" FROM \"Tavelon\" t "
+         "WHERE t.\"ID Przedmiotu\" < 3 ORDER BY t.\"Nazwa\"",
+         true,
+         {desk, chair}},
+        {"ordered by a column it does not show",
+         "SELECT \"ID Przedmiotu\", \"Uzyczenie\", \"Nazwa\", \"Ozn Inwent\", \"Budynek\", "
+         "\"Pomieszczenie\", \"Status\", \"Dane Potwierdzone\" FROM \"Tavelon\" "
+         "ORDER BY \"Kategoria\", \"Uzyczenie\" DESC",
+         true,
+         {desk, wardrobe, chair}},
+        {"the first rows of an order",
+         "SELECT * FROM \"Tavelon\" ORDER BY \"Nazwa\" DESC LIMIT 2",
+         true,
+         {wardrobe, chair}},
+        {"a column worked out under the register's name",
+         "SELECT \"ID Przedmiotu\", \"Uzyczenie\", upper(\"Nazwa\") AS \"Nazwa\", \"Ozn Inwent\", "
+         "\"Budynek\", \"Pomieszczenie\", \"Status\", \"Dane Potwierdzone\" FROM \"Tavelon\" "
+         "ORDER BY 1",
+         false,
+         {desk, chair, wardrobe}},
+        {"another row's fields beside each item",
+         "SELECT a.\"ID Przedmiotu\", b.\"Uzyczenie\", b.\"Nazwa\", b.\"Ozn Inwent\", "
+         "b.\"Budynek\", b.\"Pomieszczenie\", b.\"Status\", b.\"Dane Potwierdzone\" "
+         "FROM \"Tavelon\" a JOIN \"Tavelon\" b ON b.\"ID Przedmiotu\" = 4 - a.\"ID Przedmiotu\" "
+         "ORDER BY 1",
+         false,
+         {desk, chair, wardrobe}},
+        {"rows chosen by a subquery",
+         "SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN (SELECT 3 UNION ALL SELECT 1) "
+         "ORDER BY 1",
+         false,
+         {desk, wardrobe}},
+        {"a sent column missing",
+         "SELECT \"ID Przedmiotu\", \"Nazwa\" FROM \"Tavelon\" ORDER BY 1",
+         false,
+         {desk, chair, wardrobe}},
+    };
+    const auto ownReads = [&] {
+        const auto records = log_.records();
+        return std::count_if(records.begin(), records.end(), [](const auto& record) {
+            return record.first == wxLOG_Debug &&
+                   record.second.Contains("Item base: the view's own columns hold the fields");
+        });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls_.clear();
+        const auto before = ownReads();
+        request_.viewSql = c.view;
+        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+        Lines expected = {"open 1 COM2,9600,N,8,1,Brak"};
+        expected.insert(expected.end(), c.items.begin(), c.items.end());
+        expected.push_back("close");
+        EXPECT_EQ(calls_, expected);
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(ownReads() - before, c.own ? 1 : 0);
+    }
 }
 
 // The view's order, repetitions and items not in the register hold whether the view is joined
@@ -271,25 +479,28 @@ TEST_F(CollectorSendTest, TheItemsFollowTheViewInEveryFormOfIt) {
     }
 }
 
-// The send plans its read for every row of the view and then gives the session its own
-// planner setting back, whether the read went through, was made again without the join, or
-// failed.
+// The send plans its read for every row of the view, without compiling its expressions, and then
+// gives the session its own planner settings back, whether the read went through (joined or of
+// the view's own columns), was made again without the join, or failed.
 TEST_F(CollectorSendTest, TheSessionKeepsItsPlannerSetting) {
-    const auto setting = [&] {
+    const auto shown = [&](const std::string& name) {
         std::string value;
         EXPECT_TRUE(database_->useConnection([&](tavelon::odbc::Connection& connection) {
-            value = connection.query("SHOW cursor_tuple_fraction").at(0, 0).toString();
+            value = connection.query("SHOW " + name).at(0, 0).toString();
         }));
         return value;
     };
+    const auto setting = [&] { return shown("cursor_tuple_fraction"); };
     ASSERT_TRUE(database_->useConnection([](tavelon::odbc::Connection& connection) {
         connection.execute("SET cursor_tuple_fraction = 0.3");
+        connection.execute("SET jit = on");
     }));
     const struct {
         const char* view;
         bool sent;
     } cases[] = {
         {"SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY 1 DESC", true},
+        {"SELECT * FROM \"Tavelon\"", true},
         {"SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\"", true},
         {"SELECT \"ID Przedmiotu\" FROM \"Brak tabeli\"", false},
     };
@@ -298,6 +509,7 @@ TEST_F(CollectorSendTest, TheSessionKeepsItsPlannerSetting) {
         request_.viewSql = c.view;
         EXPECT_EQ(CollectorSend(*database_, device_, sink_, request_).sendItemData(), c.sent);
         EXPECT_EQ(setting(), "0.3");
+        EXPECT_EQ(shown("jit"), "on");
     }
 }
 
