@@ -275,7 +275,10 @@ TEST_F(ChunkedRead, ASortedViewShowsItsFirstPageUntilTheWholeResultReplacesIt) {
     producer_->Update();
     untilAttached(1);
 
-    // The page alone, with the whole statement not begun: the thread waits after the page.
+    // The page alone, with the whole statement not begun: the thread waits after the page (it
+    // reaches the gate just after handing the page over).
+    ASSERT_TRUE(queue_.pumpUntil([&] { return !gate.counts().empty(); }, 60s))
+        << "the reading thread did not reach the gate";
     EXPECT_EQ(gate.counts(), std::vector<std::size_t>{tavelon::platform::kFirstReadRows});
     // The fixture's server (ID 9) is worth the most; the generated items grow with their ID.
     const int page = static_cast<int>(tavelon::platform::kFirstReadRows);
