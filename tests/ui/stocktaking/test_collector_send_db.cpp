@@ -94,6 +94,19 @@ protected:
         return out;
     }
 
+    // Sends the item base of the view: the device is opened, gets these items in this order,
+    // and is closed, with no error.
+    void expectSent(const char* view, const Lines& items) {
+        calls_.clear();
+        request_.viewSql = view;
+        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+        Lines expected = {"open 1 COM2,9600,N,8,1,Brak"};
+        expected.insert(expected.end(), items.begin(), items.end());
+        expected.push_back("close");
+        EXPECT_EQ(calls_, expected);
+        EXPECT_TRUE(errors().empty());
+    }
+
     Lines calls_;
     RecordingDevice device_{calls_};
     RecordingSink sink_;
@@ -424,15 +437,8 @@ TEST_F(CollectorSendTest, AViewOfTheRegistersOwnRowsIsReadAsItIsAnyOtherIsJoined
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        calls_.clear();
         const auto before = ownReads();
-        request_.viewSql = c.view;
-        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
-        Lines expected = {"open 1 COM2,9600,N,8,1,Brak"};
-        expected.insert(expected.end(), c.items.begin(), c.items.end());
-        expected.push_back("close");
-        EXPECT_EQ(calls_, expected);
-        EXPECT_TRUE(errors().empty());
+        expectSent(c.view, c.items);
         EXPECT_EQ(ownReads() - before, c.own ? 1 : 0);
     }
 }
@@ -464,14 +470,7 @@ TEST_F(CollectorSendTest, TheItemsFollowTheViewInEveryFormOfIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        calls_.clear();
-        request_.viewSql = c.view;
-        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
-        Lines expected = {"open 1 COM2,9600,N,8,1,Brak"};
-        expected.insert(expected.end(), c.items.begin(), c.items.end());
-        expected.push_back("close");
-        EXPECT_EQ(calls_, expected);
-        EXPECT_TRUE(errors().empty());
+        expectSent(c.view, c.items);
         EXPECT_TRUE(log_.contains(wxLOG_Debug, "Item base: " + std::to_string(c.items.size()) +
                                                    " items written to the device, " +
                                                    std::to_string(c.gone) +
