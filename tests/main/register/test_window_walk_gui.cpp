@@ -416,14 +416,17 @@ protected:
     }
 
     // Once every window of the road is closed, the register takes the user's keys and clicks
-    // again: enabled, and the window the window manager makes active.
+    // again: enabled, and the window the window manager makes active. As long as any other wait
+    // for the active window: on a busy machine the window manager's turn can come late.
     void registerAnswers(TDbEditorForm& form) {
         const std::string title = form.GetTitle().utf8_string();
-        if (!waitFor([&] { return form.IsEnabled() && activeTitle() == title; }, 5000))
+        if (!waitFor([&] { return form.IsEnabled() && activeTitle() == title; }))
             faults.push_back("the register does not answer at the end of the road: " +
-                             std::string(form.IsEnabled() ? "enabled" : "disabled") + ", \"" +
+                             std::string(form.IsEnabled() ? "enabled" : "disabled") +
+                             (form.IsActive() ? ", active for the toolkit" : "") + ", \"" +
                              activeTitle() + "\" active, a modal window " +
-                             (tavelon::platform::innermostModalDialog() ? "open" : "none"));
+                             (tavelon::platform::innermostModalDialog() ? "open" : "none") +
+                             ", stacked " + ::testing::PrintToString(stackedTitles()));
     }
 
     bool ran_ = false;
