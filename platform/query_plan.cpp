@@ -42,4 +42,20 @@ bool firstRowWaitsForMostOfTheWork(std::string_view planLine) {
     return startup >= kSizeableStartup && startup * 2 >= total;
 }
 
+long plannedRows(std::string_view planLine) {
+    // The costs' own count: a name before them may hold the same letters.
+    const std::size_t costs = planLine.find("(cost=");
+    const std::string_view marker = " rows=";
+    const std::size_t at = costs == std::string_view::npos ? costs : planLine.find(marker, costs);
+    if (at == std::string_view::npos)
+        return -1;
+    const char* begin = planLine.data() + at + marker.size();
+    const char* end = planLine.data() + planLine.size();
+    long rows = -1;
+    const auto [stop, error] = std::from_chars(begin, end, rows);
+    if (error != std::errc() || rows < 0 || stop == end || *stop != ' ')
+        return -1;
+    return rows;
+}
+
 } // namespace tavelon::platform

@@ -20,4 +20,8 @@ std::string cursorPlanStatement(const std::string& sql);
 // without costs.
 bool firstRowWaitsForMostOfTheWork(std::string_view planLine);
 
+// The rows the server plans a statement to give, from the first line of its plan ("Seq Scan on
+// t  (cost=0.00..1834.00 rows=100000 width=8)"); -1 for a line without them.
+long plannedRows(std::string_view planLine);
+
 } // namespace tavelon::platform

@@ -187,6 +187,8 @@ struct Cursor::Impl {
     CursorOptions options;
     std::vector<ResultColumn> columns;
     std::vector<Buffer> buffers;
+    // Widths asked for by setBufferBytes, by column; 0 or none: the column's own.
+    std::vector<SQLLEN> bufferBytes;
     std::vector<SQLUSMALLINT> rowStatus;
     // What the driver said when it fetched the block: the reason a row of it is in error.
     std::vector<Diagnostic> fetchWarnings;
@@ -283,6 +285,9 @@ void Cursor::Impl::bind() {
             asRead.cellType = natural;
         buffer.cType = cTypeOf(asRead.cellType);
         buffer.width = bufferWidth(asRead);
+        if (c < bufferBytes.size() && bufferBytes[c] > 0 &&
+            (buffer.cType == SQL_C_CHAR || buffer.cType == SQL_C_BINARY))
+            buffer.width = bufferBytes[c];
         buffer.data = std::make_unique_for_overwrite<std::uint64_t[]>(
             (static_cast<std::size_t>(buffer.width) * rows + 7) / 8);
         buffer.indicators.assign(rows, 0);
@@ -429,6 +434,15 @@ std::size_t Cursor::columnCount() const {
 const CursorOptions& Cursor::options() const {
     static const CursorOptions defaults;
     return d_ ? d_->options : defaults;
+}
+
+void Cursor::setBufferBytes(std::size_t column, std::size_t bytes) {
+    if (!d_ || column >= d_->columns.size())
+        throw Error("07009", 0, "no column " + std::to_string(column));
+    if (d_->bound)
+        throw Error("HY011", 0, "buffers are sized before the first move");
+    d_->bufferBytes.resize(d_->columns.size());
+    d_->bufferBytes[column] = static_cast<SQLLEN>(bytes);
 }
 
 void Cursor::setCellType(std::size_t column, CellType type) {

@@ -81,6 +81,11 @@ public:
     // Before the first move only: the type the driver converts the column's cells to.
     void setCellType(std::size_t column, CellType type);
 
+    // Before the first move only: the bytes of a text or binary column's buffer for each row,
+    // for a column whose values are mostly longer than its description lets the buffer be
+    // (longer values are read in pieces, a call to the driver each).
+    void setBufferBytes(std::size_t column, std::size_t bytes);
+
     // The next row; false past the last one, where the cursor then stands on no row.
     bool next();
     // Scrollable cursors: to row (0-based); false outside the result, standing on no row.

@@ -35,6 +35,27 @@ TEST(QueryPlan, AFirstPageOnlyWhereMostOfASizeableCostComesBeforeTheFirstRow) {
         EXPECT_EQ(firstRowWaitsForMostOfTheWork(c.line), c.waits) << c.line;
 }
 
+TEST(QueryPlan, ThePlannedRowsAreReadFromTheFirstLinesCosts) {
+    const struct {
+        const char* line;
+        long rows;
+    } cases[] = {
+        {"Seq Scan on bench_assets  (cost=0.00..48334.00 rows=1000000 width=412)", 1000000},
+        {"Result  (cost=0.00..0.01 rows=1 width=4)", 1},
+        {"Limit  (cost=0.00..0.00 rows=0 width=412)", 0},
+        // A table or column named "rows=" before the costs is no count.
+        {"Seq Scan on \"rows=7 \"  (cost=0.00..1.00 rows=3 width=4)", 3},
+        {"Seq Scan on t  rows=7 (cost=0.00..1.00 width=4)", -1},
+        {"", -1},
+        {"Sort  (cost=1.00..2.00 rows=abc width=4)", -1},
+        {"Sort  (cost=1.00..2.00 rows=-5 width=4)", -1},
+        {"Sort  (cost=1.00..2.00 rows=99999999999999999999999 width=4)", -1},
+        {"Sort  (cost=1.00..2.00 rows=5", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plannedRows(c.line), c.rows) << c.line;
+}
+
 TEST(QueryPlan, ThePlanIsTheCursorsTheDriverReadsThrough) {
     EXPECT_EQ(cursorPlanStatement("SELECT a FROM t ORDER BY 1"),
               "EXPLAIN DECLARE tavelon_plan CURSOR FOR SELECT a FROM t ORDER BY 1");

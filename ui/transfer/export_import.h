@@ -34,10 +34,13 @@ struct ExportSettings {
     bool headers = false;
 };
 
-// Reads the rows through a cursor in blocks and hands each to the file's exporter as it comes.
-// A failure (the statement refused, the file not made, written or saved, a row beyond the
-// worksheet's limits) is logged as an error and fails the run; a cancel keeps the rows written
-// so far.
+// Reads the rows through a cursor in blocks and hands each to the file's exporter as it comes:
+// on PostgreSQL, where it can, each row as one record text whose cells a thread of their own
+// takes and writes while the next rows are read (odbc::RecordCursor), else the driver's cells.
+// The progress bar's maximum is the server's planned count for a large result, an exact count
+// for a small one. A failure (the statement refused, the file not made, written or saved, a
+// row beyond the worksheet's limits) is logged as an error and fails the run; a cancel keeps
+// the rows written so far.
 class ExportRun {
 public:
     ExportRun(Database& database, ExportSettings settings);

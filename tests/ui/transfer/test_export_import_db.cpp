@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -949,6 +951,186 @@ TEST_F(ExportImportTest, TheDebugLogHoldsEachRunFromItsStartToItsCounts) {
         "Import into \"kopia\": 3 rows written",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// Keeps the bar's maximum; cancels once a value reaches cancelAt.
+class RecordingProgress : public tavelon::platform::ProgressSink {
+public:
+    explicit RecordingProgress(long cancelAt = -1)
+        : cancelAt_(cancelAt) {}
+    void begin(const std::string&, const std::string&, long maximum, bool) override {
+        maximum_ = maximum;
+    }
+    bool update(long value, const std::string&) override {
+        return cancelAt_ < 0 || value < cancelAt_;
+    }
+    void resize(int, int) override {}
+    void end() override {}
+
+    long maximum() const { return maximum_; }
+
+private:
+    long cancelAt_;
+    long maximum_ = -2;
+};
+
+// The export of a statement as the view exports it, with the progress given.
+RunResult exportView(Database& database, const std::string& sql, const std::string& table,
+                     const std::string& path, char delimiter,
+                     tavelon::platform::ProgressSink& progress) {
+    ExportSettings settings;
+    settings.viewSql = wxString::FromUTF8(sql);
+    settings.tableName = wxString::FromUTF8(table);
+    settings.path = wxString::FromUTF8(path);
+    settings.delimiter = delimiter;
+    settings.headers = true;
+    return ExportRun(database, settings).run(progress);
+}
+
+// Every part of a workbook but its creation time, as text.
+std::string workbookParts(const std::string& path) {
+    const std::string script = R"(
+import sys, zipfile
+book = zipfile.ZipFile(sys.argv[1])
+for name in sorted(book.namelist()):
+    if name != "docProps/core.xml":
+        print(name, book.read(name).decode("utf-8"))
+)";
+    return runPython(script, path);
+}
+
+// On PostgreSQL each row is read as the server's record text; a statement that cannot stand in a
+// FROM (one ended by a semicolon) is read through the driver's cells. Both give the same bytes
+// for every table and format.
+TEST_F(ExportImportTest, TheRecordReadWritesTheBytesTheDriversReadWrites) {
+    db().execute("CREATE TABLE krawedzie (id bigint, maly smallint, kwota numeric(15,2), "
+                 "dowolna numeric, podwojna double precision, pojedyncza real, data date, "
+                 "czas time, chwila timestamp, nazwa varchar(60), opis text, kod char(5))");
+    db().execute("INSERT INTO krawedzie VALUES "
+                 "(9007199254740993, -32768, -0.01, 12345678901234567890.123456789, 0.1, 0.1, "
+                 "'2024-02-29', '23:59:59.25', '2024-03-01 12:34:56.789', 'a \"b\" (c), d', "
+                 "E'back\\\\slash\\nline\\ttab', 'ab'), "
+                 "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                 "(3, 0, 0, -0, 'NaN', '-Infinity', '1899-12-31', '00:00:00', "
+                 "'1900-02-28 23:59:59.000001', '', repeat('ż\"\\,', 2000), ''), "
+                 "(4, 1, 9999999999999.99, 1e-20, 1e300, 3.4e38, '0001-01-01', '24:00:00', "
+                 "'2000-01-01 00:00:00', 'NULL', '=1+2', '-')");
+    db().execute("INSERT INTO krawedzie (id, nazwa) SELECT i, 'wiersz ' || i "
+                 "FROM generate_series(10, 2100) AS i");
+    tavelon::platform::SilentProgress progress;
+    for (const std::string table : {"wymiana", "krawedzie"}) {
+        const std::string sql = "SELECT * FROM " + table;
+        for (const char* kind : {"\t", ",", ";", "xlsx"}) {
+            SCOPED_TRACE(table + " " + kind);
+            const bool sheet = std::string(kind) == "xlsx";
+            const char delimiter = sheet ? '\t' : kind[0];
+            const std::string records = file(table + (sheet ? "_records.xlsx" : "_records.txt"));
+            const std::string driver = file(table + (sheet ? "_driver.xlsx" : "_driver.txt"));
+            const RunResult byRecords =
+                exportView(database(), sql, table, records, delimiter, progress);
+            ASSERT_TRUE(byRecords.done()) << byRecords.error;
+            const RunResult byDriver =
+                exportView(database(), sql + ";", table, driver, delimiter, progress);
+            ASSERT_TRUE(byDriver.done()) << byDriver.error;
+            EXPECT_EQ(byRecords.rows, byDriver.rows);
+            if (sheet) {
+                const std::string parts = workbookParts(records);
+                EXPECT_NE(parts.find("xl/worksheets/sheet1.xml"), std::string::npos) << parts;
+                EXPECT_EQ(parts, workbookParts(driver));
+            } else {
+                EXPECT_EQ(readFile(records), readFile(driver));
+            }
+        }
+    }
+
+    // Which read ran: the server's own text of the statement that called for each row (a count
+    // of the rows may call for them too).
+    db().execute("CREATE TABLE zapytania (tekst text)");
+    db().execute("CREATE OR REPLACE FUNCTION zapisz() RETURNS integer AS $$ "
+                 "INSERT INTO zapytania SELECT current_query(); SELECT 1 $$ LANGUAGE sql");
+    const std::string sql = "SELECT w.*, zapisz() AS z FROM wymiana w";
+    const auto reads = [this](const char* condition) {
+        return db()
+            .query(std::string("SELECT count(*) FROM zapytania WHERE ") + condition)
+            .at(0, 0)
+            .integer();
+    };
+    const char* byRecord = "strpos(tekst, 'ROW(tavelon_rows.*)') > 0";
+    const char* byWhole = "strpos(tekst, 'SELECT w.*, zapisz() AS z FROM wymiana w;') > 0";
+    ASSERT_TRUE(exportView(database(), sql, "w", file("w.txt"), '\t', progress).done());
+    EXPECT_EQ(reads(byRecord), 3);
+    EXPECT_EQ(reads(byWhole), 0);
+    db().execute("DELETE FROM zapytania");
+    ASSERT_TRUE(exportView(database(), sql + ";", "w", file("w.txt"), '\t', progress).done());
+    EXPECT_EQ(reads(byRecord), 0);
+    EXPECT_EQ(reads(byWhole), 3);
+}
+
+// A cancel keeps exactly the rows before the one it came on, through either read, though the
+// rows read are written on another thread.
+TEST_F(ExportImportTest, ACancelledExportKeepsTheRowsBeforeTheCancelAndNoMore) {
+    db().execute("CREATE TABLE duza (id integer, nazwa varchar(40))");
+    db().execute("INSERT INTO duza SELECT i, 'wiersz ' || i FROM generate_series(1, 5000) AS i");
+    std::string expected = "id\tnazwa\r\n";
+    for (int i = 1; i < 1024; ++i)
+        expected += std::to_string(i) + "\twiersz " + std::to_string(i) + "\r\n";
+    for (const std::string end : {"", ";"}) {
+        SCOPED_TRACE(end);
+        RecordingProgress cancelling(1024);
+        const RunResult result = exportView(database(), "SELECT * FROM duza ORDER BY id" + end,
+                                            "duza", file("duza.txt"), '\t', cancelling);
+        EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled) << result.error;
+        EXPECT_EQ(result.rows, 1023);
+        EXPECT_EQ(readFile(file("duza.txt")), expected);
+    }
+}
+
+// The server ends the session while the rows come: no file is left, text or spreadsheet, by
+// either read, and the error names the lost connection.
+TEST_F(ExportImportTest, AnExportWhoseSessionEndsMidwayLeavesNoFile) {
+    // The plan counts 20,000 rows, so that no count of them runs before the read.
+    const std::string sql = "SELECT i, CAST(CASE WHEN i = 15000 THEN "
+                            "pg_terminate_backend(pg_backend_pid()) END AS integer) AS k "
+                            "FROM generate_series(1, 20000) AS i";
+    tavelon::platform::SilentProgress progress;
+    for (const std::string end : {"", ";"}) {
+        for (const std::string name : {"urwany.txt", "urwany.xlsx"}) {
+            SCOPED_TRACE(name + end);
+            const RunResult cut =
+                exportView(database(), sql + end, "urwany", file(name), '\t', progress);
+            EXPECT_EQ(cut.outcome, RunResult::Outcome::Failed);
+            EXPECT_TRUE(contains(cut.error, "Utracono połączenie z serwerem bazy danych"))
+                << cut.error;
+            EXPECT_FALSE(std::filesystem::exists(file(name)));
+        }
+    }
+}
+
+// A large result's bar takes the server's planned count, so that no count of every row delays
+// the first; a small one is counted. The rows written and reported are exact either way.
+TEST_F(ExportImportTest, TheBarOfALargeExportTakesThePlannedCountAndTheRowsStayExact) {
+    db().execute("CREATE TABLE planowana (id integer, nazwa varchar(20)) "
+                 "WITH (autovacuum_enabled = false)");
+    db().execute("INSERT INTO planowana SELECT i, 'w' || i FROM generate_series(1, 20000) AS i");
+    db().execute("ANALYZE planowana");
+    // The plan still counts the rows deleted after its statistics.
+    db().execute("DELETE FROM planowana WHERE id > 12000");
+    RecordingProgress large;
+    const RunResult read = exportView(database(), "SELECT * FROM planowana", "planowana",
+                                      file("planowana.txt"), '\t', large);
+    ASSERT_TRUE(read.done()) << read.error;
+    EXPECT_EQ(large.maximum(), 20000);
+    EXPECT_EQ(read.rows, 12000);
+    const std::string text = readFile(file("planowana.txt"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12001);
+    EXPECT_TRUE(text.ends_with("12000\tw12000\r\n"));
+
+    RecordingProgress small;
+    const RunResult counted = exportView(database(), "SELECT * FROM wymiana", "wymiana",
+                                         file("wymiana.txt"), '\t', small);
+    ASSERT_TRUE(counted.done()) << counted.error;
+    EXPECT_EQ(small.maximum(), 3);
+    EXPECT_EQ(counted.rows, 3);
 }
 
 } // namespace

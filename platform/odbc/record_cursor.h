@@ -1,0 +1,87 @@
+#pragma once
+
+// A large result of PostgreSQL read through the driver with one value a row: the server writes
+// each row as its record text (platform/record_text.h) and the cells are taken from it here,
+// the same cells the driver's own cursor gives. The driver's cost of a read is mostly per
+// value it converts, and it converts one a row here.
+
+#include "platform/odbc/cursor.h"
+#include "platform/record_text.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavelon::odbc {
+
+class Connection;
+
+// The cell of a value the server wrote as text, for a column whose cells are of the type:
+// whole numbers, doubles ("Infinity" and "NaN" too), decimals as their text, ISO dates, times
+// (the fraction of a second dropped, as the driver drops it) and timestamps (to the nanosecond),
+// texts as they are. A text the type does not read this way (a date before the Christian era,
+// "infinity") becomes a Text cell of the server's text; false then. The cell's text points into
+// text.
+bool recordCell(std::string_view text, CellType type, CellView& cell);
+
+// The cells of one record text at a time, for columns of the given cell types: a row read on
+// another thread than its record text was.
+class RecordRow {
+public:
+    explicit RecordRow(std::vector<CellType> types)
+        : types_(std::move(types)) {}
+
+    // Takes the row's text, which must outlive the cells; raises an Error when it is no record
+    // of the columns.
+    void read(std::string_view record);
+    // A cell of the row read last; as valid as its text.
+    CellView cell(std::size_t column) const;
+
+private:
+    std::vector<CellType> types_;
+    platform::RecordSplitter splitter_;
+    std::vector<platform::RecordField> fields_;
+};
+
+class RecordCursor {
+public:
+    // The statement's rows, each read as one text value, with the columns and cells the
+    // driver's cursor gives for the statement itself. nullopt where a read so is not sure to
+    // give the same cells, and the caller reads the statement as it is: another server, a
+    // transaction open on the connection (a refused statement would end it), a column of a type
+    // not listed here, or a statement the server does not take inside a FROM. The statement
+    // runs twice: once with no rows, for its columns, and once for its rows. A connection lost
+    // meanwhile raises its Error.
+    static std::optional<RecordCursor> open(Connection& connection, const std::string& sql,
+                                            std::size_t blockRows);
+
+    const std::vector<ResultColumn>& columns() const { return columns_; }
+    std::size_t columnCount() const { return columns_.size(); }
+    // Before the first move only: Text reads the column's cells as the server's text, any
+    // other type as the column's own.
+    void setCellType(std::size_t column, CellType type);
+    // The cell types of the columns, for a RecordRow of the cursor's records.
+    std::vector<CellType> cellTypes() const;
+
+    // The next row; false past the last one.
+    bool next();
+    // The current row's record text, valid until the cursor moves.
+    std::string_view record() const;
+    // A cell of the current row, valid until the cursor moves. A row whose text is no record
+    // of the columns raises an Error.
+    CellView cell(std::size_t column) const;
+
+private:
+    RecordCursor(std::vector<ResultColumn> columns, Cursor rows);
+
+    std::vector<ResultColumn> columns_;
+    Cursor rows_;
+    // The current row's cells, read when first asked for.
+    mutable std::optional<RecordRow> row_;
+    mutable bool rowRead_ = false;
+};
+
+} // namespace tavelon::odbc
