@@ -15,6 +15,7 @@
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/placed_rows.h"
 #include "ui/stocktaking/register_view.h"
 
 #include <wx/log.h>
@@ -112,6 +113,8 @@ public:
     std::size_t mostHeld() const { return mostHeld_; }
     // Whether the temporary file could not be written or read back.
     bool broken() const { return broken_; }
+    // The items could not all be kept (another temporary file failed).
+    void setBroken() { broken_ = true; }
 
     // Hands the items in order to item, each as its fields, until it answers false; false when
     // it did or the temporary file failed.
@@ -495,11 +498,19 @@ void readCells(odbc::Connection& connection, const std::string& sql, std::size_t
     }
 }
 
-// The view's own columns holding the sent columns of the asset table (an empty name for a field
-// the table lacks), where the server's plan of the view shows that it reads the table's rows as
-// they are; none otherwise or where that cannot be read, and the fields are joined by item.
-std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, const wxString& view,
-                                                const std::vector<wxString>& sent) {
+// What the server's plan of the view tells of it.
+struct ViewPlan {
+    // The view's own columns holding the sent columns of the asset table (an empty name for a
+    // field the table lacks), where the plan shows that it reads the table's rows as they are;
+    // none otherwise or where that cannot be read, and the fields are joined by item.
+    std::optional<std::vector<wxString>> own;
+    // Whether the view is planned to give at least half as many rows as the table: its items'
+    // fields are then read with the whole table rather than joined by item.
+    bool large = false;
+};
+
+ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
+                  const std::vector<wxString>& sent) {
     const auto firstCell = [&](const wxString& sql, const std::vector<odbc::Value>& params) {
         odbc::Statement statement(connection);
         statement.executeDirect(toUtf8(sql), params);
@@ -517,7 +528,7 @@ std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, co
             odbc::Statement statement(connection);
             statement.executeDirect(toUtf8("SELECT * FROM (" + view + ") AS v LIMIT 0"));
             if (!statement.hasResultSet())
-                return std::nullopt;
+                return {};
             const odbc::Cursor cursor = statement.cursor(1);
             for (const odbc::ResultColumn& column : cursor.columns())
                 viewColumns.push_back(column.name);
@@ -535,23 +546,106 @@ std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, co
         const auto held =
             viewColumnsOfTable(plan, viewColumns, schema, assetTable, itemIdColumn, wanted);
         if (!held) {
+            const std::optional<double> viewRows = plannedRows(plan);
+            const std::optional<double> tableRows = plannedRows(
+                firstCell("EXPLAIN (FORMAT XML) SELECT * FROM " + Literal(assetTable), {}));
+            ViewPlan joined;
+            joined.large = viewRows && tableRows && *viewRows * 2 >= *tableRows;
             wxLogGeneric(wxLOG_Debug, "Item base: the view is not the register's rows as they "
                                       "are; its items' fields are joined");
-            return std::nullopt;
+            return joined;
         }
         std::vector<wxString> own;
         std::size_t next = 0;
         for (const wxString& name : sent)
             own.push_back(name.empty() ? wxString() : fromUtf8((*held)[next++]));
         wxLogGeneric(wxLOG_Debug, "Item base: the view's own columns hold the fields");
-        return own;
+        return {std::move(own), false};
     } catch (const odbc::Error& error) {
         wxLogGeneric(wxLOG_Debug,
                      "Item base: the view's plan not read, its items' fields are "
                      "joined: %s",
                      fromUtf8(error.what()));
-        return std::nullopt;
+        return {};
     }
+}
+
+// The sent fields of a view's items read with the whole asset table, each of its rows put in
+// the places the view holds its item: for a view of most of the table, the server reads the
+// view's items and the table each once, with no join of their rows and no sort of the result.
+// False, with the items untouched, where the view's items are not whole numbers or a row
+// cannot be read folded.
+bool readPlaced(odbc::Connection& connection, const wxString& view,
+                const std::vector<wxString>& sent, SentItems& items) {
+    // The view's items, each with its place among them, by item.
+    std::vector<std::pair<std::int64_t, std::uint64_t>> places;
+    {
+        odbc::Statement statement(connection);
+        statement.executeDirect(
+            toUtf8("SELECT v." + Literal(itemIdColumn) + " FROM (" + view + ") AS v"));
+        if (!statement.hasResultSet())
+            throw odbc::Error("24000", 0, "the statement gives no rows");
+        odbc::Cursor cursor = statement.cursor(blockRows);
+        if (cursor.columns().at(0).cellType != odbc::CellType::Integer)
+            return false;
+        while (cursor.next())
+            if (!cursor.isNull(0))
+                places.emplace_back(cursor.cell(0).integer, places.size());
+    }
+    std::sort(places.begin(), places.end());
+
+    auto folded =
+        foldedFields(connection, sent, [&](std::size_t f) { return "t." + Literal(sent[f]); });
+    if (!folded)
+        return false;
+    folded->insert(folded->begin(), foldedPlace("t." + Literal(itemIdColumn)));
+    const std::vector<FoldedCell> cells = foldedCells(*folded);
+    wxString select;
+    for (const FoldedCell& cell : cells)
+        select += (select.empty() ? "SELECT " : ",") + cell.sql;
+    odbc::Statement statement(connection);
+    statement.executeDirect(toUtf8(select + " FROM " + Literal(assetTable) + " AS t"));
+    if (!statement.hasResultSet())
+        throw odbc::Error("24000", 0, "the statement gives no rows");
+    odbc::Cursor cursor = statement.cursor(blockRows);
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        cursor.setCellType(c, odbc::CellType::Text);
+    PlacedRows placed(sent.size(), places.size());
+    std::vector<std::string_view> parts;
+    parts.reserve(sent.size() + 1);
+    std::vector<std::string_view> fields(sent.size());
+    while (cursor.next()) {
+        parts.clear();
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const odbc::CellView cell = cursor.cell(c);
+            if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
+                return false;
+        }
+        std::int64_t item = 0;
+        if (!readPlace(parts[0], item))
+            return false;
+        auto at = std::lower_bound(places.begin(), places.end(),
+                                   std::pair<std::int64_t, std::uint64_t>(item, 0));
+        if (at == places.end() || at->first != item)
+            continue;
+        std::copy(parts.begin() + 1, parts.end(), fields.begin());
+        for (; at != places.end() && at->first == item; ++at)
+            placed.add(at->second, fields);
+    }
+    places = {};
+    SentItems read(sent.size());
+    if (!placed.forEach([&](const std::vector<std::string_view>& row) {
+            for (const std::string_view field : row)
+                read.add(field);
+            return true;
+        }))
+        read.setBroken();
+    read.missing = placed.emptyPlaces();
+    items = std::move(read);
+    wxLogGeneric(wxLOG_Debug,
+                 "Item base: the register read whole, its rows placed in the view's order");
+    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
+    return true;
 }
 
 } // namespace
@@ -630,8 +724,8 @@ bool CollectorSend::sendItemData() {
         std::optional<odbc::ScopedServerSetting> compiled;
         if (postgres)
             compiled.emplace(connection, "jit", "off", note);
-        const std::optional<std::vector<wxString>> own =
-            postgres ? ownColumns(connection, view, sentColumns) : std::nullopt;
+        const ViewPlan plan = postgres ? viewPlan(connection, view, sentColumns) : ViewPlan{};
+        const std::optional<std::vector<wxString>>& own = plan.own;
         const auto field = [&](std::size_t f) {
             return own ? "v." + Literal((*own)[f]) : column(sentColumns[f]);
         };
@@ -650,6 +744,8 @@ bool CollectorSend::sendItemData() {
                    " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
         }
         if (foldRows_ && postgres) {
+            if (plan.large && readPlaced(connection, view, sentColumns, items))
+                return;
             if (auto folded = foldedFields(connection, sentColumns, field)) {
                 folded->insert(folded->begin(), foldedPlace(place));
                 const std::vector<FoldedCell> cells = foldedCells(*folded);
