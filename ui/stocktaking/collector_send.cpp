@@ -507,6 +507,8 @@ struct ViewPlan {
     // Whether the view is planned to give at least half as many rows as the table: its items'
     // fields are then read with the whole table rather than joined by item.
     bool large = false;
+    // The rows the view is planned to give, where it is large.
+    std::size_t rows = 0;
 };
 
 ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
@@ -551,6 +553,8 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
                 firstCell("EXPLAIN (FORMAT XML) SELECT * FROM " + Literal(assetTable), {}));
             ViewPlan joined;
             joined.large = viewRows && tableRows && *viewRows * 2 >= *tableRows;
+            if (joined.large)
+                joined.rows = static_cast<std::size_t>(std::min(*viewRows, 1e12));
             wxLogGeneric(wxLOG_Debug, "Item base: the view is not the register's rows as they "
                                       "are; its items' fields are joined");
             return joined;
@@ -574,9 +578,9 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
 // the places the view holds its item: for a view of most of the table, the server reads the
 // view's items and the table each once, with no join of their rows and no sort of the result.
 // False, with the items untouched, where the view's items are not whole numbers or a row
-// cannot be read folded.
+// cannot be read folded. plannedItems: the rows the server plans the view to give.
 bool readPlaced(odbc::Connection& connection, const wxString& view,
-                const std::vector<wxString>& sent, SentItems& items) {
+                const std::vector<wxString>& sent, std::size_t plannedItems, SentItems& items) {
     // The view's items, each with its place among them, by item.
     std::vector<std::pair<std::int64_t, std::uint64_t>> places;
     {
@@ -588,6 +592,9 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
         odbc::Cursor cursor = statement.cursor(blockRows);
         if (cursor.columns().at(0).cellType != odbc::CellType::Integer)
             return false;
+        // Room for the rows planned at once (within reason: a plan may be far off), rather than
+        // grown by doubling, which touches the memory more than once.
+        places.reserve(std::min(plannedItems, std::size_t{1} << 22));
         while (cursor.next())
             if (!cursor.isNull(0))
                 places.emplace_back(cursor.cell(0).integer, places.size());
@@ -744,7 +751,7 @@ bool CollectorSend::sendItemData() {
                    " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
         }
         if (foldRows_ && postgres) {
-            if (plan.large && readPlaced(connection, view, sentColumns, items))
+            if (plan.large && readPlaced(connection, view, sentColumns, plan.rows, items))
                 return;
             if (auto folded = foldedFields(connection, sentColumns, field)) {
                 folded->insert(folded->begin(), foldedPlace(place));

@@ -855,6 +855,8 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
          "SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\" "
          "ORDER BY 1 DESC",
          false, 25003, 0},
+        {"items that are no whole numbers, none of them in the register",
+         "SELECT \"ID Przedmiotu\" + 0.5 AS \"ID Przedmiotu\" FROM \"Tavelon\"", false, 0, 25003},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
