@@ -198,6 +198,8 @@ struct LocationColumn {
     std::vector<std::pair<wxString, wxString>> locations;
     // The code of a stored value: the first row that holds it.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
+    // Whether a code of the lookup table holds the separator of a path's parts.
+    bool codeWithSeparator = false;
 
     // The lookup table's code of the stored value; none when the value is sent itself.
     const std::string* codeFor(std::string_view value) const {
@@ -263,6 +265,8 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             if (!readRows(database, sql, {}, [&](const Texts& row) {
                     location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
                     location.codeOf.emplace(row[1], row[0]);
+                    location.codeWithSeparator =
+                        location.codeWithSeparator || row[0].find('/') != std::string::npos;
                 })) {
                 readFailed(
                     wxString::Format(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\"."),
@@ -798,7 +802,18 @@ bool CollectorSend::sendItemData() {
                 return false;
         return true;
     };
-    if (!items.forEach(pathParts)) {
+    // A value without the separator is carried whether or not it has a code, where no code
+    // holds one: only the others are looked up.
+    const auto carried = [&](const std::vector<std::string_view>& fields) {
+        for (std::size_t l = 0; l < locations.size(); ++l) {
+            const std::string_view value = fields[4 + l];
+            if ((locations[l].codeWithSeparator || value.find('/') != std::string_view::npos) &&
+                !partCarried(locations[l], value, parts[l]))
+                return false;
+        }
+        return true;
+    };
+    if (!items.forEach(carried)) {
         if (items.broken())
             wxLogError("%s", fromUtf8("Nie można odczytać przedmiotów do wysłania z pliku "
                                       "tymczasowego."));
