@@ -702,8 +702,10 @@ bool CollectorSend::sendItemData() {
 
     // The view's items in its order, repetitions kept; a row without an item (a totals row)
     // is passed over. Where the server takes the view as a derived table (it keeps the view's
-    // order), one statement numbers its rows and joins the items' fields to them; otherwise the
-    // view runs as it is and the fields follow in a second read.
+    // order), one statement numbers its rows and joins the items' fields to them, or, for a
+    // view of most of the register, its items and the whole register are read apart and each
+    // register row is put in the view's places; otherwise the view runs as it is and the fields
+    // follow in a second read.
     const std::size_t fields = 4 + locations.size();
     SentItems items(fields);
     const auto column = [](const wxString& name) { return "t." + Literal(name); };
