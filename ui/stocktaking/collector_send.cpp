@@ -47,6 +47,16 @@ const char* const sendDone = "Zakonczono wysyłanie danych.";
 // The progress window counts on the first item and then every so many.
 constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
+// The rows of the item base's narrow reads taken at once: the driver fetches as many from the
+// server in one round trip, each of which costs the server and this side a wait for the other.
+constexpr std::size_t itemBlockRows = 10000;
+
+// The rows taken at once from a read of folded cells: fewer for more cells, so that the block
+// stays within about as many kilobytes as itemBlockRows (a cell read in place takes up to a
+// kilobyte).
+std::size_t foldedBlockRows(std::size_t cells) {
+    return std::max(blockRows, itemBlockRows / std::max<std::size_t>(cells, 1));
+}
 
 // Logs what failed with the database's own reason below it; a server that went away is said
 // as such, not as a table that cannot be read.
@@ -450,7 +460,7 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
     statement.executeDirect(sql);
     if (!statement.hasResultSet())
         throw odbc::Error("24000", 0, "the statement gives no rows");
-    odbc::Cursor cursor = statement.cursor(blockRows);
+    odbc::Cursor cursor = statement.cursor(foldedBlockRows(cells.size()));
     for (std::size_t c = 0; c < cells.size(); ++c)
         cursor.setCellType(c, odbc::CellType::Text);
     SentItems read(fields);
@@ -508,8 +518,9 @@ struct ViewPlan {
     // field the table lacks), where the plan shows that it reads the table's rows as they are;
     // none otherwise or where that cannot be read, and the fields are joined by item.
     std::optional<std::vector<wxString>> own;
-    // Whether the view is planned to give at least half as many rows as the table: its items'
-    // fields are then read with the whole table rather than joined by item.
+    // Whether the view's items are whole numbers and it is planned to give at least half as
+    // many rows as the table: its items' fields are then read with the whole table rather than
+    // joined by item.
     bool large = false;
     // The rows the view is planned to give, where it is large.
     std::size_t rows = 0;
@@ -530,14 +541,18 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
     };
     try {
         std::vector<std::string> viewColumns;
+        bool wholeItems = false;
         {
             odbc::Statement statement(connection);
             statement.executeDirect(toUtf8("SELECT * FROM (" + view + ") AS v LIMIT 0"));
             if (!statement.hasResultSet())
                 return {};
             const odbc::Cursor cursor = statement.cursor(1);
-            for (const odbc::ResultColumn& column : cursor.columns())
+            for (const odbc::ResultColumn& column : cursor.columns()) {
                 viewColumns.push_back(column.name);
+                if (column.name == itemIdColumn)
+                    wholeItems = column.cellType == odbc::CellType::Integer;
+            }
         }
         const std::string plan =
             firstCell("EXPLAIN (VERBOSE, FORMAT XML) SELECT * FROM (" + view + ") AS v", {});
@@ -556,7 +571,7 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
             const std::optional<double> tableRows = plannedRows(
                 firstCell("EXPLAIN (FORMAT XML) SELECT * FROM " + Literal(assetTable), {}));
             ViewPlan joined;
-            joined.large = viewRows && tableRows && *viewRows * 2 >= *tableRows;
+            joined.large = wholeItems && viewRows && tableRows && *viewRows * 2 >= *tableRows;
             if (joined.large)
                 joined.rows = static_cast<std::size_t>(std::min(*viewRows, 1e12));
             wxLogGeneric(wxLOG_Debug, "Item base: the view is not the register's rows as they "
@@ -581,27 +596,35 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
 // The sent fields of a view's items read with the whole asset table, each of its rows put in
 // the places the view holds its item: for a view of most of the table, the server reads the
 // view's items and the table each once, with no join of their rows and no sort of the result.
-// False, with the items untouched, where the view's items are not whole numbers or a row
-// cannot be read folded. plannedItems: the rows the server plans the view to give.
+// False, with the items untouched, where an item is a negative number or too great to be
+// kept with its place, or a row cannot be read folded. plannedItems: the rows the server plans
+// the view to give.
 bool readPlaced(odbc::Connection& connection, const wxString& view,
                 const std::vector<wxString>& sent, std::size_t plannedItems, SentItems& items) {
-    // The view's items, each with its place among them, by item.
-    std::vector<std::pair<std::int64_t, std::uint64_t>> places;
+    // The view's items, each with its place among them, by item: the item in the high half of
+    // a number, its place in the low half, so that each takes eight bytes (memory touched for
+    // the first time is dear). Items outside the half, or more places, keep the joined read.
+    constexpr std::uint64_t half = std::uint64_t{1} << 32;
+    std::vector<std::uint64_t> places;
     {
         odbc::Statement statement(connection);
         statement.executeDirect(
             toUtf8("SELECT v." + Literal(itemIdColumn) + " FROM (" + view + ") AS v"));
         if (!statement.hasResultSet())
             throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(blockRows);
-        if (cursor.columns().at(0).cellType != odbc::CellType::Integer)
-            return false;
+        odbc::Cursor cursor = statement.cursor(itemBlockRows);
+        cursor.setCellType(0, odbc::CellType::Integer);
         // Room for the rows planned at once (within reason: a plan may be far off), rather than
         // grown by doubling, which touches the memory more than once.
-        places.reserve(std::min(plannedItems, std::size_t{1} << 22));
-        while (cursor.next())
-            if (!cursor.isNull(0))
-                places.emplace_back(cursor.cell(0).integer, places.size());
+        places.reserve(std::min(plannedItems, std::size_t{1} << 23));
+        while (cursor.next()) {
+            if (cursor.isNull(0))
+                continue;
+            const std::int64_t item = cursor.cell(0).integer;
+            if (item < 0 || static_cast<std::uint64_t>(item) >= half || places.size() >= half)
+                return false;
+            places.push_back(static_cast<std::uint64_t>(item) << 32 | places.size());
+        }
     }
     std::sort(places.begin(), places.end());
 
@@ -618,7 +641,7 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
     statement.executeDirect(toUtf8(select + " FROM " + Literal(assetTable) + " AS t"));
     if (!statement.hasResultSet())
         throw odbc::Error("24000", 0, "the statement gives no rows");
-    odbc::Cursor cursor = statement.cursor(blockRows);
+    odbc::Cursor cursor = statement.cursor(foldedBlockRows(cells.size()));
     for (std::size_t c = 0; c < cells.size(); ++c)
         cursor.setCellType(c, odbc::CellType::Text);
     PlacedRows placed(sent.size(), places.size());
@@ -635,13 +658,15 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
         std::int64_t item = 0;
         if (!readPlace(parts[0], item))
             return false;
-        auto at = std::lower_bound(places.begin(), places.end(),
-                                   std::pair<std::int64_t, std::uint64_t>(item, 0));
-        if (at == places.end() || at->first != item)
+        if (item < 0 || static_cast<std::uint64_t>(item) >= half)
+            continue;
+        const std::uint64_t key = static_cast<std::uint64_t>(item) << 32;
+        auto at = std::lower_bound(places.begin(), places.end(), key);
+        if (at == places.end() || (*at & ~(half - 1)) != key)
             continue;
         std::copy(parts.begin() + 1, parts.end(), fields.begin());
-        for (; at != places.end() && at->first == item; ++at)
-            placed.add(at->second, fields);
+        for (; at != places.end() && (*at & ~(half - 1)) == key; ++at)
+            placed.add(*at & (half - 1), fields);
     }
     places = {};
     SentItems read(sent.size());

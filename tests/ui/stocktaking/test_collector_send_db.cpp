@@ -855,6 +855,9 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
          "SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\" "
          "ORDER BY 1 DESC",
          false, 25003, 0},
+        {"every item and one below zero, which the places do not keep",
+         "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" UNION ALL SELECT -4 ORDER BY 1 DESC", false,
+         25003, 1},
         {"items that are no whole numbers, none of them in the register",
          "SELECT \"ID Przedmiotu\" + 0.5 AS \"ID Przedmiotu\" FROM \"Tavelon\"", false, 0, 25003},
     };
