@@ -452,10 +452,12 @@ bool readPlace(std::string_view text, std::int64_t& place) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// The rows of the joined read folded into the cells (the place the first field, then the sent
-// fields); false, with the items untouched, where a cell cannot be split.
-bool readFolded(odbc::Connection& connection, const std::string& sql,
-                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
+// Runs the statement of folded cells and hands each row to row as its leading whole number
+// and its fields, until row answers false; false then, or where a cell cannot be split or the
+// leading field is no whole number.
+bool readFoldedRows(
+    odbc::Connection& connection, const std::string& sql, const std::vector<FoldedCell>& cells,
+    const std::function<bool(std::int64_t, const std::vector<std::string_view>&)>& row) {
     odbc::Statement statement(connection);
     statement.executeDirect(sql);
     if (!statement.hasResultSet())
@@ -463,9 +465,8 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
     odbc::Cursor cursor = statement.cursor(foldedBlockRows(cells.size()));
     for (std::size_t c = 0; c < cells.size(); ++c)
         cursor.setCellType(c, odbc::CellType::Text);
-    SentItems read(fields);
     std::vector<std::string_view> parts;
-    parts.reserve(fields + 1);
+    std::vector<std::string_view> fields;
     while (cursor.next()) {
         parts.clear();
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -473,16 +474,31 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
             if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
                 return false;
         }
-        std::int64_t position = 0;
-        if (!readPlace(parts[0], position))
+        std::int64_t leading = 0;
+        if (!readPlace(parts[0], leading))
             return false;
-        if (position < 0) {
-            ++read.missing;
-            continue;
-        }
-        for (std::size_t f = 1; f <= fields; ++f)
-            read.add(parts[f]);
+        fields.assign(parts.begin() + 1, parts.end());
+        if (!row(leading, fields))
+            return false;
     }
+    return true;
+}
+
+// The rows of the joined read folded into the cells (the place the first field, then the sent
+// fields); false, with the items untouched, where a cell cannot be split.
+bool readFolded(odbc::Connection& connection, const std::string& sql,
+                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
+    SentItems read(fields);
+    if (!readFoldedRows(connection, sql, cells,
+                        [&](std::int64_t position, const std::vector<std::string_view>& row) {
+                            if (position < 0)
+                                ++read.missing;
+                            else
+                                for (const std::string_view field : row)
+                                    read.add(field);
+                            return true;
+                        }))
+        return false;
     items = std::move(read);
     wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
     return true;
@@ -637,37 +653,19 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
     wxString select;
     for (const FoldedCell& cell : cells)
         select += (select.empty() ? "SELECT " : ",") + cell.sql;
-    odbc::Statement statement(connection);
-    statement.executeDirect(toUtf8(select + " FROM " + Literal(assetTable) + " AS t"));
-    if (!statement.hasResultSet())
-        throw odbc::Error("24000", 0, "the statement gives no rows");
-    odbc::Cursor cursor = statement.cursor(foldedBlockRows(cells.size()));
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        cursor.setCellType(c, odbc::CellType::Text);
     PlacedRows placed(sent.size(), places.size());
-    std::vector<std::string_view> parts;
-    parts.reserve(sent.size() + 1);
-    std::vector<std::string_view> fields(sent.size());
-    while (cursor.next()) {
-        parts.clear();
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const odbc::CellView cell = cursor.cell(c);
-            if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
-                return false;
-        }
-        std::int64_t item = 0;
-        if (!readPlace(parts[0], item))
-            return false;
+    const auto place = [&](std::int64_t item, const std::vector<std::string_view>& fields) {
         if (item < 0 || static_cast<std::uint64_t>(item) >= half)
-            continue;
+            return true;
         const std::uint64_t key = static_cast<std::uint64_t>(item) << 32;
-        auto at = std::lower_bound(places.begin(), places.end(), key);
-        if (at == places.end() || (*at & ~(half - 1)) != key)
-            continue;
-        std::copy(parts.begin() + 1, parts.end(), fields.begin());
-        for (; at != places.end() && (*at & ~(half - 1)) == key; ++at)
+        for (auto at = std::lower_bound(places.begin(), places.end(), key);
+             at != places.end() && (*at & ~(half - 1)) == key; ++at)
             placed.add(*at & (half - 1), fields);
-    }
+        return true;
+    };
+    if (!readFoldedRows(connection, toUtf8(select + " FROM " + Literal(assetTable) + " AS t"),
+                        cells, place))
+        return false;
     places = {};
     SentItems read(sent.size());
     if (!placed.forEach([&](const std::vector<std::string_view>& row) {

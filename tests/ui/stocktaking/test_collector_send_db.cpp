@@ -778,6 +778,19 @@ protected:
         std::ifstream in(file(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // Sends the item base to a file of its own, folded or read cell by cell; whether it was
+    // sent, with the most items the send held and the file's contents.
+    bool sendToFile(bool fold, std::size_t& mostHeld, std::string& sent) {
+        const std::string name = fold ? "folded.txt" : "cells.txt";
+        const auto file = device(name);
+        CollectorSend send(*database_, *file, sink_, request_);
+        send.foldRows(fold);
+        if (!send.sendItemData())
+            return false;
+        mostHeld = send.mostItemsHeld();
+        sent = contents(name);
+        return true;
+    }
     TemporaryFolder folder_{"tavelon-collector-send"};
 };
 
@@ -866,19 +879,16 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
         request_.viewSql = c.view;
         std::string files[2];
         for (const bool fold : {true, false}) {
-            const std::string name = fold ? "folded.txt" : "cells.txt";
             LogCapture log;
-            const auto file = device(name);
-            CollectorSend send(*database_, *file, sink_, request_);
-            send.foldRows(fold);
-            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errors());
+            std::size_t mostHeld = 0;
+            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errors());
             EXPECT_EQ(log.contains(wxLOG_Debug, placed), fold && c.placed);
             EXPECT_TRUE(log.contains(wxLOG_Debug, "Item base: " + std::to_string(c.lines) +
                                                       " items written to the device, " +
                                                       std::to_string(c.gone) +
                                                       " gone from \"Tavelon\""));
-            EXPECT_LE(send.mostItemsHeld(), sendChunkItems);
-            files[fold ? 0 : 1] = contents(name);
+            EXPECT_LE(mostHeld, sendChunkItems);
         }
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), c.lines);
@@ -984,14 +994,11 @@ TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
         attribute("Próba", "U");
         std::string files[2];
         for (const bool fold : {true, false}) {
-            const std::string name = fold ? "folded.txt" : "cells.txt";
             LogCapture log;
-            const auto file = device(name);
-            CollectorSend send(*database_, *file, sink_, request_);
-            send.foldRows(fold);
-            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errors());
+            std::size_t mostHeld = 0;
+            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errors());
             EXPECT_EQ(log.contains(wxLOG_Debug, folded), fold && c.foldedRead);
-            files[fold ? 0 : 1] = contents(name);
         }
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'),
