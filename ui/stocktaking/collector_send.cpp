@@ -632,7 +632,7 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
         cursor.setCellType(0, odbc::CellType::Integer);
         // Room for the rows planned at once (within reason: a plan may be far off), rather than
         // grown by doubling, which touches the memory more than once.
-        places.reserve(std::min(plannedItems, std::size_t{1} << 23));
+        places.reserve(std::min(plannedItems, std::size_t{1} << 21));
         while (cursor.next()) {
             if (cursor.isNull(0))
                 continue;
