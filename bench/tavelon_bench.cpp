@@ -15,6 +15,8 @@
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
 #include "platform/progress.h"
+#include "platform/select_text.h"
+#include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
@@ -754,8 +756,30 @@ Figures stocktakingSet() {
     return figures;
 }
 
-// The item base of every asset, with its two location columns looked up, to an exchange file.
-Figures stocktakingSend() {
+// A grid view of the register as a user keeps one: the building and the room linked into one
+// location column that took their place, in the grid's own order. It holds neither location
+// column, so that the send joins its items to the register's fields.
+std::string sendViewStatement() {
+    tavelon::platform::SelectText text;
+    text.table = "Tavelon";
+    const auto column = [&](const std::string& expression, const std::string& name) {
+        tavelon::platform::SelectColumn added;
+        added.expression = expression;
+        added.storedExpression = expression;
+        added.name = name;
+        text.columns.push_back(std::move(added));
+    };
+    for (const char* name : {"ID Przedmiotu", "Ozn Inwent", "Nazwa", "Kategoria"})
+        column(tavelon::platform::quoteIdentifier(name), name);
+    column("(\"Budynek\")||(\"Pomieszczenie\")", "Lokalizacja");
+    for (const char* name : {"Wartosc Poczatkowa", "Status", "Dane Potwierdzone"})
+        column(tavelon::platform::quoteIdentifier(name), name);
+    return text.command();
+}
+
+// The item base of every asset, with its two location columns looked up, to an exchange file:
+// of the register's own rows, or (viewed) of the grid view above.
+Figures sendItems(bool viewed) {
     struct Chooser : tavelon::ui::FileChooser {
         wxString fileToSave(const wxString&) override { return wxString::FromUTF8(runArgument()); }
         wxString fileToOpen(const wxString&) override { return {}; }
@@ -765,7 +789,8 @@ Figures stocktakingSend() {
     tavelon::ui::FileDevice device(std::make_unique<Chooser>());
     SilentSink sink;
     tavelon::ui::ExchangeRequest request;
-    request.viewSql = "SELECT * FROM \"Tavelon\"";
+    request.viewSql =
+        viewed ? wxString::FromUTF8(sendViewStatement()) : wxString("SELECT * FROM \"Tavelon\"");
     request.leadingZeros = true;
     const auto start = Clock::now();
     if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
@@ -779,6 +804,14 @@ Figures stocktakingSend() {
     figures.addSeconds("seconds", seconds);
     figures.add("rows", lines);
     return figures;
+}
+
+Figures stocktakingSend() {
+    return sendItems(false);
+}
+
+Figures stocktakingSendView() {
+    return sendItems(true);
 }
 
 // Renaming a building held by a fifth of the assets, with the change carried into them: the
@@ -874,14 +907,23 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {"fetch.resultset", fetchResultSet},   {"fetch.cursor", fetchCursor},
-    {"fetch.onecell", fetchOneCell},       {"fetch.library", fetchLibrary},
-    {"fetch.program", fetchProgram},       {"grid.update", gridUpdate},
-    {"grid.library", gridLibrary},         {"update.batch", updateBatch},
-    {"update.per_row", updatePerRow},      {"update.set", updateSet},
-    {"export.text", exportText},           {"import.text", importText},
-    {"stocktaking.send", stocktakingSend}, {"stocktaking.receive", stocktakingReceive},
-    {"stocktaking.set", stocktakingSet},   {"propagation", propagation},
+    {"fetch.resultset", fetchResultSet},
+    {"fetch.cursor", fetchCursor},
+    {"fetch.onecell", fetchOneCell},
+    {"fetch.library", fetchLibrary},
+    {"fetch.program", fetchProgram},
+    {"grid.update", gridUpdate},
+    {"grid.library", gridLibrary},
+    {"update.batch", updateBatch},
+    {"update.per_row", updatePerRow},
+    {"update.set", updateSet},
+    {"export.text", exportText},
+    {"import.text", importText},
+    {"stocktaking.send", stocktakingSend},
+    {"stocktaking.send.view", stocktakingSendView},
+    {"stocktaking.receive", stocktakingReceive},
+    {"stocktaking.set", stocktakingSet},
+    {"propagation", propagation},
     {"propagation.set", propagationSet},
 };
 
@@ -894,9 +936,12 @@ int main(int argc, char** argv) {
     const std::string wanted = argc >= 2 ? argv[1] : "";
     if (argc == 3)
         runArgument() = argv[2];
-    if (wanted == "grid.statement" || wanted == "grid.library.statement") {
+    if (wanted == "grid.statement" || wanted == "grid.library.statement" ||
+        wanted == "stocktaking.send.view.statement") {
         try {
-            if (wanted == "grid.statement")
+            if (wanted == "stocktaking.send.view.statement")
+                std::cout << sendViewStatement() << '\n';
+            else if (wanted == "grid.statement")
                 printGridStatement();
             else
                 printLibraryGridStatement();
@@ -918,9 +963,10 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
-                 "stocktaking.send, run number of stocktaking.receive and propagation, sorted "
+                 "stocktaking.send and stocktaking.send.view, run number of stocktaking.receive "
+                 "and propagation, sorted "
                  "for grid.update and grid.statement]; modes: "
-                 "grid.statement grid.library.statement";
+                 "grid.statement grid.library.statement stocktaking.send.view.statement";
     for (const Mode& mode : kModes)
         std::cerr << ' ' << mode.name;
     std::cerr << '\n';

@@ -5,8 +5,8 @@
 # cluster runs: needs psql_db, elapsed, calc, figure, $bench, $build, $work and $root.
 
 sizes=${TAVELON_BENCH_SIZES:-10000 100000 1000000}
-# TAVELON_BENCH_PATHS chooses among the paths: grid balance send receive transfer.
-paths=" ${TAVELON_BENCH_PATHS:-grid balance send receive transfer} "
+# TAVELON_BENCH_PATHS chooses among the paths: grid balance send sendview receive transfer.
+paths=" ${TAVELON_BENCH_PATHS:-grid balance send sendview receive transfer} "
 wanted() { [[ $paths == *" $1 "* ]]; }
 depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
@@ -132,6 +132,27 @@ for n in $sizes; do
             TO '$files/psql_items.txt'")
         scale_line stocktaking.send "$n" "$(figure seconds "$out")" "psql \\copy of the columns" \
             "$base" "$(cat "$files/peak")" 2
+    fi
+
+    # The send of a grid view that holds no location column (building and room linked into one
+    # column), whose items the send joins to the register's fields, against psql's \copy of the
+    # view's items joined to the register's sent columns; beside it, against psql's \copy of
+    # the register's sent columns alone, which needs no join.
+    if wanted sendview; then
+        view_sql=$("$bench" stocktaking.send.view.statement)
+        out=$(peak "$files/peak" "$bench" stocktaking.send.view "$files/items.txt")
+        checked stocktaking.send.view "$n" "$out"
+        ours=$(figure seconds "$out")
+        base=$(elapsed psql_db -c "\\copy (SELECT t.\"ID Przedmiotu\",t.\"Ozn Inwent\",t.\"Nazwa\",
+            t.\"Budynek\",t.\"Pomieszczenie\",t.\"Dane Potwierdzone\" FROM ($view_sql) AS v
+            JOIN \"Tavelon\" AS t ON t.\"ID Przedmiotu\" = v.\"ID Przedmiotu\")
+            TO '$files/psql_items.txt'")
+        plain=$(elapsed psql_db -c "\\copy (SELECT \"ID Przedmiotu\",\"Ozn Inwent\",\"Nazwa\",
+            \"Budynek\",\"Pomieszczenie\",\"Dane Potwierdzone\" FROM \"Tavelon\")
+            TO '$files/psql_items.txt'")
+        scale_line stocktaking.send.view "$n" "$ours" "psql \\copy of the view joined" "$base" \
+            "$(cat "$files/peak")" 2 \
+            "$(printf '   to the columns alone (%.3f s): %.2f' "$plain" "$(calc "$ours / $plain")")"
     fi
 
     # The receive of every item against the set-based UPDATE and history copy; the runs move

@@ -15,6 +15,7 @@
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
+#include "ui/stocktaking/placed_rows.h"
 #include "ui/stocktaking/register_view.h"
 
 #include <wx/log.h>
@@ -46,6 +47,16 @@ const char* const sendDone = "Zakonczono wysyłanie danych.";
 // The progress window counts on the first item and then every so many.
 constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
+// The rows of the item base's narrow reads taken at once: the driver fetches as many from the
+// server in one round trip, each of which costs the server and this side a wait for the other.
+constexpr std::size_t itemBlockRows = 10000;
+
+// The rows taken at once from a read of folded cells: fewer for more cells, so that the block
+// stays within about as many kilobytes as itemBlockRows (a cell read in place takes up to a
+// kilobyte).
+std::size_t foldedBlockRows(std::size_t cells) {
+    return std::max(blockRows, itemBlockRows / std::max<std::size_t>(cells, 1));
+}
 
 // Logs what failed with the database's own reason below it; a server that went away is said
 // as such, not as a table that cannot be read.
@@ -112,6 +123,8 @@ public:
     std::size_t mostHeld() const { return mostHeld_; }
     // Whether the temporary file could not be written or read back.
     bool broken() const { return broken_; }
+    // The items could not all be kept (another temporary file failed).
+    void setBroken() { broken_ = true; }
 
     // Hands the items in order to item, each as its fields, until it answers false; false when
     // it did or the temporary file failed.
@@ -195,6 +208,8 @@ struct LocationColumn {
     std::vector<std::pair<wxString, wxString>> locations;
     // The code of a stored value: the first row that holds it.
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
+    // Whether a code of the lookup table holds the separator of a path's parts.
+    bool codeWithSeparator = false;
 
     // The lookup table's code of the stored value; none when the value is sent itself.
     const std::string* codeFor(std::string_view value) const {
@@ -260,6 +275,8 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             if (!readRows(database, sql, {}, [&](const Texts& row) {
                     location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
                     location.codeOf.emplace(row[1], row[0]);
+                    location.codeWithSeparator =
+                        location.codeWithSeparator || row[0].find('/') != std::string::npos;
                 })) {
                 readFailed(
                     wxString::Format(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\"."),
@@ -435,20 +452,21 @@ bool readPlace(std::string_view text, std::int64_t& place) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// The rows of the joined read folded into the cells (the place the first field, then the sent
-// fields); false, with the items untouched, where a cell cannot be split.
-bool readFolded(odbc::Connection& connection, const std::string& sql,
-                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
+// Runs the statement of folded cells and hands each row to row as its leading whole number
+// and its fields, until row answers false; false then, or where a cell cannot be split or the
+// leading field is no whole number.
+bool readFoldedRows(
+    odbc::Connection& connection, const std::string& sql, const std::vector<FoldedCell>& cells,
+    const std::function<bool(std::int64_t, const std::vector<std::string_view>&)>& row) {
     odbc::Statement statement(connection);
     statement.executeDirect(sql);
     if (!statement.hasResultSet())
         throw odbc::Error("24000", 0, "the statement gives no rows");
-    odbc::Cursor cursor = statement.cursor(blockRows);
+    odbc::Cursor cursor = statement.cursor(foldedBlockRows(cells.size()));
     for (std::size_t c = 0; c < cells.size(); ++c)
         cursor.setCellType(c, odbc::CellType::Text);
-    SentItems read(fields);
     std::vector<std::string_view> parts;
-    parts.reserve(fields + 1);
+    std::vector<std::string_view> fields;
     while (cursor.next()) {
         parts.clear();
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -456,16 +474,31 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
             if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
                 return false;
         }
-        std::int64_t position = 0;
-        if (!readPlace(parts[0], position))
+        std::int64_t leading = 0;
+        if (!readPlace(parts[0], leading))
             return false;
-        if (position < 0) {
-            ++read.missing;
-            continue;
-        }
-        for (std::size_t f = 1; f <= fields; ++f)
-            read.add(parts[f]);
+        fields.assign(parts.begin() + 1, parts.end());
+        if (!row(leading, fields))
+            return false;
     }
+    return true;
+}
+
+// The rows of the joined read folded into the cells (the place the first field, then the sent
+// fields); false, with the items untouched, where a cell cannot be split.
+bool readFolded(odbc::Connection& connection, const std::string& sql,
+                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
+    SentItems read(fields);
+    if (!readFoldedRows(connection, sql, cells,
+                        [&](std::int64_t position, const std::vector<std::string_view>& row) {
+                            if (position < 0)
+                                ++read.missing;
+                            else
+                                for (const std::string_view field : row)
+                                    read.add(field);
+                            return true;
+                        }))
+        return false;
     items = std::move(read);
     wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
     return true;
@@ -495,11 +528,22 @@ void readCells(odbc::Connection& connection, const std::string& sql, std::size_t
     }
 }
 
-// The view's own columns holding the sent columns of the asset table (an empty name for a field
-// the table lacks), where the server's plan of the view shows that it reads the table's rows as
-// they are; none otherwise or where that cannot be read, and the fields are joined by item.
-std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, const wxString& view,
-                                                const std::vector<wxString>& sent) {
+// What the server's plan of the view tells of it.
+struct ViewPlan {
+    // The view's own columns holding the sent columns of the asset table (an empty name for a
+    // field the table lacks), where the plan shows that it reads the table's rows as they are;
+    // none otherwise or where that cannot be read, and the fields are joined by item.
+    std::optional<std::vector<wxString>> own;
+    // Whether the view's items are whole numbers and it is planned to give at least half as
+    // many rows as the table: its items' fields are then read with the whole table rather than
+    // joined by item.
+    bool large = false;
+    // The rows the view is planned to give, where it is large.
+    std::size_t rows = 0;
+};
+
+ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
+                  const std::vector<wxString>& sent) {
     const auto firstCell = [&](const wxString& sql, const std::vector<odbc::Value>& params) {
         odbc::Statement statement(connection);
         statement.executeDirect(toUtf8(sql), params);
@@ -513,14 +557,18 @@ std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, co
     };
     try {
         std::vector<std::string> viewColumns;
+        bool wholeItems = false;
         {
             odbc::Statement statement(connection);
             statement.executeDirect(toUtf8("SELECT * FROM (" + view + ") AS v LIMIT 0"));
             if (!statement.hasResultSet())
-                return std::nullopt;
+                return {};
             const odbc::Cursor cursor = statement.cursor(1);
-            for (const odbc::ResultColumn& column : cursor.columns())
+            for (const odbc::ResultColumn& column : cursor.columns()) {
                 viewColumns.push_back(column.name);
+                if (column.name == itemIdColumn)
+                    wholeItems = column.cellType == odbc::CellType::Integer;
+            }
         }
         const std::string plan =
             firstCell("EXPLAIN (VERBOSE, FORMAT XML) SELECT * FROM (" + view + ") AS v", {});
@@ -535,23 +583,103 @@ std::optional<std::vector<wxString>> ownColumns(odbc::Connection& connection, co
         const auto held =
             viewColumnsOfTable(plan, viewColumns, schema, assetTable, itemIdColumn, wanted);
         if (!held) {
+            const std::optional<double> viewRows = plannedRows(plan);
+            const std::optional<double> tableRows = plannedRows(
+                firstCell("EXPLAIN (FORMAT XML) SELECT * FROM " + Literal(assetTable), {}));
+            ViewPlan joined;
+            joined.large = wholeItems && viewRows && tableRows && *viewRows * 2 >= *tableRows;
+            if (joined.large)
+                joined.rows = static_cast<std::size_t>(std::min(*viewRows, 1e12));
             wxLogGeneric(wxLOG_Debug, "Item base: the view is not the register's rows as they "
                                       "are; its items' fields are joined");
-            return std::nullopt;
+            return joined;
         }
         std::vector<wxString> own;
         std::size_t next = 0;
         for (const wxString& name : sent)
             own.push_back(name.empty() ? wxString() : fromUtf8((*held)[next++]));
         wxLogGeneric(wxLOG_Debug, "Item base: the view's own columns hold the fields");
-        return own;
+        return {std::move(own), false};
     } catch (const odbc::Error& error) {
         wxLogGeneric(wxLOG_Debug,
                      "Item base: the view's plan not read, its items' fields are "
                      "joined: %s",
                      fromUtf8(error.what()));
-        return std::nullopt;
+        return {};
     }
+}
+
+// The sent fields of a view's items read with the whole asset table, each of its rows put in
+// the places the view holds its item: for a view of most of the table, the server reads the
+// view's items and the table each once, with no join of their rows and no sort of the result.
+// False, with the items untouched, where an item is a negative number or too great to be
+// kept with its place, or a row cannot be read folded. plannedItems: the rows the server plans
+// the view to give.
+bool readPlaced(odbc::Connection& connection, const wxString& view,
+                const std::vector<wxString>& sent, std::size_t plannedItems, SentItems& items) {
+    // The view's items, each with its place among them, by item: the item in the high half of
+    // a number, its place in the low half, so that each takes eight bytes (memory touched for
+    // the first time is dear). Items outside the half, or more places, keep the joined read.
+    constexpr std::uint64_t half = std::uint64_t{1} << 32;
+    std::vector<std::uint64_t> places;
+    {
+        odbc::Statement statement(connection);
+        statement.executeDirect(
+            toUtf8("SELECT v." + Literal(itemIdColumn) + " FROM (" + view + ") AS v"));
+        if (!statement.hasResultSet())
+            throw odbc::Error("24000", 0, "the statement gives no rows");
+        odbc::Cursor cursor = statement.cursor(itemBlockRows);
+        cursor.setCellType(0, odbc::CellType::Integer);
+        // Room for the rows planned at once (within reason: a plan may be far off), rather than
+        // grown by doubling, which touches the memory more than once.
+        places.reserve(std::min(plannedItems, std::size_t{1} << 21));
+        while (cursor.next()) {
+            if (cursor.isNull(0))
+                continue;
+            const std::int64_t item = cursor.cell(0).integer;
+            if (item < 0 || static_cast<std::uint64_t>(item) >= half || places.size() >= half)
+                return false;
+            places.push_back(static_cast<std::uint64_t>(item) << 32 | places.size());
+        }
+    }
+    std::sort(places.begin(), places.end());
+
+    auto folded =
+        foldedFields(connection, sent, [&](std::size_t f) { return "t." + Literal(sent[f]); });
+    if (!folded)
+        return false;
+    folded->insert(folded->begin(), foldedPlace("t." + Literal(itemIdColumn)));
+    const std::vector<FoldedCell> cells = foldedCells(*folded);
+    wxString select;
+    for (const FoldedCell& cell : cells)
+        select += (select.empty() ? "SELECT " : ",") + cell.sql;
+    PlacedRows placed(sent.size(), places.size());
+    const auto place = [&](std::int64_t item, const std::vector<std::string_view>& fields) {
+        if (item < 0 || static_cast<std::uint64_t>(item) >= half)
+            return true;
+        const std::uint64_t key = static_cast<std::uint64_t>(item) << 32;
+        for (auto at = std::lower_bound(places.begin(), places.end(), key);
+             at != places.end() && (*at & ~(half - 1)) == key; ++at)
+            placed.add(*at & (half - 1), fields);
+        return true;
+    };
+    if (!readFoldedRows(connection, toUtf8(select + " FROM " + Literal(assetTable) + " AS t"),
+                        cells, place))
+        return false;
+    places = {};
+    SentItems read(sent.size());
+    if (!placed.forEach([&](const std::vector<std::string_view>& row) {
+            for (const std::string_view field : row)
+                read.add(field);
+            return true;
+        }))
+        read.setBroken();
+    read.missing = placed.emptyPlaces();
+    items = std::move(read);
+    wxLogGeneric(wxLOG_Debug,
+                 "Item base: the register read whole, its rows placed in the view's order");
+    wxLogGeneric(wxLOG_Debug, "Item base: the fields read folded, %zu cells a row", cells.size());
+    return true;
 }
 
 } // namespace
@@ -597,8 +725,10 @@ bool CollectorSend::sendItemData() {
 
     // The view's items in its order, repetitions kept; a row without an item (a totals row)
     // is passed over. Where the server takes the view as a derived table (it keeps the view's
-    // order), one statement numbers its rows and joins the items' fields to them; otherwise the
-    // view runs as it is and the fields follow in a second read.
+    // order), one statement numbers its rows and joins the items' fields to them, or, for a
+    // view of most of the register, its items and the whole register are read apart and each
+    // register row is put in the view's places; otherwise the view runs as it is and the fields
+    // follow in a second read.
     const std::size_t fields = 4 + locations.size();
     SentItems items(fields);
     const auto column = [](const wxString& name) { return "t." + Literal(name); };
@@ -630,8 +760,8 @@ bool CollectorSend::sendItemData() {
         std::optional<odbc::ScopedServerSetting> compiled;
         if (postgres)
             compiled.emplace(connection, "jit", "off", note);
-        const std::optional<std::vector<wxString>> own =
-            postgres ? ownColumns(connection, view, sentColumns) : std::nullopt;
+        const ViewPlan plan = postgres ? viewPlan(connection, view, sentColumns) : ViewPlan{};
+        const std::optional<std::vector<wxString>>& own = plan.own;
         const auto field = [&](std::size_t f) {
             return own ? "v." + Literal((*own)[f]) : column(sentColumns[f]);
         };
@@ -650,6 +780,8 @@ bool CollectorSend::sendItemData() {
                    " = v.id WHERE v.id IS NOT NULL ORDER BY v.n";
         }
         if (foldRows_ && postgres) {
+            if (plan.large && readPlaced(connection, view, sentColumns, plan.rows, items))
+                return;
             if (auto folded = foldedFields(connection, sentColumns, field)) {
                 folded->insert(folded->begin(), foldedPlace(place));
                 const std::vector<FoldedCell> cells = foldedCells(*folded);
@@ -695,7 +827,18 @@ bool CollectorSend::sendItemData() {
                 return false;
         return true;
     };
-    if (!items.forEach(pathParts)) {
+    // A value without the separator is carried whether or not it has a code, where no code
+    // holds one: only the others are looked up.
+    const auto carried = [&](const std::vector<std::string_view>& fields) {
+        for (std::size_t l = 0; l < locations.size(); ++l) {
+            const std::string_view value = fields[4 + l];
+            if ((locations[l].codeWithSeparator || value.find('/') != std::string_view::npos) &&
+                !partCarried(locations[l], value, parts[l]))
+                return false;
+        }
+        return true;
+    };
+    if (!items.forEach(carried)) {
         if (items.broken())
             wxLogError("%s", fromUtf8("Nie można odczytać przedmiotów do wysłania z pliku "
                                       "tymczasowego."));

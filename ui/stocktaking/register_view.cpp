@@ -3,9 +3,11 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstddef>
 #include <memory>
+#include <system_error>
 #include <type_traits>
 
 namespace tavelon::ui {
@@ -37,6 +39,7 @@ struct PlanNode {
     std::string relation;
     std::string schema;
     std::string alias;
+    std::string rows;
     std::vector<std::string> outputs;
 };
 
@@ -84,6 +87,8 @@ void XMLCALL leaveElement(void* data, const XML_Char*) {
             plan.schema = r.text;
         else if (name == "Alias")
             plan.alias = r.text;
+        else if (name == "Plan-Rows")
+            plan.rows = r.text;
     } else if (name == "Item" && under(r, "Output") && r.path.size() >= 3 &&
                r.path[r.path.size() - 3] == "Plan" && !r.open.empty()) {
         r.plans[r.open.back()].outputs.push_back(r.text);
@@ -146,12 +151,9 @@ std::optional<std::string> plainColumn(std::string_view item, std::string_view a
     return second;
 }
 
-} // namespace
-
-std::optional<std::vector<std::string>>
-viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& viewColumns,
-                   std::string_view schema, std::string_view table, std::string_view idColumn,
-                   const std::vector<std::string>& wanted) {
+// The plan of one statement, its nodes in document order (the top one first); none where it
+// cannot be read.
+std::optional<Reading> readPlan(std::string_view planXml) {
     if (planXml.size() > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> owner(
@@ -167,6 +169,31 @@ viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& vie
         return std::nullopt;
     if (reading.queries != 1 || reading.tops != 1 || reading.plans.empty())
         return std::nullopt;
+    return reading;
+}
+
+} // namespace
+
+std::optional<double> plannedRows(std::string_view planXml) {
+    const std::optional<Reading> reading = readPlan(planXml);
+    if (!reading)
+        return std::nullopt;
+    const std::string& text = reading->plans.front().rows;
+    double rows = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rows);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !(rows >= 0))
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<std::vector<std::string>>
+viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& viewColumns,
+                   std::string_view schema, std::string_view table, std::string_view idColumn,
+                   const std::vector<std::string>& wanted) {
+    const std::optional<Reading> read = readPlan(planXml);
+    if (!read)
+        return std::nullopt;
+    const Reading& reading = *read;
 
     // The view as a derived table: the scan of it, where the planner keeps one, hands on the
     // rows of the view's own plan, whose outputs are the view's columns in order.

@@ -23,4 +23,8 @@ viewColumnsOfTable(std::string_view planXml, const std::vector<std::string>& vie
                    std::string_view schema, std::string_view table, std::string_view idColumn,
                    const std::vector<std::string>& wanted);
 
+// The rows the server plans the statement of the plan (its EXPLAIN in XML) to give; none where
+// the plan cannot be read.
+std::optional<double> plannedRows(std::string_view planXml);
+
 } // namespace tavelon::ui

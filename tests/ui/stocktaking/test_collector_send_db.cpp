@@ -233,6 +233,40 @@ std::string explained(const std::string& top) {
            "</Query></explain>";
 }
 
+// The rows planned are those of the plan's top node, and only of a plan that can be read.
+TEST(PlannedRows, AreThoseOfTheTopNode) {
+    const auto rows = [](const std::string& count) {
+        return "<Plan-Rows>" + count + "</Plan-Rows>";
+    };
+    const struct {
+        const char* what;
+        std::string plan;
+        std::optional<double> planned;
+    } cases[] = {
+        {"a scan", explained(planNode("Seq Scan", "", rows("1000000"), {})), 1000000},
+        {"a limit over a sort of a scan",
+         explained(planNode("Limit", "", rows("25"), {},
+                            planNode("Sort", "Outer", rows("8000"), {},
+                                     planNode("Seq Scan", "Outer", rows("8000"), {})))),
+         25},
+        {"rows in the server's exponent form", explained(planNode("Result", "", rows("1e+07"), {})),
+         1e7},
+        {"no rows given", explained(planNode("Seq Scan", "", "", {})), std::nullopt},
+        {"rows that are no number", explained(planNode("Seq Scan", "", rows("dużo"), {})),
+         std::nullopt},
+        {"negative rows", explained(planNode("Seq Scan", "", rows("-1"), {})), std::nullopt},
+        {"two statements",
+         "<explain><Query>" + planNode("Result", "", rows("1"), {}) + "</Query><Query>" +
+             planNode("Result", "", rows("1"), {}) + "</Query></explain>",
+         std::nullopt},
+        {"no plan at all", "<explain><Query>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(plannedRows(c.plan), c.planned);
+    }
+}
+
 // The view's columns holding the register's are found only in a plan that reads the register's
 // rows one by one, each by what its output is, not by its name.
 TEST(ViewColumnsOfTable, AreFoundOnlyWhereThePlanReadsTheTablesRowsAsTheyAre) {
@@ -744,6 +778,19 @@ protected:
         std::ifstream in(file(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // Sends the item base to a file of its own, folded or read cell by cell; whether it was
+    // sent, with the most items the send held and the file's contents.
+    bool sendToFile(bool fold, std::size_t& mostHeld, std::string& sent) {
+        const std::string name = fold ? "folded.txt" : "cells.txt";
+        const auto file = device(name);
+        CollectorSend send(*database_, *file, sink_, request_);
+        send.foldRows(fold);
+        if (!send.sendItemData())
+            return false;
+        mostHeld = send.mostItemsHeld();
+        sent = contents(name);
+        return true;
+    }
     TemporaryFolder folder_{"tavelon-collector-send"};
 };
 
@@ -785,6 +832,67 @@ TEST_F(CollectorSendFileTest, AManyItemBaseIsWrittenWholeWhileAChunkIsHeld) {
     EXPECT_LE(send.mostItemsHeld(), sendChunkItems);
     EXPECT_EQ(sink_.lastProgress, "Wysyłanie danych do urządzenia przenośnego (25000) ...");
     EXPECT_EQ(sink_.shown.back(), done);
+}
+
+// A view of most of the register has the whole register read and each of its rows put where
+// the view holds its item; a view of a few items has them joined. Either way the file is the
+// file of the read cell by cell, which joins every view, in the view's order with its
+// repetitions, without the items gone from the register or the rows without an item.
+TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
+                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
+                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
+                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
+                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    db().execute("ANALYZE \"Tavelon\"");
+    const char* const placed = "Item base: the register read whole, its rows placed";
+    const struct {
+        const char* what;
+        const char* view;
+        bool placed;
+        long lines;
+        long gone;
+    } cases[] = {
+        {"every item in an order the register does not keep, one twice, one gone, a totals row",
+         "SELECT \"ID Przedmiotu\", \"Nazwa\" FROM \"Tavelon\" UNION ALL SELECT 100007, "
+         "'Przedmiot 5' UNION ALL SELECT 99, 'Przedmiot 7' UNION ALL SELECT NULL, 'Razem' "
+         "ORDER BY 2 DESC, 1",
+         true, 25004, 1},
+        {"most items, a column worked out in place of the location",
+         "SELECT \"ID Przedmiotu\", \"Budynek\" || '/' || \"Pomieszczenie\" AS \"Miejsce\" "
+         "FROM \"Tavelon\" WHERE \"ID Przedmiotu\" > 100010 ORDER BY \"Uzyczenie\" DESC",
+         true, 24989, 0},
+        {"a few items", "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" < 100",
+         false, 3, 0},
+        {"every item as a text, read by the view's own read",
+         "SELECT CAST(\"ID Przedmiotu\" AS TEXT) AS \"ID Przedmiotu\" FROM \"Tavelon\" "
+         "ORDER BY 1 DESC",
+         false, 25003, 0},
+        {"every item and one below zero, which the places do not keep",
+         "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" UNION ALL SELECT -4 ORDER BY 1 DESC", false,
+         25003, 1},
+        {"items that are no whole numbers, none of them in the register",
+         "SELECT \"ID Przedmiotu\" + 0.5 AS \"ID Przedmiotu\" FROM \"Tavelon\"", false, 0, 25003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        request_.viewSql = c.view;
+        std::string files[2];
+        for (const bool fold : {true, false}) {
+            LogCapture log;
+            std::size_t mostHeld = 0;
+            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errors());
+            EXPECT_EQ(log.contains(wxLOG_Debug, placed), fold && c.placed);
+            EXPECT_TRUE(log.contains(wxLOG_Debug, "Item base: " + std::to_string(c.lines) +
+                                                      " items written to the device, " +
+                                                      std::to_string(c.gone) +
+                                                      " gone from \"Tavelon\""));
+            EXPECT_LE(mostHeld, sendChunkItems);
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), c.lines);
+    }
 }
 
 TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
@@ -886,14 +994,11 @@ TEST_F(CollectorSendFileTest, TheFoldedReadWritesTheFileOfTheReadCellByCell) {
         attribute("Próba", "U");
         std::string files[2];
         for (const bool fold : {true, false}) {
-            const std::string name = fold ? "folded.txt" : "cells.txt";
             LogCapture log;
-            const auto file = device(name);
-            CollectorSend send(*database_, *file, sink_, request_);
-            send.foldRows(fold);
-            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errors());
+            std::size_t mostHeld = 0;
+            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errors());
             EXPECT_EQ(log.contains(wxLOG_Debug, folded), fold && c.foldedRead);
-            files[fold ? 0 : 1] = contents(name);
         }
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[1].begin(), files[1].end(), '\n'),
