@@ -1,5 +1,6 @@
 #include "platform/odbc/record_cursor.h"
 
+#include "platform/fixed_digits.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/statement.h"
 
@@ -10,6 +11,8 @@
 namespace tavelon::odbc {
 
 namespace {
+
+using platform::digitsAt;
 
 // Bytes of the record column's buffer a row: most rows' texts fit, so that the driver is asked
 // once a block and not once a long row.
@@ -42,18 +45,6 @@ CellType recordType(const std::string& typeName) {
         if (typeName == name)
             return type;
     return CellType::Null;
-}
-
-bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    if (at + count > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
 }
 
 // "yyyy-mm-dd" exactly.

@@ -1,5 +1,6 @@
 #include "ui/transfer/delimited_file.h"
 
+#include "platform/fixed_digits.h"
 #include "ui/core/export_escape.h"
 #include "ui/core/wx_utf8.h"
 
@@ -15,6 +16,8 @@ namespace tavelon::ui {
 
 namespace {
 
+using platform::digitsAt;
+
 constexpr std::size_t kBlockBytes = 1 << 16;
 
 std::string_view trimmed(std::string_view text) {
@@ -23,19 +26,6 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
-}
-
-// Reads a number of exactly digits digits at text[at].
-bool digitsAt(std::string_view text, std::size_t at, std::size_t digits, int& value) {
-    if (at + digits > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = at; i < at + digits; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
 }
 
 bool validDate(const odbc::Date& d) {
