@@ -1086,7 +1086,8 @@ TEST_F(ExportImportTest, ACancelledExportKeepsTheRowsBeforeTheCancelAndNoMore) {
 }
 
 // The server ends the session while the rows come: no file is left, text or spreadsheet, by
-// either read, and the error names the lost connection.
+// either read, and the error names the lost connection. After a restart of the server the next
+// export in the same process is written whole.
 TEST_F(ExportImportTest, AnExportWhoseSessionEndsMidwayLeavesNoFile) {
     // The plan counts 20,000 rows, so that no count of them runs before the read.
     const std::string sql = "SELECT i, CAST(CASE WHEN i = 15000 THEN "
@@ -1104,6 +1105,17 @@ TEST_F(ExportImportTest, AnExportWhoseSessionEndsMidwayLeavesNoFile) {
             EXPECT_FALSE(std::filesystem::exists(file(name)));
         }
     }
+
+    tavelon::test::ownCluster().restart();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    const RunResult whole =
+        exportView(database(), "SELECT i, i * 2 AS k FROM generate_series(1, 20000) AS i", "cala",
+                   file("cala.txt"), '\t', progress);
+    ASSERT_TRUE(whole.done()) << whole.error;
+    EXPECT_EQ(whole.rows, 20000);
+    const std::string text = readFile(file("cala.txt"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20001);
+    EXPECT_TRUE(text.ends_with("20000\t40000\r\n"));
 }
 
 // A large result's bar takes the server's planned count, so that no count of every row delays
