@@ -46,9 +46,11 @@ using Ids = std::vector<std::string>;
 const char* const kReadFailed = "Nie udało się odczytać danych widoku.\n";
 // Holds the statement in the server for a minute, on row 1 only.
 const char* const kSleepFilter = "\"ID\" = (SELECT 1 FROM pg_sleep(60))";
-// That statement's session, in this test's database only: other tests share the server.
+// That statement's session, in this test's database only: other tests share the server. Only
+// while it sleeps: the plan asked for before it names the sleep too, and ending that session
+// instead would leave the statement to run whole on the next one.
 const char* const kOurSleep = "datname = current_database() AND pid <> pg_backend_pid() AND "
-                              "query LIKE '%pg_sleep(60)%'";
+                              "query LIKE '%pg_sleep(60)%' AND wait_event = 'PgSleep'";
 
 class ProducerUpdateTest : public tavelon::test::ProgramDatabaseTest {
 protected:

@@ -161,10 +161,11 @@ protected:
 
     // Whether the server runs a statement holding the text on another connection to this
     // test's database (tests of other programs run at the same time on other databases).
-    bool runningNow(const std::string& text) {
+    bool runningNow(const std::string& text, const std::string& more = "") {
         return db().query("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
                           "datname = current_database() AND pid <> pg_backend_pid() AND "
-                          "query LIKE ?",
+                          "query LIKE ?" +
+                              more,
                           {"%" + text + "%"})
                    .at(0, 0)
                    .toString() != "0";
@@ -172,6 +173,12 @@ protected:
     // Waits until it does.
     bool serverRuns(const std::string& text) {
         return tavelon::test::eventually([&] { return runningNow(text); });
+    }
+    // Waits until a statement of that text sleeps in the server: the plan asked for before it
+    // names the sleep too, but never sleeps.
+    bool serverSleeps(const std::string& text) {
+        return tavelon::test::eventually(
+            [&] { return runningNow(text, " AND wait_event = 'PgSleep'"); });
     }
 
     int errorsLogged(const LogCapture& log) const {
@@ -339,10 +346,10 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
     producer().update();
     // The read runs once more on a new session: the server ends that one too.
     for (int ended = 0; ended < 2; ++ended) {
-        ASSERT_TRUE(serverRuns("pg_sleep(30)"));
+        ASSERT_TRUE(serverSleeps("pg_sleep(30)"));
         db().execute("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE query "
                      "LIKE '%pg_sleep(30)%' AND datname = current_database() AND pid <> "
-                     "pg_backend_pid()");
+                     "pg_backend_pid() AND wait_event = 'PgSleep'");
     }
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
     EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
