@@ -132,7 +132,7 @@ public:
         if (file.empty())
             return;
         const bool maximized = window_.IsMaximized();
-        const wxRect normal = maximized ? normal_ : window_.GetRect();
+        const wxRect normal = maximized ? normal_ : shownRect();
         if (!writeWindowState(file, {normal.x, normal.y, normal.width, normal.height, maximized}))
             KESTREL_LOG("Main window state not kept: " + file.string() + " cannot be written");
     }
@@ -147,8 +147,16 @@ private:
         // maximised state.
         window_.CallAfter([this] {
             if (placed_ && window_.IsShown() && !window_.IsMaximized() && !window_.IsIconized())
-                normal_ = window_.GetRect();
+                normal_ = shownRect();
         });
+    }
+
+    // The frame's place as the server holds it: the toolkit may report the inside's corner,
+    // taken from a size change handled before it knew the frame. Not framed yet, the window is
+    // where it was put.
+    wxRect shownRect() const {
+        const std::optional<wxPoint> corner = platform::framedCorner(window_);
+        return {corner.value_or(normal_.GetPosition()), window_.GetSize()};
     }
 
     wxTopLevelWindow& window_;

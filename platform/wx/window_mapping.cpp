@@ -4,6 +4,8 @@
 
 #include <wx/toplevel.h>
 
+#include <gtk/gtk.h>
+
 namespace tavelon::platform {
 
 bool waitUntilMapped(wxTopLevelWindow& window, std::chrono::milliseconds limit) {
@@ -26,6 +28,22 @@ bool waitUntilMapped(wxTopLevelWindow& window, std::chrono::milliseconds limit) 
 bool waitUntilReportedAt(wxTopLevelWindow& window, const wxRect& asked,
                          std::chrono::milliseconds limit) {
     return turnLoopUntil([&] { return window.GetRect() == asked; }, limit);
+}
+
+std::optional<wxPoint> framedCorner(wxTopLevelWindow& window) {
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!shown || !gdk_window_is_viewable(shown))
+        return std::nullopt;
+    // Both asked of the server now, the frame from the window manager's own word on its size.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(shown, &frame);
+    int insideX = 0;
+    int insideY = 0;
+    gdk_window_get_origin(shown, &insideX, &insideY);
+    if (frame.x == insideX && frame.y == insideY)
+        return std::nullopt;
+    return wxPoint(frame.x, frame.y);
 }
 
 } // namespace tavelon::platform

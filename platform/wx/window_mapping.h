@@ -4,6 +4,9 @@
 // it, and a dialog shown over it before then may be mapped first and end up stacked below it.
 
 #include <chrono>
+#include <optional>
+
+#include <wx/gdicmn.h>
 
 class wxRect;
 class wxTopLevelWindow;
@@ -20,5 +23,10 @@ bool waitUntilMapped(wxTopLevelWindow& window,
 // toolkit how large its frame is, the toolkit reports the inside's corner as the frame's.
 bool waitUntilReportedAt(wxTopLevelWindow& window, const wxRect& asked,
                          std::chrono::milliseconds limit = std::chrono::seconds(1));
+
+// Where the window manager has put the window's frame, as the X server holds it now; none while
+// the window is not on the screen or not framed yet. The toolkit's own place may be the inside's
+// corner, reported before it knew the frame's size.
+std::optional<wxPoint> framedCorner(wxTopLevelWindow& window);
 
 } // namespace tavelon::platform
