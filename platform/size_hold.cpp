@@ -55,4 +55,17 @@ void SizeHold::confirmed(Extent client) {
         holding_ = false;
 }
 
+bool SizeHold::stillHeld(Clock::time_point now) {
+    if (holding_ && now >= until_)
+        holding_ = false;
+    return holding_;
+}
+
+bool SizeHold::askServer(Extent held, Clock::time_point now) {
+    confirmed(held);
+    stillHeld(now);
+    // A larger size is the window manager's choice, laid out as the toolkit reports it.
+    return holding_ && (held.width < target_.width || held.height < target_.height);
+}
+
 } // namespace tavelon::platform

@@ -38,6 +38,13 @@ public:
     Answer reported(Extent client, Extent room, Clock::time_point now);
     // The server reports that it holds this client size.
     void confirmed(Extent client);
+    // The server, asked now and then while the window is held, holds this client size: whether
+    // the size wanted is to be asked of the server itself again, the size held being smaller.
+    // The toolkit may believe it has that size already and send no request, while the window
+    // manager kept an earlier one.
+    bool askServer(Extent held, Clock::time_point now);
+    // Whether the window is still held; a hold ends once its time is up, confirmed or not.
+    bool stillHeld(Clock::time_point now);
 
     // The size asked for, within the room last reported.
     Extent wanted() const { return target_; }

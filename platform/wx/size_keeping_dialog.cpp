@@ -14,7 +14,14 @@ Extent extentOf(const wxSize& size) {
 
 } // namespace
 
+namespace {
+
+constexpr int kAskEveryMs = 250;
+
+} // namespace
+
 SizeKeepingDialog::~SizeKeepingDialog() {
+    asking_.Stop();
     if (m_widget)
         for (const unsigned long handler : serverHandlers_)
             if (handler != 0)
@@ -53,10 +60,44 @@ bool SizeKeepingDialog::Show(bool show) {
                                                   G_CALLBACK(&SizeKeepingDialog::onMapped), this);
         }
         hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
+        startAsking();
     } else if (!show) {
         hold_.hidden();
+        asking_.Stop();
     }
     return wxDialog::Show(show);
+}
+
+void SizeKeepingDialog::startAsking() {
+    if (!hold_.holding() || asking_.IsRunning())
+        return;
+    if (!asking_.GetOwner()) {
+        asking_.SetOwner(this);
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { askServer(); }, asking_.GetId());
+    }
+    asking_.Start(kAskEveryMs);
+}
+
+void SizeKeepingDialog::askServer() {
+    GdkWindow* window = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
+    // Before the window manager has mapped the window, it has yet to give it a size.
+    if (!window || !gdk_window_is_viewable(window)) {
+        if (!hold_.stillHeld(SizeHold::Clock::now()))
+            asking_.Stop();
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
+    if (!hold_.askServer({width, height}, SizeHold::Clock::now())) {
+        if (!hold_.holding())
+            asking_.Stop();
+        return;
+    }
+    // Past the toolkit, which may believe it holds the size and send no request at all.
+    const Extent wanted = hold_.wanted();
+    gdk_window_resize(window, wanted.width, wanted.height);
 }
 
 void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
@@ -65,6 +106,8 @@ void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeF
     hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
                 height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());
     wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+    if (IsShown())
+        startAsking();
 }
 
 bool SizeKeepingDialog::TryBefore(wxEvent& event) {

@@ -8,6 +8,7 @@
 #include "platform/size_hold.h"
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <array>
 
@@ -29,8 +30,13 @@ protected:
 private:
     static int onServerSize(void* widget, void* configure, void* self);
     static int onMapped(void* widget, void* map, void* self);
+    void startAsking();
+    void askServer();
 
     SizeHold hold_;
+    // Asks the server now and then while the hold lasts: the toolkit sends nothing when it
+    // believes it has the size already.
+    wxTimer asking_;
     // The toolkit's handlers of the server's size and of the window's mapping.
     std::array<unsigned long, 2> serverHandlers_{};
 };

@@ -55,6 +55,39 @@ TEST(SizeHold, TheServerGivingTheAskedSizeEndsTheHold) {
     EXPECT_EQ(hold.reported({300, 200}, kRoom, kShown + 20ms), Answer::LayOut);
 }
 
+TEST(SizeHold, TheServerIsAskedItselfWhileItHoldsLessThanTheAskedSize) {
+    // The toolkit may believe it has the asked size and report nothing smaller: what the server
+    // holds decides whether the size is asked again.
+    struct Held {
+        const char* what;
+        Extent held;
+        bool askAgain;
+        bool holdingAfter;
+    };
+    const Held cases[] = {
+        {"an earlier, smaller size", {408, 305}, true, true},
+        {"lower only", {420, 300}, true, true},
+        {"the asked size", kAsked, false, false},
+        {"larger, the window manager's choice", {500, 400}, false, true},
+    };
+    for (const Held& c : cases) {
+        SizeHold hold = shownHold();
+        EXPECT_EQ(hold.reported(kAsked, kRoom, kShown + 1ms), Answer::LayOut) << c.what;
+        EXPECT_EQ(hold.askServer(c.held, kShown + 250ms), c.askAgain) << c.what;
+        EXPECT_EQ(hold.holding(), c.holdingAfter) << c.what;
+    }
+
+    SizeHold late = shownHold();
+    EXPECT_TRUE(late.askServer({408, 305}, kShown + SizeHold::kLimit - 1ms));
+    EXPECT_FALSE(late.askServer({408, 305}, kShown + SizeHold::kLimit)) << "the hold's time is up";
+    EXPECT_FALSE(late.holding());
+
+    SizeHold unmapped = shownHold();
+    EXPECT_TRUE(unmapped.stillHeld(kShown + 1s));
+    EXPECT_FALSE(unmapped.stillHeld(kShown + SizeHold::kLimit));
+    EXPECT_FALSE(unmapped.askServer({1, 1}, kShown + SizeHold::kLimit));
+}
+
 TEST(SizeHold, AWindowManagerThatNeverGivesTheSizeWinsAtLast) {
     SizeHold hold = shownHold();
     for (int ask = 0; ask < SizeHold::kMostAsks; ++ask)
