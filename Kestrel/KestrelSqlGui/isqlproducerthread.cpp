@@ -129,6 +129,12 @@ bool ISqlProducerThread::readFirstPage(Pass& pass, const platform::dispatch::ToM
             opened.stopped = true;
             return true;
         }
+        // A session the server ended has had its one more try on a new one: the whole
+        // statement would be a third.
+        if (!pass.database->Connected()) {
+            opened.failure = e.what();
+            return true;
+        }
         // The whole statement is read as ever; what failed here fails there too, and is said.
         KESTREL_LOG(std::string("The first rows alone could not be read: ") + e.what());
         return false;

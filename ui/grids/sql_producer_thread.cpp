@@ -143,18 +143,28 @@ bool SqlProducerThread::readFirstPage(Database& database, const ViewStatement& s
     const SqlUnifier* dialect = database.sqlUnifier();
     if (!dialect || dialect->dialect() != SqlUnifier::PostgreSql)
         return false;
-    wxString ignored;
+    wxString message;
+    // A session the server ended has had its one more try on a new one: the whole statement
+    // would be a third.
+    const auto lost = [&] {
+        if (database.serverTrouble() == Database::ServerTrouble::None)
+            return false;
+        failure.message = message;
+        return true;
+    };
     {
         Query plan = database.fetchQuery(
-            fromUtf8(platform::cursorPlanStatement(toUtf8(statement.sql))), {}, &ignored);
+            fromUtf8(platform::cursorPlanStatement(toUtf8(statement.sql))), {}, &message);
+        if (!plan.isValid() && !cancelRead_)
+            return lost();
         if (!plan.isValid() || !plan.gotoRow(0) ||
             !platform::firstRowWaitsForMostOfTheWork(toUtf8(plan[1u].MakeString())))
             return false;
     }
-    Query rows = database.fetchQuery(statement.firstPage, {}, &ignored);
+    Query rows = database.fetchQuery(statement.firstPage, {}, &message);
     if (!rows.isValid()) {
         if (!cancelRead_)
-            return false;
+            return lost();
         // Stopped on the server before any row came: what was shown stays.
         failure = Failure();
         failure.cancelled = true;

@@ -46,11 +46,11 @@ using Ids = std::vector<std::string>;
 const char* const kReadFailed = "Nie udało się odczytać danych widoku.\n";
 // Holds the statement in the server for a minute, on row 1 only.
 const char* const kSleepFilter = "\"ID\" = (SELECT 1 FROM pg_sleep(60))";
-// That statement's session, in this test's database only: other tests share the server. Only
-// while it sleeps: the plan asked for before it names the sleep too, and ending that session
-// instead would leave the statement to run whole on the next one.
+// A sleeping statement's session, in this test's database only: other tests share the server.
+// Only while it sleeps: the plan asked for before it names the sleep too, and ending that
+// session instead would leave the statement to run whole on the next one.
 const char* const kOurSleep = "datname = current_database() AND pid <> pg_backend_pid() AND "
-                              "query LIKE '%pg_sleep(60)%' AND wait_event = 'PgSleep'";
+                              "wait_event = 'PgSleep'";
 
 class ProducerUpdateTest : public tavelon::test::ProgramDatabaseTest {
 protected:
@@ -312,45 +312,62 @@ TEST_F(ProducerUpdateTest, ARejectedStatementKeepsTheRowsShownAndTellsTheUserOnc
 }
 
 TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
-    RecordingPrompter prompter;
-    ScopedPrompter scoped(prompter);
-    producer_->Update();
-    finishRun();
-    const TDataSet* before = source_.DataSet();
-    const int withOurs = connections();
+    // The same sleep planned as costly: the first row waits for most of the work, so a first
+    // page of the rows is read before the whole statement.
+    db().execute("CREATE OR REPLACE FUNCTION pause_long() RETURNS INTEGER LANGUAGE plpgsql "
+                 "COST 1000000 AS $$ BEGIN PERFORM pg_sleep(60); RETURN 1; END $$");
+    struct Case {
+        const char* name;
+        const char* filter;
+        bool pageFirst;
+    };
+    for (const Case& c : {Case{"read whole", kSleepFilter, false},
+                          Case{"its first page first", "\"ID\" = (SELECT pause_long())", true}}) {
+        RecordingPrompter prompter;
+        ScopedPrompter scoped(prompter);
+        producer_->AdditionalFilter.clear();
+        producer_->Update();
+        finishRun();
+        const TDataSet* before = source_.DataSet();
+        const int withOurs = connections();
 
-    LogMark log;
-    producer_->AdditionalFilter = kSleepFilter;
-    producer_->Update();
-    untilOpening();
-    // The read runs once more on a new session: the server ends that one too.
-    for (int ended = 0; ended < 2; ++ended) {
-        ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
-        db().query(
-            std::string("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE ") +
-            kOurSleep);
+        LogMark log;
+        producer_->AdditionalFilter = c.filter;
+        producer_->Update();
+        untilOpening();
+        // The read runs once more on a new session: the server ends that one too, and no
+        // third one is made.
+        for (int ended = 0; ended < 2; ++ended) {
+            ASSERT_TRUE(serverShows([&] { return sleeping() == 1; })) << c.name;
+            db().query(std::string("SELECT pg_terminate_backend(pid, 10000) FROM "
+                                   "pg_stat_activity WHERE ") +
+                       kOurSleep);
+        }
+        finishRun();
+        EXPECT_EQ(log.countStarting("Opening the first rows") > 0, c.pageFirst) << c.name;
+        EXPECT_EQ(source_.DataSet(), before) << c.name;
+        EXPECT_EQ(ids().size(), 9u) << c.name;
+        auto calls = prompter.calls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].text.rfind(kReadFailed, 0), 0u) << calls[0].text;
+        EXPECT_GT(calls[0].text.size(), std::string(kReadFailed).size()) << "no server message";
+        // Said in Polish, the driver's words below.
+        EXPECT_NE(calls[0].text.find("Utracono połączenie z serwerem bazy danych"),
+                  std::string::npos)
+            << calls[0].text;
+        EXPECT_TRUE(log.saw("The view's connection was lost: a new one is made for the next "
+                            "statement"))
+            << c.name;
+
+        producer_->AdditionalFilter.clear();
+        producer_->Update();
+        finishRun();
+        EXPECT_NE(source_.DataSet(), before) << c.name;
+        EXPECT_EQ(ids().size(), 9u) << c.name;
+        EXPECT_EQ(prompter.calls().size(), 1u) << c.name;
+        EXPECT_TRUE(serverShows([&] { return connections() == withOurs; }))
+            << "the lost connection was not replaced by exactly one: " << c.name;
     }
-    finishRun();
-    EXPECT_EQ(source_.DataSet(), before);
-    EXPECT_EQ(ids().size(), 9u);
-    auto calls = prompter.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].text.rfind(kReadFailed, 0), 0u) << calls[0].text;
-    EXPECT_GT(calls[0].text.size(), std::string(kReadFailed).size()) << "no server message";
-    // Said in Polish, the driver's words below.
-    EXPECT_NE(calls[0].text.find("Utracono połączenie z serwerem bazy danych"), std::string::npos)
-        << calls[0].text;
-    EXPECT_TRUE(log.saw("The view's connection was lost: a new one is made for the next "
-                        "statement"));
-
-    producer_->AdditionalFilter.clear();
-    producer_->Update();
-    finishRun();
-    EXPECT_NE(source_.DataSet(), before);
-    EXPECT_EQ(ids().size(), 9u);
-    EXPECT_EQ(prompter.calls().size(), 1u);
-    EXPECT_TRUE(serverShows([&] { return connections() == withOurs; }))
-        << "the lost connection was not replaced by exactly one";
 }
 
 TEST_F(ProducerUpdateTest, TheViewsConnectionOnlyReads) {

@@ -339,27 +339,50 @@ TEST_F(ProducerRun, MoreThanOneStatementIsRefusedAndWritesNothing) {
 }
 
 TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
-    view(2);
-    runToEnd();
-    LogCapture log;
-    view(3, 30);
-    producer().update();
-    // The read runs once more on a new session: the server ends that one too.
-    for (int ended = 0; ended < 2; ++ended) {
-        ASSERT_TRUE(serverSleeps("pg_sleep(30)"));
-        db().execute("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE query "
-                     "LIKE '%pg_sleep(30)%' AND datname = current_database() AND pid <> "
-                     "pg_backend_pid() AND wait_event = 'PgSleep'");
-    }
-    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
-    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
-    EXPECT_EQ(errorsLogged(log), 1);
+    // The same sleep planned as costly in a sorted view: the first row waits for most of the
+    // work, so a first page of the rows is read before the whole statement.
+    db().execute("CREATE OR REPLACE FUNCTION pause_long(seconds DOUBLE PRECISION) RETURNS "
+                 "BOOLEAN LANGUAGE plpgsql COST 1000000 AS $$ BEGIN PERFORM pg_sleep(seconds); "
+                 "RETURN true; END $$");
+    for (SqlUnitDef& unit : producer().units())
+        unit.setSortType(unit.displayName() == "n" ? sortAscending : sortNone);
+    struct Case {
+        const char* name;
+        const char* delay;
+        const char* sleeps;
+        bool pageFirst;
+    };
+    for (const Case& c :
+         {Case{"read whole", "(SELECT true FROM pg_sleep(30))", "pg_sleep(30)", false},
+          Case{"its first page first", "(SELECT pause_long(30))", "pause_long(30)", true}}) {
+        recorder().seen.clear();
+        view(2);
+        runToEnd();
+        LogCapture log;
+        view(3);
+        producer().setFilter("delay", c.delay);
+        producer().update();
+        // The read runs once more on a new session: the server ends that one too, and no
+        // third one is made.
+        bool pageRead = false;
+        for (int ended = 0; ended < 2; ++ended) {
+            ASSERT_TRUE(serverSleeps(c.sleeps)) << c.name;
+            pageRead = pageRead || runningNow("FETCH FIRST", " AND wait_event = 'PgSleep'");
+            db().execute("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE "
+                         "datname = current_database() AND pid <> pg_backend_pid() AND "
+                         "wait_event = 'PgSleep'");
+        }
+        EXPECT_EQ(pageRead, c.pageFirst) << c.name;
+        ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; })) << c.name;
+        EXPECT_EQ(numbers(), (std::vector<long>{1, 2})) << c.name;
+        EXPECT_EQ(errorsLogged(log), 1) << c.name;
 
-    view(4);
-    runToEnd();
-    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4}));
-    EXPECT_TRUE(database().isOpen());
-    EXPECT_EQ(errorsLogged(log), 1);
+        view(4);
+        runToEnd();
+        EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4})) << c.name;
+        EXPECT_TRUE(database().isOpen()) << c.name;
+        EXPECT_EQ(errorsLogged(log), 1) << c.name;
+    }
 }
 
 TEST_F(ProducerRun, ASettingReadDuringARunWaitsForTheStatementAndIsRight) {
