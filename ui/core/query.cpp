@@ -2,6 +2,7 @@
 
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/record_cursor.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
@@ -33,8 +34,9 @@ wxString cellText(std::string_view bytes) {
     return text;
 }
 
-// How the driver hands out the cells of a column of this type.
-odbc::CellType cellTypeOf(FieldType type) {
+} // namespace
+
+odbc::CellType detail::cellTypeOf(FieldType type) {
     switch (type) {
     case ftShort:
     case ftInteger:
@@ -59,17 +61,17 @@ odbc::CellType cellTypeOf(FieldType type) {
     return odbc::CellType::Text;
 }
 
-} // namespace
-
 // The result shared by all handles of one statement. Every member is guarded by the session's
 // lock, which also serialises the calls on the statement; once the rows are held in memory
 // (fetched), by the result's own lock instead, and the session is no longer touched.
 struct Query::State {
     State(std::shared_ptr<detail::DatabaseSession> session,
-          std::unique_ptr<odbc::Statement> statement, bool valid)
+          std::unique_ptr<odbc::Statement> statement, bool valid,
+          std::unique_ptr<odbc::RecordCursor> records)
         : session(std::move(session))
         , statement(std::move(statement))
-        , valid(valid && this->statement) {}
+        , records(std::move(records))
+        , valid(valid && (this->statement || this->records)) {}
 
     ~State() {
         if (fetched)
@@ -78,6 +80,7 @@ struct Query::State {
         // Closed under the lock: the connection may be in use by another thread. Without the
         // connection the driver has freed the statement with it, and the layer leaves it alone.
         cursor = odbc::Cursor();
+        records.reset();
         statement.reset();
     }
 
@@ -119,9 +122,18 @@ struct Query::State {
     bool fetch(wxString* failure, std::size_t limit = SIZE_MAX);
     // Appends the next chunk; true when more may follow. Raises odbc::Error.
     bool readMore(std::size_t limit);
+    // The record texts of the next rows, at most limit, into recordTexts; how many came.
+    std::size_t readRecords(std::size_t limit);
     // No more rows are read: the statement goes and the stores give back their spare room.
     void endRead();
+    // The statement and what reads its rows go.
+    void closeRead();
     void refresh();
+    // The columns of the open result, as the records or the cursor describe them.
+    const std::vector<odbc::ResultColumn>& described() const {
+        return records ? records->columns() : cursor.columns();
+    }
+    bool reading() const { return records || cursor.isOpen(); }
     wxString columnName(unsigned column) const;
     FieldType columnType(unsigned column);
     unsigned columnNumber(const wxString& name) const;
@@ -139,6 +151,12 @@ struct Query::State {
     std::unique_ptr<odbc::Statement> statement;
     // Open while the statement's result set is read; closed for a statement without one.
     odbc::Cursor cursor;
+    // The rows as record texts, in place of statement and cursor, their cell types set.
+    std::unique_ptr<odbc::RecordCursor> records;
+    // The cells of a record text, and the texts of the rows read last, one after another.
+    std::optional<odbc::RecordRow> recordRow;
+    std::string recordTexts;
+    std::vector<std::size_t> recordEnds;
     bool valid;
     // The rows are held in memory, in rows; set before the result is handed out.
     bool fetched = false;
@@ -167,6 +185,10 @@ struct Query::State {
 void Query::State::open() {
     if (!isValid())
         return;
+    if (records) {
+        refresh();
+        return;
+    }
     affectedRows = static_cast<long>(statement->affectedRows());
     if (!statement->hasResultSet()) {
         refresh();
@@ -177,7 +199,7 @@ void Query::State::open() {
         refresh();
         // The driver converts each column as its FieldType reads it.
         for (unsigned c = 1; c <= columnCount; ++c)
-            cursor.setCellType(c - 1, cellTypeOf(columnType(c)));
+            cursor.setCellType(c - 1, detail::cellTypeOf(columnType(c)));
     } catch (const odbc::Error& e) {
         report(e);
         cursor = odbc::Cursor();
@@ -191,7 +213,11 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
     bool more = false;
     if (isValid()) {
         try {
-            if (cursor.isOpen()) {
+            if (records) {
+                rows = odbc::ResultSet(records->columns());
+                more = readRecords(limit) >= limit;
+                rows.appendRecords(*recordRow, recordTexts, recordEnds);
+            } else if (cursor.isOpen()) {
                 rows = odbc::ResultSet::readAll(cursor, limit);
                 more = rows.rowCount() >= limit;
             }
@@ -210,10 +236,8 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
     valid = isValid();
     if (!valid)
         more = false;
-    if (!more) {
-        cursor = odbc::Cursor();
-        statement.reset();
-    }
+    if (!more)
+        closeRead();
     if (!valid) {
         rows = odbc::ResultSet();
         columnCount = 0;
@@ -230,6 +254,13 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
 // The cursor is the reading thread's alone, under the session's lock; the rows are shared with
 // the handles' readers under the result's own lock.
 bool Query::State::readMore(std::size_t limit) {
+    if (records) {
+        // The texts come while the readers go on; their cells are added to the rows in place.
+        const bool more = readRecords(limit) >= limit;
+        std::lock_guard guard(ownLock);
+        rows.appendRecords(*recordRow, recordTexts, recordEnds);
+        return more;
+    }
     odbc::ResultSet chunk = odbc::ResultSet::readAll(cursor, limit);
     const bool more = chunk.rowCount() >= limit;
     std::lock_guard guard(ownLock);
@@ -237,9 +268,28 @@ bool Query::State::readMore(std::size_t limit) {
     return more;
 }
 
-void Query::State::endRead() {
+std::size_t Query::State::readRecords(std::size_t limit) {
+    if (!recordRow)
+        recordRow.emplace(records->cellTypes());
+    recordTexts.clear();
+    recordEnds.clear();
+    while (recordEnds.size() < limit && records->next()) {
+        recordTexts.append(records->record());
+        recordEnds.push_back(recordTexts.size());
+    }
+    return recordEnds.size();
+}
+
+void Query::State::closeRead() {
     cursor = odbc::Cursor();
+    records.reset();
     statement.reset();
+    recordTexts = std::string();
+    recordEnds = std::vector<std::size_t>();
+}
+
+void Query::State::endRead() {
+    closeRead();
     std::lock_guard guard(ownLock);
     rows.shrinkToFit();
 }
@@ -249,10 +299,10 @@ void Query::State::refresh() {
         // The names and types were read with the rows.
         return;
     }
-    columnCount = isValid() && cursor.isOpen() ? static_cast<unsigned>(cursor.columnCount()) : 0;
+    columnCount = isValid() && reading() ? static_cast<unsigned>(described().size()) : 0;
     columnNames.clear();
     for (unsigned c = 0; c < columnCount; ++c)
-        columnNames.push_back(cellText(cursor.columns()[c].name));
+        columnNames.push_back(cellText(described()[c].name));
     columnTypes.assign(columnCount, std::nullopt);
 }
 
@@ -271,7 +321,7 @@ FieldType Query::State::columnType(unsigned column) {
     // Without a dialect yet the type is asked again next time.
     if (!session->unifier)
         return ftNone;
-    known = session->unifier->type(cellText(cursor.columns()[column - 1].typeName));
+    known = session->unifier->type(cellText(described()[column - 1].typeName));
     return *known;
 }
 
@@ -453,18 +503,20 @@ Query::Query() = default;
 Query::Query(const Query& other)
     : state_(other.snapshot()) {}
 
-Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid) {
+Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+             std::unique_ptr<odbc::RecordCursor> records) {
     auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
     std::lock_guard guard(session->lock);
-    auto state =
-        std::make_shared<State>(session, std::move(statement), valid && database != nullptr);
+    auto state = std::make_shared<State>(session, std::move(statement),
+                                         valid && database != nullptr, std::move(records));
     state->open();
     state_ = std::move(state);
 }
 
 Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                     wxString* failure, const ChunkedFetch* chunks) {
-    Query query(database, std::move(statement), valid);
+                     wxString* failure, const ChunkedFetch* chunks,
+                     std::unique_ptr<odbc::RecordCursor> records) {
+    Query query(database, std::move(statement), valid, std::move(records));
     // Read before the result is handed out; Database::run holds the lock in between.
     State& state = *query.state_;
     std::lock_guard guard(state.session->lock);
