@@ -1,5 +1,6 @@
 #include "ui/core/query.h"
 
+#include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/record_cursor.h"
@@ -87,6 +88,12 @@ struct Query::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
+    // Record texts of rows read together, one after another, and where each ends.
+    struct RecordChunk {
+        std::string texts;
+        std::vector<std::size_t> ends;
+    };
+
     // Holds the lock that guards the members below. Taken for every value read: one branch,
     // no lock objects of its own.
     class Lock {
@@ -122,10 +129,14 @@ struct Query::State {
     bool fetch(wxString* failure, std::size_t limit = SIZE_MAX);
     // Appends the next chunk; true when more may follow. Raises odbc::Error.
     bool readMore(std::size_t limit);
-    // The record texts of the next rows, at most limit, into recordTexts; how many came.
-    std::size_t readRecords(std::size_t limit);
-    // No more rows are read: the statement goes and the stores give back their spare room.
-    void endRead();
+    // The record texts of the next rows, at most limit, into chunk; how many came.
+    std::size_t readRecords(std::size_t limit, RecordChunk& chunk);
+    // Waits until the cells of every chunk handed over are held; raises odbc::Error.
+    void settleRecords();
+    // No more rows are read: the cells of the rows read are held, the statement goes and the
+    // stores give back their spare room. A chunk whose cells could not be taken goes to
+    // failure.
+    void endRead(wxString* failure);
     // The statement and what reads its rows go.
     void closeRead();
     void refresh();
@@ -153,10 +164,8 @@ struct Query::State {
     odbc::Cursor cursor;
     // The rows as record texts, in place of statement and cursor, their cell types set.
     std::unique_ptr<odbc::RecordCursor> records;
-    // The cells of a record text, and the texts of the rows read last, one after another.
+    // The cells of a record text, taken on the thread of recordCells after the first rows.
     std::optional<odbc::RecordRow> recordRow;
-    std::string recordTexts;
-    std::vector<std::size_t> recordEnds;
     bool valid;
     // The rows are held in memory, in rows; set before the result is handed out.
     bool fetched = false;
@@ -180,6 +189,9 @@ struct Query::State {
     // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
     // for the time zone, which costs more than the rest of reading the cell.
     std::unordered_map<std::int64_t, wxLongLong> midnights;
+    // Takes the cells of each chunk of record texts and adds them to the rows, while the reading
+    // thread waits for the next chunk from the server. Last: gone before what it works on.
+    std::unique_ptr<odbc::ChunkWriter<RecordChunk>> recordCells;
 };
 
 void Query::State::open() {
@@ -214,9 +226,10 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
     if (isValid()) {
         try {
             if (records) {
+                RecordChunk first;
                 rows = odbc::ResultSet(records->columns());
-                more = readRecords(limit) >= limit;
-                rows.appendRecords(*recordRow, recordTexts, recordEnds);
+                more = readRecords(limit, first) >= limit;
+                rows.appendRecords(*recordRow, first.texts, first.ends);
             } else if (cursor.isOpen()) {
                 rows = odbc::ResultSet::readAll(cursor, limit);
                 more = rows.rowCount() >= limit;
@@ -255,10 +268,23 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
 // the handles' readers under the result's own lock.
 bool Query::State::readMore(std::size_t limit) {
     if (records) {
-        // The texts come while the readers go on; their cells are added to the rows in place.
-        const bool more = readRecords(limit) >= limit;
-        std::lock_guard guard(ownLock);
-        rows.appendRecords(*recordRow, recordTexts, recordEnds);
+        if (!recordCells)
+            recordCells = std::make_unique<odbc::ChunkWriter<RecordChunk>>(
+                [this, columns = rows.columns()](RecordChunk& chunk) {
+                    odbc::ResultSet part(columns);
+                    part.appendRecords(*recordRow, chunk.texts, chunk.ends);
+                    chunk.texts.clear();
+                    chunk.ends.clear();
+                    std::lock_guard guard(ownLock);
+                    rows.append(part);
+                    return true;
+                });
+        RecordChunk chunk = recordCells->reuse().value_or(RecordChunk{});
+        const bool more = readRecords(limit, chunk) >= limit;
+        // The last rows are held before the read is told whole.
+        recordCells->handOver(std::move(chunk));
+        if (!more)
+            settleRecords();
         return more;
     }
     odbc::ResultSet chunk = odbc::ResultSet::readAll(cursor, limit);
@@ -268,27 +294,38 @@ bool Query::State::readMore(std::size_t limit) {
     return more;
 }
 
-std::size_t Query::State::readRecords(std::size_t limit) {
+std::size_t Query::State::readRecords(std::size_t limit, RecordChunk& chunk) {
     if (!recordRow)
         recordRow.emplace(records->cellTypes());
-    recordTexts.clear();
-    recordEnds.clear();
-    while (recordEnds.size() < limit && records->next()) {
-        recordTexts.append(records->record());
-        recordEnds.push_back(recordTexts.size());
+    while (chunk.ends.size() < limit && records->next()) {
+        chunk.texts.append(records->record());
+        chunk.ends.push_back(chunk.texts.size());
     }
-    return recordEnds.size();
+    return chunk.ends.size();
+}
+
+void Query::State::settleRecords() {
+    // The work never refuses a chunk: a failure is the exception raised here, once.
+    if (recordCells)
+        recordCells->settle();
 }
 
 void Query::State::closeRead() {
+    recordCells.reset();
     cursor = odbc::Cursor();
     records.reset();
     statement.reset();
-    recordTexts = std::string();
-    recordEnds = std::vector<std::size_t>();
 }
 
-void Query::State::endRead() {
+void Query::State::endRead(wxString* failure) {
+    try {
+        settleRecords();
+    } catch (const odbc::Error& e) {
+        // The rows before the chunk stay, as after a chunk the server did not send.
+        report(e);
+        if (failure && failure->empty())
+            *failure = fromUtf8(e.driverMessage());
+    }
     closeRead();
     std::lock_guard guard(ownLock);
     rows.shrinkToFit();
@@ -541,7 +578,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
         }
         wanted = chunks->rowsRead(query, more);
     }
-    state.endRead();
+    state.endRead(failure);
     return query;
 }
 
