@@ -14,6 +14,7 @@
 #include <wx/datetime.h>
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -272,11 +273,21 @@ bool Query::State::readMore(std::size_t limit) {
             recordCells = std::make_unique<odbc::ChunkWriter<RecordChunk>>(
                 [this, columns = rows.columns()](RecordChunk& chunk) {
                     odbc::ResultSet part(columns);
-                    part.appendRecords(*recordRow, chunk.texts, chunk.ends);
+                    // The rows before one whose cells cannot be taken are held all the same.
+                    std::exception_ptr failed;
+                    try {
+                        part.appendRecords(*recordRow, chunk.texts, chunk.ends);
+                    } catch (const odbc::Error&) {
+                        failed = std::current_exception();
+                    }
                     chunk.texts.clear();
                     chunk.ends.clear();
-                    std::lock_guard guard(ownLock);
-                    rows.append(part);
+                    {
+                        std::lock_guard guard(ownLock);
+                        rows.append(part);
+                    }
+                    if (failed)
+                        std::rethrow_exception(failed);
                     return true;
                 });
         RecordChunk chunk = recordCells->reuse().value_or(RecordChunk{});

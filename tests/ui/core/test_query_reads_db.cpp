@@ -324,4 +324,25 @@ TEST_F(QueryReads, AResultReadInChunksHoldsTheValuesOfTheDriversRead) {
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
 }
 
+TEST_F(QueryReads, ADateNoTimestampCanHoldEndsAChunkedReadWithTheRowsBeforeIt) {
+    // The driver gave today's date for "infinity": no cell is made up, the read stops there.
+    db().execute("CREATE TABLE \"Koniec\" (\"id\" INTEGER, \"data\" DATE)");
+    db().execute("INSERT INTO \"Koniec\" SELECT i, DATE '2024-01-01' + i FROM "
+                 "generate_series(1, 3000) AS i");
+    db().execute("UPDATE \"Koniec\" SET \"data\" = 'infinity' WHERE \"id\" = 1500");
+    ChunkedFetch chunks;
+    chunks.firstRows = 256;
+    chunks.chunkRows = 500;
+    chunks.rowsRead = [](const Query&, bool) { return true; };
+    wxString failure;
+    Query read =
+        database().fetchQuery("SELECT * FROM \"Koniec\" ORDER BY \"id\"", {}, &failure, &chunks);
+    ASSERT_TRUE(read.isValid()) << failure;
+    EXPECT_TRUE(failure.Contains("infinity")) << failure;
+    ASSERT_EQ(read.fetchedRowCount(), 1499u);
+    ASSERT_TRUE(read.gotoRow(1498));
+    EXPECT_EQ(read[1].GetLong(), 1499);
+    EXPECT_EQ(read[2].GetDateTime().FormatISODate(), "2028-02-08");
+}
+
 } // namespace
