@@ -13,6 +13,7 @@
 
 #include <wx/datetime.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -27,6 +28,8 @@ namespace {
 
 // Rows the cursor fetches from the driver in one call.
 constexpr std::size_t blockRows = 64;
+// Rows of record texts whose cells are taken together, on a thread of their own.
+constexpr std::size_t recordChunkRows = 1024;
 
 wxString cellText(std::string_view bytes) {
     wxString text = fromUtf8(bytes);
@@ -290,10 +293,19 @@ bool Query::State::readMore(std::size_t limit) {
                         std::rethrow_exception(failed);
                     return true;
                 });
-        RecordChunk chunk = recordCells->reuse().value_or(RecordChunk{});
-        const bool more = readRecords(limit, chunk) >= limit;
+        // Handed over in smaller parts: the cells of the first are taken while the next come,
+        // and few texts wait at any time.
+        std::size_t read = 0;
+        bool more = true;
+        while (more && read < limit) {
+            RecordChunk chunk = recordCells->reuse().value_or(RecordChunk{});
+            const std::size_t wanted = std::min(recordChunkRows, limit - read);
+            const std::size_t got = readRecords(wanted, chunk);
+            read += got;
+            more = got == wanted;
+            recordCells->handOver(std::move(chunk));
+        }
         // The last rows are held before the read is told whole.
-        recordCells->handOver(std::move(chunk));
         if (!more)
             settleRecords();
         return more;
