@@ -88,6 +88,16 @@ std::string wrapped(const std::string& head, const std::string& sql, const std::
 
 } // namespace
 
+bool recordReadsAs(CellType own, CellType wanted) {
+    if (own == CellType::Null)
+        return false;
+    if (wanted == own || wanted == CellType::Text)
+        return true;
+    if (wanted == CellType::Double)
+        return own == CellType::Integer || own == CellType::Decimal;
+    return wanted == CellType::Timestamp && own == CellType::Date;
+}
+
 bool recordCell(std::string_view text, CellType type, CellView& cell) {
     cell = CellView{};
     cell.type = type;
@@ -111,6 +121,8 @@ bool recordCell(std::string_view text, CellType type, CellView& cell) {
         break;
     }
     case CellType::Timestamp:
+        if (text.size() == 10 && parseDate(text, cell.timestamp.date))
+            return true;
         if (text.size() >= 19 && text[10] == ' ' &&
             parseDate(text.substr(0, 10), cell.timestamp.date) &&
             parseTime(text.substr(11), cell.timestamp.time, cell.timestamp.nanoseconds))
@@ -131,18 +143,27 @@ bool recordCell(std::string_view text, CellType type, CellView& cell) {
 }
 
 std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std::string& sql,
-                                               std::size_t blockRows) {
+                                               std::size_t blockRows,
+                                               const RecordOptions& options) {
     if (connection.dbmsName() != "PostgreSQL" || !connection.autoCommit())
         return std::nullopt;
     // A statement the server refuses inside a FROM (one ended by a semicolon, one that is no
-    // query) is read as it is, where its own error, if any, is reported.
+    // query) is read as it is, where its own error, if any, is reported. One cancelled is not
+    // run again.
     const auto refused = [&connection](const Error& error) {
-        return !error.connectionEnded() && connection.connected();
+        const bool cancelled = error.sqlstate() == "57014" || error.sqlstate() == "HY008";
+        return !cancelled && !error.connectionEnded() && connection.connected();
+    };
+    const auto execute = [&options](Statement& statement, const std::string& text) {
+        if (options.execute)
+            options.execute(statement, text);
+        else
+            statement.executeDirect(text);
     };
     std::vector<ResultColumn> columns;
     try {
         Statement statement(connection);
-        statement.executeDirect(wrapped("SELECT *", sql, " LIMIT 0"));
+        execute(statement, wrapped("SELECT *", sql, " LIMIT 0"));
         if (!statement.hasResultSet())
             return std::nullopt;
         columns = statement.cursor(1).columns();
@@ -153,13 +174,18 @@ std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std
     }
     if (columns.empty())
         return std::nullopt;
-    for (const ResultColumn& column : columns)
-        if (recordType(column.typeName) != column.cellType)
+    for (ResultColumn& column : columns) {
+        const CellType own = recordType(column.typeName);
+        if (own != column.cellType)
             return std::nullopt;
+        const CellType wanted = options.cellType ? options.cellType(column) : own;
+        if (!recordReadsAs(own, wanted))
+            return std::nullopt;
+        column.cellType = wanted;
+    }
     try {
         Statement statement(connection);
-        statement.executeDirect(
-            wrapped("SELECT CAST(ROW(tavelon_rows.*) AS text)", sql, std::string()));
+        execute(statement, wrapped("SELECT CAST(ROW(tavelon_rows.*) AS text)", sql, std::string()));
         Cursor rows = statement.cursor(blockRows);
         if (rows.columnCount() != 1)
             return std::nullopt;
@@ -181,9 +207,8 @@ void RecordCursor::setCellType(std::size_t column, CellType type) {
         throw Error("07009", 0, "no column " + std::to_string(column));
     if (row_)
         throw Error("HY011", 0, "cell types are set before the first move");
-    const CellType own = recordType(columns_[column].typeName);
-    if (type != CellType::Text && type != own)
-        throw Error("HYC00", 0, "a column of records reads as text or as its own type");
+    if (!recordReadsAs(recordType(columns_[column].typeName), type))
+        throw Error("HYC00", 0, "the records cannot give the column's cells as this type");
     columns_[column].cellType = type;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/record_text.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,29 @@
 namespace tavelon::odbc {
 
 class Connection;
+class Statement;
+
+// Whether the records give a column of the cell type own, read as wanted, exactly as the
+// driver converts it: as its own type, as its text, a whole number or a decimal as a double,
+// and a date as a timestamp at midnight.
+bool recordReadsAs(CellType own, CellType wanted);
+
+// How RecordCursor::open runs its statements and reads the columns.
+struct RecordOptions {
+    // Runs each statement open() makes (to let another thread cancel it); executeDirect when
+    // empty.
+    std::function<void(Statement& statement, const std::string& sql)> execute;
+    // The cell type each column is read as, from its description (recordReadsAs); the
+    // column's own when empty. A column the records cannot give so is left to the driver.
+    std::function<CellType(const ResultColumn& column)> cellType;
+};
 
 // The cell of a value the server wrote as text, for a column whose cells are of the type:
 // whole numbers, doubles ("Infinity" and "NaN" too), decimals as their text, ISO dates, times
-// (the fraction of a second dropped, as the driver drops it) and timestamps (to the nanosecond),
-// texts as they are. A text the type does not read this way (a date before the Christian era,
-// "infinity") becomes a Text cell of the server's text; false then. The cell's text points into
-// text.
+// (the fraction of a second dropped, as the driver drops it) and timestamps (to the nanosecond;
+// a date alone is its midnight), texts as they are. A text the type does not read this way (a date
+// before the Christian era, "infinity") becomes a Text cell of the server's text; false then. The
+// cell's text points into text.
 bool recordCell(std::string_view text, CellType type, CellView& cell);
 
 // The cells of one record text at a time, for columns of the given cell types: a row read on
@@ -56,12 +73,13 @@ public:
     // runs twice: once with no rows, for its columns, and once for its rows. A connection lost
     // meanwhile raises its Error.
     static std::optional<RecordCursor> open(Connection& connection, const std::string& sql,
-                                            std::size_t blockRows);
+                                            std::size_t blockRows,
+                                            const RecordOptions& options = {});
 
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }
     // Before the first move only: Text reads the column's cells as the server's text, any
-    // other type as the column's own.
+    // other type as recordReadsAs allows.
     void setCellType(std::size_t column, CellType type);
     // The cell types of the columns, for a RecordRow of the cursor's records.
     std::vector<CellType> cellTypes() const;

@@ -1,6 +1,7 @@
 #include "platform/odbc/result_set.h"
 
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/record_cursor.h"
 
 #include <stdexcept>
 #include <utility>
@@ -50,6 +51,33 @@ ResultSet ResultSet::readAll(Cursor& cursor, std::size_t limit) {
     }
     result.shrinkToFit();
     return result;
+}
+
+ResultSet::ResultSet(std::vector<ResultColumn> columns)
+    : columns_(std::move(columns))
+    , stores_(columns_.size()) {}
+
+void ResultSet::appendRecords(RecordRow& row, std::string_view texts,
+                              const std::vector<std::size_t>& ends) {
+    const std::size_t columns = columns_.size();
+    std::vector<CellView> cells(columns);
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        row.read(texts.substr(start, end - start));
+        start = end;
+        // Every cell checked before any is kept: a row is appended whole or not at all.
+        for (std::size_t c = 0; c < columns; ++c) {
+            cells[c] = row.cell(c);
+            if (!cells[c].isNull() && cells[c].type != columns_[c].cellType)
+                throw Error("22018", 0,
+                            "row " + std::to_string(rows_ + 1) + ", column " + columns_[c].name +
+                                ": \"" + std::string(cells[c].text) +
+                                "\" is no value of the column's type");
+        }
+        for (std::size_t c = 0; c < columns; ++c)
+            append(c, rows_, cells[c]);
+        ++rows_;
+    }
 }
 
 void ResultSet::shrinkToFit() {

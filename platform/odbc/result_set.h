@@ -12,6 +12,8 @@
 
 namespace tavelon::odbc {
 
+class RecordRow;
+
 // A result set fetched whole: column descriptions and typed cells, kept per column (whole
 // numbers, doubles and dates unboxed, the bytes of texts in one buffer, a null bitmap), so that
 // a large result costs little more than its data.
@@ -23,6 +25,8 @@ public:
     // least that many (the next read goes on after them), so that a large result is read in
     // chunks.
     static ResultSet readAll(Cursor& cursor, std::size_t limit = SIZE_MAX);
+    // No rows yet, of these columns.
+    explicit ResultSet(std::vector<ResultColumn> columns);
     // Rows made in memory: one cell per column in each row, null or of its column's type.
     static ResultSet fromRows(std::vector<ResultColumn> columns,
                               const std::vector<std::vector<CellView>>& rows);
@@ -31,6 +35,13 @@ public:
     // std::invalid_argument for other columns. A result read in chunks grows so on the thread
     // that shows it while the next chunk is read elsewhere.
     void append(const ResultSet& more);
+    // Appends the rows of record texts laid one after another in texts, the text of row i
+    // ending at ends[i], their cells taken by row, whose cell types are the columns'. A text
+    // that is no record of the columns, or a cell the records do not give as its column's type
+    // (a date the server writes as "infinity"), raises an Error, the rows before it appended:
+    // no cell is ever kept as another value.
+    void appendRecords(RecordRow& row, std::string_view texts,
+                       const std::vector<std::size_t>& ends);
     // Gives back what the stores hold beyond their cells, once no more rows come.
     void shrinkToFit();
 

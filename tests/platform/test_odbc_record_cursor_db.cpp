@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::odbc;
@@ -140,6 +141,53 @@ TEST_F(OdbcRecordCursor, EveryStatementGivesTheDriversColumnsAndCells) {
                 EXPECT_EQ(read.rows[r], expected.rows[r]) << "row " << r;
         }
     }
+}
+
+// The cell types a reader may ask of a column beside its own and its text, each as the driver
+// converts it.
+CellType widened(CellType own) {
+    switch (own) {
+    case CellType::Integer:
+    case CellType::Decimal:
+        return CellType::Double;
+    case CellType::Date:
+        return CellType::Timestamp;
+    default:
+        return own;
+    }
+}
+
+TEST_F(OdbcRecordCursor, EveryColumnAskedAsAnotherTypeGivesTheDriversCells) {
+    const char* sql = "SELECT * FROM rekordy ORDER BY id";
+    const std::vector<std::pair<const char*, CellType (*)(CellType)>> asked = {
+        {"as text", [](CellType) { return CellType::Text; }},
+        {"widened", widened},
+    };
+    for (const auto& [what, typeOf] : asked) {
+        SCOPED_TRACE(what);
+        Cursor cursor = db().openCursor(sql, {}, {64, false});
+        for (std::size_t c = 0; c < cursor.columnCount(); ++c)
+            cursor.setCellType(c, typeOf(cursor.columns()[c].cellType));
+        const Read expected = readAll(cursor, false);
+        RecordOptions options;
+        options.cellType = [typeOf](const ResultColumn& column) { return typeOf(column.cellType); };
+        std::optional<RecordCursor> records = RecordCursor::open(db(), sql, 64, options);
+        ASSERT_TRUE(records.has_value());
+        const Read read = readAll(*records, false);
+        EXPECT_EQ(read.columns, expected.columns);
+        ASSERT_EQ(read.rows.size(), expected.rows.size());
+        for (std::size_t r = 0; r < read.rows.size(); ++r)
+            EXPECT_EQ(read.rows[r], expected.rows[r]) << "row " << r;
+    }
+    // Any other type is left to the driver, and so is a type the records cannot give later.
+    RecordOptions narrowed;
+    narrowed.cellType = [](const ResultColumn& column) {
+        return column.cellType == CellType::Double ? CellType::Integer : column.cellType;
+    };
+    EXPECT_FALSE(RecordCursor::open(db(), sql, 64, narrowed).has_value());
+    std::optional<RecordCursor> records = RecordCursor::open(db(), "SELECT data FROM rekordy", 64);
+    ASSERT_TRUE(records.has_value());
+    EXPECT_THROW(records->setCellType(0, CellType::Integer), Error);
 }
 
 TEST_F(OdbcRecordCursor, WhatItCannotReadAsTheDriverDoesIsLeftToTheDriver) {

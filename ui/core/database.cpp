@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/record_cursor.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
 #include "ui/core/database_session.h"
@@ -178,6 +179,9 @@ public:
 private:
     RunningSlot& slot_;
 };
+
+// Rows of record texts the driver is asked for at once.
+constexpr std::size_t recordBlockRows = 256;
 
 } // namespace
 
@@ -415,9 +419,10 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     // The result of this call; one read whole tells of a failure to read its rows.
+    std::unique_ptr<odbc::RecordCursor> records;
     auto result = [&](std::unique_ptr<odbc::Statement> statement, bool valid) {
         return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr,
-                                      valid ? chunks : nullptr)
+                                      valid ? chunks : nullptr, std::move(records))
                      : Query(this, std::move(statement), valid);
     };
     // The message of this call's failure, taken before another statement adds its own: an
@@ -472,11 +477,30 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
         // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
         statement->executeDirect(text, values);
     };
+    // A large result read in chunks comes as one record text a row on PostgreSQL, which the
+    // driver reads at a fraction of the cost of its values; the cells are the same.
+    auto executeRecords = [&](odbc::Connection& connection) {
+        odbc::RecordOptions options;
+        options.execute = [&](odbc::Statement& running, const std::string& wrapped) {
+            const RunningStatement marked(d_->running, running);
+            running.executeDirect(wrapped);
+        };
+        options.cellType = [&](const odbc::ResultColumn& column) {
+            return detail::cellTypeOf(session.unifier->type(fromUtf8(column.typeName)));
+        };
+        std::optional<odbc::RecordCursor> opened =
+            odbc::RecordCursor::open(connection, text, recordBlockRows, options);
+        if (opened)
+            records = std::make_unique<odbc::RecordCursor>(std::move(*opened));
+    };
     try {
+        if (fetch && chunks && read && params.empty() && session.unifier &&
+            session.unifier->dialect() == SqlUnifier::PostgreSql)
+            use->read(executeRecords);
         // A read may run again on a new connection; a write never.
-        if (read)
+        if (!records && read)
             use->read(execute);
-        else
+        else if (!records)
             execute(use->connection());
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());

@@ -5,6 +5,8 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/session.h"
+#include "platform/odbc/value.h"
+#include "ui/core/field_type.h"
 #include "ui/core/sql_unifier.h"
 
 #include <wx/arrstr.h>
@@ -20,6 +22,9 @@ namespace tavelon::ui {
 class Database;
 
 namespace detail {
+
+// How a result asks for the cells of a column of this type.
+odbc::CellType cellTypeOf(FieldType type);
 
 // What a Database shares with the results it made: the lock that serialises every call on the
 // connection and every change of a result's state, and the connection itself. Results hold it

@@ -1,7 +1,9 @@
 #include "ui/core/query.h"
 
+#include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/odbc/record_cursor.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
 #include "ui/core/database.h"
@@ -11,7 +13,9 @@
 
 #include <wx/datetime.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -24,6 +28,8 @@ namespace {
 
 // Rows the cursor fetches from the driver in one call.
 constexpr std::size_t blockRows = 64;
+// Rows of record texts whose cells are taken together, on a thread of their own.
+constexpr std::size_t recordChunkRows = 1024;
 
 wxString cellText(std::string_view bytes) {
     wxString text = fromUtf8(bytes);
@@ -33,8 +39,9 @@ wxString cellText(std::string_view bytes) {
     return text;
 }
 
-// How the driver hands out the cells of a column of this type.
-odbc::CellType cellTypeOf(FieldType type) {
+} // namespace
+
+odbc::CellType detail::cellTypeOf(FieldType type) {
     switch (type) {
     case ftShort:
     case ftInteger:
@@ -59,17 +66,17 @@ odbc::CellType cellTypeOf(FieldType type) {
     return odbc::CellType::Text;
 }
 
-} // namespace
-
 // The result shared by all handles of one statement. Every member is guarded by the session's
 // lock, which also serialises the calls on the statement; once the rows are held in memory
 // (fetched), by the result's own lock instead, and the session is no longer touched.
 struct Query::State {
     State(std::shared_ptr<detail::DatabaseSession> session,
-          std::unique_ptr<odbc::Statement> statement, bool valid)
+          std::unique_ptr<odbc::Statement> statement, bool valid,
+          std::unique_ptr<odbc::RecordCursor> records)
         : session(std::move(session))
         , statement(std::move(statement))
-        , valid(valid && this->statement) {}
+        , records(std::move(records))
+        , valid(valid && (this->statement || this->records)) {}
 
     ~State() {
         if (fetched)
@@ -78,11 +85,18 @@ struct Query::State {
         // Closed under the lock: the connection may be in use by another thread. Without the
         // connection the driver has freed the statement with it, and the layer leaves it alone.
         cursor = odbc::Cursor();
+        records.reset();
         statement.reset();
     }
 
     State(const State&) = delete;
     State& operator=(const State&) = delete;
+
+    // Record texts of rows read together, one after another, and where each ends.
+    struct RecordChunk {
+        std::string texts;
+        std::vector<std::size_t> ends;
+    };
 
     // Holds the lock that guards the members below. Taken for every value read: one branch,
     // no lock objects of its own.
@@ -119,9 +133,22 @@ struct Query::State {
     bool fetch(wxString* failure, std::size_t limit = SIZE_MAX);
     // Appends the next chunk; true when more may follow. Raises odbc::Error.
     bool readMore(std::size_t limit);
-    // No more rows are read: the statement goes and the stores give back their spare room.
-    void endRead();
+    // The record texts of the next rows, at most limit, into chunk; how many came.
+    std::size_t readRecords(std::size_t limit, RecordChunk& chunk);
+    // Waits until the cells of every chunk handed over are held; raises odbc::Error.
+    void settleRecords();
+    // No more rows are read: the cells of the rows read are held, the statement goes and the
+    // stores give back their spare room. A chunk whose cells could not be taken goes to
+    // failure.
+    void endRead(wxString* failure);
+    // The statement and what reads its rows go.
+    void closeRead();
     void refresh();
+    // The columns of the open result, as the records or the cursor describe them.
+    const std::vector<odbc::ResultColumn>& described() const {
+        return records ? records->columns() : cursor.columns();
+    }
+    bool reading() const { return records || cursor.isOpen(); }
     wxString columnName(unsigned column) const;
     FieldType columnType(unsigned column);
     unsigned columnNumber(const wxString& name) const;
@@ -139,6 +166,10 @@ struct Query::State {
     std::unique_ptr<odbc::Statement> statement;
     // Open while the statement's result set is read; closed for a statement without one.
     odbc::Cursor cursor;
+    // The rows as record texts, in place of statement and cursor, their cell types set.
+    std::unique_ptr<odbc::RecordCursor> records;
+    // The cells of a record text, taken on the thread of recordCells after the first rows.
+    std::optional<odbc::RecordRow> recordRow;
     bool valid;
     // The rows are held in memory, in rows; set before the result is handed out.
     bool fetched = false;
@@ -162,11 +193,18 @@ struct Query::State {
     // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
     // for the time zone, which costs more than the rest of reading the cell.
     std::unordered_map<std::int64_t, wxLongLong> midnights;
+    // Takes the cells of each chunk of record texts and adds them to the rows, while the reading
+    // thread waits for the next chunk from the server. Last: gone before what it works on.
+    std::unique_ptr<odbc::ChunkWriter<RecordChunk>> recordCells;
 };
 
 void Query::State::open() {
     if (!isValid())
         return;
+    if (records) {
+        refresh();
+        return;
+    }
     affectedRows = static_cast<long>(statement->affectedRows());
     if (!statement->hasResultSet()) {
         refresh();
@@ -177,7 +215,7 @@ void Query::State::open() {
         refresh();
         // The driver converts each column as its FieldType reads it.
         for (unsigned c = 1; c <= columnCount; ++c)
-            cursor.setCellType(c - 1, cellTypeOf(columnType(c)));
+            cursor.setCellType(c - 1, detail::cellTypeOf(columnType(c)));
     } catch (const odbc::Error& e) {
         report(e);
         cursor = odbc::Cursor();
@@ -191,7 +229,12 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
     bool more = false;
     if (isValid()) {
         try {
-            if (cursor.isOpen()) {
+            if (records) {
+                RecordChunk first;
+                rows = odbc::ResultSet(records->columns());
+                more = readRecords(limit, first) >= limit;
+                rows.appendRecords(*recordRow, first.texts, first.ends);
+            } else if (cursor.isOpen()) {
                 rows = odbc::ResultSet::readAll(cursor, limit);
                 more = rows.rowCount() >= limit;
             }
@@ -210,10 +253,8 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
     valid = isValid();
     if (!valid)
         more = false;
-    if (!more) {
-        cursor = odbc::Cursor();
-        statement.reset();
-    }
+    if (!more)
+        closeRead();
     if (!valid) {
         rows = odbc::ResultSet();
         columnCount = 0;
@@ -230,6 +271,45 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
 // The cursor is the reading thread's alone, under the session's lock; the rows are shared with
 // the handles' readers under the result's own lock.
 bool Query::State::readMore(std::size_t limit) {
+    if (records) {
+        if (!recordCells)
+            recordCells = std::make_unique<odbc::ChunkWriter<RecordChunk>>(
+                [this, columns = rows.columns()](RecordChunk& chunk) {
+                    odbc::ResultSet part(columns);
+                    // The rows before one whose cells cannot be taken are held all the same.
+                    std::exception_ptr failed;
+                    try {
+                        part.appendRecords(*recordRow, chunk.texts, chunk.ends);
+                    } catch (const odbc::Error&) {
+                        failed = std::current_exception();
+                    }
+                    chunk.texts.clear();
+                    chunk.ends.clear();
+                    {
+                        std::lock_guard guard(ownLock);
+                        rows.append(part);
+                    }
+                    if (failed)
+                        std::rethrow_exception(failed);
+                    return true;
+                });
+        // Handed over in smaller parts: the cells of the first are taken while the next come,
+        // and few texts wait at any time.
+        std::size_t read = 0;
+        bool more = true;
+        while (more && read < limit) {
+            RecordChunk chunk = recordCells->reuse().value_or(RecordChunk{});
+            const std::size_t wanted = std::min(recordChunkRows, limit - read);
+            const std::size_t got = readRecords(wanted, chunk);
+            read += got;
+            more = got == wanted;
+            recordCells->handOver(std::move(chunk));
+        }
+        // The last rows are held before the read is told whole.
+        if (!more)
+            settleRecords();
+        return more;
+    }
     odbc::ResultSet chunk = odbc::ResultSet::readAll(cursor, limit);
     const bool more = chunk.rowCount() >= limit;
     std::lock_guard guard(ownLock);
@@ -237,9 +317,39 @@ bool Query::State::readMore(std::size_t limit) {
     return more;
 }
 
-void Query::State::endRead() {
+std::size_t Query::State::readRecords(std::size_t limit, RecordChunk& chunk) {
+    if (!recordRow)
+        recordRow.emplace(records->cellTypes());
+    while (chunk.ends.size() < limit && records->next()) {
+        chunk.texts.append(records->record());
+        chunk.ends.push_back(chunk.texts.size());
+    }
+    return chunk.ends.size();
+}
+
+void Query::State::settleRecords() {
+    // The work never refuses a chunk: a failure is the exception raised here, once.
+    if (recordCells)
+        recordCells->settle();
+}
+
+void Query::State::closeRead() {
+    recordCells.reset();
     cursor = odbc::Cursor();
+    records.reset();
     statement.reset();
+}
+
+void Query::State::endRead(wxString* failure) {
+    try {
+        settleRecords();
+    } catch (const odbc::Error& e) {
+        // The rows before the chunk stay, as after a chunk the server did not send.
+        report(e);
+        if (failure && failure->empty())
+            *failure = fromUtf8(e.driverMessage());
+    }
+    closeRead();
     std::lock_guard guard(ownLock);
     rows.shrinkToFit();
 }
@@ -249,10 +359,10 @@ void Query::State::refresh() {
         // The names and types were read with the rows.
         return;
     }
-    columnCount = isValid() && cursor.isOpen() ? static_cast<unsigned>(cursor.columnCount()) : 0;
+    columnCount = isValid() && reading() ? static_cast<unsigned>(described().size()) : 0;
     columnNames.clear();
     for (unsigned c = 0; c < columnCount; ++c)
-        columnNames.push_back(cellText(cursor.columns()[c].name));
+        columnNames.push_back(cellText(described()[c].name));
     columnTypes.assign(columnCount, std::nullopt);
 }
 
@@ -271,7 +381,7 @@ FieldType Query::State::columnType(unsigned column) {
     // Without a dialect yet the type is asked again next time.
     if (!session->unifier)
         return ftNone;
-    known = session->unifier->type(cellText(cursor.columns()[column - 1].typeName));
+    known = session->unifier->type(cellText(described()[column - 1].typeName));
     return *known;
 }
 
@@ -453,18 +563,20 @@ Query::Query() = default;
 Query::Query(const Query& other)
     : state_(other.snapshot()) {}
 
-Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid) {
+Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+             std::unique_ptr<odbc::RecordCursor> records) {
     auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
     std::lock_guard guard(session->lock);
-    auto state =
-        std::make_shared<State>(session, std::move(statement), valid && database != nullptr);
+    auto state = std::make_shared<State>(session, std::move(statement),
+                                         valid && database != nullptr, std::move(records));
     state->open();
     state_ = std::move(state);
 }
 
 Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                     wxString* failure, const ChunkedFetch* chunks) {
-    Query query(database, std::move(statement), valid);
+                     wxString* failure, const ChunkedFetch* chunks,
+                     std::unique_ptr<odbc::RecordCursor> records) {
+    Query query(database, std::move(statement), valid, std::move(records));
     // Read before the result is handed out; Database::run holds the lock in between.
     State& state = *query.state_;
     std::lock_guard guard(state.session->lock);
@@ -489,7 +601,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
         }
         wanted = chunks->rowsRead(query, more);
     }
-    state.endRead();
+    state.endRead(failure);
     return query;
 }
 

@@ -13,8 +13,9 @@
 #include <thread>
 
 namespace tavelon::odbc {
+class RecordCursor;
 class Statement;
-}
+} // namespace tavelon::odbc
 
 namespace tavelon::ui {
 
@@ -114,14 +115,17 @@ private:
     friend class Database;
     // A new result owning the statement (also when not valid); a statement with a result set
     // is opened for reading here.
-    Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid);
+    Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+          std::unique_ptr<odbc::RecordCursor> records = nullptr);
     // The same, with the result read whole and the statement let go at once. A read that
     // fails gives a Query that is not valid, with the server's message in failure. With chunks,
     // the result is handed out from its first rows on and grows while the caller holds the
     // session's lock; a later chunk that fails keeps the rows before it, the Query staying
-    // valid with the message in failure.
+    // valid with the message in failure. With records, the rows come from them instead of the
+    // statement, which is then null.
     static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                         wxString* failure, const ChunkedFetch* chunks);
+                         wxString* failure, const ChunkedFetch* chunks,
+                         std::unique_ptr<odbc::RecordCursor> records = nullptr);
 
     std::shared_ptr<State> snapshot() const;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -231,6 +232,117 @@ TEST_F(QueryReads, NullEmptyAndShortValuesStayApartInOneBlock) {
         }
     }
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
+}
+
+// A value as one comparable line: its type and its exact content.
+std::string described(const wxVariant& value) {
+    if (value.IsNull())
+        return "null";
+    const std::string type = value.GetType().utf8_string();
+    char text[64];
+    if (type == "double") {
+        std::snprintf(text, sizeof text, "%a", value.GetDouble());
+        return type + " " + text;
+    }
+    if (type == "datetime")
+        return type + " " + value.GetDateTime().GetValue().ToString().utf8_string();
+    return type + " " + value.MakeString().utf8_string();
+}
+
+// Every row of a result, each value described.
+std::vector<std::vector<std::string>> describedRows(Query& query) {
+    std::vector<std::vector<std::string>> rows;
+    for (unsigned row = 0; query.gotoRow(row); ++row) {
+        rows.emplace_back();
+        for (unsigned c = 1; c <= query.columnsCount(); ++c)
+            rows.back().push_back(described(query[c]));
+    }
+    return rows;
+}
+
+TEST_F(QueryReads, AResultReadInChunksHoldsTheValuesOfTheDriversRead) {
+    db().execute("CREATE TABLE \"Brzegi\" (\"id\" INTEGER, \"krotka\" SMALLINT, "
+                 "\"duza\" BIGINT, \"kwota\" NUMERIC(15,2), \"dluga\" NUMERIC, "
+                 "\"podwojna\" DOUBLE PRECISION, \"data\" DATE, \"czas\" TIME, "
+                 "\"chwila\" TIMESTAMP, \"nazwa\" VARCHAR(60), \"opis\" TEXT, "
+                 "\"kod\" CHAR(5))");
+    // What the quoting of a row's text must keep apart, numbers with many digits and their
+    // extremes, and fractions of a second.
+    db().execute("INSERT INTO \"Brzegi\" VALUES "
+                 "(1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                 "(2, 0, 0, 0, 0, 0, '2024-02-29', '00:00:00', '2024-03-31 02:30:00', '', '', ''), "
+                 "(3, -32768, -9223372036854775808, 9999999999999.99, "
+                 "12345678901234567890.123456789012345678901, 0.1, '1900-01-01', '23:59:59.999', "
+                 "'1999-12-31 23:59:59.000001', 'Łódź, \"żółw\" (gęś)', "
+                 "E'back\\\\slash\\nline\\r\\ttab', 'ąę, \"')"
+                 ", (4, 32767, 9223372036854775807, -0.01, -0.000000000000000000001, 1e300, "
+                 "'2099-12-31', '12:00:00', '2024-10-27 02:30:00.5', 'NULL', '()', '  ,  '), "
+                 "(5, 1, 1, 1234567890123.45, 1.5, -2.5e-300, '1970-01-01', '08:15:30', "
+                 "'1970-01-01 00:00:00', 'a\"\"b', repeat('ą\"\\,', 3000), 'x'), "
+                 "(6, NULL, 2, NULL, 'NaN', 'NaN', NULL, NULL, NULL, ',', NULL, NULL), "
+                 "(7, 7, 7, 0.5, 100, '-Infinity', '2000-01-01', '10:00:00', "
+                 "'2000-01-01 10:00:00', 'Ж''ё\\', 'zwykły tekst', 'abcde')");
+    // More rows than the driver takes from the server at once, so that the read is still under
+    // way when its first rows are handed over.
+    db().execute("INSERT INTO \"Brzegi\" (\"id\", \"kwota\", \"data\", \"nazwa\") SELECT i, "
+                 "i / 100.0, DATE '2024-01-01' + i, 'wiersz ' || i FROM "
+                 "generate_series(100, 2099) AS i");
+    const wxString sql = "SELECT * FROM \"Brzegi\" ORDER BY \"id\"";
+    Query whole = database().fetchQuery(sql);
+    ASSERT_TRUE(whole.isValid()) << database().lastError();
+
+    ChunkedFetch chunks;
+    chunks.firstRows = 2;
+    chunks.chunkRows = 3;
+    // The rows come as the server's text of each row: its statement is the one the session ran.
+    std::optional<bool> asRecords;
+    chunks.rowsRead = [&](const Query&, bool) {
+        if (!asRecords)
+            asRecords = db().query("SELECT count(*) FROM pg_stat_activity WHERE pid <> "
+                                   "pg_backend_pid() AND query LIKE '%ROW(tavelon_rows.*)%'")
+                            .at(0, 0)
+                            .integer() > 0;
+        return true;
+    };
+    wxString failure;
+    Query chunked = database().fetchQuery(sql, {}, &failure, &chunks);
+    ASSERT_TRUE(chunked.isValid()) << failure;
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(asRecords, std::optional<bool>(true));
+
+    ASSERT_EQ(chunked.columnsCount(), whole.columnsCount());
+    for (unsigned c = 1; c <= whole.columnsCount(); ++c) {
+        EXPECT_EQ(chunked.columnNameByNumber(c), whole.columnNameByNumber(c));
+        EXPECT_EQ(chunked.columnTypeByNumber(c), whole.columnTypeByNumber(c));
+    }
+    const auto expected = describedRows(whole);
+    const auto read = describedRows(chunked);
+    ASSERT_EQ(read.size(), 2007u);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t r = 0; r < read.size(); ++r)
+        EXPECT_EQ(read[r], expected[r]) << "row " << r;
+    EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
+}
+
+TEST_F(QueryReads, ADateNoTimestampCanHoldEndsAChunkedReadWithTheRowsBeforeIt) {
+    // The driver gave today's date for "infinity": no cell is made up, the read stops there.
+    db().execute("CREATE TABLE \"Koniec\" (\"id\" INTEGER, \"data\" DATE)");
+    db().execute("INSERT INTO \"Koniec\" SELECT i, DATE '2024-01-01' + i FROM "
+                 "generate_series(1, 3000) AS i");
+    db().execute("UPDATE \"Koniec\" SET \"data\" = 'infinity' WHERE \"id\" = 1500");
+    ChunkedFetch chunks;
+    chunks.firstRows = 256;
+    chunks.chunkRows = 500;
+    chunks.rowsRead = [](const Query&, bool) { return true; };
+    wxString failure;
+    Query read =
+        database().fetchQuery("SELECT * FROM \"Koniec\" ORDER BY \"id\"", {}, &failure, &chunks);
+    ASSERT_TRUE(read.isValid()) << failure;
+    EXPECT_TRUE(failure.Contains("infinity")) << failure;
+    ASSERT_EQ(read.fetchedRowCount(), 1499u);
+    ASSERT_TRUE(read.gotoRow(1498));
+    EXPECT_EQ(read[1].GetLong(), 1499);
+    EXPECT_EQ(read[2].GetDateTime().FormatISODate(), "2028-02-08");
 }
 
 } // namespace
