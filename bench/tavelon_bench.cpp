@@ -791,6 +791,9 @@ Figures sendItems(bool viewed) {
     tavelon::ui::ExchangeRequest request;
     request.viewSql =
         viewed ? wxString::FromUTF8(sendViewStatement()) : wxString("SELECT * FROM \"Tavelon\"");
+    // Another view in its place, for comparing the files of two builds.
+    if (const char* other = std::getenv("TAVELON_BENCH_SEND_VIEW"); viewed && other)
+        request.viewSql = wxString::FromUTF8(other);
     request.leadingZeros = true;
     const auto start = Clock::now();
     if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
