@@ -8,6 +8,7 @@ void SizeHold::hold(Clock::time_point now) {
     holding_ = true;
     asks_ = 0;
     until_ = now + kLimit;
+    lastHeld_ = lastBelieved_ = {-1, -1};
 }
 
 void SizeHold::shown(Extent client, Clock::time_point now) {
@@ -61,11 +62,16 @@ bool SizeHold::stillHeld(Clock::time_point now) {
     return holding_;
 }
 
-bool SizeHold::askServer(Extent held, Clock::time_point now) {
+bool SizeHold::askServer(Extent held, Extent believed, Extent room, Clock::time_point now) {
+    target_ = {std::min(wanted_.width, room.width), std::min(wanted_.height, room.height)};
     confirmed(held);
-    stillHeld(now);
+    const bool seenBefore = held == lastHeld_ && believed == lastBelieved_;
+    lastHeld_ = held;
+    lastBelieved_ = believed;
+    if (!stillHeld(now) || held == believed || !seenBefore)
+        return false;
     // A larger size is the window manager's choice, laid out as the toolkit reports it.
-    return holding_ && (held.width < target_.width || held.height < target_.height);
+    return held.width < target_.width || held.height < target_.height;
 }
 
 } // namespace tavelon::platform

@@ -38,11 +38,13 @@ public:
     Answer reported(Extent client, Extent room, Clock::time_point now);
     // The server reports that it holds this client size.
     void confirmed(Extent client);
-    // The server, asked now and then while the window is held, holds this client size: whether
-    // the size wanted is to be asked of the server itself again, the size held being smaller.
-    // The toolkit may believe it has that size already and send no request, while the window
-    // manager kept an earlier one.
-    bool askServer(Extent held, Clock::time_point now);
+    // The server, asked now and then while the window is held, holds this client size, the
+    // toolkit believes it holds another, and the work area leaves room for this one: whether
+    // the size wanted is to be asked of the server itself again. The toolkit may believe it has
+    // the size and send no request while the window manager kept an earlier, smaller one. Only
+    // a disagreement seen twice in a row is asked about: the toolkit may not have taken in the
+    // server's latest size yet, and a size the window manager fitted to the screen is its own.
+    bool askServer(Extent held, Extent believed, Extent room, Clock::time_point now);
     // Whether the window is still held; a hold ends once its time is up, confirmed or not.
     bool stillHeld(Clock::time_point now);
 
@@ -58,6 +60,9 @@ private:
     bool shown_ = false;
     bool holding_ = false;
     int asks_ = 0;
+    // What the server and the toolkit held at the last ask, while they disagreed.
+    Extent lastHeld_;
+    Extent lastBelieved_;
     Clock::time_point until_;
 };
 

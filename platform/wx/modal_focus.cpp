@@ -7,6 +7,9 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 namespace tavelon::platform {
 
 namespace {
@@ -27,7 +30,41 @@ void giveKeysBack(wxTopLevelWindow& window) {
         window.SetFocus();
 }
 
+constexpr int kFollowUpMs = 200;
+constexpr int kFollowUps = 10;
+
+// The window the window manager holds active, by its own word on the screen: none when it
+// leaves every window inactive (or tells nothing of it).
+bool noWindowActive() {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GdkWindow* active = gdk_screen_get_active_window(gdk_screen_get_default());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (!active)
+        return true;
+    g_object_unref(active);
+    return false;
+}
+
 } // namespace
+
+void ModalFocusReturn::FollowUp::start(wxTopLevelWindow& window) {
+    window_ = &window;
+    asksLeft_ = kFollowUps;
+    Start(kFollowUpMs);
+}
+
+void ModalFocusReturn::FollowUp::Notify() {
+    wxTopLevelWindow* window = window_.get();
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
+    // Another window made active (the user's, or a new modal one) is left as it is.
+    if (--asksLeft_ < 0 || !shown || !GDK_IS_X11_WINDOW(shown) || !window->IsShown() ||
+        !window->IsEnabled() || !noWindowActive()) {
+        Stop();
+        return;
+    }
+    gtk_window_present_with_time(GTK_WINDOW(widget), gdk_x11_get_server_time(shown));
+}
 
 ModalFocusReturn::ModalFocusReturn() {
     Register();
@@ -46,12 +83,15 @@ void ModalFocusReturn::Exit(wxDialog* dialog) {
         return;
     // Once the closed window is gone from the screen and the windows under it take input again.
     wxWeakRef<wxDialog> closed(dialog);
-    wxTheApp->CallAfter([closed] {
+    wxTheApp->CallAfter([followUp = std::weak_ptr<FollowUp>(followUp_), closed] {
         wxWindow* next = dialogOwnerWindow();
         if (next == closed.get())
             return;
-        if (auto* window = dynamic_cast<wxTopLevelWindow*>(next))
+        if (auto* window = dynamic_cast<wxTopLevelWindow*>(next)) {
             giveKeysBack(*window);
+            if (const std::shared_ptr<FollowUp> asking = followUp.lock())
+                asking->start(*window);
+        }
     });
 }
 

@@ -6,6 +6,11 @@
 // focused control, and Enter or Escape do nothing until the user clicks into it.
 
 #include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <memory>
 
 namespace tavelon::platform {
 
@@ -20,6 +25,22 @@ public:
 protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
+
+private:
+    // Asks the window manager again, with the server's present time, while it leaves no window
+    // active at all, for a short while: it may refuse a request whose time is older than the
+    // closed window's last key.
+    class FollowUp : public wxTimer {
+    public:
+        void start(wxTopLevelWindow& window);
+        void Notify() override;
+
+    private:
+        wxWeakRef<wxTopLevelWindow> window_;
+        int asksLeft_ = 0;
+    };
+    // Shared with the calls queued for the next turn: gone with the hook, they do nothing.
+    std::shared_ptr<FollowUp> followUp_ = std::make_shared<FollowUp>();
 };
 
 } // namespace tavelon::platform

@@ -2,6 +2,8 @@
 
 #include <wx/display.h>
 
+#include <algorithm>
+
 #include <gtk/gtk.h>
 
 namespace tavelon::platform {
@@ -90,7 +92,14 @@ void SizeKeepingDialog::askServer() {
     int width = 0;
     int height = 0;
     gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
-    if (!hold_.askServer({width, height}, SizeHold::Clock::now())) {
+    // The room the work area leaves inside the frame the window manager gave.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    const wxSize room =
+        wxDisplay(this).GetClientArea().GetSize() -
+        wxSize(std::max(frame.width - width, 0), std::max(frame.height - height, 0));
+    if (!hold_.askServer({width, height}, extentOf(GetClientSize()), extentOf(room),
+                         SizeHold::Clock::now())) {
         if (!hold_.holding())
             asking_.Stop();
         return;

@@ -55,37 +55,49 @@ TEST(SizeHold, TheServerGivingTheAskedSizeEndsTheHold) {
     EXPECT_EQ(hold.reported({300, 200}, kRoom, kShown + 20ms), Answer::LayOut);
 }
 
-TEST(SizeHold, TheServerIsAskedItselfWhileItHoldsLessThanTheAskedSize) {
+TEST(SizeHold, TheServerIsAskedItselfWhileItHoldsLessThanTheToolkitBelieves) {
     // The toolkit may believe it has the asked size and report nothing smaller: what the server
-    // holds decides whether the size is asked again.
+    // holds decides whether the size is asked again, once the two disagree at two asks in a
+    // row (at the first the toolkit may not have taken in the server's size yet).
     struct Held {
         const char* what;
         Extent held;
+        Extent believed;
+        Extent room;
         bool askAgain;
         bool holdingAfter;
     };
     const Held cases[] = {
-        {"an earlier, smaller size", {408, 305}, true, true},
-        {"lower only", {420, 300}, true, true},
-        {"the asked size", kAsked, false, false},
-        {"larger, the window manager's choice", {500, 400}, false, true},
+        {"an earlier, smaller size", {408, 305}, kAsked, kRoom, true, true},
+        {"lower only", {420, 300}, kAsked, kRoom, true, true},
+        {"the asked size", kAsked, kAsked, kRoom, false, false},
+        {"larger, the window manager's choice", {500, 400}, kAsked, kRoom, false, true},
+        {"smaller, and the toolkit knows it", {408, 305}, {408, 305}, kRoom, false, true},
+        {"fitted to a screen too small for it", {420, 280}, kAsked, {1440, 280}, false, false},
     };
     for (const Held& c : cases) {
         SizeHold hold = shownHold();
         EXPECT_EQ(hold.reported(kAsked, kRoom, kShown + 1ms), Answer::LayOut) << c.what;
-        EXPECT_EQ(hold.askServer(c.held, kShown + 250ms), c.askAgain) << c.what;
+        EXPECT_FALSE(hold.askServer(c.held, c.believed, c.room, kShown + 250ms)) << c.what;
+        EXPECT_EQ(hold.askServer(c.held, c.believed, c.room, kShown + 500ms), c.askAgain) << c.what;
         EXPECT_EQ(hold.holding(), c.holdingAfter) << c.what;
     }
 
+    SizeHold changing = shownHold();
+    changing.askServer({1, 1}, kAsked, kRoom, kShown + 250ms);
+    EXPECT_FALSE(changing.askServer({408, 305}, kAsked, kRoom, kShown + 500ms))
+        << "the server's size moved since the last ask";
+
     SizeHold late = shownHold();
-    EXPECT_TRUE(late.askServer({408, 305}, kShown + SizeHold::kLimit - 1ms));
-    EXPECT_FALSE(late.askServer({408, 305}, kShown + SizeHold::kLimit)) << "the hold's time is up";
+    late.askServer({408, 305}, kAsked, kRoom, kShown + 1ms);
+    EXPECT_TRUE(late.askServer({408, 305}, kAsked, kRoom, kShown + SizeHold::kLimit - 1ms));
+    EXPECT_FALSE(late.askServer({408, 305}, kAsked, kRoom, kShown + SizeHold::kLimit))
+        << "the hold's time is up";
     EXPECT_FALSE(late.holding());
 
     SizeHold unmapped = shownHold();
     EXPECT_TRUE(unmapped.stillHeld(kShown + 1s));
     EXPECT_FALSE(unmapped.stillHeld(kShown + SizeHold::kLimit));
-    EXPECT_FALSE(unmapped.askServer({1, 1}, kShown + SizeHold::kLimit));
 }
 
 TEST(SizeHold, AWindowManagerThatNeverGivesTheSizeWinsAtLast) {
