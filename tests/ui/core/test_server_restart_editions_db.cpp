@@ -5,7 +5,9 @@
 #include "tavelon/test/own_cluster.h"
 #include "tests/ui/core/connection_editions.h"
 #include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/database.h"
 #include "ui/core/database_failure.h"
+#include "ui/core/query.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -136,6 +139,35 @@ TEST_P(ServerRestart, TheNextStatementAfterARestartWorksWithoutANewStart) {
     EXPECT_TRUE(edition().isOpen());
     EXPECT_NE(backend(), before);
     EXPECT_EQ(stored(), (Rows{"przed", "po"}));
+}
+
+// The grid's read in chunks, each row one record text: whole after a restart, in the same
+// process, with no row twice.
+TEST_P(ServerRestart, AReadInChunksAfterARestartIsWhole) {
+    if (!library_)
+        GTEST_SKIP() << "the chunked read is the library's";
+    db().execute("INSERT INTO \"Teksty\" SELECT n, 'wiersz ' || n FROM generate_series(1, 5000) n");
+    const auto readAll = [&] {
+        tavelon::ui::ChunkedFetch chunks;
+        chunks.firstRows = 100;
+        chunks.chunkRows = 1000;
+        chunks.rowsRead = [](const tavelon::ui::Query&, bool) { return true; };
+        wxString message;
+        tavelon::ui::Query rows = library_->database().fetchQuery(
+            "SELECT \"Nr\", \"Tekst\" FROM \"Teksty\" ORDER BY \"Nr\"", {}, &message, &chunks);
+        EXPECT_TRUE(message.empty()) << message.utf8_string();
+        std::vector<std::string> texts;
+        // Columns are counted from 1.
+        for (unsigned row = 0; rows.isValid() && rows.gotoRow(row); ++row)
+            texts.push_back(rows[2u].MakeString().utf8_string());
+        return texts;
+    };
+    ASSERT_EQ(readAll().size(), 5000u);
+    restartServer();
+    const std::vector<std::string> after = readAll();
+    ASSERT_EQ(after.size(), 5000u);
+    EXPECT_EQ(after.front(), "wiersz 1");
+    EXPECT_EQ(after.back(), "wiersz 5000");
 }
 
 TEST_P(ServerRestart, AReadMeetingTheRestartRunsOnceMoreOnTheNewSession) {
