@@ -33,8 +33,8 @@ void giveKeysBack(wxTopLevelWindow& window) {
 constexpr int kFollowUpMs = 200;
 constexpr int kFollowUps = 10;
 
-// The window the window manager holds active, by its own word on the screen: none when it
-// leaves every window inactive (or tells nothing of it).
+// Whether the window manager, by its own word on the screen, holds no window active (or tells
+// nothing of it).
 bool noWindowActive() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GdkWindow* active = gdk_screen_get_active_window(gdk_screen_get_default());

@@ -10,15 +10,12 @@ namespace tavelon::platform {
 
 namespace {
 
+// How often a held dialog reads the server's size.
+constexpr int kAskEveryMs = 250;
+
 Extent extentOf(const wxSize& size) {
     return {size.x, size.y};
 }
-
-} // namespace
-
-namespace {
-
-constexpr int kAskEveryMs = 250;
 
 } // namespace
 
