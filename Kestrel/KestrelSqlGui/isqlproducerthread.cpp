@@ -121,7 +121,9 @@ bool ISqlProducerThread::readFirstPage(Pass& pass, const platform::dispatch::ToM
             return true;
         }
         KESTREL_LOG("Opening the first rows " + platform::statementForLog(pass.pageSql));
-        TmChunkReader reader(*pass.database, pass.pageSql);
+        // Bounded by its LIMIT: read whole, without a cursor, the server may sort it in
+        // parallel.
+        TmChunkReader reader(*pass.database, pass.pageSql, TmChunkReader::Read::Whole);
         (*query)->setSQL(pass.sql);
         (*query)->setRows(reader.next(platform::kFirstReadRows));
     } catch (const std::exception& e) {
