@@ -281,12 +281,13 @@ constexpr std::size_t kBlockRows = 256;
 
 } // namespace
 
-TmChunkReader::TmChunkReader(TmDataBase& database, const std::string& sql)
+TmChunkReader::TmChunkReader(TmDataBase& database, const std::string& sql, Read read)
     : use_(database.connection(odbc::isPlainRead(sql) ? odbc::Session::Intent::Read
                                                       : odbc::Session::Intent::Any)) {
     auto run = [&](odbc::Connection& connection) {
         running_.reset();
         statement_ = std::make_unique<odbc::Statement>(connection);
+        statement_->setWholeResult(read == Read::Whole);
         running_ = std::make_unique<TmDataBase::Running>(database, statement_->canceller());
         statement_->executeDirect(sql);
         if (!statement_->hasResultSet())

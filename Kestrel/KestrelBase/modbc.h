@@ -222,8 +222,13 @@ private:
 // read.
 class TmChunkReader {
 public:
+    // How the driver reads the result: through a cursor on the server, a block at a time, or
+    // whole as the statement runs (for a small result only: the server may then plan it in
+    // parallel).
+    enum class Read { InBlocks, Whole };
+
     // Runs the statement; raises ESQLerror when it fails or gives no result set.
-    TmChunkReader(TmDataBase& database, const std::string& sql);
+    TmChunkReader(TmDataBase& database, const std::string& sql, Read read = Read::InBlocks);
     ~TmChunkReader();
     TmChunkReader(const TmChunkReader&) = delete;
     TmChunkReader& operator=(const TmChunkReader&) = delete;

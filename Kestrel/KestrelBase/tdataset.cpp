@@ -261,6 +261,12 @@ void TDataSet::appendResult(const odbc::ResultSet& more) {
         First();
 }
 
+odbc::ResultSet TDataSet::takeResult() {
+    odbc::ResultSet rows = std::move(result_);
+    clearResult();
+    return rows;
+}
+
 void TDataSet::clearResult() {
     active_ = false;
     fields_.clear();

@@ -117,6 +117,8 @@ public:
 
     // Bytes held for the cells of the rows.
     std::size_t memoryBytes() const { return result_.memoryBytes(); }
+    // Gives the rows away, to be freed elsewhere; the data set becomes inactive.
+    odbc::ResultSet takeResult();
 
 protected:
     // Takes the rows; the data set becomes active on its first row.

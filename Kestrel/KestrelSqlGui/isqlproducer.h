@@ -134,6 +134,9 @@ public:
     // For tests: called on the reading thread after each chunk of rows is handed over, with the
     // rows read so far.
     void setChunkSeam(std::function<void(std::size_t)> seam) { chunkSeam_ = std::move(seam); }
+    // For tests: called on the thread that frees a result no longer shown, once its rows are
+    // freed, with their count.
+    void setReleaseSeam(std::function<void(std::size_t)> seam) { releaseSeam_ = std::move(seam); }
 
     signal BeforeUpdate;
     signal OnChangeState;
@@ -173,6 +176,7 @@ private:
     std::vector<std::function<void()>> idleSteps_;
     TReadProgress progress_;
     std::function<void(std::size_t)> chunkSeam_;
+    std::function<void(std::size_t)> releaseSeam_;
     // The private connection; the session goes after the database that uses it.
     std::unique_ptr<TmSession> session_;
     std::unique_ptr<IDatabase> database_;

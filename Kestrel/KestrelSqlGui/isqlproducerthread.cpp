@@ -121,7 +121,9 @@ bool ISqlProducerThread::readFirstPage(Pass& pass, const platform::dispatch::ToM
             return true;
         }
         KESTREL_LOG("Opening the first rows " + platform::statementForLog(pass.pageSql));
-        TmChunkReader reader(*pass.database, pass.pageSql);
+        // Bounded by its LIMIT: read whole, without a cursor, the server may sort it in
+        // parallel.
+        TmChunkReader reader(*pass.database, pass.pageSql, TmChunkReader::Read::Whole);
         (*query)->setSQL(pass.sql);
         (*query)->setRows(reader.next(platform::kFirstReadRows));
     } catch (const std::exception& e) {
@@ -391,6 +393,8 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query, const
         if (superseded && superseded->Owner() != source)
             superseded = nullptr;
         source->setDataSet(fresh);
+        if (superseded)
+            release(*superseded);
         delete superseded;
     } else {
         KESTREL_LOG("No data source: the result of " +
@@ -400,6 +404,23 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query, const
         return;
     emitSignal(__FILE__, __LINE__, this, "FProducer->AfterConnectDataSource",
                producer->AfterConnectDataSource);
+}
+
+void ISqlProducerThread::release(TmQuery& superseded) {
+    if (superseded.IsEmpty())
+        return;
+    auto free = [rows = superseded.takeResult(), seam = producer_->releaseSeam_]() mutable {
+        const std::size_t count = rows.rowCount();
+        rows = odbc::ResultSet();
+        if (seam)
+            seam(count);
+    };
+    try {
+        // The one before has long ended: this waits only when results come in quick turns.
+        releasing_ = platform::dispatch::async(std::move(free), dispatcher_);
+    } catch (const std::system_error&) {
+        // No thread to be had: the rows are freed here, as they go with the work.
+    }
 }
 
 void ISqlProducerThread::failed(const std::string& message) {

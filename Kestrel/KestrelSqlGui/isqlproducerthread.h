@@ -72,6 +72,9 @@ private:
     void passDone(Opened opened);
     // page: the pass's first page, shown until these rows replace it; null for none.
     void connectDataSource(std::unique_ptr<TmQuery> query, const TmQuery* page = nullptr);
+    // Frees the rows of a result no longer shown off this thread: a million of them take a
+    // tenth of a second and more.
+    void release(TmQuery& superseded);
     // Sets the producer's progress and tells its listeners.
     void progress(TReadProgress::Phase phase, std::size_t rows);
     void failed(const std::string& message);
@@ -99,6 +102,9 @@ private:
     TStringList ident_;
     bool locating_ = false;
     platform::dispatch::Task<Opened> opening_;
+    // The rows of the last result replaced, being freed; a later release waits for it, so that
+    // at most one old result is held beside the one shown.
+    platform::dispatch::Task<void> releasing_;
 };
 
 } // namespace tavelon::kestrel

@@ -5,6 +5,7 @@
 #include "platform/odbc/parameters.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tavelon::odbc {
 
@@ -33,6 +34,39 @@ bool inTransaction(SQLHDBC dbc) {
                SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr)) &&
            value == SQL_AUTOCOMMIT_OFF;
 }
+
+// The PostgreSQL driver's own connection attribute: whether a SELECT is read through a cursor
+// on the server (DECLARE and FETCH). A server never plans a cursor's statement in parallel.
+constexpr SQLINTEGER kDeclareFetch = 65539;
+
+// For its life, a SELECT on the connection is read whole as it runs; then the connection
+// reads as it did before. A driver that refuses the attribute is left as it is.
+class WholeResultRead {
+public:
+    explicit WholeResultRead(SQLHDBC dbc)
+        : dbc_(dbc) {
+        SQLINTEGER value = 0;
+        if (succeeded(SQLGetConnectAttr(dbc, kDeclareFetch, &value, SQL_IS_INTEGER, nullptr)) &&
+            value != 0 && set(0))
+            restore_ = value;
+    }
+    ~WholeResultRead() {
+        if (restore_ != 0)
+            set(restore_);
+    }
+    WholeResultRead(const WholeResultRead&) = delete;
+    WholeResultRead& operator=(const WholeResultRead&) = delete;
+
+private:
+    bool set(SQLINTEGER value) const {
+        return succeeded(SQLSetConnectAttr(dbc_, kDeclareFetch,
+                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(value)),
+                                           SQL_IS_INTEGER));
+    }
+
+    SQLHDBC dbc_;
+    SQLINTEGER restore_ = 0;
+};
 
 } // namespace
 
@@ -82,6 +116,9 @@ std::int64_t Statement::execute(const std::vector<Value>& params) {
     SQLHSTMT stmt = handle_->get();
     // The one row is bound where it stands, not copied.
     parameters_->bind(stmt, std::span(&params, 1), 0, 1);
+    std::optional<WholeResultRead> whole;
+    if (wholeResult_)
+        whole.emplace(handle_->link->dbc);
     return finishExecution(SQLExecute(stmt), "SQLExecute");
 }
 
@@ -89,6 +126,9 @@ std::int64_t Statement::executeDirect(const std::string& sql, const std::vector<
     reset();
     SQLHSTMT stmt = handle_->get();
     parameters_->bind(stmt, std::span(&params, 1), 0, 1);
+    std::optional<WholeResultRead> whole;
+    if (wholeResult_)
+        whole.emplace(handle_->link->dbc);
     return finishExecution(SQLExecDirect(stmt, text(sql), SQL_NTS), "SQLExecDirect");
 }
 

@@ -39,6 +39,11 @@ public:
 
     // Before an execution: whether its result may be read with absolute and backward moves.
     void setScrollable(bool scrollable);
+    // Before an execution: the driver reads the whole result as the statement runs, never
+    // through a cursor on the server, so that the server may plan it in parallel. Only for a
+    // result known to be small (a page under a LIMIT). A driver that knows no such choice
+    // reads as it always does.
+    void setWholeResult(bool whole) { wholeResult_ = whole; }
 
     void prepare(const std::string& sql);
     // Runs the prepared statement with these parameters ("?" in order).
@@ -84,6 +89,7 @@ private:
     std::shared_ptr<detail::StatementHandle> handle_;
     std::unique_ptr<detail::ParameterBuffers> parameters_;
     bool scrollable_ = false;
+    bool wholeResult_ = false;
     std::int64_t affected_ = -1;
     Outcome outcome_ = Outcome::Success;
     std::vector<Diagnostic> warnings_;

@@ -256,6 +256,48 @@ TEST_F(OdbcCursor, CursorOfAClosedConnectionSaysSo) {
     EXPECT_FALSE(cursor.canceller().cancel());
 }
 
+// A result read whole holds no cursor on the server, also when its statement fails; the
+// connection's next statement is read through a cursor as before.
+TEST_F(OdbcCursor, WholeResultHoldsNoServerCursorAndTheNextStatementDoesAgain) {
+    const std::string rows =
+        "SELECT i, 'wiersz ' || i FROM generate_series(1, 5000) AS i ORDER BY i";
+    // The server's cursors of this session that read those rows.
+    const auto cursors = [&] {
+        return db()
+            .query("SELECT count(*) FROM pg_cursors WHERE statement LIKE "
+                   "'%generate_series(1, 5000)%' AND statement NOT LIKE '%pg_cursors%'")
+            .at(0, 0)
+            .integer();
+    };
+    ASSERT_EQ(cursors(), 0);
+    {
+        Statement statement(db());
+        statement.setWholeResult(true);
+        statement.executeDirect(rows);
+        Cursor cursor = statement.cursor(64);
+        ASSERT_TRUE(cursor.next());
+        EXPECT_EQ(cursors(), 0) << "the whole result is read through a server cursor";
+        std::int64_t read = 1;
+        while (cursor.next()) {
+            ++read;
+            ASSERT_EQ(cursor.cell(0).integer, read);
+            ASSERT_EQ(cursor.value(1).text(), "wiersz " + std::to_string(read));
+        }
+        EXPECT_EQ(read, 5000);
+    }
+    {
+        Statement failing(db());
+        failing.setWholeResult(true);
+        EXPECT_THROW(failing.executeDirect("SELECT 1 / (i - i) FROM generate_series(1, 5) AS i"),
+                     Error);
+    }
+    Statement later(db());
+    later.executeDirect(rows);
+    Cursor cursor = later.cursor(64);
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursors(), 1) << "the connection stays without server cursors";
+}
+
 TEST_F(OdbcCursor, CursorOutlivingItsConnectionObjectIsHarmless) {
     Cursor cursor;
     {

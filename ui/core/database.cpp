@@ -404,6 +404,10 @@ Query Database::fetchQuery(const wxString& sql, const std::vector<QueryParam>& p
     return run(sql, params, true, failure, chunks);
 }
 
+Query Database::fetchPage(const wxString& sql, wxString* failure) {
+    return run(sql, {}, true, failure, nullptr, true);
+}
+
 bool Database::cancelRunningStatement(std::thread::id runBy) {
     RunningSlot& running = d_->running;
     // Held while the request goes out: the statement stays the one being executed meanwhile.
@@ -415,7 +419,7 @@ bool Database::cancelRunningStatement(std::thread::id runBy) {
 }
 
 Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
-                    wxString* failure, const ChunkedFetch* chunks) {
+                    wxString* failure, const ChunkedFetch* chunks, bool whole) {
     auto& session = *d_->session;
     std::lock_guard guard(session.lock);
     // The result of this call; one read whole tells of a failure to read its rows.
@@ -473,6 +477,7 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
         // Results move to absolute rows and back (Query::gotoRow, Query::prev); a result read
         // whole needs one pass only.
         statement->setScrollable(!fetch);
+        statement->setWholeResult(whole);
         const RunningStatement running(d_->running, *statement);
         // A statement that touches no row (Outcome::NoData) is a success with 0 rows.
         statement->executeDirect(text, values);

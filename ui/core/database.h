@@ -156,6 +156,10 @@ public:
     // staying valid with the message in failure.
     Query fetchQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
                      wxString* failure = nullptr, const ChunkedFetch* chunks = nullptr);
+    // fetchQuery for a statement whose result is small (its rows bounded by a LIMIT): the
+    // driver reads it whole as it runs, not through a cursor on the server, so that the server
+    // may plan it in parallel.
+    Query fetchPage(const wxString& sql, wxString* failure = nullptr);
     // Asks the server to stop the statement this connection is running, from any thread and
     // without waiting for the lock that statement holds. With a thread, only a statement run by
     // that thread. True when the request went out. A statement not sent yet is not reached, so
@@ -229,7 +233,7 @@ private:
     friend class Query;
     std::shared_ptr<detail::DatabaseSession> session() const;
     Query run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
-              wxString* failure, const ChunkedFetch* chunks);
+              wxString* failure, const ChunkedFetch* chunks, bool whole = false);
 
     struct Implementation;
     HiddenImplementation<Database, Implementation> d_;

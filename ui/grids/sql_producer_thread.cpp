@@ -161,7 +161,8 @@ bool SqlProducerThread::readFirstPage(Database& database, const ViewStatement& s
             !platform::firstRowWaitsForMostOfTheWork(toUtf8(plan[1u].MakeString())))
             return false;
     }
-    Query rows = database.fetchQuery(statement.firstPage, {}, &message);
+    // Bounded by its LIMIT: read whole, without a cursor, the server may sort it in parallel.
+    Query rows = database.fetchPage(statement.firstPage, &message);
     if (!rows.isValid()) {
         if (!cancelRead_)
             return lost();

@@ -11,6 +11,7 @@
 #include "item_producer.h"
 #include "platform/prompter.h"
 #include "platform/read_progress.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
@@ -20,8 +21,11 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -218,6 +222,53 @@ TEST_F(ChunkedRead, ASortLetsTheOldResultGoBeforeTheNewOneGrows) {
     EXPECT_EQ(idAt(static_cast<int>(kRows) - 1), "1");
     // The same rows take no more room than before.
     EXPECT_LE(heldBytes(), whole);
+}
+
+// A sort shows its first page in place of the rows shown: those are freed off the window
+// thread, while the whole new result is still to come; the page goes the same way after it.
+TEST_F(ChunkedRead, TheReplacedRowsAreFreedOffTheWindowThreadBeforeTheWholeResultComes) {
+    producer_->Update();
+    finishRun();
+    ASSERT_EQ(shown().RecordCount(), static_cast<int>(kRows));
+
+    // The thread and the count of every release.
+    struct Freed {
+        std::mutex lock;
+        std::vector<std::pair<std::thread::id, std::size_t>> seen;
+        std::size_t count() {
+            std::lock_guard guard(lock);
+            return seen.size();
+        }
+    };
+    auto freed = std::make_shared<Freed>();
+    producer_->setReleaseSeam([freed](std::size_t rows) {
+        std::lock_guard guard(freed->lock);
+        freed->seen.emplace_back(std::this_thread::get_id(), rows);
+    });
+    ChunkGate& gate = holdChunks();
+    sortByValueDescending();
+    producer_->Update();
+    untilAttached(2);
+    // The reading thread waits after the page: the whole statement is not begun.
+    ASSERT_TRUE(queue_.pumpUntil([&] { return !gate.counts().empty(); }, 60s));
+    const std::size_t page = tavelon::platform::kFirstReadRows;
+    EXPECT_EQ(shown().RecordCount(), static_cast<int>(page));
+    ASSERT_TRUE(eventually([&] { return freed->count() == 1; }))
+        << "the rows replaced by the page were not freed while it is shown";
+    {
+        std::lock_guard guard(freed->lock);
+        EXPECT_EQ(freed->seen[0].second, kRows);
+        EXPECT_NE(freed->seen[0].first, std::this_thread::get_id());
+    }
+
+    gate.open();
+    finishRun();
+    EXPECT_EQ(shown().RecordCount(), static_cast<int>(kRows));
+    EXPECT_EQ(idAt(0), "9");
+    ASSERT_TRUE(eventually([&] { return freed->count() == 2; })) << "the page was not freed";
+    std::lock_guard guard(freed->lock);
+    EXPECT_EQ(freed->seen[1].second, page);
+    EXPECT_NE(freed->seen[1].first, std::this_thread::get_id());
 }
 
 TEST_F(ChunkedRead, TheRowTheUserWasOnIsFoundAmongLaterChunks) {

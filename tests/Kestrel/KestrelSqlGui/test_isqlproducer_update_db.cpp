@@ -370,6 +370,40 @@ TEST_F(ProducerUpdateTest, ALostConnectionKeepsTheRowsShownAndIsMadeAgain) {
     }
 }
 
+// The first page is read whole, not through a cursor (the server may then sort in parallel):
+// a cancel still stops it on the server, and the rows shown before stay.
+TEST_F(ProducerUpdateTest, ACancelWhileTheFirstPageRunsStopsItOnTheServer) {
+    RecordingPrompter prompter;
+    ScopedPrompter scoped(prompter);
+    db().execute("CREATE OR REPLACE FUNCTION pause_long() RETURNS INTEGER LANGUAGE plpgsql "
+                 "COST 1000000 AS $$ BEGIN PERFORM pg_sleep(60); RETURN 1; END $$");
+    producer_->Update();
+    finishRun();
+    const TDataSet* before = source_.DataSet();
+
+    LogMark log;
+    producer_->AdditionalFilter = "\"ID\" = (SELECT pause_long())";
+    producer_->Update();
+    untilOpening();
+    ASSERT_TRUE(serverShows([&] {
+        return scalar(std::string("SELECT count(*) FROM pg_stat_activity WHERE ") + kOurSleep +
+                      " AND state = 'active' AND query LIKE '%FETCH FIRST%'") == "1";
+    })) << "the first page did not run";
+    EXPECT_EQ(scalar(std::string("SELECT count(*) FROM pg_stat_activity WHERE ") + kOurSleep +
+                     " AND query ILIKE '%declare%'"),
+              "0")
+        << "the first page is read through a cursor";
+    producer_->cancelRead();
+    finishRun();
+
+    EXPECT_TRUE(serverShows([&] { return sleeping() == 0; })) << "the page still runs";
+    EXPECT_EQ(source_.DataSet(), before);
+    EXPECT_EQ(ids().size(), 9u);
+    EXPECT_EQ(producer_->readProgress().phase, TReadProgress::Cancelled);
+    EXPECT_EQ(log.countStarting("Opening query"), 0) << "the whole statement was begun";
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
 TEST_F(ProducerUpdateTest, TheViewsConnectionOnlyReads) {
     RecordingPrompter prompter;
     ScopedPrompter scoped(prompter);

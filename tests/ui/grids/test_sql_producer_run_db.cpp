@@ -385,6 +385,37 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
     }
 }
 
+// The first page is read whole, not through a cursor (the server may then sort in parallel):
+// a cancel still stops it on the server, and the rows shown before stay.
+TEST_F(ProducerRun, ACancelWhileTheFirstPageRunsStopsItOnTheServer) {
+    db().execute("CREATE OR REPLACE FUNCTION pause_long(seconds DOUBLE PRECISION) RETURNS "
+                 "BOOLEAN LANGUAGE plpgsql COST 1000000 AS $$ BEGIN PERFORM pg_sleep(seconds); "
+                 "RETURN true; END $$");
+    for (SqlUnitDef& unit : producer().units())
+        unit.setSortType(unit.displayName() == "n" ? sortAscending : sortNone);
+    view(2);
+    runToEnd();
+    LogCapture log;
+    view(3);
+    producer().setFilter("delay", "(SELECT pause_long(60))");
+    producer().update();
+    ASSERT_TRUE(tavelon::test::eventually([&] {
+        return runningNow("FETCH FIRST", " AND wait_event = 'PgSleep'");
+    })) << "the first page did not run";
+    EXPECT_FALSE(runningNow("FETCH FIRST", " AND query ILIKE '%declare%'"))
+        << "the first page is read through a cursor";
+    producer().cancelRead();
+    ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
+
+    EXPECT_FALSE(runningNow("pause_long(60)"));
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Cancelled);
+    EXPECT_EQ(errorsLogged(log), 0);
+    view(4);
+    runToEnd();
+    EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4}));
+}
+
 TEST_F(ProducerRun, ASettingReadDuringARunWaitsForTheStatementAndIsRight) {
     TableIni settings(database(), "_SETTINGS");
     ASSERT_TRUE(settings.Write("/Widok/Kolumny", utf8("n, nazwa – pięć")));
