@@ -35,8 +35,9 @@ bool inTransaction(SQLHDBC dbc) {
            value == SQL_AUTOCOMMIT_OFF;
 }
 
-// The PostgreSQL driver's own connection attribute: whether a SELECT is read through a cursor
-// on the server (DECLARE and FETCH). A server never plans a cursor's statement in parallel.
+// The PostgreSQL driver's own connection attribute (SQL_ATTR_PGOPT_USE_DECLAREFETCH in its
+// header): whether a SELECT is read through a cursor on the server (DECLARE and FETCH). A server
+// never plans a cursor's statement in parallel.
 constexpr SQLINTEGER kDeclareFetch = 65539;
 
 // For its life, a SELECT on the connection is read whole as it runs; then the connection
