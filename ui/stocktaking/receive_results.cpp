@@ -485,7 +485,10 @@ private:
 // given less the leading zero, or as received when only that finds one (an odd-length code
 // beginning with "0" is sent unchanged). Then each row's record: the last one read whose key
 // finds it, whichever of its keys it came under, numbered in the order of the row's first
-// record. False with the failure reported.
+// record. Received keys are grouped byte by byte: only their equality counts, and a collated
+// sort of them is what the grouping cost. Only the columns the reads search by are analysed:
+// statistics of the record's texts cost a collated sort each and no plan uses them.
+// False with the failure reported.
 bool pickRows(Database& database, const Plan& plan) {
     const wxString assets = Literal(assetTable), key = Literal(plan.keyColumn);
     const wxString record = recordColumns(plan, "");
@@ -496,8 +499,8 @@ bool pickRows(Database& database, const Plan& plan) {
              ", CASE WHEN EXISTS (SELECT 1 FROM " + assets + " a WHERE a." + key +
              " = r.k1) THEN r.k1 WHEN EXISTS (SELECT 1 FROM " + assets + " a WHERE a." + key +
              " = r.k2) THEN r.k2 END AS k FROM (SELECT s.*, row_number() OVER (PARTITION BY "
-             "received ORDER BY last_seq DESC) AS w, min(first_seq) OVER (PARTITION BY received) "
-             "AS first_of_key FROM " +
+             "received COLLATE \"C\" ORDER BY last_seq DESC) AS w, min(first_seq) OVER "
+             "(PARTITION BY received COLLATE \"C\") AS first_of_key FROM " +
              stagedTable + " s) r WHERE r.w = 1",
          wxString("CREATE TEMPORARY TABLE ") + appliedTable +
              " ON COMMIT DROP AS SELECT row_number() OVER (ORDER BY first_of_row, k) AS n, k, "
@@ -507,7 +510,7 @@ bool pickRows(Database& database, const Plan& plan) {
              "min(first_of_key) OVER (PARTITION BY k) AS first_of_row FROM " +
              foundTable + " f WHERE k IS NOT NULL) x WHERE x.w = 1",
          wxString("CREATE INDEX ON ") + appliedTable + " (n)",
-         wxString("ANALYZE ") + appliedTable});
+         wxString("ANALYZE ") + appliedTable + " (n, k)"});
 }
 
 // The first held records whose keys find no row, in the order they were read, and how many

@@ -357,6 +357,29 @@ TEST_F(ReceiveResultsTest, LeadingZerosSelectTheItem) {
         }
 }
 
+// Text keys are told apart exactly: keys differing only in letter case or a diacritic name
+// different items, each moved by the last of its own records, in whatever order they came.
+TEST_F(ReceiveResultsTest, TextKeysDifferingInCaseOrAccentNameTheirOwnItems) {
+    db().execute("UPDATE \"_TavelonD\" SET \"Value\" = CASE \"Section\" WHEN 'ID "
+                 "Przedmiotu' THEN '' ELSE 'SK' END WHERE \"Key\" = 'Attributes' AND "
+                 "\"Section\" IN ('ID Przedmiotu', 'Ozn Inwent')");
+    db().execute("UPDATE \"Tavelon\" SET \"Ozn Inwent\" = CASE \"ID Przedmiotu\" WHEN 123 THEN "
+                 "'ła-7' WHEN 124 THEN 'ŁA-7' ELSE 'la-7' END");
+    const ReceiveResult result = receive({{"24-05-13", "", u("ŁA-7"), "B2/P1", ""},
+                                          {"24-05-13", "", u("ła-7"), "B2/P2", ""},
+                                          {"24-05-13", "", u("la-7"), "B1/P2", ""},
+                                          {"24-05-14", "", u("ŁA-7"), "0B/P2", ""},
+                                          {"24-05-13", "", u("la-7"), "B2/P1", ""}},
+                                         false);
+    ASSERT_EQ(result.end, ReceiveResult::End::committed);
+    EXPECT_EQ(result.moved, 3u);
+    EXPECT_EQ(item(123), "Boczny|Pokój 2|2024-05-13|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    EXPECT_EQ(item(124), "Magazyn|Pokój 2|2024-05-14|Kolektor|tak|zmiana lokalizacji|||ewa|1");
+    EXPECT_EQ(item(125), "Boczny|Pokój 1|2024-05-13|Kolektor||zmiana lokalizacji|||ewa|1");
+    for (int id : {123, 124, 125})
+        EXPECT_EQ(versions(id), 2) << id;
+}
+
 TEST_F(ReceiveResultsTest, TheSameFileTwiceChangesNothingTheSecondTime) {
     const fs::path file = files_.path() / "wyniki.txt";
     std::ofstream(file, std::ios::binary) << "24-05-13\tKomisja A\t0123\tB2/P2\tnie\r\n"
