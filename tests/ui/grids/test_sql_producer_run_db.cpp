@@ -143,6 +143,16 @@ protected:
                                        : wxString());
     }
 
+    // The view sorted by n, and pause_long(seconds): a sleep the server plans as costly, so
+    // that the first row waits for most of the work and a first page is read first.
+    void sortByNWithACostlySleep() {
+        db().execute("CREATE OR REPLACE FUNCTION pause_long(seconds DOUBLE PRECISION) RETURNS "
+                     "BOOLEAN LANGUAGE plpgsql COST 1000000 AS $$ BEGIN PERFORM "
+                     "pg_sleep(seconds); RETURN true; END $$");
+        for (SqlUnitDef& unit : producer().units())
+            unit.setSortType(unit.displayName() == "n" ? sortAscending : sortNone);
+    }
+
     // Runs one update to its end.
     void runToEnd() {
         const int before = recorder().count("updated 0");
@@ -339,13 +349,8 @@ TEST_F(ProducerRun, MoreThanOneStatementIsRefusedAndWritesNothing) {
 }
 
 TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
-    // The same sleep planned as costly in a sorted view: the first row waits for most of the
-    // work, so a first page of the rows is read before the whole statement.
-    db().execute("CREATE OR REPLACE FUNCTION pause_long(seconds DOUBLE PRECISION) RETURNS "
-                 "BOOLEAN LANGUAGE plpgsql COST 1000000 AS $$ BEGIN PERFORM pg_sleep(seconds); "
-                 "RETURN true; END $$");
-    for (SqlUnitDef& unit : producer().units())
-        unit.setSortType(unit.displayName() == "n" ? sortAscending : sortNone);
+    // A first page of the rows is read before the whole statement in one case.
+    sortByNWithACostlySleep();
     struct Case {
         const char* name;
         const char* delay;
@@ -388,11 +393,7 @@ TEST_F(ProducerRun, ALostConnectionFailsItsRunAndTheNextRunConnectsAgain) {
 // The first page is read whole, not through a cursor (the server may then sort in parallel):
 // a cancel still stops it on the server, and the rows shown before stay.
 TEST_F(ProducerRun, ACancelWhileTheFirstPageRunsStopsItOnTheServer) {
-    db().execute("CREATE OR REPLACE FUNCTION pause_long(seconds DOUBLE PRECISION) RETURNS "
-                 "BOOLEAN LANGUAGE plpgsql COST 1000000 AS $$ BEGIN PERFORM pg_sleep(seconds); "
-                 "RETURN true; END $$");
-    for (SqlUnitDef& unit : producer().units())
-        unit.setSortType(unit.displayName() == "n" ? sortAscending : sortNone);
+    sortByNWithACostlySleep();
     view(2);
     runToEnd();
     LogCapture log;
