@@ -170,6 +170,50 @@ TEST_P(ServerRestart, AReadInChunksAfterARestartIsWhole) {
     EXPECT_EQ(after.back(), "wiersz 5000");
 }
 
+// A sorted view's first page, read whole without a server cursor: after a restart it comes on
+// a new session, and the connection reads through a cursor again afterwards.
+TEST_P(ServerRestart, AFirstPageReadWholeAfterARestartComesAndCursorsGoOn) {
+    if (!library_)
+        GTEST_SKIP() << "the page read of the library's grid";
+    db().execute("INSERT INTO \"Teksty\" SELECT n, 'wiersz ' || n FROM generate_series(1, 3000) n");
+    const auto page = [&] {
+        wxString message;
+        tavelon::ui::Query rows = library_->database().fetchPage(
+            "SELECT \"Tekst\" FROM \"Teksty\" ORDER BY \"Tekst\" DESC, \"Nr\" "
+            "OFFSET 0 ROWS FETCH FIRST 256 ROWS ONLY",
+            &message);
+        EXPECT_TRUE(message.empty()) << message.utf8_string();
+        std::vector<std::string> texts;
+        for (unsigned row = 0; rows.isValid() && rows.gotoRow(row); ++row)
+            texts.push_back(rows[1u].MakeString().utf8_string());
+        return texts;
+    };
+    ASSERT_EQ(page().size(), 256u);
+    restartServer();
+    const std::vector<std::string> after = page();
+    ASSERT_EQ(after.size(), 256u);
+    EXPECT_EQ(after.front(), "wiersz 999");
+    // The setting the page turned off is back: a read in chunks goes through a cursor.
+    tavelon::ui::ChunkedFetch chunks;
+    chunks.firstRows = 100;
+    chunks.chunkRows = 1000;
+    bool cursorSeen = false;
+    chunks.rowsRead = [&](const tavelon::ui::Query&, bool) {
+        cursorSeen = cursorSeen || db().query("SELECT count(*)::int FROM pg_stat_activity WHERE "
+                                              "pid <> pg_backend_pid() AND query ILIKE '%fetch%' "
+                                              "AND query NOT ILIKE '%fetch first%'")
+                                           .at(0, 0)
+                                           .integer() > 0;
+        return true;
+    };
+    wxString message;
+    tavelon::ui::Query rows = library_->database().fetchQuery(
+        "SELECT \"Nr\" FROM \"Teksty\" ORDER BY \"Nr\"", {}, &message, &chunks);
+    EXPECT_TRUE(message.empty()) << message.utf8_string();
+    EXPECT_TRUE(rows.isValid());
+    EXPECT_TRUE(cursorSeen);
+}
+
 TEST_P(ServerRestart, AReadMeetingTheRestartRunsOnceMoreOnTheNewSession) {
     const std::string before = backend();
     terminate(before);
