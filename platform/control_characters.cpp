@@ -21,14 +21,18 @@ bool isC1Lead(std::string_view text, std::size_t i) {
            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
-// Whether any of the eight bytes of word could start a control character: a C0 byte, DEL or the
-// lead byte of a C1 character. Exact for "none", which is what lets a word be skipped.
-bool mayHoldControl(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const auto hasZero = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
-    const std::uint64_t below20 = (word - ones * 0x20) & ~word & highs;
-    return (below20 | hasZero(word ^ (ones * 0x7F)) | hasZero(word ^ (ones * 0xC2))) != 0;
+// Sixteen bytes looked at at once (the compiler's vector types: one SSE2 step on x86-64).
+using Block = unsigned char __attribute__((vector_size(16)));
+
+// Whether any byte of the block could start a control character: a C0 byte, DEL or the lead
+// byte of a C1 character. Exact for "none", which is what lets a block be skipped.
+bool mayHoldControl(const char* bytes) {
+    Block block;
+    std::memcpy(&block, bytes, sizeof block);
+    const auto flagged = (block < 0x20) | (block == 0x7F) | (block == 0xC2);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &flagged, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 } // namespace
@@ -37,16 +41,13 @@ void appendVisibleControls(std::string& out, std::string_view text, LineBreaks b
     std::size_t plain = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        // Log lines are long and almost never hold a control: eight bytes are looked at at once.
-        if (i + 8 <= text.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (!mayHoldControl(word)) {
-                i += 8;
-                continue;
-            }
+        // Log lines are long and almost never hold a control: a block at a time.
+        constexpr std::size_t step = sizeof(Block);
+        if (i + step <= text.size() && !mayHoldControl(text.data() + i)) {
+            i += step;
+            continue;
         }
-        const std::size_t end = std::min(text.size(), i + 8);
+        const std::size_t end = std::min(text.size(), i + step);
         for (; i < end; ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             const bool control = (byte < 0x20 && !(byte == '\n' && breaks == LineBreaks::Kept)) ||
