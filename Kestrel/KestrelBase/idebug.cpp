@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
@@ -56,7 +57,7 @@ void appendSecond(std::string& out, std::time_t seconds) {
 void appendNumber(std::string& out, long long value) {
     char text[24];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 // What follows the second: milliseconds, source, line, indent, message and the line end.
@@ -390,12 +391,22 @@ void dropDebugLog() {
 }
 
 std::string_view sourceFileName(std::string_view sourceFile) {
-    // Backwards to the nearest separator: once per line of the log, and the path's last part
-    // is short, where a search for either of two characters walks the whole path.
-    for (std::size_t i = sourceFile.size(); i > 0; --i)
-        if (sourceFile[i - 1] == '/' || sourceFile[i - 1] == '\\')
-            return sourceFile.substr(i);
-    return sourceFile;
+    // Once per line of the log: the nearest separator of either kind is searched for from the
+    // end, the second only in what follows the first.
+    const auto lastOf = [](std::string_view text, char c) -> std::size_t {
+        if (text.empty())
+            return std::string_view::npos;
+        const void* found = ::memrchr(text.data(), c, text.size());
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                     : std::string_view::npos;
+    };
+    std::size_t from = 0;
+    if (const std::size_t slash = lastOf(sourceFile, '/'); slash != std::string_view::npos)
+        from = slash + 1;
+    if (const std::size_t back = lastOf(sourceFile.substr(from), '\\');
+        back != std::string_view::npos)
+        from += back + 1;
+    return sourceFile.substr(from);
 }
 
 void debugLog(std::string_view sourceFile, int line, std::string_view message) {

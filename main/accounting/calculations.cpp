@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -63,10 +64,14 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     std::size_t size = 0;
     for (std::string_view part : parts)
         size += part.size();
-    std::string out;
-    out.reserve(size);
-    for (std::string_view part : parts)
-        out += part;
+    // Copied into place: appending part by part checks the room again for each of them.
+    std::string out(size, '\0');
+    char* at = out.data();
+    for (std::string_view part : parts) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
     return out;
 }
 

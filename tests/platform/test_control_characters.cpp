@@ -43,4 +43,32 @@ TEST(VisibleControls, EveryControlCharacterIsShownByTheCodesOfItsBytes) {
     }
 }
 
+// Log lines are long: a control is found wherever it stands, also where its bytes straddle the
+// eight-byte steps the scan takes, and a letter's byte beside it is never taken for one.
+TEST(VisibleControls, AControlIsFoundAtEveryPlaceOfALongLine) {
+    struct Control {
+        std::string bytes;
+        std::string shown;
+    };
+    const Control controls[] = {
+        {"\r", "\\x0D"},   {std::string(1, '\0'), "\\x00"}, {"\x1f", "\\x1F"},
+        {"\x7f", "\\x7F"}, {"\xc2\x9b", "\\xC2\\x9B"},      {"\xc2\x80", "\\xC2\\x80"},
+    };
+    // Polish letters (two bytes each, none a C1 lead) and "Â ", a no-break space.
+    const std::string plain = "Środek trwały \xc2\xa0nr 17/2024: łódź, żuraw, gęś";
+    for (const Control& control : controls) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            // Only between whole characters.
+            if (at < plain.size() && (static_cast<unsigned char>(plain[at]) & 0xC0) == 0x80)
+                continue;
+            SCOPED_TRACE(control.shown + " at " + std::to_string(at));
+            const std::string text = plain.substr(0, at) + control.bytes + plain.substr(at);
+            EXPECT_EQ(visibleControls(text),
+                      plain.substr(0, at) + control.shown + plain.substr(at));
+        }
+    }
+    // A C1 lead as the very last byte has no second byte: it is kept as it is.
+    EXPECT_EQ(visibleControls(plain + "\xc2"), plain + "\xc2");
+}
+
 } // namespace

@@ -61,6 +61,11 @@ TEST(LogLine, HasTheExactFormat) {
          "2024-03-05 09:04:03,123 itableupdater.cpp(1200):\t\t\t--- --- Zapis wiersza: Łódź\n"},
         {999, "ilink.h", 9, -1, "poniżej zera",
          "2024-03-05 09:04:03,999 ilink.h(9):\t\t\tponiżej zera\n"},
+        // Separators of both kinds: the last of either ends the path.
+        {2, "C:\\tavelon/Kestrel\\ilink.cpp", 4, 0, "a",
+         "2024-03-05 09:04:03,2 ilink.cpp(4):\t\t\ta\n"},
+        {3, "C:\\tavelon\\Kestrel/ilink.cpp", 4, 0, "b",
+         "2024-03-05 09:04:03,3 ilink.cpp(4):\t\t\tb\n"},
         {40, "../../main/register/../ASUserManager.cpp", 42, 3, "",
          "2024-03-05 09:04:03,40 ASUserManager.cpp(42):\t\t\t--- --- --- \n"},
         // A line feed at the end ends the line; any other control character is shown by its
