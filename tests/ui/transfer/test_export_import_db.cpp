@@ -1145,4 +1145,52 @@ TEST_F(ExportImportTest, TheBarOfALargeExportTakesThePlannedCountAndTheRowsStayE
     EXPECT_EQ(counted.rows, 3);
 }
 
+// The export plans its read for every row and without compiling its expressions, on either
+// read, and then gives the session its own settings back, whether the export was written,
+// cancelled, stopped by a row the server could not make or refused.
+TEST_F(ExportImportTest, TheReadIsPlannedWholeAndTheSessionKeepsItsSettings) {
+    const auto shown = [&](const std::string& name) {
+        std::string value;
+        EXPECT_TRUE(database().useConnection([&](tavelon::odbc::Connection& connection) {
+            value = connection.query("SHOW " + name).at(0, 0).toString();
+        }));
+        return value;
+    };
+    ASSERT_TRUE(database().useConnection([](tavelon::odbc::Connection& connection) {
+        connection.execute("SET cursor_tuple_fraction = 0.3");
+        connection.execute("SET jit = on");
+    }));
+    const std::string settings = "SELECT current_setting('cursor_tuple_fraction') AS f, "
+                                 "current_setting('jit') AS j FROM generate_series(1, 2)";
+    const struct Case {
+        std::string sql;
+        long cancelAt;
+        RunResult::Outcome outcome;
+        const char* file; // the file left, or nullptr for none
+    } cases[] = {
+        {settings, -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
+        {settings + ";", -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
+        {settings, 1, RunResult::Outcome::Cancelled, "f\tj\r\n"},
+        {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i", -1,
+         RunResult::Outcome::Failed, nullptr},
+        {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i;", -1,
+         RunResult::Outcome::Failed, nullptr},
+        {"SELECT * FROM brak_tabeli", -1, RunResult::Outcome::Failed, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::filesystem::remove(file("ustawienia.txt"));
+        RecordingProgress progress(c.cancelAt);
+        const RunResult result =
+            exportView(database(), c.sql, "ustawienia", file("ustawienia.txt"), '\t', progress);
+        EXPECT_EQ(result.outcome, c.outcome) << result.error;
+        if (c.file)
+            EXPECT_EQ(readFile(file("ustawienia.txt")), c.file);
+        else
+            EXPECT_FALSE(std::filesystem::exists(file("ustawienia.txt")));
+        EXPECT_EQ(shown("cursor_tuple_fraction"), "0.3");
+        EXPECT_EQ(shown("jit"), "on");
+    }
+}
+
 } // namespace
