@@ -378,7 +378,8 @@ bool runStatements(Database& database, std::initializer_list<wxString> statement
 // The received records on the server, written a chunk at a time: the last record of each
 // received key in the chunk is held until the chunk is full, then written. The server picks
 // each key's last record over all chunks, so memory holds a chunk whatever the count of
-// records. The table outlives a transaction rolled back and goes with this object.
+// records. The table outlives a transaction rolled back and goes with this object, or with the
+// transaction that applied it.
 class Stage {
 public:
     Stage(Database& database, const Plan& plan)
@@ -471,6 +472,14 @@ public:
     }
 
     std::size_t mostHeld() const { return mostHeld_; }
+
+    // Drops the table in the open transaction, so that its commit, not one of its own, ends it;
+    // false with the failure reported. Rolled back, the table stays and goes with this object.
+    bool dropWithTransaction() {
+        return runStatements(database_, {wxString("DROP TABLE ") + stagedTable});
+    }
+    // The transaction that dropped the table committed.
+    void dropped() { created_ = false; }
 
 private:
     Database& database_;
@@ -924,6 +933,10 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             return failed(database, true, journal, result);
         }
     }
+    if (!stage.dropWithTransaction()) {
+        shown.reset();
+        return failed(database, true, journal, result);
+    }
     journal.sync();
     if (!database.commitTransaction()) {
         shown.reset();
@@ -931,6 +944,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                    database.lastError());
         return failed(database, true, journal, result);
     }
+    stage.dropped();
     result.end = ReceiveResult::End::committed;
     result.moved = moved;
     journal.remove();
