@@ -392,17 +392,34 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
+    // False with the failure reported. A server that stops takes its temporary tables with
+    // it, whatever became of the transaction that made them: the table's commit need not wait
+    // for the disk, and only its own transaction is told so.
     bool create() {
         wxString columns;
         for (std::size_t i = 1; i <= plan_.locations.size(); ++i)
             columns += wxString::Format("c%zu text, ", i);
+        if (!database_.beginTransaction()) {
+            wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database_.lastError());
+            return false;
+        }
         created_ = runStatements(
-            database_, {wxString("DROP TABLE IF EXISTS ") + stagedTable,
-                        wxString("CREATE TEMPORARY TABLE ") + stagedTable +
-                            " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
-                            keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
-                            "d date, s text, u text)"});
-        return created_;
+            database_,
+            {"SET LOCAL synchronous_commit TO OFF", wxString("DROP TABLE IF EXISTS ") + stagedTable,
+             wxString("CREATE TEMPORARY TABLE ") + stagedTable +
+                 " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
+                 keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
+                 "d date, s text, u text)"});
+        if (!created_) {
+            database_.rollbackTransaction();
+            return false;
+        }
+        if (!database_.commitTransaction()) {
+            wxLogError(fromUtf8("Nie można przygotować odebranych danych na serwerze.\n%s"),
+                       database_.lastError());
+            return false;
+        }
+        return true;
     }
 
     // False with the failure reported.

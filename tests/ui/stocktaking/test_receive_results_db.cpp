@@ -789,10 +789,11 @@ TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallba
     EXPECT_EQ(receive({{"24-05-13", "", "0123", "B2/P2", ""}}).end, ReceiveResult::End::committed);
 }
 
-// The receive's tables on the server go with it however it ends: committed, stopped by an
+// The receive leaves its session as it found it however it ends: committed, stopped by an
 // unknown key before anything is written, refused by a row, or refused at the commit (which
-// also undoes what the transaction dropped).
-TEST_F(ReceiveResultsTest, NoTableOfTheReceiveOutlivesIt) {
+// also undoes what the transaction dropped). None of its tables outlives it, and the session's
+// commits still wait for the disk.
+TEST_F(ReceiveResultsTest, TheReceiveLeavesItsSessionAsItFoundIt) {
     struct Case {
         const char* what;
         const char* trigger; // calling refuse(); none: no trigger
@@ -811,10 +812,11 @@ TEST_F(ReceiveResultsTest, NoTableOfTheReceiveOutlivesIt) {
          "DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()",
          "0123", ReceiveResult::End::failed},
     };
-    // The temporary tables and indexes of the receive's own session.
-    const auto leftOnServer = [this] {
+    // The temporary tables and indexes of the receive's own session, and how it commits.
+    const auto session = [this] {
         Query left = database_->openQuery(
-            "SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()");
+            "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()) || "
+            "' ' || current_setting('synchronous_commit')");
         EXPECT_TRUE(left.isValid()) << database_->lastError();
         return left.isValid() && left.next() ? left[1u].MakeString().ToStdString()
                                              : std::string("?");
@@ -829,13 +831,13 @@ TEST_F(ReceiveResultsTest, NoTableOfTheReceiveOutlivesIt) {
             db().execute(c.trigger);
         }
         EXPECT_EQ(receive({{"24-05-13", "", u(c.key), "B2/P2", ""}}).end, c.end);
-        EXPECT_EQ(leftOnServer(), "0");
+        EXPECT_EQ(session(), "0 on");
         if (c.trigger)
             db().execute("DROP FUNCTION refuse() CASCADE");
         // A second receive on the same session makes its tables anew.
         EXPECT_EQ(receive({{"24-05-13", "", "0124", "B2/P1", ""}}).end,
                   ReceiveResult::End::committed);
-        EXPECT_EQ(leftOnServer(), "0");
+        EXPECT_EQ(session(), "0 on");
     }
 }
 
