@@ -410,16 +410,14 @@ public:
                  " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
                  keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
                  "d date, s text, u text)"});
-        if (!created_) {
-            database_.rollbackTransaction();
-            return false;
-        }
-        if (!database_.commitTransaction()) {
-            wxLogError(fromUtf8("Nie można przygotować odebranych danych na serwerze.\n%s"),
-                       database_.lastError());
-            return false;
-        }
-        return true;
+        if (created_ && database_.commitTransaction())
+            return true;
+        // Refused, or a commit that failed: the transaction is ended either way.
+        const wxString why = database_.lastError();
+        database_.rollbackTransaction();
+        if (created_)
+            wxLogError(fromUtf8("Nie można przygotować odebranych danych na serwerze.\n%s"), why);
+        return false;
     }
 
     // False with the failure reported.
