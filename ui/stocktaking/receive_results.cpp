@@ -378,7 +378,8 @@ bool runStatements(Database& database, std::initializer_list<wxString> statement
 // The received records on the server, written a chunk at a time: the last record of each
 // received key in the chunk is held until the chunk is full, then written. The server picks
 // each key's last record over all chunks, so memory holds a chunk whatever the count of
-// records. The table outlives a transaction rolled back and goes with this object.
+// records. The table outlives a transaction rolled back and goes with this object, or with the
+// transaction that applied it.
 class Stage {
 public:
     Stage(Database& database, const Plan& plan)
@@ -391,17 +392,32 @@ public:
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
+    // False with the failure reported. A server that stops takes its temporary tables with
+    // it, whatever became of the transaction that made them: the table's commit need not wait
+    // for the disk, and only its own transaction is told so.
     bool create() {
         wxString columns;
         for (std::size_t i = 1; i <= plan_.locations.size(); ++i)
             columns += wxString::Format("c%zu text, ", i);
+        if (!database_.beginTransaction()) {
+            wxLogError(fromUtf8("Nie można rozpocząć transakcji.\n%s"), database_.lastError());
+            return false;
+        }
         created_ = runStatements(
-            database_, {wxString("DROP TABLE IF EXISTS ") + stagedTable,
-                        wxString("CREATE TEMPORARY TABLE ") + stagedTable +
-                            " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
-                            keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
-                            "d date, s text, u text)"});
-        return created_;
+            database_,
+            {"SET LOCAL synchronous_commit TO OFF", wxString("DROP TABLE IF EXISTS ") + stagedTable,
+             wxString("CREATE TEMPORARY TABLE ") + stagedTable +
+                 " (first_seq bigint, last_seq bigint, received text, shown text, k1 " +
+                 keyType(plan_) + ", k2 " + keyType(plan_) + ", " + columns +
+                 "d date, s text, u text)"});
+        if (created_ && database_.commitTransaction())
+            return true;
+        // Refused, or a commit that failed: the transaction is ended either way.
+        const wxString why = database_.lastError();
+        database_.rollbackTransaction();
+        if (created_)
+            wxLogError(fromUtf8("Nie można przygotować odebranych danych na serwerze.\n%s"), why);
+        return false;
     }
 
     // False with the failure reported.
@@ -471,6 +487,14 @@ public:
     }
 
     std::size_t mostHeld() const { return mostHeld_; }
+
+    // Drops the table in the open transaction, so that its commit, not one of its own, ends it;
+    // false with the failure reported. Rolled back, the table stays and goes with this object.
+    bool dropWithTransaction() {
+        return runStatements(database_, {wxString("DROP TABLE ") + stagedTable});
+    }
+    // The transaction that dropped the table committed.
+    void dropped() { created_ = false; }
 
 private:
     Database& database_;
@@ -924,6 +948,10 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
             return failed(database, true, journal, result);
         }
     }
+    if (!stage.dropWithTransaction()) {
+        shown.reset();
+        return failed(database, true, journal, result);
+    }
     journal.sync();
     if (!database.commitTransaction()) {
         shown.reset();
@@ -931,6 +959,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
                    database.lastError());
         return failed(database, true, journal, result);
     }
+    stage.dropped();
     result.end = ReceiveResult::End::committed;
     result.moved = moved;
     journal.remove();

@@ -8,6 +8,7 @@
 #include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
+#include "ui/core/query.h"
 #include "ui/stocktaking/exchange_file.h"
 #include "ui/stocktaking/file_device.h"
 
@@ -786,6 +787,58 @@ TEST_F(ReceiveResultsTest, ACommitRefusedByADeferredCheckIsReportedWithoutCallba
     // The connection goes on working.
     db().execute("DROP TRIGGER refuse_at_commit ON \"Tavelon\"");
     EXPECT_EQ(receive({{"24-05-13", "", "0123", "B2/P2", ""}}).end, ReceiveResult::End::committed);
+}
+
+// The receive leaves its session as it found it however it ends: committed, stopped by an
+// unknown key before anything is written, refused by a row, or refused at the commit (which
+// also undoes what the transaction dropped). None of its tables outlives it, and the session's
+// commits still wait for the disk.
+TEST_F(ReceiveResultsTest, TheReceiveLeavesItsSessionAsItFoundIt) {
+    struct Case {
+        const char* what;
+        const char* trigger; // calling refuse(); none: no trigger
+        const char* key;
+        ReceiveResult::End end;
+    };
+    const std::vector<Case> cases = {
+        {"committed", nullptr, "0123", ReceiveResult::End::committed},
+        {"an unknown key", nullptr, "0999", ReceiveResult::End::failed},
+        {"a row refused",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON \"Tavelon\" FOR EACH ROW EXECUTE FUNCTION "
+         "refuse()",
+         "0123", ReceiveResult::End::failed},
+        {"the commit refused",
+         "CREATE CONSTRAINT TRIGGER refuse AFTER UPDATE ON \"Tavelon\" DEFERRABLE INITIALLY "
+         "DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()",
+         "0123", ReceiveResult::End::failed},
+    };
+    // The temporary tables and indexes of the receive's own session, and how it commits.
+    const auto session = [this] {
+        Query left = database_->openQuery(
+            "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()) || "
+            "' ' || current_setting('synchronous_commit')");
+        EXPECT_TRUE(left.isValid()) << database_->lastError();
+        return left.isValid() && left.next() ? left[1u].MakeString().ToStdString()
+                                             : std::string("?");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.trigger) {
+            db().execute("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                         "AS $$ BEGIN RAISE EXCEPTION 'odmowa'; END $$");
+            db().execute(c.trigger);
+        }
+        EXPECT_EQ(receive({{"24-05-13", "", u(c.key), "B2/P2", ""}}).end, c.end);
+        EXPECT_EQ(session(), "0 on");
+        if (c.trigger)
+            db().execute("DROP FUNCTION refuse() CASCADE");
+        // A second receive on the same session makes its tables anew.
+        EXPECT_EQ(receive({{"24-05-13", "", "0124", "B2/P1", ""}}).end,
+                  ReceiveResult::End::committed);
+        EXPECT_EQ(session(), "0 on");
+    }
 }
 
 TEST_F(ReceiveResultsTest, TheStocktakingReportedAfterACommit) {
