@@ -52,11 +52,15 @@ constexpr std::size_t blockRows = 1000;
 // server in one round trip, each of which costs the server and this side a wait for the other.
 constexpr std::size_t itemBlockRows = 10000;
 
-// The rows taken at once from a read of folded cells: fewer for more cells, so that the block
-// stays within about as many kilobytes as itemBlockRows (a cell read in place takes up to a
-// kilobyte).
+// The cells taken at once from a read of folded cells, each read in place in up to a kilobyte:
+// the driver fills the block and the reading thread copies it out. Half the rows of the narrow
+// reads: a block of ten megabytes took longer to fill and read back than its fewer round trips
+// saved.
+constexpr std::size_t foldedBlockCells = 5000;
+
+// The rows taken at once from a read of folded cells: fewer for more cells.
 std::size_t foldedBlockRows(std::size_t cells) {
-    return std::max(blockRows, itemBlockRows / std::max<std::size_t>(cells, 1));
+    return std::max(blockRows, foldedBlockCells / std::max<std::size_t>(cells, 1));
 }
 
 // Logs what failed with the database's own reason below it; a server that went away is said
