@@ -1,5 +1,6 @@
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
 #include "platform/odbc/odbc_error.h"
@@ -51,11 +52,15 @@ constexpr std::size_t blockRows = 1000;
 // server in one round trip, each of which costs the server and this side a wait for the other.
 constexpr std::size_t itemBlockRows = 10000;
 
-// The rows taken at once from a read of folded cells: fewer for more cells, so that the block
-// stays within about as many kilobytes as itemBlockRows (a cell read in place takes up to a
-// kilobyte).
+// The cells taken at once from a read of folded cells, each read in place in up to a kilobyte:
+// the driver fills the block and the reading thread copies it out. Half the rows of the narrow
+// reads: a block of ten megabytes took longer to fill and read back than its fewer round trips
+// saved.
+constexpr std::size_t foldedBlockCells = 5000;
+
+// The rows taken at once from a read of folded cells: fewer for more cells.
 std::size_t foldedBlockRows(std::size_t cells) {
-    return std::max(blockRows, itemBlockRows / std::max<std::size_t>(cells, 1));
+    return std::max(blockRows, foldedBlockCells / std::max<std::size_t>(cells, 1));
 }
 
 // Logs what failed with the database's own reason below it; a server that went away is said
@@ -100,23 +105,163 @@ struct TextHash {
     }
 };
 
-// The items to send in the view's order, each item's fields one after another. A chunk of
-// items is held in memory, in one string (a hundred thousand items cost no allocation each);
-// a full chunk goes to a private temporary file, so memory holds a chunk whatever the view's
-// size.
+// One location column of the asset table and, when it has a lookup table, that table's
+// locations read once.
+struct LocationColumn {
+    wxString name;
+    wxString lookupTable;
+    // code and value of every row of the lookup table, in the order they came.
+    std::vector<std::pair<wxString, wxString>> locations;
+    // The code of a stored value: the first row that holds it.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
+
+    // The lookup table's code of the stored value; none when the value is sent itself.
+    const std::string* codeFor(std::string_view value) const {
+        if (lookupTable.empty())
+            return nullptr;
+        const auto found = codeOf.find(value);
+        return found == codeOf.end() ? nullptr : &found->second;
+    }
+};
+
+// The collector joins the locations of a path with "/", and the receive splits them there: a
+// location holding one would come back as other locations. Refused, naming where it is held.
+bool codeCarried(const LocationColumn& location, const wxString& code) {
+    if (!code.Contains("/"))
+        return true;
+    wxLogError(fromUtf8("Kod lokalizacji \"%s\" tabeli \"%s\" zawiera znak \"/\", który oddziela "
+                        "lokalizacje: nie można go wysłać do urządzenia przenośnego."),
+               code, location.lookupTable);
+    return false;
+}
+
+// The part of a location path the stored value gives, into part: its lookup code, or the value
+// where it has none; false when the part holds the separator of the parts. Logs nothing, so
+// that it may run on any thread.
+bool partOf(const LocationColumn& location, std::string_view value, std::string_view& part) {
+    if (const std::string* code = location.codeFor(value))
+        part = *code;
+    else
+        part = value;
+    return part.find('/') == std::string_view::npos;
+}
+
+// partOf, with the refusal logged.
+bool partCarried(const LocationColumn& location, std::string_view value, std::string_view& part) {
+    if (partOf(location, value, part))
+        return true;
+    // Checked on the stored text: the message's conversion only for a part refused.
+    if (location.codeFor(value))
+        return codeCarried(location, fromUtf8(part));
+    wxLogError(fromUtf8("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
+                        "oddziela lokalizacje: nie można jej wysłać do urządzenia przenośnego."),
+               fromUtf8(value), location.name, assetTable);
+    return false;
+}
+
+// The code as sentItemCode gives it, in UTF-8: the length counted in characters.
+void appendSentItemCode(std::string& out, std::string_view code, bool leadingZeros) {
+    std::size_t characters = 0;
+    for (const char byte : code)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++characters;
+    if (leadingZeros && characters % 2 == 0)
+        out += '0';
+    out += code;
+}
+
+// What the device gets of an item: its code as sent, its mark, name, location path and value.
+constexpr std::size_t sentParts = 5;
+
+// How an item's fields as read (the code, the mark, the name, the value, then each location
+// column's) become the parts the device gets. Reads the locations only, so that items may be
+// formed on another thread than the one that read the locations.
+class SentForm {
+public:
+    SentForm(const std::vector<LocationColumn>& locations, bool leadingZeros, bool marked)
+        : locations_(locations)
+        , leadingZeros_(leadingZeros)
+        , marked_(marked) {}
+
+    std::size_t fields() const { return 4 + locations_.size(); }
+
+    // The item's parts appended to out, each one's end to ends; false, with nothing appended,
+    // where a part of its path holds the separator of the parts.
+    bool append(const std::vector<std::string_view>& fields, std::string& out,
+                std::vector<std::size_t>& ends) const {
+        const std::size_t start = out.size();
+        const std::size_t firstEnd = ends.size();
+        appendSentItemCode(out, fields[0], leadingZeros_);
+        ends.push_back(out.size());
+        out += marked_ ? fields[1] : std::string_view("-");
+        ends.push_back(out.size());
+        out += fields[2];
+        ends.push_back(out.size());
+        // Empty parts before the first that is not give no separator.
+        const std::size_t path = out.size();
+        for (std::size_t l = 0; l < locations_.size(); ++l) {
+            std::string_view part;
+            if (!partOf(locations_[l], fields[4 + l], part)) {
+                out.resize(start);
+                ends.resize(firstEnd);
+                return false;
+            }
+            if (out.size() > path)
+                out += '/';
+            out += part;
+        }
+        ends.push_back(out.size());
+        out += fields[3];
+        ends.push_back(out.size());
+        return true;
+    }
+
+    // Logs why the item's path is refused, as append found.
+    void explainRefusal(const std::vector<std::string_view>& fields) const {
+        std::string_view part;
+        for (std::size_t l = 0; l < locations_.size(); ++l)
+            if (!partCarried(locations_[l], fields[4 + l], part))
+                return;
+    }
+
+private:
+    const std::vector<LocationColumn>& locations_;
+    bool leadingZeros_;
+    bool marked_;
+};
+
+// The items to send in the view's order, each formed as it is added: its parts for the device
+// one after another. A chunk of items is held in memory, in one string (a hundred thousand
+// items cost no allocation each); a full chunk goes to a private temporary file, so memory
+// holds a chunk whatever the view's size.
 class SentItems {
 public:
-    explicit SentItems(std::size_t fields)
-        : fields_(fields) {}
+    // The form must outlive the items.
+    explicit SentItems(const SentForm& form)
+        : form_(&form)
+        , fields_(form.fields()) {}
 
+    // No items, the same form.
+    SentItems fresh() const { return SentItems(*form_); }
+
+    // The item's next field as read; the last of its fields forms it.
     void add(std::string_view field) {
-        text_ += field;
-        ends_.push_back(text_.size());
-        if (ends_.size() % fields_ != 0)
+        read_ += field;
+        readEnds_.push_back(read_.size());
+        if (readEnds_.size() < fields_)
             return;
+        readFields_.resize(fields_);
+        for (std::size_t f = 0; f < fields_; ++f) {
+            const std::size_t begin = f == 0 ? 0 : readEnds_[f - 1];
+            readFields_[f] = std::string_view(read_).substr(begin, readEnds_[f] - begin);
+        }
+        if (!form_->append(readFields_, text_, ends_) && !refused_)
+            refused_.emplace(readFields_.begin(), readFields_.end());
+        read_.clear();
+        readEnds_.clear();
         ++count_;
-        mostHeld_ = std::max(mostHeld_, ends_.size() / fields_);
-        if (ends_.size() / fields_ >= sendChunkItems)
+        mostHeld_ = std::max(mostHeld_, ends_.size() / sentParts);
+        if (ends_.size() / sentParts >= sendChunkItems)
             spill();
     }
     std::size_t size() const { return count_; }
@@ -125,14 +270,17 @@ public:
     bool broken() const { return broken_; }
     // The items could not all be kept (another temporary file failed).
     void setBroken() { broken_ = true; }
+    // The fields of the first item whose path the device cannot be given; none when there is
+    // none. Such an item is not kept.
+    const std::optional<std::vector<std::string>>& refused() const { return refused_; }
 
-    // Hands the items in order to item, each as its fields, until it answers false; false when
+    // Hands the items in order to item, each as its parts, until it answers false; false when
     // it did or the temporary file failed.
     bool forEach(const std::function<bool(const std::vector<std::string_view>&)>& item) {
-        std::vector<std::string_view> fields(fields_);
+        std::vector<std::string_view> fields(sentParts);
         const auto chunk = [&](const std::string& text, const std::vector<std::size_t>& ends) {
-            for (std::size_t at = 0; at + fields_ <= ends.size(); at += fields_) {
-                for (std::size_t f = 0; f < fields_; ++f) {
+            for (std::size_t at = 0; at + sentParts <= ends.size(); at += sentParts) {
+                for (std::size_t f = 0; f < sentParts; ++f) {
                     const std::size_t begin = at + f == 0 ? 0 : ends[at + f - 1];
                     fields[f] = std::string_view(text).substr(begin, ends[at + f] - begin);
                 }
@@ -189,7 +337,12 @@ private:
         ends_.clear();
     }
 
+    const SentForm* form_;
     std::size_t fields_;
+    // The fields of the item being added, as read.
+    std::string read_;
+    std::vector<std::size_t> readEnds_;
+    std::vector<std::string_view> readFields_;
     std::string text_;
     std::vector<std::size_t> ends_;
     std::size_t count_ = 0;
@@ -197,56 +350,8 @@ private:
     std::unique_ptr<std::FILE, Close> spilled_;
     std::size_t chunks_ = 0;
     bool broken_ = false;
+    std::optional<std::vector<std::string>> refused_;
 };
-
-// One location column of the asset table and, when it has a lookup table, that table's
-// locations read once.
-struct LocationColumn {
-    wxString name;
-    wxString lookupTable;
-    // code and value of every row of the lookup table, in the order they came.
-    std::vector<std::pair<wxString, wxString>> locations;
-    // The code of a stored value: the first row that holds it.
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> codeOf;
-    // Whether a code of the lookup table holds the separator of a path's parts.
-    bool codeWithSeparator = false;
-
-    // The lookup table's code of the stored value; none when the value is sent itself.
-    const std::string* codeFor(std::string_view value) const {
-        if (lookupTable.empty())
-            return nullptr;
-        const auto found = codeOf.find(value);
-        return found == codeOf.end() ? nullptr : &found->second;
-    }
-};
-
-// The collector joins the locations of a path with "/", and the receive splits them there: a
-// location holding one would come back as other locations. Refused, naming where it is held.
-bool codeCarried(const LocationColumn& location, const wxString& code) {
-    if (!code.Contains("/"))
-        return true;
-    wxLogError(fromUtf8("Kod lokalizacji \"%s\" tabeli \"%s\" zawiera znak \"/\", który oddziela "
-                        "lokalizacje: nie można go wysłać do urządzenia przenośnego."),
-               code, location.lookupTable);
-    return false;
-}
-
-// The part of a location path the stored value gives, into part; false, with the refusal
-// logged, when it holds the separator of the parts.
-bool partCarried(const LocationColumn& location, std::string_view value, std::string_view& part) {
-    // Checked on the stored text: the message's conversion only for a code refused.
-    if (const std::string* code = location.codeFor(value)) {
-        part = *code;
-        return code->find('/') == std::string::npos || codeCarried(location, fromUtf8(*code));
-    }
-    part = value;
-    if (value.find('/') == std::string::npos)
-        return true;
-    wxLogError(fromUtf8("Lokalizacja \"%s\" kolumny \"%s\" tabeli \"%s\" zawiera znak \"/\", który "
-                        "oddziela lokalizacje: nie można jej wysłać do urządzenia przenośnego."),
-               fromUtf8(value), location.name, assetTable);
-    return false;
-}
 
 // The location columns of the asset table in column order, their lookup tables read; false
 // with the failure logged.
@@ -275,8 +380,6 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             if (!readRows(database, sql, {}, [&](const Texts& row) {
                     location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
                     location.codeOf.emplace(row[1], row[0]);
-                    location.codeWithSeparator =
-                        location.codeWithSeparator || row[0].find('/') != std::string::npos;
                 })) {
                 readFailed(
                     wxString::Format(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\"."),
@@ -377,17 +480,6 @@ bool readViewItems(Database& database, const wxString& viewSql, const wxString& 
     return true;
 }
 
-// The code as sentItemCode gives it, in UTF-8: the length counted in characters.
-void appendSentItemCode(std::string& out, std::string_view code, bool leadingZeros) {
-    std::size_t characters = 0;
-    for (const char byte : code)
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
-            ++characters;
-    if (leadingZeros && characters % 2 == 0)
-        out += '0';
-    out += code;
-}
-
 // How the driver writes true and false as text, read through it.
 DriverBooleans driverBooleans(odbc::Connection& connection) {
     odbc::Statement statement(connection);
@@ -452,9 +544,22 @@ bool readPlace(std::string_view text, std::int64_t& place) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// Rows of folded cells as the driver gave them, handed to the thread that splits them.
+struct FoldedChunk {
+    // The cells' texts one after another, and where each ends.
+    std::string bytes;
+    std::vector<std::size_t> ends;
+};
+
+// Rows handed over at once: some tens of kilobytes of text.
+constexpr std::size_t foldedChunkRows = 1024;
+
 // Runs the statement of folded cells and hands each row to row as its leading whole number
-// and its fields, until row answers false; false then, or where a cell cannot be split or the
-// leading field is no whole number.
+// and its fields, until row answers false; false then, or where a cell is NULL or cannot be
+// split or the leading field is no whole number. The cursor stays on the caller's thread,
+// which copies the cells and waits for the driver's next rows while the rows before are split
+// and handed to row on a thread of their own: the driver and the server take no turns with
+// that work.
 bool readFoldedRows(
     odbc::Connection& connection, const std::string& sql, const std::vector<FoldedCell>& cells,
     const std::function<bool(std::int64_t, const std::vector<std::string_view>&)>& row) {
@@ -467,28 +572,54 @@ bool readFoldedRows(
         cursor.setCellType(c, odbc::CellType::Text);
     std::vector<std::string_view> parts;
     std::vector<std::string_view> fields;
-    while (cursor.next()) {
-        parts.clear();
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const odbc::CellView cell = cursor.cell(c);
-            if (cell.isNull() || !unfoldCell(cell.text, cells[c].fields, parts))
+    odbc::ChunkWriter<FoldedChunk> splitter([&](FoldedChunk& chunk) {
+        const std::string_view bytes(chunk.bytes);
+        std::size_t start = 0;
+        for (std::size_t at = 0; at < chunk.ends.size();) {
+            parts.clear();
+            for (std::size_t c = 0; c < cells.size(); ++c, ++at) {
+                if (!unfoldCell(bytes.substr(start, chunk.ends[at] - start), cells[c].fields,
+                                parts))
+                    return false;
+                start = chunk.ends[at];
+            }
+            std::int64_t leading = 0;
+            if (!readPlace(parts[0], leading))
+                return false;
+            fields.assign(parts.begin() + 1, parts.end());
+            if (!row(leading, fields))
                 return false;
         }
-        std::int64_t leading = 0;
-        if (!readPlace(parts[0], leading))
-            return false;
-        fields.assign(parts.begin() + 1, parts.end());
-        if (!row(leading, fields))
-            return false;
+        chunk.bytes.clear();
+        chunk.ends.clear();
+        return true;
+    });
+    FoldedChunk pending;
+    while (cursor.next()) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const odbc::CellView cell = cursor.cell(c);
+            if (cell.isNull())
+                return false;
+            pending.bytes += cell.text;
+            pending.ends.push_back(pending.bytes.size());
+        }
+        if (pending.ends.size() >= foldedChunkRows * cells.size()) {
+            if (!splitter.handOver(std::move(pending)))
+                return false;
+            // The buffers of a chunk split are filled again.
+            pending = splitter.reuse().value_or(FoldedChunk{});
+        }
     }
-    return true;
+    if (!pending.ends.empty() && !splitter.handOver(std::move(pending)))
+        return false;
+    return splitter.settle();
 }
 
 // The rows of the joined read folded into the cells (the place the first field, then the sent
 // fields); false, with the items untouched, where a cell cannot be split.
 bool readFolded(odbc::Connection& connection, const std::string& sql,
-                const std::vector<FoldedCell>& cells, std::size_t fields, SentItems& items) {
-    SentItems read(fields);
+                const std::vector<FoldedCell>& cells, SentItems& items) {
+    SentItems read = items.fresh();
     if (!readFoldedRows(connection, sql, cells,
                         [&](std::int64_t position, const std::vector<std::string_view>& row) {
                             if (position < 0)
@@ -667,7 +798,7 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
                         cells, place))
         return false;
     places = {};
-    SentItems read(sent.size());
+    SentItems read = items.fresh();
     if (!placed.forEach([&](const std::vector<std::string_view>& row) {
             for (const std::string_view field : row)
                 read.add(field);
@@ -729,8 +860,8 @@ bool CollectorSend::sendItemData() {
     // view of most of the register, its items and the whole register are read apart and each
     // register row is put in the view's places; otherwise the view runs as it is and the fields
     // follow in a second read.
-    const std::size_t fields = 4 + locations.size();
-    SentItems items(fields);
+    const SentForm form(locations, request_.leadingZeros, !sColumn.empty());
+    SentItems items(form);
     const auto column = [](const wxString& name) { return "t." + Literal(name); };
     wxString fieldList = column(keyColumn) + "," +
                          (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
@@ -788,7 +919,7 @@ bool CollectorSend::sendItemData() {
                 wxString select;
                 for (const FoldedCell& cell : cells)
                     select += (select.empty() ? "SELECT " : ",") + cell.sql;
-                if (readFolded(connection, toUtf8(select + from), cells, sentColumns.size(), items))
+                if (readFolded(connection, toUtf8(select + from), cells, items))
                     return;
                 wxLogGeneric(wxLOG_Debug, "Item base: a row the folded read cannot split; the "
                                           "fields are read cell by cell");
@@ -808,7 +939,7 @@ bool CollectorSend::sendItemData() {
             return false;
         }
         // Nothing of a read that broke off is kept.
-        items = SentItems(fields);
+        items = items.fresh();
         if (!readViewItems(database_, request_.viewSql, view, fieldList, items))
             return false;
     }
@@ -819,29 +950,9 @@ bool CollectorSend::sendItemData() {
                                   "tymczasowym."));
         return false;
     }
-    // Every path checked before anything goes out; its parts found again for the writing.
-    std::vector<std::string_view> parts(locations.size());
-    const auto pathParts = [&](const std::vector<std::string_view>& fields) {
-        for (std::size_t l = 0; l < locations.size(); ++l)
-            if (!partCarried(locations[l], fields[4 + l], parts[l]))
-                return false;
-        return true;
-    };
-    // A value without the separator is carried whether or not it has a code, where no code
-    // holds one: only the others are looked up.
-    const auto carried = [&](const std::vector<std::string_view>& fields) {
-        for (std::size_t l = 0; l < locations.size(); ++l) {
-            const std::string_view value = fields[4 + l];
-            if ((locations[l].codeWithSeparator || value.find('/') != std::string_view::npos) &&
-                !partCarried(locations[l], value, parts[l]))
-                return false;
-        }
-        return true;
-    };
-    if (!items.forEach(carried)) {
-        if (items.broken())
-            wxLogError("%s", fromUtf8("Nie można odczytać przedmiotów do wysłania z pliku "
-                                      "tymczasowego."));
+    // Every path was checked as its item was added, before anything goes out.
+    if (const auto& refused = items.refused()) {
+        form.explainRefusal(std::vector<std::string_view>(refused->begin(), refused->end()));
         return false;
     }
 
@@ -850,24 +961,12 @@ bool CollectorSend::sendItemData() {
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
-    std::string code;
-    std::string path;
     std::size_t i = 0;
-    const bool written = items.forEach([&](const std::vector<std::string_view>& fields) {
+    const bool written = items.forEach([&](const std::vector<std::string_view>& parts) {
         const auto sent = static_cast<long>(++i);
         if (sent == 1 || sent % progressEvery == 0 || i == items.size())
             shown->update(sent, std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
-        pathParts(fields);
-        path.clear();
-        for (std::size_t l = 0; l < locations.size(); ++l) {
-            if (!path.empty())
-                path += '/';
-            path += parts[l];
-        }
-        code.clear();
-        appendSentItemCode(code, fields[0], request_.leadingZeros);
-        device_.writeItemUtf8(code, sColumn.empty() ? std::string_view("-") : fields[1], fields[2],
-                              path, fields[3]);
+        device_.writeItemUtf8(parts[0], parts[1], parts[2], parts[3], parts[4]);
         return true;
     });
     if (!written) {

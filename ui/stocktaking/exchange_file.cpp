@@ -220,21 +220,27 @@ bool printableAscii(std::string_view utf8) {
 
 } // namespace
 
+bool appendPlainItemLine(std::string& out, std::string_view code, std::string_view mark,
+                         std::string_view name, std::string_view path, std::string_view value) {
+    if (!printableAscii(code) || !printableAscii(mark) || !printableAscii(name) ||
+        !printableAscii(path) || !printableAscii(value))
+        return false;
+    for (const std::string_view field : {code, mark, name, path}) {
+        out += field;
+        out += '\t';
+    }
+    out += value;
+    out += "\r\n";
+    return true;
+}
+
 ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::string_view name,
                           std::string_view path, std::string_view value) {
     // The usual item: nothing to check or convert, the fields joined as they are.
-    if (printableAscii(code) && printableAscii(mark) && printableAscii(name) &&
-        printableAscii(path) && printableAscii(value)) {
-        ExchangeLine out;
-        out.bytes.reserve(code.size() + mark.size() + name.size() + path.size() + value.size() + 6);
-        for (const std::string_view field : {code, mark, name, path}) {
-            out.bytes += field;
-            out.bytes += '\t';
-        }
-        out.bytes += value;
-        out.bytes += "\r\n";
+    ExchangeLine out;
+    out.bytes.reserve(code.size() + mark.size() + name.size() + path.size() + value.size() + 6);
+    if (appendPlainItemLine(out.bytes, code, mark, name, path, value))
         return out;
-    }
     return line([code] { return wxString::Format(fromUtf8("Składnik \"%s\""), fromUtf8(code)); },
                 {returned(std::string(code)), plain(shown(std::string(mark))),
                  plain(shown(std::string(name))), returned(std::string(path)),

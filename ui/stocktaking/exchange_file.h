@@ -35,6 +35,10 @@ ExchangeLine itemLine(const wxString& code, const wxString& mark, const wxString
 // The same from texts in UTF-8, as the database gives them.
 ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::string_view name,
                           std::string_view path, std::string_view value);
+// Appends the line itemLineUtf8 gives where every field is printable ASCII (the usual item,
+// which needs no conversion and is never refused); false, with nothing appended, otherwise.
+bool appendPlainItemLine(std::string& out, std::string_view code, std::string_view mark,
+                         std::string_view name, std::string_view path, std::string_view value);
 // "[" name "]".
 ExchangeLine sectionLine(const wxString& name);
 // code "," value; section (the list the location belongs to) only names it in a refusal. A

@@ -12,7 +12,7 @@ void ExchangeFileDevice::writeItem(const wxString& code, const wxString& mark, c
 void ExchangeFileDevice::writeItemUtf8(std::string_view code, std::string_view mark,
                                        std::string_view name, std::string_view path,
                                        std::string_view value) {
-    output_.write(itemLineUtf8(code, mark, name, path, value));
+    output_.writeItemUtf8(code, mark, name, path, value);
 }
 
 void ExchangeFileDevice::writeSection(const wxString& name) {

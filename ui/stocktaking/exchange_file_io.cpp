@@ -64,6 +64,16 @@ bool ExchangeFileOutput::write(const ExchangeLine& line) {
     return pending_.size() < flushSize || flush();
 }
 
+bool ExchangeFileOutput::writeItemUtf8(std::string_view code, std::string_view mark,
+                                       std::string_view name, std::string_view path,
+                                       std::string_view value) {
+    if (failed_ || !isOpen())
+        return false;
+    if (!appendPlainItemLine(pending_, code, mark, name, path, value))
+        return write(itemLineUtf8(code, mark, name, path, value));
+    return pending_.size() < flushSize || flush();
+}
+
 bool ExchangeFileOutput::close() {
     if (!isOpen())
         return !failed_;

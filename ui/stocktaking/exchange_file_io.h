@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     bool open(const wxString& path, Creation creation = Creation::replace);
     // Adds the line; false when the output has failed, now or earlier.
     bool write(const ExchangeLine& line);
+    // Adds the item's line as itemLineUtf8 gives it, the usual one without a line of its own;
+    // false as write.
+    bool writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
+                       std::string_view path, std::string_view value);
     // Writes what is pending, flushes a regular file to its disk and closes it; false, with the
     // failure reported and the file removed, when anything of it failed.
     bool close();

@@ -86,9 +86,10 @@ protected:
                          {column, letters});
     }
 
-    std::vector<std::string> errors() const {
+    std::vector<std::string> errors() const { return errorsIn(log_); }
+    static std::vector<std::string> errorsIn(const LogCapture& log) {
         std::vector<std::string> out;
-        for (const auto& [level, text] : log_.records())
+        for (const auto& [level, text] : log.records())
             if (level == wxLOG_Error)
                 out.push_back(text.utf8_string());
         return out;
@@ -720,33 +721,58 @@ TEST_F(CollectorSendTest, ALocationHoldingASlashIsRefusedBeforeAnythingIsSent) {
 }
 
 // The session ends while the item base is read (the server ends it, as an administrator's
-// pg_terminate_backend does, at the 1500th item of the view, once): the send stops there with one
+// pg_terminate_backend does, at one item of the view, once): the send stops there with one
 // message naming the lost connection, sends nothing, and the next send goes whole on a new
-// session.
+// session. Late in a large view of the register's own rows, many chunks of rows were handed to
+// the thread that splits them, and some went to the temporary file, before the session ended.
 TEST_F(CollectorSendTest, ASessionEndedDuringTheReadStopsTheSendWithOneMessage) {
-    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Nazwa\", "
-                 "\"Kategoria\", \"Status\") SELECT i, i::text, 'Krzesło', 'tavelon', 'x' "
-                 "FROM generate_series(10, 3009) AS i");
-    db().execute("CREATE SEQUENCE IF NOT EXISTS \"SesjaKoniec\"");
-    db().execute("SELECT setval('\"SesjaKoniec\"', 1, false)");
-    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE CASE WHEN "
-                       "\"ID Przedmiotu\" = 1500 AND nextval('\"SesjaKoniec\"') = 1 THEN "
-                       "pg_terminate_backend(pg_backend_pid()) ELSE TRUE END";
+    const struct {
+        const char* what;
+        int added;           // items added after the fixture's three, from 10 on
+        int endsAt;          // the item where the session ends
+        const char* columns; // of the view
+        const char* read;    // a debug line the read gives before the session ends; "" for any
+    } cases[] = {
+        {"early in the view's items", 3000, 1500, "\"ID Przedmiotu\"", ""},
+        {"late in a view of the register's own rows", 25000, 20000, "*",
+         "Item base: the view's own columns hold the fields"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        calls_.clear();
+        sink_.shown.clear();
+        LogCapture log;
+        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Nazwa\", "
+                     "\"Kategoria\", \"Status\") SELECT i, i::text, 'Krzesło', 'tavelon', 'x' "
+                     "FROM generate_series(10, " +
+                     std::to_string(9 + c.added) + ") AS i");
+        db().execute("CREATE SEQUENCE IF NOT EXISTS \"SesjaKoniec\"");
+        db().execute("SELECT setval('\"SesjaKoniec\"', 1, false)");
+        request_.viewSql =
+            std::string("SELECT ") + c.columns +
+            " FROM \"Tavelon\" WHERE CASE WHEN \"ID Przedmiotu\" = " + std::to_string(c.endsAt) +
+            " AND nextval('\"SesjaKoniec\"') = 1 THEN "
+            "pg_terminate_backend(pg_backend_pid()) ELSE TRUE END";
 
-    EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
-    const std::vector<std::string> said = errors();
-    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
-    EXPECT_EQ(said[0].rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said[0];
-    EXPECT_NE(said[0].find("Nic nie zostało wysłane do urządzenia."), std::string::npos) << said[0];
-    EXPECT_TRUE(calls_.empty()) << testing::PrintToString(calls_);
-    EXPECT_TRUE(sink_.shown.empty());
+        EXPECT_FALSE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+        const std::vector<std::string> said = errorsIn(log);
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_EQ(said[0].rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find("Nic nie zostało wysłane do urządzenia."), std::string::npos)
+            << said[0];
+        EXPECT_TRUE(calls_.empty()) << testing::PrintToString(calls_);
+        EXPECT_TRUE(sink_.shown.empty());
+        EXPECT_TRUE(log.contains(wxLOG_Debug, c.read));
 
-    request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\"";
-    EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
-    EXPECT_EQ(errors().size(), 1u);
-    // Open, the 3 items of the fixture and the 3000 added, close.
-    EXPECT_EQ(calls_.size(), 3005u);
-    EXPECT_EQ(sink_.shown.back(), done);
+        request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\"";
+        EXPECT_TRUE(CollectorSend(*database_, device_, sink_, request_).sendItemData());
+        EXPECT_EQ(errorsIn(log).size(), 1u);
+        // Open, the 3 items of the fixture and those added, close.
+        EXPECT_EQ(calls_.size(), static_cast<std::size_t>(5 + c.added));
+        EXPECT_EQ(sink_.shown.back(), done);
+    }
 }
 
 TEST_F(CollectorSendTest, CancellingTheDeviceSendsNothingAndSaysNothing) {
@@ -892,6 +918,51 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
         }
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), c.lines);
+    }
+}
+
+// A row the folded read cannot split, late in a large view: many chunks of rows before it were
+// split on their own thread and kept, some in the temporary file. Nothing of that read is kept:
+// the send reads again cell by cell and writes the file the read cell by cell writes alone.
+TEST_F(CollectorSendFileTest, ARowTheFoldedReadCannotSplitLateInTheViewLeavesNothingOfIt) {
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
+                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
+                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
+                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
+                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    db().execute("UPDATE \"Tavelon\" SET \"Nazwa\" = 'Przed' || chr(31) || 'miot' "
+                 "WHERE \"ID Przedmiotu\" = 120000");
+    db().execute("ANALYZE \"Tavelon\"");
+    const struct {
+        const char* what;
+        const char* view;
+        const char* read; // how the folded read went about the view
+    } cases[] = {
+        {"the register's own rows", "SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"",
+         "Item base: the view's own columns hold the fields"},
+        {"every item, its fields placed or joined",
+         "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"",
+         "Item base: the view is not the register's rows as they are"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        request_.viewSql = c.view;
+        std::string files[2];
+        for (const bool fold : {true, false}) {
+            LogCapture log;
+            std::size_t mostHeld = 0;
+            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errorsIn(log));
+            EXPECT_TRUE(log.contains(wxLOG_Debug, c.read));
+            EXPECT_EQ(log.contains(wxLOG_Debug, "a row the folded read cannot split"), fold);
+            EXPECT_FALSE(log.contains(wxLOG_Debug, "Item base: the fields read folded"));
+            EXPECT_LE(mostHeld, sendChunkItems);
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), 25003);
+        EXPECT_NE(files[0].find("\n119999\tINW/119999\tPrzedmiot 119999\t"), std::string::npos);
+        EXPECT_NE(files[0].find("\n120000\tINW/120000\t"), std::string::npos);
+        EXPECT_NE(files[0].find("\n124999\tINW/124999\tPrzedmiot 124999\t"), std::string::npos);
     }
 }
 

@@ -108,6 +108,13 @@ TEST(ExchangeLines, AnItemFromUtf8TextsIsTheSameLineAsFromToolkitStrings) {
         EXPECT_EQ(utf8.bytes, wide.bytes);
         EXPECT_EQ(utf8.refusal, wide.refusal);
         EXPECT_EQ(utf8.bytes.empty(), utf8.refused());
+        // The usual line appended in place: the same bytes after those already there, or
+        // nothing at all where a field asks for more than joining.
+        std::string appended = "before\r\n";
+        const bool plain = appendPlainItemLine(appended, c[0], c[1], c[2], c[3], c[4]);
+        EXPECT_EQ(appended, plain ? "before\r\n" + wide.bytes : "before\r\n");
+        // Only the first two cases are printable ASCII throughout.
+        EXPECT_EQ(plain, &c - cases.data() < 2);
     }
 }
 
