@@ -23,4 +23,12 @@ ScopedServerSetting::~ScopedServerSetting() {
     }
 }
 
+WholeReadSettings::WholeReadSettings(Connection& connection,
+                                     const ScopedServerSetting::FailureNote& note) {
+    if (connection.dbmsName() != "PostgreSQL")
+        return;
+    planned_.emplace(connection, "cursor_tuple_fraction", "1", note);
+    compiled_.emplace(connection, "jit", "off", note);
+}
+
 } // namespace tavelon::odbc

@@ -6,6 +6,7 @@
 #include "platform/odbc/connection.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tavelon::odbc {
@@ -29,6 +30,20 @@ private:
     std::string name_;
     std::string previous_;
     FailureNote note_;
+};
+
+// While it lives, on PostgreSQL, the session is set for a read of every row of a large result:
+// the driver reads through a cursor, which the server otherwise plans for its first tenth, and
+// compiling the read's expressions takes longer than it saves. The session's own values are put
+// back when it ends; nothing changes on another server.
+class WholeReadSettings {
+public:
+    explicit WholeReadSettings(Connection& connection,
+                               const ScopedServerSetting::FailureNote& note = {});
+
+private:
+    std::optional<ScopedServerSetting> planned_;
+    std::optional<ScopedServerSetting> compiled_;
 };
 
 } // namespace tavelon::odbc

@@ -881,16 +881,9 @@ bool CollectorSend::sendItemData() {
             wxLogGeneric(wxLOG_Debug, "Item base: the planner's setting not put back: %s",
                          fromUtf8(e.what()));
         };
-        // The driver reads through a cursor, which the server otherwise plans for its first
-        // tenth (for the joined read, a nested loop of index lookups, far slower for the whole
-        // view than a hash join).
-        std::optional<odbc::ScopedServerSetting> planned;
-        if (postgres)
-            planned.emplace(connection, "cursor_tuple_fraction", "1", note);
-        // Compiling the read's expressions for a large view took longer than it saved.
-        std::optional<odbc::ScopedServerSetting> compiled;
-        if (postgres)
-            compiled.emplace(connection, "jit", "off", note);
+        // Planned for its first tenth, the joined read would be a nested loop of index
+        // lookups, far slower for the whole view than a hash join.
+        const odbc::WholeReadSettings wholeRead(connection, note);
         const ViewPlan plan = postgres ? viewPlan(connection, view, sentColumns) : ViewPlan{};
         const std::optional<std::vector<wxString>>& own = plan.own;
         const auto field = [&](std::size_t f) {

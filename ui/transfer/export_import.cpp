@@ -245,20 +245,14 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         return true;
     };
     const bool ran = database_.useConnection([&](odbc::Connection& connection) {
-        // The driver reads through a cursor, which the server otherwise plans for its first
-        // tenth, while the export reads every row; compiling the read's expressions for a large
-        // view takes longer than it saves. The session's own values are put back after.
-        const auto note = [](const odbc::Error& e) {
-            wxLogGeneric(wxLOG_Debug, "Export: the planner's setting not put back: %s",
-                         fromUtf8(e.what()));
-        };
-        const bool postgres = connection.dbmsName() == "PostgreSQL" && connection.autoCommit();
-        std::optional<odbc::ScopedServerSetting> wholeRead;
-        std::optional<odbc::ScopedServerSetting> notCompiled;
-        if (postgres) {
-            wholeRead.emplace(connection, "cursor_tuple_fraction", "1", note);
-            notCompiled.emplace(connection, "jit", "off", note);
-        }
+        // The export reads every row. Outside a transaction only: in one, a read that failed
+        // leaves the session unable to put its settings back until the transaction ends.
+        std::optional<odbc::WholeReadSettings> wholeRead;
+        if (connection.autoCommit())
+            wholeRead.emplace(connection, [](const odbc::Error& e) {
+                wxLogGeneric(wxLOG_Debug, "Export: the planner's setting not put back: %s",
+                             fromUtf8(e.what()));
+            });
         // On PostgreSQL each row comes as one text, which the driver reads at a fraction of the
         // cost of its values; the cells and so the file are the same.
         if (std::optional<odbc::RecordCursor> records =
