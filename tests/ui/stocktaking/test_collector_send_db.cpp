@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -817,6 +818,29 @@ protected:
         sent = contents(name);
         return true;
     }
+    // 25,000 more items, 100000 to 124999, in two buildings.
+    void addManyItems() {
+        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
+                     "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
+                     "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
+                     "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
+                     "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    }
+    // The item base sent folded and cell by cell, each send checked by check with its log and
+    // holding a chunk at most; the two files, the folded one first.
+    std::array<std::string, 2>
+    sendBothWays(const std::function<void(bool fold, const LogCapture& log)>& check) {
+        std::array<std::string, 2> files;
+        for (const bool fold : {true, false}) {
+            LogCapture log;
+            std::size_t mostHeld = 0;
+            EXPECT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
+                << testing::PrintToString(errorsIn(log));
+            check(fold, log);
+            EXPECT_LE(mostHeld, sendChunkItems);
+        }
+        return files;
+    }
     TemporaryFolder folder_{"tavelon-collector-send"};
 };
 
@@ -835,11 +859,7 @@ TEST_F(CollectorSendFileTest, TheItemBaseIsWrittenToTheFileInItsCodePage) {
 // An item base of 25,000 items, generated on the server, in a view's order the table does not
 // keep: the file holds every item in that order, while memory held a chunk of them.
 TEST_F(CollectorSendFileTest, AManyItemBaseIsWrittenWholeWhileAChunkIsHeld) {
-    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
-                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
-                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
-                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
-                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    addManyItems();
     request_.viewSql = "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" >= "
                        "100000 ORDER BY \"Nazwa\" DESC";
     // The file's lines as the server writes them from the rule alone.
@@ -865,11 +885,7 @@ TEST_F(CollectorSendFileTest, AManyItemBaseIsWrittenWholeWhileAChunkIsHeld) {
 // file of the read cell by cell, which joins every view, in the view's order with its
 // repetitions, without the items gone from the register or the rows without an item.
 TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) {
-    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
-                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
-                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
-                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
-                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    addManyItems();
     db().execute("ANALYZE \"Tavelon\"");
     const char* const placed = "Item base: the register read whole, its rows placed";
     const struct {
@@ -903,19 +919,13 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         request_.viewSql = c.view;
-        std::string files[2];
-        for (const bool fold : {true, false}) {
-            LogCapture log;
-            std::size_t mostHeld = 0;
-            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
-                << testing::PrintToString(errors());
+        const auto files = sendBothWays([&](bool fold, const LogCapture& log) {
             EXPECT_EQ(log.contains(wxLOG_Debug, placed), fold && c.placed);
             EXPECT_TRUE(log.contains(wxLOG_Debug, "Item base: " + std::to_string(c.lines) +
                                                       " items written to the device, " +
                                                       std::to_string(c.gone) +
                                                       " gone from \"Tavelon\""));
-            EXPECT_LE(mostHeld, sendChunkItems);
-        }
+        });
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), c.lines);
     }
@@ -925,11 +935,7 @@ TEST_F(CollectorSendFileTest, AViewOfMostOfTheRegisterIsPlacedAndSendsAsJoined) 
 // split on their own thread and kept, some in the temporary file. Nothing of that read is kept:
 // the send reads again cell by cell and writes the file the read cell by cell writes alone.
 TEST_F(CollectorSendFileTest, ARowTheFoldedReadCannotSplitLateInTheViewLeavesNothingOfIt) {
-    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Ozn Inwent\", "
-                 "\"Nazwa\", \"Kategoria\", \"Budynek\", \"Pomieszczenie\", \"Status\", "
-                 "\"Dane Potwierdzone\") SELECT g, g::text, 'INW/' || g, 'Przedmiot ' || g, "
-                 "'tavelon', CASE WHEN g % 2 = 0 THEN 'Główny' ELSE 'Boczny' END, 'Pokój 5', "
-                 "(g % 3)::text, 'tak' FROM generate_series(100000, 124999) g");
+    addManyItems();
     db().execute("UPDATE \"Tavelon\" SET \"Nazwa\" = 'Przed' || chr(31) || 'miot' "
                  "WHERE \"ID Przedmiotu\" = 120000");
     db().execute("ANALYZE \"Tavelon\"");
@@ -947,17 +953,11 @@ TEST_F(CollectorSendFileTest, ARowTheFoldedReadCannotSplitLateInTheViewLeavesNot
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         request_.viewSql = c.view;
-        std::string files[2];
-        for (const bool fold : {true, false}) {
-            LogCapture log;
-            std::size_t mostHeld = 0;
-            ASSERT_TRUE(sendToFile(fold, mostHeld, files[fold ? 0 : 1]))
-                << testing::PrintToString(errorsIn(log));
+        const auto files = sendBothWays([&](bool fold, const LogCapture& log) {
             EXPECT_TRUE(log.contains(wxLOG_Debug, c.read));
             EXPECT_EQ(log.contains(wxLOG_Debug, "a row the folded read cannot split"), fold);
             EXPECT_FALSE(log.contains(wxLOG_Debug, "Item base: the fields read folded"));
-            EXPECT_LE(mostHeld, sendChunkItems);
-        }
+        });
         EXPECT_EQ(files[0], files[1]);
         EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), 25003);
         EXPECT_NE(files[0].find("\n119999\tINW/119999\tPrzedmiot 119999\t"), std::string::npos);
