@@ -78,6 +78,14 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // A case of a table on a fixture of its own: made again, nothing sent or shown yet.
+    void startCase() {
+        TearDown();
+        SetUp();
+        calls_.clear();
+        sink_.shown.clear();
+    }
+
     // Sets the column's attribute letters ("" for none).
     void attribute(const std::string& column, const std::string& letters) {
         db().execute("DELETE FROM \"_TavelonD\" WHERE \"Section\" = ? AND \"Key\" = 'Attributes'",
@@ -644,10 +652,7 @@ TEST_F(CollectorSendTest, AFailedReadOrAnIncompleteSendEndsWithItsErrorAndNoEndM
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        sink_.shown.clear();
+        startCase();
         device_.closes = true;
         LogCapture log;
         c.prepare();
@@ -698,10 +703,7 @@ TEST_F(CollectorSendTest, ALocationHoldingASlashIsRefusedBeforeAnythingIsSent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        sink_.shown.clear();
+        startCase();
         for (const std::string& statement : c.prepare)
             db().execute(statement);
         LogCapture log;
@@ -740,10 +742,7 @@ TEST_F(CollectorSendTest, ASessionEndedDuringTheReadStopsTheSendWithOneMessage) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        calls_.clear();
-        sink_.shown.clear();
+        startCase();
         LogCapture log;
         db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Uzyczenie\", \"Nazwa\", "
                      "\"Kategoria\", \"Status\") SELECT i, i::text, 'Krzesło', 'tavelon', 'x' "
