@@ -31,6 +31,14 @@ using Rows = tavelon::test::Rows;
 
 namespace {
 
+// The texts of one column of a library result, row by row; columns are counted from 1.
+std::vector<std::string> columnTexts(tavelon::ui::Query& rows, unsigned column) {
+    std::vector<std::string> texts;
+    for (unsigned row = 0; rows.isValid() && rows.gotoRow(row); ++row)
+        texts.push_back(rows[column].MakeString().utf8_string());
+    return texts;
+}
+
 // A server that takes connections on the socket and never answers them, as a hung one does.
 class SilentServer {
 public:
@@ -156,11 +164,7 @@ TEST_P(ServerRestart, AReadInChunksAfterARestartIsWhole) {
         tavelon::ui::Query rows = library_->database().fetchQuery(
             "SELECT \"Nr\", \"Tekst\" FROM \"Teksty\" ORDER BY \"Nr\"", {}, &message, &chunks);
         EXPECT_TRUE(message.empty()) << message.utf8_string();
-        std::vector<std::string> texts;
-        // Columns are counted from 1.
-        for (unsigned row = 0; rows.isValid() && rows.gotoRow(row); ++row)
-            texts.push_back(rows[2u].MakeString().utf8_string());
-        return texts;
+        return columnTexts(rows, 2);
     };
     ASSERT_EQ(readAll().size(), 5000u);
     restartServer();
@@ -183,10 +187,7 @@ TEST_P(ServerRestart, AFirstPageReadWholeAfterARestartComesAndCursorsGoOn) {
             "OFFSET 0 ROWS FETCH FIRST 256 ROWS ONLY",
             &message);
         EXPECT_TRUE(message.empty()) << message.utf8_string();
-        std::vector<std::string> texts;
-        for (unsigned row = 0; rows.isValid() && rows.gotoRow(row); ++row)
-            texts.push_back(rows[1u].MakeString().utf8_string());
-        return texts;
+        return columnTexts(rows, 1);
     };
     ASSERT_EQ(page().size(), 256u);
     restartServer();
