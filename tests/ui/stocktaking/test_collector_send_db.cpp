@@ -6,6 +6,7 @@
 #include "platform/odbc/result_set.h"
 #include "tavelon/test/database_fixture.h"
 #include "tavelon/test/log_capture.h"
+#include "tavelon/test/own_cluster.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
@@ -963,6 +964,26 @@ TEST_F(CollectorSendFileTest, ARowTheFoldedReadCannotSplitLateInTheViewLeavesNot
         EXPECT_NE(files[0].find("\n120000\tINW/120000\t"), std::string::npos);
         EXPECT_NE(files[0].find("\n124999\tINW/124999\tPrzedmiot 124999\t"), std::string::npos);
     }
+}
+
+// The server restarts between two sends of a large item base in one process: the second goes
+// on a new session through the same threaded read, says nothing of the restart and writes the
+// file the first wrote.
+TEST_F(CollectorSendFileTest, ASendAfterAServerRestartWritesTheSameFile) {
+    addManyItems();
+    request_.viewSql = "SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"";
+    LogCapture log;
+    std::size_t mostHeld = 0;
+    std::string before;
+    ASSERT_TRUE(sendToFile(true, mostHeld, before)) << testing::PrintToString(errorsIn(log));
+    tavelon::test::ownCluster().restart();
+    tavelon::test::reconnectIfEnded(db(), connectionString());
+    std::string after;
+    ASSERT_TRUE(sendToFile(true, mostHeld, after)) << testing::PrintToString(errorsIn(log));
+    EXPECT_TRUE(errorsIn(log).empty()) << testing::PrintToString(errorsIn(log));
+    EXPECT_TRUE(log.contains(wxLOG_Debug, "Item base: the fields read folded"));
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 25003);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
