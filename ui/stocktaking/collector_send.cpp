@@ -238,27 +238,15 @@ class SentItems {
 public:
     // The form must outlive the items.
     explicit SentItems(const SentForm& form)
-        : form_(&form)
-        , fields_(form.fields()) {}
+        : form_(&form) {}
 
     // No items, the same form.
     SentItems fresh() const { return SentItems(*form_); }
 
-    // The item's next field as read; the last of its fields forms it.
-    void add(std::string_view field) {
-        read_ += field;
-        readEnds_.push_back(read_.size());
-        if (readEnds_.size() < fields_)
-            return;
-        readFields_.resize(fields_);
-        for (std::size_t f = 0; f < fields_; ++f) {
-            const std::size_t begin = f == 0 ? 0 : readEnds_[f - 1];
-            readFields_[f] = std::string_view(read_).substr(begin, readEnds_[f] - begin);
-        }
-        if (!form_->append(readFields_, text_, ends_) && !refused_)
-            refused_.emplace(readFields_.begin(), readFields_.end());
-        read_.clear();
-        readEnds_.clear();
+    // An item, its fields as read (the form's fields()), formed as it comes.
+    void add(const std::vector<std::string_view>& fields) {
+        if (!form_->append(fields, text_, ends_) && !refused_)
+            refused_.emplace(fields.begin(), fields.end());
         ++count_;
         mostHeld_ = std::max(mostHeld_, ends_.size() / sentParts);
         if (ends_.size() / sentParts >= sendChunkItems)
@@ -338,11 +326,6 @@ private:
     }
 
     const SentForm* form_;
-    std::size_t fields_;
-    // The fields of the item being added, as read.
-    std::string read_;
-    std::vector<std::size_t> readEnds_;
-    std::vector<std::string_view> readFields_;
     std::string text_;
     std::vector<std::size_t> ends_;
     std::size_t count_ = 0;
@@ -443,6 +426,7 @@ bool readViewItems(Database& database, const wxString& viewSql, const wxString& 
                             " AS t JOIN unnest(CAST(? AS BIGINT[])) AS ids(id) ON t." +
                             Literal(itemIdColumn) + " = ids.id";
     std::unordered_map<std::int64_t, Texts> found;
+    std::vector<std::string_view> fields;
     for (std::size_t first = 0; first < viewItems.size(); first += sendChunkItems) {
         const std::size_t end = std::min(viewItems.size(), first + sendChunkItems);
         std::vector<std::int64_t> distinct(viewItems.begin() + first, viewItems.begin() + end);
@@ -473,8 +457,8 @@ bool readViewItems(Database& database, const wxString& viewSql, const wxString& 
                 ++items.missing;
                 continue;
             }
-            for (const std::string& field : item->second)
-                items.add(field);
+            fields.assign(item->second.begin(), item->second.end());
+            items.add(fields);
         }
     }
     return true;
@@ -625,8 +609,7 @@ bool readFolded(odbc::Connection& connection, const std::string& sql,
                             if (position < 0)
                                 ++read.missing;
                             else
-                                for (const std::string_view field : row)
-                                    read.add(field);
+                                read.add(row);
                             return true;
                         }))
         return false;
@@ -646,16 +629,19 @@ void readCells(odbc::Connection& connection, const std::string& sql, std::size_t
     cursor.setCellType(0, odbc::CellType::Integer);
     for (std::size_t c = 1; c < cursor.columnCount(); ++c)
         cursor.setCellType(c, odbc::CellType::Text);
+    std::vector<std::string_view> row;
     while (cursor.next()) {
         const std::int64_t position = cursor.cell(0).integer;
         if (position < 0) {
             ++items.missing;
             continue;
         }
+        row.clear();
         for (std::size_t f = 0; f < fields; ++f) {
             const odbc::CellView cell = cursor.cell(f + 1);
-            items.add(cell.isNull() ? std::string_view() : cell.text);
+            row.push_back(cell.isNull() ? std::string_view() : cell.text);
         }
+        items.add(row);
     }
 }
 
@@ -800,8 +786,7 @@ bool readPlaced(odbc::Connection& connection, const wxString& view,
     places = {};
     SentItems read = items.fresh();
     if (!placed.forEach([&](const std::vector<std::string_view>& row) {
-            for (const std::string_view field : row)
-                read.add(field);
+            read.add(row);
             return true;
         }))
         read.setBroken();
