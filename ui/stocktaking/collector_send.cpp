@@ -640,20 +640,30 @@ bool readFoldedRows(
         return true;
     });
     FoldedChunk pending;
+    // The driver's block taken column by column: no call a cell.
+    std::vector<std::vector<odbc::CellView>> block(cells.size());
     while (cursor.next()) {
+        const std::size_t rows = cursor.rowsLeftInBlock();
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            const odbc::CellView cell = cursor.cell(c);
-            if (cell.isNull())
-                return false;
-            pending.bytes += cell.text;
-            pending.ends.push_back(pending.bytes.size());
+            block[c].resize(rows);
+            cursor.cells(c, rows, block[c].data());
         }
-        if (pending.ends.size() >= foldedChunkRows * cells.size()) {
-            if (!splitter.handOver(std::move(pending)))
-                return false;
-            // The buffers of a chunk split are filled again.
-            pending = splitter.reuse().value_or(FoldedChunk{});
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const odbc::CellView& cell = block[c][r];
+                if (cell.isNull())
+                    return false;
+                pending.bytes += cell.text;
+                pending.ends.push_back(pending.bytes.size());
+            }
+            if (pending.ends.size() >= foldedChunkRows * cells.size()) {
+                if (!splitter.handOver(std::move(pending)))
+                    return false;
+                // The buffers of a chunk split are filled again.
+                pending = splitter.reuse().value_or(FoldedChunk{});
+            }
         }
+        cursor.toBlockEnd();
     }
     if (!pending.ends.empty() && !splitter.handOver(std::move(pending)))
         return false;
