@@ -14,6 +14,7 @@
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/stocktaking/exchange_file.h"
 #include "ui/stocktaking/folded_row.h"
 #include "ui/stocktaking/mobile_device.h"
 #include "ui/stocktaking/placed_rows.h"
@@ -22,6 +23,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -231,25 +233,36 @@ private:
 };
 
 // The items to send in the view's order, each formed as it is added: its parts for the device
-// one after another. A chunk of items is held in memory, in one string (a hundred thousand
-// items cost no allocation each); a full chunk goes to a private temporary file, so memory
-// holds a chunk whatever the view's size.
+// one after another, or, for a device that takes the exchange file's lines, its line, made on
+// the reading side so that the writing pass only copies. A chunk of items is held in memory, in
+// one string (a hundred thousand items cost no allocation each); a full chunk goes to a private
+// temporary file, so memory holds a chunk whatever the view's size.
 class SentItems {
 public:
-    // The form must outlive the items.
-    explicit SentItems(const SentForm& form)
-        : form_(&form) {}
+    enum class Kept { parts, lines };
 
-    // No items, the same form.
-    SentItems fresh() const { return SentItems(*form_); }
+    // The form must outlive the items.
+    SentItems(const SentForm& form, Kept kept)
+        : form_(&form)
+        , kept_(kept) {}
+
+    // No items, the same form and keeping.
+    SentItems fresh() const { return SentItems(*form_, kept_); }
+    Kept kept() const { return kept_; }
 
     // An item, its fields as read (the form's fields()), formed as it comes.
     void add(const std::vector<std::string_view>& fields) {
-        if (!form_->append(fields, text_, ends_) && !refused_)
-            refused_.emplace(fields.begin(), fields.end());
         ++count_;
-        mostHeld_ = std::max(mostHeld_, ends_.size() / sentParts);
-        if (ends_.size() / sentParts >= sendChunkItems)
+        std::string& parts = kept_ == Kept::parts ? text_ : parts_;
+        std::vector<std::size_t>& ends = kept_ == Kept::parts ? ends_ : partEnds_;
+        if (!form_->append(fields, parts, ends)) {
+            if (!refused_)
+                refused_.emplace(fields.begin(), fields.end());
+        } else if (kept_ == Kept::parts || appendLine()) {
+            ++held_;
+        }
+        mostHeld_ = std::max(mostHeld_, held_);
+        if (held_ >= sendChunkItems)
             spill();
     }
     std::size_t size() const { return count_; }
@@ -261,28 +274,76 @@ public:
     // The fields of the first item whose path the device cannot be given; none when there is
     // none. Such an item is not kept.
     const std::optional<std::vector<std::string>>& refused() const { return refused_; }
+    // Why the first item the exchange file cannot carry is refused (itemLineUtf8's message), for
+    // items kept as lines; none when there is none. Such an item is not kept.
+    const std::optional<wxString>& lineRefused() const { return lineRefused_; }
 
     // Hands the items in order to item, each as its parts, until it answers false; false when
-    // it did or the temporary file failed.
+    // it did or the temporary file failed. For items kept as parts.
     bool forEach(const std::function<bool(const std::vector<std::string_view>&)>& item) {
         std::vector<std::string_view> fields(sentParts);
-        const auto chunk = [&](const std::string& text, const std::vector<std::size_t>& ends) {
-            for (std::size_t at = 0; at + sentParts <= ends.size(); at += sentParts) {
-                for (std::size_t f = 0; f < sentParts; ++f) {
-                    const std::size_t begin = at + f == 0 ? 0 : ends[at + f - 1];
-                    fields[f] = std::string_view(text).substr(begin, ends[at + f] - begin);
+        return forEachChunk(
+            [&](const std::string& text, const std::vector<std::size_t>& ends, std::size_t) {
+                for (std::size_t at = 0; at + sentParts <= ends.size(); at += sentParts) {
+                    for (std::size_t f = 0; f < sentParts; ++f) {
+                        const std::size_t begin = at + f == 0 ? 0 : ends[at + f - 1];
+                        fields[f] = std::string_view(text).substr(begin, ends[at + f] - begin);
+                    }
+                    if (!item(fields))
+                        return false;
                 }
-                if (!item(fields))
-                    return false;
-            }
-            return true;
-        };
+                return true;
+            });
+    }
+
+    // Hands the items in order to lines, a chunk at a time as their lines and their count,
+    // until it answers false; false when it did or the temporary file failed. For items kept as
+    // lines.
+    bool forEachLines(const std::function<bool(std::string_view, std::size_t)>& lines) {
+        return forEachChunk([&](const std::string& text, const std::vector<std::size_t>&,
+                                std::size_t count) { return lines(text, count); });
+    }
+
+    // Items of the view not in the register.
+    std::size_t missing = 0;
+
+private:
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    // The line of the item whose parts were just formed, after the lines held; false, with the
+    // first such refusal kept, when the exchange file cannot carry it.
+    bool appendLine() {
+        std::array<std::string_view, sentParts> part;
+        for (std::size_t f = 0; f < sentParts; ++f) {
+            const std::size_t begin = f == 0 ? 0 : partEnds_[f - 1];
+            part[f] = std::string_view(parts_).substr(begin, partEnds_[f] - begin);
+        }
+        bool kept = appendPlainItemLine(text_, part[0], part[1], part[2], part[3], part[4]);
+        if (!kept) {
+            ExchangeLine line = itemLineUtf8(part[0], part[1], part[2], part[3], part[4]);
+            kept = !line.refused();
+            if (kept)
+                text_ += line.bytes;
+            else if (!lineRefused_)
+                lineRefused_ = std::move(line.refusal);
+        }
+        parts_.clear();
+        partEnds_.clear();
+        return kept;
+    }
+
+    // Hands each chunk, those in the temporary file first, as its text, its parts' ends (none
+    // for lines) and its items.
+    bool forEachChunk(const std::function<bool(const std::string&, const std::vector<std::size_t>&,
+                                               std::size_t)>& chunk) {
         if (spilled_) {
             std::rewind(spilled_.get());
             std::string text;
             std::vector<std::size_t> ends;
             for (std::size_t c = 0; c < chunks_; ++c) {
-                std::uint64_t sizes[2] = {};
+                std::uint64_t sizes[3] = {};
                 if (std::fread(sizes, sizeof sizes, 1, spilled_.get()) != 1) {
                     broken_ = true;
                     return false;
@@ -296,25 +357,17 @@ public:
                     broken_ = true;
                     return false;
                 }
-                if (!chunk(text, ends))
+                if (!chunk(text, ends, sizes[2]))
                     return false;
             }
         }
-        return chunk(text_, ends_);
+        return chunk(text_, ends_, held_);
     }
-
-    // Items of the view not in the register.
-    std::size_t missing = 0;
-
-private:
-    struct Close {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
 
     void spill() {
         if (!spilled_)
             spilled_.reset(std::tmpfile());
-        const std::uint64_t sizes[2] = {ends_.size(), text_.size()};
+        const std::uint64_t sizes[3] = {ends_.size(), text_.size(), held_};
         if (!spilled_ || std::fwrite(sizes, sizeof sizes, 1, spilled_.get()) != 1 ||
             std::fwrite(ends_.data(), sizeof(std::size_t), ends_.size(), spilled_.get()) !=
                 ends_.size() ||
@@ -323,17 +376,25 @@ private:
         ++chunks_;
         text_.clear();
         ends_.clear();
+        held_ = 0;
     }
 
     const SentForm* form_;
+    Kept kept_;
+    // The chunk held: the parts or lines of its items, and for parts where each one ends.
     std::string text_;
     std::vector<std::size_t> ends_;
+    std::size_t held_ = 0;
+    // The parts of the item being made into its line.
+    std::string parts_;
+    std::vector<std::size_t> partEnds_;
     std::size_t count_ = 0;
     std::size_t mostHeld_ = 0;
     std::unique_ptr<std::FILE, Close> spilled_;
     std::size_t chunks_ = 0;
     bool broken_ = false;
     std::optional<std::vector<std::string>> refused_;
+    std::optional<wxString> lineRefused_;
 };
 
 // The location columns of the asset table in column order, their lookup tables read; false
@@ -579,20 +640,30 @@ bool readFoldedRows(
         return true;
     });
     FoldedChunk pending;
+    // The driver's block taken column by column: no call a cell.
+    std::vector<std::vector<odbc::CellView>> block(cells.size());
     while (cursor.next()) {
+        const std::size_t rows = cursor.rowsLeftInBlock();
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            const odbc::CellView cell = cursor.cell(c);
-            if (cell.isNull())
-                return false;
-            pending.bytes += cell.text;
-            pending.ends.push_back(pending.bytes.size());
+            block[c].resize(rows);
+            cursor.cells(c, rows, block[c].data());
         }
-        if (pending.ends.size() >= foldedChunkRows * cells.size()) {
-            if (!splitter.handOver(std::move(pending)))
-                return false;
-            // The buffers of a chunk split are filled again.
-            pending = splitter.reuse().value_or(FoldedChunk{});
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const odbc::CellView& cell = block[c][r];
+                if (cell.isNull())
+                    return false;
+                pending.bytes += cell.text;
+                pending.ends.push_back(pending.bytes.size());
+            }
+            if (pending.ends.size() >= foldedChunkRows * cells.size()) {
+                if (!splitter.handOver(std::move(pending)))
+                    return false;
+                // The buffers of a chunk split are filled again.
+                pending = splitter.reuse().value_or(FoldedChunk{});
+            }
         }
+        cursor.toBlockEnd();
     }
     if (!pending.ends.empty() && !splitter.handOver(std::move(pending)))
         return false;
@@ -846,7 +917,8 @@ bool CollectorSend::sendItemData() {
     // register row is put in the view's places; otherwise the view runs as it is and the fields
     // follow in a second read.
     const SentForm form(locations, request_.leadingZeros, !sColumn.empty());
-    SentItems items(form);
+    SentItems items(form,
+                    device_.takesItemLines() ? SentItems::Kept::lines : SentItems::Kept::parts);
     const auto column = [](const wxString& name) { return "t." + Literal(name); };
     wxString fieldList = column(keyColumn) + "," +
                          (sColumn.empty() ? wxString("NULL") : column(sColumn)) + "," +
@@ -933,6 +1005,12 @@ bool CollectorSend::sendItemData() {
         form.explainRefusal(std::vector<std::string_view>(refused->begin(), refused->end()));
         return false;
     }
+    // And every line, for a device that takes them: a send that cannot be written whole opens
+    // nothing.
+    if (const auto& refusal = items.lineRefused()) {
+        wxLogError("%s", *refusal);
+        return false;
+    }
 
     if (!device_.open(MobileDevice::sendDirection, request_.transmissionParams))
         return false;
@@ -940,13 +1018,24 @@ bool CollectorSend::sendItemData() {
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
     std::size_t i = 0;
-    const bool written = items.forEach([&](const std::vector<std::string_view>& parts) {
-        const auto sent = static_cast<long>(++i);
-        if (sent == 1 || sent % progressEvery == 0 || i == items.size())
-            shown->update(sent, std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
-        device_.writeItemUtf8(parts[0], parts[1], parts[2], parts[3], parts[4]);
-        return true;
-    });
+    const auto count = [&](std::size_t sent) {
+        shown->update(static_cast<long>(sent),
+                      std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
+    };
+    const bool written =
+        items.kept() == SentItems::Kept::lines
+            ? items.forEachLines([&](std::string_view lines, std::size_t chunkItems) {
+                  i += chunkItems;
+                  count(i);
+                  device_.writeItemLines(lines, chunkItems);
+                  return true;
+              })
+            : items.forEach([&](const std::vector<std::string_view>& parts) {
+                  if (++i == 1 || i % progressEvery == 0 || i == items.size())
+                      count(i);
+                  device_.writeItemUtf8(parts[0], parts[1], parts[2], parts[3], parts[4]);
+                  return true;
+              });
     if (!written) {
         shown.reset();
         // The device gets its close, as every exchange does, but no end message is shown.

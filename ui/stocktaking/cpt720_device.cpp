@@ -112,6 +112,11 @@ void Cpt720Device::writeItemUtf8(std::string_view code, std::string_view mark,
     ExchangeFileDevice::writeItemUtf8(code, mark, name, path, value);
 }
 
+void Cpt720Device::writeItemLines(std::string_view lines, std::size_t count) {
+    itemsWritten_ = itemsWritten_ || count > 0;
+    ExchangeFileDevice::writeItemLines(lines, count);
+}
+
 bool Cpt720Device::close() {
     if (direction_ == receiveDirection) {
         receive({});

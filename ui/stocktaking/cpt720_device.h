@@ -47,6 +47,7 @@ public:
                    const wxString& path, const wxString& value) override;
     void writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
                        std::string_view path, std::string_view value) override;
+    void writeItemLines(std::string_view lines, std::size_t count) override;
     // A send transfers the data file here: with items, the item base and then the notes; false,
     // with the failure reported, when the data file or the transfer failed.
     bool close() override;

@@ -15,6 +15,10 @@ void ExchangeFileDevice::writeItemUtf8(std::string_view code, std::string_view m
     output_.writeItemUtf8(code, mark, name, path, value);
 }
 
+void ExchangeFileDevice::writeItemLines(std::string_view lines, std::size_t) {
+    output_.writeLines(lines);
+}
+
 void ExchangeFileDevice::writeSection(const wxString& name) {
     section_ = name;
     output_.write(sectionLine(name));

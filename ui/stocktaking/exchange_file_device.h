@@ -22,6 +22,8 @@ public:
                    const wxString& path, const wxString& value) override;
     void writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
                        std::string_view path, std::string_view value) override;
+    bool takesItemLines() const override { return true; }
+    void writeItemLines(std::string_view lines, std::size_t count) override;
     void writeSection(const wxString& name) override;
     void writePair(const wxString& code, const wxString& value) override;
     void writeTriple(const wxString& password, const wxString& name,

@@ -74,6 +74,17 @@ bool ExchangeFileOutput::writeItemUtf8(std::string_view code, std::string_view m
     return pending_.size() < flushSize || flush();
 }
 
+bool ExchangeFileOutput::writeLines(std::string_view lines) {
+    if (failed_ || !isOpen())
+        return false;
+    if (pending_.size() + lines.size() < flushSize) {
+        pending_ += lines;
+        return true;
+    }
+    // Many lines go out as they are, without a copy into the pending bytes.
+    return flush() && writeOut(lines);
+}
+
 bool ExchangeFileOutput::close() {
     if (!isOpen())
         return !failed_;
@@ -94,9 +105,16 @@ bool ExchangeFileOutput::close() {
 }
 
 bool ExchangeFileOutput::flush() {
+    if (!writeOut(pending_))
+        return false;
+    pending_.clear();
+    return true;
+}
+
+bool ExchangeFileOutput::writeOut(std::string_view bytes) {
     std::size_t done = 0;
-    while (done < pending_.size()) {
-        const ssize_t written = ::write(fd_.get(), pending_.data() + done, pending_.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -111,7 +129,6 @@ bool ExchangeFileOutput::flush() {
         ::sync_file_range(fd_.get(), written_, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
         written_ += static_cast<off_t>(done);
     }
-    pending_.clear();
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     // false as write.
     bool writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
                        std::string_view path, std::string_view value);
+    // Adds lines already made (itemLineUtf8's, one after another) as they are; false as write.
+    bool writeLines(std::string_view lines);
     // Writes what is pending, flushes a regular file to its disk and closes it; false, with the
     // failure reported and the file removed, when anything of it failed.
     bool close();
@@ -49,6 +51,8 @@ public:
 
 private:
     bool flush();
+    // Writes the bytes to the file, starting the disk on them; false, reported, when it fails.
+    bool writeOut(std::string_view bytes);
     // Reports the message, closes and removes the file.
     void fail(const wxString& message);
     void writeFailed();

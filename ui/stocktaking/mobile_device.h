@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace tavelon::ui {
@@ -41,6 +42,16 @@ public:
     virtual void writeItemUtf8(std::string_view code, std::string_view mark, std::string_view name,
                                std::string_view path, std::string_view value) {
         writeItem(fromUtf8(code), fromUtf8(mark), fromUtf8(name), fromUtf8(path), fromUtf8(value));
+    }
+    // Whether the device writes each item as the exchange file's line (itemLineUtf8): a send
+    // may then make the lines while it reads, before the device is opened, and hand them over
+    // with writeItemLines.
+    virtual bool takesItemLines() const { return false; }
+    // Items (count of them) as lines made by itemLineUtf8, one after another, written as they
+    // are; only for a device that takes them.
+    virtual void writeItemLines(std::string_view lines, std::size_t count) {
+        static_cast<void>(lines);
+        static_cast<void>(count);
     }
     // Opens a list of locations under the location column's name.
     virtual void writeSection(const wxString& name) = 0;

@@ -856,6 +856,48 @@ TEST_F(CollectorSendFileTest, TheItemBaseIsWrittenToTheFileInItsCodePage) {
     EXPECT_EQ(sink_.shown.back(), done);
 }
 
+// The exchange file written item by item, as a collector that is no exchange file is given
+// the items.
+struct ItemByItemFileDevice : FileDevice {
+    using FileDevice::FileDevice;
+    bool takesItemLines() const override { return false; }
+};
+
+// For the exchange file the lines are made while the items are read and go out a chunk at a
+// time: the file is the one the device writes item by item, the code page's letters converted,
+// what is only shown cleared of tabs and line ends, the chunks in the view's order.
+TEST_F(CollectorSendFileTest, TheLinesMadeWhileReadingAreTheLinesTheDeviceWrites) {
+    addManyItems();
+    db().execute("UPDATE \"Tavelon\" SET \"Nazwa\" = 'Zażółć\tgęślą\r\njaźń ' || "
+                 "\"ID Przedmiotu\", \"Ozn Inwent\" = 'Ω' WHERE \"ID Przedmiotu\" % 7 = 0");
+    const char* const views[] = {
+        "SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\" DESC",
+        "SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\" % 3 <> 1",
+    };
+    for (const char* view : views) {
+        SCOPED_TRACE(view);
+        request_.viewSql = view;
+        std::array<std::string, 2> files;
+        for (const bool lines : {true, false}) {
+            LogCapture log;
+            auto chooser = std::make_unique<Chooser>();
+            chooser->path = wxString::FromUTF8(file().string());
+            std::unique_ptr<FileDevice> device =
+                lines ? std::make_unique<FileDevice>(std::move(chooser))
+                      : std::make_unique<ItemByItemFileDevice>(std::move(chooser));
+            CollectorSend send(*database_, *device, sink_, request_);
+            ASSERT_TRUE(send.sendItemData()) << testing::PrintToString(errorsIn(log));
+            EXPECT_LE(send.mostItemsHeld(), sendChunkItems);
+            files[lines ? 0 : 1] = contents();
+        }
+        EXPECT_EQ(files[0], files[1]);
+        // Windows-1250: ż BF, ó F3, ł B3, ć E6; Ω is not in it.
+        EXPECT_NE(files[0].find("\t?\tZa\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9  ja\x9F\xF1 119994\t"),
+                  std::string::npos);
+        EXPECT_GT(std::count(files[0].begin(), files[0].end(), '\n'), 2 * sendChunkItems);
+    }
+}
+
 // An item base of 25,000 items, generated on the server, in a view's order the table does not
 // keep: the file holds every item in that order, while memory held a chunk of them.
 TEST_F(CollectorSendFileTest, AManyItemBaseIsWrittenWholeWhileAChunkIsHeld) {
@@ -986,19 +1028,45 @@ TEST_F(CollectorSendFileTest, ASendAfterAServerRestartWritesTheSameFile) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(CollectorSendFileTest, ALocationCodeTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
-    db().execute("UPDATE \"Budynki\" SET \"Kod\" = 'B\t2' WHERE \"Kod\" = 'B2'");
-    for (bool (CollectorSend::*send)() :
-         {&CollectorSend::sendLocations, &CollectorSend::sendItemData}) {
+// A value the exchange file cannot carry: the location lists stop as they write it, their file
+// removed; the item base refuses it while it reads, before the device is opened or anything is
+// shown. Neither gives the end message.
+TEST_F(CollectorSendFileTest, AValueTheFileCannotCarryLeavesNoFileAndNoEndMessage) {
+    const struct {
+        const char* what;
+        const char* change;
+        bool (CollectorSend::*send)();
+        const char* error;
+        bool opened;
+    } cases[] = {
+        {"a location code holding a tab, in the location lists",
+         "UPDATE \"Budynki\" SET \"Kod\" = 'B\t2' WHERE \"Kod\" = 'B2'",
+         &CollectorSend::sendLocations, "Nie wszystkie dane dotarły do urządzenia", true},
+        {"a location code holding a tab, in an item's path",
+         "UPDATE \"Budynki\" SET \"Kod\" = 'B\t2' WHERE \"Kod\" = 'B2'",
+         &CollectorSend::sendItemData, "bo zawiera znak tabulacji", false},
+        {"an item's code outside the file's code page",
+         "UPDATE \"Tavelon\" SET \"Uzyczenie\" = 'Ω12' WHERE \"ID Przedmiotu\" = 3",
+         &CollectorSend::sendItemData, "spoza strony kodowej Windows-1250", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startCase();
+        db().execute(c.change);
         db().execute("UPDATE \"Tavelon\" SET \"Budynek\" = 'Boczny' WHERE \"ID Przedmiotu\" = 2");
-        sink_.shown.clear();
         LogCapture log;
         const auto file = device();
-        EXPECT_FALSE((CollectorSend(*database_, *file, sink_, request_).*send)());
-        EXPECT_TRUE(log.contains(wxLOG_Error, u("Nie wszystkie dane dotarły do urządzenia")));
+        EXPECT_FALSE((CollectorSend(*database_, *file, sink_, request_).*c.send)());
+        const std::vector<std::string> shown = errorsIn(log);
+        ASSERT_EQ(shown.size(), c.opened ? 2u : 1u) << testing::PrintToString(shown);
+        EXPECT_NE(shown.back().find(c.error), std::string::npos) << shown.back();
         EXPECT_FALSE(std::filesystem::exists(this->file()));
-        for (const std::string& shown : sink_.shown)
-            EXPECT_NE(shown, done);
+        // The item base's progress comes once the device is open.
+        if (!c.opened) {
+            EXPECT_TRUE(sink_.shown.empty()) << testing::PrintToString(sink_.shown);
+        }
+        for (const std::string& step : sink_.shown)
+            EXPECT_NE(step, done);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/ui/stocktaking/collector_simulator_fixture.h"
 #include "ui/core/file_helpers.h"
 #include "ui/stocktaking/cpt720_device.h"
+#include "ui/stocktaking/exchange_file.h"
 
 #include <gtest/gtest.h>
 
@@ -123,41 +124,51 @@ TEST_F(Cpt720DeviceTest, TransfersAfterASendFollowTheItemsAndTheirAnswers) {
         {"no items: the plain send", false, "1\n", {plain}, true},
         {"no items, not done", false, "0\n", {plain}, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        restart();
-        put("transfer-answers", c.answers);
-        Cpt720Device sender;
-        ASSERT_TRUE(sender.open(MobileDevice::sendDirection, link));
-        if (c.items) {
-            sender.writeItem("0001", "-", u("Biurko dębowe"), "12/3", "");
-            sender.writeItem("0002", "S1", u("Krzesło"), "12/4", "tak");
-        }
-        EXPECT_EQ(sender.close(), c.closed);
-
-        const std::vector<std::string> calls = lines("transfer-calls");
-        ASSERT_EQ(calls.size(), c.transfers.size());
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            const int call = static_cast<int>(i) + 1;
-            const Kind kind = c.transfers[i];
-            EXPECT_EQ(settingsOfCall(call), kind == plain      ? plainSettings()
-                                            : kind == itemBase ? itemBaseSettings()
-                                                               : notesSettings());
-            if (kind != notes) {
-                EXPECT_EQ(calls[i], std::to_string(call) + " Dane settings=600 data=600");
+    // The items one by one, or as the lines a send makes while it reads.
+    for (const bool asLines : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (asLines ? ", as lines" : ", one by one"));
+            restart();
+            put("transfer-answers", c.answers);
+            Cpt720Device sender;
+            ASSERT_TRUE(sender.open(MobileDevice::sendDirection, link));
+            if (c.items && asLines) {
+                ASSERT_TRUE(sender.takesItemLines());
+                sender.writeItemLines(
+                    itemLineUtf8("0001", "-", "Biurko dębowe", "12/3", "").bytes +
+                        itemLineUtf8("0002", "S1", "Krzesło", "12/4", "tak").bytes,
+                    2);
+            } else if (c.items) {
+                sender.writeItem("0001", "-", u("Biurko dębowe"), "12/3", "");
+                sender.writeItem("0002", "S1", u("Krzesło"), "12/4", "tak");
             }
-        }
-        if (c.closed) {
-            EXPECT_EQ(sentByCall(1), c.items ? "0001\t-\tBiurko d\xEA"
+            EXPECT_EQ(sender.close(), c.closed);
+
+            const std::vector<std::string> calls = lines("transfer-calls");
+            ASSERT_EQ(calls.size(), c.transfers.size());
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                const int call = static_cast<int>(i) + 1;
+                const Kind kind = c.transfers[i];
+                EXPECT_EQ(settingsOfCall(call), kind == plain      ? plainSettings()
+                                                : kind == itemBase ? itemBaseSettings()
+                                                                   : notesSettings());
+                if (kind != notes) {
+                    EXPECT_EQ(calls[i], std::to_string(call) + " Dane settings=600 data=600");
+                }
+            }
+            if (c.closed) {
+                EXPECT_EQ(sentByCall(1), c.items
+                                             ? "0001\t-\tBiurko d\xEA"
                                                "bowe\t12/3\t\r\n0002\tS1\tKrzes\xB3o\t12/4\ttak\r\n"
                                              : "");
+            }
+            const std::vector<wxString> expected =
+                c.closed
+                    ? std::vector<wxString>{}
+                    : std::vector<wxString>{u("Transfer danych do kolektora nie powiódł się.")};
+            EXPECT_EQ(errors(), expected);
+            expectFilesGone();
         }
-        const std::vector<wxString> expected =
-            c.closed ? std::vector<wxString>{}
-                     : std::vector<wxString>{u("Transfer danych do kolektora nie powiódł się.")};
-        EXPECT_EQ(errors(), expected);
-        expectFilesGone();
-    }
 }
 
 TEST_F(Cpt720DeviceTest, TwoSendsInARowCarryEachOnlyItsOwnLines) {

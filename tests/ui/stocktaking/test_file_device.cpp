@@ -118,6 +118,41 @@ TEST_F(FileDeviceTest, SendWritesTheLinesIntoAFileOnlyItsOwnerReads) {
     EXPECT_TRUE(errors().empty());
 }
 
+// Lines a send made while it read go out as they are, in their place among the device's own
+// lines, whether they wait with them or, many at once, go straight to the file.
+TEST_F(FileDeviceTest, ItemLinesGoOutAsTheyAreInTheirPlace) {
+    std::string many;
+    while (many.size() < 200 * 1024)
+        many += "12\t-\tKrzes\xB3o\tA/B\ttak\r\n";
+    const struct {
+        const char* what;
+        const char* path;
+        bool written;
+    } cases[] = {{"a file", "dane.txt", true}, {"a device that takes nothing", "/dev/full", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogCapture caseLog;
+        const wxString path = c.written ? file(c.path) : wxString(c.path);
+        chooser->paths = {path};
+        chooser->replaces = {true};
+        ASSERT_TRUE(device->takesItemLines());
+        ASSERT_TRUE(device->open(MobileDevice::sendDirection, ""));
+        device->writeSection("A");
+        device->writeItemLines("1\t-\tBiurko\tA/B\t\r\n", 1);
+        device->writeItemLines(many, 0);
+        device->writePair("1", "Biuro");
+        EXPECT_EQ(device->close(), c.written);
+        if (c.written) {
+            EXPECT_EQ(contents(folder / c.path),
+                      "[A]\r\n1\t-\tBiurko\tA/B\t\r\n" + many + "1,Biuro\r\n");
+            EXPECT_TRUE(caseLog.records().empty());
+        } else {
+            ASSERT_EQ(caseLog.records().size(), 1u);
+            EXPECT_EQ(caseLog.records()[0].second, "Problem z zapisem pliku \"/dev/full\".");
+        }
+    }
+}
+
 TEST_F(FileDeviceTest, AnExistingFileIsReplacedOnlyAfterTheChooserConfirmed) {
     put(folder / "stary.txt", "stare dane\r\n");
     std::filesystem::permissions(folder / "stary.txt", std::filesystem::perms(0644));
