@@ -1028,6 +1028,33 @@ TEST_F(CollectorSendFileTest, ASendAfterAServerRestartWritesTheSameFile) {
     EXPECT_EQ(after, before);
 }
 
+// The server ends the session late in a large read for the exchange file, many chunks of
+// lines already made: one message, no file, nothing shown; the next send of the same program
+// writes the whole file.
+TEST_F(CollectorSendFileTest, ASessionEndedDuringTheReadLeavesNoFile) {
+    addManyItems();
+    db().execute("CREATE SEQUENCE IF NOT EXISTS \"SesjaKoniec\"");
+    db().execute("SELECT setval('\"SesjaKoniec\"', 1, false)");
+    request_.viewSql = "SELECT * FROM \"Tavelon\" WHERE CASE WHEN \"ID Przedmiotu\" = 120000 AND "
+                       "nextval('\"SesjaKoniec\"') = 1 THEN pg_terminate_backend(pg_backend_pid()) "
+                       "ELSE TRUE END";
+    LogCapture log;
+    const auto ended = device();
+    EXPECT_FALSE(CollectorSend(*database_, *ended, sink_, request_).sendItemData());
+    const std::vector<std::string> said = errorsIn(log);
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said[0];
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_TRUE(sink_.shown.empty());
+
+    const auto next = device();
+    EXPECT_TRUE(CollectorSend(*database_, *next, sink_, request_).sendItemData());
+    EXPECT_EQ(errorsIn(log).size(), 1u);
+    const std::string sent = contents();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), 25003);
+    EXPECT_EQ(sink_.shown.back(), done);
+}
+
 // A value the exchange file cannot carry: the location lists stop as they write it, their file
 // removed; the item base refuses it while it reads, before the device is opened or anything is
 // shown. Neither gives the end message.
