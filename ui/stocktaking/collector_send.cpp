@@ -320,15 +320,11 @@ private:
             const std::size_t begin = f == 0 ? 0 : partEnds_[f - 1];
             part[f] = std::string_view(parts_).substr(begin, partEnds_[f] - begin);
         }
-        bool kept = appendPlainItemLine(text_, part[0], part[1], part[2], part[3], part[4]);
-        if (!kept) {
-            ExchangeLine line = itemLineUtf8(part[0], part[1], part[2], part[3], part[4]);
-            kept = !line.refused();
-            if (kept)
-                text_ += line.bytes;
-            else if (!lineRefused_)
-                lineRefused_ = std::move(line.refusal);
-        }
+        wxString refusal;
+        const bool kept =
+            appendItemLine(text_, part[0], part[1], part[2], part[3], part[4], refusal);
+        if (!kept && !lineRefused_)
+            lineRefused_ = std::move(refusal);
         parts_.clear();
         partEnds_.clear();
         return kept;

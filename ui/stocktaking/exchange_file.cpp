@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include <initializer_list>
+#include <utility>
 
 namespace tavelon::ui {
 
@@ -245,6 +246,20 @@ ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::str
                 {returned(std::string(code)), plain(shown(std::string(mark))),
                  plain(shown(std::string(name))), returned(std::string(path)),
                  returned(std::string(value))});
+}
+
+bool appendItemLine(std::string& out, std::string_view code, std::string_view mark,
+                    std::string_view name, std::string_view path, std::string_view value,
+                    wxString& refusal) {
+    if (appendPlainItemLine(out, code, mark, name, path, value))
+        return true;
+    ExchangeLine line = itemLineUtf8(code, mark, name, path, value);
+    if (line.refused()) {
+        refusal = std::move(line.refusal);
+        return false;
+    }
+    out += line.bytes;
+    return true;
 }
 
 ExchangeLine sectionLine(const wxString& name) {

@@ -39,6 +39,11 @@ ExchangeLine itemLineUtf8(std::string_view code, std::string_view mark, std::str
 // which needs no conversion and is never refused); false, with nothing appended, otherwise.
 bool appendPlainItemLine(std::string& out, std::string_view code, std::string_view mark,
                          std::string_view name, std::string_view path, std::string_view value);
+// Appends the line itemLineUtf8 gives, the usual one without a line of its own; false, with
+// nothing appended and why in refusal, when the file cannot carry the item.
+bool appendItemLine(std::string& out, std::string_view code, std::string_view mark,
+                    std::string_view name, std::string_view path, std::string_view value,
+                    wxString& refusal);
 // "[" name "]".
 ExchangeLine sectionLine(const wxString& name);
 // code "," value; section (the list the location belongs to) only names it in a refusal. A

@@ -69,8 +69,11 @@ bool ExchangeFileOutput::writeItemUtf8(std::string_view code, std::string_view m
                                        std::string_view value) {
     if (failed_ || !isOpen())
         return false;
-    if (!appendPlainItemLine(pending_, code, mark, name, path, value))
-        return write(itemLineUtf8(code, mark, name, path, value));
+    wxString refusal;
+    if (!appendItemLine(pending_, code, mark, name, path, value, refusal)) {
+        fail(refusal);
+        return false;
+    }
     return pending_.size() < flushSize || flush();
 }
 

@@ -49,10 +49,7 @@ public:
     virtual bool takesItemLines() const { return false; }
     // Items (count of them) as lines made by itemLineUtf8, one after another, written as they
     // are; only for a device that takes them.
-    virtual void writeItemLines(std::string_view lines, std::size_t count) {
-        static_cast<void>(lines);
-        static_cast<void>(count);
-    }
+    virtual void writeItemLines(std::string_view /*lines*/, std::size_t /*count*/) {}
     // Opens a list of locations under the location column's name.
     virtual void writeSection(const wxString& name) = 0;
     // One location of the list opened last: its code and its value.
