@@ -625,7 +625,8 @@ TEST_F(IDatabaseTest, AStatementOpenedOnAnotherThreadEndsWhenCancelled) {
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10));
     EXPECT_NE(opened.get().find("canceling statement due to user request"), std::string::npos);
     // The connection is still good.
-    EXPECT_NE(database->openQuery("SELECT 1"), nullptr);
+    std::string failure;
+    EXPECT_NE(database->openQuery("SELECT 1", nullptr, &failure), nullptr) << failure;
 }
 
 TEST_F(IDatabaseTest, TransactionsEndWithAutomaticCommitOn) {
