@@ -28,3 +28,19 @@ BoxTextRoom boxTextRoom(Extent text, Extent frame, Extent workArea) {
 }
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+int scrollUnitToShow(int top, int shown, int from, int to, int unit) {
+    if (unit <= 0 || shown <= 0)
+        return -1;
+    if (from >= top && to <= top + shown)
+        return -1;
+    // Above the view, or too tall for it: its top at the view's top (rounded down, so that
+    // the top is not cut); below it: its bottom at the view's bottom (rounded up).
+    if (from < top || to - from > shown)
+        return std::max(from, 0) / unit;
+    return (to - shown + unit - 1) / unit;
+}
+
+} // namespace tavelon::platform

@@ -33,3 +33,12 @@ struct BoxTextRoom {
 BoxTextRoom boxTextRoom(Extent text, Extent frame, Extent workArea);
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+// The scroll position (in scroll units of unit pixels) at which a view showing shown pixels of
+// its content shows the part from..to (content pixels) whole, moving as little as it can from
+// top (pixels); -1 when it shows it already. A part taller than the view shows from its top.
+int scrollUnitToShow(int top, int shown, int from, int to, int unit);
+
+} // namespace tavelon::platform

@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/window_size.h"
 #include "platform/wx/window_fit.h"
 
 #include <wx/datectrl.h>
@@ -396,6 +397,15 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
+    // However the focus comes to a field (Tab, a click, a choose button), its row shows.
+    panelArea_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        wxWindow* row = event.GetWindow();
+        while (row && row->GetParent() != panelArea_)
+            row = row->GetParent();
+        if (row)
+            scrollToField(*row);
+    });
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
@@ -462,40 +472,50 @@ void TPropertiesDialogForm::fitPanelsNow() {
 }
 
 bool TPropertiesDialogForm::focusNextField() {
-    // The fields in tab order: each panel's value control, then its choose button.
-    std::vector<std::pair<wxWindow*, wxWindow*>> fields; // field, its panel
-    wxWindow* firstPanel = nullptr;
-    for (wxWindow* child : panelArea_->GetChildren()) {
-        auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
-        if (!panel)
-            continue;
-        if (!firstPanel)
-            firstPanel = panel;
-        fields.emplace_back(panel->control(), panel);
-        if (panel->chooseButton())
-            fields.emplace_back(panel->chooseButton(), panel);
-    }
-    if (fields.empty())
+    // The fields that take a value, in row order: each panel's value control. A choose button
+    // beside one is no field: Enter passing through it would swallow the next value typed.
+    std::vector<IPropertiesDialogPanel*> panels;
+    for (wxWindow* child : panelArea_->GetChildren())
+        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
+            panels.push_back(panel);
+    if (panels.empty())
         return false;
-    std::size_t current = fields.size() - 1;
-    for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent()) {
-        bool found = false;
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].first == focus) {
-                current = i;
-                found = true;
-            }
-        if (found || focus == this)
+    // The panel holding the focus (its control, a part of it, or its choose button reached by
+    // Tab); the last when the focus is in none.
+    std::size_t current = panels.size() - 1;
+    for (wxWindow* focus = FindFocus(); focus && focus != this; focus = focus->GetParent()) {
+        const auto found = std::find(panels.begin(), panels.end(), focus);
+        if (found != panels.end()) {
+            current = static_cast<std::size_t>(found - panels.begin());
             break;
+        }
     }
-    for (std::size_t step = 1; step <= fields.size(); ++step) {
-        const auto& [field, panel] = fields[(current + step) % fields.size()];
+    for (std::size_t step = 1; step <= panels.size(); ++step) {
+        IPropertiesDialogPanel* panel = panels[(current + step) % panels.size()];
+        wxWindow* field = panel->control();
         if (!field->IsEnabled())
             continue;
         field->SetFocus();
-        return panel == firstPanel;
+        // Where the user is about to type, also below the rows on screen.
+        scrollToField(*panel);
+        return panel == panels.front();
     }
     return false;
+}
+
+void TPropertiesDialogForm::scrollToField(wxWindow& panel) {
+    int unitX = 0;
+    int unitY = 0;
+    panelArea_->GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0)
+        return;
+    const int top = panelArea_->scrollPosition();
+    // The panel's place within all rows, not within the part shown.
+    const int from = panel.GetPosition().y + top;
+    const int unit = platform::scrollUnitToShow(top, panelArea_->GetClientSize().y, from,
+                                                from + panel.GetSize().y, unitY);
+    if (unit >= 0)
+        panelArea_->Scroll(-1, unit);
 }
 
 void TPropertiesDialogForm::onCharHook(wxKeyEvent& event) {

@@ -173,7 +173,8 @@ IPropertiesDialogPanel* createPropertiesPanel(wxWindow* parent, IPropertiesDialo
 wxColour propertyColour(TPropertyColour colour);
 
 // 420 wide, sizeable; the button bar at the right with "&OK" and "&Anuluj"; Enter moves to the
-// next field and, coming round to the first panel, closes as OK; Escape closes as Cancel.
+// next field that takes a value (past the choose buttons, which Tab reaches) and, coming round
+// to the first panel, closes as OK; Escape closes as Cancel.
 class TPropertiesDialogForm : public TASDialogForm {
 public:
     explicit TPropertiesDialogForm(wxWindow* owner);
@@ -192,6 +193,8 @@ public:
     // What Enter does: the focus to the next field (the first after the last); true when that
     // lies in the first panel and the form closes as OK.
     bool focusNextField();
+    // Scrolls the rows so that the panel shows whole.
+    void scrollToField(wxWindow& panel);
 
 private:
     void onCharHook(wxKeyEvent& event);

@@ -172,6 +172,11 @@ void ISqlProducer::Update() {
         internalUpdate();
 }
 
+void ISqlProducer::UpdateStandingOn(const TStringList& ident) {
+    standOn_ = ident;
+    Update();
+}
+
 void ISqlProducer::disableUpdating() {
     ++disableUpdatingCount_;
 }

@@ -11,6 +11,7 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tdataset.h"
+#include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 #include "platform/read_progress.h"
@@ -109,6 +110,9 @@ public:
     // Emits BeforeUpdate; unless updates are held back, posts the statement of the units as
     // they are now.
     void Update();
+    // Update, the new rows standing on the row with these primary-key texts (a row just added)
+    // instead of the one the user was on.
+    void UpdateStandingOn(const TStringList& ident);
     // Holds updates back until as many enableUpdating calls; the last one posts the statement
     // whether or not Update was called in between. Enabling more often than disabling is a
     // programming error and ends the program.
@@ -180,6 +184,9 @@ private:
     // The private connection; the session goes after the database that uses it.
     std::unique_ptr<TmSession> session_;
     std::unique_ptr<IDatabase> database_;
+    // The key the next result stands on, taken by the run that attaches it; empty for the row
+    // the user was on.
+    TStringList standOn_;
 };
 
 } // namespace tavelon::kestrel

@@ -377,7 +377,11 @@ void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query, const
         // from before the page.
         const bool stillLooking = locating_ && old && old == page && old->RecNo() <= 0;
         locating_ = false;
-        if (old && old->Active() && !old->IsEmpty() && producer->TableDef()) {
+        if (producer->standOn_.Count() > 0 && producer->TableDef()) {
+            // A row asked for (one just added) rather than the one the user was on.
+            ident_ = std::exchange(producer->standOn_, TStringList());
+            locating_ = !producer->TableDef()->locateFrom(*query, ident_, 0);
+        } else if (old && old->Active() && !old->IsEmpty() && producer->TableDef()) {
             if (!stillLooking)
                 producer->TableDef()->getIdent(old, &ident_);
             locating_ = ident_.Count() > 0 && !producer->TableDef()->locateFrom(*query, ident_, 0);

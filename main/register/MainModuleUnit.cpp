@@ -273,6 +273,15 @@ void TMainModule::refreshMainWindow() {
         TavelonDb->refresh();
 }
 
+void TMainModule::refreshMainWindowOn(const std::string& itemId) {
+    if (!TavelonDb->hasForm())
+        return;
+    // The asset table's one key column holds the item's number.
+    TStringList ident;
+    ident.Add(itemId);
+    TavelonDb->sqlProducer()->UpdateStandingOn(ident);
+}
+
 const TStringList& TMainModule::locationColumns() const {
     return LocationColumns;
 }

@@ -206,7 +206,8 @@ bool AddUpdater::run(const std::string& operationType) {
 
     const int result = executeInTransaction();
     if (result == 0) {
-        register_.refreshMainWindow();
+        // The register shows the item just added, not the one it stood on.
+        register_.refreshMainWindowOn(columnValueAsString(col(schema::colItemId)));
         return true;
     }
     if (result == 2)

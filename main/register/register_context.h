@@ -32,6 +32,12 @@ public:
     virtual std::unique_ptr<kestrel::TmQuery> openCurrentItem() = 0;
     // Runs the main window's query again.
     virtual void refreshMainWindow() = 0;
+    // Runs it again, its rows standing on the item's row (one just added); without a window to
+    // stand in, as refreshMainWindow.
+    virtual void refreshMainWindowOn(const std::string& itemId) {
+        static_cast<void>(itemId);
+        refreshMainWindow();
+    }
     // The asset table's location columns, in column order.
     virtual const kestrel::TStringList& locationColumns() const = 0;
     // The name of the user logged in.

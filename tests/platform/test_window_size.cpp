@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using tavelon::platform::Extent;
+using tavelon::platform::scrollUnitToShow;
 using tavelon::platform::sizeForContent;
 
 TEST(WindowSize, DefaultIsTheLeastContentGrowsItTheWorkAreaBoundsIt) {
@@ -63,4 +64,28 @@ TEST(WindowSize, BoxTextScrollsOnlyWhenTheBoxWouldPassItsShareOfTheScreen) {
         EXPECT_EQ(room.room, c.room);
         EXPECT_EQ(room.scrolls, c.scrolls);
     }
+}
+
+// A row of 40 pixels in a view 300 high scrolled by 10: left alone when it shows whole, else
+// brought in with as little movement as lets it show whole.
+TEST(WindowSize, ScrollBringsARowWholeIntoViewMovingLeast) {
+    struct Case {
+        const char* what;
+        int top, from, to;
+        int expected;
+    };
+    const Case cases[] = {
+        {"shown whole", 0, 100, 140, -1},
+        {"touching the bottom", 0, 260, 300, -1},
+        {"cut at the bottom", 0, 280, 320, 2},
+        {"far below, bottom not cut by rounding", 0, 705, 745, 45},
+        {"cut at the top", 200, 190, 230, 19},
+        {"above, top not cut by rounding", 500, 95, 135, 9},
+        {"taller than the view: its top", 0, 400, 800, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(scrollUnitToShow(c.top, 300, c.from, c.to, 10), c.expected);
+    }
+    EXPECT_EQ(scrollUnitToShow(0, 300, 280, 320, 0), -1) << "a view that does not scroll";
 }

@@ -9,9 +9,11 @@
 
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/ASScrollArea.h"
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
+#include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
@@ -37,12 +39,14 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +55,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -999,6 +1004,171 @@ TEST_F(ProgramRun, TheButtonsBesideTheSymbolAndTheRateOpenTheClassificationPicke
     for (const std::string& shown : pickers)
         EXPECT_EQ(shown.rfind("tree items 0"), std::string::npos) << shown;
     EXPECT_TRUE(script_->boxes.empty()) << ::testing::PrintToString(script_->boxes);
+}
+
+// A purchase typed by keys alone, as a user types it at 1280x800: a value in each field that
+// takes one, Enter to the next (past the ".." buttons beside "Symbol GUS" and "Stawka"), the
+// field typed into on screen each time, Enter on the last closing the form as OK. Every value
+// lands in its field of the saved row, and the register then stands on the new item.
+TEST_F(ProgramRun, APurchaseTypedByKeysKeepsEveryValueInItsField) {
+    using tavelon::kestrel::IPropertiesDialogListPanel;
+    using tavelon::kestrel::IPropertiesDialogPanel;
+    using tavelon::kestrel::TASGuardedEdit;
+    using tavelon::kestrel::TASNumberEdit;
+    const std::string id = "9017";
+    // What was typed, by field; numbers apart, read back as numbers.
+    std::vector<std::pair<std::string, std::string>> typedTexts;
+    std::vector<std::pair<std::string, double>> typedNumbers;
+    Strings offScreen;
+    bool closedByEnter = false;
+    std::string standsOn;
+    // A purchase as an accountant types it; the fields not named get a text or a 10.
+    const std::map<std::string, std::string> values = {
+        {"ID Przedmiotu", id},
+        {"Ozn Inwent", "INW 9017"},
+        {"Nazwa", "Drukarka laserowa"},
+        {"Kategoria", "Środki trwałe"},
+        {"Symbol GUS", "402-05"},
+        {"Metoda Naliczania", "lin"},
+        {"Metoda Nal. Bil.", "lin"},
+        {"Wartosc Poczatkowa", "3200"},
+        {"Stawka", "20"},
+        {"Wspolczynnik Degr", "2"},
+        {"Kwota amortyzacji", "150"},
+        {"Limit Kosztow", "3000"},
+        {"Wartosc Pocz. Bil.", "3200"},
+        {"Stawka Bil.", "25"},
+        {"Wspolcz. Degr Bil.", "2"},
+        {"Kwota amortyzacji bil.", "120"},
+        {"Zrodlo Danych", "Faktura 12"},
+    };
+    const auto typeable = [](const std::string& text) {
+        return text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                      "0123456789 ") == std::string::npos;
+    };
+    const auto typeText = [](KeyReleases& keys, const std::string& text) {
+        return keys.typed([&] { wxUIActionSimulator().Text(text.c_str()); }, text.back());
+    };
+    const int code =
+        run([&](TDbEditorForm& form) {
+            then(choose(0));
+            then([&](wxDialog& window) {
+                auto* purchase = dynamic_cast<tavelon::kestrel::TPropertiesDialogForm*>(&window);
+                if (!purchase) {
+                    ADD_FAILURE() << "the purchase form did not come";
+                    return false;
+                }
+                std::vector<IPropertiesDialogPanel*> panels;
+                for (wxWindow* child : purchase->panelArea().GetChildren())
+                    if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
+                        panels.push_back(panel);
+                KeyReleases keys;
+                const wxRect screen = wxDisplay(purchase).GetClientArea();
+                // The form opens with the focus in its first field; each Enter moves it on.
+                for (std::size_t step = 0; step <= panels.size() && purchase->IsModal(); ++step) {
+                    wxWindow* focus = wxWindow::FindFocus();
+                    IPropertiesDialogPanel* panel = nullptr;
+                    for (wxWindow* w = focus; w && !panel; w = w->GetParent())
+                        panel = dynamic_cast<IPropertiesDialogPanel*>(w);
+                    if (!panel) {
+                        ADD_FAILURE()
+                            << "step " << step << ": the focus is in no field but in "
+                            << (focus
+                                    ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string()
+                                    : std::string("nothing"));
+                        break;
+                    }
+                    const std::string field = panel->caption();
+                    if (focus != panel->control() && focus->GetParent() != panel->control())
+                        ADD_FAILURE() << field << ": Enter stopped on a button beside the field";
+                    // The field typed into is where the user sees it: inside the rows shown and
+                    // inside the screen's work area.
+                    purchase->Update();
+                    const wxRect shown = purchase->panelArea().GetScreenRect();
+                    const wxRect at = panel->control()->GetScreenRect();
+                    if (!shown.Contains(at) || !screen.Contains(at))
+                        offScreen.push_back(field);
+                    picture(*purchase, "purchase_" + std::to_string(step));
+                    const auto given = values.find(field);
+                    if (dynamic_cast<TASNumberEdit*>(panel->control())) {
+                        const std::string value = given != values.end() ? given->second : "10";
+                        EXPECT_TRUE(typeText(keys, value)) << field;
+                        typedNumbers.emplace_back(field, std::stod(value));
+                    } else if (dynamic_cast<TASGuardedEdit*>(panel->control())) {
+                        const std::string value =
+                            given != values.end() ? given->second : "Pole " + std::to_string(step);
+                        EXPECT_TRUE(typeText(keys, value)) << field;
+                        typedTexts.emplace_back(field, value);
+                    } else if (auto* list = dynamic_cast<IPropertiesDialogListPanel*>(panel)) {
+                        // The first letters asked for, completed by the list as the user types;
+                        // an entry with letters the test's keyboard lacks chosen by the arrow
+                        // keys; else the first entry a user can type whole.
+                        std::string typing = given != values.end() ? given->second : std::string();
+                        for (const std::string& entry : list->editor().Items())
+                            if (typing.empty() && !entry.empty() && typeable(entry))
+                                typing = entry;
+                        if (!typing.empty() && !typeable(typing)) {
+                            for (std::size_t down = 0; down < list->editor().Items().size() &&
+                                                       list->valueAsString() != typing;
+                                 ++down)
+                                EXPECT_TRUE(keys.typed(
+                                    [&] { wxUIActionSimulator().Char(WXK_DOWN); }, WXK_DOWN));
+                            EXPECT_EQ(list->valueAsString(), typing) << field;
+                        } else if (!typing.empty()) {
+                            EXPECT_TRUE(typeText(keys, typing)) << field;
+                            EXPECT_EQ(list->valueAsString().rfind(typing, 0), 0u) << field;
+                        }
+                        if (!typing.empty())
+                            typedTexts.emplace_back(field, list->valueAsString());
+                    }
+                    // Enter on the last field closes the form: its release may come to no window.
+                    const int before = keys.of(WXK_RETURN);
+                    wxUIActionSimulator().Char(WXK_RETURN);
+                    EXPECT_TRUE(waitFor([&] {
+                        return keys.of(WXK_RETURN) > before || !purchase->IsModal();
+                    })) << field
+                        << ": Enter not handled";
+                }
+                closedByEnter = !purchase->IsModal();
+                if (!closedByEnter)
+                    ADD_FAILURE() << "Enter never came round to OK";
+                return closedByEnter;
+            });
+            press(form, "&Dodaj Przedmiot");
+            // The register stands on the item just added once its rows are read again.
+            waitFor([&] {
+                tavelon::kestrel::TDataSet* rows = form.dataSource().DataSet();
+                if (!rows || !rows->Active() || rows->IsEmpty())
+                    return false;
+                standsOn = rows->FieldByName("ID Przedmiotu").AsString();
+                return standsOn == id && form.producer().state() == 0;
+            });
+        });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran_) << "the register never showed its rows";
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(offScreen, Strings{}) << "fields typed into off the screen";
+    EXPECT_EQ(standsOn, id) << "the register does not stand on the item just added";
+    ASSERT_FALSE(typedTexts.empty());
+    ASSERT_FALSE(typedNumbers.empty());
+    for (const auto& [field, text] : typedTexts) {
+        const auto saved = db().query("SELECT CAST(\"" + field +
+                                      "\" AS text) FROM \"Tavelon\" "
+                                      "WHERE \"ID Przedmiotu\" = " +
+                                      id);
+        ASSERT_EQ(saved.rowCount(), 1u) << "no item " << id;
+        EXPECT_EQ(saved.at(0, 0).toString(), text) << field;
+    }
+    for (const auto& [field, number] : typedNumbers) {
+        const auto saved = db().query("SELECT CAST(\"" + field +
+                                      "\" AS text) FROM \"Tavelon\" "
+                                      "WHERE \"ID Przedmiotu\" = " +
+                                      id);
+        ASSERT_EQ(saved.rowCount(), 1u) << "no item " << id;
+        const std::string text = saved.at(0, 0).toString();
+        EXPECT_DOUBLE_EQ(text.empty() ? -1 : std::stod(text), number) << field << ": " << text;
+    }
+    EXPECT_TRUE(script_->boxes.empty()) << ::testing::PrintToString(boxesShown());
 }
 
 } // namespace
