@@ -16,6 +16,12 @@ bool TASSelectItemDialog::Execute() {
         form.List->InsertItem(i, wxString::FromUTF8(items_[i]));
     form.setMaxLength(maxLength_);
     form.Edit->Show(notExisting_);
+    form.EditLabel->Show(notExisting_);
+    if (!prompt_.empty())
+        form.setPrompt(wxString::FromUTF8(prompt_));
+    // A name is typed at once: the focus starts in the edit line when there is one.
+    if (notExisting_)
+        form.Edit->SetFocus();
 
     for (;;) {
         if (form.ShowModal() != wxID_OK)

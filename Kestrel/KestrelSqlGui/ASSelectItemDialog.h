@@ -18,6 +18,10 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption) { caption_ = caption; }
 
+    // The edit line's label; "" keeps the form's own ("Nazwa:").
+    const std::string& Prompt() const { return prompt_; }
+    void SetPrompt(const std::string& prompt) { prompt_ = prompt; }
+
     TStringList& Items() { return items_; }
     const TStringList& Items() const { return items_; }
     void SetItems(const TStringList& items) { items_ = items; }
@@ -39,6 +43,7 @@ public:
 
 private:
     std::string caption_;
+    std::string prompt_;
     TStringList items_;
     std::string selected_;
     bool notExisting_ = true;

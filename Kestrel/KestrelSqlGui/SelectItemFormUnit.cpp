@@ -24,11 +24,25 @@ TSelectItemForm::TSelectItemForm(wxWindow* parent)
     OKButton->SetDefault();
 
     EditPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 21), wxBORDER_NONE);
-    Edit = new wxTextCtrl(EditPanel, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(259, 21));
+    EditLabel = new wxStaticText(EditPanel, wxID_ANY, wxString::FromUTF8("Nazwa:"));
+    // Enter in the edit line is OK: the toolkit's default button is not reached from a panel.
+    Edit = new wxTextCtrl(EditPanel, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(259, 21),
+                          wxTE_PROCESS_ENTER);
+    Edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(OKButton);
+        OKButton->ProcessWindowEvent(ok);
+    });
     Edit->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         fitLimit();
         event.Skip();
     });
+    EditPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        placeEditLine();
+        event.Skip();
+    });
+    // As high as the toolkit's entry needs, never less than the form's 21 pixels.
+    EditPanel->SetSize(-1, std::max(21, Edit->GetBestSize().y));
 
     List = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxLC_SMALL_ICON | wxLC_SINGLE_SEL | wxBORDER_THEME);
@@ -43,6 +57,20 @@ TSelectItemForm::TSelectItemForm(wxWindow* parent)
     aligned_.setAlign(List, alClient);
     Layout();
     CentreOnParent();
+}
+
+void TSelectItemForm::setPrompt(const wxString& prompt) {
+    EditLabel->SetLabel(prompt);
+    placeEditLine();
+}
+
+void TSelectItemForm::placeEditLine() {
+    constexpr int kGap = 6;
+    const wxSize room = EditPanel->GetClientSize();
+    const wxSize label = EditLabel->GetBestSize();
+    EditLabel->SetSize(kGap, (room.y - label.y) / 2, label.x, label.y);
+    const int left = kGap + label.x + kGap;
+    Edit->SetSize(left, 0, std::max(room.x - left, 0), room.y);
 }
 
 bool TSelectItemForm::Layout() {

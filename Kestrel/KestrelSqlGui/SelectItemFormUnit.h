@@ -1,6 +1,6 @@
 #pragma once
 
-// The select-item dialog's window: a list of entries over an edit line and the OK and
+// The select-item dialog's window: a list of entries over a labelled edit line and the OK and
 // "Anuluj" buttons. Clicking an entry puts it into the edit line.
 
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace tavelon::kestrel {
@@ -19,6 +20,8 @@ public:
 
     wxListView* List;
     wxPanel* EditPanel;
+    // What the edit line takes ("Nazwa:" unless the caller says otherwise), to its left.
+    wxStaticText* EditLabel;
     wxTextCtrl* Edit;
     wxPanel* Panel1;
     wxButton* OKButton;
@@ -33,10 +36,13 @@ public:
     // Puts a text into the edit line whole, whatever the limit for typing.
     void setEditText(const wxString& text);
 
+    void setPrompt(const wxString& prompt);
+
     bool Layout() override;
 
 private:
     void fitLimit();
+    void placeEditLine();
 
     TAlignedChildren aligned_;
     int maxLength_ = 0;

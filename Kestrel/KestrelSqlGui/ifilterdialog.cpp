@@ -4,13 +4,20 @@
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/filterdialoglogic.h"
+#include "Kestrel/KestrelSqlGui/gridalignerlayout.h"
 #include "Kestrel/KestrelSqlGui/ibox.h"
 #include "Kestrel/KestrelSqlGui/ifilterpanels.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
+#include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
 
+#include <wx/display.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace tavelon::kestrel {
@@ -60,12 +67,40 @@ TFilterDialogForm::TFilterDialogForm(wxWindow* owner)
     aligned_.setAlign(box, alClient);
     box->EnableAlign();
     Layout();
-    CentreOnScreen();
 }
 
 bool TFilterDialogForm::Layout() {
     aligned_.arrange(*this);
     return true;
+}
+
+void TFilterDialogForm::fitToPanels() {
+    std::vector<TLayoutSize> sizes;
+    int widest = 0;
+    for (IFilterUnit* panel : panelsOf(*panelArea_)) {
+        const wxSize size = panel->GetSize();
+        sizes.push_back({size.x, size.y});
+        widest = std::max(widest, size.x);
+    }
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxSize frame = GetSize() - GetClientSize();
+    const int scrollBar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), 0);
+    const wxSize client = GetClientSize();
+    const int rowsBelow = client.y - panelArea_->GetClientSize().y;
+    const platform::Extent room{area.width - frame.x, area.height - frame.y};
+    // Every panel in one row if the screen has the room, else as many as it holds.
+    int oneRow = 0;
+    for (const TLayoutRect& bounds : gridAlignerLayout(INT_MAX / 2, 0, sizes).bounds)
+        oneRow = std::max(oneRow, bounds.left + bounds.width);
+    const int width =
+        platform::sizeForContent({client.x, 0}, {std::max(oneRow, widest) + scrollBar, 0}, room)
+            .width;
+    const int rows = gridAlignerLayout(width - scrollBar, 0, sizes).contentHeight;
+    const platform::Extent size =
+        platform::sizeForContent({client.x, client.y}, {width, rows + rowsBelow}, room);
+    SetClientSize(size.width, size.height);
+    Layout();
+    CentreOnParent();
 }
 
 IFilterDialog::IFilterDialog(TComponent* owner)
@@ -171,6 +206,7 @@ bool IFilterDialog::Execute() {
     for (int i = 0; i < producer_->Units().Count(); ++i)
         createPanel(&form.panelArea(), kPanelWidth, kPanelHeight, *producer_->Units().Items(i));
     form.panelArea().Realign();
+    form.fitToPanels();
 
     for (;;) {
         const int result = form.ShowModal();

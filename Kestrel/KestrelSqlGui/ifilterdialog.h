@@ -17,7 +17,7 @@ class IGridAligner;
 class IFilterUnit;
 class TSqlUnitDef;
 
-// "Filtry", 635 x 455: the panels flowing in rows over a 50 pixels high row of "&OK",
+// "Filtry", at least 635 x 455: the panels flowing in rows over a 50 pixels high row of "&OK",
 // "&Wyczyść" and "&Anuluj".
 class TFilterDialogForm : public wxDialog {
 public:
@@ -29,6 +29,9 @@ public:
     wxButton& cancelButton() const { return *cancel_; }
 
     bool Layout() override;
+    // Sized to show its panels, within the screen's work area (beyond it they scroll), and
+    // centred on the window it was opened from.
+    void fitToPanels();
 
 private:
     TAlignedChildren aligned_;

@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/filterpanellayout.h"
+#include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "platform/wx/window_fit.h"
 #include "platform/wx/wx_utf8.h"
 
@@ -74,7 +75,9 @@ IFilterStringUnit::IFilterStringUnit(wxWindow* parent, int width, int height)
     add_ = button("Dodaj");
     remove_ = button("Usuń");
     change_ = button("Zmień");
-    edit_ = new wxTextCtrl(this, wxID_ANY);
+    // Enter in the edit line adds its pattern, as "Dodaj" does.
+    edit_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                           wxTE_PROCESS_ENTER);
     const int buttonWidth =
         std::max({add_->GetBestSize().x, remove_->GetBestSize().x, change_->GetBestSize().x});
     const TFilterStringLayout layout =
@@ -89,6 +92,7 @@ IFilterStringUnit::IFilterStringUnit(wxWindow* parent, int width, int height)
     add_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { addClicked(); });
     remove_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { removeClicked(); });
     change_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { changeClicked(); });
+    edit_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { addClicked(); });
 }
 
 std::vector<std::string> IFilterStringUnit::entries() const {
@@ -313,6 +317,15 @@ void IFilterListUnit::setEntries(const std::vector<std::string>& entries) {
     list_->Clear();
     for (const std::string& entry : entries)
         list_->Append(fromUtf8(entry));
+    // Every entry whole: the panel grows to the list's widest one and its scroll bar.
+    list_->InvalidateBestSize();
+    const int was = GetSize().x;
+    widen(filterRangeWidth(was, list_->GetBestSize().x));
+    if (GetSize().x == was)
+        return;
+    list_->SetSize(panelRect(filterListLayout({GetSize().x, GetSize().y}, captionHeight()).list));
+    if (auto* area = dynamic_cast<IGridAligner*>(GetParent()))
+        area->Realign();
 }
 
 bool IFilterListUnit::isSelected(int index) const {

@@ -106,6 +106,7 @@ void IViewPanel::saveButtonClick() {
     const std::string table = combo_->tableName();
     TASSelectItemDialog dialog(nullptr);
     dialog.SetCaption("Zapisz Widok Jako");
+    dialog.SetPrompt("Nazwa widoku:");
     const std::unique_ptr<TStringList> visible = views.views(table);
     dialog.SetItems(*visible);
     dialog.SetNotExisting(true);

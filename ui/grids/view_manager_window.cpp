@@ -58,6 +58,7 @@ void ViewPanel::saveButtonClick(wxCommandEvent&) {
         return;
     SelectItemDialog dialog(this);
     dialog.SetTitle(_("Save View As"));
+    dialog.setPrompt(_("View name:"));
     dialog.setItems(manager->views(producer));
     StringRestrictions restrictions;
     restrictions.setMaxLength(ViewManager::kNameLength);

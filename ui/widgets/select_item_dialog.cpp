@@ -4,6 +4,7 @@
 
 #include <wx/listbox.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 namespace tavelon::ui {
 
@@ -12,9 +13,13 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB);
     entry_ = new RestrictedTextCtrl(this, wxID_ANY);
+    prompt_ = new wxStaticText(this, wxID_ANY, _("Item name:"));
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(prompt_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    line->Add(entry_, 1, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
-    sizer->Add(entry_, 0, wxEXPAND);
+    sizer->Add(line, 0, wxEXPAND | wxTOP, 4);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
     SetSizer(sizer);
     // Never below what its controls need, whatever size the window manager hands it first.
@@ -22,6 +27,16 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     wxSize size = GetSize();
     size.IncTo(wxSize(300, 300));
     SetSize(size);
+    // A name is typed at once: the focus starts in the entry, not in the list.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        entry_->SetFocus();
+    });
+}
+
+void SelectItemDialog::setPrompt(const wxString& prompt) {
+    prompt_->SetLabel(prompt);
+    Layout();
 }
 
 void SelectItemDialog::setItems(const wxArrayString& items) {

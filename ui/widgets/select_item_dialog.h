@@ -1,7 +1,8 @@
 #pragma once
 
-// Asks for one text: picked from a list or typed, within string restrictions. OK with an empty
-// or refused entry leaves the dialog open; the entry itself reports a refused text.
+// Asks for one text: picked from a list or typed into a labelled entry, which has the focus at
+// the start, within string restrictions. OK with an empty or refused entry leaves the dialog
+// open; the entry itself reports a refused text.
 
 #include "platform/wx/size_keeping_dialog.h"
 #include "ui/core/unit_def.h"
@@ -9,6 +10,7 @@
 #include <wx/arrstr.h>
 
 class wxListBox;
+class wxStaticText;
 
 namespace tavelon::ui {
 
@@ -23,6 +25,8 @@ public:
     // Replaces the list's items, in the given order.
     void setItems(const wxArrayString& items);
     void setRestrictions(const StringRestrictions& restrictions);
+    // The entry's label (translated by the caller); "Item name:" until set.
+    void setPrompt(const wxString& prompt);
     // The entry's text at the last press of OK, accepted or not.
     wxString selectedItem() const;
 
@@ -34,10 +38,12 @@ public:
 
     wxListBox* list() const { return list_; }
     RestrictedTextCtrl* entry() const { return entry_; }
+    wxStaticText* prompt() const { return prompt_; }
 
 private:
     wxListBox* list_ = nullptr;
     RestrictedTextCtrl* entry_ = nullptr;
+    wxStaticText* prompt_ = nullptr;
     wxString selectedItem_;
 
     wxDECLARE_EVENT_TABLE();

@@ -101,10 +101,11 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
         std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(title, "Filtry");
-    // The toolkit sizes a new window from the frame it learnt on earlier windows, which under a
-    // window manager may be a few pixels taller or shorter than this one's: the height is the
-    // asked height within that difference, whatever ran before in the process.
-    EXPECT_EQ(size.x, 635);
+    // At least 635 x 455, wider to show the five panels in one row. The toolkit sizes a new
+    // window from the frame it learnt on earlier windows, which under a window manager may be
+    // a few pixels taller or shorter than this one's: the height is the asked height within
+    // that difference, whatever ran before in the process.
+    EXPECT_GE(size.x, 5 * 150);
     EXPECT_NEAR(size.y, 455, 4);
     // The boolean column gets none.
     EXPECT_EQ(panels, (Lines{"Nazwa", "Kwota", "Data", "Godz", "Rodzaj"}));

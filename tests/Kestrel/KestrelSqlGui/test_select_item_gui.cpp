@@ -128,8 +128,10 @@ TEST(SelectItemForm, KeepsItsTitleForAnEmptyCaptionAndLaysOutItsParts) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(title, "Wybierz Element");
     EXPECT_EQ(client, wxSize(259, 201));
-    EXPECT_EQ(list, wxRect(0, 0, 259, 139));
-    EXPECT_EQ(editPanel, wxRect(0, 139, 259, 21));
+    // The edit line as high as the toolkit's entry needs, at least 21, the list over the rest.
+    EXPECT_GE(editPanel.height, 21);
+    EXPECT_EQ(list, wxRect(0, 0, 259, 160 - editPanel.height));
+    EXPECT_EQ(editPanel, wxRect(0, 160 - editPanel.height, 259, editPanel.height));
     EXPECT_EQ(panel, wxRect(0, 160, 259, 41));
     EXPECT_EQ(ok, wxRect(32, 4, 81, 33));
     EXPECT_EQ(cancel, wxRect(144, 4, 81, 33));

@@ -14,7 +14,11 @@
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
+#include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ifilterdialog.h"
+#include "Kestrel/KestrelSqlGui/ifilterpanels.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
 #include "main/register/window_state.h"
@@ -43,6 +47,7 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
@@ -1169,6 +1174,113 @@ TEST_F(ProgramRun, APurchaseTypedByKeysKeepsEveryValueInItsField) {
         EXPECT_DOUBLE_EQ(text.empty() ? -1 : std::stod(text), number) << field << ": " << text;
     }
     EXPECT_TRUE(script_->boxes.empty()) << ::testing::PrintToString(boxesShown());
+}
+
+// "Filtry" as a user meets it at 1280x800: centred on the register, whole within the work
+// area, every entry of its lists whole; Enter in a pattern's edit line adds the pattern as
+// "Dodaj" does. Then "Zapisz Widok Jako" opens with the focus in its labelled name field, and a
+// name typed there and Enter save the view.
+TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
+    using tavelon::kestrel::IFilterListUnit;
+    using tavelon::kestrel::IFilterStringUnit;
+    wxRect registerRect;
+    wxRect filterRect;
+    wxRect workArea;
+    Strings cutLists;
+    Strings patterns;
+    bool stayedOpen = false;
+    std::string focusInSave;
+    std::string saveLabel;
+    std::string typedName;
+    const int code = run([&](TDbEditorForm& form) {
+        // The register where a user moved it: not in the middle of the screen.
+        if (form.IsMaximized())
+            form.Maximize(false);
+        form.SetSize(wxRect(40, 30, 900, 600));
+        waitFor([&] { return form.GetSize() == wxSize(900, 600) && form.GetPosition().x < 200; });
+        registerRect = placedRect(form);
+        then([&](wxDialog& window) {
+            workArea = wxDisplay(&window).GetClientArea();
+            filterRect = placedRect(window);
+            for (auto* panel : controlsOf<IFilterListUnit>(&window)) {
+                wxListBox& list = panel->list();
+                if (list.GetSize().x < list.GetBestSize().x)
+                    cutLists.push_back(panel->unitName() + " " + std::to_string(list.GetSize().x) +
+                                       " < " + std::to_string(list.GetBestSize().x));
+            }
+            const auto texts = controlsOf<IFilterStringUnit>(&window);
+            if (texts.empty()) {
+                ADD_FAILURE() << "no pattern panel";
+                return false;
+            }
+            IFilterStringUnit& name = *texts.front();
+            name.edit().SetFocus();
+            KeyReleases keys;
+            EXPECT_TRUE(keys.typed([] { wxUIActionSimulator().Text("Drukarka"); }, 'a'));
+            EXPECT_TRUE(keys.typed([] { wxUIActionSimulator().Char(WXK_RETURN); }, WXK_RETURN));
+            for (unsigned i = 0; i < name.list().GetCount(); ++i)
+                patterns.push_back(name.list().GetString(i).utf8_string());
+            stayedOpen = window.IsModal();
+            return false;
+        });
+        clickButton(&form.button(tavelon::kestrel::dbbFilter).Face());
+        processPending();
+        then([&](wxDialog& window) {
+            const wxWindow* focus = wxWindow::FindFocus();
+            focusInSave =
+                focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() : "none";
+            auto* select = dynamic_cast<tavelon::kestrel::TSelectItemForm*>(&window);
+            if (!select) {
+                ADD_FAILURE() << "not the select-item form";
+                return false;
+            }
+            if (focus == select->Edit)
+                focusInSave = "the name field";
+            // The label beside the name field, in its row.
+            const wxRect field = select->Edit->GetScreenRect();
+            for (wxStaticText* label : controlsOf<wxStaticText>(select))
+                if (label->IsShownOnScreen() &&
+                    label->GetScreenRect().GetBottom() >= field.GetTop() &&
+                    label->GetScreenRect().GetTop() <= field.GetBottom())
+                    saveLabel = label->GetLabel().utf8_string();
+            KeyReleases keys;
+            EXPECT_TRUE(keys.typed([] { wxUIActionSimulator().Text("Drukarki"); }, 'i'));
+            typedName = select->Edit->GetValue().utf8_string();
+            const int before = keys.of(WXK_RETURN);
+            wxUIActionSimulator().Char(WXK_RETURN);
+            EXPECT_TRUE(waitFor([&] { return keys.of(WXK_RETURN) > before || !window.IsModal(); }));
+            return !window.IsModal();
+        });
+        clickButton(form.viewPanel().saveButton());
+        processPending();
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran_) << "the register never showed its rows";
+    EXPECT_TRUE(workArea.Contains(filterRect)) << filterRect.x << "," << filterRect.y << " "
+                                               << filterRect.width << "x" << filterRect.height;
+    // Centred on the register as far as the work area lets it be, but for the frame's title
+    // bar.
+    const auto centred = [](int over, int overSize, int size, int from, int room) {
+        return std::clamp(over + (overSize - size) / 2, from, std::max(from, from + room - size));
+    };
+    EXPECT_LE(std::abs(filterRect.x - centred(registerRect.x, registerRect.width, filterRect.width,
+                                              workArea.x, workArea.width)),
+              30)
+        << "at " << filterRect.x << "," << filterRect.y << " over the register at "
+        << registerRect.x << "," << registerRect.y;
+    EXPECT_LE(std::abs(filterRect.y - centred(registerRect.y, registerRect.height,
+                                              filterRect.height, workArea.y, workArea.height)),
+              30)
+        << "at " << filterRect.x << "," << filterRect.y << " over the register at "
+        << registerRect.x << "," << registerRect.y;
+    EXPECT_EQ(cutLists, Strings{});
+    EXPECT_EQ(patterns, Strings{"Drukarka"});
+    EXPECT_TRUE(stayedOpen) << "Enter closed the filter window";
+    EXPECT_EQ(focusInSave, "the name field");
+    EXPECT_EQ(saveLabel, "Nazwa widoku:");
+    const auto saved =
+        db().query("SELECT COUNT(*) FROM \"_VIEWS\" WHERE \"Section\" LIKE '%Drukarki%'");
+    EXPECT_NE(saved.at(0, 0).toString(), "0") << "the view typed was not saved" << typedName;
 }
 
 } // namespace
