@@ -17,9 +17,11 @@
 #include "main/register/instance_name.h"
 #include "main/register/program_log.h"
 #include "main/register/window_state.h"
+#include "platform/instance_door.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/front_window.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
@@ -34,7 +36,9 @@
 #include <wx/weakref.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tavelon::assets {
 
@@ -300,9 +304,13 @@ int runTavelon(const StartupOptions& options) {
     holdDebugLog();
     // Held until the program ends; the system frees it however the process ends.
     platform::InstanceLock instance;
+    std::filesystem::path lockFile;
     try {
-        if (!instance.tryAcquire(instanceLockFile(options.arguments))) {
+        lockFile = instanceLockFile(options.arguments);
+        if (!instance.tryAcquire(lockFile)) {
             dropDebugLog();
+            // The copy that runs shows its window; the user is told why no second one opens.
+            platform::knockOnInstanceDoor(platform::instanceDoorPath(lockFile));
             showMessage("Aplikacja jest już uruchomiona!");
             return 1;
         }
@@ -316,6 +324,15 @@ int runTavelon(const StartupOptions& options) {
         return 1;
     }
     openDebugLog();
+    // A second start knocks here: the window comes to the front.
+    std::optional<platform::InstanceDoor> door;
+    try {
+        door.emplace(platform::instanceDoorPath(lockFile), [] {
+            platform::appMainThread().post([] { platform::bringProgramToFront(); });
+        });
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("A second start will not find this window: ") + e.what());
+    }
 
     try {
         return startAndRun(options);

@@ -44,6 +44,7 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -1281,6 +1282,45 @@ TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
     const auto saved =
         db().query("SELECT COUNT(*) FROM \"_VIEWS\" WHERE \"Section\" LIKE '%Drukarki%'");
     EXPECT_NE(saved.at(0, 0).toString(), "0") << "the view typed was not saved" << typedName;
+}
+
+// A second start while the program runs, with another window in front: the second start still
+// says the program runs, and the register comes to the front, active, as the user asked for it.
+TEST_F(ProgramRun, ASecondStartBringsTheRunningRegisterToTheFront) {
+    const std::string other = "Inny program";
+    std::string activeBefore;
+    std::string activeAfter;
+    std::string registerTitle;
+    bool registerAbove = false;
+    int secondCode = -2;
+    std::string said;
+    const int code = run([&](TDbEditorForm& form) {
+        const std::string title = form.GetTitle().utf8_string();
+        registerTitle = title;
+        auto* front = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(other), wxDefaultPosition,
+                                  wxSize(1000, 700));
+        front->Show();
+        front->Raise();
+        waitFor([&] { return activeTitle() == other && stackedAbove(other, title); });
+        activeBefore = activeTitle();
+        TemporaryFolder records("tavelon-second-start");
+        secondCode = endOf(startProgram({builtFile("second_start_child").string(),
+                                         (records / "boxes").string(), "tavelon", "--obchod"}));
+        std::ifstream boxes(records / "boxes", std::ios::binary);
+        said.assign(std::istreambuf_iterator<char>(boxes), std::istreambuf_iterator<char>());
+        waitFor([&] { return activeTitle() == title && stackedAbove(title, other); });
+        activeAfter = activeTitle();
+        registerAbove = stackedAbove(title, other);
+        front->Destroy();
+        processPending();
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran_) << "the register never showed its rows";
+    EXPECT_EQ(activeBefore, other) << "the other window never came in front";
+    EXPECT_EQ(secondCode, 1);
+    EXPECT_EQ(said, "Aplikacja jest już uruchomiona!\n");
+    EXPECT_EQ(activeAfter, registerTitle) << "the register stayed behind";
+    EXPECT_TRUE(registerAbove);
 }
 
 } // namespace
