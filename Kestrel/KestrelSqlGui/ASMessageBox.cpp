@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelSqlGui/messageboxlayout.h"
 #include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
+#include "platform/wx/scroll_bars.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -21,6 +22,7 @@ void TASMessageBox::SetFont(const wxFont& font) {
 
 int TASMessageBox::Execute() {
     TASMessageBoxForm form(platform::dialogOwnerWindow());
+    form.SetTitle(wxString::FromUTF8(Caption.empty() ? std::string("Tavelon") : Caption));
     form.Label->SetFont(font_);
     // The text as it is: an "&" is no mnemonic here.
     form.Label->SetLabelText(wxString::FromUTF8(Message));
@@ -51,6 +53,7 @@ int TASMessageBox::Execute() {
         form.Details->ChangeValue(form.Label->GetLabelText());
         form.Details->SetInsertionPoint(0);
         form.Details->SetSize(layout.labelLeft, layout.labelTop, room.room.width, room.room.height);
+        platform::keepScrollBarsShown(*form.Details);
         form.Details->Show();
     } else {
         form.Label->SetSize(layout.labelLeft, layout.labelTop, label.x, label.y);

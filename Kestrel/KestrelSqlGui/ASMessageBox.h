@@ -17,6 +17,8 @@ class TASMessageBox : public TComponent {
 public:
     explicit TASMessageBox(TComponent* owner = nullptr);
 
+    // The title on the box's title bar; "" gives the program's name.
+    std::string Caption;
     // Line feeds break the text into lines.
     std::string Message = "Message";
     // Only OK, Yes and No have a button.

@@ -8,7 +8,7 @@ namespace tavelon::kestrel {
 
 TASMessageBoxForm::TASMessageBoxForm(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxBORDER_NONE | wxSTAY_ON_TOP) {
+               wxCAPTION | wxSTAY_ON_TOP) {
     SetClientSize(378, 179);
     Panel1 = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
     formAligned_.setAlign(Panel1, alClient);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The message box's window: borderless, on top of all windows, a label over a row of up to
-// three buttons ("&OK", "&Tak", "&Nie"); a text too large for the screen in a scrolled area. Enter
-// presses the focused button, else OK or Yes; Escape presses No. A button ends the box with its
-// modal result.
+// The message box's window: a title bar to move it by, on top of all windows, a label over a row of
+// up to three buttons ("&OK", "&Tak", "&Nie"); a text too large for the screen in a scrolled area.
+// Enter presses the focused button, else OK or Yes; Escape presses No. A button ends the box with
+// its modal result.
 
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
 

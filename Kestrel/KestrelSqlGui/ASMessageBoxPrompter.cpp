@@ -11,6 +11,7 @@ void TASMessageBoxPrompter::message(platform::MessageKind kind, const std::strin
                                     const std::string& text) {
     KESTREL_LOG(platform::messageLogLine(kind, caption, text));
     TASMessageBox box;
+    box.Caption = caption;
     box.Message = text;
     box.Buttons = {mbOK};
     box.Execute();
@@ -25,6 +26,7 @@ Answer TASMessageBoxPrompter::question(platform::MessageKind kind, const std::st
 
     KESTREL_LOG(platform::messageLogLine(kind, caption, text));
     TASMessageBox box;
+    box.Caption = caption;
     box.Message = text;
     box.Buttons = {};
     if (buttons & platform::ButtonOk)

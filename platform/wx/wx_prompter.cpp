@@ -2,6 +2,7 @@
 
 #include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
+#include "platform/wx/scroll_bars.h"
 
 #include <wx/app.h>
 #include <wx/dcscreen.h>
@@ -101,6 +102,7 @@ protected:
         auto* area = new wxTextCtrl(this, wxID_ANY, details_, wxDefaultPosition, room_,
                                     wxTE_MULTILINE | wxTE_READONLY);
         area->SetMinSize(room_);
+        keepScrollBarsShown(*area);
         // Opened at its first line.
         area->SetInsertionPoint(0);
         sizer->Add(area, wxSizerFlags(1).Expand().Border(wxALL));

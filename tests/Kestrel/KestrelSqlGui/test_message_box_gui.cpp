@@ -6,12 +6,14 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tavelon/test/window_controls.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
+
+#include <gtk/gtk.h>
 
 #include <string>
 
@@ -115,7 +117,7 @@ struct Seen {
     wxRect label;
     std::vector<wxRect> buttons;
     bool onTop = false;
-    bool borderless = false;
+    bool titled = false;
 };
 
 Seen look(TASMessageBox& box) {
@@ -126,7 +128,7 @@ Seen look(TASMessageBox& box) {
         for (wxButton* button : form.visibleButtons())
             seen.buttons.push_back(button->GetRect());
         seen.onTop = form.HasFlag(wxSTAY_ON_TOP);
-        seen.borderless = form.HasFlag(wxBORDER_NONE);
+        seen.titled = form.HasFlag(wxCAPTION);
         clickButton(form.visibleButtons().front());
     }});
     box.Execute();
@@ -139,7 +141,7 @@ TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTextAndButtons) {
     box.Buttons = {mbYes, mbNo};
     const Seen one = look(box);
     EXPECT_TRUE(one.onTop);
-    EXPECT_TRUE(one.borderless);
+    EXPECT_TRUE(one.titled) << "no title bar to move the box by";
     // Narrower than the buttons: the buttons decide.
     ASSERT_LT(one.label.width, 214);
     EXPECT_EQ(one.client.x, 314);
@@ -167,7 +169,8 @@ TEST(MessageBoxWindow, SizesItselfToTheTextAndCentresTextAndButtons) {
 }
 
 // A text too large for the screen scrolls inside a box that stays within it: every line is
-// there to read, none is cut or pushed off the screen.
+// there to read, none is cut or pushed off the screen, the scroll bar shows without the
+// pointer over it and the last line is reached by it. The box has a title bar to move it by.
 TEST(MessageBoxWindow, ATextLargerThanTheScreenScrollsInsideIt) {
     std::string manyLines;
     for (int i = 1; i <= 3036; ++i)
@@ -193,8 +196,25 @@ TEST(MessageBoxWindow, ATextLargerThanTheScreenScrollsInsideIt) {
         bool labelShown = true;
         bool detailsShown = false;
         wxString details;
+        bool titleBar = false;
+        wxString title;
+        bool barShown = false;
+        bool lastLineReached = false;
         Driver driver({[&](TASMessageBoxForm& form) {
             frame = placedRect(form);
+            titleBar = (form.GetWindowStyleFlag() & wxCAPTION) != 0 &&
+                       gtk_window_get_decorated(GTK_WINDOW(form.GetHandle()));
+            title = form.GetTitle();
+            auto* scrolled = GTK_SCROLLED_WINDOW(form.Details->GetHandle());
+            GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(scrolled);
+            barShown = !gtk_scrolled_window_get_overlay_scrolling(scrolled) && bar &&
+                       waitFor([&] { return gtk_widget_get_mapped(bar) != 0; });
+            GtkAdjustment* down = gtk_scrolled_window_get_vadjustment(scrolled);
+            form.Details->ShowPosition(form.Details->GetLastPosition());
+            lastLineReached = waitFor([&] {
+                return gtk_adjustment_get_value(down) + gtk_adjustment_get_page_size(down) >=
+                       gtk_adjustment_get_upper(down) - 1;
+            });
             screen = wxDisplay(0u).GetClientArea();
             labelShown = form.Label->IsShown();
             detailsShown = form.Details->IsShown();
@@ -212,6 +232,10 @@ TEST(MessageBoxWindow, ATextLargerThanTheScreenScrollsInsideIt) {
         EXPECT_TRUE(detailsShown);
         EXPECT_TRUE(details.StartsWith(wxString::FromUTF8(c.first)));
         EXPECT_TRUE(details.EndsWith(wxString::FromUTF8(c.last)));
+        EXPECT_TRUE(titleBar) << "no title bar to move the box by";
+        EXPECT_EQ(title, "Tavelon");
+        EXPECT_TRUE(barShown) << "the scroll bar shows only under the pointer";
+        EXPECT_TRUE(lastLineReached);
     }
 }
 
