@@ -24,7 +24,46 @@ void takeTips(wxWindow& window, Tips& taken) {
             takeTips(*child, taken);
 }
 
+// Switches off the tips the toolkit's widgets still have under the widget (those of a tool
+// bar's tools), keeping each widget to switch them on again.
+void takeWidgetTips(GtkWidget* widget, std::vector<GtkWidget*>& taken) {
+    if (gtk_widget_get_has_tooltip(widget)) {
+        taken.push_back(GTK_WIDGET(g_object_ref(widget)));
+        gtk_widget_set_has_tooltip(widget, FALSE);
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer list) {
+                takeWidgetTips(child, *static_cast<std::vector<GtkWidget*>*>(list));
+            },
+            &taken);
+}
+
 } // namespace
+
+ToolTipsAway::ToolTipsAway(const wxWindow* keeping) {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window == keeping)
+            continue;
+        takeTips(*window, tips_);
+        if (GtkWidget* widget = window->GetHandle())
+            takeWidgetTips(widget, widgets_);
+    }
+    // A tip already up under the pointer goes now, not when the pointer next moves.
+    if (GdkDisplay* display = gdk_display_get_default())
+        gtk_tooltip_trigger_tooltip_query(display);
+}
+
+ToolTipsAway::~ToolTipsAway() {
+    for (GtkWidget* widget : widgets_) {
+        gtk_widget_set_has_tooltip(widget, TRUE);
+        g_object_unref(widget);
+    }
+    for (auto& [window, text] : tips_)
+        if (wxWindow* alive = window.get())
+            alive->SetToolTip(text);
+}
 
 ModalToolTips::ModalToolTips() {
     Register();
@@ -34,18 +73,11 @@ ModalToolTips::~ModalToolTips() {
     Unregister();
     // Back to how they were, should a modal window still be up when the program ends.
     while (!levels_.empty())
-        Exit(levels_.back().dialog.get());
+        levels_.pop_back();
 }
 
 int ModalToolTips::Enter(wxDialog* dialog) {
-    Level level{dialog, {}};
-    for (wxWindow* window : wxTopLevelWindows)
-        if (window != dialog)
-            takeTips(*window, level.tips);
-    levels_.push_back(std::move(level));
-    // A tip already up under the pointer goes now, not when the pointer next moves.
-    if (GdkDisplay* display = gdk_display_get_default())
-        gtk_tooltip_trigger_tooltip_query(display);
+    levels_.push_back(Level{dialog, std::make_unique<ToolTipsAway>(dialog)});
     return wxID_NONE;
 }
 
@@ -57,9 +89,6 @@ void ModalToolTips::Exit(wxDialog* dialog) {
             level = it;
     if (level == levels_.end())
         return;
-    for (auto& [window, text] : level->tips)
-        if (wxWindow* alive = window.get())
-            alive->SetToolTip(text);
     levels_.erase(level);
 }
 

@@ -1,5 +1,6 @@
 // Tool tips under a modal window: put away while it is up, back when it closes; the modal
-// window keeps its own, and a message box over a dialog takes the dialog's away too.
+// window keeps its own, and a message box over a dialog takes the dialog's away too. A tool
+// bar's tools, whose tips live on the toolkit's widgets alone, lose theirs too.
 
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/wx_prompter.h"
@@ -8,15 +9,22 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/toolbar.h>
 #include <wx/tooltip.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
 #include <wx/generic/msgdlgg.h>
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
 
 using namespace tavelon::platform;
 using tavelon::test::WhenShown;
@@ -81,6 +89,54 @@ TEST(ModalToolTips, NoTipUnderAModalWindowWhileItIsUp) {
         EXPECT_EQ(c.seen.refresh, c.frameTips ? wxString::FromUTF8("Odśwież widok") : "");
         EXPECT_EQ(c.seen.ok, c.dialogTip ? wxString("Zapisz ustawienia") : "");
     }
+}
+
+// The tips the toolkit would show over the widget and everything in it.
+void widgetTips(GtkWidget* widget, std::vector<std::string>& tips) {
+    if (gtk_widget_get_has_tooltip(widget)) {
+        gchar* text = gtk_widget_get_tooltip_text(widget);
+        tips.emplace_back(text ? text : "");
+        g_free(text);
+    }
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer list) {
+                widgetTips(child, *static_cast<std::vector<std::string>*>(list));
+            },
+            &tips);
+}
+
+std::vector<std::string> shownTips(wxWindow& window) {
+    std::vector<std::string> tips;
+    widgetTips(window.GetHandle(), tips);
+    return tips;
+}
+
+// A table editor's tool bar under its modal import window: none of its tools' tips shows while
+// the window is up; all come back when it closes.
+TEST(ModalToolTips, AToolBarsTipsGoUnderAModalWindowToo) {
+    const ModalToolTips tips;
+    wxFrame editor(nullptr, wxID_ANY, "Tabela");
+    auto* bar = new wxToolBar(&editor, wxID_ANY);
+    bar->AddTool(wxID_ADD, wxString::FromUTF8("Dodaj"), wxArtProvider::GetBitmap(wxART_PLUS),
+                 wxString::FromUTF8("Dodaj nowy rekord do tabeli"));
+    bar->AddTool(wxID_CONVERT, wxString::FromUTF8("Eksport"),
+                 wxArtProvider::GetBitmap(wxART_FILE_SAVE),
+                 wxString::FromUTF8("Eksport / import danych"));
+    bar->Realize();
+    editor.Show();
+    const std::vector<std::string> before = shownTips(*bar);
+    std::vector<std::string> underImport;
+    wxDialog import(&editor, wxID_ANY, "Eksport / import danych");
+    tavelon::test::runModal(import, [&] {
+        underImport = shownTips(*bar);
+        import.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(before,
+              (std::vector<std::string>{"Dodaj nowy rekord do tabeli", "Eksport / import danych"}));
+    EXPECT_EQ(underImport, std::vector<std::string>{});
+    EXPECT_EQ(shownTips(*bar), before);
 }
 
 } // namespace
