@@ -16,7 +16,7 @@
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
 #include "main/register/program_log.h"
-#include "main/register/window_state.h"
+#include "platform/window_state.h"
 #include "platform/instance_door.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -41,6 +41,12 @@
 #include <optional>
 
 namespace tavelon::assets {
+
+using platform::mainWindowStateFile;
+using platform::placedWindowState;
+using platform::readWindowState;
+using platform::WindowState;
+using platform::writeWindowState;
 
 using namespace tavelon::kestrel;
 

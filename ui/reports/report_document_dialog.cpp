@@ -1,6 +1,8 @@
 #include "ui/reports/report_document_dialog.h"
 
 #include "platform/paths.h"
+#include "platform/window_state.h"
+#include "platform/wx/window_mapping.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
@@ -12,6 +14,7 @@
 #include "ui/reports/scripted_report.h"
 #include "ui/widgets/button.h"
 
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/icon.h>
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace tavelon::ui {
 
@@ -106,9 +110,37 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     // Never narrower than the buttons, which are sized to their captions.
     const int buttonsWidth = box->CalcMin().x;
     SetMinSize(wxSize(buttonsWidth, 300));
-    SetSize(wxSize(std::max(700, buttonsWidth), 500));
+    placeAsLeft(buttonsWidth);
+    // Kept as the user leaves it, for the next report.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            return;
+        const wxPoint corner = platform::framedCorner(*this).value_or(GetPosition());
+        const wxSize size = GetSize();
+        platform::writeWindowState(platform::reportWindowStateFile(),
+                                   {corner.x, corner.y, size.x, size.y, IsMaximized()});
+    });
+}
+
+void ReportDialog::placeAsLeft(int leastWidth) {
+    wxWindow* over = GetParent() ? GetParent() : this;
+    const int display = wxDisplay::GetFromWindow(over);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    if (const std::optional<platform::WindowState> kept =
+            platform::readWindowState(platform::reportWindowStateFile())) {
+        const platform::WindowState placed =
+            platform::placedWindowState(kept, {area.x, area.y, area.width, area.height, false});
+        SetSize(placed.x, placed.y, std::max(placed.width, leastWidth), placed.height);
+        Layout();
+        if (kept->maximized)
+            Maximize(true);
+        return;
+    }
+    // The first time two thirds of the work area, which shows a page of a report whole.
+    SetSize(wxSize(std::max(area.width * 2 / 3, leastWidth), area.height * 2 / 3));
     Layout();
-    Centre(wxBOTH);
+    CentreOnParent(wxBOTH);
 }
 
 void ReportDialog::setShowSysPrintDialog(bool show) {

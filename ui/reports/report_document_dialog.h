@@ -65,6 +65,10 @@ public:
     class ImplementationWIP;
 
 private:
+    // Where the user last left a report window, else two thirds of the work area over the
+    // parent; never narrower than the buttons.
+    void placeAsLeft(int leastWidth);
+
     HiddenImplementationWithInterfacePointer<ReportDialog> d_;
 };
 

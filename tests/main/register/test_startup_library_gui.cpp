@@ -8,7 +8,7 @@
 #include "main/accounting/calcs_dialog.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
-#include "main/register/window_state.h"
+#include "platform/window_state.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/window_fit.h"
@@ -219,7 +219,7 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_GE(window.height, screen.height - 8);
     EXPECT_EQ(cut, Lines{});
     EXPECT_EQ(narrow, Lines{});
-    EXPECT_TRUE(tavelon::assets::readWindowState(config / "main_window").has_value());
+    EXPECT_TRUE(tavelon::platform::readWindowState(config / "main_window").has_value());
 
     Lines byKey = keys;
     std::sort(byKey.begin(), byKey.end(), [](const std::string& a, const std::string& b) {

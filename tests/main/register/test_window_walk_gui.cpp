@@ -21,7 +21,7 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
-#include "main/register/window_state.h"
+#include "platform/window_state.h"
 #include "platform/paths.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
@@ -71,6 +71,9 @@
 using namespace tavelon::assets;
 using namespace tavelon::test;
 using tavelon::kestrel::TDbEditorForm;
+using tavelon::platform::readWindowState;
+using tavelon::platform::WindowState;
+using tavelon::platform::writeWindowState;
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/grid.h>
@@ -137,7 +138,6 @@ struct Window {
 TEST(ReportWindow, IsBuiltWithItsButtonsHeaderAndBrowser) {
     Window window;
     EXPECT_EQ(window->GetTitle(), "Report");
-    EXPECT_EQ(window->GetSize(), wxSize(700, 500));
     EXPECT_TRUE(window->HasFlag(wxRESIZE_BORDER));
     ASSERT_EQ(window->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(window->GetIcons().GetIconByIndex(0).GetSize(), wxSize(16, 16));
@@ -412,6 +412,42 @@ private:
 };
 
 } // namespace
+
+// A report window opens the first time at two thirds of the work area, which shows a page
+// whole (not at 700 x 500 on a screen twice as wide), then where and as large as the user
+// left the last one.
+TEST(ReportWindow, OpensAtTwoThirdsOfTheWorkAreaThenWhereTheUserLeftIt) {
+    const ConfigFolder config;
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    wxSize first;
+    {
+        Window window;
+        window->setPage(u8(plainPage));
+        tavelon::test::runModal(*window.dialog, [&window, &first, &area] {
+            waitUntilPlaced(*window.dialog);
+            first = window->GetSize();
+            // The user moves and sizes it.
+            window->SetSize(wxRect(area.x + 50, area.y + 40, 900, 600));
+            waitFor([&window] { return window->GetSize() == wxSize(900, 600); });
+            window.click(ReportDialog::closeId);
+        });
+    }
+    wxRect again;
+    {
+        Window window;
+        window->setPage(u8(plainPage));
+        tavelon::test::runModal(*window.dialog, [&window, &again] {
+            again = placedRect(*window.dialog);
+            window.click(ReportDialog::closeId);
+        });
+    }
+    EXPECT_GE(first.x, area.width * 2 / 3);
+    EXPECT_GE(first.y, area.height * 2 / 3 - 4);
+    EXPECT_LE(first.y, area.height);
+    EXPECT_EQ(again.GetSize(), wxSize(900, 600));
+    EXPECT_NEAR(again.x, area.x + 50, 4);
+    EXPECT_NEAR(again.y, area.y + 40, 4);
+}
 
 TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
     const struct {

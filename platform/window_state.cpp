@@ -1,4 +1,4 @@
-#include "main/register/window_state.h"
+#include "platform/window_state.h"
 
 #include "platform/paths.h"
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace tavelon::assets {
+namespace tavelon::platform {
 
 namespace {
 
@@ -50,6 +50,10 @@ std::filesystem::path mainWindowStateFile() {
     return platform::userConfigFolder() / "main_window";
 }
 
+std::filesystem::path reportWindowStateFile() {
+    return platform::userConfigFolder() / "report_window";
+}
+
 std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in)
@@ -85,4 +89,4 @@ bool writeWindowState(const std::filesystem::path& file, const WindowState& stat
     return static_cast<bool>(out.flush());
 }
 
-} // namespace tavelon::assets
+} // namespace tavelon::platform

@@ -1,12 +1,13 @@
 #pragma once
 
-// Where and how large the main window was when the user left it, kept in a small text file of
-// the per-user configuration folder so that the next start shows it the same way.
+// Where and how large a window (the register, the report window) was when the user left it,
+// kept in a small text file of the per-user configuration folder so that it opens the same way
+// next time.
 
 #include <filesystem>
 #include <optional>
 
-namespace tavelon::assets {
+namespace tavelon::platform {
 
 struct WindowState {
     int x = 0;
@@ -25,6 +26,8 @@ WindowState placedWindowState(const std::optional<WindowState>& kept, const Wind
 
 // "main_window" in the per-user configuration folder.
 std::filesystem::path mainWindowStateFile();
+// "report_window" there: where the report window was when the user last closed it.
+std::filesystem::path reportWindowStateFile();
 
 // The state kept in the file; none when the file is missing or does not hold a whole state
 // with a size of at least one pixel each way (the first start, or a damaged file).
@@ -33,4 +36,4 @@ std::optional<WindowState> readWindowState(const std::filesystem::path& file);
 // Keeps the state in the file; false when it cannot be written.
 bool writeWindowState(const std::filesystem::path& file, const WindowState& state);
 
-} // namespace tavelon::assets
+} // namespace tavelon::platform

@@ -1,13 +1,13 @@
-// The main window's kept place and size: written and read back, and nothing at all from a file
+// A window's kept place and size: written and read back, and nothing at all from a file
 // that is missing or does not hold a whole state.
-#include "main/register/window_state.h"
+#include "platform/window_state.h"
 #include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using namespace tavelon::assets;
+using namespace tavelon::platform;
 
 namespace {
 
