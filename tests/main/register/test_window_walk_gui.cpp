@@ -21,8 +21,8 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
-#include "platform/window_state.h"
 #include "platform/paths.h"
+#include "platform/window_state.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
@@ -974,6 +974,14 @@ TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
                                                 << "never closed it by Escape";
 }
 
+// The window as the purchase form; null, failing the test, when it is another.
+tavelon::kestrel::TPropertiesDialogForm* purchaseForm(wxDialog& window) {
+    auto* purchase = dynamic_cast<tavelon::kestrel::TPropertiesDialogForm*>(&window);
+    if (!purchase)
+        ADD_FAILURE() << "the purchase form did not come, but " << window.GetTitle();
+    return purchase;
+}
+
 // The ".." button beside "Symbol GUS", and the one beside "Stawka", in the purchase form open the
 // classification picker of the library, holding the classification's groups.
 TEST_F(ProgramRun, TheButtonsBesideTheSymbolAndTheRateOpenTheClassificationPicker) {
@@ -988,11 +996,9 @@ TEST_F(ProgramRun, TheButtonsBesideTheSymbolAndTheRateOpenTheClassificationPicke
     const int code = run([&](TDbEditorForm& form) {
         then(choose(0));
         then([&](wxDialog& window) {
-            auto* purchase = dynamic_cast<tavelon::kestrel::TPropertiesDialogForm*>(&window);
-            if (!purchase) {
-                ADD_FAILURE() << "the purchase form did not come";
+            auto* purchase = purchaseForm(window);
+            if (!purchase)
                 return false;
-            }
             for (wxWindow* child : purchase->panelArea().GetChildren()) {
                 auto* panel = dynamic_cast<tavelon::kestrel::IPropertiesDialogPanel*>(child);
                 if (!panel || !panel->chooseButton())
@@ -1062,11 +1068,9 @@ TEST_F(ProgramRun, APurchaseTypedByKeysKeepsEveryValueInItsField) {
         run([&](TDbEditorForm& form) {
             then(choose(0));
             then([&](wxDialog& window) {
-                auto* purchase = dynamic_cast<tavelon::kestrel::TPropertiesDialogForm*>(&window);
-                if (!purchase) {
-                    ADD_FAILURE() << "the purchase form did not come";
+                auto* purchase = purchaseForm(window);
+                if (!purchase)
                     return false;
-                }
                 std::vector<IPropertiesDialogPanel*> panels;
                 for (wxWindow* child : purchase->panelArea().GetChildren())
                     if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
