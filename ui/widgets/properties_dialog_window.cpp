@@ -84,6 +84,34 @@ PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
     SetWindowStyle(GetWindowStyle() | wxSUNKEN_BORDER);
     // The check runs while the form is open, so a refusal keeps every entry as it is.
     ok_->Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onOk, this);
+    Bind(wxEVT_CHAR_HOOK, &PropertiesDialogWindow::onCharHook, this);
+}
+
+void PropertiesDialogWindow::onCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    // The row holding the focus in its entry; elsewhere (a button) Enter does what it does.
+    std::size_t current = panels_.size();
+    for (wxWindow* focus = FindFocus(); focus && focus != this; focus = focus->GetParent())
+        for (std::size_t i = 0; i < panels_.size(); ++i)
+            if (panels_[i]->control() == focus)
+                current = i;
+    if (current == panels_.size()) {
+        event.Skip();
+        return;
+    }
+    for (std::size_t next = current + 1; next < panels_.size(); ++next)
+        if (panels_[next]->control()->IsEnabled()) {
+            // The scrolled rows bring a focused row into view themselves.
+            panels_[next]->control()->SetFocus();
+            return;
+        }
+    wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+    press.SetEventObject(ok_);
+    ok_->ProcessWindowEvent(press);
 }
 
 PropertiesDialogWindow::~PropertiesDialogWindow() {

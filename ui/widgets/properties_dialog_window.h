@@ -55,6 +55,9 @@ private:
     // The OK check: true when every row passed and gave its value to its unit.
     bool takeValues();
     void onOk(wxCommandEvent& event);
+    // Enter in a row's entry: the next row that takes a value (past the "..." buttons, which
+    // Tab reaches), and after the last one OK.
+    void onCharHook(wxKeyEvent& event);
     // The row of a row operation, or null (logged) when the name has none or the form is not
     // open.
     PropertiesDialogPanel* rowFor(const wxString& name, const char* operation) const;

@@ -409,4 +409,44 @@ TEST_F(Form, OkAndCancelAreDrawnButtonsThatEndTheRun) {
     EXPECT_TRUE(unit("Nazwa").value().IsNull()) << "nothing taken on Cancel";
 }
 
+// Enter moves on to the next row that takes a value, past the "..." button beside a row and
+// past a disabled row; Enter in the last one is OK. Enter on a button is the button's.
+TEST_F(Form, EnterMovesToTheNextEntryAndAfterTheLastIsOk) {
+    add("Symbol", ftString);
+    add("Stawka", ftFloat);
+    add("Konto", ftString);
+    add("Opis", ftString);
+    struct Chooser {
+        void choose(const wxString&) {}
+    } chooser;
+    dialog->units()[0].chooseClicked.connect(&chooser, &Chooser::choose);
+    std::vector<std::string> focused;
+    bool openAfterLast = true;
+    const auto focusIn = [&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (PropertiesDialogPanel* panel : dialog->panels())
+            if (panel->control() == focus)
+                return panel->unit().displayName().utf8_string();
+        return std::string("elsewhere");
+    };
+    const bool accepted = run([&] {
+        ASSERT_NE(dialog->panelOf("Symbol")->chooseButton(), nullptr);
+        dialog->setEnabled("Konto", false);
+        wxWindow* first = dialog->panelOf("Symbol")->control();
+        first->SetFocus();
+        EXPECT_TRUE(tavelon::test::waitFor([&] { return wxWindow::FindFocus() == first; }));
+        for (int step = 0; step < 2; ++step) {
+            tavelon::test::pressKey(*dialog, WXK_RETURN);
+            focused.push_back(focusIn());
+        }
+        tavelon::test::pressKey(*dialog, WXK_RETURN);
+        openAfterLast = open();
+        if (open())
+            cancel();
+    });
+    EXPECT_EQ(focused, (std::vector<std::string>{"Stawka", "Opis"}));
+    EXPECT_FALSE(openAfterLast) << "Enter in the last row did not press OK";
+    EXPECT_TRUE(accepted);
+}
+
 } // namespace
