@@ -98,8 +98,11 @@ void TFilterDialogForm::fitToPanels() {
     const int rows = gridAlignerLayout(width - scrollBar, 0, sizes).contentHeight;
     const platform::Extent size =
         platform::sizeForContent({client.x, client.y}, {width, rows + rowsBelow}, room);
-    SetClientSize(size.width, size.height);
-    Layout();
+    // Grown by what the panels lack: the frame around the inside stays as the toolkit has it.
+    if (size.width != client.x || size.height != client.y) {
+        SetSize(GetSize() + wxSize(size.width - client.x, size.height - client.y));
+        Layout();
+    }
     CentreOnParent();
 }
 
