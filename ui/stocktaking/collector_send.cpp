@@ -71,6 +71,16 @@ void readFailed(const wxString& what, Database& database) {
     reportDatabaseFailure(database, what, fromUtf8("Nic nie zostało wysłane do urządzenia."));
 }
 
+// Whole blocks in and out of the send's spill file. Nothing to move makes no call: the C
+// library takes no null buffer (an empty vector's) even for no items.
+bool writeAll(std::FILE* file, const void* data, std::size_t size, std::size_t count) {
+    return count == 0 || std::fwrite(data, size, count, file) == count;
+}
+
+bool readAll(std::FILE* file, void* data, std::size_t size, std::size_t count) {
+    return count == 0 || std::fread(data, size, count, file) == count;
+}
+
 // The cells of a row in UTF-8, as the server writes them.
 using Texts = std::vector<std::string>;
 
@@ -346,10 +356,8 @@ private:
                 }
                 ends.resize(sizes[0]);
                 text.resize(sizes[1]);
-                if ((!ends.empty() && std::fread(ends.data(), sizeof(std::size_t), ends.size(),
-                                                 spilled_.get()) != ends.size()) ||
-                    (!text.empty() &&
-                     std::fread(text.data(), 1, text.size(), spilled_.get()) != text.size())) {
+                if (!readAll(spilled_.get(), ends.data(), sizeof(std::size_t), ends.size()) ||
+                    !readAll(spilled_.get(), text.data(), 1, text.size())) {
                     broken_ = true;
                     return false;
                 }
@@ -365,9 +373,8 @@ private:
             spilled_.reset(std::tmpfile());
         const std::uint64_t sizes[3] = {ends_.size(), text_.size(), held_};
         if (!spilled_ || std::fwrite(sizes, sizeof sizes, 1, spilled_.get()) != 1 ||
-            std::fwrite(ends_.data(), sizeof(std::size_t), ends_.size(), spilled_.get()) !=
-                ends_.size() ||
-            std::fwrite(text_.data(), 1, text_.size(), spilled_.get()) != text_.size())
+            !writeAll(spilled_.get(), ends_.data(), sizeof(std::size_t), ends_.size()) ||
+            !writeAll(spilled_.get(), text_.data(), 1, text_.size()))
             broken_ = true;
         ++chunks_;
         text_.clear();
