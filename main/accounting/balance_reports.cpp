@@ -296,15 +296,19 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
         int number = 1;
         // Every figure of a chunk's items from the history read with them.
         const auto visit = [&](kestrel::TDataSet& chunk, const BalanceHistory& history, int n) {
-            if (!progress)
+            if (!progress) {
                 progress.emplace(library_, "", n);
-            sectionHistory_ = &history;
-            for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
                 std::string text = "Tworzenie raportu bilansowego";
                 if (!title.empty())
                     text += ", " + title;
-                text += ", lp: " + std::to_string(number) + " ...";
-                if (!progress->update(number, text))
+                text += ", lp: ";
+                progress->countWith([text = std::move(text)](long row) {
+                    return text + std::to_string(row) + " ...";
+                });
+            }
+            sectionHistory_ = &history;
+            for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
+                if (!progress->update(number))
                     return false;
                 rows.append(itemRow(chunk, number, totals, mask));
             }

@@ -179,7 +179,7 @@ bool leftTheRegister(const ItemColumns& row) {
 bool calculateRow(const Calculations& calculations, assets::ScopedProgressDialog& progress,
                   int position, const ItemColumns& row, std::uint16_t calcYear,
                   std::uint16_t calcMonth, int day, bool balancePass, RowValues& values) {
-    if (!progress.update(position, "Wyliczanie amortyzacji (" + std::to_string(position) + ") ..."))
+    if (!progress.update(position))
         return false;
     double accumulated = row.pass(balancePass).accumulated.field().AsFloat();
     double cost = 0, depreciation = 0;
@@ -415,6 +415,9 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         std::string reason;
         {
             assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
+            progress.countWith([](long position) {
+                return "Wyliczanie amortyzacji (" + std::to_string(position) + ") ...";
+            });
             int position = 0;
             while (!failed) {
                 // The columns are looked up once for every chunk, not once per row and pass.

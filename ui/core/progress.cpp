@@ -2,6 +2,7 @@
 
 #include "ui/core/wx_utf8.h"
 
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -43,6 +44,14 @@ bool ProgressWindow::update(long value, const std::string& message) {
     // The toolkit asserts on a value past the maximum.
     return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
                            fromUtf8(message));
+}
+
+bool ProgressWindow::poll() {
+    if (!dialog_)
+        return true;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    return !dialog_->WasCancelled();
 }
 
 void ProgressWindow::end() {

@@ -453,12 +453,14 @@ LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
         shown.emplace(platform::ProgressSink::current(), title,
                       title + " (" + std::to_string(ids.size()) + ") ...",
                       static_cast<long>(ids.size()), true);
+    if (shown)
+        shown->countWith(
+            [title](long label) { return title + " (" + std::to_string(label) + ") ..."; });
     // Read at the first label, once for the run.
     std::optional<std::vector<std::string>> templateLines;
     bool completed = true;
     for (;;) {
-        if (shown && !shown->update(static_cast<long>(rows.label()),
-                                    title + " (" + std::to_string(rows.label()) + ") ...")) {
+        if (shown && !shown->update(static_cast<long>(rows.label()))) {
             shown.reset();
             printer->cancel();
             wxLogGeneric(wxLOG_Debug, "Labels: cancelled after %zu labels", printed);

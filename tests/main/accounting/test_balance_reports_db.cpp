@@ -384,8 +384,9 @@ TEST_F(BalanceFigures, ASessionEndedBetweenChunksStopsTheReportWithOneMessage) {
     reports_->setFoldedHistory(true);
     const auto backend = [&] { return rows("SELECT pg_backend_pid()").at(0).at(0); };
     const std::string pid = backend();
+    // The first row is always shown; later ones at the window's own pace.
     onUpdate = [&](int position) {
-        if (position == 10)
+        if (position == 1)
             db().query("SELECT pg_terminate_backend(" + pid + ", 10000)");
     };
     reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
