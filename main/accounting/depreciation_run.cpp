@@ -395,6 +395,10 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const int day = settings.ReadInteger("Calculations", "CalculationDay", 1);
         const std::string user = context_.userName();
         const int total = reader ? reader->total() : rows->RecordCount();
+        // The run's figures in the log; each asset's own lines are the detailed level's.
+        KESTREL_LOG("Depreciation run of " + std::to_string(month) + "." + std::to_string(year) +
+                    ": " + std::to_string(total) + " assets" +
+                    (balance ? ", balance valuation on" : ""));
 
         // Used in turn by the writer's thread and the settings' reads.
         odbc::Session& connection = database_.session();
@@ -480,7 +484,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             return RunResult::Failed;
         }
         context_.refreshMainWindow();
-        KESTREL_LOG("All calculations complete");
+        KESTREL_LOG("All calculations complete: " + std::to_string(total) + " assets");
         kestrel::showInfoBox(kRunDone);
         return RunResult::Done;
     } catch (const std::exception& error) {
