@@ -32,6 +32,7 @@
 #include "ui/transfer/export_import.h"
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/string.h>
@@ -612,12 +613,21 @@ public:
         if (!wxEntryStart(count, arguments))
             throw std::runtime_error("the toolkit did not start on the display");
         wxLog::SetLogLevel(wxLOG_Warning);
+        // The program's main window, shown before the run as the user's is: the window the
+        // progress goes over, and the toolkit's first window paid for outside the clock.
+        host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
+        host_->Show();
+        wxTheApp->SetTopWindow(host_);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!host_->IsShownOnScreen() && Clock::now() < until)
+            wxTheApp->Yield(true);
         window_ = std::make_unique<tavelon::ui::ProgressWindow>();
     }
     ~BenchProgress() {
         if (!window_)
             return;
         window_.reset();
+        delete host_;
         wxEntryCleanup();
     }
     BenchProgress(const BenchProgress&) = delete;
@@ -628,6 +638,7 @@ public:
     }
 
 private:
+    wxFrame* host_ = nullptr;
     std::unique_ptr<tavelon::ui::ProgressWindow> window_;
     tavelon::platform::SilentProgress silent_;
 };

@@ -9,6 +9,7 @@
 #include "main/register/balance_valuation.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
+#include "platform/memory_return.h"
 #include "platform/odbc/session.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
@@ -347,6 +348,7 @@ TDateTime bookingDate(int year, int month, int day) {
 }
 
 RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
+    const platform::FreedMemoryReturn atEnd;
     try {
         RunSettings settings(context_.settings());
         Calculations calculations(settings, library_);

@@ -121,6 +121,15 @@ for n in $sizes; do
         base=$(elapsed psql_db -At -c "$balance_sql")
         scale_line balance.report "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
             "$(cat "$files/peak")" 2
+        silent=$(figure seconds "$out")
+        # The same with the real progress window on a display: against psql, and the silent run.
+        out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
+            env TAVELON_BENCH_WINDOW=1 "$depr_bench" balance.report "$depr_library")
+        checked balance.report.window "$n" "$out"
+        scale_line balance.report.window "$n" "$(figure seconds "$out")" "psql -At, same SELECT" \
+            "$base" "$(cat "$files/peak")" 2 \
+            "$(printf '   to the silent run %.2f (goal <= 1.2)' \
+                "$(calc "$(figure seconds "$out") / $silent")")"
     fi
 
     # The send of the item base against psql's \copy of its columns.
@@ -179,6 +188,14 @@ for n in $sizes; do
         base=$(elapsed psql_db -c "\\copy (SELECT * FROM bench_assets) TO '$files/psql.csv' CSV")
         scale_line export.text "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" "$base" \
             "$(cat "$files/peak")" 1.5
+        silent=$(figure seconds "$out")
+        out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
+            env TAVELON_BENCH_WINDOW=1 "$bench" export.text "$files/ours.txt")
+        checked export.text.window "$n" "$out"
+        scale_line export.text.window "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" \
+            "$base" "$(cat "$files/peak")" 1.5 \
+            "$(printf '   to the silent run %.2f (goal <= 1.2)' \
+                "$(calc "$(figure seconds "$out") / $silent")")"
         psql_db -q -c "CHECKPOINT" >/dev/null
         base=$(elapsed psql_db -c "\\copy bench_import FROM '$files/psql.csv' CSV")
         psql_db -q -c "TRUNCATE bench_import" -c "CHECKPOINT" >/dev/null

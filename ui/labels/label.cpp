@@ -1,5 +1,6 @@
 #include "ui/labels/label.h"
 
+#include "platform/memory_return.h"
 #include "platform/progress.h"
 #include "platform/schema_names.h"
 #include "platform/text_encoding.h"
@@ -373,6 +374,7 @@ private:
 
 LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
                           const LabelPrinterFactory& makePrinter) {
+    const platform::FreedMemoryReturn atEnd;
     LabelRunOutcome outcome;
     LabelSettings settings = readLabelSettings(database, request.kind);
     // Settings the server could not give are not settings left empty by the user.

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/memory_return.h"
 #include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -894,6 +895,7 @@ bool CollectorSend::finish() {
 }
 
 bool CollectorSend::sendItemData() {
+    const platform::FreedMemoryReturn atEnd;
     if (!deviceStores("Ten typ kolektora nie przechowuje informacji o przedmiotach."))
         return false;
     const TableDefinition assets(database_, assetTable);

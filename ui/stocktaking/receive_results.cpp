@@ -1,6 +1,7 @@
 #include "ui/stocktaking/receive_results.h"
 
 #include "platform/history_copy.h"
+#include "platform/memory_return.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -982,6 +983,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
 
 ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
                                         ExchangeSink& sink, const ExchangeRequest& request) {
+    const platform::FreedMemoryReturn atEnd;
     return receiving::run(database, device, sink, request);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/transfer/export_import.h"
 
+#include "platform/memory_return.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
@@ -171,6 +172,7 @@ wxString ExportRun::statement() const {
 }
 
 RunResult ExportRun::run(platform::ProgressSink& progress) {
+    const platform::FreedMemoryReturn atEnd;
     const bool spreadsheet = isSpreadsheetPath(settings_.path);
     wxLogGeneric(wxLOG_Debug, "Export of %s \"%s\" to \"%s\": %s, %s",
                  settings_.wholeTable ? "the table" : "the current view of", settings_.tableName,
@@ -775,6 +777,7 @@ ImportRun::ImportRun(Database& database, ImportSettings settings)
     , settings_(std::move(settings)) {}
 
 RunResult ImportRun::run(platform::ProgressSink& progress) {
+    const platform::FreedMemoryReturn atEnd;
     const RunResult result = importRows(database_, settings_, progress);
     if (result.done())
         wxLogGeneric(wxLOG_Debug, "Import into \"%s\": %ld rows written", settings_.tableName,
