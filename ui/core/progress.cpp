@@ -1,8 +1,8 @@
 #include "ui/core/progress.h"
 
+#include "platform/wx/loop_turning.h"
 #include "ui/core/wx_utf8.h"
 
-#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 
 #include <algorithm>
@@ -49,8 +49,7 @@ bool ProgressWindow::update(long value, const std::string& message) {
 bool ProgressWindow::poll() {
     if (!dialog_)
         return true;
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    platform::takeWaitingInput();
     return !dialog_->WasCancelled();
 }
 
