@@ -1,6 +1,6 @@
 #include "itableini.h"
 
-#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "platform/odbc/section_rows.h"
 #include "platform/sql_text.h"
@@ -102,24 +102,24 @@ std::string ITableIni::ReadString(const std::string& section, const std::string&
         if (s != cache_.end()) {
             const auto k = s->second.find(key);
             if (k != s->second.end()) {
-                KESTREL_LOG("Returning cached value: " + k->second);
+                KESTREL_LOG_ITEM("Returning cached value: " + k->second);
                 return k->second;
             }
         }
-        KESTREL_LOG("No results in cache. Returning default value.");
+        KESTREL_LOG_ITEM("No results in cache. Returning default value.");
         return defaultValue;
     }
     if (!openRead("SELECT * FROM " + quotedTableName_ + " " + Where(section, key))) {
-        KESTREL_LOG("Returning default value.");
+        KESTREL_LOG_ITEM("Returning default value.");
         return defaultValue;
     }
     if (readQuery_->Eof()) {
-        KESTREL_LOG("No results. Returning default value.");
+        KESTREL_LOG_ITEM("No results. Returning default value.");
         return defaultValue;
     }
     const TField* field = readQuery_->FindField("Value");
     const std::string value = field ? field->AsString() : std::string();
-    KESTREL_LOG("Returning value: " + value);
+    KESTREL_LOG_ITEM("Returning value: " + value);
     return value;
 }
 

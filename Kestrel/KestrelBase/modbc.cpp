@@ -1,5 +1,6 @@
 #include "modbc.h"
 
+#include "Kestrel/KestrelBase/idebug.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
 
@@ -113,9 +114,14 @@ void TmDataBase::Open() {
     try {
         // A session made before keeps what it knows, a transaction lost with it among them.
         // The cursor setting is not applied (see OdbcCursors), and the driver never prompts.
-        if (!Opened())
+        if (!Opened()) {
             owner_ = std::make_unique<odbc::Session>(Session()->environment(), connectionString(),
                                                      isolation());
+            owner_->setReconnected([source = owner_->dataSource()] {
+                KESTREL_LOG("The connection to the database server is back (data source " + source +
+                            ")");
+            });
+        }
         owner_->connect();
     } catch (const odbc::Error& e) {
         throw sqlError(e);

@@ -225,11 +225,15 @@ void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failur
         // Also after a refused change: the grid then shows the other user's version.
         producer_->Update();
     } else if (result == 2) {
-        // A server that went away is no problem of the record: say what happened.
+        // A server that went away is no problem of the record: say what happened, as an error
+        // as every window tells the outage.
         const IDatabase* database = IDatabase::global();
-        plainMessage(database && database->serverAway()
-                         ? database->serverAwayMessage("Zmiany rekordu nie zostały zapisane.")
-                         : std::string(failure));
+        if (database && database->serverAway())
+            platform::Prompter::current().message(
+                platform::MessageKind::Error, "",
+                database->serverAwayMessage("Zmiany rekordu nie zostały zapisane."));
+        else
+            plainMessage(failure);
     }
 }
 

@@ -90,12 +90,16 @@ Session::~Session() {
 
 void Session::connect() {
     std::lock_guard guard(lock_);
+    // Connected before and lost since: this connect ends an outage.
+    const bool again = wanted_ && !connection_->connected();
     // A transaction open on the session before went with it.
     if (transaction_)
         transactionLost_ = true;
     transaction_ = false;
     connectNow();
     wanted_ = true;
+    if (again && reconnected_)
+        reconnected_();
 }
 
 void Session::connectNow() {
@@ -214,6 +218,8 @@ void Session::reconnect() {
                                          "cannot connect to data source " + dataSource()});
         throw Error(std::move(records));
     }
+    if (reconnected_)
+        reconnected_();
 }
 
 Session::Use::Use(Session& session)

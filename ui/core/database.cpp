@@ -250,6 +250,11 @@ bool Database::connect(const wxString& user, const wxString& password) {
             // ODBC 3 behaviour is set on the environment before any connection is made on it.
             session.environment = odbc::Environment::create();
             session.owner = std::make_unique<odbc::Session>(session.environment, connectionString);
+            session.owner->setReconnected([source = session.owner->dataSource()] {
+                wxLogGeneric(wxLOG_Debug,
+                             "The connection to the database server is back (data source %s)",
+                             wxString::FromUTF8(source));
+            });
         }
         std::fill(connectionString.begin(), connectionString.end(), '\0');
         session.owner->connect();

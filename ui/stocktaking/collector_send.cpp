@@ -1,5 +1,6 @@
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/memory_return.h"
 #include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -47,8 +48,6 @@ const char* const assetTable = "Tavelon";
 const char* const itemIdColumn = "ID Przedmiotu";
 const char* const sendTitle = "Wysyłanie danych do urządzenia przenośnego";
 const char* const sendDone = "Zakonczono wysyłanie danych.";
-// The progress window counts on the first item and then every so many.
-constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
 // The rows of the item base's narrow reads taken at once: the driver fetches as many from the
 // server in one round trip, each of which costs the server and this side a wait for the other.
@@ -903,6 +902,7 @@ bool CollectorSend::finish() {
 }
 
 bool CollectorSend::sendItemData() {
+    const platform::FreedMemoryReturn atEnd;
     if (!deviceStores("Ten typ kolektora nie przechowuje informacji o przedmiotach."))
         return false;
     const TableDefinition assets(database_, assetTable);
@@ -1020,11 +1020,10 @@ bool CollectorSend::sendItemData() {
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
+    shown->countWith(
+        [](long sent) { return std::string(sendTitle) + " (" + std::to_string(sent) + ") ..."; });
     std::size_t i = 0;
-    const auto count = [&](std::size_t sent) {
-        shown->update(static_cast<long>(sent),
-                      std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
-    };
+    const auto count = [&](std::size_t sent) { shown->update(static_cast<long>(sent)); };
     const bool written =
         items.kept() == SentItems::Kept::lines
             ? items.forEachLines([&](std::string_view lines, std::size_t chunkItems) {
@@ -1034,8 +1033,7 @@ bool CollectorSend::sendItemData() {
                   return true;
               })
             : items.forEach([&](const std::vector<std::string_view>& parts) {
-                  if (++i == 1 || i % progressEvery == 0 || i == items.size())
-                      count(i);
+                  count(++i);
                   device_.writeItemUtf8(parts[0], parts[1], parts[2], parts[3], parts[4]);
                   return true;
               });

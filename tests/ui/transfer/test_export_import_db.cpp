@@ -1,6 +1,7 @@
 // Export and import runs on the real server: a table through a text file and back, the file's
 // bytes, every failure that must leave the table whole and report no success, and a spreadsheet
 // read back by a spreadsheet reader of its own (openpyxl).
+#include "tavelon/test/every_update.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
@@ -954,7 +955,7 @@ TEST_F(ExportImportTest, TheDebugLogHoldsEachRunFromItsStartToItsCounts) {
 }
 
 // Keeps the bar's maximum; cancels once a value reaches cancelAt.
-class RecordingProgress : public tavelon::platform::ProgressSink {
+class RecordingProgress : public tavelon::test::EveryUpdate<tavelon::platform::ProgressSink> {
 public:
     explicit RecordingProgress(long cancelAt = -1)
         : cancelAt_(cancelAt) {}
