@@ -16,4 +16,9 @@ bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds 
     return true;
 }
 
+void runEventsLeftAfterTheLoop() {
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+}
+
 } // namespace tavelon::platform

@@ -13,4 +13,8 @@ namespace tavelon::platform {
 // first.
 bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+// Once the event loop has ended: runs the events posted meanwhile (windows closed on the way
+// are then destroyed), so that nothing posted outlives what it refers to.
+void runEventsLeftAfterTheLoop();
+
 } // namespace tavelon::platform
