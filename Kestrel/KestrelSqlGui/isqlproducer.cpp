@@ -212,12 +212,6 @@ int ISqlProducer::state() const {
     return worker_->FPendingSql.empty() ? 1 : 2;
 }
 
-int ISqlProducer::waitForThread() {
-    while (state() != 0)
-        dispatcher_->processPending(std::chrono::milliseconds(50));
-    return 0;
-}
-
 void ISqlProducer::whenIdle(std::function<void()> step) {
     if (state() == 0) {
         step();

@@ -117,9 +117,6 @@ public:
     // 0 no run; 1 a statement is being opened or its result attached, nothing newer waits;
     // 2 a statement waits to be taken.
     int state() const;
-    // Runs the steps posted to the user-interface thread until the run is over; returns 0. For
-    // callers without an event loop (tests, headless runs); windows continue with whenIdle.
-    int waitForThread();
     // step runs on the user-interface thread once no statement runs or waits: at once when none
     // does, else after the run that ends the last of them (whether it completed or failed).
     void whenIdle(std::function<void()> step);

@@ -20,6 +20,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/loop_turning.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
@@ -54,8 +55,7 @@ void deleteMainModule() {
     MainModule = nullptr;
     delete module;
     // Windows closed on the way are destroyed now, while the database is still there.
-    if (wxTheApp)
-        wxTheApp->ProcessPendingEvents();
+    platform::runEventsLeftAfterTheLoop();
 }
 
 void deleteDatabase(std::unique_ptr<IDatabase>& database) {

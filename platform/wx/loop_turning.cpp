@@ -22,4 +22,9 @@ void takeWaitingInput() {
         loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
 }
 
+void runEventsLeftAfterTheLoop() {
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+}
+
 } // namespace tavelon::platform

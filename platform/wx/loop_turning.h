@@ -19,4 +19,8 @@ bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds 
 // its cancel button between the window's paints.
 void takeWaitingInput();
 
+// Once the event loop has ended: runs the events posted meanwhile (windows closed on the way
+// are then destroyed), so that nothing posted outlives what it refers to.
+void runEventsLeftAfterTheLoop();
+
 } // namespace tavelon::platform

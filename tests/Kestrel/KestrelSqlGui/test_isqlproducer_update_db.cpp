@@ -181,8 +181,8 @@ TEST_F(ProducerUpdateTest, AnUpdateGoesFromWaitingToRunningToDoneAndAttachesItsR
     producer_->AdditionalFilter = "\"ID\" <= 4";
     producer_->Update();
     {
-        Watchdog dog(60s, "waitForThread");
-        EXPECT_EQ(producer_->waitForThread(), 0);
+        Watchdog dog(60s, "waiting for the run");
+        EXPECT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 60s));
     }
     EXPECT_NE(source_.DataSet(), first);
     EXPECT_EQ(source_.ComponentCount(), 1);

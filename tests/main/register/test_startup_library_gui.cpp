@@ -12,11 +12,11 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/window_fit.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
 #include "tavelon/test/window_controls.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +185,8 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
         if (nameColumn >= 0) {
             grid.model().rightClicked(nameColumn);
             grid.model().menuItemClick("mnuSortAscending");
-            form.producer().waitForThread();
+            EXPECT_TRUE(waitFor([&] { return form.producer().state() == 0; }, 60000))
+                << "the view's run never ended";
             for (int i = 0; i < 50 && form.producer().state() != 0; ++i)
                 processPending();
             processPending();
