@@ -84,6 +84,7 @@ IDatabase::IDatabase(TComponent* owner)
 }
 
 IDatabase::~IDatabase() {
+    spares_.clear();
     execQuery_.reset();
     sqlUnifier_.reset();
     if (globalDatabase == this)
@@ -92,6 +93,33 @@ IDatabase::~IDatabase() {
 
 IDatabase* IDatabase::global() {
     return globalDatabase;
+}
+
+namespace {
+
+// Enough for the windows a user has open over the register at once.
+constexpr std::size_t keptSpares = 2;
+
+} // namespace
+
+void IDatabase::keepSpareConnection(SpareConnection spare) {
+    if (!spare.database || !spare.database->Connected() || spare.database->InTransaction() ||
+        spare.database->DataBaseName() != DataBaseName())
+        return;
+    std::lock_guard guard(sparesLock_);
+    if (spares_.size() < keptSpares)
+        spares_.push_back(std::move(spare));
+}
+
+std::optional<IDatabase::SpareConnection> IDatabase::takeSpareConnection() {
+    std::lock_guard guard(sparesLock_);
+    while (!spares_.empty()) {
+        SpareConnection spare = std::move(spares_.back());
+        spares_.pop_back();
+        if (spare.database->Connected())
+            return spare;
+    }
+    return std::nullopt;
 }
 
 void IDatabase::connect() {

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -67,6 +70,19 @@ public:
     // The rows a SELECT would return, or -1 when it cannot be counted this way.
     int countQueryRows(const std::string& sql);
 
+    // A view's own read-only connection, kept when its view closes for the next view to take
+    // up: a window opened again (an asset's history) reads at once rather than connecting anew,
+    // which across a network costs a handshake, TLS and a password exchange.
+    struct SpareConnection {
+        std::unique_ptr<TmSession> session;
+        std::unique_ptr<IDatabase> database;
+    };
+    // Kept when it is connected, outside a transaction, of this data source, and fewer than
+    // a few are kept already; closed otherwise. Any thread.
+    void keepSpareConnection(SpareConnection spare);
+    // A kept connection still connected, or none. Any thread.
+    std::optional<SpareConnection> takeSpareConnection();
+
 private:
     TDateTime serverValue(const std::string& expression, const char* what);
 
@@ -74,6 +90,8 @@ private:
     std::unique_ptr<TmQuery> execQuery_;
     std::string lastFailure_;
     std::string lastFailureState_;
+    std::mutex sparesLock_;
+    std::vector<SpareConnection> spares_;
 };
 
 } // namespace tavelon::kestrel

@@ -40,10 +40,15 @@ ISqlProducer::~ISqlProducer() {
         tableDef_->OnUpdate.disconnect(this, &ISqlProducer::tableDefUpdate);
         tableDef_->OnDestroy.disconnect(this, &ISqlProducer::tableDefDestroy);
     }
+    // A worker still running keeps its connection busy: only a quiet one is kept for the next
+    // view.
+    const bool quiet = !worker_;
     if (worker_) {
         worker_->detach();
         worker_.reset();
     }
+    if (IDatabase* global = IDatabase::global(); quiet && global && database_)
+        global->keepSpareConnection({std::move(session_), std::move(database_)});
     closePrivateConnection();
     KESTREL_LOG("ISqlProducer::~ISqlProducer() end");
 }
@@ -250,6 +255,13 @@ IDatabase* ISqlProducer::privateConnection(std::string& failure) {
     if (!global) {
         failure = "Program nie jest połączony z bazą danych.";
         return nullptr;
+    }
+    // A connection an earlier view left, read-only already.
+    if (auto spare = global->takeSpareConnection()) {
+        KESTREL_LOG("The view takes up a kept connection");
+        session_ = std::move(spare->session);
+        database_ = std::move(spare->database);
+        return database_.get();
     }
     session_ = std::make_unique<TmSession>();
     database_ = std::make_unique<IDatabase>();
