@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1066,23 +1067,29 @@ TEST_F(ExportImportTest, TheRecordReadWritesTheBytesTheDriversReadWrites) {
     EXPECT_EQ(reads(byWhole), 3);
 }
 
-// A cancel keeps exactly the rows before the one it came on, through either read, though the
-// rows read are written on another thread.
-TEST_F(ExportImportTest, ACancelledExportKeepsTheRowsBeforeTheCancelAndNoMore) {
+// A cancel stops the read at the row it came on, through either read, though the rows read are
+// written on another thread, and leaves the file of that name as it was: nothing of the
+// cancelled export goes under the name chosen, text or spreadsheet.
+TEST_F(ExportImportTest, ACancelledExportStopsAtItsRowAndLeavesTheEarlierFile) {
     db().execute("CREATE TABLE duza (id integer, nazwa varchar(40))");
     db().execute("INSERT INTO duza SELECT i, 'wiersz ' || i FROM generate_series(1, 5000) AS i");
-    std::string expected = "id\tnazwa\r\n";
-    for (int i = 1; i < 1024; ++i)
-        expected += std::to_string(i) + "\twiersz " + std::to_string(i) + "\r\n";
-    for (const std::string end : {"", ";"}) {
-        SCOPED_TRACE(end);
-        RecordingProgress cancelling(1024);
-        const RunResult result = exportView(database(), "SELECT * FROM duza ORDER BY id" + end,
-                                            "duza", file("duza.txt"), '\t', cancelling);
-        EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled) << result.error;
-        EXPECT_EQ(result.rows, 1023);
-        EXPECT_EQ(readFile(file("duza.txt")), expected);
+    for (const std::string name : {"duza.txt", "duza.xlsx"}) {
+        const std::string earlier = "wcześniejszy plik " + name;
+        std::ofstream(file(name), std::ios::binary) << earlier;
+        for (const std::string end : {"", ";"}) {
+            SCOPED_TRACE(name + end);
+            RecordingProgress cancelling(1024);
+            const RunResult result = exportView(database(), "SELECT * FROM duza ORDER BY id" + end,
+                                                "duza", file(name), '\t', cancelling);
+            EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled) << result.error;
+            EXPECT_EQ(result.rows, 1023);
+            EXPECT_EQ(readFile(file(name)), earlier);
+        }
     }
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"duza.txt", "duza.xlsx"}));
 }
 
 // The server ends the session while the rows come: no file is left, text or spreadsheet, by
@@ -1170,7 +1177,7 @@ TEST_F(ExportImportTest, TheReadIsPlannedWholeAndTheSessionKeepsItsSettings) {
     } cases[] = {
         {settings, -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
         {settings + ";", -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
-        {settings, 1, RunResult::Outcome::Cancelled, "f\tj\r\n"},
+        {settings, 1, RunResult::Outcome::Cancelled, nullptr},
         {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i", -1,
          RunResult::Outcome::Failed, nullptr},
         {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i;", -1,
