@@ -1,5 +1,7 @@
 #include "platform/progress.h"
 
+#include "platform/program_end.h"
+
 #include <algorithm>
 
 namespace tavelon::platform {
@@ -12,7 +14,8 @@ ProgressSink& ProgressSink::current() {
 ProgressScope::ProgressScope(ProgressSink& sink, const std::string& title,
                              const std::string& message, long maximum, bool cancellable)
     : sink_(sink)
-    , maximum_(maximum) {
+    , maximum_(maximum)
+    , cancellable_(cancellable) {
     sink_.begin(title, message, maximum, cancellable);
 }
 
@@ -23,6 +26,11 @@ ProgressScope::~ProgressScope() {
 bool ProgressScope::update(long value, const std::string& message) {
     if (cancelled_)
         return false;
+    // The program asked to end stops the run as the user's cancel does.
+    if (cancellable_ && programEndRequested()) {
+        cancelled_ = true;
+        return false;
+    }
     // A count that grew or shrank since the maximum was taken still stays on the bar.
     if (maximum_ >= 0)
         value = std::clamp(value, 0L, maximum_);

@@ -40,7 +40,8 @@ using ScopedProgressSink = InstalledService<ProgressSink>::Scope;
 
 // One run on a sink, from its making to its end, which comes exactly once however the run ends.
 // The sink gets values kept within 0 and the maximum; once the user has cancelled, every later
-// update answers false without asking the sink again.
+// update answers false without asking the sink again. A cancellable run is cancelled too once
+// the program was asked to end (programEndRequested).
 class ProgressScope {
 public:
     ProgressScope(ProgressSink& sink, const std::string& title, const std::string& message,
@@ -57,6 +58,7 @@ public:
 private:
     ProgressSink& sink_;
     long maximum_;
+    bool cancellable_;
     bool cancelled_ = false;
 };
 

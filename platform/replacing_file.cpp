@@ -1,5 +1,7 @@
 #include "platform/replacing_file.h"
 
+#include "platform/paths.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -105,6 +108,15 @@ std::FILE* openUnnamedFile(const std::filesystem::path& folder) {
         errno = error;
     }
     return file;
+}
+
+std::FILE* openScratchFile() {
+    try {
+        return openUnnamedFile(runtimeFolder());
+    } catch (const std::exception&) {
+        errno = EACCES;
+        return nullptr;
+    }
 }
 
 ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)

@@ -87,4 +87,8 @@ std::size_t removeLeftTemporaries(const std::filesystem::path& folder);
 // opened for reading and writing; null with errno set when it cannot be made.
 std::FILE* openUnnamedFile(const std::filesystem::path& folder);
 
+// An unnamed scratch file in the per-user runtime folder, where the program's temporary files
+// belong (not /tmp, often a small memory disk shared by all); null when it cannot be made.
+std::FILE* openScratchFile();
+
 } // namespace tavelon::platform
