@@ -615,11 +615,12 @@ bool XlsQueryExporter::finish() {
         w.book = nullptr;
         w.sheet = nullptr;
         if (saved != LXW_NO_ERROR) {
+            // The library's words, unless the system said why (a full disk, a folder gone).
+            wxString words = fromUtf8(lxw_strerror(saved));
+            if (words.EndsWith("."))
+                words.RemoveLast();
             fail(wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path_,
-                                  saved == LXW_ERROR_CREATING_XLSX_FILE ||
-                                          saved == LXW_ERROR_CREATING_TMPFILE
-                                      ? writeFailureReason(error != 0 ? error : EIO)
-                                      : fromUtf8(lxw_strerror(saved))));
+                                  error != 0 ? writeFailureReason(error) : words));
         } else {
             // Nor does it check its writes of the sheet while it saves: the workbook is read
             // back, and holds every row written or is no workbook.

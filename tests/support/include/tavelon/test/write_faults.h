@@ -57,6 +57,8 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return folder_ / name; }
     // The reason the system gives a write past the room.
     int error() const { return mounted_ ? ENOSPC : EFBIG; }
+    // Whether the room is that of the whole folder (not of each file).
+    bool mounted() const { return mounted_; }
 
 private:
     TemporaryFolder folder_;
