@@ -15,6 +15,10 @@ void requestProgramEnd() {
     endRequested.store(true);
 }
 
+void forgetProgramEnd() {
+    endRequested.store(false);
+}
+
 bool programEndRequested() {
     return endRequested.load();
 }

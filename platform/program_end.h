@@ -6,8 +6,11 @@
 
 namespace tavelon::platform {
 
-// Marks the end asked for; safe on any thread. Never taken back: the program is ending.
+// Marks the end asked for; safe on any thread.
 void requestProgramEnd();
 bool programEndRequested();
+// The request met once the program's event loop has ended (a process that runs the program
+// again starts without it).
+void forgetProgramEnd();
 
 } // namespace tavelon::platform

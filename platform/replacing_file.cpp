@@ -70,8 +70,8 @@ std::size_t removeLeftTemporaries(const std::filesystem::path& folder) {
     while (const dirent* entry = ::readdir(listing)) {
         if (!isPartFileName(entry->d_name))
             continue;
-        const FileDescriptor fd(::openat(folderFd, entry->d_name,
-                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        const FileDescriptor fd(::openat(
+            folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat opened {};
         if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
             opened.st_uid != ::geteuid())

@@ -172,8 +172,8 @@ private:
 // Removes the temporary files that writers killed in an earlier run left in the program's own
 // folders (a file being written by another copy of the program is held and stays).
 void removeLeftTemporaries() {
-    for (const auto& folder : {platform::runtimeFolder, platform::userConfigFolder,
-                               platform::userStateFolder}) {
+    for (const auto& folder :
+         {platform::runtimeFolder, platform::userConfigFolder, platform::userStateFolder}) {
         try {
             if (const std::size_t removed = platform::removeLeftTemporaries(folder()))
                 KESTREL_LOG("Removed " + std::to_string(removed) + " temporary files left in " +

@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 
 #include <csignal>
 
@@ -33,19 +34,23 @@ EndingSignals::~EndingSignals() {
     for (const unsigned source : sources_)
         if (source != 0)
             g_source_remove(source);
+    forgetProgramEnd();
 }
 
 int EndingSignals::received(void* self) {
     auto* signals = static_cast<EndingSignals*>(self);
     requestProgramEnd();
-    if (!signals->steps_.IsRunning()) {
-        signals->step();
+    if (signals->closeMain_ && !signals->steps_.IsRunning())
         signals->steps_.Start(kStepMilliseconds);
-    }
     return G_SOURCE_CONTINUE;
 }
 
 void EndingSignals::step() {
+    // Inside a yield, code of a window runs below (an export writing its rows): it sees the end
+    // asked for and returns first, and its window may end itself on the way.
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop || loop->IsYielding())
+        return;
     // The innermost modal window first: the windows below it wait for its loop to end.
     if (wxDialog* modal = innermostModalDialog()) {
         modal->EndModal(wxID_CANCEL);

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -58,8 +58,8 @@ TEST(ReplacingFile, AFaultOrADiscardLeavesTheEarlierFileAsItWas) {
         std::function<void(ReplacingFile&, const fs::path& folder, bool stream)> midway;
     };
     const Fault faults[] = {
-        {"room runs out", -1, [](ReplacingFile& file, const fs::path&,
-                                 bool stream) { writeMuch(file, stream); }},
+        {"room runs out", -1,
+         [](ReplacingFile& file, const fs::path&, bool stream) { writeMuch(file, stream); }},
         {"folder removed", ENOENT,
          [](ReplacingFile&, const fs::path& folder, bool) { fs::remove_all(folder); }},
         {"discarded", 0, [](ReplacingFile& file, const fs::path&, bool) { file.discard(); }},

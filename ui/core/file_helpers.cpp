@@ -98,8 +98,7 @@ bool readFile(const wxString& path, wxString& text) {
 bool writeFile(const wxString& path, const wxString& text) {
     platform::ReplacingFile file(toUtf8(path));
     if (file.failed()) {
-        wxLogError(_("Cannot create the file \"%s\": %s"), path,
-                   writeFailureReason(file.error()));
+        wxLogError(_("Cannot create the file \"%s\": %s"), path, writeFailureReason(file.error()));
         return false;
     }
     if (!file.write(toUtf8(text)) || !file.commit()) {

@@ -21,7 +21,8 @@ namespace tavelon::ui {
 namespace {
 
 wxString cannotCreate(const wxString& path, int error) {
-    return wxString::Format(_("Cannot create the file \"%s\": %s"), path, writeFailureReason(error));
+    return wxString::Format(_("Cannot create the file \"%s\": %s"), path,
+                            writeFailureReason(error));
 }
 
 wxString cannotWrite(const wxString& path, int error) {
@@ -437,7 +438,8 @@ XlsQueryExporter::XlsQueryExporter(const wxString& path, const wxString& sheetNa
                               privateFolderProblem(e)));
         return;
     } catch (const std::exception& e) {
-        fail(wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path, fromUtf8(e.what())));
+        fail(
+            wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path, fromUtf8(e.what())));
         return;
     }
     lxw_workbook_options options{};
@@ -632,8 +634,7 @@ bool XlsQueryExporter::finish() {
                                         "rows reached the file (no room left for the temporary "
                                         "files in %s?)."),
                                       path_, static_cast<unsigned long>(sheet.rows),
-                                      static_cast<unsigned long>(filledRows_),
-                                      fromUtf8(w.tmpdir)));
+                                      static_cast<unsigned long>(filledRows_), fromUtf8(w.tmpdir)));
         }
     }
     if (!file_.failed() && !failed() && !file_.commit())

@@ -16,10 +16,10 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -94,11 +94,13 @@ public:
         : path_(std::move(path)) {}
     void rows(int from, int to) override {
         for (int row = from; row < to; ++row)
-            page_ += "<tr><td>" + std::to_string(row) + "</td><td>" + cellText(row) + "</td></tr>\n";
+            page_ +=
+                "<tr><td>" + std::to_string(row) + "</td><td>" + cellText(row) + "</td></tr>\n";
     }
     bool finish() override {
         const tavelon::test::LogCapture log;
-        const bool written = writeFile(wxString::FromUTF8(path_.string()), wxString::FromUTF8(page_));
+        const bool written =
+            writeFile(wxString::FromUTF8(path_.string()), wxString::FromUTF8(page_));
         for (const auto& record : log.records())
             error_ += record.second;
         return written;
@@ -150,7 +152,7 @@ struct Writer {
     // Whether the bytes go to the file as the rows come (a page is written at once).
     bool streams;
     // The count of a finished file's rows (its header aside), its first and last row, as the
-// program its users read it with gives them.
+    // program its users read it with gives them.
     std::string (*reader)(const fs::path&);
 };
 
@@ -203,8 +205,7 @@ const Writer kWriters[] = {
     {"saved report", "raport.html",
      [](const fs::path& path) { return std::make_unique<PageWriting>(path); }, false, lineCount},
     {"exchange file", "dane.txt",
-     [](const fs::path& path) { return std::make_unique<ExchangeWriting>(path); }, true,
-     lineCount},
+     [](const fs::path& path) { return std::make_unique<ExchangeWriting>(path); }, true, lineCount},
 };
 
 // The words of the system's reason in the message.
@@ -305,8 +306,7 @@ TEST_F(FileWriters, ASpreadsheetWhoseRowsFindNoRoomFailsAndSaysSo) {
         std::size_t room;
     } cases[] = {
         {"the rows fill the room as they come", kManyRows, 1024 * 1024},
-        {"the rows fit, the sheet the library makes of them at saving does not", 5000,
-         1024 * 1024},
+        {"the rows fit, the sheet the library makes of them at saving does not", 5000, 1024 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
