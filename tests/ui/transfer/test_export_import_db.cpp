@@ -5,6 +5,7 @@
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/python_script.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
@@ -28,6 +29,7 @@
 
 using namespace tavelon::ui;
 using tavelon::test::readFile;
+using tavelon::test::runPython;
 using tavelon::test::TemporaryFolder;
 
 namespace {
@@ -349,23 +351,6 @@ TEST_F(ExportImportTest, AnEmptyResultGivesOnlyTheHeaderLine) {
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(result.rows, 0);
     EXPECT_EQ(readFile(file("pusta.txt")), "id;nazwa;opis;kwota;data;czas;ilosc\r\n");
-}
-
-// What a python3 script prints about the file (its path the script's arguments), errors included.
-std::string runPython(const std::string& script, const std::string& path,
-                      const std::string& argument = "") {
-    const std::string scriptPath = path + ".py";
-    writeBytes(scriptPath, script);
-    const std::string command =
-        "/usr/bin/python3 " + scriptPath + " '" + path + "' '" + argument + "' 2>&1";
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // Cells, formats, fonts, widths and the sheet's name as a spreadsheet reader sees them, one line

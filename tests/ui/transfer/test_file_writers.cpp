@@ -5,6 +5,7 @@
 // the killed one left, and its file reads whole in the programs users read it with.
 
 #include "tavelon/test/log_capture.h"
+#include "tavelon/test/python_script.h"
 #include "tavelon/test/session_folder.h"
 #include "tavelon/test/write_faults.h"
 #include "ui/core/field_type.h"
@@ -156,31 +157,21 @@ struct Writer {
     std::string (*reader)(const fs::path&);
 };
 
-std::string runPython(const std::string& script, const fs::path& file) {
-    const std::string command = "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>&1";
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 std::string csvRows(const fs::path& file) {
-    return runPython("import csv, sys\n"
-                     "rows = list(csv.reader(open(sys.argv[1], encoding=\"cp1250\", newline=\"\"), "
-                     "delimiter=\";\"))\n"
-                     "print(len(rows) - 1, rows[0], rows[-1])",
-                     file);
+    return tavelon::test::runPython(
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding=\"cp1250\", newline=\"\"), "
+        "delimiter=\";\"))\n"
+        "print(len(rows) - 1, rows[0], rows[-1])",
+        file.string());
 }
 
 std::string sheetRows(const fs::path& file) {
-    return runPython("import openpyxl, sys\n"
-                     "rows = list(openpyxl.load_workbook(sys.argv[1]).worksheets[0].values)\n"
-                     "print(len(rows) - 1, list(rows[0]), list(rows[-1]))",
-                     file);
+    return tavelon::test::runPython(
+        "import openpyxl, sys\n"
+        "rows = list(openpyxl.load_workbook(sys.argv[1]).worksheets[0].values)\n"
+        "print(len(rows) - 1, list(rows[0]), list(rows[-1]))",
+        file.string());
 }
 
 std::string lineCount(const fs::path& file) {
