@@ -179,7 +179,8 @@ std::FILE* ReplacingFile::stream() {
         cookie_io_functions_t calls{};
         calls.write = [](void* cookie, const char* bytes, std::size_t size) -> ssize_t {
             auto* file = static_cast<ReplacingFile*>(cookie);
-            return file->write(std::string_view(bytes, size)) ? static_cast<ssize_t>(size) : -1;
+            // Never negative: a failed write is told by 0.
+            return file->write(std::string_view(bytes, size)) ? static_cast<ssize_t>(size) : 0;
         };
         stream_ = ::fopencookie(this, "w", calls);
         if (!stream_)
@@ -222,6 +223,14 @@ bool ReplacingFile::finishStream() {
 }
 
 bool ReplacingFile::commit() {
+    return finishCommit(true);
+}
+
+bool ReplacingFile::commitUnlessTaken() {
+    return finishCommit(false);
+}
+
+bool ReplacingFile::finishCommit(bool replace) {
     if (done_)
         return committed_ && !failed();
     if (!finishStream() || failed() || fd_.get() < 0) {
@@ -243,7 +252,8 @@ bool ReplacingFile::commit() {
                    : newFileMode();
     }
     if (::fsync(fd_.get()) != 0 || ::fchmod(fd_.get(), mode) != 0 ||
-        ::rename(written_.c_str(), target_.c_str()) != 0) {
+        ::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(),
+                    replace ? 0 : RENAME_NOREPLACE) != 0) {
         fail(errnoOr(EIO));
         discard();
         return false;

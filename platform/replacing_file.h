@@ -59,11 +59,15 @@ public:
     // the chosen name, then syncs the folder. False, with the reason kept and the temporary file
     // removed, when any step failed or the file had failed or was discarded before.
     bool commit();
+    // As commit(), but the file takes the name only while nothing has it: error() is EEXIST when
+    // something had (made meanwhile by another writer, which keeps it).
+    bool commitUnlessTaken();
     // Removes the temporary file; the chosen name keeps what it had. A no-op after commit().
     void discard();
 
 private:
     bool finishStream();
+    bool finishCommit(bool replace);
 
     std::filesystem::path target_;
     std::filesystem::path written_;

@@ -141,6 +141,16 @@ TEST(ReplacingFile, ACommitPutsTheWholeFileUnderTheNameWithItsPermissions) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
     EXPECT_EQ(bytesOf(kept), "przez link");
 
+    // A name taken meanwhile stays with the one who took it.
+    {
+        ReplacingFile late(kept);
+        EXPECT_TRUE(late.write("później"));
+        EXPECT_FALSE(late.commitUnlessTaken());
+        EXPECT_EQ(late.error(), EEXIST);
+    }
+    EXPECT_EQ(bytesOf(kept), "przez link");
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"kept.txt", "link.txt", "new.txt"}));
+
     ReplacingFile device("/dev/null");
     EXPECT_EQ(device.writtenPath(), fs::path("/dev/null"));
     EXPECT_TRUE(device.write("nic") && device.commit());
