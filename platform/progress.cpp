@@ -1,5 +1,7 @@
 #include "platform/progress.h"
 
+#include "platform/program_end.h"
+
 #include <algorithm>
 
 namespace tavelon::platform {
@@ -25,7 +27,8 @@ ProgressPace::Step ProgressPace::step(Clock::time_point now) {
 ProgressScope::ProgressScope(ProgressSink& sink, const std::string& title,
                              const std::string& message, long maximum, bool cancellable)
     : sink_(sink)
-    , maximum_(maximum) {
+    , maximum_(maximum)
+    , cancellable_(cancellable) {
     sink_.begin(title, message, maximum, cancellable);
 }
 
@@ -54,8 +57,15 @@ bool ProgressScope::show(long value, std::string message) {
     return !cancelled_;
 }
 
+bool ProgressScope::endRequested() {
+    // The program asked to end stops the run as the user's cancel does.
+    if (cancellable_ && programEndRequested())
+        cancelled_ = true;
+    return cancelled_;
+}
+
 bool ProgressScope::step(long value, const std::string* message) {
-    if (cancelled_)
+    if (cancelled_ || endRequested())
         return false;
     value = clamped(value);
     const bool last = maximum_ >= 0 && value >= maximum_;
@@ -91,7 +101,7 @@ bool ProgressScope::update(long value) {
 }
 
 bool ProgressScope::relay(long value, const std::string& message) {
-    if (cancelled_)
+    if (cancelled_ || endRequested())
         return false;
     value = clamped(value);
     if (relayed_ == value && message.empty()) {

@@ -70,7 +70,8 @@ using ScopedProgressSink = InstalledService<ProgressSink>::Scope;
 // The sink gets values kept within 0 and the maximum, at the pace above whatever the caller's
 // own rate: the value at the maximum at once, and the last value and message kept back shown
 // before the end. Once the user has cancelled, every later update answers false without asking
-// the sink again.
+// the sink again. A cancellable run is cancelled too once the program was asked to end
+// (programEndRequested).
 class ProgressScope {
 public:
     ProgressScope(ProgressSink& sink, const std::string& title, const std::string& message,
@@ -94,6 +95,8 @@ public:
 
 private:
     bool step(long value, const std::string* message);
+    // Cancels a cancellable run once the program was asked to end; whether the run is cancelled.
+    bool endRequested();
     bool show(long value, std::string message);
     long clamped(long value) const;
 
@@ -101,6 +104,7 @@ private:
     long maximum_;
     ProgressPace pace_;
     std::function<std::string(long)> counted_;
+    bool cancellable_;
     bool cancelled_ = false;
     // The last update kept back, shown before the end unless a later one was shown.
     bool pending_ = false;

@@ -20,6 +20,8 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/replacing_file.h"
+#include "platform/wx/ending_signals.h"
 #include "platform/wx/loop_turning.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
@@ -36,6 +38,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tavelon::assets {
 
@@ -166,6 +169,21 @@ private:
     bool placed_ = false;
 };
 
+// Removes the temporary files that writers killed in an earlier run left in the program's own
+// folders (a file being written by another copy of the program is held and stays).
+void removeLeftTemporaries() {
+    for (const auto& folder :
+         {platform::runtimeFolder, platform::userConfigFolder, platform::userStateFolder}) {
+        try {
+            if (const std::size_t removed = platform::removeLeftTemporaries(folder()))
+                KESTREL_LOG("Removed " + std::to_string(removed) + " temporary files left in " +
+                            folder().string());
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("Temporary files not looked for: ") + e.what());
+        }
+    }
+}
+
 void unloadDialogLibrary() {
     KESTREL_LOG("Unloading " + std::string(dialogLibraryFile));
     unbindDialogLibrary(DialogLibrary);
@@ -183,6 +201,7 @@ int startAndRun(const StartupOptions& options) {
     platform::initPolishLocale(locale);
 
     KESTREL_LOG("Starting Application");
+    removeLeftTemporaries();
     KESTREL_LOG("Loading icon");
     wxIcon icon;
     if (const wxBitmap picture = loadImage("history_16.ico"); picture.IsOk())
@@ -227,6 +246,12 @@ int startAndRun(const StartupOptions& options) {
         form->SetIcon(icon);
     wxTheApp->SetTopWindow(form);
     DialogLibrary.set_user_manager_parent();
+    // From here a logout, a shutdown or Ctrl+C closes the program as its user would.
+    std::optional<platform::EndingSignals> ending;
+    ending.emplace([window = wxWeakRef<wxTopLevelWindow>(form)] {
+        if (window)
+            window->Close();
+    });
 
     KESTREL_LOG("Creating Calculations Dialog");
     std::unique_ptr<AccountingDialog> calculations;
@@ -282,6 +307,7 @@ int startAndRun(const StartupOptions& options) {
         loop.Run();
     }
     KESTREL_LOG("End of application event loop");
+    ending.reset();
 
     MainModule->CalcsDialog = nullptr;
     calculations.reset();

@@ -9,6 +9,7 @@
 #include "platform/odbc/server_columns.h"
 #include "platform/odbc/server_setting.h"
 #include "platform/odbc/statement.h"
+#include "platform/replacing_file.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
 #include "ui/core/key_columns.h"
@@ -369,7 +370,7 @@ private:
 
     void spill() {
         if (!spilled_)
-            spilled_.reset(std::tmpfile());
+            spilled_.reset(platform::openScratchFile());
         const std::uint64_t sizes[3] = {ends_.size(), text_.size(), held_};
         if (!spilled_ || std::fwrite(sizes, sizeof sizes, 1, spilled_.get()) != 1 ||
             !writeAll(spilled_.get(), ends_.data(), sizeof(std::size_t), ends_.size()) ||

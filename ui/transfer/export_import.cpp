@@ -280,20 +280,22 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         }
     });
     shown.reset();
+    // The rows stopped coming or the user stopped them: what was written is not the whole
+    // result, and the exporter goes without its file; the file of that name stays as it was.
     if (!ran) {
-        if (exporter) {
-            // The rows stopped coming: what was written is not the whole result.
-            exporter->finish();
-            exporter.reset();
-            removePartialFile(settings_.path);
-        }
+        exporter.reset();
         return failure(queryError(sql, database_));
+    }
+    RunResult result;
+    result.rows = rows;
+    if (cancelled) {
+        exporter.reset();
+        result.outcome = RunResult::Outcome::Cancelled;
+        return result;
     }
     if (!exporter->finish())
         return failure(exporter->error());
-    RunResult result;
-    result.outcome = cancelled ? RunResult::Outcome::Cancelled : RunResult::Outcome::Done;
-    result.rows = rows;
+    result.outcome = RunResult::Outcome::Done;
     return result;
 }
 
