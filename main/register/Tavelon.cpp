@@ -24,6 +24,7 @@
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
 #include "platform/wx/modal_tool_tips.h"
+#include "platform/wx/connect_failure_text.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 
@@ -202,7 +203,19 @@ int startAndRun(const StartupOptions& options) {
     KESTREL_LOG("Creating and connecting Main Database");
     auto database = std::make_unique<IDatabase>(&application);
     database->setDataBaseName("TAVELON");
-    database->connect();
+    try {
+        database->connect();
+    } catch (const ESQLerror& e) {
+        // The start ends, saying why in the box the dialog library's start shows too.
+        std::vector<odbc::Diagnostic> why = database->openFailure();
+        if (why.empty())
+            why.push_back({e.SqlState(), 0, e.Message()});
+        platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                              platform::connectFailureText("TAVELON", why));
+        deleteDatabase(database);
+        unloadDialogLibrary();
+        return 1;
+    }
 
     KESTREL_LOG("Loading translations");
     loadTranslations();
