@@ -20,11 +20,11 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/wx/connect_failure_text.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
 #include "platform/wx/modal_tool_tips.h"
-#include "platform/wx/connect_failure_text.h"
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/window_mapping.h"
 

@@ -35,7 +35,7 @@ constexpr std::array signs{
     Sign{"authentication failed", ConnectFailure::LoginRefused},
     Sign{"is not permitted to log in", ConnectFailure::LoginRefused},
     Sign{"permission denied for database", ConnectFailure::LoginRefused},
-    Sign{"role \"", ConnectFailure::LoginRefused}, // … does not exist
+    Sign{"role \"", ConnectFailure::LoginRefused},   // … does not exist
     Sign{"database \"", ConnectFailure::NoDatabase}, // … does not exist
     Sign{"root certificate file", ConnectFailure::CertificateNotTrusted},
     Sign{"certificate verify failed", ConnectFailure::CertificateNotTrusted},
@@ -52,6 +52,14 @@ constexpr std::array signs{
     Sign{"server closed the connection unexpectedly", ConnectFailure::NoAnswer},
     Sign{"no such file or directory", ConnectFailure::NoAnswer}, // no socket
     Sign{"could not connect to server", ConnectFailure::NoAnswer},
+    // libpq's hint after any failed connect(), whose own reason the system gives in the
+    // user's language.
+    Sign{"is the server running", ConnectFailure::NoAnswer},
+    Sign{"połączenie odrzucone", ConnectFailure::NoAnswer},
+    Sign{"przekroczony czas oczekiwania", ConnectFailure::NoAnswer},
+    Sign{"brak trasy do hosta", ConnectFailure::NoAnswer},
+    Sign{"sieć jest niedostępna", ConnectFailure::NoAnswer},
+    Sign{"nie ma takiego pliku ani katalogu", ConnectFailure::NoAnswer},
 };
 
 // "does not exist" must follow a role's or database's name for those two.
@@ -119,8 +127,8 @@ std::optional<ServerAddress> dataSourceAddress(const std::string& connectionStri
     ServerAddress address;
     address.port = port;
     if (host.empty() || host.front() == '/')
-        address.socket = (host.empty() ? std::string("/var/run/postgresql") : host) +
-                         "/.s.PGSQL." + port;
+        address.socket =
+            (host.empty() ? std::string("/var/run/postgresql") : host) + "/.s.PGSQL." + port;
     else
         address.host = host;
     return address;

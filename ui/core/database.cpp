@@ -317,8 +317,7 @@ wxString Database::connectFailureText() const {
     std::lock_guard guard(d_->session->lock);
     if (d_->connectFailure.empty())
         return wxString();
-    return fromUtf8(
-        platform::connectFailureText(d_->dataSource.utf8_string(), d_->connectFailure));
+    return fromUtf8(platform::connectFailureText(d_->dataSource.utf8_string(), d_->connectFailure));
 }
 
 wxString Database::aliasName() const {

@@ -184,10 +184,16 @@ TEST_F(LibraryHost, AMissingDataSourceIsShownOnceAndTheStopStillCleansUp) {
         EXPECT_EQ(run.values.at("toolkit " + n), "yes");
         EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
     }
-    // Shown in the toolkit's box, which the library's start installed.
-    EXPECT_EQ(occurrences(run.errors, "box: Tavelon: Problem z połączeniem z bazą danych. -> ok"),
+    // Shown in the toolkit's box, which the library's start installed, naming the file the data
+    // source was looked for in.
+    EXPECT_EQ(occurrences(run.errors,
+                          "box: Tavelon: Nie można połączyć się z bazą danych (źródło danych "
+                          "„TAVELON”).\nŹródło danych nie jest określone.\nSprawdź źródło danych "
+                          "w pliku " +
+                              (folder_ / "odbc.ini").string() + ".\n\n"),
               2)
         << run.errors;
+    EXPECT_EQ(occurrences(run.errors, "box: "), 2) << run.errors;
     // The later steps do not run.
     EXPECT_EQ(occurrences(run.errors, "version"), 0) << run.errors;
 }

@@ -1,0 +1,290 @@
+// The library's start (the program's first connection) against a server set up as an office's
+// is: TLS, scram-sha-256, a login role with a password. The test host loads the built library
+// in a workstation of the test's own: a home folder whose data source file is the one the
+// README names (~/.config/tavelon/odbc.ini, or under $XDG_CONFIG_HOME), no ODBCINI. The start
+// connects; each failure an office meets says its own reason in Polish, naming the server's
+// address, within seconds.
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/test_paths.h"
+#include "tavelon/test/tls_cluster.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavelon::test::readFile;
+using tavelon::test::TlsCluster;
+
+TlsCluster& server() {
+    static TlsCluster cluster;
+    return cluster;
+}
+
+// What the data source file of a workstation says.
+struct DataSource {
+    std::string server = "localhost";
+    std::string port;
+    std::string database = "tavelon";
+    std::string password; // "" for none in the file
+    std::string sslMode = "verify-full";
+};
+
+struct HostRun {
+    std::map<std::string, std::string> values;
+    std::string boxes; // what the library showed
+    std::chrono::steady_clock::duration took{};
+};
+
+// A workstation: a home folder with the data source file and, when asked, the CA certificate
+// and ~/.pgpass.
+class Workstation {
+public:
+    explicit Workstation(bool underXdgConfigHome = false)
+        : xdg_(underXdgConfigHome) {}
+
+    fs::path configFolder() const {
+        return xdg_ ? home_ / "xdg-config" / "tavelon" : home_ / ".config" / "tavelon";
+    }
+
+    void writeDataSource(const DataSource& source) const {
+        fs::create_directories(configFolder());
+        const fs::path file = configFolder() / "odbc.ini";
+        std::ofstream out(file);
+        out << "[TAVELON]\nDriver = " << TlsCluster::driverFile()
+            << "\nServername = " << source.server << "\nPort = " << source.port
+            << "\nDatabase = " << source.database << "\nUsername = " << TlsCluster::role() << "\n";
+        if (!source.password.empty())
+            out << "Password = " << source.password << "\n";
+        out << "SSLmode = " << source.sslMode << "\nUseDeclareFetch = 1\nFetch = 1000\n";
+        out.close();
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    void trustServer() const {
+        fs::create_directories(home_ / ".postgresql");
+        fs::copy_file(server().caCertificate(), home_ / ".postgresql" / "root.crt",
+                      fs::copy_options::overwrite_existing);
+    }
+    void writePgpass(const std::string& password) const {
+        const fs::path file = home_ / ".pgpass";
+        std::ofstream(file) << "localhost:" << server().port() << ":tavelon:" << TlsCluster::role()
+                            << ":" << password << "\n";
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    // Runs the test host once over the library, in this workstation's environment: the
+    // driver manager's and libpq's own variables of the test run left out.
+    HostRun runHost() const {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name == "ODBCINI" || name == "ODBCSYSINI" || name == "HOME" ||
+                name == "XDG_CONFIG_HOME" || name.rfind("PG", 0) == 0)
+                continue;
+            environment.push_back(entry);
+        }
+        environment.push_back("HOME=" + home_.path().string());
+        if (xdg_)
+            environment.push_back("XDG_CONFIG_HOME=" + (home_ / "xdg-config").string());
+
+        std::vector<std::string> arguments = {
+            tavelon::test::builtFile("tavelon_ui_test_host"),
+            "--boxes",
+            tavelon::test::builtFile("libtavelon_test_box_answerer.so"),
+            "",
+            tavelon::test::builtFile("libtavelon_ui.so"),
+            "1"};
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path output = home_ / "out.txt";
+        const fs::path errors = home_ / "err.txt";
+
+        HostRun run;
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        run.took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(errors);
+        std::istringstream lines(readFile(output));
+        for (std::string line; std::getline(lines, line);) {
+            const auto colon = line.find(": ");
+            if (colon != std::string::npos)
+                run.values[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+        run.boxes = readFile(errors);
+        return run;
+    }
+
+private:
+    tavelon::test::TemporaryFolder home_{"tavelon-workstation"};
+    bool xdg_;
+};
+
+// A loopback port nothing listens on: taken and given back.
+std::string closedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return std::to_string(ntohs(address.sin_port));
+}
+
+// A server that takes connections and never answers, while it lives.
+class SilentServer {
+public:
+    SilentServer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = std::to_string(ntohs(address.sin_port));
+    }
+    ~SilentServer() { ::close(socket_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    const std::string& port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    std::string port_;
+};
+
+TEST(OfficeServer, TheStartFindsItsDataSourceWhereTheReadmeSaysAndConnectsOverTls) {
+    struct Case {
+        const char* name;
+        bool underXdgConfigHome;
+        bool passwordInPgpass;
+    };
+    for (const Case c : {Case{"~/.config, password in the file", false, false},
+                         Case{"$XDG_CONFIG_HOME, password in ~/.pgpass", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const Workstation workstation(c.underXdgConfigHome);
+        DataSource source;
+        source.port = server().port();
+        if (c.passwordInPgpass)
+            workstation.writePgpass(server().password());
+        else
+            source.password = server().password();
+        workstation.writeDataSource(source);
+        workstation.trustServer();
+        HostRun run = workstation.runHost();
+        EXPECT_EQ(run.values["init_wx 1"], "1") << run.boxes;
+        EXPECT_EQ(run.boxes, "");
+    }
+}
+
+TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds) {
+    const SilentServer silent;
+    struct Case {
+        const char* name;
+        DataSource source;
+        bool trusted;
+        const char* reason;
+        std::string address;
+    };
+    const std::string port = server().port();
+    const std::string closed = closedPort();
+    const std::string password = server().password();
+    const Case cases[] = {
+        {"wrong password",
+         {"localhost", port, "tavelon", "nie-to-haslo"},
+         true,
+         "Serwer odrzucił login lub hasło.",
+         "serwer localhost, port " + port},
+        {"closed port",
+         {"localhost", closed, "tavelon", password},
+         true,
+         "Serwer nie odpowiada.",
+         "serwer localhost, port " + closed},
+        {"accepts, never answers",
+         {"127.0.0.1", silent.port(), "tavelon", password},
+         true,
+         "Serwer nie odpowiada.",
+         "serwer 127.0.0.1, port " + silent.port()},
+        {"unknown name",
+         {"tavelon-serwer.invalid", port, "tavelon", password},
+         true,
+         "Nazwa serwera jest nieznana.",
+         "serwer tavelon-serwer.invalid, port " + port},
+        {"verify-full without the CA certificate",
+         {"localhost", port, "tavelon", password},
+         false,
+         "Certyfikat serwera nie jest zaufany.",
+         "serwer localhost, port " + port},
+        {"missing database",
+         {"localhost", port, "nie_ma_takiej", password},
+         true,
+         "Baza danych nie istnieje na serwerze.",
+         "serwer localhost, port " + port},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workstation workstation;
+        workstation.writeDataSource(c.source);
+        if (c.trusted)
+            workstation.trustServer();
+        HostRun run = workstation.runHost();
+        EXPECT_EQ(run.values["init_wx 1"], "0");
+        EXPECT_LT(run.took, std::chrono::seconds(10));
+        std::cout << c.name << ": "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(run.took).count()
+                  << " ms\n"
+                  << run.boxes;
+        // One box: the data source and the address, the reason, what to check, the driver's
+        // text below; never the password.
+        EXPECT_EQ(run.boxes.rfind("box: Tavelon: Nie można połączyć się z bazą danych (źródło "
+                                  "danych „TAVELON”, " +
+                                      c.address + ").\n" + c.reason + "\nSprawdź",
+                                  0),
+                  0u)
+            << run.boxes;
+        EXPECT_NE(run.boxes.find("\n\n"), std::string::npos) << run.boxes;
+        EXPECT_EQ(run.boxes.find(password), std::string::npos) << run.boxes;
+        EXPECT_EQ(run.boxes.find("box: ", 1), std::string::npos) << run.boxes;
+    }
+}
+
+} // namespace
