@@ -182,6 +182,11 @@ int startAndRun(const StartupOptions& options) {
     // catalogues to this locale, so it outlives the library.
     wxLocale locale;
     platform::initPolishLocale(locale);
+    // The shipped texts, for what the start says before the dialog library adds them too (a
+    // connection that fails).
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxString::FromUTF8((platform::programFolder() / "translations").string()));
+    locale.AddCatalog("fixed_assets");
 
     KESTREL_LOG("Starting Application");
     KESTREL_LOG("Loading icon");
