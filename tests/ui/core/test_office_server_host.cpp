@@ -4,6 +4,8 @@
 // README names (~/.config/tavelon/odbc.ini, or under $XDG_CONFIG_HOME), no ODBCINI. The start
 // connects; each failure an office meets says its own reason in Polish, naming the server's
 // address, within seconds.
+#include "tavelon/test/child_process.h"
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
@@ -13,6 +15,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +27,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,21 +97,31 @@ public:
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     }
 
-    // Runs the test host once over the library, in this workstation's environment: the
-    // driver manager's and libpq's own variables of the test run left out.
-    HostRun runHost() const {
+    // The test's environment as a user's session on this workstation has it: its own home,
+    // state and runtime folders, no variables of the driver manager or libpq.
+    std::vector<std::string> environment() const {
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name == "ODBCINI" || name == "ODBCSYSINI" || name == "HOME" ||
-                name == "XDG_CONFIG_HOME" || name.rfind("PG", 0) == 0)
+                name.rfind("XDG_", 0) == 0 || name.rfind("PG", 0) == 0)
                 continue;
             environment.push_back(entry);
         }
         environment.push_back("HOME=" + home_.path().string());
+        fs::create_directories(home_ / "run");
+        fs::permissions(home_ / "run", fs::perms::owner_all);
+        environment.push_back("XDG_RUNTIME_DIR=" + (home_ / "run").string());
         if (xdg_)
             environment.push_back("XDG_CONFIG_HOME=" + (home_ / "xdg-config").string());
+        return environment;
+    }
+
+    // Runs the test host once over the library, in this workstation's environment: the
+    // driver manager's and libpq's own variables of the test run left out.
+    HostRun runHost() const {
+        std::vector<std::string> environment = this->environment();
 
         std::vector<std::string> arguments = {
             tavelon::test::builtFile("tavelon_ui_test_host"),
@@ -285,6 +300,65 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
         EXPECT_EQ(run.boxes.find(password), std::string::npos) << run.boxes;
         EXPECT_EQ(run.boxes.find("box: ", 1), std::string::npos) << run.boxes;
     }
+}
+
+// The windows on the screen, by title, as the X server lists them.
+std::string screenWindows() {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+        ::popen("LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null", "r"), ::pclose);
+    std::string out;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
+}
+
+TEST(OfficeServer, TheInstalledProgramStartsFromItsDesktopEntryAndReachesItsLogin) {
+    // Installed into an empty prefix, as a workstation installs it.
+    const tavelon::test::TemporaryFolder prefix("tavelon-prefix");
+    ASSERT_EQ(tavelon::test::runToEnd({"cmake", "--install", tavelon::test::buildPath().string(),
+                                       "--prefix", prefix.path().string()}),
+              0);
+    const fs::path launcher = prefix / "bin/tavelon";
+    ASSERT_TRUE(fs::is_symlink(launcher));
+    EXPECT_TRUE(fs::is_regular_file(prefix / "lib/tavelon/Tavelon.pdf"));
+    EXPECT_TRUE(
+        fs::is_regular_file(prefix / "lib/tavelon/translations/pl/LC_MESSAGES/fixed_assets.mo"));
+    const std::string entry = readFile(prefix / "share/applications/tavelon.desktop");
+    std::smatch exec;
+    ASSERT_TRUE(std::regex_search(entry, exec, std::regex("\\nExec=([^\\n]+)\\n"))) << entry;
+    EXPECT_EQ(exec[1].str(), launcher.string());
+    std::smatch icon;
+    ASSERT_TRUE(std::regex_search(entry, icon, std::regex("\\nIcon=([^\\n]+)\\n"))) << entry;
+    EXPECT_TRUE(fs::is_regular_file(icon[1].str())) << icon[1].str();
+
+    // A workstation of the office: the data source file where the README says, the password in
+    // ~/.pgpass, the CA certificate; nothing of the build's or the test run's.
+    const Workstation workstation;
+    DataSource source;
+    source.port = server().port();
+    workstation.writeDataSource(source);
+    workstation.writePgpass(server().password());
+    workstation.trustServer();
+    std::vector<std::string> environment = workstation.environment();
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = exec[1].str();
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+
+    // Its login ("Witamy") comes on screen: it found the data source and connected.
+    const bool login = tavelon::test::eventually(
+        [] { return screenWindows().find("\"Witamy\": (\"tavelon\"") != std::string::npos; },
+        std::chrono::seconds(60));
+    const bool running = ::waitpid(child, nullptr, WNOHANG) == 0;
+    ::kill(child, SIGKILL);
+    tavelon::test::endOf(child);
+    EXPECT_TRUE(login) << "the installed program showed no login; it "
+                       << (running ? "still runs" : "ended");
 }
 
 } // namespace
