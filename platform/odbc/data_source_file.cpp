@@ -24,8 +24,14 @@ void chooseDataSourceFile() {
             return;
         const std::filesystem::path own = ownDataSourceFile();
         std::error_code ec;
-        if (!own.empty() && std::filesystem::is_regular_file(own, ec))
-            ::setenv("ODBCINI", own.c_str(), 0);
+        if (own.empty() || !std::filesystem::is_regular_file(own, ec))
+            return;
+        ::setenv("ODBCINI", own.c_str(), 0);
+        // The driver list scripts/run writes beside it, read as scripts/run has it read.
+        const std::filesystem::path drivers = own.parent_path() / "odbcinst.ini";
+        const char* system = std::getenv("ODBCSYSINI");
+        if ((!system || !*system) && std::filesystem::is_regular_file(drivers, ec))
+            ::setenv("ODBCSYSINI", own.parent_path().c_str(), 0);
     });
 }
 

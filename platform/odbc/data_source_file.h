@@ -13,9 +13,10 @@ namespace tavelon::odbc {
 // The user's own data source file, whether or not it is there.
 std::filesystem::path ownDataSourceFile();
 
-// Sets ODBCINI to the own file when ODBCINI is not set and the file is there. Once per process,
-// before the first environment is made (the driver manager reads its files once); every later
-// call does nothing.
+// Sets ODBCINI to the own file when ODBCINI is not set and the file is there, and ODBCSYSINI to
+// its folder when that is not set either and holds an odbcinst.ini (scripts/run writes one).
+// Once per process, before the first environment is made (the driver manager reads its files
+// once); every later call does nothing.
 void chooseDataSourceFile();
 
 // The file the data sources are looked for in, as a user should be told: the one ODBCINI names,

@@ -53,6 +53,7 @@ struct DataSource {
     std::string database = "tavelon";
     std::string password; // "" for none in the file
     std::string sslMode = "verify-full";
+    std::string driver = TlsCluster::driverFile(); // a file, or a name of the driver list
 };
 
 struct HostRun {
@@ -76,14 +77,21 @@ public:
         fs::create_directories(configFolder());
         const fs::path file = configFolder() / "odbc.ini";
         std::ofstream out(file);
-        out << "[TAVELON]\nDriver = " << TlsCluster::driverFile()
-            << "\nServername = " << source.server << "\nPort = " << source.port
-            << "\nDatabase = " << source.database << "\nUsername = " << TlsCluster::role() << "\n";
+        out << "[TAVELON]\nDriver = " << source.driver << "\nServername = " << source.server
+            << "\nPort = " << source.port << "\nDatabase = " << source.database
+            << "\nUsername = " << TlsCluster::role() << "\n";
         if (!source.password.empty())
             out << "Password = " << source.password << "\n";
         out << "SSLmode = " << source.sslMode << "\nUseDeclareFetch = 1\nFetch = 1000\n";
         out.close();
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The driver list beside the data source file, as scripts/run writes one, naming the
+    // driver under a name of its own.
+    void writeDriverList(const std::string& name) const {
+        fs::create_directories(configFolder());
+        std::ofstream(configFolder() / "odbcinst.ini")
+            << "[" << name << "]\nDriver = " << TlsCluster::driverFile() << "\nThreading = 0\n";
     }
     void trustServer() const {
         fs::create_directories(home_ / ".postgresql");
@@ -212,13 +220,19 @@ TEST(OfficeServer, TheStartFindsItsDataSourceWhereTheReadmeSaysAndConnectsOverTl
         const char* name;
         bool underXdgConfigHome;
         bool passwordInPgpass;
+        bool driverListBeside;
     };
-    for (const Case c : {Case{"~/.config, password in the file", false, false},
-                         Case{"$XDG_CONFIG_HOME, password in ~/.pgpass", true, true}}) {
+    for (const Case c : {Case{"~/.config, password in the file", false, false, false},
+                         Case{"$XDG_CONFIG_HOME, password in ~/.pgpass", true, true, false},
+                         Case{"the driver named in the list beside it", false, false, true}}) {
         SCOPED_TRACE(c.name);
         const Workstation workstation(c.underXdgConfigHome);
         DataSource source;
         source.port = server().port();
+        if (c.driverListBeside) {
+            source.driver = "Sterownik Tavelon";
+            workstation.writeDriverList(source.driver);
+        }
         if (c.passwordInPgpass)
             workstation.writePgpass(server().password());
         else
