@@ -10,6 +10,7 @@
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/tls_cluster.h"
+#include "tests/ui/core/library_host_run.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using tavelon::test::HostRun;
 using tavelon::test::readFile;
 using tavelon::test::TlsCluster;
 
@@ -54,12 +56,6 @@ struct DataSource {
     std::string password; // "" for none in the file
     std::string sslMode = "verify-full";
     std::string driver = TlsCluster::driverFile(); // a file, or a name of the driver list
-};
-
-struct HostRun {
-    std::map<std::string, std::string> values;
-    std::string boxes; // what the library showed
-    std::chrono::steady_clock::duration took{};
 };
 
 // A workstation: a home folder with the data source file and, when asked, the CA certificate
@@ -129,47 +125,11 @@ public:
     // Runs the test host once over the library, in this workstation's environment: the
     // driver manager's and libpq's own variables of the test run left out.
     HostRun runHost() const {
-        std::vector<std::string> environment = this->environment();
-
-        std::vector<std::string> arguments = {
-            tavelon::test::builtFile("tavelon_ui_test_host"),
-            "--boxes",
-            tavelon::test::builtFile("libtavelon_test_box_answerer.so"),
-            "",
-            tavelon::test::builtFile("libtavelon_ui.so"),
-            "1"};
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const fs::path output = home_ / "out.txt";
-        const fs::path errors = home_ / "err.txt";
-
-        HostRun run;
-        const auto started = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        run.took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(errors);
-        std::istringstream lines(readFile(output));
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(": ");
-            if (colon != std::string::npos)
-                run.values[line.substr(0, colon)] = line.substr(colon + 2);
-        }
-        run.boxes = readFile(errors);
+        HostRun run = tavelon::test::runLibraryHost(
+            {"--boxes", tavelon::test::builtFile("libtavelon_test_box_answerer.so"), "",
+             tavelon::test::builtFile("libtavelon_ui.so"), "1"},
+            environment(), home_.path());
+        EXPECT_EQ(run.status, 0) << run.errors;
         return run;
     }
 
@@ -240,8 +200,8 @@ TEST(OfficeServer, TheStartFindsItsDataSourceWhereTheReadmeSaysAndConnectsOverTl
         workstation.writeDataSource(source);
         workstation.trustServer();
         HostRun run = workstation.runHost();
-        EXPECT_EQ(run.values["init_wx 1"], "1") << run.boxes;
-        EXPECT_EQ(run.boxes, "");
+        EXPECT_EQ(run.values["init_wx 1"], "1") << run.errors;
+        EXPECT_EQ(run.errors, "");
     }
 }
 
@@ -301,18 +261,18 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
         std::cout << c.name << ": "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(run.took).count()
                   << " ms\n"
-                  << run.boxes;
+                  << run.errors;
         // One box: the data source and the address, the reason, what to check, the driver's
         // text below; never the password.
-        EXPECT_EQ(run.boxes.rfind("box: Tavelon: Nie można połączyć się z bazą danych (źródło "
-                                  "danych „TAVELON”, " +
-                                      c.address + ").\n" + c.reason + "\nSprawdź",
-                                  0),
+        EXPECT_EQ(run.errors.rfind("box: Tavelon: Nie można połączyć się z bazą danych (źródło "
+                                   "danych „TAVELON”, " +
+                                       c.address + ").\n" + c.reason + "\nSprawdź",
+                                   0),
                   0u)
-            << run.boxes;
-        EXPECT_NE(run.boxes.find("\n\n"), std::string::npos) << run.boxes;
-        EXPECT_EQ(run.boxes.find(password), std::string::npos) << run.boxes;
-        EXPECT_EQ(run.boxes.find("box: ", 1), std::string::npos) << run.boxes;
+            << run.errors;
+        EXPECT_NE(run.errors.find("\n\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find(password), std::string::npos) << run.errors;
+        EXPECT_EQ(run.errors.find("box: ", 1), std::string::npos) << run.errors;
     }
 }
 
