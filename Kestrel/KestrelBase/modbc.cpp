@@ -111,6 +111,7 @@ std::optional<odbc::Isolation> TmDataBase::isolation() const {
 void TmDataBase::Open() {
     if (Connected())
         return;
+    openFailure_.clear();
     try {
         // A session made before keeps what it knows, a transaction lost with it among them.
         // The cursor setting is not applied (see OdbcCursors), and the driver never prompts.
@@ -124,6 +125,7 @@ void TmDataBase::Open() {
         }
         owner_->connect();
     } catch (const odbc::Error& e) {
+        openFailure_ = e.records();
         throw sqlError(e);
     }
 }

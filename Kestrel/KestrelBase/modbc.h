@@ -111,6 +111,8 @@ public:
     // is not connected any more, and Open makes a new one; so does the next statement outside
     // a transaction.
     void Open();
+    // The driver's diagnostics of the last Open that failed; empty after one that succeeded.
+    const std::vector<odbc::Diagnostic>& openFailure() const { return openFailure_; }
     void Close();
     bool Connected() const { return owner_ && owner_->connected(); }
     // Open succeeded and Close did not follow: statements reach the server, connecting anew
@@ -172,6 +174,7 @@ private:
     TDriverCompletion driverCompletion_ = sdCompleteReq;
     TmSession* session_ = nullptr;
     std::unique_ptr<odbc::Session> owner_;
+    std::vector<odbc::Diagnostic> openFailure_;
     std::unique_ptr<RunningStatement> running_ = std::make_unique<RunningStatement>();
 };
 

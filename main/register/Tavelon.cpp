@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
+#include "platform/wx/connect_failure_text.h"
 #include "platform/wx/ending_signals.h"
 #include "platform/wx/loop_turning.h"
 #include "platform/wx/main_thread.h"
@@ -199,6 +200,11 @@ int startAndRun(const StartupOptions& options) {
     // catalogues to this locale, so it outlives the library.
     wxLocale locale;
     platform::initPolishLocale(locale);
+    // The shipped texts, for what the start says before the dialog library adds them too (a
+    // connection that fails).
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxString::FromUTF8((platform::programFolder() / "translations").string()));
+    locale.AddCatalog("fixed_assets");
 
     KESTREL_LOG("Starting Application");
     removeLeftTemporaries();
@@ -221,7 +227,19 @@ int startAndRun(const StartupOptions& options) {
     KESTREL_LOG("Creating and connecting Main Database");
     auto database = std::make_unique<IDatabase>(&application);
     database->setDataBaseName("TAVELON");
-    database->connect();
+    try {
+        database->connect();
+    } catch (const ESQLerror& e) {
+        // The start ends, saying why in the box the dialog library's start shows too.
+        std::vector<odbc::Diagnostic> why = database->openFailure();
+        if (why.empty())
+            why.push_back({e.SqlState(), 0, e.Message()});
+        platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                              platform::connectFailureText("TAVELON", why));
+        deleteDatabase(database);
+        unloadDialogLibrary();
+        return 1;
+    }
 
     KESTREL_LOG("Loading translations");
     loadTranslations();

@@ -149,6 +149,9 @@ private:
     bool transactionLost_ = false;
 };
 
+// The value of one attribute of a connection string ("DSN", any letter case), or "".
+std::string connectionAttribute(std::string_view connectionString, std::string_view key);
+
 // The data source named by a connection string: its DSN (or a plain name), else its driver.
 std::string dataSourceName(std::string_view connectionString);
 

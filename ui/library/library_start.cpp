@@ -152,7 +152,7 @@ int startLibrary() {
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
     if (!s.database->connect(wxString(), wxString())) {
-        wxLogError("%s", fromUtf8("Problem z połączeniem z bazą danych."));
+        wxLogError("%s", s.database->connectFailureText());
         wxLog::FlushActive();
         return 0;
     }
