@@ -17,10 +17,14 @@
 
 namespace tavelon::kestrel {
 
-// The user's message for a failure whose text begins with its SQLSTATE ("[08001] …") when the
-// server was the reason (see IDatabase::serverAwayMessage); "" for any other failure.
-std::string serverAwayText(const std::string& failure, const std::string& dataSource,
-                           const std::string& notSaved = {});
+// What a failure raised by the database layer (ESQLerror, odbc::Error) says of the session with
+// the server; None for any other exception.
+odbc::SessionFailure sessionFailureOf(const std::exception& failure);
+
+// The user's message for a failure of that kind when the server was the reason (see
+// IDatabase::serverAwayMessage), the failure's text below it; "" when the session lives.
+std::string serverAwayText(odbc::SessionFailure session, const std::string& failure,
+                           const std::string& dataSource, const std::string& notSaved = {});
 
 class IDatabase : public TmDataBase {
 public:
@@ -89,7 +93,7 @@ private:
     std::unique_ptr<ISqlUnifier> sqlUnifier_;
     std::unique_ptr<TmQuery> execQuery_;
     std::string lastFailure_;
-    std::string lastFailureState_;
+    odbc::SessionFailure lastSession_ = odbc::SessionFailure::None;
     std::mutex sparesLock_;
     std::vector<SpareConnection> spares_;
 };

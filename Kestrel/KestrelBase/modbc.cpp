@@ -21,15 +21,17 @@ std::string oneLine(const std::string& text) {
 }
 
 ESQLerror sqlError(const odbc::Error& error) {
-    return ESQLerror(oneLine(error.what()), error.sqlstate(), kSqlError);
+    return ESQLerror(oneLine(error.what()), error.sqlstate(), kSqlError, error.sessionFailure());
 }
 
 } // namespace
 
-ESQLerror::ESQLerror(const std::string& message, std::string sqlState, int returnCode)
+ESQLerror::ESQLerror(const std::string& message, std::string sqlState, int returnCode,
+                     odbc::SessionFailure session)
     : EDatabaseError(message)
     , sqlState_(std::move(sqlState))
-    , returnCode_(returnCode) {}
+    , returnCode_(returnCode)
+    , session_(session) {}
 
 // --- TmSession ---
 

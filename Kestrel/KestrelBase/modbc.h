@@ -48,9 +48,12 @@ public:
     // returnCode: kSqlError for a failure; kSqlSuccessWithInfo or kSqlNoData when the
     // statement ran.
     explicit ESQLerror(const std::string& message, std::string sqlState = {},
-                       int returnCode = kSqlError);
+                       int returnCode = kSqlError,
+                       odbc::SessionFailure session = odbc::SessionFailure::None);
 
     const std::string& SqlState() const { return sqlState_; }
+    // What the failure says of the session with the server, from every record of the driver.
+    odbc::SessionFailure sessionFailure() const { return session_; }
     int ReturnCode() const { return returnCode_; }
     // The statement ran; the exception only carries what the driver had to say about it.
     bool statementRan() const { return returnCode_ != kSqlError; }
@@ -58,6 +61,7 @@ public:
 private:
     std::string sqlState_;
     int returnCode_;
+    odbc::SessionFailure session_;
 };
 
 // One ODBC environment. Each thread that works with the database at the same time as another

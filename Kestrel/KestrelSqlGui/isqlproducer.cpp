@@ -247,7 +247,7 @@ void ISqlProducer::queryThreadFinished() {
         step();
 }
 
-IDatabase* ISqlProducer::privateConnection(std::string& failure) {
+IDatabase* ISqlProducer::privateConnection(std::string& failure, odbc::SessionFailure& session) {
     if (database_ && database_->Connected())
         return database_.get();
     closePrivateConnection();
@@ -278,6 +278,7 @@ IDatabase* ISqlProducer::privateConnection(std::string& failure) {
             database_->addSessionSetting(kReadOnlySession);
     } catch (const std::exception& e) {
         failure = e.what();
+        session = sessionFailureOf(e);
         closePrivateConnection();
         return nullptr;
     }

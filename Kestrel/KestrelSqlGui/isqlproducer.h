@@ -156,7 +156,7 @@ private:
     void queryThreadFinished();
     // The producer's own connection, made when there is none or the last one was lost; null
     // when it cannot be made (failure then says why).
-    IDatabase* privateConnection(std::string& failure);
+    IDatabase* privateConnection(std::string& failure, odbc::SessionFailure& session);
     // Closes the private connection when the server has ended its session.
     void dropLostConnection();
     void closePrivateConnection();
