@@ -15,6 +15,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -52,6 +53,40 @@ std::string setBasedUpdate(const accounting::CalculationMonth& due) {
 
 using tavelon::bench::peakRssBytes;
 
+// With TAVELON_BENCH_WINDOW=1 the run shows the library's real progress window on the display,
+// as the program's runs do: the library started as the program starts it (init_wx) and its
+// progress functions bound; else the table has none and the run shows nothing.
+class ShownProgress {
+public:
+    ShownProgress(const std::string& library, assets::DialogLibraryFunctions& table) {
+        const char* window = std::getenv("TAVELON_BENCH_WINDOW");
+        if (!window || std::string_view(window) != "1")
+            return;
+        ui_.emplace(library);
+        table.create_progress_dialog =
+            ui_->function<decltype(&::create_progress_dialog)>("create_progress_dialog");
+        table.set_progress_dialog_size =
+            ui_->function<decltype(&::set_progress_dialog_size)>("set_progress_dialog_size");
+        table.update_progress_dialog =
+            ui_->function<decltype(&::update_progress_dialog)>("update_progress_dialog");
+        table.delete_progress_dialog =
+            ui_->function<decltype(&::delete_progress_dialog)>("delete_progress_dialog");
+        close_ = ui_->function<decltype(&::close_wx)>("close_wx");
+        if (ui_->function<decltype(&::init_wx)>("init_wx")() != 1)
+            throw std::runtime_error("the library did not start on the display");
+    }
+    ~ShownProgress() {
+        if (close_)
+            close_();
+    }
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+
+private:
+    std::optional<platform::DynamicLibrary> ui_;
+    decltype(&::close_wx) close_ = nullptr;
+};
+
 // The balance report of the tax valuation over every asset, as one section of item rows with
 // their values, depreciation and months.
 constexpr int kReportMask =
@@ -69,12 +104,13 @@ accounting::BalanceReports balanceReports(kestrel::IDatabase& database,
     return reports;
 }
 
-int balanceReport(const std::string& mode) {
+int balanceReport(const std::string& mode, const std::string& library) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
     database.connect();
     kestrel::ITableIni settings(&database, "_SETTINGS");
-    const assets::DialogLibraryFunctions table;
+    assets::DialogLibraryFunctions table;
+    const ShownProgress shown(library, table);
     accounting::BalanceReports reports = balanceReports(database, settings, table);
     if (mode == "balance.history") {
         // The history of every asset read whole, as one chunk of a section would hold it: in a
@@ -124,7 +160,7 @@ int balanceReport(const std::string& mode) {
 
 int run(const std::string& mode, const std::string& library) {
     if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history")
-        return balanceReport(mode);
+        return balanceReport(mode, library);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
     kestrel::IDatabase database;
@@ -144,6 +180,7 @@ int run(const std::string& mode, const std::string& library) {
         platform::DynamicLibrary ui(library);
         assets::DialogLibraryFunctions table;
         table.depreciation = ui.function<decltype(&::depreciation)>("depreciation");
+        const ShownProgress shown(library, table);
         accounting::DepreciationRun depreciationRun(database, table, context);
         const auto begun = Clock::now();
         if (depreciationRun.run(due.year, due.month) != accounting::RunResult::Done)

@@ -18,6 +18,7 @@
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
+#include "ui/core/progress.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
@@ -31,6 +32,7 @@
 #include "ui/transfer/export_import.h"
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/string.h>
@@ -49,6 +51,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -594,30 +597,78 @@ Figures transferFigures(double seconds, const tavelon::ui::RunResult& result) {
     return figures;
 }
 
+// The progress a run reports to: with TAVELON_BENCH_WINDOW=1 the library's real progress
+// window on the display, as the user's runs show it, else none. Made before the run's
+// connection and ended after it.
+class BenchProgress {
+public:
+    BenchProgress() {
+        const char* window = std::getenv("TAVELON_BENCH_WINDOW");
+        if (!window || std::string_view(window) != "1")
+            return;
+        static char name[] = "tavelon_bench";
+        static char* arguments[] = {name, nullptr};
+        int count = 1;
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(count, arguments))
+            throw std::runtime_error("the toolkit did not start on the display");
+        wxLog::SetLogLevel(wxLOG_Warning);
+        // The program's main window, shown before the run as the user's is: the window the
+        // progress goes over, and the toolkit's first window paid for outside the clock.
+        host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
+        host_->Show();
+        wxTheApp->SetTopWindow(host_);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!host_->IsShownOnScreen() && Clock::now() < until)
+            wxTheApp->Yield(true);
+        window_ = std::make_unique<tavelon::ui::ProgressWindow>();
+    }
+    ~BenchProgress() {
+        if (!window_)
+            return;
+        window_.reset();
+        delete host_;
+        wxEntryCleanup();
+    }
+    BenchProgress(const BenchProgress&) = delete;
+    BenchProgress& operator=(const BenchProgress&) = delete;
+
+    tavelon::platform::ProgressSink& sink() {
+        return window_ ? static_cast<tavelon::platform::ProgressSink&>(*window_) : silent_;
+    }
+
+private:
+    wxFrame* host_ = nullptr;
+    std::unique_ptr<tavelon::ui::ProgressWindow> window_;
+    tavelon::platform::SilentProgress silent_;
+};
+
 // The whole table to a comma-delimited text file, as the export dialog writes it.
 Figures exportText() {
+    BenchProgress shown;
     auto database = connectLibrary();
     tavelon::ui::ExportSettings settings;
     settings.tableName = kGridTable;
     settings.wholeTable = true;
     settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
-    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
-    const tavelon::ui::RunResult result = tavelon::ui::ExportRun(*database, settings).run(progress);
+    const tavelon::ui::RunResult result =
+        tavelon::ui::ExportRun(*database, settings).run(shown.sink());
     return transferFigures(secondsSince(start), result);
 }
 
 // That file into the empty copy bench_import, in one transaction, as the import dialog reads it.
 Figures importText() {
+    BenchProgress shown;
     auto database = connectLibrary();
     tavelon::ui::ImportSettings settings;
     settings.tableName = "bench_import";
     settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
-    tavelon::platform::SilentProgress progress;
     const auto start = Clock::now();
-    const tavelon::ui::RunResult result = tavelon::ui::ImportRun(*database, settings).run(progress);
+    const tavelon::ui::RunResult result =
+        tavelon::ui::ImportRun(*database, settings).run(shown.sink());
     return transferFigures(secondsSince(start), result);
 }
 
@@ -687,25 +738,28 @@ private:
     std::size_t next_ = 0;
 };
 
-// Shows nothing.
+// Shows the progress of BenchProgress and no notice.
 class SilentSink : public tavelon::ui::ExchangeSink {
 public:
-    tavelon::platform::ProgressSink& progress() override { return progress_; }
+    explicit SilentSink(BenchProgress& shown)
+        : shown_(shown) {}
+    tavelon::platform::ProgressSink& progress() override { return shown_.sink(); }
     void notice(const wxString&) override {}
 
 private:
-    tavelon::platform::SilentProgress progress_;
+    BenchProgress& shown_;
 };
 
 // The receive as the collector dialog runs it, from the first record read to the commit and
 // the search for the stocktaking to report.
 Figures stocktakingReceive() {
+    BenchProgress shown;
     auto database = connectLibrary();
     BenchCollector collector(receiveRun());
     tavelon::ui::ExchangeRequest request;
     request.leadingZeros = true;
     request.userName = "bench";
-    SilentSink sink;
+    SilentSink sink(shown);
     const auto start = Clock::now();
     const tavelon::ui::ReceiveResult result =
         tavelon::ui::receiveStocktakingResults(*database, collector, sink, request);
@@ -785,9 +839,10 @@ Figures sendItems(bool viewed) {
         wxString fileToOpen(const wxString&) override { return {}; }
         bool replaceExisting(const wxString&) override { return true; }
     };
+    BenchProgress shown;
     auto database = connectLibrary();
     tavelon::ui::FileDevice device(std::make_unique<Chooser>());
-    SilentSink sink;
+    SilentSink sink(shown);
     tavelon::ui::ExchangeRequest request;
     request.viewSql =
         viewed ? wxString::FromUTF8(sendViewStatement()) : wxString("SELECT * FROM \"Tavelon\"");

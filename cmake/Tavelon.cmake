@@ -467,20 +467,34 @@ function(tavelon_test_properties test labels timeout processors lock cost)
     endif()
 endfunction()
 
-# tavelon_add_test_on_screen(<test program> <width>x<height> [TIMEOUT <seconds>] [PROCESSORS <n>]
-#                            [COST <seconds>])
+# tavelon_add_test_on_screen(<test program> <width>x<height> [SHARDS <count>] [TIMEOUT <seconds>]
+#                            [PROCESSORS <n>] [COST <seconds>])
 # Runs the whole program once more on a virtual screen of that size with a window manager of its
-# own, so that windows are also looked at on a smaller screen.
+# own, so that windows are also looked at on a smaller screen; in SHARDS parts as
+# tavelon_add_tests runs them.
 function(tavelon_add_test_on_screen name size)
-    cmake_parse_arguments(T "" "TIMEOUT;PROCESSORS;COST" "" ${ARGN})
+    cmake_parse_arguments(T "" "SHARDS;TIMEOUT;PROCESSORS;COST" "" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 240)
     endif()
     if(NOT T_PROCESSORS)
         set(T_PROCESSORS 2)
     endif()
-    add_test(NAME ${name}_${size}
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/test_program --screen ${size}
-                --timeout ${T_TIMEOUT} $<TARGET_FILE:${name}>)
-    tavelon_test_properties(${name}_${size} "gui;db" ${T_TIMEOUT} ${T_PROCESSORS} "" "${T_COST}")
+    if(NOT T_SHARDS)
+        set(T_SHARDS 1)
+    endif()
+    foreach(index RANGE 1 ${T_SHARDS})
+        if(T_SHARDS EQUAL 1)
+            set(test ${name}_${size})
+            set(shard)
+        else()
+            set(test ${name}_${size}_part${index}of${T_SHARDS})
+            math(EXPR from0 "${index} - 1")
+            set(shard --shard ${from0}/${T_SHARDS})
+        endif()
+        add_test(NAME ${test}
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/test_program --screen ${size} ${shard}
+                    --timeout ${T_TIMEOUT} $<TARGET_FILE:${name}>)
+        tavelon_test_properties(${test} "gui;db" ${T_TIMEOUT} ${T_PROCESSORS} "" "${T_COST}")
+    endforeach()
 endfunction()

@@ -5,12 +5,15 @@
 #include "engine/extensions.h"
 #include "engine/lua_support.h"
 #include "platform/odbc/connection.h"
+#include "platform/odbc/session.h"
 #include "platform/odbc/statement.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zerva::ext {
@@ -22,23 +25,26 @@ namespace {
 // Registry key of the extension's box.
 const char sqlKey = 0;
 
-// One connection per context, opened at the first statement: templates that run none never
-// connect.
+// One session per context, connected at the first statement: templates that run none never
+// connect. Like every connection of the program it is owned by a session, which connects anew
+// when the server ended the last one (a restart between two reports).
 struct SqlState {
     std::string dataSource;
     std::shared_ptr<odbc::Environment> environment;
-    std::unique_ptr<odbc::Connection> connection;
+    std::unique_ptr<odbc::Session> session;
 
-    odbc::Connection& connect() {
-        if (!connection) {
+    // A plain read skips the session's question whether it still lives and runs once more on a
+    // new session instead (Use::read); a write asks first, and never runs twice.
+    odbc::Session::Use use(odbc::Session::Intent intent) {
+        if (!session) {
             if (!environment)
                 environment = odbc::Environment::create();
-            auto opened = std::make_unique<odbc::Connection>(environment);
+            auto made = std::make_unique<odbc::Session>(environment, dataSource);
             // The layer turns standard strings on for every PostgreSQL session it opens.
-            opened->connect(dataSource);
-            connection = std::move(opened);
+            made->connect();
+            session = std::move(made);
         }
-        return *connection;
+        return session->use(intent);
     }
 };
 
@@ -221,14 +227,27 @@ int sql(lua_State* L) {
             }
         }
         try {
-            odbc::Statement statement(box->state->connect());
-            statement.executeDirect(std::string(text, length), parameters);
-            if (!statement.hasResultSet()) {
-                lua_pushinteger(L, statement.affectedRows());
+            const std::string sql(text, length);
+            const bool read = odbc::isPlainRead(sql);
+            odbc::Session::Use use =
+                box->state->use(read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
+            const auto run = [&](odbc::Connection& connection) {
+                odbc::Statement statement(connection);
+                statement.executeDirect(sql, parameters);
+                std::optional<odbc::ResultSet> rows;
+                std::int64_t changed = 0;
+                if (statement.hasResultSet())
+                    rows = statement.fetchAll();
+                else
+                    changed = statement.affectedRows();
+                return std::pair(std::move(rows), changed);
+            };
+            auto [rows, changed] = read ? use.read(run) : run(use.connection());
+            if (!rows) {
+                lua_pushinteger(L, changed);
                 return 1;
             }
-            odbc::ResultSet rows = statement.fetchAll();
-            if (protectedCall(L, pushResult, &rows, 1) != LUA_OK)
+            if (protectedCall(L, pushResult, &*rows, 1) != LUA_OK)
                 throw std::runtime_error(errorText(L, -1));
             return 1;
         } catch (const odbc::Error& e) {

@@ -85,15 +85,16 @@ PrivateFolderError::PrivateFolderError(Reason reason, std::filesystem::path fold
     , owner_(owner)
     , mode_(mode) {}
 
-std::filesystem::path userConfigFolder() {
-    std::filesystem::path base;
+std::filesystem::path userConfigPath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else
-        base = std::filesystem::path(homeFolder()) / ".config";
+        return std::filesystem::path(xdg) / "tavelon";
+    return std::filesystem::path(homeFolder()) / ".config" / "tavelon";
+}
+
+std::filesystem::path userConfigFolder() {
+    const std::filesystem::path folder = userConfigPath();
     std::error_code ec;
-    std::filesystem::create_directories(base, ec);
-    const std::filesystem::path folder = base / "tavelon";
+    std::filesystem::create_directories(folder.parent_path(), ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
     return folder;

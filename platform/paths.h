@@ -51,6 +51,8 @@ std::filesystem::path sharedFolderOwnFolder(const std::filesystem::path& shared,
 // The per-user configuration folder: $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made
 // with mode 0700 when missing. Throws std::runtime_error when it cannot be made.
 std::filesystem::path userConfigFolder();
+// The same folder's path, neither made nor checked: for reading what may be there.
+std::filesystem::path userConfigPath();
 
 // A private folder in the per-user data folder: $XDG_DATA_HOME/tavelon/<name>, else
 // ~/.local/share/tavelon/<name>, for what must outlive the session. Checked and made as the

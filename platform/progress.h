@@ -4,9 +4,32 @@
 // installs its progress dialog once; without one a run goes on silently.
 
 #include "platform/installed_service.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace tavelon::platform {
+
+// The one rate of every progress window, by time: a window repainted for each of a million
+// rows costs more than the rows. An update is shown when kShowEvery has passed since the last
+// one shown; between those the sink is asked for the cancel button every kAskEvery, which
+// repaints nothing; every other update only keeps its value for later.
+class ProgressPace {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kShowEvery{100};
+    static constexpr std::chrono::milliseconds kAskEvery{20};
+
+    enum class Step { keep, ask, show };
+    // What an update at now does: the first is shown.
+    Step step(Clock::time_point now);
+
+private:
+    std::optional<Clock::time_point> shown_;
+    Clock::time_point asked_;
+};
 
 class ProgressSink {
 public:
@@ -16,11 +39,16 @@ public:
     // stop the run. Texts are UTF-8.
     virtual void begin(const std::string& title, const std::string& message, long maximum,
                        bool cancellable) = 0;
-    // The value is within 0 and the maximum; an empty message keeps the one shown. False when
-    // the user cancelled.
+    // Shows the value, within 0 and the maximum; an empty message keeps the one shown. False
+    // when the user cancelled.
     virtual bool update(long value, const std::string& message) = 0;
+    // Whether the user has cancelled, answered without showing anything anew: false when so.
+    virtual bool poll() { return true; }
     virtual void resize(int width, int height) = 0;
     virtual void end() = 0;
+    // The time the pace of a run on this sink reads: the steady clock, unless the sink keeps
+    // its own (a test's, say).
+    virtual ProgressPace::Clock::time_point now() const { return ProgressPace::Clock::now(); }
 
     // The sink installed last, else a silent one.
     static ProgressSink& current();
@@ -39,8 +67,11 @@ public:
 using ScopedProgressSink = InstalledService<ProgressSink>::Scope;
 
 // One run on a sink, from its making to its end, which comes exactly once however the run ends.
-// The sink gets values kept within 0 and the maximum; once the user has cancelled, every later
-// update answers false without asking the sink again.
+// The sink gets values kept within 0 and the maximum, at the pace above whatever the caller's
+// own rate: the value at the maximum at once, and the last value and message kept back shown
+// before the end. Once the user has cancelled, every later update answers false without asking
+// the sink again. A cancellable run is cancelled too once the program was asked to end
+// (programEndRequested).
 class ProgressScope {
 public:
     ProgressScope(ProgressSink& sink, const std::string& title, const std::string& message,
@@ -51,13 +82,36 @@ public:
     ProgressScope& operator=(const ProgressScope&) = delete;
 
     bool update(long value, const std::string& message);
+    // The message made from the value by the counted message (see countWith), only when the
+    // update is shown; without one, the message shown stays.
+    bool update(long value);
+    // The message of every later update(value): made only for the updates shown.
+    void countWith(std::function<std::string(long)> message) { counted_ = std::move(message); }
+    // For a host whose own scope already keeps the pace: each update is shown as it comes,
+    // except one that changes neither the value nor the message, which only asks for the cancel.
+    bool relay(long value, const std::string& message);
     void resize(int width, int height);
     bool cancelled() const { return cancelled_; }
 
 private:
+    bool step(long value, const std::string* message);
+    // Cancels a cancellable run once the program was asked to end; whether the run is cancelled.
+    bool endRequested();
+    bool show(long value, std::string message);
+    long clamped(long value) const;
+
     ProgressSink& sink_;
     long maximum_;
+    ProgressPace pace_;
+    std::function<std::string(long)> counted_;
+    bool cancellable_;
     bool cancelled_ = false;
+    // The last update kept back, shown before the end unless a later one was shown.
+    bool pending_ = false;
+    long pendingValue_ = 0;
+    std::string pendingMessage_;
+    bool pendingCounted_ = false;
+    std::optional<long> relayed_;
 };
 
 } // namespace tavelon::platform

@@ -32,8 +32,4 @@ std::string serverUnreachableMessage(const std::string& dataSource, const std::s
     return withDetail(std::move(text), driverText);
 }
 
-bool isConnectionState(const std::string& sqlstate) {
-    return sqlstate.starts_with("08") || sqlstate.starts_with("57P");
-}
-
 } // namespace tavelon::platform

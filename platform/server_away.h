@@ -17,8 +17,4 @@ std::string lostConnectionMessage(const std::string& dataSource, const std::stri
 std::string serverUnreachableMessage(const std::string& dataSource, const std::string& notSaved,
                                      const std::string& driverText);
 
-// Whether a SQLSTATE says the session with the server is over or could not begin: class 08, or
-// the server shutting down or ending the session (57P01 to 57P05).
-bool isConnectionState(const std::string& sqlstate);
-
 } // namespace tavelon::platform

@@ -1,10 +1,12 @@
 #include "platform/window_state.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace tavelon::platform {
@@ -83,10 +85,12 @@ std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
 }
 
 bool writeWindowState(const std::filesystem::path& file, const WindowState& state) {
-    std::ofstream out(file, std::ios::trunc);
-    out << "x=" << state.x << "\ny=" << state.y << "\nwidth=" << state.width
-        << "\nheight=" << state.height << "\nmaximized=" << (state.maximized ? 1 : 0) << "\n";
-    return static_cast<bool>(out.flush());
+    std::ostringstream text;
+    text << "x=" << state.x << "\ny=" << state.y << "\nwidth=" << state.width
+         << "\nheight=" << state.height << "\nmaximized=" << (state.maximized ? 1 : 0) << "\n";
+    // Whole or not at all: a place cut short would lose the one kept before.
+    platform::ReplacingFile out(file);
+    return out.write(text.str()) && out.commit();
 }
 
 } // namespace tavelon::platform

@@ -1,6 +1,6 @@
 #include "ASCollection.h"
 
-#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 
 namespace tavelon::kestrel {
 
@@ -19,15 +19,15 @@ void TASCollectionItem::Assign(const TPersistent& source) {
 namespace detail {
 
 void logSearch(const std::string& text, bool inAliases) {
-    KESTREL_LOG("searching for collection item " + text + (inAliases ? " in aliases" : ""));
+    KESTREL_LOG_ITEM("searching for collection item " + text + (inAliases ? " in aliases" : ""));
 }
 
 void logFound(const std::string* itemName) {
-    KESTREL_LOG(itemName ? "found. item name: " + *itemName : std::string("found."));
+    KESTREL_LOG_ITEM(itemName ? "found. item name: " + *itemName : std::string("found."));
 }
 
 void logNotFound() {
-    KESTREL_LOG("item not found");
+    KESTREL_LOG_ITEM("item not found");
 }
 
 } // namespace detail

@@ -84,6 +84,7 @@ IDatabase::IDatabase(TComponent* owner)
 }
 
 IDatabase::~IDatabase() {
+    spares_.clear();
     execQuery_.reset();
     sqlUnifier_.reset();
     if (globalDatabase == this)
@@ -92,6 +93,33 @@ IDatabase::~IDatabase() {
 
 IDatabase* IDatabase::global() {
     return globalDatabase;
+}
+
+namespace {
+
+// Enough for the windows a user has open over the register at once.
+constexpr std::size_t keptSpares = 2;
+
+} // namespace
+
+void IDatabase::keepSpareConnection(SpareConnection spare) {
+    if (!spare.database || !spare.database->Connected() || spare.database->InTransaction() ||
+        spare.database->DataBaseName() != DataBaseName())
+        return;
+    std::lock_guard guard(sparesLock_);
+    if (spares_.size() < keptSpares)
+        spares_.push_back(std::move(spare));
+}
+
+std::optional<IDatabase::SpareConnection> IDatabase::takeSpareConnection() {
+    std::lock_guard guard(sparesLock_);
+    while (!spares_.empty()) {
+        SpareConnection spare = std::move(spares_.back());
+        spares_.pop_back();
+        if (spare.database->Connected())
+            return spare;
+    }
+    return std::nullopt;
 }
 
 void IDatabase::connect() {
@@ -128,7 +156,7 @@ std::unique_ptr<TmQuery>
 IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std::string* failure) {
     KESTREL_LOG("Open query requested");
     lastFailure_.clear();
-    lastFailureState_.clear();
+    lastSession_ = odbc::SessionFailure::None;
     if (!query) {
         KESTREL_LOG("Creating new query object");
         query = std::make_unique<TmQuery>();
@@ -141,7 +169,7 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
     } catch (const ESQLerror& e) {
         KESTREL_LOG("Query failed: " + e.Message());
         lastFailure_ = e.Message();
-        lastFailureState_ = e.SqlState();
+        lastSession_ = e.sessionFailure();
         if (failure)
             *failure = e.Message();
         return nullptr;
@@ -160,7 +188,7 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     if (rowsAffected)
         *rowsAffected = -1;
     lastFailure_.clear();
-    lastFailureState_.clear();
+    lastSession_ = odbc::SessionFailure::None;
     if (!execQuery_) {
         KESTREL_LOG("Creating exec query object");
         execQuery_ = std::make_unique<TmQuery>();
@@ -180,7 +208,7 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
         if (!accepted || !e.statementRan()) {
             KESTREL_LOG("Query failed: " + message);
             lastFailure_ = message;
-            lastFailureState_ = e.SqlState();
+            lastSession_ = e.sessionFailure();
             return false;
         }
         KESTREL_LOG("Query notice: " + message);
@@ -197,50 +225,44 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
 
 namespace {
 
-std::string awayMessage(const std::string& state, const std::string& dataSource,
+std::string awayMessage(odbc::SessionFailure session, const std::string& dataSource,
                         const std::string& notSaved, const std::string& detail) {
     const std::string source = dataSource.empty() ? std::string("TAVELON") : dataSource;
-    // 08001: no session could be made; any other state of the kind ended one that was there.
-    if (state == "08001")
+    if (session == odbc::SessionFailure::Unreachable)
         return platform::serverUnreachableMessage(source, notSaved, detail);
     return platform::lostConnectionMessage(source, notSaved, detail);
 }
 
 } // namespace
 
-std::string serverAwayText(const std::string& failure, const std::string& dataSource,
-                           const std::string& notSaved) {
-    if (failure.size() < 7 || failure[0] != '[' || failure[6] != ']')
+odbc::SessionFailure sessionFailureOf(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const ESQLerror*>(&failure))
+        return error->sessionFailure();
+    if (const auto* error = dynamic_cast<const odbc::Error*>(&failure))
+        return error->sessionFailure();
+    return odbc::SessionFailure::None;
+}
+
+std::string serverAwayText(odbc::SessionFailure session, const std::string& failure,
+                           const std::string& dataSource, const std::string& notSaved) {
+    if (session == odbc::SessionFailure::None)
         return {};
-    const std::string state = failure.substr(1, 5);
-    if (!platform::isConnectionState(state))
-        return {};
-    return awayMessage(state, dataSource, notSaved, failure);
+    return awayMessage(session, dataSource, notSaved, failure);
 }
 
 bool IDatabase::serverAway() const {
-    return platform::isConnectionState(lastFailureState_);
+    return lastSession_ != odbc::SessionFailure::None;
 }
 
 std::string IDatabase::serverAwayMessage(const std::string& notSaved) const {
-    return awayMessage(lastFailureState_, DataBaseName(), notSaved, lastFailure_);
+    return awayMessage(lastSession_, DataBaseName(), notSaved, lastFailure_);
 }
 
 void IDatabase::noteFailure(const std::exception& failure) {
     lastFailure_ = failure.what();
-    lastFailureState_.clear();
-    if (const auto* error = dynamic_cast<const ESQLerror*>(&failure)) {
+    if (const auto* error = dynamic_cast<const ESQLerror*>(&failure))
         lastFailure_ = error->Message();
-        lastFailureState_ = error->SqlState();
-    } else if (const auto* error = dynamic_cast<const odbc::Error*>(&failure)) {
-        lastFailureState_ = error->sqlstate();
-        // The record that says the session ended, where the first says something else.
-        for (const odbc::Diagnostic& record : error->records())
-            if (platform::isConnectionState(record.sqlstate)) {
-                lastFailureState_ = record.sqlstate;
-                break;
-            }
-    }
+    lastSession_ = sessionFailureOf(failure);
 }
 
 TDateTime IDatabase::serverValue(const std::string& expression, const char* what) {

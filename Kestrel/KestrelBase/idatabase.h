@@ -10,14 +10,21 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavelon::kestrel {
 
-// The user's message for a failure whose text begins with its SQLSTATE ("[08001] …") when the
-// server was the reason (see IDatabase::serverAwayMessage); "" for any other failure.
-std::string serverAwayText(const std::string& failure, const std::string& dataSource,
-                           const std::string& notSaved = {});
+// What a failure raised by the database layer (ESQLerror, odbc::Error) says of the session with
+// the server; None for any other exception.
+odbc::SessionFailure sessionFailureOf(const std::exception& failure);
+
+// The user's message for a failure of that kind when the server was the reason (see
+// IDatabase::serverAwayMessage), the failure's text below it; "" when the session lives.
+std::string serverAwayText(odbc::SessionFailure session, const std::string& failure,
+                           const std::string& dataSource, const std::string& notSaved = {});
 
 class IDatabase : public TmDataBase {
 public:
@@ -67,13 +74,28 @@ public:
     // The rows a SELECT would return, or -1 when it cannot be counted this way.
     int countQueryRows(const std::string& sql);
 
+    // A view's own read-only connection, kept when its view closes for the next view to take
+    // up: a window opened again (an asset's history) reads at once rather than connecting anew,
+    // which across a network costs a handshake, TLS and a password exchange.
+    struct SpareConnection {
+        std::unique_ptr<TmSession> session;
+        std::unique_ptr<IDatabase> database;
+    };
+    // Kept when it is connected, outside a transaction, of this data source, and fewer than
+    // a few are kept already; closed otherwise. Any thread.
+    void keepSpareConnection(SpareConnection spare);
+    // A kept connection still connected, or none. Any thread.
+    std::optional<SpareConnection> takeSpareConnection();
+
 private:
     TDateTime serverValue(const std::string& expression, const char* what);
 
     std::unique_ptr<ISqlUnifier> sqlUnifier_;
     std::unique_ptr<TmQuery> execQuery_;
     std::string lastFailure_;
-    std::string lastFailureState_;
+    odbc::SessionFailure lastSession_ = odbc::SessionFailure::None;
+    std::mutex sparesLock_;
+    std::vector<SpareConnection> spares_;
 };
 
 } // namespace tavelon::kestrel

@@ -34,11 +34,11 @@ std::atomic<bool> globalEnded{false};
 
 const char* const kCaption = "Tavelon";
 
-// Item lines are written unless the environment asks for the steps alone.
+// Item lines are left out unless the environment asks for them, as support does.
 std::atomic<bool>& itemLines() {
     static std::atomic<bool> on{[] {
         const char* level = std::getenv("TAVELON_DEBUG_LOG");
-        return !(level && std::string_view(level) == "steps");
+        return level && std::string_view(level) == "items";
     }()};
     return on;
 }

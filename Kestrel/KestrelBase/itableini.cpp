@@ -1,8 +1,11 @@
 #include "itableini.h"
 
-#include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "platform/odbc/section_rows.h"
 #include "platform/sql_text.h"
+
+#include <algorithm>
 
 namespace tavelon::kestrel {
 
@@ -47,31 +50,76 @@ void ITableIni::run(const std::string& sql, const char* operation) {
                                 tableName_);
 }
 
+void ITableIni::holdWrites() {
+    const ISqlUnifier* dialect = database_ ? database_->sqlUnifier() : nullptr;
+    held_ = dialect && dialect->dialect() == ISqlUnifier::PostgreSql;
+    heldErasures_.clear();
+    heldWrites_.clear();
+}
+
+void ITableIni::sendHeld() {
+    if (!held_)
+        return;
+    held_ = false;
+    const std::vector<std::string> erasures = std::move(heldErasures_);
+    const auto writes = std::move(heldWrites_);
+    heldErasures_.clear();
+    heldWrites_.clear();
+    for (const std::string& section : erasures)
+        run("DELETE FROM " + quotedTableName_ + " " + Where(section), "EraseSection");
+    std::vector<odbc::SectionRow> rows;
+    for (const auto& [section, keys] : writes)
+        for (const auto& [key, value] : keys)
+            rows.push_back({section, key, value});
+    KESTREL_LOG("Writting " + std::to_string(rows.size()) + " keys at once");
+    try {
+        odbc::writeSectionRows(database_->connection().connection(), quotedTableName_, rows);
+    } catch (const std::exception& e) {
+        database_->noteFailure(e);
+        throw EIniFileException("ITableIni::sendHeld: cannot write to " + tableName_ + ": " +
+                                e.what());
+    }
+}
+
+void ITableIni::dropHeld() {
+    held_ = false;
+    heldErasures_.clear();
+    heldWrites_.clear();
+}
+
 std::string ITableIni::ReadString(const std::string& section, const std::string& key,
                                   const std::string& defaultValue) {
+    if (held_) {
+        // What waits to be sent is what a read sees.
+        if (auto s = heldWrites_.find(section); s != heldWrites_.end())
+            if (auto k = s->second.find(key); k != s->second.end())
+                return k->second;
+        if (std::find(heldErasures_.begin(), heldErasures_.end(), section) != heldErasures_.end())
+            return defaultValue;
+    }
     if (cached_) {
         const auto s = cache_.find(section);
         if (s != cache_.end()) {
             const auto k = s->second.find(key);
             if (k != s->second.end()) {
-                KESTREL_LOG("Returning cached value: " + k->second);
+                KESTREL_LOG_ITEM("Returning cached value: " + k->second);
                 return k->second;
             }
         }
-        KESTREL_LOG("No results in cache. Returning default value.");
+        KESTREL_LOG_ITEM("No results in cache. Returning default value.");
         return defaultValue;
     }
     if (!openRead("SELECT * FROM " + quotedTableName_ + " " + Where(section, key))) {
-        KESTREL_LOG("Returning default value.");
+        KESTREL_LOG_ITEM("Returning default value.");
         return defaultValue;
     }
     if (readQuery_->Eof()) {
-        KESTREL_LOG("No results. Returning default value.");
+        KESTREL_LOG_ITEM("No results. Returning default value.");
         return defaultValue;
     }
     const TField* field = readQuery_->FindField("Value");
     const std::string value = field ? field->AsString() : std::string();
-    KESTREL_LOG("Returning value: " + value);
+    KESTREL_LOG_ITEM("Returning value: " + value);
     return value;
 }
 
@@ -87,6 +135,10 @@ bool ITableIni::keyExists(const std::string& section, const std::string& key) {
 
 void ITableIni::WriteString(const std::string& section, const std::string& key,
                             const std::string& value) {
+    if (held_) {
+        heldWrites_[section][key] = value;
+        return;
+    }
     KESTREL_LOG("Writting string (" + std::to_string(platform::characterCount(value)) +
                 " characters)");
     const std::string insert = "INSERT INTO " + quotedTableName_ + " VALUES(" +
@@ -129,6 +181,10 @@ void ITableIni::insertOrUpdate(const std::string& insert, const std::string& upd
 }
 
 void ITableIni::DeleteKey(const std::string& section, const std::string& key) {
+    // Held writes erase whole sections only: a single key would go out of its order.
+    if (held_)
+        throw EIniFileException("ITableIni::DeleteKey: a key cannot be deleted while writes are "
+                                "held");
     if (!connected())
         return;
     if (ReadString(section, key, kValueNotExist) == kValueNotExist)
@@ -137,6 +193,11 @@ void ITableIni::DeleteKey(const std::string& section, const std::string& key) {
 }
 
 void ITableIni::EraseSection(const std::string& section) {
+    if (held_) {
+        heldWrites_.erase(section);
+        heldErasures_.push_back(section);
+        return;
+    }
     if (!connected())
         return;
     run("DELETE FROM " + quotedTableName_ + " " + Where(section), "EraseSection");

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -30,6 +31,32 @@ public:
     void EraseSection(const std::string& section) override;
     void DeleteKey(const std::string& section, const std::string& key) override;
     void UpdateFile() override {}
+
+    // From holdWrites to sendHeld, on PostgreSQL, writes and section erasures wait in memory
+    // (a read sees them); sendHeld sends them, erasures first, as a handful of statements
+    // whatever their number, in the caller's transaction, and raises EIniFileException when the
+    // server refuses them. Elsewhere every write runs at once, as without holding. A held single
+    // key's deletion raises EIniFileException.
+    void holdWrites();
+    void sendHeld();
+    // Forgets what is held and not sent, and writes at once again.
+    void dropHeld();
+
+    // Holds the writes for its life: what was not sent by then is forgotten.
+    class HeldWrites {
+    public:
+        explicit HeldWrites(ITableIni& ini)
+            : ini_(ini) {
+            ini_.holdWrites();
+        }
+        ~HeldWrites() { ini_.dropHeld(); }
+        HeldWrites(const HeldWrites&) = delete;
+        HeldWrites& operator=(const HeldWrites&) = delete;
+        void send() { ini_.sendHeld(); }
+
+    private:
+        ITableIni& ini_;
+    };
 
     void setLocalCached(bool on);
     bool localCached() const { return cached_; }
@@ -61,6 +88,9 @@ private:
     bool cached_ = false;
     std::map<std::string, std::map<std::string, std::string>> cache_;
     bool fastWriting_ = false;
+    bool held_ = false;
+    std::vector<std::string> heldErasures_;
+    std::map<std::string, std::map<std::string, std::string>> heldWrites_;
 };
 
 } // namespace tavelon::kestrel

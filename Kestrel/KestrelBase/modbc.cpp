@@ -1,5 +1,6 @@
 #include "modbc.h"
 
+#include "Kestrel/KestrelBase/idebug.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/statement.h"
 
@@ -20,15 +21,17 @@ std::string oneLine(const std::string& text) {
 }
 
 ESQLerror sqlError(const odbc::Error& error) {
-    return ESQLerror(oneLine(error.what()), error.sqlstate(), kSqlError);
+    return ESQLerror(oneLine(error.what()), error.sqlstate(), kSqlError, error.sessionFailure());
 }
 
 } // namespace
 
-ESQLerror::ESQLerror(const std::string& message, std::string sqlState, int returnCode)
+ESQLerror::ESQLerror(const std::string& message, std::string sqlState, int returnCode,
+                     odbc::SessionFailure session)
     : EDatabaseError(message)
     , sqlState_(std::move(sqlState))
-    , returnCode_(returnCode) {}
+    , returnCode_(returnCode)
+    , session_(session) {}
 
 // --- TmSession ---
 
@@ -110,14 +113,21 @@ std::optional<odbc::Isolation> TmDataBase::isolation() const {
 void TmDataBase::Open() {
     if (Connected())
         return;
+    openFailure_.clear();
     try {
         // A session made before keeps what it knows, a transaction lost with it among them.
         // The cursor setting is not applied (see OdbcCursors), and the driver never prompts.
-        if (!Opened())
+        if (!Opened()) {
             owner_ = std::make_unique<odbc::Session>(Session()->environment(), connectionString(),
                                                      isolation());
+            owner_->setReconnected([source = owner_->dataSource()] {
+                KESTREL_LOG("The connection to the database server is back (data source " + source +
+                            ")");
+            });
+        }
         owner_->connect();
     } catch (const odbc::Error& e) {
+        openFailure_ = e.records();
         throw sqlError(e);
     }
 }

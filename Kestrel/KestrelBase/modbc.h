@@ -48,9 +48,12 @@ public:
     // returnCode: kSqlError for a failure; kSqlSuccessWithInfo or kSqlNoData when the
     // statement ran.
     explicit ESQLerror(const std::string& message, std::string sqlState = {},
-                       int returnCode = kSqlError);
+                       int returnCode = kSqlError,
+                       odbc::SessionFailure session = odbc::SessionFailure::None);
 
     const std::string& SqlState() const { return sqlState_; }
+    // What the failure says of the session with the server, from every record of the driver.
+    odbc::SessionFailure sessionFailure() const { return session_; }
     int ReturnCode() const { return returnCode_; }
     // The statement ran; the exception only carries what the driver had to say about it.
     bool statementRan() const { return returnCode_ != kSqlError; }
@@ -58,6 +61,7 @@ public:
 private:
     std::string sqlState_;
     int returnCode_;
+    odbc::SessionFailure session_;
 };
 
 // One ODBC environment. Each thread that works with the database at the same time as another
@@ -111,6 +115,8 @@ public:
     // is not connected any more, and Open makes a new one; so does the next statement outside
     // a transaction.
     void Open();
+    // The driver's diagnostics of the last Open that failed; empty after one that succeeded.
+    const std::vector<odbc::Diagnostic>& openFailure() const { return openFailure_; }
     void Close();
     bool Connected() const { return owner_ && owner_->connected(); }
     // Open succeeded and Close did not follow: statements reach the server, connecting anew
@@ -172,6 +178,7 @@ private:
     TDriverCompletion driverCompletion_ = sdCompleteReq;
     TmSession* session_ = nullptr;
     std::unique_ptr<odbc::Session> owner_;
+    std::vector<odbc::Diagnostic> openFailure_;
     std::unique_ptr<RunningStatement> running_ = std::make_unique<RunningStatement>();
 };
 

@@ -11,9 +11,6 @@ class TWxDispatcher : public IUiDispatcher {
 public:
     // Without an application object the step is dropped, and logged.
     void post(std::function<void()> step) override;
-    // Yields to the toolkit's event loop, when one runs, and runs the application's pending
-    // events; sleeps a little (at most `wait`) when none were pending.
-    void processPending(std::chrono::milliseconds wait) override;
 };
 
 } // namespace tavelon::kestrel

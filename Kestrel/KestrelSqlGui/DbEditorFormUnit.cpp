@@ -142,7 +142,11 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     stripSizer->Add(viewPanel_, 0, wxALIGN_CENTRE_VERTICAL);
     stripSizer->AddSpacer(21);
     stripSizer->Add(refresh_, 0, wxALIGN_CENTRE_VERTICAL);
-    stripSizer->Add(count_, 1, wxALIGN_CENTRE_VERTICAL);
+    // The count takes the width of its text; the room left over goes to the spacers around it,
+    // which give way first where the strip is narrow, never the count.
+    stripSizer->AddStretchSpacer(1);
+    stripSizer->Add(count_, 0, wxALIGN_CENTRE_VERTICAL);
+    stripSizer->AddStretchSpacer(1);
     stripSizer->Add(stopRead_, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 8);
     stripSizer->Add(right, 0, wxEXPAND);
     bottomStrip_->SetSizer(stripSizer);
@@ -176,14 +180,18 @@ TDbEditorForm::~TDbEditorForm() {
 
 void TDbEditorForm::readProgressed() {
     const TReadProgress& progress = producer_->readProgress();
-    count_->SetLabel(wxString::FromUTF8(readProgressText(progress)));
+    const wxString text = wxString::FromUTF8(readProgressText(progress));
+    // Laid out whenever the text changes: a label sized for the text it had before, or for none
+    // when the window was first laid out, would cut the new one.
+    bool relayout = count_->GetLabel() != text;
+    count_->SetLabel(text);
     // The text's width with a margin on each side; the window grows only when the strip's free
     // room cannot hold it.
-    const int needed =
-        count_->GetLabel().empty() ? 0 : count_->GetTextExtent(count_->GetLabel()).x + 16;
-    bool relayout = count_->GetMinSize().x != needed;
-    if (relayout)
+    const int needed = text.empty() ? 0 : count_->GetTextExtent(text).x + 16;
+    if (count_->GetMinSize().x != needed) {
         count_->SetMinSize(wxSize(needed, -1));
+        relayout = true;
+    }
     const bool reading = progress.phase == TReadProgress::Reading;
     if (stopRead_->IsShown() != reading) {
         stopRead_->Show(reading);
@@ -217,11 +225,15 @@ void TDbEditorForm::runUpdater(const char* caption, int kind, const char* failur
         // Also after a refused change: the grid then shows the other user's version.
         producer_->Update();
     } else if (result == 2) {
-        // A server that went away is no problem of the record: say what happened.
+        // A server that went away is no problem of the record: say what happened, as an error
+        // as every window tells the outage.
         const IDatabase* database = IDatabase::global();
-        plainMessage(database && database->serverAway()
-                         ? database->serverAwayMessage("Zmiany rekordu nie zostały zapisane.")
-                         : std::string(failure));
+        if (database && database->serverAway())
+            platform::Prompter::current().message(
+                platform::MessageKind::Error, "",
+                database->serverAwayMessage("Zmiany rekordu nie zostały zapisane."));
+        else
+            plainMessage(failure);
     }
 }
 

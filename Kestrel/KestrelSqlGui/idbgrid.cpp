@@ -282,6 +282,14 @@ std::string IDbGrid::detailsHeader() const {
 }
 
 void IDbGrid::columnsRebuilt() {
+    // Another statement (a sort, a filter) is measured on the rows it shows; a refresh of the
+    // same one keeps the widths.
+    const ISqlProducer* producer = model_.SqlProducer();
+    const std::string statement = producer ? producer->CurrentSql() : std::string();
+    if (statement != measuredFor_) {
+        measured_.clear();
+        measuredFor_ = statement;
+    }
     BeginBatch();
     ResetColPos();
     table_->refresh();
@@ -297,8 +305,8 @@ void IDbGrid::columnsRebuilt() {
 }
 
 int IDbGrid::measuredWidth(int col) {
-    // Measured once per view, on the first rows of its first result: a refresh, a sort or a
-    // filter keeps the widths, and the rows read later never hold up the window.
+    // Measured once per statement, on the first rows of its result: a refresh keeps the widths,
+    // and the rows read later never hold up the window.
     const std::string& name = model_.columns()[col].fieldName;
     if (const auto known = measured_.find(name); known != measured_.end())
         return known->second;

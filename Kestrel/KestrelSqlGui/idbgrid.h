@@ -113,6 +113,8 @@ private:
     wxListCtrl* list_ = nullptr;
     // Widths measured for the view, by field name.
     std::map<std::string, int> measured_;
+    // The statement they were measured on.
+    std::string measuredFor_;
     int widthMeasurements_ = 0;
 };
 

@@ -40,10 +40,15 @@ ISqlProducer::~ISqlProducer() {
         tableDef_->OnUpdate.disconnect(this, &ISqlProducer::tableDefUpdate);
         tableDef_->OnDestroy.disconnect(this, &ISqlProducer::tableDefDestroy);
     }
+    // A worker still running keeps its connection busy: only a quiet one is kept for the next
+    // view.
+    const bool quiet = !worker_;
     if (worker_) {
         worker_->detach();
         worker_.reset();
     }
+    if (IDatabase* global = IDatabase::global(); quiet && global && database_)
+        global->keepSpareConnection({std::move(session_), std::move(database_)});
     closePrivateConnection();
     KESTREL_LOG("ISqlProducer::~ISqlProducer() end");
 }
@@ -217,12 +222,6 @@ int ISqlProducer::state() const {
     return worker_->FPendingSql.empty() ? 1 : 2;
 }
 
-int ISqlProducer::waitForThread() {
-    while (state() != 0)
-        dispatcher_->processPending(std::chrono::milliseconds(50));
-    return 0;
-}
-
 void ISqlProducer::whenIdle(std::function<void()> step) {
     if (state() == 0) {
         step();
@@ -253,7 +252,7 @@ void ISqlProducer::queryThreadFinished() {
         step();
 }
 
-IDatabase* ISqlProducer::privateConnection(std::string& failure) {
+IDatabase* ISqlProducer::privateConnection(std::string& failure, odbc::SessionFailure& session) {
     if (database_ && database_->Connected())
         return database_.get();
     closePrivateConnection();
@@ -261,6 +260,13 @@ IDatabase* ISqlProducer::privateConnection(std::string& failure) {
     if (!global) {
         failure = "Program nie jest połączony z bazą danych.";
         return nullptr;
+    }
+    // A connection an earlier view left, read-only already.
+    if (auto spare = global->takeSpareConnection()) {
+        KESTREL_LOG("The view takes up a kept connection");
+        session_ = std::move(spare->session);
+        database_ = std::move(spare->database);
+        return database_.get();
     }
     session_ = std::make_unique<TmSession>();
     database_ = std::make_unique<IDatabase>();
@@ -277,6 +283,7 @@ IDatabase* ISqlProducer::privateConnection(std::string& failure) {
             database_->addSessionSetting(kReadOnlySession);
     } catch (const std::exception& e) {
         failure = e.what();
+        session = sessionFailureOf(e);
         closePrivateConnection();
         return nullptr;
     }

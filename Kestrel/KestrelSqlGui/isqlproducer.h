@@ -121,9 +121,6 @@ public:
     // 0 no run; 1 a statement is being opened or its result attached, nothing newer waits;
     // 2 a statement waits to be taken.
     int state() const;
-    // Runs the steps posted to the user-interface thread until the run is over; returns 0. For
-    // callers without an event loop (tests, headless runs); windows continue with whenIdle.
-    int waitForThread();
     // step runs on the user-interface thread once no statement runs or waits: at once when none
     // does, else after the run that ends the last of them (whether it completed or failed).
     void whenIdle(std::function<void()> step);
@@ -163,7 +160,7 @@ private:
     void queryThreadFinished();
     // The producer's own connection, made when there is none or the last one was lost; null
     // when it cannot be made (failure then says why).
-    IDatabase* privateConnection(std::string& failure);
+    IDatabase* privateConnection(std::string& failure, odbc::SessionFailure& session);
     // Closes the private connection when the server has ended its session.
     void dropLostConnection();
     void closePrivateConnection();

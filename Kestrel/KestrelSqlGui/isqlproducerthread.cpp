@@ -48,6 +48,8 @@ struct ISqlProducerThread::Pass {
 // What a pass's work gives back once it ends.
 struct ISqlProducerThread::Opened {
     std::string failure;
+    // What the failure says of the session with the server.
+    odbc::SessionFailure session = odbc::SessionFailure::None;
     // The first rows were handed to the user-interface thread.
     bool handedOver = false;
     bool stopped = false;
@@ -135,6 +137,7 @@ bool ISqlProducerThread::readFirstPage(Pass& pass, const platform::dispatch::ToM
         // statement would be a third.
         if (!pass.database->Connected()) {
             opened.failure = e.what();
+            opened.session = sessionFailureOf(e);
             return true;
         }
         // The whole statement is read as ever; what failed here fails there too, and is said.
@@ -200,10 +203,12 @@ ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
         opened.stopped = !reader.done();
     } catch (const std::exception& e) {
         // A stop asked of the server ends the statement with an error of its own.
-        if (pass->stop)
+        if (pass->stop) {
             opened.stopped = true;
-        else
+        } else {
             opened.failure = e.what();
+            opened.session = sessionFailureOf(e);
+        }
     } catch (...) {
         opened.failure = "unknown error";
     }
@@ -216,12 +221,13 @@ void ISqlProducerThread::beginPass() {
         return;
     // Take the newest statement, on a connection made on this thread.
     std::string failure;
-    IDatabase* database = producer->privateConnection(failure);
+    odbc::SessionFailure session = odbc::SessionFailure::None;
+    IDatabase* database = producer->privateConnection(failure, session);
     producer->currentSql_ = FPendingSql;
     FPendingSql.clear();
     std::string pageSql = std::exchange(FPendingPageSql, {});
     if (!database) {
-        failed(failure);
+        failed(failure, session);
         return;
     }
     // A unit's expression is SQL of the view's author: a second statement could leave the
@@ -335,8 +341,8 @@ void ISqlProducerThread::passDone(Opened opened) {
         if (!opened.failure.empty()) {
             // Said once, after the run is over; the rows read stay.
             const IDatabase* global = IDatabase::global();
-            const std::string away =
-                serverAwayText(opened.failure, global ? global->DataBaseName() : "");
+            const std::string away = serverAwayText(opened.session, opened.failure,
+                                                    global ? global->DataBaseName() : "");
             showInfoBox(std::string(kReadBroken) + "\n" + (away.empty() ? opened.failure : away));
         }
         return;
@@ -360,7 +366,7 @@ void ISqlProducerThread::passDone(Opened opened) {
         finish(terminated, "terminated");
         return;
     }
-    failed(opened.failure);
+    failed(opened.failure, opened.session);
 }
 
 void ISqlProducerThread::connectDataSource(std::unique_ptr<TmQuery> query, const TmQuery* page) {
@@ -427,7 +433,7 @@ void ISqlProducerThread::release(TmQuery& superseded) {
     }
 }
 
-void ISqlProducerThread::failed(const std::string& message) {
+void ISqlProducerThread::failed(const std::string& message, odbc::SessionFailure session) {
     ISqlProducer* producer = producer_;
     KESTREL_LOG("The view's rows could not be read: " + message);
     producer->dropLostConnection();
@@ -440,7 +446,7 @@ void ISqlProducerThread::failed(const std::string& message) {
     // The run is over before the user is told: the lights are off while the box is shown.
     // A server that went away is said as such, the driver's text below.
     const IDatabase* global = IDatabase::global();
-    const std::string away = serverAwayText(message, global ? global->DataBaseName() : "");
+    const std::string away = serverAwayText(session, message, global ? global->DataBaseName() : "");
     showInfoBox(std::string(kReadFailed) + "\n" + (away.empty() ? message : away));
 }
 

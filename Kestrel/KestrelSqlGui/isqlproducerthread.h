@@ -12,6 +12,7 @@
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/dispatch.h"
+#include "platform/odbc/odbc_error.h"
 #include "platform/odbc/result_set.h"
 
 #include <memory>
@@ -77,7 +78,9 @@ private:
     void release(TmQuery& superseded);
     // Sets the producer's progress and tells its listeners.
     void progress(TReadProgress::Phase phase, std::size_t rows);
-    void failed(const std::string& message);
+    // session: what the failure says of the session with the server.
+    void failed(const std::string& message,
+                odbc::SessionFailure session = odbc::SessionFailure::None);
     void finish(signal& which, const char* name);
     void joinPass();
 

@@ -341,8 +341,11 @@ bool IViewManager::saveView(const std::string& table, const std::string& view) {
             throw EIniFileException("no connection");
         // The old record goes only together with the new one written whole.
         ViewTransaction transaction(*database);
+        // The view's keys go to the server together, not one statement each.
+        ITableIni::HeldWrites held(*store_);
         store_->EraseSection(section(table, view));
         writeView(section(table, view), *producer);
+        held.send();
         transaction.commit();
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("View not saved: ") + e.what());

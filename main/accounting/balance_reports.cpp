@@ -26,6 +26,8 @@ using kestrel::Literal;
 using kestrel::sqlLiteral;
 
 constexpr const char* kBalanceReportsSource = "balance_reports";
+// Rows whose sums do not add up, each logged with its ID; the rest only counted.
+constexpr std::size_t kLoggedBrokenItems = 20;
 
 const std::string kIdColumn = str(schema::colItemId);
 const std::string kStatusColumn = str(schema::colStatus);
@@ -210,21 +212,22 @@ std::string BalanceReports::itemRow(const kestrel::TDataSet& row, int number, Ba
     totals.add(v);
 
     const std::string id = textOf(row, kIdColumn);
-    bool broken = false;
-    if ((mask & rcValue) && !(v.bo + v.inc - v.dec == v.val)) {
+    // The first broken rows are logged; the section's summary counts them all.
+    const bool logged = brokenItems_.size() < kLoggedBrokenItems;
+    const bool valuesBroken = (mask & rcValue) && !(v.bo + v.inc - v.dec == v.val);
+    if (valuesBroken && logged)
         kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.bo + vals.inc - vals.dec == vals.val (ID " + id +
                               ")");
-        broken = true;
-    }
-    if ((mask & (rcDepreciation | rcYear)) &&
-        !(v.umorz_bo + v.umorz_inc - v.umorz_dec + v.umorz_calc == v.umorz_nar)) {
+    const bool depreciationBroken =
+        (mask & (rcDepreciation | rcYear)) &&
+        !(v.umorz_bo + v.umorz_inc - v.umorz_dec + v.umorz_calc == v.umorz_nar);
+    if (depreciationBroken && logged)
         kestrel::debugLog(kBalanceReportsSource, __LINE__,
                           "Assertion failed: vals.umorz_bo + vals.umorz_inc - vals.umorz_dec + "
                           "vals.umorz_calc == vals.umorz_nar (ID " +
                               id + ")");
-        broken = true;
-    }
+    const bool broken = valuesBroken || depreciationBroken;
     if (broken)
         brokenItems_.push_back(id);
 
@@ -296,15 +299,19 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
         int number = 1;
         // Every figure of a chunk's items from the history read with them.
         const auto visit = [&](kestrel::TDataSet& chunk, const BalanceHistory& history, int n) {
-            if (!progress)
+            if (!progress) {
                 progress.emplace(library_, "", n);
-            sectionHistory_ = &history;
-            for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
                 std::string text = "Tworzenie raportu bilansowego";
                 if (!title.empty())
                     text += ", " + title;
-                text += ", lp: " + std::to_string(number) + " ...";
-                if (!progress->update(number, text))
+                text += ", lp: ";
+                progress->countWith([text = std::move(text)](long row) {
+                    return text + std::to_string(row) + " ...";
+                });
+            }
+            sectionHistory_ = &history;
+            for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
+                if (!progress->update(number))
                     return false;
                 rows.append(itemRow(chunk, number, totals, mask));
             }
@@ -312,6 +319,24 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
             return true;
         };
         ChunksEnd end = ChunksEnd::failed;
+        // The section's start and its count in the log, never a line a row.
+        kestrel::debugLog(kBalanceReportsSource, __LINE__,
+                          "Balance report section \"" + title + "\" begins");
+        struct SectionCount {
+            const std::string& title;
+            const int& number;
+            const std::vector<std::string>& broken;
+            ~SectionCount() {
+                try {
+                    std::string line = "Balance report section \"" + title +
+                                       "\": " + std::to_string(number - 1) + " rows";
+                    if (!broken.empty())
+                        line += ", rows with broken sums so far: " + std::to_string(broken.size());
+                    kestrel::debugLog(kBalanceReportsSource, __LINE__, line);
+                } catch (...) {
+                }
+            }
+        } sectionCount{title, number, brokenItems_};
         try {
             end = readItemChunks(*columns, condition, visit);
         } catch (const BalanceReportAbandoned&) {

@@ -8,6 +8,7 @@
 #include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/balance_valuation.h"
+#include "platform/memory_return.h"
 #include "platform/schema_names.h"
 #include "platform/wx/window_fit.h"
 #include "platform/wx/wx_utf8.h"
@@ -318,6 +319,7 @@ void CalcsDialog::periodChanged() {
 }
 
 void CalcsDialog::generateReportClicked() {
+    const platform::FreedMemoryReturn atEnd;
     if (cbCategory->GetSelection() == wxNOT_FOUND || cbReportKind->GetSelection() == wxNOT_FOUND)
         return;
     kestrel::ITableDefinition& definition = context_.tavelonDef();

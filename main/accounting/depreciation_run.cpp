@@ -9,6 +9,7 @@
 #include "main/register/balance_valuation.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
+#include "platform/memory_return.h"
 #include "platform/odbc/session.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
@@ -179,7 +180,7 @@ bool leftTheRegister(const ItemColumns& row) {
 bool calculateRow(const Calculations& calculations, assets::ScopedProgressDialog& progress,
                   int position, const ItemColumns& row, std::uint16_t calcYear,
                   std::uint16_t calcMonth, int day, bool balancePass, RowValues& values) {
-    if (!progress.update(position, "Wyliczanie amortyzacji (" + std::to_string(position) + ") ..."))
+    if (!progress.update(position))
         return false;
     double accumulated = row.pass(balancePass).accumulated.field().AsFloat();
     double cost = 0, depreciation = 0;
@@ -347,6 +348,7 @@ TDateTime bookingDate(int year, int month, int day) {
 }
 
 RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
+    const platform::FreedMemoryReturn atEnd;
     try {
         RunSettings settings(context_.settings());
         Calculations calculations(settings, library_);
@@ -395,6 +397,10 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         const int day = settings.ReadInteger("Calculations", "CalculationDay", 1);
         const std::string user = context_.userName();
         const int total = reader ? reader->total() : rows->RecordCount();
+        // The run's figures in the log; each asset's own lines are the detailed level's.
+        KESTREL_LOG("Depreciation run of " + std::to_string(month) + "." + std::to_string(year) +
+                    ": " + std::to_string(total) + " assets" +
+                    (balance ? ", balance valuation on" : ""));
 
         // Used in turn by the writer's thread and the settings' reads.
         odbc::Session& connection = database_.session();
@@ -415,6 +421,9 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         std::string reason;
         {
             assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
+            progress.countWith([](long position) {
+                return "Wyliczanie amortyzacji (" + std::to_string(position) + ") ...";
+            });
             int position = 0;
             while (!failed) {
                 // The columns are looked up once for every chunk, not once per row and pass.
@@ -477,7 +486,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
             return RunResult::Failed;
         }
         context_.refreshMainWindow();
-        KESTREL_LOG("All calculations complete");
+        KESTREL_LOG("All calculations complete: " + std::to_string(total) + " assets");
         kestrel::showInfoBox(kRunDone);
         return RunResult::Done;
     } catch (const std::exception& error) {

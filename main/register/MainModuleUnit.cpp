@@ -4,6 +4,7 @@
 #include "Kestrel/KestrelBase/iaccessmanager.h"
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
@@ -124,6 +125,9 @@ TMainModule::TMainModule(TComponent* owner)
     IDbEditorDialog::setPageHeaderAddOn(", " + reportSignature());
 
     Settings = std::make_unique<ITableIni>(IDatabase::global(), "_SETTINGS");
+    // Support may ask for the detailed log through the settings as through the environment.
+    if (Settings->ReadBool("Other", "DetailedLog", false))
+        setDebugItemLines(true);
     IDbEditorDialog::setShowSysPrintDialog(Settings->ReadBool("Reports", "SysPrintDialog", true));
     ISqlProducer::setCaseSensitiveFilters(
         Settings->ReadBool("Other", "CaseSensitiveFilters", false));

@@ -21,7 +21,11 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/replacing_file.h"
+#include "platform/wx/connect_failure_text.h"
+#include "platform/wx/ending_signals.h"
 #include "platform/wx/front_window.h"
+#include "platform/wx/loop_turning.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_close.h"
 #include "platform/wx/modal_focus.h"
@@ -64,8 +68,7 @@ void deleteMainModule() {
     MainModule = nullptr;
     delete module;
     // Windows closed on the way are destroyed now, while the database is still there.
-    if (wxTheApp)
-        wxTheApp->ProcessPendingEvents();
+    platform::runEventsLeftAfterTheLoop();
 }
 
 void deleteDatabase(std::unique_ptr<IDatabase>& database) {
@@ -176,6 +179,21 @@ private:
     bool placed_ = false;
 };
 
+// Removes the temporary files that writers killed in an earlier run left in the program's own
+// folders (a file being written by another copy of the program is held and stays).
+void removeLeftTemporaries() {
+    for (const auto& folder :
+         {platform::runtimeFolder, platform::userConfigFolder, platform::userStateFolder}) {
+        try {
+            if (const std::size_t removed = platform::removeLeftTemporaries(folder()))
+                KESTREL_LOG("Removed " + std::to_string(removed) + " temporary files left in " +
+                            folder().string());
+        } catch (const std::exception& e) {
+            KESTREL_LOG(std::string("Temporary files not looked for: ") + e.what());
+        }
+    }
+}
+
 void unloadDialogLibrary() {
     KESTREL_LOG("Unloading " + std::string(dialogLibraryFile));
     unbindDialogLibrary(DialogLibrary);
@@ -191,8 +209,14 @@ int startAndRun(const StartupOptions& options) {
     // catalogues to this locale, so it outlives the library.
     wxLocale locale;
     platform::initPolishLocale(locale);
+    // The shipped texts, for what the start says before the dialog library adds them too (a
+    // connection that fails).
+    wxLocale::AddCatalogLookupPathPrefix(
+        wxString::FromUTF8((platform::programFolder() / "translations").string()));
+    locale.AddCatalog("fixed_assets");
 
     KESTREL_LOG("Starting Application");
+    removeLeftTemporaries();
     KESTREL_LOG("Loading icon");
     wxIcon icon;
     if (const wxBitmap picture = loadImage("history_16.ico"); picture.IsOk())
@@ -212,7 +236,19 @@ int startAndRun(const StartupOptions& options) {
     KESTREL_LOG("Creating and connecting Main Database");
     auto database = std::make_unique<IDatabase>(&application);
     database->setDataBaseName("TAVELON");
-    database->connect();
+    try {
+        database->connect();
+    } catch (const ESQLerror& e) {
+        // The start ends, saying why in the box the dialog library's start shows too.
+        std::vector<odbc::Diagnostic> why = database->openFailure();
+        if (why.empty())
+            why.push_back({e.SqlState(), 0, e.Message()});
+        platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                              platform::connectFailureText("TAVELON", why));
+        deleteDatabase(database);
+        unloadDialogLibrary();
+        return 1;
+    }
 
     KESTREL_LOG("Loading translations");
     loadTranslations();
@@ -237,6 +273,12 @@ int startAndRun(const StartupOptions& options) {
         form->SetIcon(icon);
     wxTheApp->SetTopWindow(form);
     DialogLibrary.set_user_manager_parent();
+    // From here a logout, a shutdown or Ctrl+C closes the program as its user would.
+    std::optional<platform::EndingSignals> ending;
+    ending.emplace([window = wxWeakRef<wxTopLevelWindow>(form)] {
+        if (window)
+            window->Close();
+    });
 
     KESTREL_LOG("Creating Calculations Dialog");
     std::unique_ptr<AccountingDialog> calculations;
@@ -292,6 +334,7 @@ int startAndRun(const StartupOptions& options) {
         loop.Run();
     }
     KESTREL_LOG("End of application event loop");
+    ending.reset();
 
     MainModule->CalcsDialog = nullptr;
     calculations.reset();

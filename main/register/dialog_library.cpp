@@ -77,10 +77,13 @@ void LibraryProgress::begin(const std::string& title, const std::string& message
 }
 
 bool LibraryProgress::update(long value, const std::string& message) {
+    shown_ = static_cast<int>(std::min(value, long{std::numeric_limits<int>::max()}));
     return !library_.update_progress_dialog ||
-           library_.update_progress_dialog(
-               static_cast<int>(std::min(value, long{std::numeric_limits<int>::max()})),
-               message.c_str()) != 0;
+           library_.update_progress_dialog(shown_, message.c_str()) != 0;
+}
+
+bool LibraryProgress::poll() {
+    return !library_.update_progress_dialog || library_.update_progress_dialog(shown_, "") != 0;
 }
 
 void LibraryProgress::resize(int width, int height) {

@@ -128,11 +128,14 @@ public:
     void begin(const std::string& title, const std::string& message, long maximum,
                bool cancellable) override;
     bool update(long value, const std::string& message) override;
+    // The last value again without a message: the library only takes the clicks waiting.
+    bool poll() override;
     void resize(int width, int height) override;
     void end() override;
 
 private:
     const DialogLibraryFunctions& library_;
+    int shown_ = 0;
 };
 
 // A run of the library's progress dialog for the life of the object, 320 × 150: deleted exactly
@@ -142,8 +145,12 @@ public:
     ScopedProgressDialog(const DialogLibraryFunctions& library, const std::string& title,
                          int maximum);
 
-    // False when the user aborted, on this and every later call.
+    // False when the user aborted, on this and every later call. Called as often as the work
+    // likes: the window is shown anew at the pace of every progress window.
     bool update(int position, const std::string& text) { return run_.update(position, text); }
+    // The text made from the position by countWith, only for the updates shown.
+    bool update(int position) { return run_.update(position); }
+    void countWith(std::function<std::string(long)> text) { run_.countWith(std::move(text)); }
 
 private:
     LibraryProgress sink_;

@@ -8,6 +8,7 @@
 #include "document.h"
 #include "document_fields.h"
 #include "months.h"
+#include "platform/prompter.h"
 #include "platform/schema_names.h"
 #include "register_context.h"
 
@@ -75,10 +76,14 @@ std::string itemStateRefusal(int mask, const ItemColumnReader& column) {
 }
 
 void showModifyProblem() {
+    // The outage is an error, as every window tells it; the refused change an information.
     const kestrel::IDatabase* database = kestrel::IDatabase::global();
-    kestrel::showInfoBox(database && database->serverAway()
-                             ? database->serverAwayMessage("Operacja nie została zapisana.")
-                             : std::string(kModifyProblem));
+    if (database && database->serverAway())
+        platform::Prompter::current().message(
+            platform::MessageKind::Error, "Tavelon",
+            database->serverAwayMessage("Operacja nie została zapisana."));
+    else
+        kestrel::showInfoBox(kModifyProblem);
 }
 
 bool checkItemState(const kestrel::TDataSet& dataset, int mask) {

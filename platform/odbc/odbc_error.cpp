@@ -43,13 +43,20 @@ Error::Error(std::vector<Diagnostic> records, int)
     , message_(joinedMessages(records))
     , records_(std::move(records)) {}
 
-bool Error::connectionEnded() const {
-    for (const Diagnostic& record : records_) {
-        const std::string& state = record.sqlstate;
-        if (state.starts_with("08") || state.starts_with("57P") || state == "25P03")
-            return true;
-    }
-    return false;
+SessionFailure sessionFailureOf(std::string_view sqlstate) {
+    if (sqlstate == "08001")
+        return SessionFailure::Unreachable;
+    if (sqlstate.starts_with("08") || sqlstate.starts_with("57P") || sqlstate == "25P03")
+        return SessionFailure::Ended;
+    return SessionFailure::None;
+}
+
+SessionFailure Error::sessionFailure() const {
+    for (const Diagnostic& record : records_)
+        if (const SessionFailure kind = sessionFailureOf(record.sqlstate);
+            kind != SessionFailure::None)
+            return kind;
+    return SessionFailure::None;
 }
 
 BatchError::BatchError(const Error& cause, std::size_t row)

@@ -1,11 +1,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelon::odbc {
+
+// What a failure says of the session with the server: the one rule both editions read a
+// failure by, kept with the failure wherever it goes.
+enum class SessionFailure : std::uint8_t {
+    None,        // the session lives: the statement itself failed
+    Unreachable, // no session could be made (08001)
+    Ended,       // the session is over: the rest of SQLSTATE class 08, the server shutting
+                 // down or ending the session (57P01 to 57P05), an idle transaction timed out
+                 // (25P03)
+};
+
+// The kind of one SQLSTATE.
+SessionFailure sessionFailureOf(std::string_view sqlstate);
 
 // One diagnostic record of the driver or the driver manager.
 struct Diagnostic {
@@ -28,10 +43,11 @@ public:
     const std::string& driverMessage() const { return message_; }
     // Every record, in the driver's order; one record for errors of our own.
     const std::vector<Diagnostic>& records() const { return records_; }
-    // Whether a record says the session with the server is over: SQLSTATE class 08, the
-    // server shutting down or ending the session (57P01 to 57P05), or an idle transaction
-    // timed out (25P03).
-    bool connectionEnded() const;
+    // What the records say of the session: the first record that says it is over or could not
+    // begin, else None.
+    SessionFailure sessionFailure() const;
+    // Whether a record says the session with the server is over or could not begin.
+    bool connectionEnded() const { return sessionFailure() != SessionFailure::None; }
 
 private:
     // Records already fit to show.

@@ -14,8 +14,24 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-// The value of one attribute of a connection string ("DSN"), or "".
-std::string attribute(std::string_view connectionString, std::string_view key) {
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Whether the word stands in the text on its own (letter case ignored).
+bool hasWord(const std::string& text, const std::string& word) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool before = at == 0 || !isWordChar(text[at - 1]);
+        const bool after = at + word.size() >= text.size() || !isWordChar(text[at + word.size()]);
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string connectionAttribute(std::string_view connectionString, std::string_view key) {
     std::size_t start = 0;
     while (start <= connectionString.size()) {
         std::size_t end = connectionString.find(';', start);
@@ -39,29 +55,12 @@ std::string attribute(std::string_view connectionString, std::string_view key) {
     return {};
 }
 
-bool isWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-// Whether the word stands in the text on its own (letter case ignored).
-bool hasWord(const std::string& text, const std::string& word) {
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const bool before = at == 0 || !isWordChar(text[at - 1]);
-        const bool after = at + word.size() >= text.size() || !isWordChar(text[at + word.size()]);
-        if (before && after)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 std::string dataSourceName(std::string_view connectionString) {
     if (connectionString.find('=') == std::string_view::npos)
         return std::string(connectionString);
-    std::string name = attribute(connectionString, "DSN");
+    std::string name = connectionAttribute(connectionString, "DSN");
     if (name.empty())
-        name = attribute(connectionString, "Driver");
+        name = connectionAttribute(connectionString, "Driver");
     return name;
 }
 
@@ -90,12 +89,16 @@ Session::~Session() {
 
 void Session::connect() {
     std::lock_guard guard(lock_);
+    // Connected before and lost since: this connect ends an outage.
+    const bool again = wanted_ && !connection_->connected();
     // A transaction open on the session before went with it.
     if (transaction_)
         transactionLost_ = true;
     transaction_ = false;
     connectNow();
     wanted_ = true;
+    if (again && reconnected_)
+        reconnected_();
 }
 
 void Session::connectNow() {
@@ -214,6 +217,8 @@ void Session::reconnect() {
                                          "cannot connect to data source " + dataSource()});
         throw Error(std::move(records));
     }
+    if (reconnected_)
+        reconnected_();
 }
 
 Session::Use::Use(Session& session)

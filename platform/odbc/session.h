@@ -10,6 +10,7 @@
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,6 +118,11 @@ public:
     // The name of the data source ("TAVELON") the session connects to, for messages.
     std::string dataSource() const;
 
+    // Told once each time the session has connected anew after the server ended it, by a Use
+    // or by connect() (on the thread that connected, with the session's lock held): the outage
+    // is over.
+    void setReconnected(std::function<void()> told) { reconnected_ = std::move(told); }
+
 private:
     void prepare(Intent intent);
     bool answers();
@@ -137,10 +143,14 @@ private:
     // empty for a server without a known one.
     std::string ping_;
 
+    std::function<void()> reconnected_;
     bool wanted_ = false;
     bool transaction_ = false;
     bool transactionLost_ = false;
 };
+
+// The value of one attribute of a connection string ("DSN", any letter case), or "".
+std::string connectionAttribute(std::string_view connectionString, std::string_view key);
 
 // The data source named by a connection string: its DSN (or a plain name), else its driver.
 std::string dataSourceName(std::string_view connectionString);

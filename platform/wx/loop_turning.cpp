@@ -1,6 +1,7 @@
 #include "platform/wx/loop_turning.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 namespace tavelon::platform {
@@ -14,6 +15,16 @@ bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds 
         wxMilliSleep(2);
     }
     return true;
+}
+
+void takeWaitingInput() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+}
+
+void runEventsLeftAfterTheLoop() {
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
 }
 
 } // namespace tavelon::platform

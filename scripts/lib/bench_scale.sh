@@ -66,6 +66,20 @@ scale_line() {
         "$1" "$2" "$3" "$4" "$5" "$ratio" "$7" "$verdict_text" "$(calc "$6 / 1024")" "${8:-}"
 }
 
+# window_line <path> <size> <baseline label> <baseline s> <goal ratio> <silent s> <command…>:
+# the command again with the real progress window on a display of its own, as the user's runs
+# show it, against the baseline and against the same run silent (goal <= 1.2).
+window_line() {
+    local name=$1 n=$2 label=$3 base=$4 goal=$5 silent=$6 out
+    shift 6
+    out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
+        env TAVELON_BENCH_WINDOW=1 "$@")
+    checked "$name" "$n" "$out"
+    scale_line "$name" "$n" "$(figure seconds "$out")" "$label" "$base" "$(cat "$files/peak")" \
+        "$goal" "$(printf '   to the silent run %.2f (goal <= 1.2)' \
+            "$(calc "$(figure seconds "$out") / $silent")")"
+}
+
 # checked <what> <wanted rows> <output of a bench run>: stops the run when the rows differ.
 checked() {
     local got
@@ -121,6 +135,8 @@ for n in $sizes; do
         base=$(elapsed psql_db -At -c "$balance_sql")
         scale_line balance.report "$n" "$(figure seconds "$out")" "psql -At, same SELECT" "$base" \
             "$(cat "$files/peak")" 2
+        window_line balance.report.window "$n" "psql -At, same SELECT" "$base" 2 \
+            "$(figure seconds "$out")" "$depr_bench" balance.report "$depr_library"
     fi
 
     # The send of the item base against psql's \copy of its columns.
@@ -179,6 +195,8 @@ for n in $sizes; do
         base=$(elapsed psql_db -c "\\copy (SELECT * FROM bench_assets) TO '$files/psql.csv' CSV")
         scale_line export.text "$n" "$(figure seconds "$out")" "psql \\copy TO CSV" "$base" \
             "$(cat "$files/peak")" 1.5
+        window_line export.text.window "$n" "psql \\copy TO CSV" "$base" 1.5 \
+            "$(figure seconds "$out")" "$bench" export.text "$files/ours.txt"
         psql_db -q -c "CHECKPOINT" >/dev/null
         base=$(elapsed psql_db -c "\\copy bench_import FROM '$files/psql.csv' CSV")
         psql_db -q -c "TRUNCATE bench_import" -c "CHECKPOINT" >/dev/null

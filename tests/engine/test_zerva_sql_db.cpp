@@ -139,6 +139,29 @@ TEST_F(ZervaSql, AnUnknownDataSourceFailsAtTheFirstStatementNotAtInit) {
     api.ext_sql_close(other.get());
 }
 
+// The extension's connection is owned like every other of the program: after the server ended
+// the session (a restart between two reports), a read and a write run on a new session.
+TEST_F(ZervaSql, StatementsAfterTheServerEndedTheSessionRunOnANewOne) {
+    const auto backend = [&] { return render("{sql('SELECT pg_backend_pid()')[0][0]}"); };
+    const auto end = [&](const std::string& pid) {
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(
+            db().query("SELECT pg_terminate_backend(" + pid + ", 10000)::int").at(0, 0).integer(),
+            1);
+    };
+    const std::string first = backend().text.value_or("");
+    end(first);
+    const auto read = backend();
+    EXPECT_EQ(read.status, ZERVA_OK) << read.error;
+    EXPECT_NE(read.text.value_or(first), first);
+
+    end(read.text.value_or(""));
+    const auto write = render("{sql('UPDATE zasoby SET uwagi = ? WHERE id = 3', 'po')}");
+    EXPECT_EQ(write.status, ZERVA_OK) << write.error;
+    EXPECT_EQ(write.text, "1");
+    EXPECT_EQ(db().query("SELECT uwagi FROM zasoby WHERE id = 3").at(0, 0).text(), "po");
+}
+
 TEST_F(ZervaSql, CloseEndsTheConnectionAndTakesSqlAway) {
     auto sessions = [&] {
         return db()

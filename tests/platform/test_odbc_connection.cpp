@@ -49,6 +49,29 @@ protected:
     }
 };
 
+// One rule says what a failure means for the session, whichever record says it.
+TEST(SessionFailureRule, EachStateHasOneKindAndAnyRecordMayTellIt) {
+    const struct {
+        const char* state;
+        SessionFailure kind;
+    } cases[] = {
+        {"08001", SessionFailure::Unreachable}, {"08S01", SessionFailure::Ended},
+        {"08003", SessionFailure::Ended},       {"57P01", SessionFailure::Ended},
+        {"57P03", SessionFailure::Ended},       {"25P03", SessionFailure::Ended},
+        {"25P02", SessionFailure::None},        {"23505", SessionFailure::None},
+        {"42P01", SessionFailure::None},        {"", SessionFailure::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sessionFailureOf(c.state), c.kind) << c.state;
+    // The record that tells it need not be the first.
+    const Error timedOut(
+        {{"HY000", 0, "the statement failed"},
+         {"25P03", 0, "terminating connection due to idle-in-transaction timeout"}});
+    EXPECT_EQ(timedOut.sessionFailure(), SessionFailure::Ended);
+    EXPECT_TRUE(timedOut.connectionEnded());
+    EXPECT_FALSE(Error("23505", 0, "duplicate key").connectionEnded());
+}
+
 TEST_F(OdbcConnection, EveryCellTypeRoundTripsThroughParameters) {
     const std::vector<Value> row = {
         Value(1),

@@ -28,6 +28,7 @@ protected:
         admin_->execute("CREATE TABLE " + table_ + " (n INTEGER PRIMARY KEY)");
         session_ = std::make_unique<odbc::Session>(
             env_, tavelon::test::OwnCluster::connectionString(), odbc::Isolation::ReadCommitted);
+        session_->setReconnected([this] { ++reconnections_; });
         session_->connect();
     }
     void TearDown() override {
@@ -64,6 +65,8 @@ protected:
     std::unique_ptr<odbc::Connection> admin_;
     std::unique_ptr<odbc::Session> session_;
     std::string table_;
+    // How often the session told that it connected anew after an outage.
+    int reconnections_ = 0;
 };
 
 TEST_F(SessionLoss, AReadRunsOnceMoreOnANewConnection) {
@@ -79,6 +82,7 @@ TEST_F(SessionLoss, AReadRunsOnceMoreOnANewConnection) {
     EXPECT_EQ(runs, 2);
     EXPECT_NE(result.at(0, 0).toString(), before);
     EXPECT_TRUE(session_->connected());
+    EXPECT_EQ(reconnections_, 1);
 }
 
 TEST_F(SessionLoss, AWriteIsNeverRepeatedButTheNextUseConnectsAgain) {
@@ -95,8 +99,10 @@ TEST_F(SessionLoss, AWriteIsNeverRepeatedButTheNextUseConnectsAgain) {
     }
     EXPECT_FALSE(session_->connected());
     EXPECT_EQ(rows(), 0);
-    // The next statement outside a transaction finds a new session.
+    EXPECT_EQ(reconnections_, 0);
+    // The next statement outside a transaction finds a new session, and tells it once.
     auto use = session_->use();
+    EXPECT_EQ(reconnections_, 1);
     EXPECT_EQ(use->execute("INSERT INTO " + table_ + " VALUES (2)"), 1);
     EXPECT_EQ(rows(), 1);
     // The session's settings came back with it.
@@ -195,8 +201,10 @@ TEST_F(SessionLoss, AStoppedServerAnswersAtOnceNamingTheDataSource) {
     ownCluster().start();
     reconnectAdmin();
     EXPECT_NE(message.find("TAVELON"), std::string::npos) << message;
+    EXPECT_EQ(reconnections_, 0);
     auto use = session_->use();
     EXPECT_EQ(use->query("SELECT 7").at(0, 0).integer(), 7);
+    EXPECT_EQ(reconnections_, 1);
 }
 
 struct ReadCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,6 +28,13 @@ public:
         calls.push_back("update " + message);
         return cancelAt_ < 0 || static_cast<int>(values.size()) < cancelAt_;
     }
+    bool poll() override {
+        ++polls;
+        return !cancelledAtPoll;
+    }
+    // The test moves the time.
+    ProgressPace::Clock::time_point now() const override { return time; }
+    void advance(std::chrono::microseconds by) { time += by; }
     void resize(int width, int height) override {
         calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
     }
@@ -34,6 +42,9 @@ public:
 
     std::vector<std::string> calls;
     std::vector<long> values;
+    int polls = 0;
+    bool cancelledAtPoll = false;
+    ProgressPace::Clock::time_point time{};
 
 private:
     int cancelAt_;
@@ -98,6 +109,7 @@ TEST(ProgressScope, ACancelledRunStaysCancelledAndEndsOnce) {
         ProgressScope run(sink, "Wyliczanie amortyzacji", "Proszę czekać", 100, true);
         run.resize(320, 150);
         EXPECT_TRUE(run.update(1, "pierwszy"));
+        sink.advance(ProgressPace::kShowEvery);
         EXPECT_FALSE(run.update(2, "drugi"));
         EXPECT_TRUE(run.cancelled());
         EXPECT_FALSE(run.update(3, "trzeci"));
@@ -108,6 +120,101 @@ TEST(ProgressScope, ACancelledRunStaysCancelledAndEndsOnce) {
     EXPECT_EQ(sink.calls, (std::vector<std::string>{
                               "begin Wyliczanie amortyzacji|Proszę czekać|100|cancellable",
                               "resize 320x150", "update pierwszy", "update drugi", "end"}));
+}
+
+// A million updates in a tight loop over ten seconds: the window is shown anew at most ten
+// times a second, asked for its cancel button between, and ends on the last value and its
+// message; the counted message is made only for the updates shown.
+TEST(ProgressScope, AMillionUpdatesAreShownTenTimesASecondAndEndOnTheLastValue) {
+    constexpr long kUpdates = 1'000'000;
+    for (const long maximum : {kUpdates, kUpdates + 500, -1L}) {
+        SCOPED_TRACE(maximum);
+        RecordingSink sink;
+        int made = 0;
+        {
+            ProgressScope run(sink, "Raport", "", maximum, true);
+            run.countWith([&made](long row) {
+                ++made;
+                return "lp: " + std::to_string(row);
+            });
+            for (long row = 1; row <= kUpdates; ++row) {
+                sink.advance(std::chrono::microseconds(10));
+                ASSERT_TRUE(run.update(row));
+            }
+        }
+        // Ten seconds: the first update and one every 100 ms, plus the last one at the end.
+        EXPECT_GE(sink.values.size(), 100u);
+        EXPECT_LE(sink.values.size(), 102u);
+        EXPECT_EQ(made, static_cast<int>(sink.values.size()));
+        EXPECT_EQ(sink.values.back(), kUpdates);
+        ASSERT_GE(sink.calls.size(), 2u);
+        EXPECT_EQ(sink.calls[sink.calls.size() - 2], "update lp: 1000000");
+        EXPECT_EQ(sink.calls.back(), "end");
+        // Asked about every 20 ms between the updates shown, never more often.
+        EXPECT_GE(sink.polls, 390);
+        EXPECT_LE(sink.polls, 500);
+    }
+}
+
+// The last update before the end is shown whatever came before: a message given, the one kept
+// back when the last update gave none, the value at the maximum at once; a cancel found at a
+// poll stops the next update, and nothing more is shown.
+TEST(ProgressScope, TheLastUpdateIsShownAndACancelAtAPollStopsTheRun) {
+    {
+        RecordingSink sink;
+        {
+            ProgressScope run(sink, "Eksport", "", 10, true);
+            run.update(1, "jeden");
+            run.update(2, "dwa");
+            run.update(3, "");
+            EXPECT_EQ(sink.values, std::vector<long>{1});
+        }
+        EXPECT_EQ(sink.values, (std::vector<long>{1, 3}));
+        EXPECT_EQ(sink.calls[sink.calls.size() - 2], "update dwa");
+    }
+    {
+        RecordingSink sink;
+        ProgressScope run(sink, "Eksport", "", 10, true);
+        run.update(1, "jeden");
+        run.update(10, "koniec");
+        EXPECT_EQ(sink.values, (std::vector<long>{1, 10}));
+    }
+    {
+        RecordingSink sink;
+        {
+            ProgressScope run(sink, "Eksport", "", 10, true);
+            EXPECT_TRUE(run.update(1, "jeden"));
+            sink.cancelledAtPoll = true;
+            sink.advance(std::chrono::milliseconds(5));
+            EXPECT_TRUE(run.update(2, "dwa"));
+            EXPECT_EQ(sink.polls, 0);
+            sink.advance(ProgressPace::kAskEvery);
+            EXPECT_FALSE(run.update(3, "trzy"));
+            EXPECT_EQ(sink.polls, 1);
+            sink.advance(ProgressPace::kShowEvery);
+            EXPECT_FALSE(run.update(4, "cztery"));
+        }
+        EXPECT_EQ(sink.values, std::vector<long>{1});
+        EXPECT_EQ(sink.polls, 1);
+    }
+}
+
+// A host's updates, already paced by its own scope, are each shown as they come; one that
+// repeats the value without a message only asks for the cancel.
+TEST(ProgressScope, RelayedUpdatesAreShownAndARepeatOnlyPolls) {
+    RecordingSink sink;
+    {
+        ProgressScope run(sink, "", "", 100, true);
+        EXPECT_TRUE(run.relay(1, "jeden"));
+        EXPECT_TRUE(run.relay(2, ""));
+        EXPECT_TRUE(run.relay(2, ""));
+        EXPECT_TRUE(run.relay(2, "dwa"));
+        sink.cancelledAtPoll = true;
+        EXPECT_FALSE(run.relay(2, ""));
+        EXPECT_FALSE(run.relay(3, "trzy"));
+    }
+    EXPECT_EQ(sink.values, (std::vector<long>{1, 2, 2}));
+    EXPECT_EQ(sink.polls, 2);
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // that is missing or does not hold a whole state.
 #include "platform/window_state.h"
 #include "tavelon/test/temporary_folder.h"
+#include "tavelon/test/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 using namespace tavelon::platform;
 
@@ -33,6 +37,34 @@ TEST(WindowState, AnIncompleteOrDamagedFileGivesNoState) {
         SCOPED_TRACE(text);
         std::ofstream(file, std::ios::trunc) << text;
         EXPECT_FALSE(readWindowState(file).has_value());
+    }
+}
+
+// A place that cannot be written whole (the disk full, the folder gone) leaves the one kept
+// before as it was, and nothing beside it.
+TEST(WindowState, APlaceNotWrittenWholeKeepsTheEarlierOne) {
+    const WindowState later{-8, 0, 1280, 1000, true};
+    for (const bool folderGone : {false, true}) {
+        SCOPED_TRACE(folderGone ? "folder gone" : "disk full");
+        // A disk of one page, which the earlier place fills. Where no disk can be made, a limit
+        // of each file's size would not stop a file as small as a place: only the folder goes.
+        tavelon::test::FolderShortOfRoom room(4096);
+        if (!folderGone && !room.mounted())
+            continue;
+        const auto folder = room / "config";
+        std::filesystem::create_directory(folder);
+        const auto file = folder / "main_window";
+        std::ofstream(file) << "x=10\ny=20\nwidth=1024\nheight=700\nmaximized=0\n"
+                            << std::string(4000, '#') << "\n";
+        const std::string before = tavelon::test::bytesOf(file);
+        if (folderGone)
+            std::filesystem::remove_all(folder);
+        EXPECT_FALSE(writeWindowState(file, later));
+        if (folderGone)
+            continue;
+        EXPECT_EQ(tavelon::test::bytesOf(file), before);
+        EXPECT_EQ(readWindowState(file), (WindowState{10, 20, 1024, 700, false}));
+        EXPECT_EQ(tavelon::test::namesIn(folder), std::set<std::string>{"main_window"});
     }
 }
 

@@ -7,10 +7,15 @@ set(planted
     "ui/reports/turns.cpp|wxTheApp->Yield(true)"
     "Kestrel/KestrelBase/turns.h|loop->YieldFor(wxEVT_CATEGORY_UI)"
     "main/register/turns.cpp|wxSafeYield()"
-    "platform/turns.cpp|    wxYield ()")
+    "platform/turns.cpp|    wxYield ()"
+    "Kestrel/KestrelBase/pump.cpp|    app->ProcessPendingEvents()"
+    "main/register/idle.cpp|wxTheApp->ProcessIdle()"
+    "ui/core/dispatch.cpp|while (loop->Pending()) loop->Dispatch()")
 set(kept
     "platform/wx/turns.cpp|wxTheApp->Yield(true)"
-    "ui/core/named.cpp|bool yielded = IsYielding()")
+    "ui/core/named.cpp|bool yielded = IsYielding()"
+    "platform/wx/pump.cpp|wxTheApp->ProcessPendingEvents()"
+    "ui/core/pending.cpp|bool fetched = query.fetchPending()")
 foreach(entry IN LISTS planted kept)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 file)

@@ -5,6 +5,7 @@
 #include "platform/odbc/record_cursor.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
+#include "platform/wx/connect_failure_text.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
@@ -198,6 +199,8 @@ struct Database::Implementation {
     std::atomic<SqlUnifier*> dialect = nullptr;
     std::vector<std::unique_ptr<SqlUnifier>> replacedDialects;
     detail::RunningSlot running;
+    // The diagnostics of the last connect() that failed; empty after one that succeeded.
+    std::vector<odbc::Diagnostic> connectFailure;
 };
 
 Database::Database(const wxString& dataSource) {
@@ -229,10 +232,13 @@ bool Database::connect(const wxString& user, const wxString& password) {
     if (session.open())
         return true;
     session.errors.clear();
+    d_->connectFailure.clear();
 
     if (!plainValue(user)) {
         // Such a name would add attributes of its own to the connection string.
-        session.record(diagnosticEntry("IM008", 0, "the user name holds \";\", \"{\" or \"}\""));
+        const std::string why = "the user name holds \";\", \"{\" or \"}\"";
+        session.record(diagnosticEntry("IM008", 0, why));
+        d_->connectFailure = {{"IM008", 0, why}};
         return false;
     }
     std::string connectionString = d_->dataSource.Contains("=")
@@ -250,11 +256,17 @@ bool Database::connect(const wxString& user, const wxString& password) {
             // ODBC 3 behaviour is set on the environment before any connection is made on it.
             session.environment = odbc::Environment::create();
             session.owner = std::make_unique<odbc::Session>(session.environment, connectionString);
+            session.owner->setReconnected([source = session.owner->dataSource()] {
+                wxLogGeneric(wxLOG_Debug,
+                             "The connection to the database server is back (data source %s)",
+                             wxString::FromUTF8(source));
+            });
         }
         std::fill(connectionString.begin(), connectionString.end(), '\0');
         session.owner->connect();
     } catch (const odbc::Error& e) {
         session.reportDiagnostics(e.records());
+        d_->connectFailure = e.records();
         session.serverTrouble = static_cast<int>(e.connectionEnded() ? ServerTrouble::Unreachable
                                                                      : ServerTrouble::None);
         session.owner.reset();
@@ -304,6 +316,13 @@ bool Database::reconnect() {
 bool Database::isOpen() const {
     std::lock_guard guard(d_->session->lock);
     return d_->session->open();
+}
+
+wxString Database::connectFailureText() const {
+    std::lock_guard guard(d_->session->lock);
+    if (d_->connectFailure.empty())
+        return wxString();
+    return fromUtf8(platform::connectFailureText(d_->dataSource.utf8_string(), d_->connectFailure));
 }
 
 wxString Database::aliasName() const {

@@ -205,6 +205,10 @@ public:
     // Rows of any SELECT the server accepts as a derived table.
     long countQueryRows(const wxString& sql);
 
+    // Why the last connect() failed, as the start's box tells it: the data source, the server's
+    // address, the reason and what to check, the driver's text below; "" after a connect that
+    // succeeded.
+    wxString connectFailureText() const;
     // The newest entry of the error history; "" when there is none or before a connection was
     // made (one lost since still keeps its history).
     wxString lastError() const;

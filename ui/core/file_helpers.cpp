@@ -1,6 +1,7 @@
 #include "ui/core/file_helpers.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "ui/core/database.h"
 #include "ui/core/text_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -11,6 +12,7 @@
 #include <wx/stream.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -94,25 +96,42 @@ bool readFile(const wxString& path, wxString& text) {
 }
 
 bool writeFile(const wxString& path, const wxString& text) {
-    const std::string bytes = toUtf8(text);
-    wxFile file;
-    bool opened = false;
-    bool complete = false;
-    {
-        wxLogNull quiet;
-        opened = file.Create(path, true);
-        if (opened)
-            complete = file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
-    }
-    if (!opened) {
-        wxLogError(_("Error opening file \"%s\"."), path);
+    platform::ReplacingFile file(toUtf8(path));
+    if (file.failed()) {
+        wxLogError(_("Cannot create the file \"%s\": %s"), path, writeFailureReason(file.error()));
         return false;
     }
-    if (!complete) {
-        wxLogError(_("Error writting file \"%s\"."), path);
+    if (!file.write(toUtf8(text)) || !file.commit()) {
+        wxLogError(_("Error writing file \"%s\": %s."), path, writeFailureReason(file.error()));
         return false;
     }
     return true;
+}
+
+wxString writeFailureReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return _("there is no room left on the disk");
+    case EFBIG:
+        return _("the file would be larger than the system allows");
+    case EACCES:
+    case EPERM:
+        return _("there is no right to write in that folder");
+    case EROFS:
+        return _("the disk can only be read");
+    case ENOENT:
+    case ENOTDIR:
+        return _("the folder does not exist");
+    case EISDIR:
+        return _("a folder has that name");
+    case ENAMETOOLONG:
+        return _("the name is too long");
+    case EIO:
+        return _("the disk reported an error");
+    default:
+        return fromUtf8(std::strerror(error));
+    }
 }
 
 wxString tempFileName(const wxString& name) {

@@ -22,8 +22,13 @@ wxString readLine(wxInputStream& stream, bool keepLineEnd);
 // Reads the whole file into text (the bytes as UTF-8, or one character per byte when they are
 // not valid UTF-8). On failure logs the error and leaves text unchanged.
 bool readFile(const wxString& path, wxString& text);
-// Writes text as UTF-8, replacing the file. On failure logs the error.
+// Writes text as UTF-8, replacing the file only once the whole text is on the disk. On failure
+// logs the error with its reason; the file of that name stays as it was.
 bool writeFile(const wxString& path, const wxString& text);
+
+// Why the system refused to write a file (its errno), as the user reads it after a colon: no room
+// on the disk, no right to write there, the folder gone, ...
+wxString writeFailureReason(int error);
 
 // A file of this name in the user's private temporary folder; the file is not created. Empty,
 // with the reason logged, when that folder cannot be made safely.

@@ -1,5 +1,6 @@
 #include "ui/core/progress.h"
 
+#include "platform/wx/loop_turning.h"
 #include "ui/core/wx_utf8.h"
 
 #include <wx/progdlg.h>
@@ -43,6 +44,13 @@ bool ProgressWindow::update(long value, const std::string& message) {
     // The toolkit asserts on a value past the maximum.
     return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
                            fromUtf8(message));
+}
+
+bool ProgressWindow::poll() {
+    if (!dialog_)
+        return true;
+    platform::takeWaitingInput();
+    return !dialog_->WasCancelled();
 }
 
 void ProgressWindow::end() {

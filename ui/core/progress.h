@@ -29,6 +29,8 @@ public:
                bool cancellable) override;
     // Without a dialog: true.
     bool update(long value, const std::string& message) override;
+    // The clicks waiting are taken, nothing is painted anew. Without a dialog: true.
+    bool poll() override;
     void resize(int width, int height) override;
     // Deletes the dialog, flushes the log, restores the host's window as it was found.
     void end() override;

@@ -4,9 +4,15 @@
 #include "ui/core/query.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
+#include "ui/core/wx_utf8.h"
+
+#include "platform/odbc/odbc_error.h"
+#include "platform/odbc/section_rows.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
+
+#include <algorithm>
 
 namespace tavelon::ui {
 
@@ -50,7 +56,13 @@ void TableIni::setFastWritting(bool on) {
 }
 
 bool TableIni::beginBatch() {
-    if (!database_.beginTransaction())
+    refusedPath_.clear();
+    const SqlUnifier* unifier = database_.sqlUnifier();
+    held_ = unifier && unifier->dialect() == SqlUnifier::PostgreSql;
+    heldDeletions_.clear();
+    heldWrites_.clear();
+    // A held batch opens its transaction only when it has something to send.
+    if (!held_ && !database_.beginTransaction())
         return false;
     inBatch_ = true;
     batchFailed_ = false;
@@ -58,15 +70,50 @@ bool TableIni::beginBatch() {
 }
 
 bool TableIni::endBatch() {
-    const bool failed = batchFailed_;
+    const bool held = holding();
+    bool failed = batchFailed_;
     inBatch_ = false;
     batchFailed_ = false;
+    held_ = false;
+    if (held && !failed) {
+        if (heldDeletions_.empty() && heldWrites_.empty())
+            return true;
+        failed = !sendHeld();
+    }
+    heldDeletions_.clear();
+    heldWrites_.clear();
     if (failed) {
         // Half a saved view is worse than the old one: take nothing of the batch.
-        database_.rollbackTransaction();
+        if (database_.inTransaction())
+            database_.rollbackTransaction();
         wxLogError(_("Saving to the table %s failed; no change was kept."), table_);
         return false;
     }
+    return held || database_.commitTransaction();
+}
+
+bool TableIni::sendHeld() {
+    if (!database_.beginTransaction())
+        return false;
+    for (const wxString& section : heldDeletions_)
+        if (!database_.execQuery("DELETE FROM " + quotedTable_ + " " + where(section)))
+            return false;
+    std::vector<odbc::SectionRow> rows;
+    for (const auto& [section, keys] : heldWrites_)
+        for (const auto& [key, value] : keys)
+            rows.push_back({toUtf8(section), toUtf8(key), toUtf8(value)});
+    const std::string table = toUtf8(quotedTable_);
+    if (!database_.useConnection([&](odbc::Connection& connection) {
+            try {
+                odbc::writeSectionRows(connection, table, rows);
+            } catch (const odbc::BatchError& e) {
+                if (e.row() < rows.size())
+                    refusedPath_ =
+                        "/" + fromUtf8(rows[e.row()].section) + "/" + fromUtf8(rows[e.row()].key);
+                throw;
+            }
+        }))
+        return false;
     return database_.commitTransaction();
 }
 
@@ -137,6 +184,17 @@ bool TableIni::DoReadString(const wxString& path, wxString* value) const {
     wxString key;
     if (!splitPath(path, section, key))
         return false;
+    if (holding()) {
+        // What the batch holds is what a read inside it sees.
+        if (auto s = heldWrites_.find(section); s != heldWrites_.end())
+            if (auto k = s->second.find(key); k != s->second.end()) {
+                *value = k->second;
+                return true;
+            }
+        if (std::find(heldDeletions_.begin(), heldDeletions_.end(), section) !=
+            heldDeletions_.end())
+            return false;
+    }
     if (cached_) {
         auto s = cache_.find(section);
         if (s == cache_.end())
@@ -206,6 +264,10 @@ bool TableIni::DoWriteString(const wxString& path, const wxString& value) {
     wxString key;
     if (!splitPath(path, section, key))
         return false;
+    if (holding()) {
+        heldWrites_[section][key] = value;
+        return true;
+    }
     const wxString insert = "INSERT INTO " + quotedTable_ + " VALUES(" + sqlLiteral(section) + "," +
                             sqlLiteral(key) + "," + sqlLiteral(value) + ")";
     if (fastWriting_)
@@ -235,12 +297,23 @@ bool TableIni::DoWriteDouble(const wxString& path, double value) {
 bool TableIni::DeleteEntry(const wxString& path, bool) {
     wxString section;
     wxString key;
-    if (!splitPath(path, section, key) || !keyExists(path))
+    if (!splitPath(path, section, key))
+        return false;
+    // A held batch deletes whole sections only; a single key would go out of its order.
+    if (holding())
+        return failed();
+    if (!keyExists(path))
         return false;
     return run("DELETE FROM " + quotedTable_ + " " + where(section, key));
 }
 
 bool TableIni::DeleteGroup(const wxString& section) {
+    if (holding()) {
+        // The section's rows go before the batch's writes, which then stand alone in it.
+        heldWrites_.erase(section);
+        heldDeletions_.push_back(section);
+        return true;
+    }
     return run("DELETE FROM " + quotedTable_ + " " + where(section));
 }
 

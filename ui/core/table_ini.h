@@ -4,6 +4,7 @@
 #include <wx/config.h>
 
 #include <map>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -27,8 +28,13 @@ public:
 
     // A batch is one transaction: endBatch commits it, unless a write inside it failed, in
     // which case everything is rolled back, the failure is logged and the result is false.
+    // On PostgreSQL the writes and section deletions of a batch are held until endBatch, which
+    // sends them together (a handful of statements whatever their number); a batch that holds
+    // nothing sends nothing at all.
     bool beginBatch();
     bool endBatch();
+    // The path of the key the server refused when the last batch failed; "" when it named none.
+    const wxString& refusedPath() const { return refusedPath_; }
 
     bool readSection(const wxString& section, wxArrayString& keys);
     // Every section once, by name; names that differ only in case are listed separately.
@@ -78,6 +84,10 @@ private:
     // Stores a key that was not found: inserted, or updated when another user stored it since.
     bool insertOrUpdate(const wxString& insert, const wxString& update);
     bool keyExists(const wxString& path) const;
+    // Whether writes are held for the batch's end.
+    bool holding() const { return inBatch_ && held_; }
+    // The held deletions and writes in one transaction; false when the server refused them.
+    bool sendHeld();
 
     Database& database_;
     wxString table_;
@@ -88,6 +98,11 @@ private:
     bool inBatch_ = false;
     bool batchFailed_ = false;
     std::map<wxString, std::map<wxString, wxString>> cache_;
+    // A batch held for its end: the sections to delete first, then the keys' values.
+    bool held_ = false;
+    std::vector<wxString> heldDeletions_;
+    std::map<wxString, std::map<wxString, wxString>> heldWrites_;
+    wxString refusedPath_;
 };
 
 } // namespace tavelon::ui

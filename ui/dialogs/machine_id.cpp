@@ -2,6 +2,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,16 +70,12 @@ std::string machineIdentifier(const std::filesystem::path& folder) {
     identifier = newIdentifier();
     if (identifier.empty())
         return identifier;
-    // Made only if missing: a check started at the same moment elsewhere keeps its own.
-    const FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
+    // Made only if missing, and whole: a check started at the same moment elsewhere keeps its
+    // own.
+    platform::ReplacingFile out(file, platform::ReplacingFile::Access::ownerOnly);
+    if (!out.write(identifier + "\n") || !out.commitUnlessTaken()) {
         std::string other;
-        return errno == EEXIST && readIdentifier(file, other) ? other : std::string();
-    }
-    const std::string line = identifier + "\n";
-    if (::write(fd.get(), line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-        ::unlink(file.c_str());
-        return std::string();
+        return out.error() == EEXIST && readIdentifier(file, other) ? other : std::string();
     }
     return identifier;
 }

@@ -363,6 +363,13 @@ void DbGrid::fillRows(const Query& result) {
     // The whole result taking its first page's place: the user stays on the row they are on.
     const SqlProducer* producer = commands_.producer();
     const int kept = producer && producer->resultContinuesPage() ? selection_.current() : 0;
+    // Another statement (a sort, a filter) is measured on the rows it shows; a refresh of the
+    // same one keeps the widths.
+    const wxString statement = producer ? producer->queryString() : wxString();
+    if (statement != measuredFor_) {
+        measured_.clear();
+        measuredFor_ = statement;
+    }
     table_->setResult(result);
     sizeColumnsToContent();
     selection_.reset();
@@ -386,8 +393,8 @@ void DbGrid::sizeColumnsToContent() {
 }
 
 int DbGrid::measuredWidth(int col) {
-    // Measured once per view, on the first rows of its first result: a refresh, a sort or a
-    // filter keeps the widths, and the rows read later never hold up the window.
+    // Measured once per statement, on the first rows of its result: a refresh keeps the widths,
+    // and the rows read later never hold up the window.
     const wxString key = GetColLabelValue(col);
     if (const auto known = measured_.find(key); known != measured_.end())
         return known->second;

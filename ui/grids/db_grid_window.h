@@ -122,6 +122,8 @@ private:
     int loneContentWidth_ = 0;
     // Widths measured for the view, by column label.
     std::map<wxString, int> measured_;
+    // The statement they were measured on.
+    wxString measuredFor_;
     int widthMeasurements_ = 0;
     wxBitmap sortAscendingBitmap_;
     wxBitmap sortDescendingBitmap_;

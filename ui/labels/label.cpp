@@ -1,5 +1,6 @@
 #include "ui/labels/label.h"
 
+#include "platform/memory_return.h"
 #include "platform/progress.h"
 #include "platform/schema_names.h"
 #include "platform/text_encoding.h"
@@ -373,6 +374,7 @@ private:
 
 LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
                           const LabelPrinterFactory& makePrinter) {
+    const platform::FreedMemoryReturn atEnd;
     LabelRunOutcome outcome;
     LabelSettings settings = readLabelSettings(database, request.kind);
     // Settings the server could not give are not settings left empty by the user.
@@ -453,12 +455,14 @@ LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
         shown.emplace(platform::ProgressSink::current(), title,
                       title + " (" + std::to_string(ids.size()) + ") ...",
                       static_cast<long>(ids.size()), true);
+    if (shown)
+        shown->countWith(
+            [title](long label) { return title + " (" + std::to_string(label) + ") ..."; });
     // Read at the first label, once for the run.
     std::optional<std::vector<std::string>> templateLines;
     bool completed = true;
     for (;;) {
-        if (shown && !shown->update(static_cast<long>(rows.label()),
-                                    title + " (" + std::to_string(rows.label()) + ") ...")) {
+        if (shown && !shown->update(static_cast<long>(rows.label()))) {
             shown.reset();
             printer->cancel();
             wxLogGeneric(wxLOG_Debug, "Labels: cancelled after %zu labels", printed);

@@ -447,7 +447,8 @@ void set_progress_dialog_size(int width, int height) {
 
 int update_progress_dialog(int value, const char* message) {
     return guarded(
-        0, [&] { return !progress() || progress()->update(value, utf8Or(message)) ? 1 : 0; });
+        // The host's own scope keeps the pace of its updates.
+        0, [&] { return !progress() || progress()->relay(value, utf8Or(message)) ? 1 : 0; });
 }
 
 void delete_progress_dialog(void) {

@@ -1,6 +1,7 @@
 #include "ui/library/library_start.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/ending_signals.h"
 #include "platform/wx/main_thread.h"
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/polish_locale.h"
@@ -53,6 +54,8 @@ struct LibraryState {
     std::unique_ptr<platform::ScopedMainThread> mainThreadInstalled;
     std::unique_ptr<ProgressWindow> progress;
     std::unique_ptr<platform::ScopedProgressSink> progressInstalled;
+    // The library's runs cancel when the system asks the program to end (the host closes).
+    std::unique_ptr<platform::EndingSignals> ending;
 };
 
 LibraryState& state() {
@@ -135,6 +138,7 @@ int startLibrary() {
         // Long runs of the library's logic show the one progress window.
         s.progress = std::make_unique<ProgressWindow>();
         s.progressInstalled = std::make_unique<platform::ScopedProgressSink>(*s.progress);
+        s.ending = std::make_unique<platform::EndingSignals>();
     }
     // Beside the program, not in whatever folder it was started from.
     addCatalogues(applicationDir() + "/translations");
@@ -148,7 +152,7 @@ int startLibrary() {
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
     if (!s.database->connect(wxString(), wxString())) {
-        wxLogError("%s", fromUtf8("Problem z połączeniem z bazą danych."));
+        wxLogError("%s", s.database->connectFailureText());
         wxLog::FlushActive();
         return 0;
     }
@@ -180,6 +184,7 @@ void stopLibrary() {
         // What is still to be shown is shown in the toolkit's box while the toolkit runs.
         wxLog::FlushActive();
     }
+    s.ending.reset();
     s.progressInstalled.reset();
     s.progress.reset();
     s.mainThreadInstalled.reset();

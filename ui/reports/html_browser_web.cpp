@@ -1,6 +1,7 @@
 #include "ui/reports/html_browser_web.h"
 
 #include "platform/prompter.h"
+#include "platform/replacing_file.h"
 #include "platform/wx/window_bound.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <unistd.h>
@@ -42,10 +44,19 @@ void paperSizeMm(const wxPrintData& data, double& width, double& height) {
     height = std::max(size.x, size.y);
 }
 
-// A name of its own for each PDF this process makes.
-wxString pdfFileName() {
-    static unsigned counter = 0;
-    return tempFileName(wxString::Format("report-%ld-%u.pdf", long(getpid()), ++counter));
+// The PDF a page is printed through: a private file of its own in the per-user runtime folder,
+// locked while it lives and removed when it goes, so that a start after a kill finds it left and
+// removes it. Null, with the reason logged, when it cannot be made.
+std::shared_ptr<platform::ReplacingFile> pagesFile() {
+    const wxString folderFile = tempFileName("report.pdf");
+    if (folderFile.empty())
+        return nullptr;
+    auto file = std::make_shared<platform::ReplacingFile>(folderFile.utf8_string());
+    if (file->failed()) {
+        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file->error()));
+        return nullptr;
+    }
+    return file;
 }
 
 } // namespace
@@ -189,9 +200,10 @@ struct HtmlBrowser_web::PrintedPages {
 
 void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
     const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
-    const wxString path = pdfFileName();
-    if (path.empty())
+    const std::shared_ptr<platform::ReplacingFile> pages = pagesFile();
+    if (!pages)
         return failed();
+    const wxString path = wxString::FromUTF8(pages->writtenPath().string());
     WebPdfPaper paper;
     paperSizeMm(d_->printData, paper.widthMm, paper.heightMm);
     paper.scaling = d_->scaling;
@@ -219,12 +231,12 @@ void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) 
                 return failed();
             use(printed);
         });
-    // The file goes whether or not this window still wants its pages.
+    // The file goes whether or not this window still wants its pages: it is only read, never
+    // put under a name.
     writeWebViewPdf(*d_->webView, path, paper,
-                    [path, read = std::move(read)](bool written) mutable {
+                    [path, pages, read = std::move(read)](bool written) mutable {
                         read(written, path);
-                        if (wxFileExists(path))
-                            wxRemoveFile(path);
+                        pages->discard();
                     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/reports/report_document.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -161,7 +162,9 @@ std::filesystem::path rememberedReportFolder() {
 
 void rememberReportFolder(const std::filesystem::path& folder) {
     try {
-        std::ofstream(reportFolderFile(), std::ios::trunc) << folder.string() << "\n";
+        platform::ReplacingFile file(reportFolderFile());
+        if (file.write(folder.string() + "\n"))
+            file.commit();
     } catch (const std::exception&) {
         // No configuration folder: the next save starts in the documents folder again.
     }

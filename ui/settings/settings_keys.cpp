@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -162,26 +164,39 @@ ProgramSettings readProgramSettings(TableIni& settings) {
 
 SettingsWriteResult writeProgramSettings(TableIni& settings, const ProgramSettings& values) {
     SettingsWriteResult result;
+    // The keys as the table holds them now, read at once: only a key whose stored text differs
+    // from the chosen one (or that is missing) is written, so an OK with nothing changed writes
+    // nothing, and the rows end as if every key had been written.
+    settings.setLocalCached(true);
+    std::vector<std::pair<const char*, wxString>> changed;
+    forEachSetting(values, [&](const char* path, SettingType, const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::optional<long>>) {
+            if (!field)
+                return;
+        }
+        const wxString text = storedForm(field);
+        wxString stored;
+        if (!settings.Read(path, &stored) || stored != text)
+            changed.emplace_back(path, text);
+    });
+    settings.setLocalCached(false);
+    if (changed.empty()) {
+        result.saved = true;
+        return result;
+    }
     if (!settings.beginBatch())
         return result;
-    forEachSetting(values, [&](const char* path, SettingType, const auto& field) {
-        if (!result.failedKey.empty())
-            return;
-        bool written = true;
-        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::optional<long>>) {
-            if (field)
-                written = settings.Write(path, *field);
-        } else if constexpr (std::is_same_v<std::decay_t<decltype(field)>, bool>) {
-            written = settings.Write(path, field ? 1L : 0L);
-        } else {
-            written = settings.Write(path, field);
-        }
-        if (!written)
+    for (const auto& [path, text] : changed)
+        if (!settings.Write(path, text)) {
             result.failedKey = path;
-    });
+            break;
+        }
+    result.saved = settings.endBatch() && result.failedKey.empty();
+    // Held writes are refused only at the batch's end, which names the key.
+    if (!result.saved && result.failedKey.empty())
+        result.failedKey = settings.refusedPath();
     if (!result.failedKey.empty())
         wxLogError(_("Error writting \"%s\" key to config file."), result.failedKey);
-    result.saved = settings.endBatch() && result.failedKey.empty();
     return result;
 }
 

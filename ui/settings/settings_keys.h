@@ -88,8 +88,10 @@ struct SettingsWriteResult {
     wxString failedKey;
 };
 
-// Writes every key in the order of settingKeys() in one transaction. The first failed write
-// ends it: nothing of it is kept, and "Error writting "<path>" key to config file." is logged.
+// Writes the keys whose stored text differs from the chosen value (or that are missing), in
+// the order of settingKeys(), in one transaction; with nothing to write nothing is sent but the
+// read of the table. A failure keeps nothing of the transaction and is logged ("Error writting
+// "<path>" key to config file." for a write refused at once).
 SettingsWriteResult writeProgramSettings(TableIni& settings, const ProgramSettings& values);
 
 } // namespace tavelon::ui

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/collector_send.h"
 
+#include "platform/memory_return.h"
 #include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -8,6 +9,7 @@
 #include "platform/odbc/server_columns.h"
 #include "platform/odbc/server_setting.h"
 #include "platform/odbc/statement.h"
+#include "platform/replacing_file.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
 #include "ui/core/key_columns.h"
@@ -47,8 +49,6 @@ const char* const assetTable = "Tavelon";
 const char* const itemIdColumn = "ID Przedmiotu";
 const char* const sendTitle = "Wysyłanie danych do urządzenia przenośnego";
 const char* const sendDone = "Zakonczono wysyłanie danych.";
-// The progress window counts on the first item and then every so many.
-constexpr long progressEvery = 100;
 constexpr std::size_t blockRows = 1000;
 // The rows of the item base's narrow reads taken at once: the driver fetches as many from the
 // server in one round trip, each of which costs the server and this side a wait for the other.
@@ -69,6 +69,16 @@ std::size_t foldedBlockRows(std::size_t cells) {
 // as such, not as a table that cannot be read.
 void readFailed(const wxString& what, Database& database) {
     reportDatabaseFailure(database, what, fromUtf8("Nic nie zostało wysłane do urządzenia."));
+}
+
+// Whole blocks in and out of the send's spill file. Nothing to move makes no call: the C
+// library takes no null buffer (an empty vector's) even for no items.
+bool writeAll(std::FILE* file, const void* data, std::size_t size, std::size_t count) {
+    return count == 0 || std::fwrite(data, size, count, file) == count;
+}
+
+bool readAll(std::FILE* file, void* data, std::size_t size, std::size_t count) {
+    return count == 0 || std::fread(data, size, count, file) == count;
 }
 
 // The cells of a row in UTF-8, as the server writes them.
@@ -346,10 +356,8 @@ private:
                 }
                 ends.resize(sizes[0]);
                 text.resize(sizes[1]);
-                if ((!ends.empty() && std::fread(ends.data(), sizeof(std::size_t), ends.size(),
-                                                 spilled_.get()) != ends.size()) ||
-                    (!text.empty() &&
-                     std::fread(text.data(), 1, text.size(), spilled_.get()) != text.size())) {
+                if (!readAll(spilled_.get(), ends.data(), sizeof(std::size_t), ends.size()) ||
+                    !readAll(spilled_.get(), text.data(), 1, text.size())) {
                     broken_ = true;
                     return false;
                 }
@@ -362,12 +370,11 @@ private:
 
     void spill() {
         if (!spilled_)
-            spilled_.reset(std::tmpfile());
+            spilled_.reset(platform::openScratchFile());
         const std::uint64_t sizes[3] = {ends_.size(), text_.size(), held_};
         if (!spilled_ || std::fwrite(sizes, sizeof sizes, 1, spilled_.get()) != 1 ||
-            std::fwrite(ends_.data(), sizeof(std::size_t), ends_.size(), spilled_.get()) !=
-                ends_.size() ||
-            std::fwrite(text_.data(), 1, text_.size(), spilled_.get()) != text_.size())
+            !writeAll(spilled_.get(), ends_.data(), sizeof(std::size_t), ends_.size()) ||
+            !writeAll(spilled_.get(), text_.data(), 1, text_.size()))
             broken_ = true;
         ++chunks_;
         text_.clear();
@@ -896,6 +903,7 @@ bool CollectorSend::finish() {
 }
 
 bool CollectorSend::sendItemData() {
+    const platform::FreedMemoryReturn atEnd;
     if (!deviceStores("Ten typ kolektora nie przechowuje informacji o przedmiotach."))
         return false;
     const TableDefinition assets(database_, assetTable);
@@ -1013,11 +1021,10 @@ bool CollectorSend::sendItemData() {
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink_.progress(), sendTitle, std::string(sendTitle) + " (000000) ...", -1, false);
+    shown->countWith(
+        [](long sent) { return std::string(sendTitle) + " (" + std::to_string(sent) + ") ..."; });
     std::size_t i = 0;
-    const auto count = [&](std::size_t sent) {
-        shown->update(static_cast<long>(sent),
-                      std::string(sendTitle) + " (" + std::to_string(sent) + ") ...");
-    };
+    const auto count = [&](std::size_t sent) { shown->update(static_cast<long>(sent)); };
     const bool written =
         items.kept() == SentItems::Kept::lines
             ? items.forEachLines([&](std::string_view lines, std::size_t chunkItems) {
@@ -1027,8 +1034,7 @@ bool CollectorSend::sendItemData() {
                   return true;
               })
             : items.forEach([&](const std::vector<std::string_view>& parts) {
-                  if (++i == 1 || i % progressEvery == 0 || i == items.size())
-                      count(i);
+                  count(++i);
                   device_.writeItemUtf8(parts[0], parts[1], parts[2], parts[3], parts[4]);
                   return true;
               });

@@ -1,6 +1,7 @@
 #include "ui/stocktaking/exchange_file_io.h"
 
 #include "platform/file_descriptor.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
 
 #include <wx/log.h>
@@ -23,6 +24,14 @@ wxString message(const char* format, const wxString& path) {
 
 const char* openProblem = "Problem z otwarciem pliku \"%s\".";
 
+// The system's reason, as a sentence after the message.
+wxString reasonOf(int error) {
+    wxString reason = writeFailureReason(error);
+    if (!reason.empty())
+        reason[0] = wxToupper(reason[0]);
+    return reason + ".";
+}
+
 } // namespace
 
 ExchangeFileOutput::~ExchangeFileOutput() {
@@ -35,21 +44,20 @@ bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
     failed_ = false;
     pending_.clear();
     written_ = 0;
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC |
-                      (creation == Creation::exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-    fd_.reset(::open(path.fn_str(), flags, S_IRUSR | S_IWUSR));
-    struct stat status {};
-    if (!isOpen() || ::fstat(fd_.get(), &status) != 0) {
-        fd_.reset();
+    struct stat existing {};
+    // A file made for a vendor's library in the private folder: what stands there already was
+    // not made by this output.
+    const bool taken = creation == Creation::exclusive && ::lstat(path.fn_str(), &existing) == 0;
+    if (!taken)
+        file_ = std::make_unique<platform::ReplacingFile>(
+            std::string(path.fn_str()), platform::ReplacingFile::Access::ownerOnly);
+    if (taken || file_->failed()) {
+        const int error = taken ? EEXIST : file_->error();
+        file_.reset();
         failed_ = true;
-        wxLogError(message(openProblem, path));
+        wxLogError("%s", message(openProblem, path) + " " + reasonOf(error));
         return false;
     }
-    regular_ = S_ISREG(status.st_mode);
-    // A file that existed keeps its mode through O_CREAT: passwords go in, so only its owner
-    // reads it from now on.
-    if (regular_ && (status.st_mode & 0077) != 0)
-        ::fchmod(fd_.get(), S_IRUSR | S_IWUSR);
     return true;
 }
 
@@ -93,17 +101,11 @@ bool ExchangeFileOutput::close() {
         return !failed_;
     if (!flush())
         return false;
-    if (regular_ && ::fsync(fd_.get()) != 0) {
+    if (!file_->commit()) {
         writeFailed();
         return false;
     }
-    if (!fd_.close()) {
-        failed_ = true;
-        wxLogError(message("Problem z zapisem pliku \"%s\".", path_));
-        if (regular_)
-            ::unlink(path_.fn_str());
-        return false;
-    }
+    file_.reset();
     return true;
 }
 
@@ -115,28 +117,23 @@ bool ExchangeFileOutput::flush() {
 }
 
 bool ExchangeFileOutput::writeOut(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            writeFailed();
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
+    if (!file_->write(bytes)) {
+        writeFailed();
+        return false;
     }
-    if (regular_ && done > 0) {
-        // The disk starts on these bytes now, so that the fsync of close() has little left
-        // to wait for; only a start, which close() still makes sure of (a failure shows there).
-        ::sync_file_range(fd_.get(), written_, static_cast<off_t>(done), SYNC_FILE_RANGE_WRITE);
-        written_ += static_cast<off_t>(done);
+    if (!bytes.empty()) {
+        // The disk starts on these bytes now, so that the sync of close() has little left to
+        // wait for; only a start, which close() still makes sure of (a failure shows there).
+        ::sync_file_range(file_->fd(), written_, static_cast<off_t>(bytes.size()),
+                          SYNC_FILE_RANGE_WRITE);
+        written_ += static_cast<off_t>(bytes.size());
     }
     return true;
 }
 
 void ExchangeFileOutput::writeFailed() {
-    fail(message("Problem z zapisem pliku \"%s\".", path_));
+    fail(message("Problem z zapisem pliku \"%s\".", path_) + " " +
+         reasonOf(file_ ? file_->error() : EIO));
 }
 
 void ExchangeFileOutput::fail(const wxString& text) {
@@ -147,12 +144,9 @@ void ExchangeFileOutput::fail(const wxString& text) {
 
 void ExchangeFileOutput::discard() {
     pending_.clear();
-    if (!isOpen())
-        return;
-    fd_.reset();
-    // Only a file this output made or emptied goes: never a device such as /dev/full.
-    if (regular_)
-        ::unlink(path_.fn_str());
+    // Nothing of it goes under the name; a device such as /dev/full is written directly and
+    // stays.
+    file_.reset();
 }
 
 bool readExchangeFile(const wxString& path, std::string& bytes) {

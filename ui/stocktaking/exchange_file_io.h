@@ -2,11 +2,12 @@
 
 // The exchange file on disk: written line by line with every write checked, and read whole.
 
-#include "platform/file_descriptor.h"
+#include "platform/replacing_file.h"
 #include "ui/stocktaking/exchange_file.h"
 
 #include <wx/string.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,18 +16,19 @@
 
 namespace tavelon::ui {
 
-// Writes exchange lines to one file. The file is created with mode 0600 (commission passwords
-// go into it). A refused line or a failed write reports why, and the file is removed, since
-// nothing is to be kept of a send that did not complete; the output then takes no more lines.
+// Writes exchange lines to one file, which goes under its name only once it is whole, with mode
+// 0600 (commission passwords go into it). A refused line or a failed write reports why, and
+// nothing of the output is kept, since nothing is to be kept of a send that did not complete:
+// the file of that name stays as it was. The output then takes no more lines.
 class ExchangeFileOutput {
 public:
     enum class Creation {
-        replace,   // create the file, or empty the one that exists
+        replace,   // create the file, or replace the one that exists
         exclusive, // create the file; fail when the path exists, also as a symbolic link
     };
 
     ExchangeFileOutput() = default;
-    // An output never closed is abandoned: its file is closed and removed.
+    // An output never closed is abandoned: nothing of it is kept.
     ~ExchangeFileOutput();
     ExchangeFileOutput(const ExchangeFileOutput&) = delete;
     ExchangeFileOutput& operator=(const ExchangeFileOutput&) = delete;
@@ -41,11 +43,11 @@ public:
                        std::string_view path, std::string_view value);
     // Adds lines already made (itemLineUtf8's, one after another) as they are; false as write.
     bool writeLines(std::string_view lines);
-    // Writes what is pending, flushes a regular file to its disk and closes it; false, with the
-    // failure reported and the file removed, when anything of it failed.
+    // Writes what is pending, flushes the file to its disk and puts it under its name; false,
+    // with the failure reported and nothing kept, when anything of it failed.
     bool close();
 
-    bool isOpen() const { return fd_.get() >= 0; }
+    bool isOpen() const { return file_ && file_->fd() >= 0; }
     bool failed() const { return failed_; }
     const wxString& path() const { return path_; }
 
@@ -53,14 +55,13 @@ private:
     bool flush();
     // Writes the bytes to the file, starting the disk on them; false, reported, when it fails.
     bool writeOut(std::string_view bytes);
-    // Reports the message, closes and removes the file.
+    // Reports the message and drops what was written.
     void fail(const wxString& message);
     void writeFailed();
     void discard();
 
     wxString path_;
-    platform::FileDescriptor fd_{-1};
-    bool regular_ = false;
+    std::unique_ptr<platform::ReplacingFile> file_;
     bool failed_ = false;
     std::string pending_;
     // Bytes of the file written so far.

@@ -1,5 +1,7 @@
 #include "ui/stocktaking/placed_rows.h"
 
+#include "platform/replacing_file.h"
+
 #include <sys/types.h>
 
 #include <algorithm>
@@ -53,7 +55,7 @@ void PlacedRows::add(std::uint64_t place, const std::vector<std::string_view>& f
 
 void PlacedRows::writeOut(Range& range) {
     if (!file_)
-        file_.reset(std::tmpfile());
+        file_.reset(platform::openScratchFile());
     if (!file_ || fseeko(file_.get(), static_cast<off_t>(fileSize_), SEEK_SET) != 0 ||
         std::fwrite(range.block.data(), 1, range.block.size(), file_.get()) != range.block.size()) {
         broken_ = true;

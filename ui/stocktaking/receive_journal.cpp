@@ -1,6 +1,7 @@
 #include "ui/stocktaking/receive_journal.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "ui/core/code_pages.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -53,35 +54,35 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A new file of that name in the folder, or of the name with a number added; the descriptor
-// and the path, or -1 with errno set.
-int createKept(const std::filesystem::path& folder, const std::string& name,
-               std::filesystem::path& path) {
+// A name in the folder nothing has yet: the name, or the name with a number added; empty when
+// a hundred are taken.
+std::filesystem::path freeName(const std::filesystem::path& folder, const std::string& name,
+                               int& attempt) {
     const std::string stem = name.substr(0, name.rfind('.'));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder / (attempt == 0 ? name : stem + "_" + std::to_string(attempt) + ".txt");
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    for (; attempt < 100; ++attempt) {
+        const std::filesystem::path path =
+            folder / (attempt == 0 ? name : stem + "_" + std::to_string(attempt) + ".txt");
+        struct stat existing {};
+        if (::lstat(path.c_str(), &existing) != 0 && errno == ENOENT)
+            return path;
     }
-    errno = EEXIST;
-    return -1;
+    return {};
 }
 
-// Copies every byte of one descriptor to the other and puts them on the disk.
-bool copyAll(int from, int to) {
+// Copies every byte of the descriptor, from its start, into the file.
+bool copyAll(int from, platform::ReplacingFile& to) {
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         if (got == 0)
-            return ::fsync(to) == 0;
-        if (!writeAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
+            return true;
+        if (!to.write(std::string_view(buffer, static_cast<std::size_t>(got))))
             return false;
+        at += got;
     }
 }
 
@@ -178,14 +179,22 @@ bool ReceiveJournal::keep() {
         ::open(path_.fn_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (source.get() < 0)
         return failed(where);
+    // Under its name whole or not at all: a kill during the copy leaves the journal here and
+    // only a temporary file there, which the next copy into the folder removes.
+    const std::string name = std::filesystem::path(path_.utf8_string()).filename().string();
     std::filesystem::path kept;
-    platform::FileDescriptor target(
-        createKept(folder, std::filesystem::path(path_.utf8_string()).filename().string(), kept));
-    if (target.get() < 0)
-        return failed(where);
-    if (!copyAll(source.get(), target.get()) || !target.close()) {
-        ::unlink(kept.c_str());
-        return failed(where);
+    for (int attempt = 0;; ++attempt) {
+        kept = freeName(folder, name, attempt);
+        if (kept.empty())
+            return failed(where);
+        platform::ReplacingFile target(kept, platform::ReplacingFile::Access::ownerOnly);
+        if (!copyAll(source.get(), target))
+            return failed(where);
+        if (target.commitUnlessTaken())
+            break;
+        // Taken meanwhile: the next name.
+        if (target.error() != EEXIST)
+            return failed(where);
     }
     // The new name on the disk too, before the only other copy goes.
     const platform::FileDescriptor folderFd(

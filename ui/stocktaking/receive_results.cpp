@@ -1,6 +1,7 @@
 #include "ui/stocktaking/receive_results.h"
 
 #include "platform/history_copy.h"
+#include "platform/memory_return.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
 #include "platform/odbc/cursor.h"
@@ -48,7 +49,6 @@ const char* const stagedTable = "tavelon_receive_records";
 const char* const foundTable = "tavelon_receive_found";
 const char* const appliedTable = "tavelon_receive_rows";
 // The progress counts every this many records.
-constexpr int progressEvery = 100;
 
 // A location column: its name, its longest value and, with a lookup table, the stored value of
 // every location code, the first row of a code winning.
@@ -809,13 +809,14 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
     std::optional<platform::ProgressScope> shown;
     // Wide enough for the counting message from the start, so the count is never cut.
     shown.emplace(sink.progress(), toUtf8(title), toUtf8(title) + " (000000) ...", -1, false);
+    shown->countWith(
+        [title = toUtf8(title)](long n) { return title + " (" + std::to_string(n) + ") ..."; });
     std::vector<Problem> problems;
     std::size_t problemCount = 0;
     bool staged = true;
     int answer = MobileDevice::recordRead;
     for (int n = 1;; ++n) {
-        if (n == 1 || n % progressEvery == 0)
-            shown->update(n, toUtf8(title) + " (" + std::to_string(n) + ") ...");
+        shown->update(n);
         ResultRecord record;
         answer =
             device.readRecord(record.date, record.source, record.key, record.path, record.value);
@@ -982,6 +983,7 @@ ReceiveResult run(Database& database, MobileDevice& device, ExchangeSink& sink,
 
 ReceiveResult receiveStocktakingResults(Database& database, MobileDevice& device,
                                         ExchangeSink& sink, const ExchangeRequest& request) {
+    const platform::FreedMemoryReturn atEnd;
     return receiving::run(database, device, sink, request);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/transfer/export_import.h"
 
+#include "platform/memory_return.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/chunk_writer.h"
 #include "platform/odbc/connection.h"
@@ -44,7 +45,6 @@ namespace {
 // Rows fetched from the driver in one call.
 constexpr std::size_t kBlockRows = 256;
 // The progress window is updated once every so many rows: updating it runs the event loop.
-constexpr long kProgressEvery = 256;
 // Below this many rows in the server's plan the bar's maximum is counted exactly, at next to no
 // cost; above, the plan's count serves, as a count of every row would delay the first by as
 // long as a tenth of the export takes.
@@ -172,6 +172,7 @@ wxString ExportRun::statement() const {
 }
 
 RunResult ExportRun::run(platform::ProgressSink& progress) {
+    const platform::FreedMemoryReturn atEnd;
     const bool spreadsheet = isSpreadsheetPath(settings_.path);
     wxLogGeneric(wxLOG_Debug, "Export of %s \"%s\" to \"%s\": %s, %s",
                  settings_.wholeTable ? "the table" : "the current view of", settings_.tableName,
@@ -229,15 +230,16 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         }
         shown.emplace(progress, toUtf8(_("Exporting data")), std::string(), count > 0 ? count : -1,
                       true);
+        shown->countWith([](long row) {
+            return toUtf8(wxString::Format(_("Exporting data (%i) ..."), static_cast<int>(row)));
+        });
         return true;
     };
     // Counts the row the cursor stands on; false when the user cancelled on it, and the row is
     // then not written.
     const auto counted = [&] {
         ++rows;
-        if ((rows == 1 || rows % kProgressEvery == 0) &&
-            !shown->update(rows, toUtf8(wxString::Format(_("Exporting data (%i) ..."),
-                                                         static_cast<int>(rows))))) {
+        if (!shown->update(rows)) {
             cancelled = true;
             --rows;
             return false;
@@ -278,20 +280,22 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         }
     });
     shown.reset();
+    // The rows stopped coming or the user stopped them: what was written is not the whole
+    // result, and the exporter goes without its file; the file of that name stays as it was.
     if (!ran) {
-        if (exporter) {
-            // The rows stopped coming: what was written is not the whole result.
-            exporter->finish();
-            exporter.reset();
-            removePartialFile(settings_.path);
-        }
+        exporter.reset();
         return failure(queryError(sql, database_));
+    }
+    RunResult result;
+    result.rows = rows;
+    if (cancelled) {
+        exporter.reset();
+        result.outcome = RunResult::Outcome::Cancelled;
+        return result;
     }
     if (!exporter->finish())
         return failure(exporter->error());
-    RunResult result;
-    result.outcome = cancelled ? RunResult::Outcome::Cancelled : RunResult::Outcome::Done;
-    result.rows = rows;
+    result.outcome = RunResult::Outcome::Done;
     return result;
 }
 
@@ -638,8 +642,13 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         return failure(error);
     }
 
+    // The line the progress message names; it outlives the window's last message.
+    long lineNumber = 0;
     platform::ProgressScope shown(progress, toUtf8(_("Importing data")), std::string(),
                                   reader.size(), false);
+    shown.countWith([&lineNumber](long) {
+        return toUtf8(wxString::Format(_("Importing data (%i) ..."), static_cast<int>(lineNumber)));
+    });
     // Lines are decoded as they are read; a byte that stands for no character is told when the
     // record it belongs to comes up (a header may hold one).
     struct Undecodable {
@@ -680,8 +689,6 @@ RunResult importRows(Database& database, const ImportSettings& settings,
         headerLines = records.lines();
     // The line of every row sent, so that a row the server refuses is named by its line.
     std::vector<long> lineOfRow;
-    long lineNumber = 0;
-    long recordsRead = 0;
     wxString rejected;
     std::optional<odbc::BatchError> refusal;
     const bool ran = database.useConnection([&](odbc::Connection& connection) {
@@ -707,10 +714,7 @@ RunResult importRows(Database& database, const ImportSettings& settings,
             }
             if (records.emptyLine())
                 continue;
-            if (++recordsRead == 1 || recordsRead % kProgressEvery == 0)
-                shown.update(static_cast<long>(reader.position()),
-                             toUtf8(wxString::Format(_("Importing data (%i) ..."),
-                                                     static_cast<int>(lineNumber))));
+            shown.update(static_cast<long>(reader.position()));
             const std::span<odbc::Value> row = writer.nextRow();
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 if (c >= fields.size()) {
@@ -775,6 +779,7 @@ ImportRun::ImportRun(Database& database, ImportSettings settings)
     , settings_(std::move(settings)) {}
 
 RunResult ImportRun::run(platform::ProgressSink& progress) {
+    const platform::FreedMemoryReturn atEnd;
     const RunResult result = importRows(database_, settings_, progress);
     if (result.done())
         wxLogGeneric(wxLOG_Debug, "Import into \"%s\": %ld rows written", settings_.tableName,

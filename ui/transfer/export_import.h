@@ -39,8 +39,8 @@ struct ExportSettings {
 // takes and writes while the next rows are read (odbc::RecordCursor), else the driver's cells.
 // The progress bar's maximum is the server's planned count for a large result, an exact count
 // for a small one. A failure (the statement refused, the file not made, written or saved, a
-// row beyond the worksheet's limits) is logged as an error and fails the run; a cancel keeps
-// the rows written so far.
+// row beyond the worksheet's limits) is logged as an error and fails the run. The file goes under
+// its name only once it is whole: a failure or a cancel leaves the file of that name as it was.
 class ExportRun {
 public:
     ExportRun(Database& database, ExportSettings settings);

@@ -1,25 +1,32 @@
 #include "ui/transfer/query_exporters.h"
 
+#include "platform/paths.h"
 #include "platform/utf8_text.h"
 #include "ui/core/export_escape.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/transfer/workbook_check.h"
 
 #include <wx/intl.h>
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
 
 namespace tavelon::ui {
 
 namespace {
 
-wxString systemError(int code) {
-    return fromUtf8(std::strerror(code));
+wxString cannotCreate(const wxString& path, int error) {
+    return wxString::Format(_("Cannot create the file \"%s\": %s"), path,
+                            writeFailureReason(error));
+}
+
+wxString cannotWrite(const wxString& path, int error) {
+    return wxString::Format(_("Cannot write the file \"%s\": %s"), path, writeFailureReason(error));
 }
 
 bool hexDigit(char c) {
@@ -301,13 +308,6 @@ std::string spreadsheetText(std::string_view text) {
     return out;
 }
 
-void removePartialFile(const wxString& path) {
-    struct stat info {};
-    const std::string file = toUtf8(path);
-    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        std::remove(file.c_str());
-}
-
 bool isSpreadsheetPath(const wxString& path) {
     return path.Lower().EndsWith(".xlsx");
 }
@@ -317,16 +317,14 @@ bool isSpreadsheetPath(const wxString& path) {
 TextQueryExporter::TextQueryExporter(const wxString& path, char delimiter)
     : path_(path)
     , delimiter_(delimiter)
-    , codePage_(std::make_unique<platform::CodePageTable>(kDelimitedFileCodePage)) {
-    file_ = std::fopen(toUtf8(path).c_str(), "wb");
-    if (!file_)
-        fail(wxString::Format(_("Cannot create the file \"%s\": %s"), path, systemError(errno)));
+    , codePage_(std::make_unique<platform::CodePageTable>(kDelimitedFileCodePage))
+    , file_(toUtf8(path)) {
+    out_ = file_.stream();
+    if (!out_)
+        fail(cannotCreate(path, file_.error()));
 }
 
-TextQueryExporter::~TextQueryExporter() {
-    if (file_)
-        std::fclose(file_);
-}
+TextQueryExporter::~TextQueryExporter() = default;
 
 void TextQueryExporter::addHeader(const wxString& name) {
     if (cells_++ > 0)
@@ -366,24 +364,19 @@ void TextQueryExporter::endRow() {
 
 void TextQueryExporter::writeLine() {
     line_ += "\r\n";
-    if (file_ && !failed() && std::fwrite(line_.data(), 1, line_.size(), file_) != line_.size())
-        fail(wxString::Format(_("Cannot write the file \"%s\": %s"), path_, systemError(errno)));
+    if (out_ && !failed() && std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size())
+        fail(cannotWrite(path_, file_.error()));
     line_.clear();
     cells_ = 0;
 }
 
 bool TextQueryExporter::finish() {
-    if (file_) {
-        const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-        const int flushError = errno;
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!flushed || !closed)
-            fail(wxString::Format(_("Cannot write the file \"%s\": %s"), path_,
-                                  systemError(flushed ? errno : flushError)));
-        // A file that does not hold the whole result is not left behind as if it did.
+    if (out_) {
+        out_ = nullptr;
         if (failed())
-            removePartialFile(path_);
+            file_.discard();
+        else if (!file_.commit())
+            fail(cannotWrite(path_, file_.error()));
     }
     return !failed();
 }
@@ -400,7 +393,14 @@ struct XlsQueryExporter::Workbook {
     lxw_format* date = nullptr;     // 14
     lxw_format* time = nullptr;     // 21
     lxw_format* dateTime = nullptr; // a date with its time of day to the millisecond
-    bool madeFile = false;
+    // Where the rows wait until the workbook is saved.
+    std::string tmpdir;
+
+    ~Workbook() {
+        // Not saved: nothing of it is written.
+        if (book)
+            lxw_workbook_free(book);
+    }
 };
 
 wxString XlsQueryExporter::sheetName(const wxString& tableName) {
@@ -421,26 +421,36 @@ wxString XlsQueryExporter::sheetName(const wxString& tableName) {
 
 XlsQueryExporter::XlsQueryExporter(const wxString& path, const wxString& sheetName)
     : path_(path)
+    , file_(toUtf8(path))
     , workbook_(std::make_unique<Workbook>()) {
-    // The workbook is written at the end; make the file now, so that a destination that cannot
-    // be written fails before any row is read.
-    const std::string file = toUtf8(path);
-    std::FILE* probe = std::fopen(file.c_str(), "wb");
-    if (!probe) {
-        fail(wxString::Format(_("Cannot create the file \"%s\": %s"), path, systemError(errno)));
+    // The workbook is written at the end; its file is made now, so that a destination that
+    // cannot be written fails before any row is read.
+    if (file_.failed()) {
+        fail(cannotCreate(path, file_.error()));
         return;
     }
-    std::fclose(probe);
-    workbook_->madeFile = true;
-    // Rows go to a temporary file as they are written, so memory does not grow with them.
+    // Rows go to a temporary file as they are written, so memory does not grow with them: in
+    // the per-user runtime folder, not in /tmp, which is often a small memory disk.
+    try {
+        workbook_->tmpdir = platform::runtimeFolder().string();
+    } catch (const platform::PrivateFolderError& e) {
+        fail(wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path,
+                              privateFolderProblem(e)));
+        return;
+    } catch (const std::exception& e) {
+        fail(
+            wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path, fromUtf8(e.what())));
+        return;
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    workbook_->book = workbook_new_opt(file.c_str(), &options);
+    options.tmpdir = workbook_->tmpdir.data();
+    workbook_->book = workbook_new_opt(file_.writtenPath().c_str(), &options);
     if (workbook_->book)
         workbook_->sheet = workbook_add_worksheet(
             workbook_->book, toUtf8(XlsQueryExporter::sheetName(sheetName)).c_str());
     if (!workbook_->sheet) {
-        fail(wxString::Format(_("Error saving XLS workbook \"%s\"."), path));
+        failWriting(errno);
         return;
     }
     Workbook& w = *workbook_;
@@ -460,8 +470,11 @@ XlsQueryExporter::XlsQueryExporter(const wxString& path, const wxString& sheetNa
     format_set_num_format(w.dateTime, kDateTimeFormat);
 }
 
-XlsQueryExporter::~XlsQueryExporter() {
-    finish();
+XlsQueryExporter::~XlsQueryExporter() = default;
+
+void XlsQueryExporter::failWriting(int error) {
+    fail(wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path_,
+                          writeFailureReason(error != 0 ? error : EIO)));
 }
 
 bool XlsQueryExporter::cellFits() {
@@ -477,6 +490,14 @@ bool XlsQueryExporter::cellFits() {
 }
 
 void XlsQueryExporter::check(int result) {
+    rowFilled_ = true;
+    // The spreadsheet library does not check its writes of the rows to their temporary file:
+    // a write the system refused shows only in the file's error flag.
+    if (std::FILE* rows = workbook_->sheet ? workbook_->sheet->optimize_tmpfile : nullptr;
+        result == LXW_NO_ERROR && rows && ::ferror_unlocked(rows)) {
+        failWriting(errno);
+        return;
+    }
     if (result != LXW_NO_ERROR)
         fail(wxString::Format(_("The worksheet cell in row %u, column %u could not be written: "
                                 "%s"),
@@ -580,24 +601,46 @@ void XlsQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
 }
 
 void XlsQueryExporter::endRow() {
+    if (rowFilled_)
+        ++filledRows_;
+    rowFilled_ = false;
     column_ = 0;
     ++row_;
 }
 
 bool XlsQueryExporter::finish() {
     Workbook& w = *workbook_;
-    if (w.book) {
+    if (w.book && !failed()) {
+        errno = 0;
         const lxw_error saved = workbook_close(w.book);
+        const int error = errno;
         w.book = nullptr;
         w.sheet = nullptr;
-        if (saved != LXW_NO_ERROR)
-            fail(wxString::Format(_("Error saving XLS workbook \"%s\"."), path_));
+        if (saved != LXW_NO_ERROR) {
+            // The library's words, unless the system said why (a full disk, a folder gone).
+            wxString words = fromUtf8(lxw_strerror(saved));
+            if (words.EndsWith("."))
+                words.RemoveLast();
+            fail(wxString::Format(_("Error saving XLS workbook \"%s\": %s."), path_,
+                                  error != 0 ? writeFailureReason(error) : words));
+        } else {
+            // Nor does it check its writes of the sheet while it saves: the workbook is read
+            // back, and holds every row written or is no workbook.
+            const WorkbookSheetCheck sheet = checkWorkbookSheet(file_.writtenPath(), 1);
+            if (!sheet.readable)
+                failWriting(sheet.error);
+            else if (!sheet.whole || sheet.rows != filledRows_)
+                fail(wxString::Format(_("Error saving XLS workbook \"%s\": only %lu of its %lu "
+                                        "rows reached the file (no room left for the temporary "
+                                        "files in %s?)."),
+                                      path_, static_cast<unsigned long>(sheet.rows),
+                                      static_cast<unsigned long>(filledRows_), fromUtf8(w.tmpdir)));
+        }
     }
-    // A workbook that does not hold the whole result is not left behind as if it did.
-    if (failed() && w.madeFile) {
-        removePartialFile(path_);
-        w.madeFile = false;
-    }
+    if (!file_.failed() && !failed() && !file_.commit())
+        failWriting(file_.error());
+    if (failed())
+        file_.discard();
     return !failed();
 }
 

@@ -5,6 +5,7 @@
 // and finishes it.
 
 #include "platform/odbc/cursor.h"
+#include "platform/replacing_file.h"
 #include "platform/text_encoding.h"
 #include "ui/core/field_type.h"
 
@@ -34,9 +35,10 @@ public:
     // One cell of the current row; type is the result column's type.
     virtual void addValue(FieldType type, const odbc::CellView& value) = 0;
     virtual void endRow() = 0;
-    // Closes or saves the file. False when it could not be created, written or saved, or when
-    // the rows passed a limit of the format: error() then says why. The first failure stops
-    // every later operation.
+    // Saves the file and puts it under its name. False when it could not be created, written or
+    // saved, or when the rows passed a limit of the format: error() then says why, and the file
+    // of that name stays as it was. The first failure stops every later operation. An exporter
+    // gone without finish() (a cancelled run) leaves the file of that name as it was too.
     virtual bool finish() = 0;
 
     bool failed() const { return !error_.empty(); }
@@ -62,7 +64,7 @@ private:
 // them, unescaped.
 class TextQueryExporter : public QueryExporter {
 public:
-    // Creates or truncates the file at once; a file that cannot be made fails the exporter.
+    // Makes the file's temporary file at once; one that cannot be made fails the exporter.
     TextQueryExporter(const wxString& path, char delimiter);
     ~TextQueryExporter() override;
 
@@ -78,7 +80,8 @@ private:
     wxString path_;
     char delimiter_;
     std::unique_ptr<platform::CodePageTable> codePage_;
-    std::FILE* file_ = nullptr;
+    platform::ReplacingFile file_;
+    std::FILE* out_ = nullptr;
     std::string line_;
     // The text of a cell that is not text already, kept for the next one.
     std::string cell_;
@@ -112,11 +115,16 @@ private:
     struct Workbook;
     bool cellFits();
     void check(int result);
+    void failWriting(int error);
 
     wxString path_;
+    platform::ReplacingFile file_;
     std::unique_ptr<Workbook> workbook_;
     std::uint32_t row_ = 0;
     std::uint32_t column_ = 0;
+    // Rows that have a cell written: the rows the sheet holds.
+    std::uint32_t filledRows_ = 0;
+    bool rowFilled_ = false;
 };
 
 // Days from 1899-12-30 to the date: the spreadsheet's date serial.
@@ -136,10 +144,6 @@ std::string cellText(const odbc::CellView& value);
 // A text as a spreadsheet cell holds it: a literal "_xHHHH_" has its underscore written
 // "_x005F_", so that a spreadsheet program shows it as it is and not as the character HHHH.
 std::string spreadsheetText(std::string_view text);
-
-// Removes what a failed export left at the path, when that is a regular file: a device or a
-// pipe the user named is left alone.
-void removePartialFile(const wxString& path);
 
 // True when the path names a spreadsheet: it ends in ".xlsx" in any letter case.
 bool isSpreadsheetPath(const wxString& path);

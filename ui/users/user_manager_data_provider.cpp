@@ -1,6 +1,7 @@
 #include "ui/users/user_manager_data_provider.h"
 
 #include <wx/intl.h>
+#include <wx/log.h>
 
 namespace tavelon::ui {
 
@@ -25,6 +26,12 @@ auto* recordOf(const Map& map, const wxString& name) {
 
 ProviderResult refused(const wxString& message) {
     return ProviderResult{message, false};
+}
+
+// One line of the debug log for each change of the users and groups stored: what changed and
+// whose, never a password.
+void logChange(const wxString& line) {
+    wxLogGeneric(wxLOG_Debug, "Users: %s", line);
 }
 
 } // namespace
@@ -63,6 +70,8 @@ ProviderResult UserManagerDataProvider::addUser(std::unique_ptr<UserManagerUser>
     if (!result.ok)
         return result;
     const wxString login = user->login();
+    logChange(
+        wxString::Format("user \"%s\" added (%s %s)", login, user->firstName(), user->lastName()));
     user->setOwner(this);
     users_.emplace(login, std::move(user));
     insertSorted(loginList_, login);
@@ -76,6 +85,8 @@ ProviderResult UserManagerDataProvider::modifyUser(const UserManagerUser& record
     ProviderResult result = storeModifyUser(record, firstName, lastName, password);
     if (!result.ok)
         return result;
+    logChange(wxString::Format("user \"%s\" changed (%s %s%s)", record.login(), firstName, lastName,
+                               password != record.password() ? ", password changed" : ""));
     // The model's record of that login, also when the caller holds a copy.
     if (UserManagerUser* held = user(record.login())) {
         held->setFirstName(firstName);
@@ -89,6 +100,7 @@ ProviderResult UserManagerDataProvider::removeUser(const wxString& login) {
     ProviderResult result = storeRemoveUser(login);
     if (!result.ok)
         return result;
+    logChange(wxString::Format("user \"%s\" removed", login));
     if (const auto found = users_.find(login); found != users_.end()) {
         found->second->unlinkAll();
         users_.erase(found);
@@ -106,6 +118,7 @@ ProviderResult UserManagerDataProvider::addGroup(std::unique_ptr<UserManagerGrou
     if (!result.ok)
         return result;
     const wxString name = group->name();
+    logChange(wxString::Format("group \"%s\" added (%s)", name, group->description()));
     group->setOwner(this);
     groups_.emplace(name, std::move(group));
     insertSorted(groupList_, name);
@@ -117,6 +130,7 @@ ProviderResult UserManagerDataProvider::modifyGroup(const UserManagerGroup& reco
     ProviderResult result = storeModifyGroup(record, description);
     if (!result.ok)
         return result;
+    logChange(wxString::Format("group \"%s\" changed (%s)", record.name(), description));
     if (UserManagerGroup* held = group(record.name()))
         held->setDescription(description);
     return result;
@@ -126,6 +140,7 @@ ProviderResult UserManagerDataProvider::removeGroup(const wxString& name) {
     ProviderResult result = storeRemoveGroup(name);
     if (!result.ok)
         return result;
+    logChange(wxString::Format("group \"%s\" removed", name));
     if (const auto found = groups_.find(name); found != groups_.end()) {
         found->second->unlinkAll();
         groups_.erase(found);
@@ -141,32 +156,44 @@ ProviderResult UserManagerDataProvider::addGroupToGroup(UserManagerGroup& member
         member.allSubGroups().Index(container.name(), true) != wxNOT_FOUND)
         return refused(_("A group cannot belong to itself or to a group below it"));
     ProviderResult result = storeAddGroupToGroup(member, container);
-    if (result.ok)
+    if (result.ok) {
+        logChange(wxString::Format("group \"%s\" added to group \"%s\"", member.name(),
+                                   container.name()));
         container.linkSubGroup(member);
+    }
     return result;
 }
 
 ProviderResult UserManagerDataProvider::removeGroupFromGroup(UserManagerGroup& member,
                                                              UserManagerGroup& container) {
     ProviderResult result = storeRemoveGroupFromGroup(member, container);
-    if (result.ok)
+    if (result.ok) {
+        logChange(wxString::Format("group \"%s\" removed from group \"%s\"", member.name(),
+                                   container.name()));
         container.unlinkSubGroup(member);
+    }
     return result;
 }
 
 ProviderResult UserManagerDataProvider::addUserToGroup(UserManagerUser& user,
                                                        UserManagerGroup& group) {
     ProviderResult result = storeAddUserToGroup(user, group);
-    if (result.ok)
+    if (result.ok) {
+        logChange(
+            wxString::Format("user \"%s\" added to group \"%s\"", user.login(), group.name()));
         group.linkUser(user);
+    }
     return result;
 }
 
 ProviderResult UserManagerDataProvider::removeUserFromGroup(UserManagerUser& user,
                                                             UserManagerGroup& group) {
     ProviderResult result = storeRemoveUserFromGroup(user, group);
-    if (result.ok)
+    if (result.ok) {
+        logChange(
+            wxString::Format("user \"%s\" removed from group \"%s\"", user.login(), group.name()));
         group.unlinkUser(user);
+    }
     return result;
 }
 

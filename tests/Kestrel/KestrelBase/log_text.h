@@ -3,6 +3,7 @@
 // Reading the debug log back in tests.
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/idebuglevel.h"
 #include "tavelon/test/file_text.h"
 
 #include <filesystem>
@@ -69,6 +70,25 @@ public:
 
 private:
     std::size_t start_ = 0;
+};
+
+// The log's detailed level (its item lines) on or off for the scope's life, as it was after.
+class DetailedLog {
+public:
+    explicit DetailedLog(bool on = true)
+        : before_(tavelon::kestrel::debugItemLines()) {
+        tavelon::kestrel::setDebugItemLines(on);
+    }
+    // The lines of the scope are in the file before a later test marks it.
+    ~DetailedLog() {
+        tavelon::kestrel::Logger::global().flush();
+        tavelon::kestrel::setDebugItemLines(before_);
+    }
+    DetailedLog(const DetailedLog&) = delete;
+    DetailedLog& operator=(const DetailedLog&) = delete;
+
+private:
+    bool before_;
 };
 
 } // namespace tavelon::test

@@ -14,7 +14,6 @@
 
 using namespace tavelon::kestrel;
 using tavelon::test::messageOf;
-using tavelon::test::readFile;
 using tavelon::test::splitLines;
 
 namespace {
@@ -23,13 +22,13 @@ using Lines = std::vector<std::string>;
 
 Lines logSince(std::size_t start) {
     Lines out;
-    for (const auto& line : splitLines(readFile(Logger::global().path()).substr(start)))
+    for (const auto& line : splitLines(tavelon::test::readProgramLog().substr(start)))
         out.push_back(messageOf(line));
     return out;
 }
 
 std::size_t logSize() {
-    return readFile(Logger::global().path()).size();
+    return tavelon::test::readProgramLog().size();
 }
 
 TASUnitDef* addUnit(TtASCollection<TASUnitDef>& units, const std::string& name,
@@ -47,6 +46,13 @@ TEST(FindByAlias, AliasFirstThenNameExactly) {
     TASUnitDef* c = addUnit(units, "Nazwa", "");
     TASUnitDef* d = addUnit(units, "", "Inna");
     ASSERT_EQ(units.Count(), 4);
+    // The lookups' lines are the detailed level's: none at the default one.
+    {
+        tavelon::test::LogMark quiet;
+        EXPECT_EQ(findByAlias(units, "Inna"), d);
+        EXPECT_TRUE(quiet.messages().empty()) << ::testing::PrintToString(quiet.messages());
+    }
+    const tavelon::test::DetailedLog detailed;
 
     struct Case {
         std::string text;
@@ -295,6 +301,7 @@ TYPED_TEST(FindByAliasTyped, AliasFirstThenNameThenNone) {
     byAlias->setDisplayName("Nazwa");
     byAlias->setAlias("Opis");
 
+    const tavelon::test::DetailedLog detailed;
     tavelon::test::LogMark log;
     EXPECT_EQ(findByAlias(items, "Opis"), byAlias);
     EXPECT_EQ(log.messages(),

@@ -26,6 +26,9 @@ using Lines = std::vector<std::string>;
 
 class ITableIniTest : public tavelon::test::ProgramDatabaseTest {
 protected:
+    // The reads' own lines are the log's detailed level.
+    const tavelon::test::DetailedLog detailed_;
+
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         db().execute("CREATE TABLE IF NOT EXISTS \"_TESTINI\" (\"Section\" VARCHAR(64) NOT NULL, "

@@ -200,6 +200,7 @@ TEST(UpdaterColumns, ByNameAccessorsTakeTheAliasFirst) {
     EXPECT_EQ(updater.keyValueAsString("Opis"), "klucz");
 
     // A name of no column: a warning, no change, the neutral result.
+    const tavelon::test::DetailedLog detailed;
     LogMark log;
     updater.setColumnValue("Brak", std::string("x"));
     updater.setColumnValue("Brak", 1);

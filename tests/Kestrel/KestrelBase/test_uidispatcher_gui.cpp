@@ -1,7 +1,7 @@
 // The program's dispatcher: steps posted from other threads run among the toolkit's events.
 
 #include "Kestrel/KestrelBase/uidispatcherwx.h"
-#include "tavelon/test/eventually.h"
+#include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,8 @@ TEST(WxDispatcher, StepsOfAnotherThreadRunOnTheMainThreadInOrder) {
                 order.push_back(i);
             });
     });
-    tavelon::test::eventually([&] {
-        dispatcher.processPending(20ms);
-        return order.size() >= 50;
-    });
+    // The toolkit's event loop runs them, as it runs the program's.
+    tavelon::test::waitFor([&] { return order.size() >= 50; });
     poster.join();
     ASSERT_EQ(order.size(), 50u);
     EXPECT_EQ(elsewhere, 0);

@@ -175,7 +175,8 @@ protected:
         return *browser_;
     }
     static void settle(ISqlProducer& producer) {
-        producer.waitForThread();
+        EXPECT_TRUE(waitFor([&] { return producer.state() == 0; }, 60000))
+            << "the view's run never ended";
         processPending();
     }
     static Lines column(TDataSet& data, const std::string& name) {
@@ -376,7 +377,8 @@ TEST_F(RecordBrowser, ExecuteRunsOneStatementAndCloseFromAHandlerFreesTheWindowO
     wxWeakRef<TDbEditorForm> ref;
     WhenModal driver({[&](TDbEditorForm& form) {
         ref = &form;
-        form.producer().waitForThread();
+        EXPECT_TRUE(waitFor([&] { return form.producer().state() == 0; }, 60000))
+            << "the view's run never ended";
         statements = log.statements().size();
         b.Close();
     }});

@@ -202,30 +202,36 @@ TEST_F(DataGrid, ColumnsShowTheirWidestValueWholeUnlessTheUserGaveAWidth) {
     producer_->Units().Items(2)->Width = 0;
 }
 
-// Widths are measured on the rows of the view's first result; a sort, a filter or a refresh
-// keeps them instead of measuring every column again on the window thread.
-TEST_F(DataGrid, ColumnWidthsAreMeasuredOncePerViewNotAtEveryRefresh) {
+// Widths are measured on the rows a statement shows: a refresh keeps them instead of measuring
+// every column again on the window thread, a sort or a filter shows other rows and measures
+// them.
+TEST_F(DataGrid, ColumnWidthsAreMeasuredOncePerStatementNotAtEveryRefresh) {
     run("");
     ASSERT_EQ(grid_->GetNumberRows(), kRows);
     EXPECT_EQ(grid_->widthMeasurements(), 3);
     const std::vector<int> widths{grid_->GetColSize(0), grid_->GetColSize(1), grid_->GetColSize(2)};
-
-    producer_->Units().Items(0)->SortType = sortDescending;
-    producer_->Update();
-    finishRun();
-    run("\"ID\" <= 20");
     producer_->Update();
     finishRun();
     EXPECT_EQ(grid_->widthMeasurements(), 3);
     EXPECT_EQ((std::vector<int>{grid_->GetColSize(0), grid_->GetColSize(1), grid_->GetColSize(2)}),
               widths);
 
-    // A column new to the view is measured once, when its rows come.
+    producer_->Units().Items(0)->SortType = sortDescending;
+    producer_->Update();
+    finishRun();
+    EXPECT_EQ(grid_->widthMeasurements(), 6);
+    run("\"ID\" <= 20");
+    EXPECT_EQ(grid_->widthMeasurements(), 9);
+    producer_->Update();
+    finishRun();
+    EXPECT_EQ(grid_->widthMeasurements(), 9);
+
+    // A column new to the view makes another statement: its rows are measured when they come.
     producer_->addColFromTableDef("Kategoria", "Kategoria");
     producer_->Update();
     finishRun();
     EXPECT_EQ(grid_->GetNumberCols(), 4);
-    EXPECT_EQ(grid_->widthMeasurements(), 4);
+    EXPECT_EQ(grid_->widthMeasurements(), 13);
 }
 
 TEST_F(DataGrid, OnlyMaskedUnitsLeaveOneEmptyColumnUnderTheNoColumnsText) {

@@ -71,7 +71,7 @@ TEST_F(ProducerCycleTest, WithoutADataSourceOrUnitsAnUpdateOnlyAnnouncesItself) 
         EXPECT_EQ(recorder_->events, Events{"BeforeUpdate"});
         EXPECT_EQ(producer_->state(), 0);
         EXPECT_EQ(queue_.pendingSteps(), 0u);
-        EXPECT_EQ(producer_->waitForThread(), 0);
+        EXPECT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 1s));
     }
 }
 

@@ -181,8 +181,8 @@ TEST_F(ProducerUpdateTest, AnUpdateGoesFromWaitingToRunningToDoneAndAttachesItsR
     producer_->AdditionalFilter = "\"ID\" <= 4";
     producer_->Update();
     {
-        Watchdog dog(60s, "waitForThread");
-        EXPECT_EQ(producer_->waitForThread(), 0);
+        Watchdog dog(60s, "waiting for the run");
+        EXPECT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 60s));
     }
     EXPECT_NE(source_.DataSet(), first);
     EXPECT_EQ(source_.ComponentCount(), 1);
@@ -447,7 +447,7 @@ TEST_F(ProducerUpdateTest, TheViewsConnectionOnlyReads) {
     EXPECT_EQ(shown().FieldByName("Tryb").AsString(), "on");
 }
 
-TEST_F(ProducerUpdateTest, ManyUpdatesShareOneConnectionThatGoesWithTheProducer) {
+TEST_F(ProducerUpdateTest, ManyUpdatesShareOneConnectionKeptForTheNextView) {
     const int before = connections();
     for (int i = 0; i < 200; ++i) {
         producer_->AdditionalFilter = "\"ID\" <= " + std::to_string(i % 9 + 1);
@@ -463,7 +463,36 @@ TEST_F(ProducerUpdateTest, ManyUpdatesShareOneConnectionThatGoesWithTheProducer)
         Watchdog dog(60s, "destroying the producer");
         producer_.reset();
     }
-    EXPECT_TRUE(serverShows([&] { return connections() == before; }));
+    // Kept for the next view, which reads on it without connecting anew (a window opened again,
+    // such as an asset's history, costs no handshake across the network).
+    EXPECT_TRUE(keepsHolding([&] { return connections() == before + 1; }, 500ms));
+    ISqlProducer next;
+    next.setTableDef(definition_.get());
+    next.Units().Clear();
+    next.addColFromTableDef("ID", "ID");
+    TDataSource shownByNext;
+    next.setDataSource(&shownByNext);
+    next.setDispatcher(&queue_);
+    next.AdditionalFilter = "\"ID\" <= 3";
+    next.Update();
+    ASSERT_TRUE(queue_.pumpUntil([&] { return next.state() == 0; }, 30s));
+    ASSERT_NE(shownByNext.DataSet(), nullptr);
+    EXPECT_EQ(shownByNext.DataSet()->RecordCount(), 3);
+    EXPECT_EQ(connections(), before + 1);
+}
+
+// The kept connections go with the program's own connection.
+TEST_F(ProducerUpdateTest, KeptConnectionsCloseWithTheProgramsConnection) {
+    const int before = connections();
+    producer_->Update();
+    finishRun();
+    {
+        Watchdog dog(60s, "destroying the producer");
+        producer_.reset();
+    }
+    ASSERT_EQ(connections(), before + 1);
+    database_.reset();
+    EXPECT_TRUE(serverShows([&] { return connections() == before - 1; }));
 }
 
 TEST_F(ProducerUpdateTest, DestroyingTheProducerMidStatementCancelsItAndReturnsAtOnce) {

@@ -8,9 +8,10 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "platform/prompter.h"
+#include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tavelon/test/test_paths.h"
+#include "tests/ui/core/statement_log.h"
 #include "units.h"
 #include "update_recorder.h"
 #include "view_rights.h"
@@ -400,6 +401,39 @@ TEST_F(SavedViews, StoredExpressionsOtherThanTheGridsAreLeftOut) {
     EXPECT_NE(messages().at(0).find("Obca0"), std::string::npos);
     EXPECT_NE(messages().at(1).find("Obca1"), std::string::npos);
     EXPECT_EQ(db().query("SELECT count(*) FROM \"_VIEWS\"").at(0, 0).toString() != "0", true);
+}
+
+// A register's view of 48 columns, about a thousand keys, goes to the server in a handful of
+// statements (one each cost a round trip, hundreds over a network) and reads back as saved,
+// also when saved over itself.
+TEST_F(SavedViews, AWideViewIsWrittenInAHandfulOfStatements) {
+    LoggedInRights rights;
+    rights.rights.granted = {"view_Przedmioty__Szeroki"};
+    registered();
+    producer_->Units().Clear();
+    Names names;
+    for (int i = 0; i < 48; ++i) {
+        TSqlUnitDef& u = *producer_->addColFromTableDef("Nazwa", "Nazwa " + std::to_string(i));
+        u.Width = 40 + i;
+        select(u, {std::to_string(i).c_str()});
+        names.push_back(u.DisplayName());
+    }
+    StatementLog log(db(), {"_VIEWS"});
+    for (const char* round : {"new", "over itself"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager_->saveView("Przedmioty", "Szeroki"));
+        finishRuns();
+        const std::vector<std::string> statements = log.take();
+        EXPECT_LE(statements.size(), 3u) << ::testing::PrintToString(statements);
+        EXPECT_GT(keys("Przedmioty#Szeroki").size(), 48u * 15);
+        producer_->Units().Clear();
+        manager_->loadView("Przedmioty", "Szeroki");
+        finishRuns();
+        EXPECT_EQ(unitNames(), names);
+        EXPECT_EQ(unit("Nazwa 47").Width, 87);
+        EXPECT_EQ(linesOf(unit("Nazwa 47").FilterSettings().ListSelected()), Names{"47"});
+    }
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 
 TEST_F(SavedViews, AFailedSaveKeepsTheOldView) {

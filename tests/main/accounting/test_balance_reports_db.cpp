@@ -3,12 +3,14 @@
 // depreciation; sections with a recording progress dialog and report window.
 
 #include "Kestrel/KestrelBase/idatabase.h"
+#include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
 
@@ -384,8 +386,9 @@ TEST_F(BalanceFigures, ASessionEndedBetweenChunksStopsTheReportWithOneMessage) {
     reports_->setFoldedHistory(true);
     const auto backend = [&] { return rows("SELECT pg_backend_pid()").at(0).at(0); };
     const std::string pid = backend();
+    // The first row is always shown; later ones at the window's own pace.
     onUpdate = [&](int position) {
-        if (position == 10)
+        if (position == 1)
             db().query("SELECT pg_terminate_backend(" + pid + ", 10000)");
     };
     reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
@@ -1049,3 +1052,47 @@ TEST_F(BalanceKinds, FailedStatementsAbandonTheReportWithTheirCondition) {
 }
 
 } // namespace
+
+// A report of thousands of rows, each resolving its columns' aliases as the program's table
+// definition does (every lookup of a collection item): at the default level its log is a few
+// lines whatever the rows, with the section's count; at the detailed level every lookup's line is
+// still there.
+TEST_F(BalanceFigures, AReportsLogKeepsItsSizeAndItsDetailedLevelEveryLine) {
+    tavelon::kestrel::TtASCollection<tavelon::kestrel::TASTableColumnDef> columns(nullptr);
+    for (const char* name : {"Ozn Inwent", "Symbol GUS"})
+        columns.Add()->setDisplayName(name);
+    BalanceReports reports(settings_, library_, *database_->sqlUnifier(),
+                           [&columns](const std::string& name) {
+                               const auto* column = tavelon::kestrel::findByAlias(columns, name);
+                               return column ? column->DisplayName() : name;
+                           });
+    reports.setFrom(TDateTime::fromDate(2026, 1, 1));
+    reports.setTo(TDateTime::fromDate(2026, 5, 31));
+    reports.setHeaderFile("/nonexistent/ReportHeader.txt");
+    constexpr int kItems = 3000;
+    manyItems(kItems);
+    manyVersions(kItems);
+    const int selected = kItems - kItems / 97;
+    const auto logged = [&](bool detailed) {
+        const tavelon::test::DetailedLog level(detailed);
+        const std::size_t before = tavelon::test::readProgramLog().size();
+        tavelon::test::LogMark log;
+        EXPECT_NE(
+            reports.sectionRows("Biuro", "1=1", nullptr, nullptr, "Razem", kFull | rcGus, 100),
+            kCancelled);
+        return std::make_pair(tavelon::test::readProgramLog().size() - before, log);
+    };
+    const auto [bytes, log] = logged(false);
+    EXPECT_LT(bytes, 8192u);
+    EXPECT_TRUE(log.saw("Balance report section \"Biuro\" begins"));
+    EXPECT_TRUE(log.saw("Balance report section \"Biuro\": " + std::to_string(selected) + " rows"));
+    EXPECT_EQ(log.countStarting("searching for collection item"), 0);
+
+    const auto [detailedBytes, detailedLog] = logged(true);
+    EXPECT_GT(detailedBytes, bytes);
+    // Every row with values (nine items in ten) looks its symbol up, each lookup found.
+    const int lookups =
+        detailedLog.countStarting("searching for collection item Symbol GUS in aliases");
+    EXPECT_GE(lookups, selected * 9 / 10);
+    EXPECT_GE(detailedLog.countStarting("found."), lookups);
+}

@@ -7,10 +7,10 @@
 #include "main/accounting/calculations.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/log_text.h"
-#include "tests/main/accounting/asset_row.h"
 #include "tavelon/test/polish_locale.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
+#include "tests/main/accounting/asset_row.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,9 @@ protected:
         : library_(tavelon::test::builtFile("libtavelon_ui.so")) {
         table_.depreciation = library_.function<decltype(&::depreciation)>("depreciation");
     }
+
+    // Each step's lines are the log's detailed level.
+    const tavelon::test::DetailedLog detailed_;
 
     Outputs run(const AssetRow& row, int month, int year, bool balance, double accumulated) {
         Outputs out;
@@ -340,16 +343,12 @@ TEST_F(CalculateItem, LogsOfAComputedAndARefusedItem) {
 // With the log's item lines left out the step computes the same, writes none of its lines and
 // still logs why it refused an item.
 TEST_F(CalculateItem, ItemLinesLeftOutChangeNothingButTheLog) {
-    struct ItemLinesOff {
-        ItemLinesOff() { tavelon::kestrel::setDebugItemLines(false); }
-        ~ItemLinesOff() { tavelon::kestrel::setDebugItemLines(true); }
-    };
     AssetRow row;
     linearItem(row).amount("Wartosc Poczatkowa", 1234.56).amount("Stawka", 20).open();
     const Outputs logged = run(row, 4, 2026, false, 12.5);
     LogMark log;
     {
-        ItemLinesOff off;
+        const tavelon::test::DetailedLog off(false);
         const Outputs quiet = run(row, 4, 2026, false, 12.5);
         EXPECT_TRUE(quiet.result);
         EXPECT_EQ(quiet.accumulated, logged.accumulated);

@@ -44,7 +44,8 @@ constexpr const char* N = "<null>";
 
 // The progress dialog as the run drives it: one at a time, aborted at a position when asked.
 struct ProgressRecord {
-    int created = 0, deleted = 0, updates = 0, maximum = -1, abortAt = 0;
+    int created = 0, deleted = 0, updates = 0, maximum = -1, abortAt = 0, last = -1;
+    std::string lastText;
     // Taken once as the run reaches this position.
     int stepAt = 0;
     std::function<void()> step;
@@ -56,8 +57,11 @@ void createProgress(const char*, const char*, int maximum) {
     progress.maximum = maximum;
 }
 void sizeProgress(int, int) {}
-int updateProgress(int position, const char*) {
+int updateProgress(int position, const char* text) {
     ++progress.updates;
+    progress.last = position;
+    if (text && *text)
+        progress.lastText = text;
     if (progress.step && position >= progress.stepAt)
         std::exchange(progress.step, nullptr)();
     return progress.abortAt > 0 && position >= progress.abortAt ? 0 : 1;
@@ -769,22 +773,25 @@ TEST_F(DepreciationRunDb, RunKilledHalfwayLeavesBothTablesAsBeforeAndTheRerunBoo
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT \"Data Ost Obliczen\") FROM \"Historia\""), "1");
 }
 
-TEST_F(DepreciationRunDb, BalanceValuationOffLeavesItsColumnsAndUpdatesOncePerRow) {
+// However often the run reports, the dialog ends on the last row with its message.
+TEST_F(DepreciationRunDb, BalanceValuationOffLeavesItsColumnsAndShowsTheLastRow) {
     workedItems();
     for (const char* table : {"Tavelon", "Historia"})
         exec(std::string("ALTER TABLE \"") + table + "\" DROP COLUMN \"Stawka Bil.\"");
     makeContext();
     ASSERT_EQ(runDue(), RunResult::Done);
-    EXPECT_EQ(progress.updates, 7);
+    EXPECT_EQ(progress.last, 7);
+    EXPECT_EQ(progress.lastText, "Wyliczanie amortyzacji (7) ...");
     EXPECT_EQ(rows("SELECT CAST(\"Umorzenie Narast Bil.\" AS VARCHAR), \"Amort Za Miesiac Bil.\" "
                    "FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=1"),
               (Rows{{"0.00", N}}));
 }
 
-TEST_F(DepreciationRunDb, BalanceValuationOnUpdatesTwicePerRow) {
+TEST_F(DepreciationRunDb, BalanceValuationOnShowsTheLastRowOnce) {
     workedItems();
     ASSERT_EQ(runDue(), RunResult::Done);
-    EXPECT_EQ(progress.updates, 14);
+    EXPECT_EQ(progress.last, 7);
+    EXPECT_EQ(progress.lastText, "Wyliczanie amortyzacji (7) ...");
     EXPECT_EQ(progress.created, 1);
     EXPECT_EQ(progress.deleted, 1);
 }

@@ -79,6 +79,7 @@ TEST(BalanceDepreciation, OnOnlyWithAllEightColumnsByAliasOrName) {
     // The search stops at the first column missing: nothing after it is looked for.
     Names withoutFirst = allBalanceColumns();
     withoutFirst.erase(withoutFirst.begin() + 1);
+    const tavelon::test::DetailedLog detailed;
     tavelon::test::LogMark log;
     EXPECT_FALSE(isBalanceDepreciationOn(Definition(withoutFirst).get()));
     EXPECT_EQ(log.countStarting("searching for collection item"), 2);

@@ -140,8 +140,11 @@ protected:
     }
 
     void settle() {
-        if (module_->TavelonDb->hasForm())
-            module_->TavelonDb->form()->producer().waitForThread();
+        if (module_->TavelonDb->hasForm()) {
+            EXPECT_TRUE(
+                waitFor([&] { return module_->TavelonDb->form()->producer().state() == 0; }, 60000))
+                << "the view's run never ended";
+        }
         processPending();
     }
     void click(const std::string& caption) {

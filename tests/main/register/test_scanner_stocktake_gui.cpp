@@ -231,7 +231,8 @@ TEST_F(RegisterWindows, AScanFiltersTheMainWindowAndNoneOfItsKeysReachTheGrid) {
         ASSERT_TRUE(waitFor([&typed] { return typed.find('q') != std::string::npos; }))
             << "the q never reached the table";
         scan("it0012");
-        form.producer().waitForThread();
+        EXPECT_TRUE(waitFor([&] { return form.producer().state() == 0; }, 60000))
+            << "the view's run never ended";
         processPending();
         keys.Char('w');
         ASSERT_TRUE(waitFor([&typed] { return typed.find('w') != std::string::npos; }))
@@ -368,7 +369,8 @@ TEST_F(RegisterWindows, CommitteesBeforeTheStocktakesAreReadOpenNothing) {
         readBefore = module.SpisyDb->dataSource()->DataSet() != nullptr;
         WhenModalWindow look([&](TDbEditorForm&) { opened = true; });
         module.CommitteesButtonClick(nullptr);
-        module.SpisyDb->sqlProducer()->waitForThread();
+        EXPECT_TRUE(waitFor([&] { return module.SpisyDb->sqlProducer()->state() == 0; }, 60000))
+            << "the view's run never ended";
         processPending();
         closeStocktakes(module);
     });
@@ -383,7 +385,8 @@ TEST_F(RegisterWindows, AStocktakeClosesOnceAndItsCommitteesFollow) {
     runWith([&](TMainModule& module, TDbEditorForm&) {
         openStocktakes(module);
         auto settle = [&module] {
-            module.SpisyDb->sqlProducer()->waitForThread();
+            EXPECT_TRUE(waitFor([&] { return module.SpisyDb->sqlProducer()->state() == 0; }, 60000))
+                << "the view's run never ended";
             processPending();
         };
         auto lookAtCommittees = [&] {
@@ -474,13 +477,15 @@ TEST_F(RegisterWindows, TheReportsTakeTheFilterOfTheStocktakesView) {
         id->FilterSettings().FromChecked = false;
         id->FilterSettings().ToChecked = false;
         module.SpisyDb->refresh();
-        module.SpisyDb->sqlProducer()->waitForThread();
+        EXPECT_TRUE(waitFor([&] { return module.SpisyDb->sqlProducer()->state() == 0; }, 60000))
+            << "the view's run never ended";
         processPending();
         selectRow(*module.SpisyDb->query(), "Nazwa", "2011");
         const std::size_t before = standIn_->calls().size();
         module.DifferencesButtonClick(nullptr);
         module.StocktakeSheetButtonClick(nullptr);
-        form.producer().waitForThread();
+        EXPECT_TRUE(waitFor([&] { return form.producer().state() == 0; }, 60000))
+            << "the view's run never ended";
         processPending();
         afterReport = idFilter(form);
         calls = standIn_->calls();

@@ -11,9 +11,9 @@
 #include "main/register/instance_name.h"
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/dialog_library_standin.h"
 #include "tavelon/test/temporary_folder.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -449,18 +449,34 @@ TEST_F(StartWithStandIn, CommitteesWindowHidesTheStocktakeColumnAndStartsWithout
     }
 }
 
-TEST_F(StartWithStandIn, FailureInsideTheStartEndsInTheFatalBox) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A database that is not there: the connection of the start fails.
+TEST_F(StartWithStandIn, AConnectionThatFailsEndsTheStartSayingWhyInPolish) {
+    // A database that is not there: the program's own connection fails, the stand-in library
+    // having made none.
+    const char* suiteDatabase = std::getenv("PGDATABASE");
+    const std::string kept = suiteDatabase ? suiteDatabase : "";
     ::setenv("PGDATABASE", "tavelon_no_such_database", 1);
     standIn().script("login_dialog", "0");
-    EXPECT_EXIT(
-        {
-            tavelon::platform::ConsolePrompter console;
-            ScopedPrompter shown(console);
-            run();
-        },
-        ::testing::ExitedWithCode(1), "\\] Tavelon: WYST");
+    const int code = run();
+    if (suiteDatabase)
+        ::setenv("PGDATABASE", kept.c_str(), 1);
+    else
+        ::unsetenv("PGDATABASE");
+    EXPECT_EQ(code, 1);
+    const auto shown = prompter_.calls();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(messages());
+    const auto& box = shown.front();
+    EXPECT_EQ(box.kind, MessageKind::Error);
+    EXPECT_EQ(box.caption, "Tavelon");
+    // The same box as the library's start: the source, its server's socket, the reason and
+    // what to check, in Polish; the driver's text below.
+    EXPECT_TRUE(std::regex_search(
+        box.text, std::regex("^Nie można połączyć się z bazą danych \\(źródło danych „TAVELON”, "
+                             "gniazdo /[^ ]+/\\.s\\.PGSQL\\.[0-9]+\\)\\.\n"
+                             "Baza danych nie istnieje na serwerze\\.\nSprawdź [^\n]+\n\n.*"
+                             "tavelon_no_such_database")))
+        << box.text;
+    // The start ended before the login.
+    EXPECT_TRUE(callsNamed(standIn().calls(), {"login_dialog"}).empty());
 }
 
 } // namespace

@@ -12,15 +12,17 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/window_fit.h"
-#include "tests/main/register/startup_fixture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/write_faults.h"
+#include "tests/main/register/startup_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -28,7 +30,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,7 +190,8 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
         if (nameColumn >= 0) {
             grid.model().rightClicked(nameColumn);
             grid.model().menuItemClick("mnuSortAscending");
-            form.producer().waitForThread();
+            EXPECT_TRUE(waitFor([&] { return form.producer().state() == 0; }, 60000))
+                << "the view's run never ended";
             for (int i = 0; i < 50 && form.producer().state() != 0; ++i)
                 processPending();
             processPending();
@@ -238,6 +244,67 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_TRUE(enabledAfterTheDialog);
     EXPECT_TRUE(script_.boxes.size() <= 1u) << ::testing::PrintToString(script_.boxes);
     EXPECT_EQ(toolkit.messages(), Lines{});
+}
+
+// A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user
+// would cancel it, so nothing of it is left and the file it was to replace stays as it was; the
+// register keeps its place and the program ends as closing it does.
+TEST_F(StartWithBuiltLibrary, SigtermDuringAnExportEndsTheProgramAsClosingItDoes) {
+    db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = '0' WHERE \"Section\" = 'Other' AND "
+                 "\"Key\" = 'CheckUpdates'");
+    TemporaryFolder folder("tavelon-sigterm");
+    const std::filesystem::path file = folder / "rejestr.csv";
+    const std::string earlier = "wcześniejszy eksport\r\n";
+    std::ofstream(file, std::ios::binary) << earlier;
+    const std::filesystem::path place = folder / "main_window";
+
+    script_.add([&](wxDialog* dialog) {
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+            if (button->GetId() != wxID_OK)
+                clickButton(button);
+        clickButton(ok);
+    });
+    bool exported = false;
+    script_.add([&](wxDialog* dialog) {
+        auto* path = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("exportFile"));
+        auto* range = dynamic_cast<wxChoice*>(dialog->FindWindow("exportChoice"));
+        ASSERT_TRUE(path && range);
+        path->SetValue(wxString::FromUTF8(file.string()));
+        range->SetSelection(0);
+        // The system's request comes as the rows are written.
+        std::raise(SIGTERM);
+        exported = true;
+        clickButton(dialog->FindWindow("exportButton"));
+    });
+    // The register is not closed by the test: only the signal ends the program.
+    WhenReady driver([] { return readyMainWindow() != nullptr; },
+                     [] {
+                         DialogLibrary.export_import_dialog(
+                             "SELECT i, repeat('wiersz ', 20) AS opis "
+                             "FROM generate_series(1, 200000) AS i",
+                             "rejestr");
+                     },
+                     std::chrono::seconds(20),
+                     [] {
+                         if (tavelon::kestrel::TDbEditorForm* form = mainWindowForm())
+                             form->Close();
+                     });
+
+    StartupOptions options;
+    options.arguments = {"tavelon", "--z-biblioteka"};
+    options.windowStateFile = place;
+    const int code = runTavelon(options);
+    processPending();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(driver.ran);
+    EXPECT_TRUE(exported);
+    EXPECT_FALSE(script_.timedOut);
+    EXPECT_EQ(bytesOf(file), earlier);
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"main_window", "rejestr.csv"}));
+    EXPECT_TRUE(readWindowState(place).has_value());
+    EXPECT_FALSE(DialogLibrary.library.loaded());
 }
 
 } // namespace

@@ -309,7 +309,7 @@ public:
     int closeRequests = 0;
     // The pictures are read while the walk goes on.
     WindowReadings readings;
-    // Windows with a way out that Escape was tried on, over every road, and those an act closed
+    // Windows with a way out that Escape was tried on in the road, and those an act closed
     // otherwise: each of the latter must be among the former.
     std::set<std::string> escapeTried;
     std::set<std::string> escapeOwed;
@@ -792,6 +792,9 @@ void settings(ProgramRun& walk, TDbEditorForm& form) {
         books[0]->SetSelection(0);
         walk.then(tableEditor(walk));
         pressCaption(window, "Tytuły raportów bilansowych");
+        // The table picker left by Escape first, as a user who changes their mind leaves it.
+        walk.then();
+        pressCaption(window, "Edycja tabel pomocniczych");
         walk.then([](wxDialog& picker) {
             const auto lists = controlsOf<wxListCtrl>(&picker);
             if (lists.empty() || lists[0]->GetItemCount() == 0) {
@@ -942,37 +945,39 @@ std::string withoutYears(const std::string& title) {
     return std::regex_replace(title, std::regex("\\b20[0-9][0-9]\\b"), "yyyy");
 }
 
-// One program run for each road, so that a window left open by one road cannot hide the next.
-TEST_F(ProgramRun, EveryWindowShowsWholePolishTextsAndPolishForms) {
-    // TAVELON_WALK_ROADS=<regex> walks only the roads of matching names, while one is mended.
-    const char* only = std::getenv("TAVELON_WALK_ROADS");
-    for (const Road& road : roads) {
-        if (only && *only && !std::regex_search(road.name, std::regex(only)))
-            continue;
-        SCOPED_TRACE(road.name);
-        shots_ = road.name;
-        const ToolkitWarnings warnings;
-        const int code = run([this, &road](TDbEditorForm& form) { road.take(*this, form); });
-        for (std::string& fault : readings.faults())
-            faults.push_back(std::move(fault));
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(ran_) << "the register never showed its rows";
-        EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
-        for (const std::string& title : road.reaches)
-            EXPECT_NE(std::find_if(looked.begin(), looked.end(),
-                                   [&title](const std::string& seen) {
-                                       return withoutYears(seen) == withoutYears(title);
-                                   }),
-                      looked.end())
-                << title << " never came up; seen: " << ::testing::PrintToString(looked)
-                << "; boxes: " << ::testing::PrintToString(boxesShown());
-        EXPECT_EQ(faults, Strings{});
-        EXPECT_EQ(warnings.messages(), Strings{});
-    }
+// One program run for each road, so that a window left open by one road cannot hide the next;
+// each road a case of its own, so that the roads run side by side in shards.
+class RoadWalk : public ProgramRun, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RoadWalk, EveryWindowShowsWholePolishTextsAndPolishForms) {
+    const Road& road = roads.at(GetParam());
+    shots_ = road.name;
+    const ToolkitWarnings warnings;
+    const int code = run([this, &road](TDbEditorForm& form) { road.take(*this, form); });
+    for (std::string& fault : readings.faults())
+        faults.push_back(std::move(fault));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ran_) << "the register never showed its rows";
+    EXPECT_FALSE(script_->timedOut) << ::testing::PrintToString(looked);
+    for (const std::string& title : road.reaches)
+        EXPECT_NE(std::find_if(looked.begin(), looked.end(),
+                               [&title](const std::string& seen) {
+                                   return withoutYears(seen) == withoutYears(title);
+                               }),
+                  looked.end())
+            << title << " never came up; seen: " << ::testing::PrintToString(looked)
+            << "; boxes: " << ::testing::PrintToString(boxesShown());
+    EXPECT_EQ(faults, Strings{});
+    EXPECT_EQ(warnings.messages(), Strings{});
     for (const std::string& title : escapeOwed)
-        EXPECT_EQ(escapeTried.count(title), 1u) << title << " offers Cancel or Close, yet the walk "
+        EXPECT_EQ(escapeTried.count(title), 1u) << title << " offers Cancel or Close, yet the road "
                                                 << "never closed it by Escape";
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, RoadWalk, ::testing::Range<std::size_t>(0, roads.size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(roads.at(info.param).name);
+                         });
 
 // The window as the purchase form; null, failing the test, when it is another.
 tavelon::kestrel::TPropertiesDialogForm* purchaseForm(wxDialog& window) {

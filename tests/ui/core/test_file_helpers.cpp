@@ -117,10 +117,12 @@ TEST(ReadWriteFile, FailuresAreLoggedWithThePathAndLeaveTheTextAlone) {
     std::vector<Case> cases = {
         {"missing file", true, missing, "Error opening file \"" + missing + "\"."},
         {"a folder", true, aFolder, "Error reading file \"" + aFolder + "\"."},
-        {"missing folder", false, noFolder, "Error opening file \"" + noFolder + "\"."},
+        {"missing folder", false, noFolder,
+         "Cannot create the file \"" + noFolder + "\": the folder does not exist"},
     };
     if (fs::exists("/dev/full"))
-        cases.push_back({"full device", false, "/dev/full", "Error writting file \"/dev/full\"."});
+        cases.push_back({"full device", false, "/dev/full",
+                         "Error writing file \"/dev/full\": there is no room left on the disk."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;

@@ -23,7 +23,9 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -372,6 +374,57 @@ TEST(ProgressWindowWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
     }
     EXPECT_EQ(shownProgressDialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
+}
+
+// The real progress window, with what its dialog showed after each update it was given.
+class WatchedProgressWindow : public ProgressWindow {
+public:
+    bool update(long value, const std::string& message) override {
+        const bool going = ProgressWindow::update(value, message);
+        lastValue = dialog()->GetValue();
+        lastMessage = dialog()->GetMessage();
+        return going;
+    }
+    int lastValue = -1;
+    wxString lastMessage;
+};
+
+// A run that updates its window a million times in a tight loop: the window is painted at
+// most about ten times a second of the run, and it ends on the last value and message, though
+// that value came between two paints and is not the bar's maximum.
+TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast) {
+    HostFrame host;
+    WatchedProgressWindow window;
+    constexpr long kUpdates = 1'000'000;
+    int paints = 0;
+    int paintsInLoop = 0;
+    double seconds = 0;
+    {
+        tavelon::platform::ProgressScope run(window, "Raport", "Tworzenie raportu", kUpdates + 1,
+                                             true);
+        wxGenericProgressDialog* dialog = shownProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        // The window's own first paints are over before the count starts.
+        tavelon::test::waitFor([&] { return dialog->IsShownOnScreen(); }, 10000);
+        dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+        run.countWith([](long row) { return "lp: " + std::to_string(row); });
+        const auto start = std::chrono::steady_clock::now();
+        for (long row = 1; row <= kUpdates; ++row)
+            ASSERT_TRUE(run.update(row));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        paintsInLoop = paints;
+    }
+    // The count sees the window's paints: the first and the last update's at least.
+    EXPECT_GT(paints, 0);
+    // The first update's paint, then at most ten a second (one more for a paint the window
+    // manager asks for).
+    EXPECT_LE(paintsInLoop, 2 + 10 * seconds) << paintsInLoop << " paints in " << seconds << " s";
+    EXPECT_EQ(window.lastValue, kUpdates);
+    EXPECT_EQ(window.lastMessage, "lp: 1000000");
+    EXPECT_EQ(shownProgressDialog(), nullptr);
 }
 
 // Made while a dialog of the host runs, the progress window belongs to that dialog: the window

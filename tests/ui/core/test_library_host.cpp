@@ -5,6 +5,7 @@
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/ui/core/library_host_run.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 extern char** environ;
 
+using tavelon::test::HostRun;
 using tavelon::test::readFile;
 
 namespace {
@@ -33,12 +35,6 @@ int occurrences(const std::string& text, const std::string& part) {
         ++count;
     return count;
 }
-
-struct HostRun {
-    int status = -1;
-    std::map<std::string, std::string> values; // "key: value" lines of its output
-    std::string errors;                        // what the library showed (its prompter)
-};
 
 class LibraryHost : public tavelon::test::DatabaseTest {
 protected:
@@ -93,46 +89,14 @@ protected:
         for (const auto& [name, value] : variables)
             environment.push_back(name + "=" + value);
         std::vector<std::string> arguments = {
-            tavelon::test::builtFile("tavelon_ui_test_host"), "--boxes",
-            tavelon::test::builtFile("libtavelon_test_box_answerer.so"), answers};
+            "--boxes", tavelon::test::builtFile("libtavelon_test_box_answerer.so"), answers};
         if (tryWindows)
             arguments.push_back("--windows");
         arguments.insert(arguments.end(),
                          {tavelon::test::builtFile("libtavelon_ui.so"), std::to_string(cycles)});
         if (countConnections)
             arguments.push_back(std::to_string(ownBackend()));
-
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const fs::path output = folder_ / "out.txt";
-        const fs::path errors = folder_ / "err.txt";
-
-        HostRun run;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(readFile(output));
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(": ");
-            if (colon != std::string::npos)
-                run.values[line.substr(0, colon)] = line.substr(colon + 2);
-        }
-        run.errors = readFile(errors);
-        return run;
+        return tavelon::test::runLibraryHost(arguments, environment, folder_.path());
     }
 
     std::string storedVersion() {
@@ -184,10 +148,16 @@ TEST_F(LibraryHost, AMissingDataSourceIsShownOnceAndTheStopStillCleansUp) {
         EXPECT_EQ(run.values.at("toolkit " + n), "yes");
         EXPECT_EQ(run.values.at("toolkit after close " + n), "no");
     }
-    // Shown in the toolkit's box, which the library's start installed.
-    EXPECT_EQ(occurrences(run.errors, "box: Tavelon: Problem z połączeniem z bazą danych. -> ok"),
+    // Shown in the toolkit's box, which the library's start installed, naming the file the data
+    // source was looked for in.
+    EXPECT_EQ(occurrences(run.errors,
+                          "box: Tavelon: Nie można połączyć się z bazą danych (źródło danych "
+                          "„TAVELON”).\nŹródło danych nie jest określone.\nSprawdź źródło danych "
+                          "w pliku " +
+                              (folder_ / "odbc.ini").string() + ".\n\n"),
               2)
         << run.errors;
+    EXPECT_EQ(occurrences(run.errors, "box: "), 2) << run.errors;
     // The later steps do not run.
     EXPECT_EQ(occurrences(run.errors, "version"), 0) << run.errors;
 }

@@ -2,6 +2,7 @@
 // runs: the next statement outside a transaction finds a new session without a new start, a read
 // may run once more, a write never, and the user's message names the lost connection in Polish.
 // The program owns its cluster, so that restarting it disturbs no other test program.
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/own_cluster.h"
 #include "tests/ui/core/connection_editions.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -238,6 +239,29 @@ TEST_P(ServerRestart, AWriteCutOffIsReportedAsTheLostConnectionAndNotRepeated) {
 
     EXPECT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (2, 'następny')"));
     EXPECT_EQ(stored(), Rows{"następny"});
+}
+
+// A transaction left idle past the server's limit ends its session with 25P03, like any other
+// end of the session: the user reads the lost connection, nothing of the transaction is kept,
+// and once its owner ends it the next statement runs on a new session.
+TEST_P(ServerRestart, AnIdleTransactionTheServerTimedOutIsTheLostConnection) {
+    const std::string before = backend();
+    ASSERT_TRUE(edition().begin());
+    ASSERT_TRUE(edition().exec("SET LOCAL idle_in_transaction_session_timeout = '50ms'"));
+    ASSERT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (1, 'porzucony')"));
+    ASSERT_TRUE(tavelon::test::eventually([&] {
+        return db().query("SELECT count(*) FROM pg_stat_activity WHERE pid = " + before)
+                   .at(0, 0)
+                   .integer() == 0;
+    })) << "the server never ended the idle transaction";
+    EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" VALUES (2, 'po czasie')"));
+    const std::string message = failureMessage();
+    EXPECT_NE(message.find("Utracono połączenie z serwerem bazy danych"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Tekst nie został zapisany."), std::string::npos) << message;
+    edition().rollback();
+    EXPECT_TRUE(edition().exec("INSERT INTO \"Teksty\" VALUES (3, 'nowa sesja')"));
+    EXPECT_EQ(stored(), Rows{"nowa sesja"});
 }
 
 TEST_P(ServerRestart, AStoppedServerIsNamedAndTheProgramGoesOnOnceItIsBack) {

@@ -102,8 +102,9 @@ TEST_F(LibraryTableIni, BatchWithAFailedWriteKeepsNothing) {
     ASSERT_TRUE(ini.beginBatch());
     EXPECT_TRUE(ini.DeleteGroup("Tavelon#Main"));
     EXPECT_TRUE(ini.Write("/Tavelon#Main/Sql0", wxString("new view")));
-    // Longer than the 64 characters a view value may hold.
-    EXPECT_FALSE(ini.Write("/Tavelon#Main/Filter", wxString(100, 'x')));
+    // Longer than the 64 characters a view value may hold: held with the batch's other writes,
+    // it is refused when they are sent at the batch's end.
+    ini.Write("/Tavelon#Main/Filter", wxString(100, 'x'));
     EXPECT_FALSE(ini.endBatch());
     EXPECT_TRUE(log.contains(wxLOG_Error, "no change was kept"));
     EXPECT_EQ(stored("Tavelon#Main", "Sql0", "_VIEWS"), "old view");

@@ -410,22 +410,25 @@ TEST_F(DbGridWindow, AHundredThousandRowsOpenAndTheLastIsReached) {
     EXPECT_EQ(grid_->GetChildren().size(), children);
 }
 
-TEST_F(DbGridWindow, WidthsAreMeasuredOncePerViewNotAtEveryRefresh) {
+TEST_F(DbGridWindow, WidthsAreMeasuredOncePerStatementNotAtEveryRefresh) {
     rows(20);
     open();
     const int measured = grid_->widthMeasurements();
     ASSERT_EQ(measured, grid_->GetNumberCols());
     const int nazwa = grid_->GetColSize(column("nazwa"));
-    // A refresh, a sort and a filter keep the view's widths.
+    // A refresh keeps the widths; a sort and a filter show other rows and measure them.
     ASSERT_TRUE(update());
+    EXPECT_EQ(grid_->widthMeasurements(), measured);
+    EXPECT_EQ(grid_->GetColSize(column("nazwa")), nazwa);
     for (SqlUnitDef& unit : producer_->units())
         unit.setSortType(unit.displayName() == "nazwa" ? sortDescending : sortNone);
     ASSERT_TRUE(update());
+    EXPECT_EQ(grid_->widthMeasurements(), 2 * measured);
     producer_->setFilter("mniej", "\"nr\" <= 5");
     ASSERT_TRUE(update());
     EXPECT_EQ(grid_->GetNumberRows(), 5);
-    EXPECT_EQ(grid_->widthMeasurements(), measured);
-    EXPECT_EQ(grid_->GetColSize(column("nazwa")), nazwa);
+    EXPECT_EQ(grid_->widthMeasurements(), 3 * measured);
+    const int filtered = grid_->widthMeasurements();
 
     // Another view is measured afresh.
     auto other = std::make_unique<SqlProducer>();
@@ -435,7 +438,7 @@ TEST_F(DbGridWindow, WidthsAreMeasuredOncePerViewNotAtEveryRefresh) {
     const int before = fills_.count;
     other->update();
     ASSERT_TRUE(waitFor([&] { return fills_.count > before && other->state() == 0; }));
-    EXPECT_EQ(grid_->widthMeasurements(), 2 * measured);
+    EXPECT_EQ(grid_->widthMeasurements(), filtered + measured);
     other->rowsRead.disconnect(&fills_, &Counter::hit);
     grid_->setSqlProducer(nullptr);
 }

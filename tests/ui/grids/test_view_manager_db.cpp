@@ -3,6 +3,7 @@
 // the main program's views stay out of the list.
 #include "platform/grid_expression.h"
 #include "tests/ui/core/description_fixture.h"
+#include "tests/ui/core/statement_log.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/db_grid_menu.h"
@@ -22,6 +23,7 @@
 using namespace tavelon::ui;
 using tavelon::test::DescriptionTest;
 using tavelon::test::LogCapture;
+using tavelon::test::StatementLog;
 using tavelon::test::utf8;
 
 namespace {
@@ -220,6 +222,42 @@ TEST_F(ViewsOnServer, EveryKeyComesBackAsSaved) {
     EXPECT_TRUE(producer()->totalsRowEnabled());
     EXPECT_EQ(manager().currentView(producer()), utf8("Pełny"));
     EXPECT_EQ(runs, 2);
+}
+
+// A register's view of 48 columns, about a thousand keys, goes to the server in a handful of
+// statements whatever its size (one each cost a round trip, hundreds over a network), and comes
+// back as it was saved, also when saved again over itself.
+TEST_F(ViewsOnServer, AWideViewIsWrittenInAHandfulOfStatements) {
+    for (int i = units().size(); i < 48; ++i) {
+        const std::string name = "Kolumna " + std::to_string(i);
+        SqlUnitDef& u =
+            addComputed(name.c_str(), "(\"Kwota\") * (" + wxString::Format("%d", i) + ")", ftFloat);
+        u.setWidth(40 + i);
+        u.filterSettings()->listSelected().Add(wxString::Format("%d", i));
+        u.filterSettings()->setDateFrom(day(2, wxDateTime::Feb, 2023));
+        u.filterSettings()->setDateTo(day(3, wxDateTime::Mar, 2023));
+    }
+    // Bounds never set would be stored as the moment of saving; a time column keeps the time.
+    for (SqlUnitDef& u : units())
+        if (!u.filterSettings()->storedDateFrom().IsValid()) {
+            const bool time = u.type() == ftTime;
+            u.filterSettings()->setDateFrom(time ? wxDateTime::Today()
+                                                 : day(2, wxDateTime::Feb, 2023));
+            u.filterSettings()->setDateTo(time ? wxDateTime::Today()
+                                               : day(3, wxDateTime::Mar, 2023));
+        }
+    const Lines saved = describedAll(units());
+    StatementLog log(db(), {"_VIEWS"});
+    for (const char* round : {"new", "over itself"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager().saveView(producer(), "szeroki"));
+        const std::vector<std::string> statements = log.take();
+        EXPECT_LE(statements.size(), 3u) << ::testing::PrintToString(statements);
+        EXPECT_GT(storedKeys("Srodki#szeroki").size(), 48u * 15);
+        units().clear();
+        manager().setCurrentView(producer(), "szeroki");
+        EXPECT_EQ(describedAll(units()), saved);
+    }
 }
 
 TEST_F(ViewsOnServer, AResaveWithFewerColumnsLeavesNoOldKey) {

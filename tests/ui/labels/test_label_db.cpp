@@ -7,6 +7,7 @@
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "tavelon/test/database_fixture.h"
+#include "tavelon/test/every_update.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/pseudo_terminal.h"
@@ -411,7 +412,7 @@ private:
 };
 
 // Cancels at the first update of at least cancelAt labels.
-class CancellingProgress : public tavelon::platform::ProgressSink {
+class CancellingProgress : public tavelon::test::EveryUpdate<tavelon::platform::ProgressSink> {
 public:
     explicit CancellingProgress(long cancelAt)
         : cancelAt_(cancelAt) {}

@@ -1,7 +1,10 @@
+#include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/replacing_file.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/write_faults.h"
 #include "tests/ui/reports/browser_support.h"
 #include "tests/ui/reports/report_pages.h"
 #include "tests/ui/widgets/gui_support.h"
@@ -1013,6 +1016,58 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
     EXPECT_EQ(browser->webView()->GetCurrentURL(), shown);
     EXPECT_EQ(script(*browser, "document.getElementById('text').textContent"),
               wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW"));
+}
+
+// The PDF a page is printed through is a private file of the runtime folder, gone once read:
+// also when the folder has no room for it, which is told, never a part of the pages printed;
+// and the one a killed program left goes with the next.
+TEST(HtmlBrowserWeb, ThePagesPrintedThroughLeaveNoFileBehind) {
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, longTablePage()));
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = saved ? saved : "";
+    for (const bool roomy : {true, false}) {
+        SCOPED_TRACE(roomy ? "room enough" : "no room");
+        tavelon::test::FolderShortOfRoom runtime(roomy ? 64 * 1024 * 1024 : 16 * 1024);
+        // A limit on each file's size would stop the engine's other files too.
+        if (!runtime.mounted())
+            continue;
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        if (roomy) {
+            ASSERT_TRUE(tavelon::test::killedMidway([](const std::function<void()>& midway) {
+                tavelon::platform::ReplacingFile pages(tavelon::platform::runtimeFolder() /
+                                                       "report.pdf");
+                pages.write("%PDF-1.5 pół strony");
+                midway();
+            }));
+        }
+        ErrorLog errors;
+        browser->preview(longTablePage());
+        const auto previewShown = [] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<wxPreviewFrame*>(window))
+                    return true;
+            return false;
+        };
+        if (roomy) {
+            ASSERT_TRUE(waitFor(previewShown));
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
+                    preview->Close();
+            EXPECT_TRUE(errors.errors.empty());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !errors.errors.empty(); }));
+            EXPECT_EQ(errors.errors.back(), "The page could not be prepared for printing.");
+            EXPECT_FALSE(previewShown());
+        }
+        for (const std::string& name : tavelon::test::namesIn(runtime / "tavelon"))
+            EXPECT_FALSE(tavelon::platform::isPartFileName(name)) << name;
+        if (saved)
+            setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST(MakeHtmlBrowser, GivesTheKindAskedFor) {

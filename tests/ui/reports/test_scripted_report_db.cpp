@@ -1,6 +1,7 @@
 // The SQL list report's template run by the engine on the server through the data source, and
 // the record report of a query's row.
 
+#include "tavelon/test/every_update.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/ui/core/library_database_fixture.h"
@@ -22,7 +23,7 @@ namespace {
 
 const std::string nbsp = "\xC2\xA0";
 
-class Counted : public tavelon::platform::SilentProgress {
+class Counted : public tavelon::test::EveryUpdate<tavelon::platform::SilentProgress> {
 public:
     bool update(long percent, const std::string&) override {
         shown.push_back(static_cast<int>(percent));

@@ -308,11 +308,11 @@ TEST_P(SettingsDialogInHost, StoredValuesAreShownAsTheirChoiceAndStoredInTheirOn
     EXPECT_EQ(stored("Scanner", "ScannerPrefix"), "113");
 }
 
-// A write the server refuses: nothing of the pass is kept, the user is told which key failed
-// and the dialog stays open.
+// A write the server refuses (of a key the user changed: a key left as stored is not written):
+// nothing of the pass is kept, the user is told which key failed and the dialog stays open.
 TEST_P(SettingsDialogInHost, ARefusedWriteKeepsEveryRowAndTheDialogOpen) {
     db().execute("CREATE OR REPLACE FUNCTION refuse_width() RETURNS trigger AS $$ BEGIN "
-                 "IF NEW.\"Key\" = 'Label width' THEN RAISE EXCEPTION 'refused'; END IF; "
+                 "IF NEW.\"Key\" = 'InwentNoID' THEN RAISE EXCEPTION 'refused'; END IF; "
                  "RETURN NEW; END $$ LANGUAGE plpgsql");
     db().execute("CREATE TRIGGER refuse_width BEFORE INSERT OR UPDATE ON \"_SETTINGS\" "
                  "FOR EACH ROW EXECUTE FUNCTION refuse_width()");
@@ -333,7 +333,7 @@ TEST_P(SettingsDialogInHost, ARefusedWriteKeepsEveryRowAndTheDialogOpen) {
     EXPECT_EQ(settingsRows(), before);
     bool named = false;
     for (const std::string& record : logged)
-        named = named || record.find("Błąd zapisu klucza \"/Labels/Label width\" ustawień "
+        named = named || record.find("Błąd zapisu klucza \"/Reports/InwentNoID\" ustawień "
                                      "programu.") != std::string::npos;
     EXPECT_TRUE(named) << ::testing::PrintToString(logged);
     db().execute("DROP TRIGGER refuse_width ON \"_SETTINGS\"");

@@ -60,7 +60,8 @@ TEST_F(SettingsDialogHandOver, OnlyASavedOkHandsTheSysPrintDialogStateToTheTable
         {"OK, marked", true, wxID_OK, false, {true}},
         {"OK, not marked", false, wxID_OK, false, {false}},
         {"Cancel", false, wxID_CANCEL, false, {}},
-        {"OK refused", false, wxID_OK, true, {}},
+        // A change the server refuses (a value left as stored is not written at all).
+        {"OK refused", true, wxID_OK, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

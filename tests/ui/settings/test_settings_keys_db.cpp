@@ -2,6 +2,7 @@
 // the stored forms written back, and the one transaction in which all keys are written.
 #include "tavelon/test/log_capture.h"
 #include "tests/ui/core/library_database_fixture.h"
+#include "tests/ui/core/statement_log.h"
 #include "ui/core/table_ini.h"
 #include "ui/settings/settings_keys.h"
 
@@ -14,6 +15,7 @@
 
 using tavelon::test::LibraryDatabaseTest;
 using tavelon::test::LogCapture;
+using tavelon::test::StatementLog;
 using namespace tavelon::ui;
 
 namespace {
@@ -225,6 +227,29 @@ TEST_F(ProgramSettingsTable, MonthsWithoutAWholeNumberKeepTheirStoredValue) {
 }
 
 // A refused write keeps nothing of the pass: the keys written before it go back too.
+// The settings' OK with nothing changed writes nothing; with two keys changed it writes them
+// in one go, not every key of the table one by one; a missing key is written as before.
+TEST_F(ProgramSettingsTable, OnlyTheKeysThatDifferAreWritten) {
+    ProgramSettings chosen = readProgramSettings(*ini_);
+    ASSERT_TRUE(writeProgramSettings(*ini_, chosen).saved);
+    const Lines whole = tableLines("_SETTINGS");
+    StatementLog log(db(), {"_SETTINGS"});
+
+    EXPECT_TRUE(writeProgramSettings(*ini_, readProgramSettings(*ini_)).saved);
+    EXPECT_EQ(log.take(), std::vector<std::string>{});
+    EXPECT_EQ(tableLines("_SETTINGS"), whole);
+
+    chosen.sysPrintDialog = !chosen.sysPrintDialog;
+    chosen.labelWidth = chosen.labelWidth + 5;
+    db().execute("DELETE FROM \"_SETTINGS\" WHERE \"Key\" = 'SortedLookups'");
+    log.take();
+    ASSERT_TRUE(writeProgramSettings(*ini_, chosen).saved);
+    const std::vector<std::string> statements = log.take();
+    EXPECT_LE(statements.size(), 2u) << ::testing::PrintToString(statements);
+    EXPECT_EQ(readProgramSettings(*ini_), chosen);
+    EXPECT_EQ(tableLines("_SETTINGS").size(), whole.size());
+}
+
 TEST_F(ProgramSettingsTable, ARefusedWriteKeepsEveryRowAsItWasAndNamesTheKey) {
     for (const char* key : {"InwentNoID", "Label width", "ShowDocAfterGen"}) {
         SCOPED_TRACE(key);

@@ -91,7 +91,8 @@ protected:
 TEST_F(Cpt720DeviceTest, LocationListsGoInOnePlainTransferOfFilesOnlyTheOwnerReads) {
     EXPECT_TRUE(device.storesData());
     ASSERT_TRUE(device.open(MobileDevice::sendDirection, link));
-    EXPECT_EQ(mode(temp(transferDataFileName)), 0600u);
+    // The data file goes under its name whole, when the send closes (its mode shows there).
+    EXPECT_FALSE(fs::exists(temp(transferDataFileName)));
     device.writeSection(u("Pokój"));
     device.writePair("1", u("Biuro, piętro 2"));
     device.writePair("2", "Hala");

@@ -148,7 +148,8 @@ TEST_F(FileDeviceTest, ItemLinesGoOutAsTheyAreInTheirPlace) {
             EXPECT_TRUE(caseLog.records().empty());
         } else {
             ASSERT_EQ(caseLog.records().size(), 1u);
-            EXPECT_EQ(caseLog.records()[0].second, "Problem z zapisem pliku \"/dev/full\".");
+            EXPECT_EQ(caseLog.records()[0].second,
+                      "Problem z zapisem pliku \"/dev/full\". There is no room left on the disk.");
         }
     }
 }
@@ -235,7 +236,8 @@ TEST_F(FileDeviceTest, ARefusedValueLeavesNoFileAndCloseAnswersFalse) {
             device->writeItem(wxString::Format("%d", i), "-", "Nazwa przedmiotu", "A/B", "");
         c.write(*device);
         EXPECT_FALSE(device->close());
-        EXPECT_FALSE(std::filesystem::exists(folder / "stary.txt"));
+        // Nothing of the send is kept: the file of that name stays as it was.
+        EXPECT_EQ(contents(folder / "stary.txt"), "x");
         const auto records = caseLog.records();
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].first, wxLOG_Error);
@@ -248,7 +250,8 @@ TEST_F(FileDeviceTest, AFailedWriteIsReportedAndCloseAnswersFalse) {
     chooser->replaces = {true};
     EXPECT_FALSE(send(*device));
     EXPECT_EQ(errors(),
-              std::vector<wxString>{wxString::FromUTF8("Problem z zapisem pliku \"/dev/full\".")});
+              std::vector<wxString>{wxString::FromUTF8(
+                  "Problem z zapisem pliku \"/dev/full\". There is no room left on the disk.")});
     // A device is never removed.
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
@@ -261,7 +264,10 @@ TEST_F(FileDeviceTest, AFileThatCannotBeMadeOrOpenedIsReportedWithItsPath) {
         chooser->paths = {path};
         EXPECT_FALSE(device->open(direction, ""));
         ASSERT_EQ(caseLog.records().size(), 1u);
-        EXPECT_EQ(caseLog.records()[0].second, "Problem z otwarciem pliku \"" + path + "\".");
+        EXPECT_EQ(caseLog.records()[0].second,
+                  "Problem z otwarciem pliku \"" + path +
+                      (direction == MobileDevice::sendDirection ? "\". The folder does not exist."
+                                                                : "\"."));
     }
 }
 

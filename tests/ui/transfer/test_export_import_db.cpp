@@ -1,10 +1,12 @@
 // Export and import runs on the real server: a table through a text file and back, the file's
 // bytes, every failure that must leave the table whole and report no success, and a spreadsheet
 // read back by a spreadsheet reader of its own (openpyxl).
+#include "tavelon/test/every_update.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/python_script.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
@@ -21,12 +23,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace tavelon::ui;
 using tavelon::test::readFile;
+using tavelon::test::runPython;
 using tavelon::test::TemporaryFolder;
 
 namespace {
@@ -348,23 +352,6 @@ TEST_F(ExportImportTest, AnEmptyResultGivesOnlyTheHeaderLine) {
     ASSERT_TRUE(result.done()) << result.error;
     EXPECT_EQ(result.rows, 0);
     EXPECT_EQ(readFile(file("pusta.txt")), "id;nazwa;opis;kwota;data;czas;ilosc\r\n");
-}
-
-// What a python3 script prints about the file (its path the script's arguments), errors included.
-std::string runPython(const std::string& script, const std::string& path,
-                      const std::string& argument = "") {
-    const std::string scriptPath = path + ".py";
-    writeBytes(scriptPath, script);
-    const std::string command =
-        "/usr/bin/python3 " + scriptPath + " '" + path + "' '" + argument + "' 2>&1";
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // Cells, formats, fonts, widths and the sheet's name as a spreadsheet reader sees them, one line
@@ -954,7 +941,7 @@ TEST_F(ExportImportTest, TheDebugLogHoldsEachRunFromItsStartToItsCounts) {
 }
 
 // Keeps the bar's maximum; cancels once a value reaches cancelAt.
-class RecordingProgress : public tavelon::platform::ProgressSink {
+class RecordingProgress : public tavelon::test::EveryUpdate<tavelon::platform::ProgressSink> {
 public:
     explicit RecordingProgress(long cancelAt = -1)
         : cancelAt_(cancelAt) {}
@@ -1066,23 +1053,29 @@ TEST_F(ExportImportTest, TheRecordReadWritesTheBytesTheDriversReadWrites) {
     EXPECT_EQ(reads(byWhole), 3);
 }
 
-// A cancel keeps exactly the rows before the one it came on, through either read, though the
-// rows read are written on another thread.
-TEST_F(ExportImportTest, ACancelledExportKeepsTheRowsBeforeTheCancelAndNoMore) {
+// A cancel stops the read at the row it came on, through either read, though the rows read are
+// written on another thread, and leaves the file of that name as it was: nothing of the
+// cancelled export goes under the name chosen, text or spreadsheet.
+TEST_F(ExportImportTest, ACancelledExportStopsAtItsRowAndLeavesTheEarlierFile) {
     db().execute("CREATE TABLE duza (id integer, nazwa varchar(40))");
     db().execute("INSERT INTO duza SELECT i, 'wiersz ' || i FROM generate_series(1, 5000) AS i");
-    std::string expected = "id\tnazwa\r\n";
-    for (int i = 1; i < 1024; ++i)
-        expected += std::to_string(i) + "\twiersz " + std::to_string(i) + "\r\n";
-    for (const std::string end : {"", ";"}) {
-        SCOPED_TRACE(end);
-        RecordingProgress cancelling(1024);
-        const RunResult result = exportView(database(), "SELECT * FROM duza ORDER BY id" + end,
-                                            "duza", file("duza.txt"), '\t', cancelling);
-        EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled) << result.error;
-        EXPECT_EQ(result.rows, 1023);
-        EXPECT_EQ(readFile(file("duza.txt")), expected);
+    for (const std::string name : {"duza.txt", "duza.xlsx"}) {
+        const std::string earlier = "wcześniejszy plik " + name;
+        std::ofstream(file(name), std::ios::binary) << earlier;
+        for (const std::string end : {"", ";"}) {
+            SCOPED_TRACE(name + end);
+            RecordingProgress cancelling(1024);
+            const RunResult result = exportView(database(), "SELECT * FROM duza ORDER BY id" + end,
+                                                "duza", file(name), '\t', cancelling);
+            EXPECT_EQ(result.outcome, RunResult::Outcome::Cancelled) << result.error;
+            EXPECT_EQ(result.rows, 1023);
+            EXPECT_EQ(readFile(file(name)), earlier);
+        }
     }
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"duza.txt", "duza.xlsx"}));
 }
 
 // The server ends the session while the rows come: no file is left, text or spreadsheet, by
@@ -1170,7 +1163,7 @@ TEST_F(ExportImportTest, TheReadIsPlannedWholeAndTheSessionKeepsItsSettings) {
     } cases[] = {
         {settings, -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
         {settings + ";", -1, RunResult::Outcome::Done, "f\tj\r\n1\toff\r\n1\toff\r\n"},
-        {settings, 1, RunResult::Outcome::Cancelled, "f\tj\r\n"},
+        {settings, 1, RunResult::Outcome::Cancelled, nullptr},
         {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i", -1,
          RunResult::Outcome::Failed, nullptr},
         {"SELECT 1 / (3000 - i) AS q FROM generate_series(1, 5000) AS i;", -1,

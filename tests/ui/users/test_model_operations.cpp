@@ -1,5 +1,6 @@
 #include "model_text.h"
 #include "recording_store.h"
+#include "tavelon/test/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,84 @@ TEST(ModelLoading, OnlyDenyAndAllowOfAKnownRecordAreLoaded) {
     model.store.loadGroupPermission(system, guests, pvAllow);
     EXPECT_EQ(guests->permissions().at("System")->value(), pvAllow);
     EXPECT_TRUE(model.store.calls.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every change of the users and groups stored is one line of the debug log, naming what changed
+// and whose, never a password; a change storage refused writes none.
+TEST(ModelLog, EachStoredChangeIsOneLineWithoutThePassword) {
+    struct Case {
+        const char* what;
+        std::function<ProviderResult(Model&)> act;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"add user",
+         [](Model& m) {
+             auto user =
+                 std::make_unique<UserManagerUser>("ewa", "Ewa", "Kos", "tajne-haslo", nullptr);
+             return m.store.addUser(user);
+         },
+         "Users: user \"ewa\" added (Ewa Kos)"},
+        {"change user",
+         [](Model& m) {
+             return m.store.modifyUser(m.user("anna"), "Anna", "Kowalska", "tajne-haslo");
+         },
+         "Users: user \"anna\" changed (Anna Kowalska, password changed)"},
+        {"remove user", [](Model& m) { return m.store.removeUser("bob"); },
+         "Users: user \"bob\" removed"},
+        {"add group",
+         [](Model& m) {
+             auto group = std::make_unique<UserManagerGroup>("Admins", "Zarząd", nullptr);
+             return m.store.addGroup(group);
+         },
+         "Users: group \"Admins\" added (Zarząd)"},
+        {"change group", [](Model& m) { return m.store.modifyGroup(m.group("Guests"), "Goście"); },
+         "Users: group \"Guests\" changed (Goście)"},
+        {"remove group", [](Model& m) { return m.store.removeGroup("Guests"); },
+         "Users: group \"Guests\" removed"},
+        {"user into group",
+         [](Model& m) { return m.store.addUserToGroup(m.user("bob"), m.group("Guests")); },
+         "Users: user \"bob\" added to group \"Guests\""},
+        {"user out of group",
+         [](Model& m) { return m.store.removeUserFromGroup(m.user("anna"), m.group("Staff")); },
+         "Users: user \"anna\" removed from group \"Staff\""},
+        {"group into group",
+         [](Model& m) { return m.store.addGroupToGroup(m.group("Guests"), m.group("Office")); },
+         "Users: group \"Guests\" added to group \"Office\""},
+        {"group out of group",
+         [](Model& m) { return m.store.removeGroupFromGroup(m.group("Team"), m.group("Staff")); },
+         "Users: group \"Team\" removed from group \"Staff\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool refused : {false, true}) {
+            Model model;
+            if (refused)
+                for (const char* operation :
+                     {"storeAddUser", "storeModifyUser", "storeRemoveUser", "storeAddGroup",
+                      "storeModifyGroup", "storeRemoveGroup", "storeAddUserToGroup",
+                      "storeRemoveUserFromGroup", "storeAddGroupToGroup",
+                      "storeRemoveGroupFromGroup"})
+                    model.store.failing.insert(operation);
+            const tavelon::test::LogCapture log;
+            EXPECT_EQ(c.act(model).ok, !refused);
+            std::vector<wxString> lines;
+            for (const auto& [level, message] : log.records())
+                if (message.StartsWith("Users: "))
+                    lines.push_back(message);
+            if (refused) {
+                EXPECT_TRUE(lines.empty());
+            } else {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0], wxString::FromUTF8(c.line));
+            }
+            EXPECT_FALSE(log.anyContains("tajne-haslo"));
+        }
+    }
 }
 
 } // namespace

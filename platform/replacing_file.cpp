@@ -1,0 +1,282 @@
+#include "platform/replacing_file.h"
+
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+
+namespace tavelon::platform {
+
+namespace {
+
+constexpr std::string_view kPartMark = ".tavelon-part-";
+constexpr std::size_t kRandomLength = 6;
+
+// The permissions the user's umask leaves a new file: the system shows the umask only in the
+// process's status (setting it to read it would race the other threads).
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 0644;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int errnoOr(int fallback) {
+    return errno != 0 ? errno : fallback;
+}
+
+// Syncs the folder, so that a rename in it outlives a power cut. Some file systems cannot sync a
+// folder; the file itself is already on the disk then, under its name as far as they know.
+void syncFolder(const std::filesystem::path& folder) {
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+} // namespace
+
+bool isPartFileName(std::string_view name) {
+    const std::size_t mark = name.rfind(kPartMark);
+    if (name.empty() || name.front() != '.' || mark == std::string_view::npos || mark == 0 ||
+        name.size() != mark + kPartMark.size() + kRandomLength)
+        return false;
+    for (const char c : name.substr(mark + kPartMark.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
+}
+
+std::size_t removeLeftTemporaries(const std::filesystem::path& folder) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return 0;
+    const int folderFd = ::dirfd(listing);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isPartFileName(entry->d_name))
+            continue;
+        const FileDescriptor fd(::openat(
+            folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid())
+            continue;
+        // A writer holds its file locked from its making to its rename: a file free of any lock
+        // was left by a writer that is gone.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that was opened, not one made under the name since.
+        struct stat named {};
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, opened) && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+std::FILE* openUnnamedFile(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a private one, its name removed at once.
+        std::string name = (folder / ".tavelon-scratch-XXXXXX").string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+std::FILE* openScratchFile() {
+    try {
+        return openUnnamedFile(runtimeFolder());
+    } catch (const std::exception&) {
+        errno = EACCES;
+        return nullptr;
+    }
+}
+
+ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)
+    : target_(std::move(target))
+    , access_(access) {
+    std::error_code ignored;
+    // The link stays; what it leads to is replaced.
+    if (std::filesystem::is_symlink(target_, ignored))
+        target_ = std::filesystem::weakly_canonical(target_, ignored);
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            error_ = EISDIR;
+            return;
+        }
+        direct_ = true;
+        written_ = target_;
+        fd_.reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (fd_.get() < 0)
+            error_ = errnoOr(EIO);
+        return;
+    }
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    removeLeftTemporaries(folder);
+    // The name shortened to fit the longest name the folder takes, mark and all.
+    std::string name = target_.filename().string();
+    const std::size_t room = NAME_MAX - 1 - kPartMark.size() - kRandomLength;
+    if (name.size() > room)
+        name.resize(room);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string path = (folder / ("." + name + std::string(kPartMark) + "XXXXXX")).string();
+        fd_.reset(::mkostemp(path.data(), O_CLOEXEC));
+        if (fd_.get() < 0) {
+            error_ = errnoOr(EIO);
+            return;
+        }
+        // Locked at once; a sweep of another writer may have taken the file between its making
+        // and the lock, and then it is made anew.
+        struct stat made {};
+        struct stat named {};
+        if (::flock(fd_.get(), LOCK_EX) == 0 && ::fstat(fd_.get(), &made) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && sameFile(made, named)) {
+            written_ = path;
+            return;
+        }
+    }
+    fd_.reset();
+    error_ = EAGAIN;
+}
+
+ReplacingFile::~ReplacingFile() {
+    discard();
+}
+
+std::FILE* ReplacingFile::stream() {
+    if (!stream_ && !failed() && fd_.get() >= 0) {
+        // Its writes come here, so that the system's reason of a failed one is kept.
+        cookie_io_functions_t calls{};
+        calls.write = [](void* cookie, const char* bytes, std::size_t size) -> ssize_t {
+            auto* file = static_cast<ReplacingFile*>(cookie);
+            // Never negative: a failed write is told by 0.
+            return file->write(std::string_view(bytes, size)) ? static_cast<ssize_t>(size) : 0;
+        };
+        stream_ = ::fopencookie(this, "w", calls);
+        if (!stream_)
+            fail(errnoOr(ENOMEM));
+    }
+    return stream_;
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+    if (failed() || fd_.get() < 0)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd_.get(), bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            fail(done < 0 ? errnoOr(EIO) : ENOSPC);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+void ReplacingFile::fail(int error) {
+    if (error_ == 0)
+        error_ = error != 0 ? error : EIO;
+}
+
+bool ReplacingFile::finishStream() {
+    if (!stream_)
+        return true;
+    errno = 0;
+    const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    if (!flushed)
+        fail(errnoOr(EIO));
+    std::fclose(stream_);
+    stream_ = nullptr;
+    return flushed;
+}
+
+bool ReplacingFile::commit() {
+    return finishCommit(true);
+}
+
+bool ReplacingFile::commitUnlessTaken() {
+    return finishCommit(false);
+}
+
+bool ReplacingFile::finishCommit(bool replace) {
+    if (done_)
+        return committed_ && !failed();
+    if (!finishStream() || failed() || fd_.get() < 0) {
+        discard();
+        return false;
+    }
+    if (direct_) {
+        done_ = true;
+        committed_ = true;
+        if (!fd_.close())
+            fail(errnoOr(EIO));
+        return !failed();
+    }
+    mode_t mode = 0600;
+    if (access_ == Access::asBefore) {
+        struct stat before {};
+        mode = ::stat(target_.c_str(), &before) == 0 && S_ISREG(before.st_mode)
+                   ? before.st_mode & 07777
+                   : newFileMode();
+    }
+    if (::fsync(fd_.get()) != 0 || ::fchmod(fd_.get(), mode) != 0 ||
+        ::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(),
+                    replace ? 0 : RENAME_NOREPLACE) != 0) {
+        fail(errnoOr(EIO));
+        discard();
+        return false;
+    }
+    done_ = true;
+    committed_ = true;
+    fd_.reset();
+    syncFolder(target_.parent_path().empty() ? "." : target_.parent_path());
+    return true;
+}
+
+void ReplacingFile::discard() {
+    if (done_)
+        return;
+    done_ = true;
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    // Removed while still locked, so that no sweep takes a file made under the name since.
+    if (!direct_ && fd_.get() >= 0)
+        ::unlink(written_.c_str());
+    fd_.reset();
+}
+
+} // namespace tavelon::platform

@@ -1,0 +1,98 @@
+#pragma once
+
+// A file the program writes for the user, made whole or not at all. The bytes go to a private
+// temporary file in the target's own folder (".<name>.tavelon-part-XXXXXX", mode 0600, held
+// under a lock while it is written); commit() flushes it to the disk and renames it over the
+// chosen name only then. A failure, a discard or an owner gone without a commit removes the
+// temporary file, and the file that was there before stays as it was; a killed writer leaves at
+// most its temporary file, which removeLeftTemporaries takes away later.
+
+#include "platform/file_descriptor.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+namespace tavelon::platform {
+
+class ReplacingFile {
+public:
+    // The permissions the finished file gets.
+    enum class Access {
+        asBefore,  // those of the file it replaces, else what the user's umask gives a new one
+        ownerOnly, // 0600, whatever was there: passwords go into it
+    };
+
+    // Makes the temporary file, first removing what killed writers left in the folder. A target
+    // that is a symbolic link is written where the link leads, the link kept; one that exists
+    // and is no regular file (a device, a pipe) is written directly, as it cannot be replaced.
+    // A temporary file that cannot be made leaves the file failed: error() says why.
+    explicit ReplacingFile(std::filesystem::path target, Access access = Access::asBefore);
+    // Discards what was not committed.
+    ~ReplacingFile();
+
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // The system's reason (errno) of the first failure; 0 while none.
+    int error() const { return error_; }
+    bool failed() const { return error_ != 0; }
+
+    // The name chosen, and the path being written (the temporary file's, or the target's when it
+    // is written directly), for a library that opens its file by name.
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& writtenPath() const { return written_; }
+
+    // The descriptor being written, -1 once failed, committed or discarded.
+    int fd() const { return fd_.get(); }
+    // A stream writing through write(), made on the first call and owned by this file; null when
+    // the file had failed before. Its failures count as write()'s.
+    std::FILE* stream();
+
+    // Writes all the bytes; false, with the reason kept, when the system refused some.
+    bool write(std::string_view bytes);
+    // Records the failure of a write the caller made itself (through fd() or its own stream).
+    void fail(int error);
+
+    // Flushes the stream, syncs the file to the disk, gives it its permissions and puts it under
+    // the chosen name, then syncs the folder. False, with the reason kept and the temporary file
+    // removed, when any step failed or the file had failed or was discarded before.
+    bool commit();
+    // As commit(), but the file takes the name only while nothing has it: error() is EEXIST when
+    // something had (made meanwhile by another writer, which keeps it).
+    bool commitUnlessTaken();
+    // Removes the temporary file; the chosen name keeps what it had. A no-op after commit().
+    void discard();
+
+private:
+    bool finishStream();
+    bool finishCommit(bool replace);
+
+    std::filesystem::path target_;
+    std::filesystem::path written_;
+    Access access_;
+    FileDescriptor fd_{-1};
+    std::FILE* stream_ = nullptr;
+    bool direct_ = false;
+    bool done_ = false;
+    bool committed_ = false;
+    int error_ = 0;
+};
+
+// Whether the file name is one of ReplacingFile's temporary files.
+bool isPartFileName(std::string_view name);
+
+// Removes the temporary files killed writers left in the folder: only regular files of
+// ReplacingFile's names, the user's own, that no writer holds. How many went.
+std::size_t removeLeftTemporaries(const std::filesystem::path& folder);
+
+// A scratch file in the folder that no name reaches and the system removes when it is closed,
+// opened for reading and writing; null with errno set when it cannot be made.
+std::FILE* openUnnamedFile(const std::filesystem::path& folder);
+
+// An unnamed scratch file in the per-user runtime folder, where the program's temporary files
+// belong (not /tmp, often a small memory disk shared by all); null when it cannot be made.
+std::FILE* openScratchFile();
+
+} // namespace tavelon::platform

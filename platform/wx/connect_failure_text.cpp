@@ -1,0 +1,86 @@
+#include "platform/wx/connect_failure_text.h"
+
+#include "platform/odbc/connect_failure.h"
+#include "platform/odbc/data_source_file.h"
+#include "platform/odbc/session.h"
+#include "platform/wx/wx_utf8.h"
+
+#include <wx/translation.h>
+
+namespace tavelon::platform {
+
+namespace {
+
+using odbc::ConnectFailure;
+
+wxString headline(const std::string& dataSource, const std::optional<odbc::ServerAddress>& at) {
+    const wxString source = fromUtf8(dataSource);
+    if (!at)
+        return wxString::Format(wxGetTranslation("Cannot connect to the database (data source "
+                                                 "\"%s\")."),
+                                source);
+    if (!at->socket.empty())
+        return wxString::Format(wxGetTranslation("Cannot connect to the database (data source "
+                                                 "\"%s\", socket %s)."),
+                                source, fromUtf8(at->socket));
+    return wxString::Format(wxGetTranslation("Cannot connect to the database (data source "
+                                             "\"%s\", server %s, port %s)."),
+                            source, fromUtf8(at->host), fromUtf8(at->port));
+}
+
+// The reason and what to check, a sentence each.
+wxString reasonText(ConnectFailure reason) {
+    switch (reason) {
+    case ConnectFailure::LoginRefused:
+        return wxGetTranslation("The server refused the login or the password.") + "\n" +
+               wxGetTranslation("Check the user name and the password in the data source file "
+                                "or in ~/.pgpass.");
+    case ConnectFailure::CertificateNotTrusted:
+        return wxGetTranslation("The server's certificate is not trusted.") + "\n" +
+               wxGetTranslation("Check that the office's CA certificate is in "
+                                "~/.postgresql/root.crt and that the server's name in the data "
+                                "source is the one in its certificate.");
+    case ConnectFailure::NoAnswer:
+        return wxGetTranslation("The server does not answer.") + "\n" +
+               wxGetTranslation("Check that the server is running, that its address and port "
+                                "are right and that the network lets the connection through.");
+    case ConnectFailure::UnknownName:
+        return wxGetTranslation("The server's name is not known.") + "\n" +
+               wxGetTranslation("Check the server's name in the data source file and the "
+                                "network's name service (DNS).");
+    case ConnectFailure::NoDatabase:
+        return wxGetTranslation("The database does not exist on the server.") + "\n" +
+               wxGetTranslation("Check the database's name in the data source file.");
+    case ConnectFailure::NoDataSource:
+        return wxGetTranslation("The data source is not defined.") + "\n" +
+               wxString::Format(wxGetTranslation("Check the data source in the file %s."),
+                                fromUtf8(odbc::dataSourceFileShown().string()));
+    case ConnectFailure::Other:
+        break;
+    }
+    return wxGetTranslation("The connection failed.") + "\n" +
+           wxGetTranslation("Check the data source's settings and the server.");
+}
+
+} // namespace
+
+std::string connectFailureText(const std::string& connectionString,
+                               const std::vector<odbc::Diagnostic>& records) {
+    wxString text = headline(odbc::dataSourceName(connectionString),
+                             odbc::dataSourceAddress(connectionString)) +
+                    "\n" + reasonText(odbc::connectFailure(records));
+    std::string detail;
+    for (const odbc::Diagnostic& record : records) {
+        if (record.message.empty())
+            continue;
+        if (!detail.empty())
+            detail += "\n";
+        detail += record.message;
+    }
+    std::string result = toUtf8(text);
+    if (!detail.empty())
+        result += "\n\n" + detail;
+    return result;
+}
+
+} // namespace tavelon::platform
