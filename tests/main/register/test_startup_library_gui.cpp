@@ -8,9 +8,9 @@
 #include "main/accounting/calcs_dialog.h"
 #include "main/accounting/calcs_dialog_hook.h"
 #include "main/register/dialog_library.h"
-#include "platform/window_state.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/window_state.h"
 #include "platform/wx/window_fit.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
@@ -303,7 +303,7 @@ TEST_F(StartWithBuiltLibrary, SigtermDuringAnExportEndsTheProgramAsClosingItDoes
     EXPECT_FALSE(script_.timedOut);
     EXPECT_EQ(bytesOf(file), earlier);
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"main_window", "rejestr.csv"}));
-    EXPECT_TRUE(readWindowState(place).has_value());
+    EXPECT_TRUE(tavelon::platform::readWindowState(place).has_value());
     EXPECT_FALSE(DialogLibrary.library.loaded());
 }
 
