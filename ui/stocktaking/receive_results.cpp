@@ -17,6 +17,7 @@
 #include "ui/core/table_definition.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/exchange_file.h"
+#include "ui/stocktaking/mobile_device.h"
 #include "ui/stocktaking/receive_journal.h"
 
 #include <wx/log.h>
