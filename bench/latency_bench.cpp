@@ -19,6 +19,7 @@
 #include "ui/grids/view_manager.h"
 #include "ui/settings/settings_keys.h"
 
+#include <chrono>
 #include <clocale>
 #include <exception>
 #include <functional>
@@ -61,12 +62,20 @@ public:
         figures.addCounted(counted_);
         if (rows >= 0)
             figures.add("rows", rows);
+        // When the path ran, for finding its statements in the server's log.
+        figures.addSeconds("began", epochSeconds(began_));
+        figures.addSeconds("ended", epochSeconds(std::chrono::system_clock::now()));
         std::cout << "path=" << path_ << ' ';
         figures.print();
     }
 
 private:
+    static double epochSeconds(std::chrono::system_clock::time_point when) {
+        return std::chrono::duration<double>(when.time_since_epoch()).count();
+    }
+
     std::string path_;
+    std::chrono::system_clock::time_point began_ = std::chrono::system_clock::now();
     ProxyMeter counted_;
     Clock::time_point start_ = Clock::now();
 };

@@ -8,7 +8,8 @@
 # runs: needs psql_db, calc, figure, median, verdict, $bench, $build, $work, $root, $sockets,
 # $port and $latencies.
 # TAVELON_BENCH_STATEMENTS=1 also logs every statement of the office role (log_statement=all)
-# into the server's log, $work/pg/postgres.log, kept as $root/build-bench/latency-statements.log.
+# and prints, after the table, the statements of each path's first run
+# (latency_statements.py).
 
 assets=${TAVELON_BENCH_ASSETS:-10000}
 latency_runs=${TAVELON_BENCH_RUNS:-3}
@@ -41,7 +42,7 @@ psql_db -c "CREATE ROLE $role LOGIN PASSWORD '$password'" \
     -c "GRANT CREATE ON SCHEMA public TO $role" >/dev/null
 if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
     psql_db -c "ALTER ROLE $role SET log_statement = 'all'" \
-        -c "ALTER SYSTEM SET log_line_prefix = '%m [%p] %c '" -c "SELECT pg_reload_conf()" \
+        -c "ALTER SYSTEM SET log_line_prefix = '%n [%p] '" -c "SELECT pg_reload_conf()" \
         >/dev/null
 fi
 # The password reaches the driver from a password file of the run's own, never from a data
@@ -97,6 +98,7 @@ declare -A lat_seconds=() lat_trips=() lat_connections=()
 # keep_lines <ms> <output>: the figures of each "path=" line of a run.
 keep_lines() {
     local ms=$1 line path
+    echo "$2" >>"$work/paths.out"
     while IFS= read -r line; do
         path=$(figure path "$line")
         [ -n "$path" ] || continue
@@ -172,6 +174,7 @@ for path in $paths_one $paths_bulk; do
     done
 done
 if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
-    cp "$sockets/postgres.log" "$root/build-bench/latency-statements.log"
-    echo "bench: the office role's statements are in $root/build-bench/latency-statements.log"
+    echo
+    echo "bench: the statements of each path's first run (the server's log, log_statement=all)"
+    python3 "$root/scripts/lib/latency_statements.py" "$work/paths.out" "$sockets/postgres.log"
 fi
