@@ -30,6 +30,20 @@ class Counts:
                 f"up_bytes={self.up_bytes} down_bytes={self.down_bytes}")
 
 
+async def until(loop, due):
+    """Waits until the loop's clock reaches due, to a few microseconds: the loop's own timers
+    wake up one to three milliseconds late, which would add as much to every crossing; the
+    last few milliseconds are spent turning the loop."""
+    while True:
+        wait = due - loop.time()
+        if wait <= 0:
+            return
+        if wait > 0.004:
+            await asyncio.sleep(wait - 0.003)
+        else:
+            await asyncio.sleep(0)
+
+
 class Relay:
     def __init__(self, target_host, target_port, delay_ms):
         self.target_host = target_host
@@ -59,9 +73,7 @@ class Relay:
         async def deliver():
             while True:
                 due, data = await queue.get()
-                wait = due - loop.time()
-                if wait > 0:
-                    await asyncio.sleep(wait)
+                await until(loop, due)
                 if data is None:
                     break
                 try:
