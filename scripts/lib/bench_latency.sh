@@ -109,14 +109,15 @@ keep_lines() {
 }
 # bulk <path name> <wanted rows> <command…>: one run of a bulk mode, named as a path.
 bulk() {
-    local name=$1 rows=$2 out
+    local name=$1 rows=$2 out began=$EPOCHREALTIME
     shift 2
     out=$(office "$@")
     if [ "$(figure rows "$out")" != "$rows" ]; then
         echo "bench: $name handled $(figure rows "$out") rows, not $rows" >&2
         exit 1
     fi
-    echo "path=$name $out"
+    # The whole process's time, its connection included, for finding its statements.
+    echo "path=$name $out began=$began ended=$EPOCHREALTIME"
 }
 
 paths_one="start view.program view.library settings.open settings.ok_unchanged
@@ -177,4 +178,7 @@ if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
     echo
     echo "bench: the statements of each path's first run (the server's log, log_statement=all)"
     python3 "$root/scripts/lib/latency_statements.py" "$work/paths.out" "$sockets/postgres.log"
+    # Kept beside the bench's build for a closer look.
+    cp "$work/paths.out" "$build/latency-paths.txt"
+    cp "$sockets/postgres.log" "$build/latency-statements.log"
 fi
