@@ -222,6 +222,7 @@ void TmQuery::Open() {
         openConnection(read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
     auto run = [&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
+        statement.setWholeResult(smallResult_);
         const TmDataBase::Running running(*database_, statement.canceller());
         statement.executeDirect(sql_);
         if (!statement.hasResultSet())
