@@ -133,8 +133,7 @@ public:
         if (!database_.connect("", ""))
             throw std::runtime_error("the library did not connect: " +
                                      database_.lastError().utf8_string());
-        definition_ =
-            std::make_unique<ui::TableDefinition>(database_, wxString::FromUTF8(table));
+        definition_ = std::make_unique<ui::TableDefinition>(database_, wxString::FromUTF8(table));
         producer_.setTableDef(definition_.get());
         producer_.updated.connect(this, &LibraryGridView::updated);
         producer_.resultChanged.connect(this, &LibraryGridView::firstRows);

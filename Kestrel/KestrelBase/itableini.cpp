@@ -127,8 +127,7 @@ std::string ITableIni::ReadString(const std::string& section, const std::string&
 bool ITableIni::keyExists(const std::string& section, const std::string& key) {
     if (cached_) {
         // The snapshot may be older than the table: ask the table itself.
-        if (!openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section, key),
-                      true))
+        if (!openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section, key), true))
             throw EIniFileException("ITableIni::WriteString: cannot read " + tableName_);
         return !readQuery_->Eof();
     }

@@ -4,7 +4,9 @@
 Reads the bench's path lines (path=… began=… ended=…, epoch seconds) and the server's log
 written with log_statement=all and log_line_prefix '%n [%p] ' (epoch milliseconds first), and
 prints for the first run of each path the statements logged while it ran, alike statements
-(literals and numbers aside) counted together, the most frequent first.
+(literals and numbers aside) counted together, the most frequent first. The log's times are
+whole milliseconds: of two paths run one after the other in one process, a statement sent in
+the millisecond between them may be counted with the wrong one.
 """
 
 import re
@@ -51,8 +53,10 @@ def main():
             if not path or "began" not in fields or path in seen:
                 continue
             seen.add(path)
-            began, ended = float(fields["began"]), float(fields["ended"])
-            sent = [s for s in logged if began <= s[0] <= ended + 0.001]
+            # The log's times are whole milliseconds, cut down.
+            began = int(float(fields["began"]) * 1000) / 1000
+            ended = float(fields["ended"])
+            sent = [s for s in logged if began <= s[0] <= ended]
             counts = Counter(shape(s[2]) for s in sent)
             print(f"{path}: {len(sent)} statements, {fields.get('round_trips', '?')} round trips,"
                   f" {len({s[1] for s in sent})} sessions")

@@ -32,8 +32,8 @@ public:
     ~ReadWitness() {
         try {
             connection_.execute("DROP VIEW IF EXISTS " + platform::quoteIdentifier(table_));
-            connection_.execute("ALTER TABLE " + platform::quoteIdentifier(rows()) +
-                                " RENAME TO " + platform::quoteIdentifier(table_));
+            connection_.execute("ALTER TABLE " + platform::quoteIdentifier(rows()) + " RENAME TO " +
+                                platform::quoteIdentifier(table_));
             connection_.execute("DROP FUNCTION IF EXISTS tavelon_read_witness()");
         } catch (const std::exception& e) {
             ADD_FAILURE() << "the table stays behind its view: " << e.what();
