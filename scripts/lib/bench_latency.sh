@@ -38,8 +38,7 @@ done
 role=bench_office
 password=$(openssl rand -hex 24)
 psql_db -c "CREATE ROLE $role LOGIN PASSWORD '$password'" \
-    -c "GRANT pg_read_all_data, pg_write_all_data TO $role" \
-    -c "GRANT CREATE ON SCHEMA public TO $role" >/dev/null
+    -c "GRANT pg_read_all_data, pg_write_all_data TO $role" >/dev/null
 if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
     psql_db -c "ALTER ROLE $role SET log_statement = 'all'" \
         -c "ALTER SYSTEM SET log_line_prefix = '%n [%p] '" -c "SELECT pg_reload_conf()" \
@@ -127,16 +126,19 @@ IFS=, read -r -a latency_list <<<"$latencies"
 for ms in "${latency_list[@]}"; do
     proxy "delay $ms" >/dev/null
     for _ in $(seq "$latency_runs"); do
+        # Each run's output taken apart only once it ended well: a failed run stops the bench.
         for path in start view.program view.library settings relocation history register.read; do
-            keep_lines "$ms" "$(office "$latency_bench" "$path")"
+            out=$(office "$latency_bench" "$path")
+            keep_lines "$ms" "$out"
         done
         # The month's run books the month due on the register as filled.
         fill_scale "$assets"
-        keep_lines "$ms" "$(bulk depreciation "$assets" "$depr_bench" depreciation.run \
-            "$depr_library")"
-        keep_lines "$ms" "$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")"
-        keep_lines "$ms" "$(bulk stocktaking.send "$assets" "$bench" stocktaking.send \
-            "$files/items.txt")"
+        out=$(bulk depreciation "$assets" "$depr_bench" depreciation.run "$depr_library")
+        keep_lines "$ms" "$out"
+        out=$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")
+        keep_lines "$ms" "$out"
+        out=$(bulk stocktaking.send "$assets" "$bench" stocktaking.send "$files/items.txt")
+        keep_lines "$ms" "$out"
     done
 done
 
