@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "bench/peak_rss.h"
+#include "bench/proxy_count.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/headless_context.h"
@@ -182,11 +183,15 @@ int run(const std::string& mode, const std::string& library) {
         table.depreciation = ui.function<decltype(&::depreciation)>("depreciation");
         const ShownProgress shown(library, table);
         accounting::DepreciationRun depreciationRun(database, table, context);
+        const bench::ProxyMeter counted;
         const auto begun = Clock::now();
         if (depreciationRun.run(due.year, due.month) != accounting::RunResult::Done)
             throw std::runtime_error("the run failed");
         const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
-        std::printf("rows=%s seconds=%.6f\n", count.c_str(), seconds);
+        std::printf("rows=%s seconds=%.6f", count.c_str(), seconds);
+        for (const auto& [key, value] : counted.figures())
+            std::printf(" %s=%lld", key.c_str(), value);
+        std::printf("\n");
         return 0;
     }
     if (mode != "depreciation.set" && mode != "depreciation.set_history")

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/tvariant.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "bench/bench_views.h"
 #include "bench/peak_rss.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
@@ -75,35 +76,10 @@ constexpr const char* kUpdateEachRow =
 constexpr const char* kUpdateSet = "UPDATE bench_assets SET tax_depr = round(current_value * 0.1, "
                                    "2), balance_depr = round(current_value * 0.2, 2)";
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
+using tavelon::bench::Clock;
+using tavelon::bench::Figures;
 using tavelon::bench::peakRssBytes;
-
-// The figures of one run, printed in the order they were added.
-class Figures {
-public:
-    void add(const std::string& key, long long value) {
-        items_.emplace_back(key, std::to_string(value));
-    }
-    void addSeconds(const std::string& key, double seconds) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6f", seconds);
-        items_.emplace_back(key, text);
-    }
-    void print() const {
-        std::string line;
-        for (const auto& [key, value] : items_)
-            line += (line.empty() ? "" : " ") + key + "=" + value;
-        std::cout << line << '\n';
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> items_;
-};
+using tavelon::bench::secondsSince;
 
 std::unique_ptr<odbc::Connection> connectLayer() {
     auto connection = std::make_unique<odbc::Connection>(odbc::Environment::create());
@@ -244,41 +220,16 @@ public:
     GridView() {
         database_.setDataBaseName(kDataSource);
         database_.connect();
-        definition_.setTableName(kGridTable);
-        producer_.setTableDef(&definition_);
-        producer_.setDataSource(&source_);
-        producer_.setDispatcher(&queue_);
+        view_ = std::make_unique<tavelon::bench::ProgramView>(kGridTable);
     }
 
-    tavelon::kestrel::ISqlProducer& producer() { return producer_; }
-    tavelon::kestrel::TDataSource& source() { return source_; }
-
-    // Update, then the user-interface steps until every row is read; the seconds from the
-    // update to its first rows attached go into firstRows.
-    void update(double* firstRows = nullptr) {
-        const auto start = Clock::now();
-        bool attached = false;
-        producer_.Update();
-        if (!queue_.pumpUntil(
-                [&] {
-                    if (!attached && firstRows && source_.DataSet() != shown_) {
-                        attached = true;
-                        *firstRows = secondsSince(start);
-                    }
-                    return producer_.state() == 0;
-                },
-                std::chrono::hours(1)))
-            throw std::runtime_error("the producer did not finish");
-        shown_ = source_.DataSet();
-    }
+    tavelon::kestrel::ISqlProducer& producer() { return view_->producer(); }
+    tavelon::kestrel::TDataSource& source() { return view_->source(); }
+    void update(double* firstRows = nullptr) { view_->update(firstRows); }
 
 private:
     tavelon::kestrel::IDatabase database_;
-    tavelon::kestrel::ITableDefinition definition_{nullptr};
-    tavelon::kestrel::TQueueDispatcher queue_;
-    tavelon::kestrel::TDataSource source_;
-    tavelon::kestrel::ISqlProducer producer_;
-    const tavelon::kestrel::TDataSet* shown_ = nullptr;
+    std::unique_ptr<tavelon::bench::ProgramView> view_;
 };
 
 // The grid sorted by a text column, as a click on its title sorts it.
@@ -317,6 +268,7 @@ Figures gridUpdate() {
         sortByName(view);
 
     const long long rssBefore = peakRssBytes();
+    const tavelon::bench::ProxyMeter counted;
     const auto start = Clock::now();
     double firstRows = 0;
     view.update(&firstRows);
@@ -337,56 +289,14 @@ Figures gridUpdate() {
     figures.add("cells_non_null", nonNull);
     figures.add("memory_bytes", static_cast<long long>(rows->memoryBytes()));
     figures.add("rss_growth_bytes", rssAfter - rssBefore);
+    figures.addCounted(counted);
     return figures;
 }
 
-// The dialog library's grid view of every column of the table: the global connection, the
-// table's definition and a producer with a unit per column, its runs reported through the
-// toolkit's event loop as in the library.
-class LibraryGridView {
+class LibraryGridView : public tavelon::bench::LibraryGridView {
 public:
     LibraryGridView()
-        : database_(kDataSource) {
-        if (!initializer_.IsOk())
-            throw std::runtime_error("the toolkit did not start");
-        // The table has no column-description table: its absence is no news in a benchmark.
-        wxLog::SetLogLevel(wxLOG_Warning);
-        if (!database_.connect("", ""))
-            throw std::runtime_error("the library did not connect: " +
-                                     database_.lastError().utf8_string());
-        definition_ = std::make_unique<tavelon::ui::TableDefinition>(database_, kGridTable);
-        producer_.setTableDef(definition_.get());
-        producer_.updated.connect(this, &LibraryGridView::updated);
-        producer_.resultChanged.connect(this, &LibraryGridView::firstRows);
-    }
-
-    tavelon::ui::SqlProducer& producer() { return producer_; }
-    // When the last update's first rows replaced the shown result.
-    Clock::time_point firstRowsAt() const { return firstRowsAt_; }
-
-    // Update, then the event loop's turns until the producer reports the result.
-    void update() {
-        const int before = updates_;
-        producer_.update();
-        const auto end = Clock::now() + std::chrono::hours(1);
-        while (updates_ == before) {
-            wxTheApp->ProcessPendingEvents();
-            if (Clock::now() > end)
-                throw std::runtime_error("the producer did not finish");
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-private:
-    void updated() { ++updates_; }
-    void firstRows() { firstRowsAt_ = Clock::now(); }
-
-    wxInitializer initializer_;
-    tavelon::ui::Database database_;
-    std::unique_ptr<tavelon::ui::TableDefinition> definition_;
-    tavelon::ui::SqlProducer producer_;
-    int updates_ = 0;
-    Clock::time_point firstRowsAt_;
+        : tavelon::bench::LibraryGridView(kDataSource, kGridTable) {}
 };
 
 // The library's statement, for the baseline to run the same.
@@ -652,10 +562,13 @@ Figures exportText() {
     settings.wholeTable = true;
     settings.path = wxString::FromUTF8(runArgument());
     settings.delimiter = ',';
+    const tavelon::bench::ProxyMeter counted;
     const auto start = Clock::now();
     const tavelon::ui::RunResult result =
         tavelon::ui::ExportRun(*database, settings).run(shown.sink());
-    return transferFigures(secondsSince(start), result);
+    Figures figures = transferFigures(secondsSince(start), result);
+    figures.addCounted(counted);
+    return figures;
 }
 
 // That file into the empty copy bench_import, in one transaction, as the import dialog reads it.
@@ -850,6 +763,7 @@ Figures sendItems(bool viewed) {
     if (const char* other = std::getenv("TAVELON_BENCH_SEND_VIEW"); viewed && other)
         request.viewSql = wxString::FromUTF8(other);
     request.leadingZeros = true;
+    const tavelon::bench::ProxyMeter counted;
     const auto start = Clock::now();
     if (!tavelon::ui::CollectorSend(*database, device, sink, request).sendItemData())
         throw std::runtime_error("the item base was not sent");
@@ -861,6 +775,7 @@ Figures sendItems(bool viewed) {
     Figures figures;
     figures.addSeconds("seconds", seconds);
     figures.add("rows", lines);
+    figures.addCounted(counted);
     return figures;
 }
 

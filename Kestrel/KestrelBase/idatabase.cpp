@@ -154,6 +154,16 @@ void IDatabase::connect() {
 
 std::unique_ptr<TmQuery>
 IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std::string* failure) {
+    return open(sql, std::move(query), failure, false);
+}
+
+std::unique_ptr<TmQuery> IDatabase::openRowQuery(const std::string& sql,
+                                                 std::unique_ptr<TmQuery> query) {
+    return open(sql, std::move(query), nullptr, true);
+}
+
+std::unique_ptr<TmQuery> IDatabase::open(const std::string& sql, std::unique_ptr<TmQuery> query,
+                                         std::string* failure, bool small) {
     KESTREL_LOG("Open query requested");
     lastFailure_.clear();
     lastSession_ = odbc::SessionFailure::None;
@@ -162,6 +172,7 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
         query = std::make_unique<TmQuery>();
     }
     try {
+        query->setSmallResult(small);
         query->setDataBase(this);
         query->setSQL(sql);
         KESTREL_LOG("Opening query " + platform::statementForLog(sql));

@@ -47,6 +47,11 @@ public:
     std::unique_ptr<TmQuery> openQuery(const std::string& sql,
                                        std::unique_ptr<TmQuery> query = nullptr,
                                        std::string* failure = nullptr);
+    // The same for a result known to be a row or a few (a row by its key): the driver reads it
+    // whole as the statement runs, in one round trip, where a cursor on the server would take
+    // a second one to close.
+    std::unique_ptr<TmQuery> openRowQuery(const std::string& sql,
+                                          std::unique_ptr<TmQuery> query = nullptr);
 
     // Runs a statement that returns no rows. True when it ran, also with a server notice or
     // without touching any row. rowsAffected, when given, receives the rows it touched (0 for
@@ -88,6 +93,8 @@ public:
     std::optional<SpareConnection> takeSpareConnection();
 
 private:
+    std::unique_ptr<TmQuery> open(const std::string& sql, std::unique_ptr<TmQuery> query,
+                                  std::string* failure, bool small);
     TDateTime serverValue(const std::string& expression, const char* what);
 
     std::unique_ptr<ISqlUnifier> sqlUnifier_;

@@ -37,10 +37,11 @@ std::string ITableIni::Where(const std::string& section) const {
     return "WHERE (\"Section\"=" + sqlLiteral(section) + ")";
 }
 
-bool ITableIni::openRead(const std::string& sql) {
+bool ITableIni::openRead(const std::string& sql, bool small) {
     if (!database_)
         return false;
-    readQuery_ = database_->openQuery(sql, std::move(readQuery_));
+    readQuery_ = small ? database_->openRowQuery(sql, std::move(readQuery_))
+                       : database_->openQuery(sql, std::move(readQuery_));
     return readQuery_ != nullptr;
 }
 
@@ -109,7 +110,7 @@ std::string ITableIni::ReadString(const std::string& section, const std::string&
         KESTREL_LOG_ITEM("No results in cache. Returning default value.");
         return defaultValue;
     }
-    if (!openRead("SELECT * FROM " + quotedTableName_ + " " + Where(section, key))) {
+    if (!openRead("SELECT * FROM " + quotedTableName_ + " " + Where(section, key), true)) {
         KESTREL_LOG_ITEM("Returning default value.");
         return defaultValue;
     }
@@ -126,7 +127,7 @@ std::string ITableIni::ReadString(const std::string& section, const std::string&
 bool ITableIni::keyExists(const std::string& section, const std::string& key) {
     if (cached_) {
         // The snapshot may be older than the table: ask the table itself.
-        if (!openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section, key)))
+        if (!openRead("SELECT \"Key\" FROM " + quotedTableName_ + " " + Where(section, key), true))
             throw EIniFileException("ITableIni::WriteString: cannot read " + tableName_);
         return !readQuery_->Eof();
     }

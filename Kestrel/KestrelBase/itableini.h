@@ -74,8 +74,9 @@ public:
 
 private:
     bool connected() const;
-    // Opens a reading statement in the read query; false when it cannot be opened.
-    bool openRead(const std::string& sql);
+    // Opens a reading statement in the read query; false when it cannot be opened. A key's own
+    // row is read whole in one round trip (small), a listing in blocks.
+    bool openRead(const std::string& sql, bool small = false);
     bool keyExists(const std::string& section, const std::string& key);
     void run(const std::string& sql, const char* operation);
     // Stores a key that was not found: inserted, or updated when another user stored it since.

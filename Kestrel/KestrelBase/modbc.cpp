@@ -226,6 +226,7 @@ void TmQuery::Open() {
         openConnection(read ? odbc::Session::Intent::Read : odbc::Session::Intent::Any);
     auto run = [&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
+        statement.setWholeResult(smallResult_);
         const TmDataBase::Running running(*database_, statement.canceller());
         statement.executeDirect(sql_);
         if (!statement.hasResultSet())
@@ -286,8 +287,10 @@ void TmQuery::ExecSQL() {
 
 namespace {
 
-// Rows asked of the driver in one call.
-constexpr std::size_t kBlockRows = 256;
+// Rows asked of the driver in one call: a divisor of the thousand rows its server cursor
+// fetches a round trip (the data source's Fetch), or a block straddling two of its fetches
+// makes it ask the server for the rows it lacks, a further round trip each time.
+constexpr std::size_t kBlockRows = 250;
 
 } // namespace
 

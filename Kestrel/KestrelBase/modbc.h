@@ -194,6 +194,11 @@ public:
     bool ParamCheck() const { return paramCheck_; }
     void setParamCheck(bool on) { paramCheck_ = on; }
 
+    // A result known to be a row or a few (a row by its key): the driver reads it whole as the
+    // statement runs, without a cursor on the server, which would cost a round trip of its own
+    // to close. Read in blocks otherwise.
+    void setSmallResult(bool small) { smallResult_ = small; }
+
     // Runs the statement and fetches its rows; raises ESQLerror when it fails or gives no
     // result set. The first row becomes current.
     void Open();
@@ -219,6 +224,7 @@ private:
     TmDataBase* database_ = nullptr;
     std::string sql_;
     bool paramCheck_ = true;
+    bool smallResult_ = false;
     std::int64_t rowsAffected_ = -1;
 };
 

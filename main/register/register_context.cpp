@@ -50,7 +50,7 @@ std::unique_ptr<kestrel::TmQuery> openItemById(const std::string& id) {
         KESTREL_LOG("openItemById: no database");
         return nullptr;
     }
-    return database->openQuery(itemQueryByLiteralId(id));
+    return database->openRowQuery(itemQueryByLiteralId(id));
 }
 
 } // namespace tavelon::assets

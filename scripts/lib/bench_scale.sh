@@ -12,6 +12,8 @@ depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
 files=$work/files
 mkdir -p -m 700 "$files"
+# shellcheck source=bench_fill.sh
+source "$root/scripts/lib/bench_fill.sh"
 
 # peak <file> <command…>: runs the command, its output to stdout, its peak resident set in KB
 # into the file.
@@ -19,42 +21,6 @@ peak() {
     local file=$1
     shift
     /usr/bin/time -f %M -o "$file" "$@"
-}
-
-# A register of n assets, each with three confirmed history versions, its items in the
-# buildings B0…B9 and rooms P0…P99 of the lookup tables; and bench_assets of n rows for the
-# grids, the export and the import.
-fill_scale() {
-    local n=$1
-    sed "s/generate_series(1, 100000)/generate_series(1, $n)/" "$root/bench/bench_assets.sql" |
-        { echo "DROP TABLE IF EXISTS bench_assets;"; cat; } | psql_db -q -f - >/dev/null
-    psql_db -q -c 'TRUNCATE "Historia"' -c 'DELETE FROM "Tavelon"' \
-        -c 'DELETE FROM "Budynki"' -c 'DELETE FROM "Pomieszczenia"' \
-        -c "INSERT INTO \"Budynki\" SELECT 'Budynek ' || i, 'B' || i FROM generate_series(0, 9) i" \
-        -c "INSERT INTO \"Pomieszczenia\" SELECT 'Pokój ' || i, 'P' || i
-            FROM generate_series(0, 99) i" \
-        -c "INSERT INTO \"Spisy\" (\"Nazwa\", \"Data rozpoczęcia\") VALUES ('bench', CURRENT_DATE)
-            ON CONFLICT DO NOTHING" \
-        -c "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\",
-                \"Ozn Inwent\",\"Nazwa\",\"Budynek\",\"Pomieszczenie\",\"Status\",
-                \"Data Ewidencji\",\"Data Rozp Uzytk\",\"Data Danych\",\"Metoda Naliczania\",
-                \"Wartosc Poczatkowa\",\"Stawka\",\"Umorzenie Narast\",\"Metoda Nal. Bil.\",
-                \"Wartosc Pocz. Bil.\",\"Stawka Bil.\",\"Umorzenie Narast Bil.\")
-            SELECT i,'tavelon','tak','INW/' || i,'Przedmiot ' || i,'Budynek ' || (i % 10),
-                'Pokój ' || (i % 100),'nie wyróżniony','2024-12-15','2024-12-15','2024-12-15',
-                'liniowa',1000 + i % 9000,10,0,'liniowa',1000 + i % 9000,20,0
-            FROM generate_series(1, $n) AS i" \
-        -c "INSERT INTO \"Historia\" (\"ID Przedmiotu\",\"Kategoria\",\"Status\",
-                \"Wartosc Poczatkowa\",\"Umorzenie Narast\",\"Wartosc Pocz. Bil.\",
-                \"Umorzenie Narast Bil.\",\"Data Ost Obliczen\",\"Data Danych\",
-                \"Data Modyfikacji\",\"Czas Modyfikacji\",\"Typ Dokumentu\",\"Dane Potwierdzone\")
-            SELECT t.\"ID Przedmiotu\",t.\"Kategoria\",t.\"Status\",t.\"Wartosc Poczatkowa\",
-                round(t.\"Wartosc Poczatkowa\" * (v - 1) / 100, 2),t.\"Wartosc Pocz. Bil.\",
-                round(t.\"Wartosc Pocz. Bil.\" * (v - 1) / 50, 2),
-                CASE WHEN v > 1 THEN DATE '2024-12-01' + (v - 1) * INTERVAL '1 month' END,
-                DATE '2024-12-15',DATE '2024-12-15' + (v - 1) * 30,TIME '08:00:00','PT','tak'
-            FROM \"Tavelon\" t CROSS JOIN generate_series(1, 3) AS v" \
-        -c 'VACUUM ANALYZE "Tavelon"' -c 'VACUUM ANALYZE "Historia"' -c CHECKPOINT >/dev/null
 }
 
 # scale_line <path> <size> <ours s> <baseline label> <baseline s> <peak KB> <goal ratio> [note]

@@ -7,10 +7,12 @@
 #include "Kestrel/KestrelBase/itableini.h"
 #include "log_text.h"
 #include "program_database_fixture.h"
+#include "read_witness.h"
 #include "tavelon/test/database_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +201,48 @@ TEST_F(ITableIniTest, ListingsAndDuplicateSections) {
     EXPECT_EQ(ini.ReadString("C", "pusta", "d"), "");
     ini.ReadSection("Brak", keys);
     EXPECT_EQ(keys.Count(), 0);
+}
+
+// A key's own row is read whole, in one round trip, where a cursor of the driver's would cost a
+// second one to close; a listing keeps its cursor, whose rows have no bound.
+TEST_F(ITableIniTest, AKeysRowIsReadWholeAndAListingThroughACursor) {
+    insertRow("S", "k", "v");
+    const tavelon::test::ReadWitness witness(db(), "_TESTINI");
+    ITableIni ini(database_.get(), "_TESTINI");
+    const auto readBy = [&] {
+        auto asked = database_->openQuery(tavelon::test::ReadWitness::question());
+        return asked && !asked->Eof() ? asked->Fields(0).AsString() : std::string("<none>");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+        bool cursor;
+    };
+    const Case cases[] = {
+        {"a key's value", [&] { EXPECT_EQ(ini.ReadString("S", "k", "d"), "v"); }, false},
+        {"a key looked for before it is written, the table cached",
+         [&] {
+             ini.setLocalCached(true);
+             ini.WriteString("S", "k", "w");
+             ini.setLocalCached(false);
+         },
+         false},
+        {"a section's keys and values",
+         [&] {
+             TStringList values;
+             ini.ReadSectionValues("S", values);
+             EXPECT_EQ(values.Count(), 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database_->openQuery("SELECT set_config('tavelon.read_by', 'nothing read', false)");
+        c.read();
+        const std::string sent = readBy();
+        EXPECT_NE(sent.find("_TESTINI"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("declare") != std::string::npos, c.cursor) << sent;
+    }
 }
 
 // The stored forms of flags, integers and reals are tested with both editions

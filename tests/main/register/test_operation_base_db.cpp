@@ -17,6 +17,7 @@
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/Kestrel/KestrelBase/read_witness.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,22 @@ const char* const kItemColumns =
     "SELECT \"Budynek\", \"Typ Operacji\", \"Typ Dokumentu\", \"Nr Dokumentu\", "
     "\"Dane Potwierdzone\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=1";
 const Rows kUnchangedItem = {{"B1", "<null>", "<null>", "<null>", "tak"}};
+
+// The selected item's row, which every operation reads more than once, is read whole: a
+// cursor of the driver's would take a round trip of its own to close.
+TEST_F(OperationBase, TheItemsRowIsReadWithoutACursor) {
+    item(1);
+    const tavelon::test::ReadWitness witness(db(), "Tavelon");
+    const std::unique_ptr<TmQuery> row = tavelon::assets::openItemById("1");
+    ASSERT_TRUE(row && !row->Eof());
+    EXPECT_EQ(row->FieldByName("Budynek").AsString(), "B1");
+    const std::unique_ptr<TmQuery> asked =
+        database_->openQuery(tavelon::test::ReadWitness::question());
+    ASSERT_TRUE(asked && !asked->Eof());
+    const std::string sent = asked->Fields(0).AsString();
+    EXPECT_NE(sent.find("\"ID Przedmiotu\"='1'"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("declare"), std::string::npos) << sent;
+}
 
 // --- The run and the confirmation question ---
 

@@ -1,0 +1,186 @@
+# shellcheck shell=bash
+# scripts/bench --latency MS[,MS…]: what a user does, timed across a network of that round-trip
+# time. The bench's cluster takes TLS connections from a login role with a password (scram),
+# as an office server does; the programs reach it through the bench's delaying relay
+# (latency_proxy.py), which counts the round trips. Each path runs TAVELON_BENCH_RUNS times
+# (3 unless set) at each round-trip time, the median printed; the register holds
+# TAVELON_BENCH_ASSETS assets (10,000 unless set). Sourced by scripts/bench once its cluster
+# runs: needs psql_db, calc, figure, median, verdict, $bench, $build, $work, $root, $sockets,
+# $port and $latencies.
+# TAVELON_BENCH_STATEMENTS=1 also logs every statement of the office role (log_statement=all)
+# and prints, after the table, the statements of each path's first run
+# (latency_statements.py).
+
+assets=${TAVELON_BENCH_ASSETS:-10000}
+latency_runs=${TAVELON_BENCH_RUNS:-3}
+latency_bench=$build/bin/tavelon_latency_bench
+depr_bench=$build/bin/tavelon_depreciation_bench
+depr_library=$build/bin/libtavelon_ui.so
+files=$work/files
+mkdir -p -m 700 "$files"
+# shellcheck source=bench_fill.sh
+source "$root/scripts/lib/bench_fill.sh"
+
+# TLS with a certificate of the bench's own, made for this run.
+cert_dir=$sockets/data
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -keyout "$cert_dir/server.key" -out "$cert_dir/server.crt" 2>/dev/null
+chmod 600 "$cert_dir/server.key"
+if [ "$(id -u)" -eq 0 ]; then chown postgres: "$cert_dir/server.key" "$cert_dir/server.crt"; fi
+psql_db -c "ALTER SYSTEM SET ssl = on" -c "SELECT pg_reload_conf()" >/dev/null
+# The reload takes a moment to reach the server's processes.
+for _ in $(seq 50); do
+    [ "$(psql_db -tAc "SHOW ssl")" = on ] && break
+    sleep 0.1
+done
+
+# A login role with a password, which may read and write every table, as an office's user.
+role=bench_office
+password=$(openssl rand -hex 24)
+psql_db -c "CREATE ROLE $role LOGIN PASSWORD '$password'" \
+    -c "GRANT pg_read_all_data, pg_write_all_data TO $role" >/dev/null
+if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
+    psql_db -c "ALTER ROLE $role SET log_statement = 'all'" \
+        -c "ALTER SYSTEM SET log_line_prefix = '%n [%p] '" -c "SELECT pg_reload_conf()" \
+        >/dev/null
+fi
+# The password reaches the driver from a password file of the run's own, never from a data
+# source or a command line.
+export PGPASSFILE=$work/pgpass
+(
+    umask 077
+    echo "127.0.0.1:*:tavelon:$role:$password" >"$PGPASSFILE"
+)
+
+# The relay between the programs and the server.
+proxy_control=$work/proxy.sock
+python3 "$root/scripts/lib/latency_proxy.py" --target "127.0.0.1:$port" \
+    --control "$proxy_control" --port-file "$work/proxy.port" &
+proxy_pid=$!
+trap 'kill "$proxy_pid" 2>/dev/null || true; cluster_stop "$work/pg/data"; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    [ -s "$work/proxy.port" ] && break
+    sleep 0.1
+done
+proxy_port=$(cat "$work/proxy.port")
+proxy() {
+    python3 - "$proxy_control" "$1" <<'PY'
+import socket, sys
+with socket.socket(socket.AF_UNIX) as s:
+    s.connect(sys.argv[1])
+    s.sendall((sys.argv[2] + "\n").encode())
+    print(s.makefile().readline().strip())
+PY
+}
+
+# The data source across the relay: TCP, TLS required, the office role.
+write_odbc_files "$work/odbc-office" 127.0.0.1 "$proxy_port" ""
+sed -i "s/^Username = .*/Username = $role/" "$work/odbc-office/odbc.ini"
+printf 'SSLmode = require\n' >>"$work/odbc-office/odbc.ini"
+office() {
+    ODBCSYSINI=$work/odbc-office ODBCINI=$work/odbc-office/odbc.ini \
+        TAVELON_BENCH_PROXY=$proxy_control "$@"
+}
+if [ "$(office psql "host=127.0.0.1 port=$proxy_port dbname=tavelon user=$role sslmode=require" \
+    -XtAc "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")" != t ]; then
+    echo "bench: the office role's connection through the relay is not TLS" >&2
+    exit 1
+fi
+
+fill_scale "$assets"
+# Every one-at-a-time path reads and writes the same rows of settings and views in every run.
+psql_db -c "DELETE FROM \"_VIEWS\"" >/dev/null
+echo "bench: latency run, $assets assets, TLS (sslmode=require) and scram-sha-256 through the" \
+    "bench's relay, $latency_runs runs of each path per round-trip time, medians"
+
+declare -A lat_seconds=() lat_trips=() lat_connections=()
+# keep_lines <ms> <output>: the figures of each "path=" line of a run.
+keep_lines() {
+    local ms=$1 line path
+    echo "$2" >>"$work/paths.out"
+    while IFS= read -r line; do
+        path=$(figure path "$line")
+        [ -n "$path" ] || continue
+        lat_seconds[$path@$ms]+="$(figure seconds "$line") "
+        lat_trips[$path@$ms]+="$(figure round_trips "$line") "
+        lat_connections[$path@$ms]+="$(figure connections "$line") "
+    done <<<"$2"
+}
+# bulk <path name> <wanted rows> <command…>: one run of a bulk mode, named as a path.
+bulk() {
+    local name=$1 rows=$2 out began=$EPOCHREALTIME
+    shift 2
+    out=$(office "$@")
+    if [ "$(figure rows "$out")" != "$rows" ]; then
+        echo "bench: $name handled $(figure rows "$out") rows, not $rows" >&2
+        exit 1
+    fi
+    # The whole process's time, its connection included, for finding its statements.
+    echo "path=$name $out began=$began ended=$EPOCHREALTIME"
+}
+
+paths_one="start view.program view.library settings.open settings.ok_unchanged
+    settings.ok_one_change relocation.open relocation.ok history.first history.again"
+paths_bulk="register.read depreciation export.text stocktaking.send"
+IFS=, read -r -a latency_list <<<"$latencies"
+for ms in "${latency_list[@]}"; do
+    proxy "delay $ms" >/dev/null
+    for _ in $(seq "$latency_runs"); do
+        # Each run's output taken apart only once it ended well: a failed run stops the bench.
+        for path in start view.program view.library settings relocation history register.read; do
+            out=$(office "$latency_bench" "$path")
+            keep_lines "$ms" "$out"
+        done
+        # The month's run books the month due on the register as filled.
+        fill_scale "$assets"
+        out=$(bulk depreciation "$assets" "$depr_bench" depreciation.run "$depr_library")
+        keep_lines "$ms" "$out"
+        out=$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")
+        keep_lines "$ms" "$out"
+        out=$(bulk stocktaking.send "$assets" "$bench" stocktaking.send "$files/items.txt")
+        keep_lines "$ms" "$out"
+    done
+done
+
+# One line per path and round-trip time; the goals at 20 ms: a path of one thing at a time at
+# most 20 round trips and 1 s, the start to the register's first rows at most 3 s, a bulk path
+# within 1.5 times its time at 0 ms.
+echo
+printf '%-24s %8s %11s %9s %12s  %s\n' path rtt_ms round_trips seconds connections goal
+for path in $paths_one $paths_bulk; do
+    for ms in "${latency_list[@]}"; do
+        seconds=$(median "${lat_seconds[$path@$ms]:-}")
+        trips=$(median "${lat_trips[$path@$ms]:-}")
+        connections=$(median "${lat_connections[$path@$ms]:-}")
+        goal=""
+        if [ "$ms" = 20 ]; then
+            case " $paths_bulk " in
+            *" $path "*)
+                if [ -n "${lat_seconds[$path@0]:-}" ]; then
+                    ratio=$(calc "$seconds / $(median "${lat_seconds[$path@0]}")")
+                    goal="to 0 ms $(printf '%.2f' "$ratio") (goal <= 1.5: $(verdict "$ratio" 1.5))"
+                else
+                    goal="(no run at 0 ms to compare with)"
+                fi
+                ;;
+            *)
+                if [ "$path" = start ]; then
+                    goal="first rows (goal <= 3 s: $(verdict "$seconds" 3))"
+                else
+                    goal="goal <= 20 round trips: $(verdict "$trips" 20), <= 1 s: $(verdict "$seconds" 1)"
+                fi
+                ;;
+            esac
+        fi
+        printf '%-24s %8s %11s %9.3f %12s  %s\n' "$path" "$ms" "$trips" "$seconds" \
+            "$connections" "$goal"
+    done
+done
+if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then
+    echo
+    echo "bench: the statements of each path's first run (the server's log, log_statement=all)"
+    python3 "$root/scripts/lib/latency_statements.py" "$work/paths.out" "$sockets/postgres.log"
+    # Kept beside the bench's build for a closer look.
+    cp "$work/paths.out" "$build/latency-paths.txt"
+    cp "$sockets/postgres.log" "$build/latency-statements.log"
+fi
