@@ -115,7 +115,7 @@ Figures walkCursor(const std::string& sql) {
     const auto start = Clock::now();
     odbc::Statement statement(*connection);
     statement.executeDirect(sql);
-    odbc::Cursor cursor = statement.cursor(256);
+    odbc::Cursor cursor = statement.cursor(odbc::kLargeReadBlockRows);
     const std::size_t columns = cursor.columnCount();
     long long rows = 0;
     long long nonNull = 0;

@@ -285,15 +285,6 @@ void TmQuery::ExecSQL() {
 
 // --- TmChunkReader ---
 
-namespace {
-
-// Rows asked of the driver in one call: a divisor of the thousand rows its server cursor
-// fetches a round trip (the data source's Fetch), or a block straddling two of its fetches
-// makes it ask the server for the rows it lacks, a further round trip each time.
-constexpr std::size_t kBlockRows = 250;
-
-} // namespace
-
 TmChunkReader::TmChunkReader(TmDataBase& database, const std::string& sql, Read read)
     : use_(database.connection(odbc::isPlainRead(sql) ? odbc::Session::Intent::Read
                                                       : odbc::Session::Intent::Any)) {
@@ -305,7 +296,7 @@ TmChunkReader::TmChunkReader(TmDataBase& database, const std::string& sql, Read 
         statement_->executeDirect(sql);
         if (!statement_->hasResultSet())
             throw ESQLerror("TmQuery: the statement returned no result set");
-        cursor_ = statement_->cursor(kBlockRows);
+        cursor_ = statement_->cursor(odbc::kLargeReadBlockRows);
         return 0;
     };
     try {

@@ -547,7 +547,7 @@ void BatchWriter::closeDriverSavepoint() {
     // psqlODBC keeps a savepoint of its own open around the first statement of a transaction
     // when that statement is a SAVEPOINT, and rolls back to it at the next error, ours with
     // it; a plain statement first closes it.
-    connection_.execute("SELECT 1");
+    connection_.executeWhole("SELECT 1");
 }
 
 void BatchWriter::savepoint(const char* name) {

@@ -236,6 +236,12 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<Value
     return statement.executeDirect(sql, params);
 }
 
+std::int64_t Connection::executeWhole(const std::string& sql) {
+    Statement statement(*this);
+    statement.setWholeResult(true);
+    return statement.executeDirect(sql);
+}
+
 ResultSet Connection::query(const std::string& sql, const std::vector<Value>& params) {
     Statement statement(*this);
     statement.executeDirect(sql, params);

@@ -74,6 +74,9 @@ public:
     // Direct execution; the affected-row count of an INSERT, UPDATE or DELETE (0 when nothing
     // matched), -1 when the driver gives none.
     std::int64_t execute(const std::string& sql, const std::vector<Value>& params = {});
+    // As execute, for a statement whose result is a row or two: read whole as it runs, one
+    // round trip, where a data source that reads through a server cursor would spend two.
+    std::int64_t executeWhole(const std::string& sql);
     // Runs a statement and fetches its whole first result set.
     ResultSet query(const std::string& sql, const std::vector<Value>& params = {});
     // Runs a statement and opens its result for reading in blocks.

@@ -40,6 +40,11 @@ struct CellView {
     Value toValue() const;
 };
 
+// Rows a large read asks the driver for at once: a divisor of the thousand rows its server
+// cursor fetches a round trip (the data source's Fetch), or a block straddling two of its
+// fetches makes it ask the server for the rows it lacks, a further round trip each time.
+constexpr std::size_t kLargeReadBlockRows = 250;
+
 struct CursorOptions {
     // Rows fetched from the driver in one call.
     std::size_t blockRows = 64;

@@ -199,7 +199,7 @@ bool Session::answers() {
     if (ping_.empty())
         return true;
     try {
-        connection_->execute(ping_);
+        connection_->executeWhole(ping_);
         return true;
     } catch (const Error& e) {
         if (!e.connectionEnded())

@@ -264,7 +264,7 @@ Cursor Statement::cursor(std::size_t blockRows) {
 }
 
 ResultSet Statement::fetchAll() {
-    Cursor rows = cursor(256);
+    Cursor rows = cursor(kLargeReadBlockRows);
     ResultSet result = ResultSet::readAll(rows);
     rows.close();
     return result;

@@ -181,9 +181,6 @@ private:
     RunningSlot& slot_;
 };
 
-// Rows of record texts the driver is asked for at once.
-constexpr std::size_t recordBlockRows = 256;
-
 } // namespace
 
 struct Database::Implementation {
@@ -513,7 +510,7 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
             return detail::cellTypeOf(session.unifier->type(fromUtf8(column.typeName)));
         };
         std::optional<odbc::RecordCursor> opened =
-            odbc::RecordCursor::open(connection, text, recordBlockRows, options);
+            odbc::RecordCursor::open(connection, text, odbc::kLargeReadBlockRows, options);
         if (opened)
             records = std::make_unique<odbc::RecordCursor>(std::move(*opened));
     };

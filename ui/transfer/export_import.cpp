@@ -42,8 +42,6 @@ namespace tavelon::ui {
 
 namespace {
 
-// Rows fetched from the driver in one call.
-constexpr std::size_t kBlockRows = 256;
 // The progress window is updated once every so many rows: updating it runs the event loop.
 // Below this many rows in the server's plan the bar's maximum is counted exactly, at next to no
 // cost; above, the plan's count serves, as a count of every row would delay the first by as
@@ -258,7 +256,7 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         // On PostgreSQL each row comes as one text, which the driver reads at a fraction of the
         // cost of its values; the cells and so the file are the same.
         if (std::optional<odbc::RecordCursor> records =
-                odbc::RecordCursor::open(connection, toUtf8(sql), kBlockRows)) {
+                odbc::RecordCursor::open(connection, toUtf8(sql), odbc::kLargeReadBlockRows)) {
             if (begin(*records))
                 exportRecords(*records, *exporter, types, counted);
             return;
@@ -267,7 +265,7 @@ RunResult ExportRun::write(platform::ProgressSink& progress) {
         statement.executeDirect(toUtf8(sql));
         if (!statement.hasResultSet())
             throw odbc::Error("24000", 0, "the statement gives no rows");
-        odbc::Cursor cursor = statement.cursor(kBlockRows);
+        odbc::Cursor cursor = statement.cursor(odbc::kLargeReadBlockRows);
         if (!begin(cursor))
             return;
         const std::size_t columns = cursor.columnCount();
