@@ -6,6 +6,7 @@
 #include "program_database_fixture.h"
 #include "tavelon/test/database_fixture.h"
 #include "tavelon/test/eventually.h"
+#include "tavelon/test/fetch_count.h"
 #include "tavelon/test/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -678,18 +679,7 @@ using ChunkedRead = tavelon::test::ProgramDatabaseTest;
 // the data source's Fetch) divides: a block straddling two of its fetches made the driver ask
 // the server for the few rows it lacked, a further round trip for every thousand rows.
 TEST_F(ChunkedRead, EveryRoundTripOfTheReadBringsAThousandRows) {
-    db().execute("CREATE TABLE \"Wiersze\" AS SELECT i FROM generate_series(1, 3000) AS i");
-    // Counts the server's statements that gave rows of the view: its rows are made as each
-    // fetch asks for them.
-    db().execute("CREATE FUNCTION tavelon_fetch_seen() RETURNS boolean LANGUAGE plpgsql "
-                 "VOLATILE AS $$ BEGIN IF statement_timestamp()::text IS DISTINCT FROM "
-                 "current_setting('tavelon.fetch_at', true) THEN "
-                 "PERFORM set_config('tavelon.fetch_at', statement_timestamp()::text, false); "
-                 "PERFORM set_config('tavelon.fetches', (coalesce(nullif(current_setting("
-                 "'tavelon.fetches', true), ''), '0')::int + 1)::text, false); END IF; "
-                 "RETURN true; END $$");
-    db().execute("CREATE VIEW \"Wiersze widziane\" AS SELECT i FROM \"Wiersze\" "
-                 "WHERE tavelon_fetch_seen()");
+    const tavelon::test::FetchCountingView view(db(), 3000);
     std::size_t rows = 0;
     {
         TmChunkReader reader(*database_, "SELECT * FROM \"Wiersze widziane\"");
@@ -698,12 +688,9 @@ TEST_F(ChunkedRead, EveryRoundTripOfTheReadBringsAThousandRows) {
     }
     EXPECT_EQ(rows, 3000u);
     const std::unique_ptr<TmQuery> fetches =
-        database_->openQuery("SELECT current_setting('tavelon.fetches', true)");
+        database_->openQuery(tavelon::test::FetchCountingView::kFetchesRead);
     ASSERT_TRUE(fetches && !fetches->Eof());
     EXPECT_EQ(fetches->Fields(0).AsString(), "3");
-    db().execute("DROP VIEW \"Wiersze widziane\"");
-    db().execute("DROP FUNCTION tavelon_fetch_seen()");
-    db().execute("DROP TABLE \"Wiersze\"");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // How a library Query reads larger results: rows fetched in blocks, values longer than a
 // block's buffers, dates and empty values, against the real server.
+#include "tavelon/test/fetch_count.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
@@ -349,18 +350,7 @@ TEST_F(QueryReads, ADateNoTimestampCanHoldEndsAChunkedReadWithTheRowsBeforeIt) {
 // the data source's Fetch) divides: a block straddling two of its fetches made the driver ask
 // the server for the few rows it lacked, a further round trip for every thousand rows.
 TEST_F(QueryReads, EveryRoundTripOfAChunkedReadBringsAThousandRows) {
-    db().execute("CREATE TABLE \"Wiersze\" AS SELECT i FROM generate_series(1, 3000) AS i");
-    // Counts the server's statements that gave rows of the view: its rows are made as each
-    // fetch asks for them.
-    db().execute("CREATE FUNCTION tavelon_fetch_seen() RETURNS boolean LANGUAGE plpgsql "
-                 "VOLATILE AS $$ BEGIN IF statement_timestamp()::text IS DISTINCT FROM "
-                 "current_setting('tavelon.fetch_at', true) THEN "
-                 "PERFORM set_config('tavelon.fetch_at', statement_timestamp()::text, false); "
-                 "PERFORM set_config('tavelon.fetches', (coalesce(nullif(current_setting("
-                 "'tavelon.fetches', true), ''), '0')::int + 1)::text, false); END IF; "
-                 "RETURN true; END $$");
-    db().execute("CREATE VIEW \"Wiersze widziane\" AS SELECT i FROM \"Wiersze\" "
-                 "WHERE tavelon_fetch_seen()");
+    const tavelon::test::FetchCountingView view(db(), 3000);
     ChunkedFetch chunks;
     chunks.firstRows = 100;
     chunks.chunkRows = 1000;
@@ -370,7 +360,7 @@ TEST_F(QueryReads, EveryRoundTripOfAChunkedReadBringsAThousandRows) {
     ASSERT_TRUE(read.isValid()) << failure;
     EXPECT_EQ(read.fetchedRowCount(), 3000u);
     // The session that read the rows is the one whose setting counts them.
-    Query fetches = database().fetchQuery("SELECT current_setting('tavelon.fetches', true)");
+    Query fetches = database().fetchQuery(tavelon::test::FetchCountingView::kFetchesRead);
     ASSERT_TRUE(fetches.isValid()) << database().lastError();
     ASSERT_TRUE(fetches.gotoRow(0));
     EXPECT_EQ(fetches[1].GetString(), "3");
