@@ -1,6 +1,9 @@
 #include "platform/dispatch.h"
 
+#include "platform/prompter.h"
+
 #include <cstdio>
+#include <string>
 
 namespace tavelon::platform {
 
@@ -15,6 +18,27 @@ public:
 };
 
 } // namespace
+
+namespace dispatch {
+
+void reportFailure(std::exception_ptr error) {
+    std::string detail = "nieznany błąd";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        detail = e.what();
+    } catch (...) {
+    }
+    const std::string text = "Praca wykonywana w tle nie została dokończona.\n\n" + detail;
+    try {
+        Prompter::current().message(MessageKind::Error, "Tavelon", text);
+    } catch (...) {
+        // A box that cannot be shown: the text is not lost, and nothing reaches the event loop.
+        std::fprintf(stderr, "tavelon: %s\n", text.c_str());
+    }
+}
+
+} // namespace dispatch
 
 MainThread& MainThread::current() {
     static NoMainThread none;

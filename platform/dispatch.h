@@ -8,8 +8,8 @@
 // work runs on a thread of its own; done(result) runs later on the window thread, through the
 // window thread's poster, and only while the task is kept: a task destroyed first (its owner
 // gone) drops it. failed(std::exception_ptr) takes the work's exception there in place of done;
-// without it the exception is raised in the event loop, for work that cannot fail but by a
-// programming error. A window's continuation is bound to it (platform/wx/window_bound.h), so
+// without it the exception is reported (dispatch::reportFailure), never raised into the event
+// loop. A window's continuation is bound to it (platform/wx/window_bound.h), so
 // that a window closed meanwhile is never called. Destroying a task waits for its work to end. The
 // poster is a process service that the window layer installs (platform/wx/main_thread.h) as it
 // installs the prompter, or a test installs to pump itself.
@@ -74,6 +74,11 @@ inline void postWhileKept(const std::shared_ptr<Shared>& shared, std::function<v
 }
 
 } // namespace detail
+
+// What becomes of a work's exception when its owner gave no failed continuation: the user is
+// told through the installed prompter, as an error with the exception's text below (the
+// prompter keeps it in the log), and the program goes on.
+void reportFailure(std::exception_ptr error);
 
 // What a work may post to the window thread before it ends, in order with its result; dropped
 // once the task is gone.
@@ -142,12 +147,11 @@ public:
     }
 
     // done(result) runs on the window thread once the work has ended, while the task is kept;
-    // an exception of the work is raised there instead. Called once, by the task's owner, before
-    // the result is taken otherwise.
+    // an exception of the work is reported there instead (reportFailure). Called once, by the
+    // task's owner, before the result is taken otherwise.
     template <class Done>
     Task&& then_on_main(Done done) && {
-        return std::move(*this).then_on_main(
-            std::move(done), [](std::exception_ptr error) { std::rethrow_exception(error); });
+        return std::move(*this).then_on_main(std::move(done), &reportFailure);
     }
 
     // As above, with the work's exception going to failed(std::exception_ptr) on the window

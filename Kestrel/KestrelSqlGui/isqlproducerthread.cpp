@@ -256,10 +256,26 @@ void ISqlProducerThread::beginPass() {
                            return readStatement(pass, main, run);
                        },
                        dispatcher_)
-                       .then_on_main([run = weak_from_this()](Opened opened) {
-                           if (auto self = run.lock())
-                               self->passDone(std::move(opened));
-                       });
+                       .then_on_main(
+                           [run = weak_from_this()](Opened opened) {
+                               if (auto self = run.lock())
+                                   self->passDone(std::move(opened));
+                           },
+                           // The reading keeps its own failures; anything else it let out ends
+                           // the pass as a failed read, said the way the view says those.
+                           [run = weak_from_this()](std::exception_ptr error) {
+                               Opened opened;
+                               opened.failure = "unknown error";
+                               try {
+                                   std::rethrow_exception(error);
+                               } catch (const std::exception& e) {
+                                   opened.failure = e.what();
+                                   opened.session = sessionFailureOf(e);
+                               } catch (...) {
+                               }
+                               if (auto self = run.lock())
+                                   self->passDone(std::move(opened));
+                           });
     } catch (const std::system_error& e) {
         pass_.reset();
         failed(e.what());
@@ -427,7 +443,20 @@ void ISqlProducerThread::release(TmQuery& superseded) {
     };
     try {
         // The one before has long ended: this waits only when results come in quick turns.
-        releasing_ = platform::dispatch::async(std::move(free), dispatcher_);
+        releasing_ =
+            platform::dispatch::async(std::move(free), dispatcher_)
+                .then_on_main([] {},
+                              [](std::exception_ptr error) {
+                                  try {
+                                      std::rethrow_exception(error);
+                                  } catch (const std::exception& e) {
+                                      KESTREL_LOG(
+                                          std::string("Freeing the rows of a result failed: ") +
+                                          e.what());
+                                  } catch (...) {
+                                      KESTREL_LOG("Freeing the rows of a result failed");
+                                  }
+                              });
     } catch (const std::system_error&) {
         // No thread to be had: the rows are freed here, as they go with the work.
     }

@@ -1,4 +1,5 @@
 #include "platform/dispatch.h"
+#include "platform/prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,35 @@ TEST_F(DispatchTest, AFailedWorkReachesItsErrorContinuationNotTheEventLoop) {
     main_.runWhenPosted(2);
     EXPECT_TRUE(done);
     EXPECT_FALSE(failed);
+}
+
+TEST_F(DispatchTest, AFailureWithNoErrorContinuationIsShownNotRaisedInTheEventLoop) {
+    RecordingPrompter prompter;
+    const ScopedPrompter installed(prompter);
+    struct Case {
+        const char* name;
+        std::function<int()> work;
+        const char* detail;
+    };
+    const std::vector<Case> cases{
+        {"a standard exception", []() -> int { throw std::runtime_error("brak pamięci"); },
+         "brak pamięci"},
+        {"anything else thrown", []() -> int { throw 7; }, "nieznany błąd"},
+    };
+    std::size_t posted = 0;
+    for (const Case& c : cases) {
+        prompter.clear();
+        bool done = false;
+        auto task = dispatch::async(c.work).then_on_main([&](int) { done = true; });
+        EXPECT_NO_THROW(main_.runWhenPosted(++posted)) << c.name;
+        EXPECT_FALSE(done) << c.name;
+        const std::vector<RecordingPrompter::Call> calls = prompter.calls();
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].kind, MessageKind::Error) << c.name;
+        EXPECT_EQ(calls[0].text.rfind("Praca wykonywana w tle nie została dokończona.", 0), 0u)
+            << calls[0].text;
+        EXPECT_NE(calls[0].text.find(c.detail), std::string::npos) << calls[0].text;
+    }
 }
 
 TEST(DispatchWithoutWindowThread, AResultWithNowhereToGoIsDroppedNotRunElsewhere) {

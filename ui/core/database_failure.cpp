@@ -5,7 +5,9 @@
 #include "ui/core/database.h"
 #include "ui/core/wx_utf8.h"
 
+#include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 namespace tavelon::ui {
 
@@ -43,6 +45,28 @@ wxString lostConnectionText(const Database& database, const wxString& notSaved,
     return fromUtf8(
         platform::lostConnectionMessage(odbc::dataSourceName(database.aliasName().utf8_string()),
                                         notSaved.utf8_string(), driverText.utf8_string()));
+}
+
+wxString exceptionFailureText(const Database* database, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const odbc::Error& e) {
+        const std::string source =
+            odbc::dataSourceName(database ? database->aliasName().utf8_string() : std::string());
+        switch (e.sessionFailure()) {
+        case odbc::SessionFailure::Unreachable:
+            return fromUtf8(platform::serverUnreachableMessage(source, "", e.driverMessage()));
+        case odbc::SessionFailure::Ended:
+            return fromUtf8(platform::lostConnectionMessage(source, "", e.driverMessage()));
+        case odbc::SessionFailure::None:
+            break;
+        }
+        return fromUtf8(e.driverMessage());
+    } catch (const std::exception& e) {
+        return fromUtf8(e.what());
+    } catch (...) {
+    }
+    return _("Unknown error.");
 }
 
 void reportDatabaseFailure(const Database& database, const wxString& failedText,

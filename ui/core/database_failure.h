@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <exception>
+
 namespace tavelon::ui {
 
 class Database;
@@ -16,6 +18,11 @@ wxString databaseFailureText(const Database& database, const wxString& failedTex
 // The message for work that met the lost connection itself (an error the caller kept).
 wxString lostConnectionText(const Database& database, const wxString& notSaved,
                             const wxString& driverText);
+
+// The message for work that ended with an exception rather than a failure it kept: one of the
+// driver's that says the session is over or could not begin as the lost or unreachable server
+// of database (null: of no name), the driver's text below; any other as its own text.
+wxString exceptionFailureText(const Database* database, const std::exception_ptr& error);
 
 // Shows that message as an error.
 void reportDatabaseFailure(const Database& database, const wxString& failedText,

@@ -13,6 +13,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -165,6 +166,9 @@ private:
     // having run every statement handed over (completed) or asked to stop.
     void workerStarted();
     void workerEnded(bool completed);
+    // The worker ended with an exception out of its loop: the run is over, its rows shown
+    // stay, and the user is told once; a statement handed over meanwhile still runs.
+    void workerFailed(const std::exception_ptr& error);
     // The rows of the worker's run-th statement: its first (page: its first page alone, read
     // before it), and the count read so far.
     void firstRows(const Query& result, unsigned run, bool page);

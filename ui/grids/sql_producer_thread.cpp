@@ -33,10 +33,12 @@ SqlProducerThread::SqlProducerThread(SqlProducer& producer)
 
 void SqlProducerThread::start() {
     SqlProducer& producer = producer_;
-    task_ = platform::dispatch::async(
-                [this](const platform::dispatch::ToMain& main) { return run(main); },
-                platform::appMainThread())
-                .then_on_main([&producer](bool completed) { producer.workerEnded(completed); });
+    task_ =
+        platform::dispatch::async(
+            [this](const platform::dispatch::ToMain& main) { return run(main); },
+            platform::appMainThread())
+            .then_on_main([&producer](bool completed) { producer.workerEnded(completed); },
+                          [&producer](std::exception_ptr error) { producer.workerFailed(error); });
 }
 
 bool SqlProducerThread::handOver(const ViewStatement& statement) {
@@ -380,6 +382,25 @@ void SqlProducer::workerEnded(bool completed) {
             _("Reading the rows of the view stopped; the rows read so far are shown.");
         reportDatabaseFailure(*database, kept, kept);
     }
+}
+
+void SqlProducer::workerFailed(const std::exception_ptr& error) {
+    if (!worker_)
+        return;
+    worker_->join();
+    const ViewStatement late = worker_->takePending();
+    Database* database = worker_->connection();
+    worker_.reset();
+    if (progress_.phase == platform::ReadProgress::Reading) {
+        progress_.phase = platform::ReadProgress::Broken;
+        rowsRead.emit();
+    }
+    wxLogError("%s\n%s", _("Cannot read the data of the view."),
+               exceptionFailureText(database, error));
+    if (!late.sql.empty() && startWorker(late))
+        return;
+    stateChanged.emit();
+    updated.emit();
 }
 
 void SqlProducer::stopWorker() {

@@ -4,6 +4,7 @@
 // shared with the user-interface thread, and destruction during a run.
 //
 // Run these under ThreadSanitizer too, as tests/ui/core/test_database_threads_db.cpp says.
+#include "platform/odbc/odbc_error.h"
 #include "platform/read_progress.h"
 #include "tavelon/test/eventually.h"
 #include "tavelon/test/log_capture.h"
@@ -492,6 +493,60 @@ TEST_F(ProducerRun, AWorkerThatCannotBeMadeLeavesTheProducerIdle) {
     producer().setWorkerSeams({});
     runToEnd();
     EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4, 5}));
+}
+
+// Something the worker's loop did not expect (memory, a driver's fault) ends the run on the
+// user-interface thread's error path, never in its event loop; the rows shown stay.
+TEST_F(ProducerRun, AnExceptionInTheWorkerEndsItsRunWithOneErrorAndTheViewStaysUsable) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* told;
+    };
+    const std::vector<Case> cases{
+        {"memory ran out", [] { throw std::runtime_error("brak pamięci na wiersze"); },
+         "brak pamięci na wiersze"},
+        {"the server ended the session",
+         [] {
+             throw tavelon::odbc::Error("57P01", 0,
+                                        "terminating connection due to administrator command");
+         },
+         "Utracono połączenie z serwerem bazy danych"},
+    };
+    for (const Case& c : cases) {
+        producer().setWorkerSeams({});
+        view(2);
+        runToEnd();
+        ASSERT_EQ(numbers(), (std::vector<long>{1, 2})) << c.name;
+
+        LogCapture log;
+        SqlProducer::WorkerSeams seams;
+        seams.chunkRead = [&c](std::size_t) { c.fault(); };
+        producer().setWorkerSeams(seams);
+        recorder().seen.clear();
+        view(4);
+        producer().update();
+        ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 1; })) << c.name;
+        EXPECT_TRUE(holdsWhilePumping([&] { return recorder().updates() == 1; }, 100ms));
+        EXPECT_EQ(recorder().seen, (Seen{"beforeUpdate 0", "stateChanged 1", "stateChanged 1",
+                                         "stateChanged 0", "updated 0"}))
+            << c.name;
+        EXPECT_EQ(producer().state(), 0u) << c.name;
+        // The first chunk came before the fault: its rows stay, their read broken.
+        EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4})) << c.name;
+        EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Broken)
+            << c.name;
+        EXPECT_EQ(errorsLogged(log), 1) << c.name;
+        EXPECT_TRUE(log.contains(wxLOG_Error, utf8(c.told))) << c.name;
+
+        producer().setWorkerSeams({});
+        view(5);
+        runToEnd();
+        EXPECT_EQ(numbers(), (std::vector<long>{1, 2, 3, 4, 5})) << c.name;
+        EXPECT_EQ(producer().readProgress().phase, tavelon::platform::ReadProgress::Complete)
+            << c.name;
+        EXPECT_EQ(errorsLogged(log), 1) << c.name;
+    }
 }
 
 // 50,000 numbers read in chunks: the worker holds after its first chunk until the test lets it
