@@ -19,12 +19,14 @@
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
+#include "ui/core/file_helpers.h"
 #include "ui/core/progress.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
 #include "ui/grids/db_grid.h"
 #include "ui/grids/sql_producer.h"
+#include "ui/labels/label.h"
 #include "ui/settings/lookup_propagation.h"
 #include "ui/stocktaking/collector_send.h"
 #include "ui/stocktaking/file_device.h"
@@ -206,8 +208,8 @@ Figures fetchProgram() {
 }
 
 // The run's second argument: the file export.text writes and import.text reads, the run number
-// of stocktaking.receive and propagation, the file stocktaking.send writes; "sorted" sorts the
-// grid of grid.update and grid.statement by a text column.
+// of stocktaking.receive and propagation, the file stocktaking.send writes, the labels printed by
+// labels; "sorted" sorts the grid of grid.update and grid.statement by a text column.
 std::string& runArgument() {
     static std::string argument;
     return argument;
@@ -787,6 +789,39 @@ Figures stocktakingSendView() {
     return sendItems(true);
 }
 
+// The labels of the first n assets of "Tavelon" (n the second argument) on the ink or laser
+// printer's sheet, as the label dialog's button runs them for a view: from the run's start to
+// the whole sheet handed to the report window, with the program's shipped label and the
+// settings' defaults. The progress goes to the sink the program installs.
+Figures labelRun() {
+    BenchProgress shown;
+    auto database = connectLibrary();
+    const tavelon::platform::ScopedProgressSink installed(shown.sink());
+    const long count = std::stol(runArgument());
+    tavelon::ui::LabelRunRequest request;
+    request.kind = tavelon::ui::LabelRunKind::view;
+    request.viewSql = wxString::Format("SELECT \"ID Przedmiotu\" FROM \"Tavelon\" WHERE "
+                                       "\"ID Przedmiotu\" <= %ld ORDER BY \"ID Przedmiotu\"",
+                                       count);
+    request.programDir = tavelon::ui::applicationDir();
+    std::size_t sheetCharacters = 0;
+    const auto start = Clock::now();
+    const tavelon::ui::LabelRunOutcome outcome =
+        tavelon::ui::runLabels(*database, request, [&](const tavelon::ui::LabelSettings& settings) {
+            return tavelon::ui::makeLabelPrinter(
+                settings, [&](const wxString& page) { sheetCharacters = page.length(); });
+        });
+    const double seconds = secondsSince(start);
+    if (!outcome.completed || sheetCharacters == 0)
+        throw std::runtime_error("the labels were not all printed: " +
+                                 std::to_string(outcome.printed));
+    Figures figures;
+    figures.addSeconds("seconds", seconds);
+    figures.add("rows", static_cast<long long>(outcome.printed));
+    figures.add("sheet_characters", static_cast<long long>(sheetCharacters));
+    return figures;
+}
+
 // Renaming a building held by a fifth of the assets, with the change carried into them: the
 // lookup table's updater with the propagation attached, from execute() to its commit. The run's
 // number (the second argument) names the building: "Budynek P<n-1>" becomes "Budynek P<n>".
@@ -898,6 +933,7 @@ const Mode kModes[] = {
     {"stocktaking.set", stocktakingSet},
     {"propagation", propagation},
     {"propagation.set", propagationSet},
+    {"labels", labelRun},
 };
 
 } // namespace
@@ -937,7 +973,7 @@ int main(int argc, char** argv) {
     }
     std::cerr << "usage: tavelon_bench <mode> [file of export.text, import.text and "
                  "stocktaking.send and stocktaking.send.view, run number of stocktaking.receive "
-                 "and propagation, sorted "
+                 "and propagation, labels printed by labels, sorted "
                  "for grid.update and grid.statement]; modes: "
                  "grid.statement grid.library.statement stocktaking.send.view.statement";
     for (const Mode& mode : kModes)

@@ -427,6 +427,39 @@ TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast)
     EXPECT_EQ(shownProgressDialog(), nullptr);
 }
 
+// The window's paints during a run are the toolkit's own: none passes through an erase of the
+// background, whose device context looks the dialog's font and colours up in the theme anew on
+// every paint.
+TEST(ProgressWindowPace, ItsPaintsGoWithoutAnErase) {
+    HostFrame host;
+    ProgressWindow window;
+    int paints = 0;
+    int erasures = 0;
+    {
+        tavelon::platform::ProgressScope run(window, "Eksport", "Eksport danych", 1000, true);
+        wxGenericProgressDialog* dialog = shownProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        tavelon::test::waitFor([&] { return dialog->IsShownOnScreen(); }, 10000);
+        dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+        dialog->Bind(wxEVT_ERASE_BACKGROUND, [&](wxEraseEvent& event) {
+            ++erasures;
+            event.Skip();
+        });
+        // Updates a pace apart, each shown, until the window has painted a few of them.
+        for (long row = 1; row < 1000 && paints < 3; ++row) {
+            ASSERT_TRUE(run.update(row, "Eksport danych (" + std::to_string(row) + ") ..."));
+            const auto next =
+                std::chrono::steady_clock::now() + tavelon::platform::ProgressPace::kShowEvery;
+            tavelon::test::waitFor([&] { return std::chrono::steady_clock::now() >= next; }, 1000);
+        }
+    }
+    EXPECT_GE(paints, 3);
+    EXPECT_EQ(erasures, 0);
+}
+
 // Made while a dialog of the host runs, the progress window belongs to that dialog: the window
 // manager keeps it above the dialog, and the dialog above the main window when it goes.
 TEST(ProgressWindowOverADialog, BelongsToTheDialogAndDisablesIt) {
