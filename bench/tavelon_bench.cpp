@@ -38,6 +38,9 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/string.h>
 #include <wx/variant.h>
 
@@ -526,13 +529,21 @@ public:
             throw std::runtime_error("the toolkit did not start on the display");
         wxLog::SetLogLevel(wxLOG_Warning);
         // The program's main window, shown before the run as the user's is: the window the
-        // progress goes over, and the toolkit's first window paid for outside the clock.
+        // progress goes over, and the toolkit's first window paid for outside the clock. It
+        // draws text as the register does, so the first font is loaded before the run, as the
+        // user's program has long loaded it.
         host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
+        auto* panel = new wxPanel(host_);
+        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8("Ewidencja środków trwałych"),
+                         wxPoint(10, 10));
+        host_->CreateStatusBar()->SetStatusText("Wierszy: 0");
         host_->Show();
         wxTheApp->SetTopWindow(host_);
         const auto until = Clock::now() + std::chrono::seconds(5);
         while (!host_->IsShownOnScreen() && Clock::now() < until)
             wxTheApp->Yield(true);
+        host_->Update();
+        wxTheApp->Yield(true);
         window_ = std::make_unique<tavelon::ui::ProgressWindow>();
     }
     ~BenchProgress() {
