@@ -318,7 +318,7 @@ ValueChangeCheck EditUpdater::valueChangeCheck() {
 
     kestrel::IDatabase* database = kestrel::IDatabase::global();
     std::unique_ptr<TmQuery> last =
-        database ? database->openQuery("SELECT MAX(\"Data Ost Obliczen\") FROM \"Tavelon\"")
+        database ? database->openRowQuery("SELECT MAX(\"Data Ost Obliczen\") FROM \"Tavelon\"")
                  : nullptr;
     if (!last || last->FieldCount() == 0) {
         KESTREL_LOG("valueChangeCheck: the last depreciation date cannot be read");
