@@ -30,6 +30,11 @@ std::atomic<bool> caseSensitive{false};
 // server refuses to write through it.
 const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
 
+// Seconds before the last read from which stamped rows are read again: a writer stamps its rows
+// with the server's time inside its transaction and commits a moment later. A row whose commit
+// comes later than this after its stamp shows at the next whole read.
+constexpr int kStampSlack = 15;
+
 } // namespace
 
 ISqlProducer::ISqlProducer(TComponent* owner)
@@ -266,7 +271,7 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
-    const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + stampSlack;
+    const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + kStampSlack;
     params.emplace_back(seconds);
     params.emplace_back(seconds);
 

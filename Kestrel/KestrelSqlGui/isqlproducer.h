@@ -126,10 +126,9 @@ public:
     // changed than it may read.
     void refreshRows(const TStringList& keys, bool standOnFirst = false);
     // The columns that stamp a row's last change with the server's date and its time of day;
-    // rows written within stampSlack before the last read began (a writer's stamp is taken
-    // before it commits) are read again too.
+    // rows stamped shortly before the last read began (a writer stamps a row before it commits)
+    // are read again too.
     void setChangeStamp(std::string dateColumn, std::string timeColumn);
-    static constexpr int stampSlack = 60;
     // Holds updates back until as many enableUpdating calls; the last one posts the statement
     // whether or not Update was called in between. Enabling more often than disabling is a
     // programming error and ends the program.

@@ -100,11 +100,11 @@ std::string changedSinceCondition(const ISqlUnifier& dialect, const std::string&
                                   const std::string& timeColumn) {
     if (dialect.dialect() != ISqlUnifier::PostgreSql)
         return {};
-    const std::string since = "LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second'";
-    const std::string date = platform::quoteIdentifier(dateColumn);
-    const std::string time = platform::quoteIdentifier(timeColumn);
-    // The date alone first, so that an index on the stamp serves the search.
-    return date + " >= CAST(" + since + " AS DATE) AND " + date + " + " + time + " >= " + since;
+    const std::string since = "(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second')";
+    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
+    return "(" + platform::quoteIdentifier(dateColumn) + "," +
+           platform::quoteIdentifier(timeColumn) + ") >= (CAST(" + since + " AS DATE),CAST(" +
+           since + " AS TIME))";
 }
 
 RowChanges applyFreshRows(TmQuery& shown, const odbc::ResultSet& fresh, int keyField,

@@ -195,10 +195,14 @@ TEST_F(OperationRefresh, WhatAnotherUserChangedSinceTheReadShowsAfterTheNextOper
     EXPECT_EQ(cell(301, "Nazwa"), "Nowy regał");
     EXPECT_EQ(shown().RecordCount(), kItems + 1);
 
-    // Rows changed within the stamp's slack before the last read are read again: still the
-    // rows changed, not the register.
+    // Rows stamped shortly before the last read may be read again: still the rows changed, one
+    // statement, not the register.
     relocate(302);
-    EXPECT_EQ(takeReads(), std::vector<std::size_t>{4});
+    const std::vector<std::size_t> again = takeReads();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_GE(again[0], 1u);
+    EXPECT_LE(again[0], 4u);
+    EXPECT_EQ(cell(302, "Budynek"), "B2");
 }
 
 TEST_F(OperationRefresh, ARowThatNoLongerPassesTheFilterGoes) {
