@@ -14,6 +14,7 @@
 #include "main/register/place_updater.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
+#include "platform/schema_names.h"
 #include "ui/core/database.h"
 #include "ui/core/table_ini.h"
 #include "ui/grids/view_manager.h"
@@ -28,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,15 @@ public:
     }
     // As the main window's refresh: the register's statement run again.
     void refreshMainWindow() override { shown_.producer().Update(); }
+    // As the main window's after an operation: the changed rows read again.
+    void refreshItems(const std::vector<std::string>& itemIds) override {
+        kestrel::TStringList ident;
+        for (const std::string& id : itemIds)
+            ident.Add(id);
+        shown_.producer().setChangeStamp(std::string(schema::colModificationDate),
+                                         std::string(schema::colModificationTime));
+        shown_.producer().refreshRows(ident);
+    }
     const kestrel::TStringList& locationColumns() const override { return locations_; }
     std::string userName() const override { return "bench"; }
     std::string building() const { return row_->FieldByName("Budynek").AsString(); }

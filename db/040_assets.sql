@@ -62,6 +62,9 @@ CREATE TABLE "Tavelon" (
     "Dane Potwierdzone"      VARCHAR(3)
 );
 
+-- A grid brought up to date after an operation looks for the rows changed since it read them.
+CREATE INDEX "Tavelon_Zmiana" ON "Tavelon" ("Data Modyfikacji", "Czas Modyfikacji");
+
 -- The same columns, in the same order and of the same types; no key, since one asset has
 -- many versions and a confirmation repeats its operation's document.
 CREATE TABLE "Historia" (LIKE "Tavelon");

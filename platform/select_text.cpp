@@ -230,4 +230,22 @@ std::string SelectText::firstPage(std::size_t rows) const {
     return command() + " OFFSET 0 ROWS FETCH FIRST " + std::to_string(rows) + " ROWS ONLY";
 }
 
+std::string SelectText::rowsByKey(const std::string& keyExpression, std::size_t keys,
+                                  const std::string& changedSince, std::size_t limit) const {
+    if (totalsRow || !groupBy().empty() || (keys == 0 && changedSince.empty()))
+        return {};
+    const std::string where = whereOrHaving(false);
+    std::string sql = "SELECT " + selectList() + ",CASE WHEN " + (where.empty() ? "1=1" : where) +
+                      " THEN 1 ELSE 0 END FROM " + quoteIdentifier(table) + " WHERE ";
+    std::vector<std::string> picked;
+    if (keys > 0) {
+        std::vector<std::string> marks(keys, "?");
+        picked.push_back(keyExpression + " IN (" + join(marks, ",") + ")");
+    }
+    if (!changedSince.empty())
+        picked.push_back("(" + changedSince + ")");
+    sql += join(picked, " OR ");
+    return sql + " OFFSET 0 ROWS FETCH FIRST " + std::to_string(limit) + " ROWS ONLY";
+}
+
 } // namespace tavelon::platform

@@ -277,7 +277,8 @@ void IDatabase::noteFailure(const std::exception& failure) {
 }
 
 TDateTime IDatabase::serverValue(const std::string& expression, const char* what) {
-    std::unique_ptr<TmQuery> query = openQuery("SELECT " + expression + sqlUnifier_->noTable());
+    // One row: read whole, no cursor to close.
+    std::unique_ptr<TmQuery> query = openRowQuery("SELECT " + expression + sqlUnifier_->noTable());
     TDateTime value;
     if (query && !query->Eof() && query->FieldCount() > 0) {
         try {

@@ -432,7 +432,7 @@ bool ITableUpdater::FillFieldValues() {
         return !reads;
     }
     std::unique_ptr<TmQuery> query =
-        database->openQuery(storedRowSelect(tableDef_->tableName(), KeyWhereClause(false)));
+        database->openRowQuery(storedRowSelect(tableDef_->tableName(), KeyWhereClause(false)));
     // Without the stored row the values to keep are unknown.
     if (!query)
         return !reads;
@@ -469,8 +469,8 @@ bool ITableUpdater::StillAsRead() {
     const std::string where = KeyWhereClause(false);
     // Waits for another writer of the row, then keeps it locked until the transaction ends.
     std::unique_ptr<TmQuery> row =
-        database->openQuery(dialect ? dialect->lockedRows(tableDef_->tableName(), where)
-                                    : storedRowSelect(tableDef_->tableName(), where));
+        database->openRowQuery(dialect ? dialect->lockedRows(tableDef_->tableName(), where)
+                                       : storedRowSelect(tableDef_->tableName(), where));
     if (!row)
         return false;
     if (!row->Eof() && rowVersion(*row) == *readVersion_)
@@ -538,7 +538,7 @@ bool ITableUpdater::InsertAutoIncValues() {
             }
             locked = true;
         }
-        std::unique_ptr<TmQuery> query = database->openQuery(
+        std::unique_ptr<TmQuery> query = database->openRowQuery(
             "SELECT MAX(" + Literal(unit->DisplayName()) + ") FROM " + Literal(table));
         if (!query || query->FieldCount() == 0) {
             showInfoBox(failure);

@@ -228,7 +228,7 @@ void TmQuery::Open() {
         odbc::Statement statement(connection);
         statement.setWholeResult(smallResult_);
         const TmDataBase::Running running(*database_, statement.canceller());
-        statement.executeDirect(sql_);
+        statement.executeDirect(sql_, params_);
         if (!statement.hasResultSet())
             throw ESQLerror("TmQuery: the statement returned no result set");
         return statement.fetchAll();

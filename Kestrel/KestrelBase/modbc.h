@@ -198,6 +198,9 @@ public:
     // statement runs, without a cursor on the server, which would cost a round trip of its own
     // to close. Read in blocks otherwise.
     void setSmallResult(bool small) { smallResult_ = small; }
+    // The values of the statement's parameters ("?" in order), bound as their types: never
+    // written into the statement's text.
+    void setParams(std::vector<odbc::Value> params) { params_ = std::move(params); }
 
     // Runs the statement and fetches its rows; raises ESQLerror when it fails or gives no
     // result set. The first row becomes current.
@@ -217,6 +220,14 @@ public:
     void appendRows(const odbc::ResultSet& more);
     // No more rows come: the stores give back what they hold beyond their cells.
     void rowsComplete();
+    // Rows of a shown result brought up to date one by one (TDataSet::replaceResultRow …).
+    void replaceRow(int row, const odbc::ResultSet& from, std::size_t fromRow) {
+        replaceResultRow(row, from, fromRow);
+    }
+    void insertRow(int row, const odbc::ResultSet& from, std::size_t fromRow) {
+        insertResultRow(row, from, fromRow);
+    }
+    void removeRow(int row) { removeResultRow(row); }
 
 private:
     odbc::Session::Use openConnection(odbc::Session::Intent intent);
@@ -225,6 +236,7 @@ private:
     std::string sql_;
     bool paramCheck_ = true;
     bool smallResult_ = false;
+    std::vector<odbc::Value> params_;
     std::int64_t rowsAffected_ = -1;
 };
 

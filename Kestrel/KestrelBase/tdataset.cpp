@@ -261,6 +261,31 @@ void TDataSet::appendResult(const odbc::ResultSet& more) {
         First();
 }
 
+void TDataSet::replaceResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow) {
+    result_.replaceRow(static_cast<std::size_t>(row), from, fromRow);
+}
+
+void TDataSet::insertResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow) {
+    const bool wasEmpty = IsEmpty();
+    result_.insertRow(static_cast<std::size_t>(row), from, fromRow);
+    if (wasEmpty)
+        First();
+    else if (row <= row_)
+        ++row_;
+}
+
+void TDataSet::removeResultRow(int row) {
+    result_.removeRow(static_cast<std::size_t>(row));
+    if (row < row_)
+        --row_;
+    if (IsEmpty()) {
+        First();
+        return;
+    }
+    row_ = std::min(row_, RecordCount() - 1);
+    eof_ = eof_ && row_ == RecordCount() - 1;
+}
+
 odbc::ResultSet TDataSet::takeResult() {
     odbc::ResultSet rows = std::move(result_);
     clearResult();

@@ -129,6 +129,12 @@ protected:
     // there was none).
     void appendResult(const odbc::ResultSet& more);
     void shrinkResult() { result_.shrinkToFit(); }
+    // Single rows brought up to date from a row of another read of the same columns: row
+    // replaced in place, put before row (RecordCount() appends), removed. The current row
+    // stays on its record; on the next one when it is the one removed.
+    void replaceResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow);
+    void insertResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow);
+    void removeResultRow(int row);
 
 private:
     friend class TField;

@@ -51,6 +51,7 @@ void TDbGridModel::setSqlProducer(ISqlProducer* producer) {
         producer_->AfterConnectDataSource.disconnect(this, &TDbGridModel::rebuildColumns);
         producer_->OnDestroy.disconnect(this, &TDbGridModel::producerDestroyed);
         producer_->OnRowsRead.disconnect(this, &TDbGridModel::rowsRead);
+        producer_->OnRowsRefreshed.disconnect(this, &TDbGridModel::rowsRefreshed);
     }
     producer_ = producer;
     if (producer_) {
@@ -58,11 +59,16 @@ void TDbGridModel::setSqlProducer(ISqlProducer* producer) {
         producer_->AfterConnectDataSource.connect(this, &TDbGridModel::rebuildColumns);
         producer_->OnDestroy.connect(this, &TDbGridModel::producerDestroyed);
         producer_->OnRowsRead.connect(this, &TDbGridModel::rowsRead);
+        producer_->OnRowsRefreshed.connect(this, &TDbGridModel::rowsRefreshed);
     }
 }
 
 void TDbGridModel::rowsRead() {
     KESTREL_EMIT(RowsAppended);
+}
+
+void TDbGridModel::rowsRefreshed() {
+    KESTREL_EMIT(RowsRefreshed);
 }
 
 void TDbGridModel::producerDestroyed() {

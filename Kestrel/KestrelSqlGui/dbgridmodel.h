@@ -108,11 +108,14 @@ public:
     // The shown result grew (or its read ended): the window shows the new rows, its columns
     // staying as they are.
     signal RowsAppended;
+    // Rows shown were replaced, removed or put among the others: the window draws them again.
+    signal RowsRefreshed;
 
 private:
     void rebuildColumns();
     void producerDestroyed();
     void rowsRead();
+    void rowsRefreshed();
     // The units of the selected columns in grid order (logged lookups).
     std::vector<TSqlUnitDef*> selectedUnits() const;
     TSqlUnitDef* clickedUnit() const;

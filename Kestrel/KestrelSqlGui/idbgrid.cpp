@@ -231,6 +231,7 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     model_.ColumnsRebuilt.connect(this, &IDbGrid::columnsRebuilt);
     model_.LayoutChanged.connect(this, &IDbGrid::layoutChanged);
     model_.RowsAppended.connect(this, &IDbGrid::rowsAppended);
+    model_.RowsRefreshed.connect(this, &IDbGrid::rowsRefreshed);
 
     Bind(wxEVT_GRID_SELECT_CELL, &IDbGrid::onSelectCell, this);
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &IDbGrid::onLabelLeftClick, this);
@@ -250,6 +251,7 @@ IDbGrid::~IDbGrid() {
     model_.ColumnsRebuilt.disconnect(this, &IDbGrid::columnsRebuilt);
     model_.LayoutChanged.disconnect(this, &IDbGrid::layoutChanged);
     model_.RowsAppended.disconnect(this, &IDbGrid::rowsAppended);
+    model_.RowsRefreshed.disconnect(this, &IDbGrid::rowsRefreshed);
     model_.setSqlProducer(nullptr);
 }
 
@@ -338,6 +340,15 @@ void IDbGrid::rowsAppended() {
     const TDataSet* data = dataSet();
     if (data && data->Active() && data->RecNo() != GetGridCursorRow())
         followDataSet();
+}
+
+void IDbGrid::rowsRefreshed() {
+    // Rows changed in place: every cell shown is drawn again, the cursor on the same record.
+    table_->refresh();
+    followDataSet();
+    if (detailsShown_)
+        updateDetailsView();
+    ForceRefresh();
 }
 
 void IDbGrid::followDataSet() {

@@ -79,6 +79,7 @@ private:
     // Width of a column whose unit has none stored, measured on its header and the rows read.
     int measuredWidth(int col);
     void rowsAppended();
+    void rowsRefreshed();
     void followDataSet();
 
     void onSelectCell(wxGridEvent& event);

@@ -5,14 +5,19 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducerthread.h"
+#include "Kestrel/KestrelSqlGui/row_refresh.h"
 #include "Kestrel/KestrelSqlGui/selectstatement.h"
 #include "platform/read_progress.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include <utility>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -25,11 +30,18 @@ std::atomic<bool> caseSensitive{false};
 // server refuses to write through it.
 const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
 
+// Seconds before the last read from which stamped rows are read again: a writer stamps its rows
+// with the server's time inside its transaction and commits a moment later. A row whose commit
+// comes later than this after its stamp shows at the next whole read.
+constexpr int kStampSlack = 15;
+
 } // namespace
 
 ISqlProducer::ISqlProducer(TComponent* owner)
     : TComponent(owner)
-    , units_(std::make_unique<TtASCollection<TSqlUnitDef>>(this)) {}
+    , units_(std::make_unique<TtASCollection<TSqlUnitDef>>(this)) {
+    AfterConnectDataSource.connect(this, &ISqlProducer::rowsAttached);
+}
 
 ISqlProducer::~ISqlProducer() {
     KESTREL_LOG("ISqlProducer::~ISqlProducer()");
@@ -182,6 +194,130 @@ void ISqlProducer::UpdateStandingOn(const TStringList& ident) {
     Update();
 }
 
+void ISqlProducer::setChangeStamp(std::string dateColumn, std::string timeColumn) {
+    stampDate_ = std::move(dateColumn);
+    stampTime_ = std::move(timeColumn);
+}
+
+void ISqlProducer::rowsAttached() {
+    readAt_ = postedAt_;
+}
+
+void ISqlProducer::refreshRows(const TStringList& keys, bool standOnFirst) {
+    KESTREL_LOG("ISqlProducer::refreshRows()");
+    if (refreshRowsInPlace(keys, standOnFirst))
+        return;
+    if (standOnFirst && keys.Count() > 0)
+        UpdateStandingOn(keys);
+    else
+        Update();
+}
+
+bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst) {
+    using Clock = std::chrono::steady_clock;
+    if (disableUpdatingCount_ > 0 || state() != 0 || !dataSource_ || !tableDef_ || !readAt_ ||
+        stampDate_.empty() || stampTime_.empty())
+        return false;
+    auto* shown = dynamic_cast<TmQuery*>(dataSource_->DataSet());
+    if (!shown || !shown->Active() || shown->Owner() != dataSource_ ||
+        shown->FieldCount() != units_->Count())
+        return false;
+    const TASTableColumnDef* keyColumn = nullptr;
+    const TtASCollection<TASTableColumnDef>& columns = tableDef_->columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (!columns.Items(i)->PrimaryKey)
+            continue;
+        if (keyColumn)
+            return false;
+        keyColumn = columns.Items(i);
+    }
+    const TField* keyField = keyColumn ? shown->FindField(keyColumn->DisplayName()) : nullptr;
+    if (!keyField)
+        return false;
+    const TSqlUnitDef& keyUnit = *units_->Items(keyField->Index());
+
+    std::vector<odbc::Value> params;
+    std::vector<std::string> asked;
+    const bool whole = keyColumn->type == ftInteger || keyColumn->type == ftSmallint ||
+                       keyColumn->type == ftWord || keyColumn->type == ftAutoInc;
+    for (int i = 0; i < keys.Count(); ++i) {
+        const std::string& key = keys[i];
+        asked.push_back(key);
+        if (!whole) {
+            params.emplace_back(key);
+            continue;
+        }
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+        if (error != std::errc() || end != key.data() + key.size())
+            return false;
+        params.emplace_back(number);
+    }
+
+    std::string failure;
+    odbc::SessionFailure session = odbc::SessionFailure::None;
+    IDatabase* database = privateConnection(failure, session);
+    const ISqlUnifier* dialect = database ? database->sqlUnifier() : nullptr;
+    const std::string changed =
+        dialect ? changedSinceCondition(*dialect, stampDate_, stampTime_) : std::string();
+    if (changed.empty())
+        return false;
+    // A screenful more than the keys at most: more rows changed are read whole again.
+    const std::size_t limit = asked.size() + platform::kFirstReadRows;
+    const std::string sql = withStatement([&](const SelectStatement& s) {
+        return s.rowsByKey(keyUnit.Sql, asked.size(), changed, limit + 1);
+    });
+    if (sql.empty())
+        return false;
+    const Clock::time_point sent = Clock::now();
+    const auto back = std::chrono::duration<double>(sent - *readAt_).count();
+    const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + kStampSlack;
+    params.emplace_back(seconds);
+    params.emplace_back(seconds);
+
+    odbc::ResultSet fresh;
+    try {
+        TmQuery query;
+        query.setDataBase(database);
+        query.setSQL(sql);
+        query.setParams(std::move(params));
+        query.setSmallResult(true);
+        query.Open();
+        fresh = query.takeResult();
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("The changed rows could not be read: ") + e.what());
+        dropLostConnection();
+        return false;
+    }
+    if (chunkSeam_)
+        chunkSeam_(fresh.rowCount());
+    if (fresh.rowCount() > limit)
+        return false;
+
+    std::vector<SortField> sort;
+    for (int i = 0; i < units_->Count(); ++i)
+        if (units_->Items(i)->SortType != sortNone)
+            sort.push_back({i, units_->Items(i)->SortType == sortDescending});
+    RowChanges changes;
+    try {
+        changes = applyFreshRows(*shown, fresh, keyField->Index(), asked, sort);
+    } catch (const std::invalid_argument& e) {
+        // Other columns than the shown ones: nothing was changed yet.
+        KESTREL_LOG(std::string("The changed rows do not fit the rows shown: ") + e.what());
+        return false;
+    }
+    readAt_ = sent;
+    KESTREL_LOG("Rows refreshed: " + std::to_string(changes.replaced) + " replaced, " +
+                std::to_string(changes.removed) + " removed, " + std::to_string(changes.inserted) +
+                " added");
+    if (standOnFirst && changes.firstKeyRow >= 0)
+        shown->setRecNo(changes.firstKeyRow);
+    progress_ = {TReadProgress::Complete, static_cast<std::size_t>(shown->RecordCount())};
+    KESTREL_EMIT(OnRowsRead);
+    KESTREL_EMIT(OnRowsRefreshed);
+    return true;
+}
+
 void ISqlProducer::disableUpdating() {
     ++disableUpdatingCount_;
 }
@@ -205,6 +341,7 @@ void ISqlProducer::internalUpdate() {
         worker_->completed.connect(this, &ISqlProducer::queryThreadFinished);
     }
     const bool nothingWaited = worker_->FPendingSql.empty();
+    postedAt_ = std::chrono::steady_clock::now();
     // Made now: later changes to the units need an update of their own.
     worker_->FPendingSql = generateSelectCommand();
     worker_->FPendingPageSql = withStatement(

@@ -16,10 +16,12 @@
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 #include "platform/read_progress.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,20 @@ public:
     // Update, the new rows standing on the row with these primary-key texts (a row just added)
     // instead of the one the user was on.
     void UpdateStandingOn(const TStringList& ident);
+    // The rows of these keys read again after an operation changed them (a table of one key
+    // column), with the rows others changed since the last read by the change stamp below, in
+    // one statement of at most a screenful more rows than keys: a shown row is replaced in
+    // place, dropped when it no longer passes the filter, and a new one put where the sort
+    // places it; standOnFirst makes the first key's row the current one. Update
+    // (UpdateStandingOn with standOnFirst) where that cannot be: no result shown, a run under
+    // way or updates held back, a grouped view or one with totals, no key column among the
+    // fields, no change stamp or a dialect without one here, a read that fails, or more rows
+    // changed than it may read.
+    void refreshRows(const TStringList& keys, bool standOnFirst = false);
+    // The columns that stamp a row's last change with the server's date and its time of day;
+    // rows stamped shortly before the last read began (a writer stamps a row before it commits)
+    // are read again too.
+    void setChangeStamp(std::string dateColumn, std::string timeColumn);
     // Holds updates back until as many enableUpdating calls; the last one posts the statement
     // whether or not Update was called in between. Enabling more often than disabling is a
     // programming error and ends the program.
@@ -148,6 +164,8 @@ public:
     signal OnDestroy;
     // More rows of the shown result were read and appended, or its read ended (readProgress).
     signal OnRowsRead;
+    // Rows of the shown result were replaced, removed or put among them (refreshRows).
+    signal OnRowsRefreshed;
 
 private:
     friend class ISqlProducerThread;
@@ -156,6 +174,10 @@ private:
     std::string withStatement(F piece) const;
 
     void internalUpdate();
+    // refreshRows without the fallback: false when it could not be done.
+    bool refreshRowsInPlace(const TStringList& keys, bool standOnFirst);
+    // A result of the newest statement posted was attached: changes from then on are new.
+    void rowsAttached();
     void queryThreadStarted();
     void queryThreadFinished();
     // The producer's own connection, made when there is none or the last one was lost; null
@@ -184,6 +206,12 @@ private:
     // The key the next result stands on, taken by the run that attaches it; empty for the row
     // the user was on.
     TStringList standOn_;
+    std::string stampDate_;
+    std::string stampTime_;
+    // When the newest statement was posted, and when the rows shown were read (on this
+    // machine's steady clock): the stamps after it, less the slack, are changes not shown.
+    std::chrono::steady_clock::time_point postedAt_;
+    std::optional<std::chrono::steady_clock::time_point> readAt_;
 };
 
 } // namespace tavelon::kestrel

@@ -150,6 +150,11 @@ std::string SelectStatement::firstPage(std::size_t rows) const {
     return text().firstPage(rows);
 }
 
+std::string SelectStatement::rowsByKey(const std::string& keyExpression, std::size_t keys,
+                                       const std::string& changedSince, std::size_t limit) const {
+    return text().rowsByKey(keyExpression, keys, changedSince, limit);
+}
+
 std::optional<std::string> SelectStatement::totalsType(const TSqlUnitDef& unit) const {
     const int length = unit.stringRestrictions().maxLength();
     switch (unit.type) {

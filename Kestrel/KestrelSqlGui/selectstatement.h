@@ -47,6 +47,9 @@ public:
     std::string totals() const;
     // The first rows alone where they come much sooner than the whole (platform::SelectText).
     std::string firstPage(std::size_t rows) const;
+    // The rows of some keys read again (platform::SelectText::rowsByKey).
+    std::string rowsByKey(const std::string& keyExpression, std::size_t keys,
+                          const std::string& changedSince, std::size_t limit) const;
 
 private:
     // The statement over the units as they are now.

@@ -22,10 +22,12 @@
 #include "main/register/take_updater.h"
 #include "main/register/tavelon_app.h"
 #include "platform/prompter.h"
+#include "platform/schema_names.h"
 
 #include <wx/event.h>
 
 #include <span>
+#include <vector>
 
 namespace tavelon::assets {
 
@@ -277,13 +279,29 @@ void TMainModule::refreshMainWindow() {
         TavelonDb->refresh();
 }
 
-void TMainModule::refreshMainWindowOn(const std::string& itemId) {
+void TMainModule::refreshItems(const std::vector<std::string>& itemIds) {
     if (!TavelonDb->hasForm())
         return;
     // The asset table's one key column holds the item's number.
     TStringList ident;
+    for (const std::string& id : itemIds)
+        ident.Add(id);
+    ISqlProducer* producer = TavelonDb->sqlProducer();
+    producer->setChangeStamp(std::string(schema::colModificationDate),
+                             std::string(schema::colModificationTime));
+    producer->refreshRows(ident);
+}
+
+void TMainModule::refreshMainWindowOn(const std::string& itemId) {
+    if (!TavelonDb->hasForm())
+        return;
+    TStringList ident;
     ident.Add(itemId);
-    TavelonDb->sqlProducer()->UpdateStandingOn(ident);
+    ISqlProducer* producer = TavelonDb->sqlProducer();
+    producer->setChangeStamp(std::string(schema::colModificationDate),
+                             std::string(schema::colModificationTime));
+    // The new row is put where the sort places it and becomes the current one.
+    producer->refreshRows(ident, true);
 }
 
 const TStringList& TMainModule::locationColumns() const {

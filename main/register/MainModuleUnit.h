@@ -80,6 +80,7 @@ public:
     std::string currentItemId() const override;
     std::unique_ptr<kestrel::TmQuery> openCurrentItem() override;
     void refreshMainWindow() override;
+    void refreshItems(const std::vector<std::string>& itemIds) override;
     void refreshMainWindowOn(const std::string& itemId) override;
     const kestrel::TStringList& locationColumns() const override;
     std::string userName() const override;

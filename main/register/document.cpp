@@ -86,14 +86,15 @@ std::optional<int> nextDocumentNumber(IDatabase& database, const std::string& ty
         KESTREL_LOG("Could not create the document lock of " + type + " " + std::to_string(year));
         return std::nullopt;
     }
-    std::unique_ptr<TmQuery> lock = database.openQuery(reserve.lock);
+    std::unique_ptr<TmQuery> lock = database.openRowQuery(reserve.lock);
     if (!lock || lock->Eof()) {
         KESTREL_LOG("Could not lock the documents of " + type + " " + std::to_string(year));
         return std::nullopt;
     }
     lock.reset();
 
-    std::unique_ptr<TmQuery> query = database.openQuery(documentMaximumSql(*dialect, type, year));
+    std::unique_ptr<TmQuery> query =
+        database.openRowQuery(documentMaximumSql(*dialect, type, year));
     if (!query)
         return std::nullopt;
     int largest = 0;
@@ -128,7 +129,7 @@ bool assignDocument(kestrel::ITableUpdater& operation, const std::string& catego
     }
 
     std::unique_ptr<TmQuery> strategy =
-        database->openQuery(documentStrategySql(category, operationType));
+        database->openRowQuery(documentStrategySql(category, operationType));
     if (!strategy || strategy->FieldCount() == 0) {
         KESTREL_LOG("assignDocument: the document type cannot be read");
         kestrel::showInfoBox("Nie udało się odczytać rodzaju dokumentu operacji " + operationType +

@@ -219,7 +219,7 @@ bool EditUpdater::perform() {
     if (runOperation([this] { return followUp(); }) != 0)
         return false;
     if (RegisterContext* context = registerContext())
-        context->refreshMainWindow();
+        context->refreshItems({context->currentItemId()});
     kestrel::showInfoBox(std::string(kind_.successMessage));
     return true;
 }
@@ -318,7 +318,7 @@ ValueChangeCheck EditUpdater::valueChangeCheck() {
 
     kestrel::IDatabase* database = kestrel::IDatabase::global();
     std::unique_ptr<TmQuery> last =
-        database ? database->openQuery("SELECT MAX(\"Data Ost Obliczen\") FROM \"Tavelon\"")
+        database ? database->openRowQuery("SELECT MAX(\"Data Ost Obliczen\") FROM \"Tavelon\"")
                  : nullptr;
     if (!last || last->FieldCount() == 0) {
         KESTREL_LOG("valueChangeCheck: the last depreciation date cannot be read");
@@ -372,7 +372,7 @@ int EditUpdater::runOperation(const std::function<int()>& followUp) {
     if (result == 2 && changedMeanwhile()) {
         // The user was told; the window shows the other user's version.
         if (RegisterContext* context = registerContext())
-            context->refreshMainWindow();
+            context->refreshItems({context->currentItemId()});
     } else if (result == 2) {
         showModifyProblem();
     }

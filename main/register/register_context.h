@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::assets {
 
@@ -32,6 +33,12 @@ public:
     virtual std::unique_ptr<kestrel::TmQuery> openCurrentItem() = 0;
     // Runs the main window's query again.
     virtual void refreshMainWindow() = 0;
+    // Brings the main window's rows of these items up to date after an operation changed them,
+    // with what others changed meanwhile; without a window, as refreshMainWindow.
+    virtual void refreshItems(const std::vector<std::string>& itemIds) {
+        static_cast<void>(itemIds);
+        refreshMainWindow();
+    }
     // Runs it again, its rows standing on the item's row (one just added); without a window to
     // stand in, as refreshMainWindow.
     virtual void refreshMainWindowOn(const std::string& itemId) {

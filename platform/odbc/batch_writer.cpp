@@ -546,7 +546,8 @@ std::size_t BatchWriter::firstFailing(std::size_t first, std::size_t end, Error&
 void BatchWriter::closeDriverSavepoint() {
     // psqlODBC keeps a savepoint of its own open around the first statement of a transaction
     // when that statement is a SAVEPOINT, and rolls back to it at the next error, ours with
-    // it; a plain statement first closes it.
+    // it; a plain statement first closes it. Read whole: a cursor on the server would cost a
+    // round trip of its own to close.
     connection_.executeWhole("SELECT 1");
 }
 

@@ -35,7 +35,9 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     const T* data() const { return data_; }
+    T* data() { return data_; }
     const T& operator[](std::size_t i) const { return data_[i]; }
+    T& operator[](std::size_t i) { return data_[i]; }
     T& back() { return data_[size_ - 1]; }
 
     void push_back(const T& value) {
@@ -50,6 +52,21 @@ public:
             reallocate(grown(size_ + count));
         std::memcpy(data_ + size_, values, count * sizeof(T));
         size_ += count;
+    }
+    // The values put before position at, the later ones moved up.
+    void insert(std::size_t at, const T* values, std::size_t count) {
+        if (count == 0)
+            return;
+        if (size_ + count > capacity_)
+            reallocate(grown(size_ + count));
+        std::memmove(data_ + at + count, data_ + at, (size_ - at) * sizeof(T));
+        std::memcpy(data_ + at, values, count * sizeof(T));
+        size_ += count;
+    }
+    // The values from position at on, count of them, removed; the later ones moved down.
+    void erase(std::size_t at, std::size_t count) {
+        std::memmove(data_ + at, data_ + at + count, (size_ - at - count) * sizeof(T));
+        size_ -= count;
     }
     void shrinkToFit() {
         if (size_ < capacity_)

@@ -30,6 +30,62 @@ bool bit(const PodArray<std::uint64_t>& bits, std::size_t r) {
     return (bits[r / 64] >> (r % 64)) & 1U;
 }
 
+void setBit(PodArray<std::uint64_t>& bits, std::size_t r, bool on) {
+    const std::uint64_t mask = std::uint64_t{1} << (r % 64);
+    bits[r / 64] = on ? bits[r / 64] | mask : bits[r / 64] & ~mask;
+}
+
+// The bits of rows below r kept, those from r on moved up by one, row r's bit set to on; rows
+// the count of rows before. The bits past the last row stay clear, as appending expects.
+void insertBit(PodArray<std::uint64_t>& bits, std::size_t rows, std::size_t r, bool on) {
+    if (rows % 64 == 0)
+        bits.push_back(0);
+    const std::size_t first = r / 64;
+    for (std::size_t w = bits.size() - 1; w > first; --w)
+        bits[w] = (bits[w] << 1) | (bits[w - 1] >> 63);
+    const std::uint64_t low = (std::uint64_t{1} << (r % 64)) - 1;
+    bits[first] = (bits[first] & low) | ((bits[first] << 1) & ~low);
+    setBit(bits, r, on);
+}
+
+// Row r's bit dropped, the later ones moved down by one; rows the count of rows before.
+void removeBit(PodArray<std::uint64_t>& bits, std::size_t rows, std::size_t r) {
+    const std::size_t words = bits.size();
+    const std::size_t first = r / 64;
+    const std::uint64_t low = (std::uint64_t{1} << (r % 64)) - 1;
+    for (std::size_t w = first; w < words; ++w) {
+        const std::uint64_t next = w + 1 < words ? bits[w + 1] << 63 : 0;
+        const std::uint64_t kept = w == first ? bits[w] & low : 0;
+        const std::uint64_t moved = w == first ? (bits[w] >> 1) & ~low : bits[w] >> 1;
+        bits[w] = kept | moved | next;
+    }
+    if ((rows - 1) % 64 == 0)
+        bits.erase(words - 1, 1);
+}
+
+// The whole number a cell of a column of whole numbers, dates, times or timestamps is kept as.
+std::int64_t packedNumber(CellType type, const CellView& cell) {
+    if (cell.isNull())
+        return 0;
+    switch (type) {
+    case CellType::Integer:
+        return cell.integer;
+    case CellType::Date:
+        return packDate(cell.date);
+    case CellType::Time:
+        return packTime(cell.time);
+    case CellType::Timestamp:
+        return packDate(cell.timestamp.date) * kTimeSpan + packTime(cell.timestamp.time);
+    default:
+        return 0;
+    }
+}
+
+bool keptAsBytes(CellType type) {
+    return type == CellType::Null || type == CellType::Decimal || type == CellType::Text ||
+           type == CellType::Binary;
+}
+
 } // namespace
 
 ResultSet ResultSet::readAll(Cursor& cursor, std::size_t limit) {
@@ -236,6 +292,106 @@ namespace {
 void ResultSet::check(std::size_t r, std::size_t c) const {
     if (r >= rows_ || c >= columns_.size())
         throwNoCell(r, c);
+}
+
+void ResultSet::checkColumnsOf(const ResultSet& from) const {
+    bool same = from.columns_.size() >= columns_.size();
+    for (std::size_t c = 0; same && c < columns_.size(); ++c)
+        same = from.columns_[c].name == columns_[c].name &&
+               from.columns_[c].cellType == columns_[c].cellType;
+    if (!same)
+        throw std::invalid_argument("a row of other columns cannot be taken");
+}
+
+void ResultSet::replaceRow(std::size_t r, const ResultSet& from, std::size_t fromRow) {
+    checkColumnsOf(from);
+    if (r >= rows_ || fromRow >= from.rows_)
+        throwNoCell(r, 0);
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        setCell(c, r, from.cell(fromRow, c));
+}
+
+void ResultSet::insertRow(std::size_t r, const ResultSet& from, std::size_t fromRow) {
+    checkColumnsOf(from);
+    if (r > rows_ || fromRow >= from.rows_)
+        throwNoCell(r, 0);
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        insertCell(c, r, from.cell(fromRow, c));
+    ++rows_;
+}
+
+void ResultSet::removeRow(std::size_t r) {
+    if (r >= rows_)
+        throwNoCell(r, 0);
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        removeCell(c, r);
+    --rows_;
+}
+
+void ResultSet::setCell(std::size_t c, std::size_t r, const CellView& cell) {
+    Store& store = stores_[c];
+    setBit(store.nulls, r, cell.isNull());
+    const CellType type = columns_[c].cellType;
+    if (keptAsBytes(type)) {
+        const std::uint64_t begin = r == 0 ? 0 : store.offsets[r - 1];
+        const std::uint64_t end = store.offsets[r];
+        store.bytes.erase(begin, end - begin);
+        store.bytes.insert(begin, cell.text.data(), cell.text.size());
+        // Unsigned arithmetic: a shorter text moves the later ends down.
+        const std::uint64_t delta = cell.text.size() - (end - begin);
+        for (std::size_t i = r; i < rows_; ++i)
+            store.offsets[i] += delta;
+    } else if (type == CellType::Double) {
+        store.reals[r] = cell.isNull() ? 0 : cell.real;
+    } else {
+        store.numbers[r] = packedNumber(type, cell);
+        if (type == CellType::Timestamp)
+            store.nanos[r] = cell.isNull() ? 0 : cell.timestamp.nanoseconds;
+    }
+}
+
+void ResultSet::insertCell(std::size_t c, std::size_t r, const CellView& cell) {
+    Store& store = stores_[c];
+    insertBit(store.nulls, rows_, r, cell.isNull());
+    const CellType type = columns_[c].cellType;
+    if (keptAsBytes(type)) {
+        const std::uint64_t begin = r == 0 ? 0 : store.offsets[r - 1];
+        const std::uint64_t end = begin + cell.text.size();
+        store.bytes.insert(begin, cell.text.data(), cell.text.size());
+        store.offsets.insert(r, &end, 1);
+        for (std::size_t i = r + 1; i <= rows_; ++i)
+            store.offsets[i] += cell.text.size();
+    } else if (type == CellType::Double) {
+        const double real = cell.isNull() ? 0 : cell.real;
+        store.reals.insert(r, &real, 1);
+    } else {
+        const std::int64_t number = packedNumber(type, cell);
+        store.numbers.insert(r, &number, 1);
+        if (type == CellType::Timestamp) {
+            const std::uint32_t nanos = cell.isNull() ? 0 : cell.timestamp.nanoseconds;
+            store.nanos.insert(r, &nanos, 1);
+        }
+    }
+}
+
+void ResultSet::removeCell(std::size_t c, std::size_t r) {
+    Store& store = stores_[c];
+    removeBit(store.nulls, rows_, r);
+    const CellType type = columns_[c].cellType;
+    if (keptAsBytes(type)) {
+        const std::uint64_t begin = r == 0 ? 0 : store.offsets[r - 1];
+        const std::uint64_t length = store.offsets[r] - begin;
+        store.bytes.erase(begin, length);
+        store.offsets.erase(r, 1);
+        for (std::size_t i = r; i + 1 < rows_; ++i)
+            store.offsets[i] -= length;
+    } else if (type == CellType::Double) {
+        store.reals.erase(r, 1);
+    } else {
+        store.numbers.erase(r, 1);
+        if (type == CellType::Timestamp)
+            store.nanos.erase(r, 1);
+    }
 }
 
 bool ResultSet::isNull(std::size_t r, std::size_t c) const {

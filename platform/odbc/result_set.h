@@ -45,6 +45,14 @@ public:
     // Gives back what the stores hold beyond their cells, once no more rows come.
     void shrinkToFit();
 
+    // Single rows of a result being shown, brought up to date from row fromRow of another
+    // read of the same columns (from may have more columns after them): row r replaced in
+    // place, a row put before row r (r == rowCount() appends), row r removed. Each moves the
+    // stores' later elements, no row is copied; other columns raise std::invalid_argument.
+    void replaceRow(std::size_t r, const ResultSet& from, std::size_t fromRow);
+    void insertRow(std::size_t r, const ResultSet& from, std::size_t fromRow);
+    void removeRow(std::size_t r);
+
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }
     std::size_t rowCount() const { return rows_; }
@@ -78,6 +86,11 @@ private:
     // The cells of rows first to first + count - 1 of column c, the next of the column.
     void appendColumn(std::size_t c, std::size_t first, const CellView* cells, std::size_t count);
     void check(std::size_t r, std::size_t c) const;
+    void checkColumnsOf(const ResultSet& from) const;
+    // One cell of row r, in place, as put before row r, and removed.
+    void setCell(std::size_t c, std::size_t r, const CellView& cell);
+    void insertCell(std::size_t c, std::size_t r, const CellView& cell);
+    void removeCell(std::size_t c, std::size_t r);
 
     std::vector<ResultColumn> columns_;
     std::vector<Store> stores_;

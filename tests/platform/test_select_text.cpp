@@ -202,4 +202,34 @@ TEST(SelectTextStatement, FirstPageOnlyWhereTheServerSortsAPlainRead) {
     }
 }
 
+TEST(SelectTextStatement, RowsByKeyTellWhetherEachStillPassesTheFilter) {
+    SelectColumn sorted = column("A", "a");
+    sorted.sort = SortOrder::Descending;
+    sorted.conditions = {"a LIKE 'x'"};
+    SelectText text = byExpression();
+    text.columns = {sorted, column("K", "\"k\"")};
+    text.whereAfter = {"b=2"};
+    // The keys' marks, then the condition's own; no order: the rows are put in place one by
+    // one.
+    EXPECT_EQ(text.rowsByKey("\"k\"", 2, "s >= ?", 9),
+              "SELECT a AS \"A\",\"k\" AS \"K\",CASE WHEN a LIKE 'x' AND b=2 THEN 1 ELSE 0 END "
+              "FROM \"Ta\"\"bela\" WHERE \"k\" IN (?,?) OR (s >= ?) OFFSET 0 ROWS FETCH FIRST 9 "
+              "ROWS ONLY");
+    text.whereAfter.clear();
+    text.columns[0].conditions.clear();
+    EXPECT_EQ(text.rowsByKey("\"k\"", 1, "", 5),
+              "SELECT a AS \"A\",\"k\" AS \"K\",CASE WHEN 1=1 THEN 1 ELSE 0 END FROM "
+              "\"Ta\"\"bela\" WHERE \"k\" IN (?) OFFSET 0 ROWS FETCH FIRST 5 ROWS ONLY");
+
+    // Rows that stand for no single row of the table cannot be read again one by one.
+    SelectText grouped = byExpression();
+    grouped.columns = {column("A", "a"), column("S", "SUM(w)")};
+    EXPECT_EQ(grouped.rowsByKey("a", 1, "", 5), "");
+    SelectText totals = byExpression();
+    totals.columns = {column("A", "a")};
+    totals.totalsRow = true;
+    EXPECT_EQ(totals.rowsByKey("a", 1, "", 5), "");
+    EXPECT_EQ(byExpression().rowsByKey("a", 0, "", 5), "");
+}
+
 } // namespace

@@ -25,7 +25,9 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -355,6 +357,55 @@ TEST_F(DataGrid, ADraggedColumnReordersTheUnitsWithOneUpdate) {
     finishRun();
     EXPECT_EQ(grid_->GetColLabelValue(2).utf8_string(), "ID");
     EXPECT_EQ(grid_->GetColPos(0), 0);
+}
+
+TEST_F(DataGrid, RowsReadAgainByTheirKeysAreDrawnInPlaceAndOneLeavingTheFilterGoes) {
+    // Rows of this test's own, gone afterwards: the others' rows are shared by every test.
+    struct OwnRows {
+        tavelon::odbc::Connection& db;
+        ~OwnRows() { db.execute("DELETE FROM \"Przedmioty\" WHERE \"ID\" > 200000"); }
+    } own{db()};
+    db().execute("INSERT INTO \"Przedmioty\" (\"ID\", \"Nazwa\") SELECT i, 'Nowy ' || i FROM "
+                 "generate_series(200001, 200010) i");
+    std::mutex readsLock;
+    std::vector<std::size_t> reads;
+    producer_->setChunkSeam([&](std::size_t rows) {
+        const std::lock_guard<std::mutex> hold(readsLock);
+        reads.push_back(rows);
+    });
+    producer_->setChangeStamp("Data Ewidencji", "Godzina");
+    run("\"ID\" > 200000 AND \"Sztuki\" IS NULL");
+    ASSERT_EQ(grid_->GetNumberRows(), 10);
+    grid_->SetGridCursor(4, 1);
+    processPending();
+    ASSERT_EQ(currentId(), "200005");
+
+    // The operation's two rows, and a third another user changed and stamped meanwhile.
+    db().execute("UPDATE \"Przedmioty\" SET \"Nazwa\"='Biurko narożne' WHERE \"ID\"=200005");
+    db().execute("UPDATE \"Przedmioty\" SET \"Sztuki\"=1 WHERE \"ID\"=200007");
+    db().execute("UPDATE \"Przedmioty\" SET \"Nazwa\"='Regał', \"Data Ewidencji\"=CURRENT_DATE, "
+                 "\"Godzina\"=LOCALTIME WHERE \"ID\"=200002");
+    {
+        const std::lock_guard<std::mutex> hold(readsLock);
+        reads.clear();
+    }
+    TStringList keys;
+    keys.Add("200005");
+    keys.Add("200007");
+    producer_->refreshRows(keys);
+    processPending();
+
+    EXPECT_EQ(producer_->state(), 0) << "no read of the whole view";
+    {
+        const std::lock_guard<std::mutex> hold(readsLock);
+        EXPECT_EQ(reads, std::vector<std::size_t>{3});
+    }
+    EXPECT_EQ(grid_->GetNumberRows(), 9);
+    EXPECT_EQ(grid_->GetCellValue(4, 1).utf8_string(), "Biurko narożne");
+    EXPECT_EQ(grid_->GetCellValue(1, 1).utf8_string(), "Regał");
+    EXPECT_EQ(grid_->GetCellValue(6, 1).utf8_string(), "Nowy 200008");
+    EXPECT_EQ(grid_->GetGridCursorRow(), 4);
+    EXPECT_EQ(currentId(), "200005");
 }
 
 } // namespace

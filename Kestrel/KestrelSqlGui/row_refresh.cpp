@@ -1,0 +1,167 @@
+#include "row_refresh.h"
+
+#include "platform/sql_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tavelon::kestrel {
+
+namespace {
+
+// A key as the grid's key fields give it (TField::AsString), from a cell in place: a whole
+// number is compared without making a value of it, a row at a time over the whole result.
+std::string keyText(const odbc::CellView& cell) {
+    if (cell.isNull())
+        return {};
+    if (cell.type == odbc::CellType::Integer) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, cell.integer).ptr;
+        return std::string(buffer, end);
+    }
+    if (cell.type == odbc::CellType::Text || cell.type == odbc::CellType::Decimal)
+        return std::string(cell.text);
+    return cell.toValue().toString();
+}
+
+int compareValues(const odbc::CellView& a, const odbc::CellView& b) {
+    auto order = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    using odbc::CellType;
+    switch (a.type) {
+    case CellType::Integer:
+        return order(a.integer, b.integer);
+    case CellType::Double:
+        return order(a.real, b.real);
+    case CellType::Decimal:
+        return order(std::strtod(std::string(a.text).c_str(), nullptr),
+                     std::strtod(std::string(b.text).c_str(), nullptr));
+    case CellType::Date:
+        return order(std::tie(a.date.year, a.date.month, a.date.day),
+                     std::tie(b.date.year, b.date.month, b.date.day));
+    case CellType::Time:
+        return order(std::tie(a.time.hour, a.time.minute, a.time.second),
+                     std::tie(b.time.hour, b.time.minute, b.time.second));
+    case CellType::Timestamp: {
+        const auto& x = a.timestamp;
+        const auto& y = b.timestamp;
+        return order(std::tie(x.date.year, x.date.month, x.date.day, x.time.hour, x.time.minute,
+                              x.time.second, x.nanoseconds),
+                     std::tie(y.date.year, y.date.month, y.date.day, y.time.hour, y.time.minute,
+                              y.time.second, y.nanoseconds));
+    }
+    case CellType::Null:
+    case CellType::Text:
+    case CellType::Binary:
+        return order(a.text, b.text);
+    }
+    return 0;
+}
+
+// As the server orders them: nulls after every value going up, before them going down.
+int compareForSort(const odbc::CellView& a, const odbc::CellView& b, bool descending) {
+    int result = 0;
+    if (a.isNull() || b.isNull())
+        result = a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1);
+    else
+        result = compareValues(a, b);
+    return descending ? -result : result;
+}
+
+// The first shown row the sort places after the fresh row: rows equal to it come before.
+int sortedPlace(const TDataSet& shown, const odbc::ResultSet& fresh, std::size_t freshRow,
+                const std::vector<SortField>& sort) {
+    int low = 0;
+    int high = shown.RecordCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        int result = 0;
+        for (const SortField& key : sort) {
+            result = compareForSort(fresh.cell(freshRow, static_cast<std::size_t>(key.field)),
+                                    shown.Fields(key.field).cellAt(middle), key.descending);
+            if (result != 0)
+                break;
+        }
+        if (result < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+} // namespace
+
+std::string changedSinceCondition(const ISqlUnifier& dialect, const std::string& dateColumn,
+                                  const std::string& timeColumn) {
+    if (dialect.dialect() != ISqlUnifier::PostgreSql)
+        return {};
+    const std::string since = "(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second')";
+    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
+    return "(" + platform::quoteIdentifier(dateColumn) + "," +
+           platform::quoteIdentifier(timeColumn) + ") >= (CAST(" + since + " AS DATE),CAST(" +
+           since + " AS TIME))";
+}
+
+RowChanges applyFreshRows(TmQuery& shown, const odbc::ResultSet& fresh, int keyField,
+                          const std::vector<std::string>& askedKeys,
+                          const std::vector<SortField>& sort) {
+    RowChanges changes;
+    const std::size_t matchColumn = fresh.columnCount() - 1;
+    const auto key = static_cast<std::size_t>(keyField);
+    std::unordered_map<std::string, std::size_t> freshRows;
+    for (std::size_t r = 0; r < fresh.rowCount(); ++r)
+        freshRows.emplace(keyText(fresh.cell(r, key)), r);
+    const std::unordered_set<std::string> asked(askedKeys.begin(), askedKeys.end());
+    auto passes = [&](std::size_t r) { return fresh.at(r, matchColumn).toString() == "1"; };
+
+    // One pass over the shown rows: each one of a fresh or asked key is replaced or marked.
+    std::vector<char> placed(fresh.rowCount(), 0);
+    std::vector<int> gone;
+    const int rows = shown.RecordCount();
+    for (int row = 0; row < rows; ++row) {
+        const odbc::CellView cell = shown.Fields(keyField).cellAt(row);
+        if (freshRows.empty() && asked.empty())
+            break;
+        const std::string text = keyText(cell);
+        const auto found = freshRows.find(text);
+        if (found == freshRows.end()) {
+            if (asked.count(text) > 0)
+                gone.push_back(row);
+            continue;
+        }
+        placed[found->second] = 1;
+        if (passes(found->second)) {
+            shown.replaceRow(row, fresh, found->second);
+            ++changes.replaced;
+        } else {
+            gone.push_back(row);
+        }
+    }
+    for (auto row = gone.rbegin(); row != gone.rend(); ++row)
+        shown.removeRow(*row);
+    changes.removed = static_cast<int>(gone.size());
+
+    for (std::size_t r = 0; r < fresh.rowCount(); ++r) {
+        if (placed[r] || !passes(r))
+            continue;
+        const int at = sort.empty() ? shown.RecordCount() : sortedPlace(shown, fresh, r, sort);
+        shown.insertRow(at, fresh, r);
+        ++changes.inserted;
+    }
+
+    if (!askedKeys.empty()) {
+        for (int row = 0; row < shown.RecordCount(); ++row)
+            if (keyText(shown.Fields(keyField).cellAt(row)) == askedKeys.front()) {
+                changes.firstKeyRow = row;
+                break;
+            }
+    }
+    return changes;
+}
+
+} // namespace tavelon::kestrel

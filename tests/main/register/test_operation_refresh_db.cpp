@@ -1,0 +1,228 @@
+// The register's grid after an operation, as the main window shows it: the rows the operation
+// changed and those others changed since the last read come back by their keys and change
+// stamps, in place, through the program's own grid producer over a register of hundreds of
+// items; what the server sends is counted in rows, never timed.
+
+#include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/uidispatcher.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "main/register/place_updater.h"
+#include "operation_fixture.h"
+#include "platform/schema_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavelon::assets::PlaceUpdater;
+using tavelon::kestrel::ISqlProducer;
+using tavelon::kestrel::ITableDefinition;
+using tavelon::kestrel::TDataSet;
+using tavelon::kestrel::TDataSource;
+using tavelon::kestrel::TQueueDispatcher;
+using tavelon::kestrel::TSqlUnitDef;
+using tavelon::kestrel::TStringList;
+using tavelon::test::FakePropertiesDialog;
+using tavelon::test::Press;
+
+// Items 2, 4, … 1200: an even number is shown, an odd one is free for a new item in between.
+constexpr int kItems = 600;
+
+// The register context of the main window: after an operation its grid's producer reads the
+// changed rows again, by the asset table's key and change stamp.
+class GridContext : public tavelon::test::OneRowContext {
+public:
+    GridContext(tavelon::kestrel::IDatabase& database, ISqlProducer& producer)
+        : OneRowContext(database)
+        , producer_(producer) {}
+
+    void refreshItems(const std::vector<std::string>& itemIds) override {
+        TStringList ident;
+        for (const std::string& id : itemIds)
+            ident.Add(id);
+        producer_.setChangeStamp(std::string(tavelon::schema::colModificationDate),
+                                 std::string(tavelon::schema::colModificationTime));
+        producer_.refreshRows(ident);
+    }
+
+private:
+    ISqlProducer& producer_;
+};
+
+class OperationRefresh : public tavelon::test::OperationTest {
+protected:
+    void SetUp() override {
+        OperationTest::SetUp();
+        exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\",\"Nazwa\","
+             "\"Dane Potwierdzone\",\"Data Danych\") SELECT g, 'tavelon', 'B1', 'Przedmiot ' || "
+             "g, 'tak', '2024-02-01' FROM generate_series(2, " +
+             std::to_string(2 * kItems) + ", 2) g");
+        definition_ = std::make_unique<ITableDefinition>(nullptr);
+        definition_->setTableName("Tavelon");
+        producer_ = std::make_unique<ISqlProducer>();
+        producer_->setTableDef(definition_.get());
+        producer_->Units().Clear();
+        for (const char* name : {"ID Przedmiotu", "Nazwa", "Budynek", "Pomieszczenie"})
+            ASSERT_NE(producer_->addColFromTableDef(name, name), nullptr) << name;
+        unit("ID Przedmiotu").SortType = tavelon::kestrel::sortAscending;
+        producer_->setDataSource(&source_);
+        producer_->setDispatcher(&queue_);
+        producer_->setChunkSeam([this](std::size_t rows) {
+            const std::lock_guard<std::mutex> hold(readsLock_);
+            reads_.push_back(rows);
+        });
+        grid_ = std::make_unique<GridContext>(*database_, *producer_);
+        gridInstalled_ = std::make_unique<tavelon::assets::ScopedRegisterContext>(*grid_);
+    }
+    void TearDown() override {
+        gridInstalled_.reset();
+        grid_.reset();
+        producer_.reset();
+        definition_.reset();
+        OperationTest::TearDown();
+    }
+
+    TSqlUnitDef& unit(const std::string& name) {
+        return *tavelon::kestrel::findByAlias(producer_->Units(), name);
+    }
+    // The register read whole, as the main window reads it when it opens.
+    void readRegister() {
+        producer_->Update();
+        ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 30s));
+        takeReads();
+    }
+    // The rows each statement of the producer brought since the last call.
+    std::vector<std::size_t> takeReads() {
+        EXPECT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 30s));
+        const std::lock_guard<std::mutex> hold(readsLock_);
+        return std::exchange(reads_, {});
+    }
+
+    // The item moved to building B2 through the relocation's dialog.
+    void relocate(int id) {
+        ASSERT_TRUE(grid_->select(std::to_string(id)));
+        dialogs_.script({[](FakePropertiesDialog& d) {
+            d.type("Budynek", "B2");
+            d.type("Data Danych", "2024-03-15");
+            return Press::Ok;
+        }});
+        PlaceUpdater op(nullptr, false);
+        ASSERT_TRUE(op.perform());
+    }
+
+    TDataSet& shown() { return *source_.DataSet(); }
+    std::vector<std::string> column(const std::string& name) {
+        std::vector<std::string> out;
+        const TDataSet& rows = shown();
+        const int field = rows.FieldByName(name).Index();
+        for (int row = 0; row < rows.RecordCount(); ++row)
+            out.push_back(rows.Fields(field).DisplayTextAt(row));
+        return out;
+    }
+    int rowOf(int id) {
+        const std::vector<std::string> ids = column("ID Przedmiotu");
+        const auto found = std::find(ids.begin(), ids.end(), std::to_string(id));
+        return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+    }
+    std::string cell(int id, const std::string& name) {
+        const int row = rowOf(id);
+        return row < 0 ? "<none>" : column(name)[static_cast<std::size_t>(row)];
+    }
+    // What another user's program writes: the row and its change stamp, committed.
+    void anotherUserChanges(const std::string& set, int id) {
+        anotherUserCommits(
+            {"UPDATE \"Tavelon\" SET " + set +
+             ", \"Data Modyfikacji\"=CURRENT_DATE, \"Czas Modyfikacji\"=LOCALTIME(0) "
+             "WHERE \"ID Przedmiotu\"=" +
+             std::to_string(id)});
+    }
+
+    TQueueDispatcher queue_;
+    TDataSource source_;
+    std::unique_ptr<ITableDefinition> definition_;
+    std::unique_ptr<ISqlProducer> producer_;
+    std::unique_ptr<GridContext> grid_;
+    std::unique_ptr<tavelon::assets::ScopedRegisterContext> gridInstalled_;
+    std::mutex readsLock_;
+    std::vector<std::size_t> reads_;
+};
+
+TEST_F(OperationRefresh, ARelocationReadsBackItsRowAloneAndShowsItWhereItWas) {
+    readRegister();
+    ASSERT_EQ(shown().RecordCount(), kItems);
+    const int place = rowOf(300);
+    shown().setRecNo(place);
+
+    relocate(300);
+
+    // One statement, one row: not the register again.
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{1});
+    EXPECT_EQ(shown().RecordCount(), kItems);
+    EXPECT_EQ(rowOf(300), place);
+    EXPECT_EQ(cell(300, "Budynek"), "B2");
+    EXPECT_EQ(cell(298, "Budynek"), "B1");
+    EXPECT_EQ(shown().RecNo(), place) << "the user stays on the item";
+    EXPECT_EQ(producer_->readProgress().rows, static_cast<std::size_t>(kItems));
+}
+
+TEST_F(OperationRefresh, WhatAnotherUserChangedSinceTheReadShowsAfterTheNextOperation) {
+    readRegister();
+    anotherUserChanges("\"Nazwa\"='Szafa pancerna'", 1000);
+    anotherUserCommits({"INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\","
+                        "\"Nazwa\",\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") "
+                        "VALUES (301,'tavelon','B1','Nowy regał','2024-03-01',CURRENT_DATE,"
+                        "LOCALTIME(0))"});
+    EXPECT_EQ(cell(1000, "Nazwa"), "Przedmiot 1000");
+
+    relocate(300);
+
+    // The operation's row and the two others: three rows in one statement.
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{3});
+    EXPECT_EQ(cell(1000, "Nazwa"), "Szafa pancerna");
+    EXPECT_EQ(cell(300, "Budynek"), "B2");
+    // The new item stands where the sort puts it.
+    EXPECT_EQ(rowOf(301), rowOf(300) + 1);
+    EXPECT_EQ(cell(301, "Nazwa"), "Nowy regał");
+    EXPECT_EQ(shown().RecordCount(), kItems + 1);
+
+    // Rows stamped shortly before the last read may be read again: still the rows changed, one
+    // statement, not the register.
+    relocate(302);
+    const std::vector<std::size_t> again = takeReads();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_GE(again[0], 1u);
+    EXPECT_LE(again[0], 4u);
+    EXPECT_EQ(cell(302, "Budynek"), "B2");
+}
+
+TEST_F(OperationRefresh, ARowThatNoLongerPassesTheFilterGoes) {
+    unit("Budynek").FilterSettings().ListSelected().Add("B1");
+    readRegister();
+    ASSERT_EQ(shown().RecordCount(), kItems);
+    anotherUserChanges("\"Budynek\"='B7'", 40);
+    const int place = rowOf(300);
+    shown().setRecNo(place);
+
+    relocate(300);
+
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{2});
+    EXPECT_EQ(rowOf(300), -1);
+    EXPECT_EQ(rowOf(40), -1);
+    EXPECT_EQ(shown().RecordCount(), kItems - 2);
+    const std::vector<std::string> buildings = column("Budynek");
+    EXPECT_EQ(std::count(buildings.begin(), buildings.end(), "B1"), kItems - 2);
+    // The user stands on the item after the one that went.
+    EXPECT_EQ(cell(302, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()]);
+}
+
+} // namespace
