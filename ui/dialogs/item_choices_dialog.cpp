@@ -59,7 +59,6 @@ void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
 
     right->Add(okCancelRow(dialog), 1, wxEXPAND);
     dialog->SetSizer(main);
-    main->SetSizeHints(dialog);
 }
 
 template <std::size_t N>
@@ -78,8 +77,8 @@ struct AddItemDialog::Implementation {
 };
 
 AddItemDialog::AddItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, fromUtf8(addItemChoices().title), pos, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8(addItemChoices().title), pos, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, addItemChoices(), d_->radios);
 }
@@ -95,8 +94,8 @@ struct EditItemDialog::Implementation {
 };
 
 EditItemDialog::EditItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, fromUtf8(editItemChoices().title), pos, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8(editItemChoices().title), pos, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, editItemChoices(), d_->radios);
 }

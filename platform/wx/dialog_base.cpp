@@ -1,8 +1,14 @@
-#include "platform/wx/size_keeping_dialog.h"
+#include "platform/wx/dialog_base.h"
+
+#include "platform/wx/dialog_keys.h"
+#include "platform/wx/modal_tool_tips.h"
+#include "platform/wx/window_fit.h"
 
 #include <wx/display.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -19,7 +25,16 @@ Extent extentOf(const wxSize& size) {
 
 } // namespace
 
-SizeKeepingDialog::~SizeKeepingDialog() {
+DialogBase::DialogBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+    , askedSize_(size.x > 0 || size.y > 0)
+    , placed_(pos != wxDefaultPosition) {
+    Bind(wxEVT_CHAR_HOOK, &DialogBase::onKey, this);
+    built_ = true;
+}
+
+DialogBase::~DialogBase() {
     asking_.Stop();
     if (m_widget)
         for (const unsigned long handler : serverHandlers_)
@@ -30,33 +45,109 @@ SizeKeepingDialog::~SizeKeepingDialog() {
 // The X server's own word on the window's size, once the window is on the screen (before, the
 // window manager has yet to give it its size): a dialog's top-level X window is its client
 // area, the window manager's frame being outside it.
-int SizeKeepingDialog::onServerSize(void* widget, void* configure, void* self) {
+int DialogBase::onServerSize(void* widget, void* configure, void* self) {
     GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget));
     if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
         const auto* event = static_cast<GdkEventConfigure*>(configure);
-        static_cast<SizeKeepingDialog*>(self)->hold_.confirmed({event->width, event->height});
+        static_cast<DialogBase*>(self)->hold_.confirmed({event->width, event->height});
     }
     return FALSE;
 }
 
-int SizeKeepingDialog::onMapped(void* widget, void*, void* self) {
+int DialogBase::onMapped(void* widget, void*, void* self) {
     // The window manager may have given the size before it mapped the window.
     if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget))) {
         int width = 0;
         int height = 0;
         gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
-        static_cast<SizeKeepingDialog*>(self)->hold_.confirmed({width, height});
+        static_cast<DialogBase*>(self)->hold_.confirmed({width, height});
     }
     return FALSE;
 }
 
-bool SizeKeepingDialog::Show(bool show) {
+void DialogBase::fitToContent() {
+    fitted_ = true;
+    const bool own = std::exchange(ownMove_, true);
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize room = wxDisplay(this).GetClientArea().GetSize() - frame;
+    wxSize client = GetClientSize();
+    if (wxSizer* sizer = GetSizer()) {
+        wxSize least = sizer->ComputeFittingClientSize(this);
+        least.IncTo(GetMinClientSize());
+        least.DecTo(room);
+        SetMinClientSize(least);
+        // A dialog its code gave a size, or shown before, keeps it when its content needs less.
+        if (askedSize_ || shownOnce_)
+            client.IncTo(least);
+        else
+            client = least;
+    }
+    client.DecTo(room);
+    if (client != GetClientSize())
+        SetClientSize(client);
+    Layout();
+    ownMove_ = own;
+}
+
+void DialogBase::itemPressesOk(wxListCtrl& list) {
+    platform::itemPressesOk(*this, list);
+}
+
+void DialogBase::onKey(wxKeyEvent& event) {
+    const int escape = GetEscapeId();
+    if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE ||
+        escape == wxID_NONE) {
+        event.Skip();
+        return;
+    }
+    // The button the toolkit would press for Escape, when the dialog has it.
+    const bool pressed = escape == wxID_ANY ? EmulateButtonClickIfPresent(wxID_CANCEL) ||
+                                                  EmulateButtonClickIfPresent(GetAffirmativeId())
+                                            : EmulateButtonClickIfPresent(escape);
+    if (pressed)
+        return;
+    // With none, a modal dialog closes as by its close box; shown without a loop (a main
+    // window) it stays.
+    if (IsModal())
+        Close();
+    else
+        event.Skip();
+}
+
+int DialogBase::ShowModal() {
+    const ToolTipsAway away(this);
+    return wxDialog::ShowModal();
+}
+
+void DialogBase::placeOnParent() {
+    const bool own = std::exchange(ownMove_, true);
+    wxWindow* parent = GetParent();
+    if (parent && parent->IsShownOnScreen())
+        CentreOnParent();
+    else
+        CentreOnScreen();
+    ownMove_ = own;
+}
+
+void DialogBase::growUntilNothingCut() {
+    growToContent(*this);
+    if (!placed_)
+        placeOnParent();
+}
+
+bool DialogBase::Show(bool show) {
+    if (show && !IsShown()) {
+        fitToContent();
+        if (!placed_)
+            placeOnParent();
+        shownOnce_ = true;
+    }
     if (show && !IsShown()) {
         if (serverHandlers_[0] == 0 && m_widget) {
-            serverHandlers_[0] = g_signal_connect(
-                m_widget, "configure-event", G_CALLBACK(&SizeKeepingDialog::onServerSize), this);
-            serverHandlers_[1] = g_signal_connect(m_widget, "map-event",
-                                                  G_CALLBACK(&SizeKeepingDialog::onMapped), this);
+            serverHandlers_[0] = g_signal_connect(m_widget, "configure-event",
+                                                  G_CALLBACK(&DialogBase::onServerSize), this);
+            serverHandlers_[1] =
+                g_signal_connect(m_widget, "map-event", G_CALLBACK(&DialogBase::onMapped), this);
         }
         hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
         startAsking();
@@ -67,7 +158,7 @@ bool SizeKeepingDialog::Show(bool show) {
     return wxDialog::Show(show);
 }
 
-void SizeKeepingDialog::startAsking() {
+void DialogBase::startAsking() {
     if (!hold_.holding() || asking_.IsRunning())
         return;
     if (!asking_.GetOwner()) {
@@ -78,7 +169,7 @@ void SizeKeepingDialog::startAsking() {
     asking_.Start(kAskEveryMs);
 }
 
-void SizeKeepingDialog::askServer() {
+void DialogBase::askServer() {
     GdkWindow* window = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
     // Before the window manager has mapped the window, it has yet to give it a size.
     if (!window || !gdk_window_is_viewable(window)) {
@@ -106,8 +197,15 @@ void SizeKeepingDialog::askServer() {
     gdk_window_resize(window, wanted.width, wanted.height);
 }
 
-void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     // Taken before the toolkit applies it: its own size event may come before it returns.
+    if (built_ && !ownMove_ && !IsShown()) {
+        // -1 is a coordinate only with wxSIZE_ALLOW_MINUS_ONE.
+        if (x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE))
+            placed_ = true;
+        if (width != wxDefaultCoord || height != wxDefaultCoord)
+            askedSize_ = true;
+    }
     const wxSize frame = GetSize() - GetClientSize();
     hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
                 height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());
@@ -116,7 +214,7 @@ void SizeKeepingDialog::DoSetSize(int x, int y, int width, int height, int sizeF
         startAsking();
 }
 
-bool SizeKeepingDialog::TryBefore(wxEvent& event) {
+bool DialogBase::TryBefore(wxEvent& event) {
     if (event.GetEventType() == wxEVT_SIZE && event.GetEventObject() == this) {
         const wxSize room =
             wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());

@@ -1,6 +1,6 @@
 // A shown dialog keeps the client size it asked for while the toolkit reports another size
 // before the server has given it, and takes a size given once it stands.
-#include "platform/wx/size_keeping_dialog.h"
+#include "platform/wx/dialog_base.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_manager.h"
 
@@ -12,7 +12,7 @@
 
 #include <vector>
 
-using tavelon::platform::SizeKeepingDialog;
+using tavelon::platform::DialogBase;
 using namespace tavelon::test;
 
 namespace {
@@ -38,7 +38,7 @@ public:
     }
     ~KeptDialog() { dialog_.Hide(); }
 
-    SizeKeepingDialog& dialog() { return dialog_; }
+    DialogBase& dialog() { return dialog_; }
     wxPanel& panel() { return *panel_; }
     // The panel's sizes since the dialog was shown that are smaller than asked.
     std::vector<wxSize> cutLayouts() const {
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    SizeKeepingDialog dialog_;
+    DialogBase dialog_;
     wxPanel* panel_;
     std::vector<wxSize> laidOut_;
 };
@@ -78,7 +78,7 @@ class LateSize : public ::testing::TestWithParam<LateReport> {};
 
 TEST_P(LateSize, AShownDialogKeepsTheSizeItAskedForAndTheServerGivesIt) {
     KeptDialog kept(GetParam().what);
-    SizeKeepingDialog& dialog = kept.dialog();
+    DialogBase& dialog = kept.dialog();
     dialog.Show();
     toolkitReports(dialog, GetParam().client);
     EXPECT_EQ(dialog.GetClientSize(), kAsked) << "right after the report";
@@ -89,16 +89,16 @@ TEST_P(LateSize, AShownDialogKeepsTheSizeItAskedForAndTheServerGivesIt) {
     EXPECT_EQ(kept.cutLayouts(), std::vector<wxSize>{}) << "laid out at the reported size";
 }
 
-INSTANTIATE_TEST_SUITE_P(SizeKeepingDialog, LateSize,
+INSTANTIATE_TEST_SUITE_P(DialogBase, LateSize,
                          ::testing::Values(LateReport{"Goła ramka", wxSize(1, 1)},
                                            LateReport{"Bez paska tytułu", wxSize(420, 310 - 24)}),
                          [](const auto& info) {
                              return info.index == 0 ? "BareFrame" : "ATitleBarLess";
                          });
 
-TEST(SizeKeepingDialog, ASizeTheServerGivesOnceTheDialogStandsIsLaidOut) {
+TEST(DialogBase, ASizeTheServerGivesOnceTheDialogStandsIsLaidOut) {
     KeptDialog kept("Rozmiar użytkownika");
-    SizeKeepingDialog& dialog = kept.dialog();
+    DialogBase& dialog = kept.dialog();
     dialog.Show();
     ASSERT_TRUE(waitUntilPlaced(dialog));
     ASSERT_TRUE(waitFor([&] { return !dialog.holdingSize(); }))
