@@ -1,15 +1,23 @@
-// A shown dialog keeps the client size it asked for while the toolkit reports another size
-// before the server has given it, and takes a size given once it stands.
+// The dialog base: a shown dialog keeps the client size it asked for while the toolkit reports
+// another size before the server has given it, and takes a size given once it stands; it is
+// fitted to its content within the work area and centred on its owner; Escape closes it; the
+// tips under it go while it runs modal.
 #include "platform/wx/dialog_base.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_escape.h"
 #include "tavelon/test/window_manager.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <string>
 #include <vector>
 
 using tavelon::platform::DialogBase;
@@ -110,6 +118,181 @@ TEST(DialogBase, ASizeTheServerGivesOnceTheDialogStandsIsLaidOut) {
         return kept.serverHolds(smaller) && dialog.GetClientSize() == smaller &&
                kept.panel().GetSize() == smaller;
     }));
+}
+
+// What every dialog gets from its base when it is shown: a size fitted to its content within the
+// display's work area, a place centred on its parent, Escape, and no tips under it while modal.
+
+// A frame standing where a dialog's owner stands, off the middle of the screen, so that centred
+// on the owner and centred on the screen differ.
+class Owner {
+public:
+    Owner()
+        : frame_(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr środków"), wxPoint(40, 60),
+                 wxSize(520, 380)) {
+        frame_.Show();
+        wxTheApp->SetTopWindow(&frame_);
+    }
+    ~Owner() { wxTheApp->SetTopWindow(nullptr); }
+
+    wxFrame& frame() { return frame_; }
+
+private:
+    wxFrame frame_;
+};
+
+// A dialog whose one panel asks for the given room, through the sizer.
+class ContentDialog : public DialogBase {
+public:
+    ContentDialog(wxWindow* parent, const char* title, const wxSize& content,
+                  const wxPoint& position = wxDefaultPosition)
+        : DialogBase(parent, wxID_ANY, wxString::FromUTF8(title), position) {
+        auto* panel = new wxPanel(this);
+        panel->SetMinSize(content);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+};
+
+wxPoint centreOf(const wxRect& rect) {
+    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+
+TEST(DialogBase, IsFittedToItsContentAndCentredOnItsOwnerWhenShown) {
+    Owner owner;
+    ASSERT_TRUE(waitUntilPlaced(owner.frame()));
+    const wxSize content(260, 140);
+    ContentDialog dialog(&owner.frame(), "Dopasowane okno", content);
+    dialog.Show();
+    // Where the dialog put itself, before the window manager has had a say (one may centre a
+    // dialog over its owner by itself).
+    const wxPoint asked = centreOf(dialog.GetRect());
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    EXPECT_EQ(dialog.GetClientSize(), content);
+    EXPECT_EQ(dialog.GetMinClientSize(), content) << "a user cannot shrink it below its content";
+    const wxRect shown = placedRect(dialog);
+    const wxSize frame = shown.GetSize() - dialog.GetClientSize();
+    const wxPoint owners = centreOf(placedRect(owner.frame()));
+    // Centred by the frame the toolkit knew when it placed the dialog: off by at most that.
+    for (const wxPoint& centre : {asked, centreOf(shown)}) {
+        const wxPoint off = centre - owners;
+        EXPECT_LE(std::abs(off.x), frame.x + 1) << off.y;
+        EXPECT_LE(std::abs(off.y), frame.y + 1) << off.x;
+    }
+    dialog.Hide();
+}
+
+TEST(DialogBase, ContentLargerThanTheWorkAreaIsFittedWithinIt) {
+    Owner owner;
+    const wxRect area = wxDisplay(&owner.frame()).GetClientArea();
+    ContentDialog dialog(&owner.frame(), "Za duża treść", area.GetSize() + wxSize(400, 300));
+    dialog.Show();
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    const wxRect shown = placedRect(dialog);
+    // As large as the work area lets it be, and no larger.
+    EXPECT_GE(shown.width, area.width - 2);
+    EXPECT_GE(shown.height, area.height - 2);
+    EXPECT_TRUE(area.Contains(shown))
+        << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " within "
+        << area.width << "x" << area.height;
+    dialog.Hide();
+}
+
+TEST(DialogBase, ASizeAndPlaceItsCodeGaveAreKept) {
+    Owner owner;
+    const wxSize content(200, 120);
+    const wxPoint corner(30, 40);
+    ContentDialog dialog(&owner.frame(), "Własne miejsce", content, corner);
+    // Larger than its content asks.
+    const wxSize asked(380, 260);
+    dialog.SetClientSize(asked);
+    dialog.Show();
+    // Where the dialog stands as shown; the window manager may place it anew afterwards.
+    EXPECT_EQ(dialog.GetPosition(), corner);
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    EXPECT_EQ(dialog.GetClientSize(), asked);
+    EXPECT_EQ(dialog.GetMinClientSize(), content);
+    dialog.Hide();
+}
+
+// Escape typed as a user types it, into a modal dialog with and without a button for it.
+struct EscapeCase {
+    const char* title;
+    // The button the dialog has: Cancel, Close (its escape button), or none. The toolkit ends
+    // a dialog whose escape button is pressed as cancelled.
+    int button;
+    // The escape id the dialog sets, wxID_ANY when it sets none.
+    int escapeId;
+    // What its run returns after Escape; wxID_NONE when Escape leaves it open.
+    int result;
+};
+
+class Escape : public ::testing::TestWithParam<EscapeCase> {};
+
+const char* const kEscapeNames[] = {"NoButtonCancels", "CancelButtonPressed", "EscapeButtonPressed",
+                                    "KeptByEscapeIdNone"};
+
+TEST_P(Escape, ClosesAModalDialogAsItsButtonOrCloseBoxWould) {
+    const EscapeCase& c = GetParam();
+    Owner owner;
+    ContentDialog dialog(&owner.frame(), c.title, wxSize(220, 80));
+    int pressed = 0;
+    if (c.button != wxID_NONE) {
+        auto* button = new wxButton(&dialog, c.button, "Anuluj");
+        dialog.GetSizer()->Add(button);
+        button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+            ++pressed;
+            event.Skip();
+        });
+    }
+    if (c.escapeId != wxID_ANY)
+        dialog.SetEscapeId(c.escapeId);
+    std::string fault = "never ran";
+    bool open = false;
+    const int result = tavelon::test::runModal(dialog, [&] {
+        ASSERT_TRUE(waitUntilPlaced(dialog));
+        fault = tavelon::test::escapeFault(dialog);
+        open = dialog.IsModal();
+    });
+    if (c.result == wxID_NONE) {
+        EXPECT_TRUE(open) << "Escape closed a dialog that keeps it";
+        EXPECT_EQ(result, wxID_ABORT);
+    } else {
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(pressed, c.button != wxID_NONE && c.result != wxID_NONE ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogBase, Escape,
+    ::testing::Values(EscapeCase{"Bez przycisku", wxID_NONE, wxID_ANY, wxID_CANCEL},
+                      EscapeCase{"Z przyciskiem Anuluj", wxID_CANCEL, wxID_ANY, wxID_CANCEL},
+                      EscapeCase{"Z przyciskiem Zamknij", wxID_CLOSE, wxID_CLOSE, wxID_CANCEL},
+                      EscapeCase{"Bez Escape", wxID_NONE, wxID_NONE, wxID_NONE}),
+    [](const auto& info) { return std::string(kEscapeNames[info.index]); });
+
+// Without the program's modal hook: the base alone takes the tips under it away while it runs
+// modal, and gives them back.
+TEST(DialogBase, NoTipUnderItWhileItRunsModal) {
+    Owner owner;
+    auto* panel = new wxPanel(&owner.frame());
+    panel->SetToolTip(wxString::FromUTF8("Lewy Przycisk Myszy - Zaznaczanie"));
+    ContentDialog dialog(&owner.frame(), "Okno modalne", wxSize(200, 100));
+    auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+    ok->SetToolTip("Zapisz ustawienia");
+    dialog.GetSizer()->Add(ok);
+    wxString underDuring = "not run";
+    wxString ownDuring;
+    tavelon::test::runModal(dialog, [&] {
+        underDuring = panel->GetToolTipText();
+        ownDuring = ok->GetToolTipText();
+        dialog.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(underDuring, "");
+    EXPECT_EQ(ownDuring, "Zapisz ustawienia");
+    EXPECT_EQ(panel->GetToolTipText(), wxString::FromUTF8("Lewy Przycisk Myszy - Zaznaczanie"));
 }
 
 } // namespace
