@@ -66,7 +66,6 @@ int DialogBase::onMapped(void* widget, void*, void* self) {
 }
 
 void DialogBase::fitToContent() {
-    fitted_ = true;
     const bool own = std::exchange(ownMove_, true);
     const wxSize frame = GetSize() - GetClientSize();
     const wxSize room = wxDisplay(this).GetClientArea().GetSize() - frame;
@@ -75,9 +74,13 @@ void DialogBase::fitToContent() {
         wxSize least = sizer->ComputeFittingClientSize(this);
         least.IncTo(GetMinClientSize());
         least.DecTo(room);
-        SetMinClientSize(least);
-        // A dialog its code gave a size, or shown before, keeps it when its content needs less.
-        if (askedSize_ || shownOnce_)
+        // A dialog sized by its content alone is never made smaller than it; one its code gave
+        // a size keeps its own rules of how small it may go (one whose content wraps, say).
+        if (!askedSize_)
+            SetMinClientSize(least);
+        // A dialog its code gave a size, or fitted before, keeps it when its content needs less:
+        // a text measured again before it is on screen may ask a pixel less than it will take.
+        if (askedSize_ || fitted_)
             client.IncTo(least);
         else
             client = least;
@@ -86,6 +89,7 @@ void DialogBase::fitToContent() {
     if (client != GetClientSize())
         SetClientSize(client);
     Layout();
+    fitted_ = true;
     ownMove_ = own;
 }
 
@@ -140,9 +144,6 @@ bool DialogBase::Show(bool show) {
         fitToContent();
         if (!placed_)
             placeOnParent();
-        shownOnce_ = true;
-    }
-    if (show && !IsShown()) {
         if (serverHandlers_[0] == 0 && m_widget) {
             serverHandlers_[0] = g_signal_connect(m_widget, "configure-event",
                                                   G_CALLBACK(&DialogBase::onServerSize), this);

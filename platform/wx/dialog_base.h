@@ -35,9 +35,10 @@ public:
     bool holdingSize() const { return hold_.holding(); }
 
     // Sizes the dialog to its content: with a sizer, to the sizer's least size (or the size its
-    // code asked, or it had when shown before, when larger), within the display's work area;
-    // the fitted size is its least size. Done each time the dialog is shown; a dialog laid out
-    // by rules of its own gives its own.
+    // code asked, or it was fitted to before, when larger), within the display's work area;
+    // for a dialog its code gave no size, the fitted size is its least size. Done each time the
+    // dialog is shown; a dialog calls it once built too, for its size to stand before then. A
+    // dialog laid out by rules of its own gives its own.
     virtual void fitToContent();
 
 protected:
@@ -72,7 +73,6 @@ private:
     bool askedSize_ = false;
     bool placed_ = false;
     bool fitted_ = false;
-    bool shownOnce_ = false;
     // While the base itself sizes or places the dialog.
     bool ownMove_ = false;
 };

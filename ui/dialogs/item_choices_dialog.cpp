@@ -26,7 +26,7 @@ namespace {
 // OK and Cancel row on the right. The radio buttons are the dialog's own children, not the
 // boxes': the toolkit groups radio buttons among siblings, and all choices of the dialog form
 // one group.
-void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
+void buildChoices(platform::DialogBase* dialog, const ItemChoiceTexts& texts,
                   std::span<wxRadioButton*> radios) {
     if (radios.size() != texts.choices.size() || radios.empty())
         throw std::logic_error("a choice dialog keeps one radio button per choice");
@@ -59,6 +59,7 @@ void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
 
     right->Add(okCancelRow(dialog), 1, wxEXPAND);
     dialog->SetSizer(main);
+    dialog->fitToContent();
 }
 
 template <std::size_t N>

@@ -74,6 +74,7 @@ TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, Table
     itemPressesOk(*d.listCtrl);
 
     SetSizer(mainBox);
+    fitToContent();
 }
 
 TablePickerDialog::~TablePickerDialog() = default;

@@ -102,6 +102,7 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
     Bind(wxEVT_BUTTON, &ImplementationWIP::printLabels, &d, wxID_OK);
 
     SetSizer(top);
+    fitToContent();
 }
 
 void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {

@@ -92,6 +92,7 @@ CommSettingsDialog::CommSettingsDialog(wxWindow* parent, std::set<Flags> flags,
     irTransCheck->Bind(wxEVT_CHECKBOX, &CommSettingsDialog::irTransCheckClicked, this);
 
     SetSizer(main);
+    fitToContent();
     applyFlags();
     setSettings(CommSettings());
 }

@@ -105,6 +105,7 @@ DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentS
     Bind(wxEVT_BUTTON, &ImplementationWIP::okClicked, &d, wxID_OK);
 
     SetSizer(top);
+    fitToContent();
 }
 
 void DocumentDialog::ImplementationWIP::okClicked(wxCommandEvent&) {

@@ -89,6 +89,7 @@ ReportSettingsDialog::ReportSettingsDialog(wxWindow* parent)
     box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
     SetEscapeId(cancelId);
     SetSizer(box);
+    fitToContent();
 }
 
 bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
@@ -133,6 +134,7 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
     wanted.x = std::clamp(wanted.x, 300, std::max(300, screen.width * 3 / 4));
     wanted.y = std::clamp(wanted.y, 200, std::max(200, screen.height * 3 / 4));
     grid_->SetMinSize(wanted);
+    fitToContent();
 
     if (ShowModal() != 0)
         return false;

@@ -405,6 +405,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
     for (std::size_t i = 0; i < editors.size() && i < std::size(handlers); ++i)
         editors[i]->Bind(wxEVT_BUTTON, handlers[i], d_.get());
     SetSizer(main);
+    fitToContent();
 }
 
 SettingsDialog::~SettingsDialog() {

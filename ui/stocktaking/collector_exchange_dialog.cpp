@@ -89,6 +89,7 @@ void CommunicationDialog::Implementation::build() {
 
     dialog->Bind(wxEVT_BUTTON, &Implementation::startClicked, this, wxID_OK);
     dialog->SetSizer(main);
+    dialog->fitToContent();
 }
 
 ExchangeKind CommunicationDialog::Implementation::chosen() const {

@@ -204,6 +204,7 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
         });
     });
     SetSizer(top);
+    fitToContent();
 }
 
 ExportImportDialog::~ExportImportDialog() = default;

@@ -156,6 +156,7 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
     // Escape and the close box do what the Close button does.
     SetEscapeId(closeId);
     SetSizer(top);
+    fitToContent();
     built_ = true;
 }
 

@@ -53,6 +53,7 @@ wxEND_EVENT_TABLE()
     updateOk();
 
     SetSizer(column);
+    fitToContent();
 }
 
 UserManagerGroupDialog::~UserManagerGroupDialog() = default;

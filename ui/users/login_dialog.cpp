@@ -71,6 +71,7 @@ LoginDialog::LoginDialog(wxWindow* parent, const wxArrayString& logins)
     loginCombo_->SetFocus();
     passwordPanel_->Hide();
     SetDefaultItem(firstOkButton_);
+    fitToContent();
 }
 
 LoginDialog::~LoginDialog() = default;

@@ -36,6 +36,7 @@ wxEND_EVENT_TABLE()
     // Without a Cancel button the toolkit would take the close box for OK.
     SetEscapeId(wxID_CANCEL);
     SetSizer(column);
+    fitToContent();
 }
 
 UserManagerPermissionDialog::~UserManagerPermissionDialog() = default;

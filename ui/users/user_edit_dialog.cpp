@@ -93,6 +93,7 @@ UserManagerUserDialog::UserManagerUserDialog(UserManagerDataProvider& store,
     updateOk();
 
     SetSizer(column);
+    fitToContent();
 }
 
 UserManagerUserDialog::~UserManagerUserDialog() = default;

@@ -9,7 +9,7 @@
 namespace tavelon::ui {
 
 SelectItemDialog::SelectItemDialog(wxWindow* parent)
-    : DialogBase(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300)) {
+    : DialogBase(parent, wxID_ANY, wxEmptyString) {
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB);
     entry_ = new RestrictedTextCtrl(this, wxID_ANY);
@@ -22,6 +22,11 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     sizer->Add(line, 0, wxEXPAND | wxTOP, 4);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
     SetSizer(sizer);
+    // Never below what its controls need, and at first at least 300 x 300.
+    fitToContent();
+    wxSize size = GetSize();
+    size.IncTo(wxSize(300, 300));
+    SetSize(size);
     // A name is typed at once: the focus starts in the entry, not in the list.
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
         event.Skip();
