@@ -62,6 +62,13 @@ int DialogBase::onMapped(void* widget, void*, void* self) {
         gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
         static_cast<DialogBase*>(self)->hold_.confirmed({width, height});
     }
+    // On the screen the toolkit measures texts in their own fonts, which may ask a pixel more
+    // than the measure the dialog was fitted to: fitted again (it only grows) once they have.
+    auto* dialog = static_cast<DialogBase*>(self);
+    dialog->CallAfter([dialog] {
+        if (dialog->IsShown())
+            dialog->fitToContent();
+    });
     return FALSE;
 }
 
