@@ -3,7 +3,6 @@
 #include "Kestrel/KestrelSqlGui/ASToolbar.h"
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
 #include "platform/window_size.h"
-#include "platform/wx/window_fit.h"
 
 #include <wx/display.h>
 
@@ -22,15 +21,16 @@ TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title)
     : TASDialogForm(owner, title, kFormStyle) {}
 
 TASDialogForm::TASDialogForm(wxWindow* owner, const std::string& title, long style)
-    : SizeKeepingDialog(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition,
-                        wxSize(400, 300), style) {
+    : DialogBase(owner, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(400, 300),
+                 style) {
     buttonBar_ = new TASToolbar(this);
     buttonBar_->SetStyle(tsVert);
     buttonBar_->SetSize(kButtonBarWidth, buttonBar_->GetSize().y);
     buttonBar_->SetButtonsSize(kButtonHeight);
     aligned_.setAlign(buttonBar_, alLeft);
     Realign();
-    CentreOnScreen();
+    // The forms close by their bar's buttons; one that closes on Escape asks for it.
+    SetEscapeId(wxID_NONE);
 }
 
 IToolbar& TASDialogForm::toolbar() {
@@ -108,21 +108,16 @@ void TASDialogForm::fitToContent() {
 }
 
 bool TASDialogForm::Show(bool show) {
-    if (show && !IsShown()) {
+    // The base fits the form to its content and centres it.
+    if (show && !IsShown())
         fitButtonBar();
-        fitToContent();
-        CentreOnScreen();
-    }
-    return SizeKeepingDialog::Show(show);
+    return DialogBase::Show(show);
 }
 
 int TASDialogForm::ShowModal() {
-    fitButtonBar();
-    fitToContent();
-    CentreOnScreen();
     // Once shown, where the toolkit gives the controls their sizes.
-    CallAfter([this] { platform::growToContent(*this); });
-    return SizeKeepingDialog::ShowModal();
+    CallAfter([this] { growUntilNothingCut(); });
+    return DialogBase::ShowModal();
 }
 
 } // namespace tavelon::kestrel

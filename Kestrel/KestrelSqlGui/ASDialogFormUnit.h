@@ -1,13 +1,13 @@
 #pragma once
 
-// The base form of the framework's dialogs built in code: fixed size, centred on the screen, no
+// The base form of the framework's dialogs built in code: fixed size, centred on its owner, no
 // system menu, with a vertical button bar down its left side on which the dialog's buttons go
 // (the form's own first, then the dialog component's user buttons).
 
 #include "Kestrel/KestrelBase/ASDialog.h"
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
 
-#include "platform/wx/size_keeping_dialog.h"
+#include "platform/wx/dialog_base.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ namespace tavelon::kestrel {
 
 class TASToolbar;
 
-class TASDialogForm : public platform::SizeKeepingDialog, public IDialogForm {
+class TASDialogForm : public platform::DialogBase, public IDialogForm {
 public:
     static constexpr int kButtonBarWidth = 100;
     static constexpr int kButtonHeight = 53;
@@ -35,7 +35,7 @@ public:
     void Realign();
     bool Layout() override;
 
-    // Centred on the screen whenever it is shown.
+    // Fitted to its content and centred on its owner whenever it is shown.
     bool Show(bool show = true) override;
     int ShowModal() override;
 
@@ -47,7 +47,7 @@ private:
     void fitBarColumns();
     // Grows the form from its default size to show every button of the bar and the least size
     // of its other children, within the screen's work area; the bar scrolls beyond.
-    void fitToContent();
+    void fitToContent() override;
 
     TAlignedChildren aligned_;
     TASToolbar* buttonBar_;

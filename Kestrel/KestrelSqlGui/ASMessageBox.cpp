@@ -60,7 +60,6 @@ int TASMessageBox::Execute() {
     }
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i]->Move(layout.buttonLefts[i], kMessageButtonTop);
-    form.CentreOnScreen();
     if (!shown.empty())
         shown.front()->SetFocus();
 

@@ -7,8 +7,8 @@
 namespace tavelon::kestrel {
 
 TASMessageBoxForm::TASMessageBoxForm(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSTAY_ON_TOP) {
+    : DialogBase(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSTAY_ON_TOP) {
     SetClientSize(378, 179);
     Panel1 = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
     formAligned_.setAlign(Panel1, alClient);
@@ -31,7 +31,6 @@ TASMessageBoxForm::TASMessageBoxForm(wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, &TASMessageBoxForm::onCharHook, this);
     Layout();
     panelAligned_.arrange(*Panel1);
-    CentreOnScreen();
 }
 
 wxButton* TASMessageBoxForm::addButton(const char* caption, int left, const char* picture) {

@@ -6,16 +6,16 @@
 // its modal result.
 
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+#include "platform/wx/dialog_base.h"
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace tavelon::kestrel {
 
-class TASMessageBoxForm : public wxDialog {
+class TASMessageBoxForm : public platform::DialogBase {
 public:
     explicit TASMessageBoxForm(wxWindow* parent);
 

@@ -17,7 +17,6 @@
 #include "platform/paths.h"
 
 #include "platform/prompter.h"
-#include "platform/wx/dialog_keys.h"
 #include <wx/button.h>
 
 #include <wx/bmpbuttn.h>
@@ -126,9 +125,8 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     }
     lamps_[2]->SetColor(lcYellow);
 
-    // Escape closes a form shown as a dialog (the history) like any dialog; the toolkit's own
-    // handling needs a Cancel button, which the form has none of.
-    platform::closeOnEscapeWhileModal(*this);
+    // Escape closes a form shown as a dialog (the history) like any dialog.
+    SetEscapeId(wxID_ANY);
 
     grid_ = new IDbGrid(client_);
     // The grid scrolls its rows and columns: the form needs room for a few of them, not all.

@@ -7,8 +7,8 @@
 namespace tavelon::kestrel {
 
 TSelectItemForm::TSelectItemForm(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Wybierz Element"), wxDefaultPosition,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, wxString::FromUTF8("Wybierz Element"), wxDefaultPosition,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
     // The client area of a 267 x 228 form.
     SetClientSize(259, 201);
 
@@ -56,7 +56,6 @@ TSelectItemForm::TSelectItemForm(wxWindow* parent)
     aligned_.setAlign(EditPanel, alBottom);
     aligned_.setAlign(List, alClient);
     Layout();
-    CentreOnParent();
 }
 
 void TSelectItemForm::setPrompt(const wxString& prompt) {

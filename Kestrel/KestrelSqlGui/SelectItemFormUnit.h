@@ -4,9 +4,9 @@
 // "Anuluj" buttons. Clicking an entry puts it into the edit line.
 
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+#include "platform/wx/dialog_base.h"
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -14,7 +14,7 @@
 
 namespace tavelon::kestrel {
 
-class TSelectItemForm : public wxDialog {
+class TSelectItemForm : public platform::DialogBase {
 public:
     explicit TSelectItemForm(wxWindow* parent);
 

@@ -47,8 +47,8 @@ std::vector<IFilterUnit*> panelsOf(const IGridAligner& area) {
 } // namespace
 
 TFilterDialogForm::TFilterDialogForm(wxWindow* owner)
-    : wxDialog(owner, wxID_ANY, wxString::FromUTF8("Filtry"), wxDefaultPosition, wxSize(635, 455),
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER) {
+    : DialogBase(owner, wxID_ANY, wxString::FromUTF8("Filtry"), wxDefaultPosition, wxSize(635, 455),
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER) {
     auto* box = new IVBox(this);
     box->DisableAlign();
     panelArea_ = new IVGridAligner(box);
@@ -103,7 +103,6 @@ void TFilterDialogForm::fitToPanels() {
         SetSize(GetSize() + wxSize(size.width - client.x, size.height - client.y));
         Layout();
     }
-    CentreOnParent();
 }
 
 IFilterDialog::IFilterDialog(TComponent* owner)

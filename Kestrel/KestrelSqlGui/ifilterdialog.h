@@ -6,9 +6,9 @@
 
 #include "Kestrel/KestrelBase/ASDialog.h"
 #include "Kestrel/KestrelSqlGui/ASAlignedChildren.h"
+#include "platform/wx/dialog_base.h"
 
 #include <wx/button.h>
-#include <wx/dialog.h>
 
 namespace tavelon::kestrel {
 
@@ -19,7 +19,7 @@ class TSqlUnitDef;
 
 // "Filtry", at least 635 x 455: the panels flowing in rows over a 50 pixels high row of "&OK",
 // "&Wyczyść" and "&Anuluj".
-class TFilterDialogForm : public wxDialog {
+class TFilterDialogForm : public platform::DialogBase {
 public:
     explicit TFilterDialogForm(wxWindow* owner);
 

@@ -76,7 +76,7 @@ void IViewPanel::AlignControls() {
     const wxSize labelSize = label_->GetSize();
     const TViewPanelLayout at =
         viewPanelLayout(size.x, size.y, label_->GetPosition().x, labelSize.x, labelSize.y);
-    // The window keeps its asked size while the window manager takes it on (SizeKeepingDialog);
+    // The window keeps its asked size while the window manager takes it on (DialogBase);
     // a strip given less than its parts need by its parent keeps them as they are.
     if (!at.fits)
         return;

@@ -10,7 +10,6 @@
 #include "main/register/balance_valuation.h"
 #include "platform/memory_return.h"
 #include "platform/schema_names.h"
-#include "platform/wx/window_fit.h"
 #include "platform/wx/wx_utf8.h"
 
 #include <wx/button.h>
@@ -124,8 +123,8 @@ wxDateTime wxDateOf(const kestrel::TDateTime& date) {
 CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
                          const assets::DialogLibraryFunctions& library,
                          assets::RegisterContext& context)
-    : SizeKeepingDialog(owner, wxID_ANY, fromUtf8(kFormCaption), wxDefaultPosition,
-                        wxSize(450, 350), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : DialogBase(owner, wxID_ANY, fromUtf8(kFormCaption), wxDefaultPosition, wxSize(450, 350),
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
     , database_(database)
     , library_(library)
     , context_(context) {
@@ -230,14 +229,6 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
 
     reportGroup->Enable(reportsPossible);
     main->EnableAlign();
-    // No Cancel button stands for Escape here, yet Escape closes it as every dialog.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
-            Close();
-        else
-            event.Skip();
-    });
-    CentreOnScreen();
 }
 
 CalcsDialog::~CalcsDialog() = default;
@@ -251,17 +242,15 @@ void CalcsDialog::fitToContent() {
     client.IncTo(need);
     SetClientSize(client);
     main_->Realign();
-    CentreOnScreen();
 }
 
 bool CalcsDialog::Show(bool show) {
     if (show) {
         formShow();
-        fitToContent();
         // Once shown, where the toolkit gives the controls their sizes.
-        CallAfter([this] { platform::growToContent(*this); });
+        CallAfter([this] { growUntilNothingCut(); });
     }
-    return SizeKeepingDialog::Show(show);
+    return DialogBase::Show(show);
 }
 
 void CalcsDialog::formShow() {

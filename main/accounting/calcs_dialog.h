@@ -6,8 +6,8 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
+#include "platform/wx/dialog_base.h"
 #include "platform/wx/reentry_guard.h"
-#include "platform/wx/size_keeping_dialog.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ class IBox;
 
 namespace tavelon::accounting {
 
-class CalcsDialog : public platform::SizeKeepingDialog {
+class CalcsDialog : public platform::DialogBase {
 public:
     // Everything given must outlive the form.
     CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
@@ -63,7 +63,7 @@ public:
 private:
     // Rows as tall as their tallest control and the window as large as its groups need, within
     // the screen's work area.
-    void fitToContent();
+    void fitToContent() override;
     bool otherBalancesChosen() const;
     bool gusOnFor(const std::string& category) const;
 

@@ -1,5 +1,7 @@
 #include "platform/wx/modal_tool_tips.h"
 
+#include "platform/wx/dialog_base.h"
+
 #include <wx/dialog.h>
 #include <wx/tooltip.h>
 #include <wx/toplevel.h>
@@ -77,6 +79,9 @@ ModalToolTips::~ModalToolTips() {
 }
 
 int ModalToolTips::Enter(wxDialog* dialog) {
+    // The dialog base takes them away itself.
+    if (dynamic_cast<DialogBase*>(dialog))
+        return wxID_NONE;
     levels_.push_back(Level{dialog, std::make_unique<ToolTipsAway>(dialog)});
     return wxID_NONE;
 }

@@ -104,7 +104,6 @@ void growToContent(wxTopLevelWindow& window) {
             break;
         window.SetSize(grown);
     }
-    window.CentreOnScreen();
 }
 
 } // namespace tavelon::platform

@@ -24,7 +24,7 @@ std::vector<std::string> cutControls(wxWindow& window);
 wxSize labelTextSize(const wxStaticText& label);
 
 // Grows a window whose controls are laid out by its own rules until none is cut, at most to the
-// screen's work area, then centres it. A window that fits keeps its size.
+// screen's work area. A window that fits keeps its size.
 void growToContent(wxTopLevelWindow& window);
 
 } // namespace tavelon::platform

@@ -55,8 +55,8 @@ wxBitmap aboutPicture() {
 
 AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxString& subtitle,
                          const wxString& version, const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, wxString(), position, wxDefaultSize, 0) {
-    mainSizer_ = new wxBoxSizer(wxVERTICAL);
+    : DialogBase(parent, wxID_ANY, wxString(), position, wxDefaultSize, 0) {
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
 
     auto* titlePanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -78,10 +78,10 @@ AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxString
     fitToFont(subtitleText);
     titleSizer->Add(subtitleText, 0, wxEXPAND);
     titlePanel->SetSizer(titleSizer);
-    mainSizer_->Add(titlePanel, 0, wxEXPAND);
+    mainSizer->Add(titlePanel, 0, wxEXPAND);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
-    mainSizer_->Add(body, 1, wxEXPAND);
+    mainSizer->Add(body, 1, wxEXPAND);
     picture_ = new StaticBitmapCtrl(this, wxID_ANY, aboutPicture(), wxDefaultPosition,
                                     wxDefaultSize, 0, "staticBitmapCtrl");
     body->Add(picture_, 4, wxEXPAND);
@@ -127,19 +127,19 @@ AboutDialog::AboutDialog(wxWindow* parent, const wxString& title, const wxString
     statusLine_->SetForegroundColour(teal());
     column->Add(statusLine_, 0, wxEXPAND | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 3);
 
-    // Fitted here and now, not when first shown (which is when the toolkit would fit a box
-    // given size hints by its sizer): from here on the box keeps its size and is never laid
-    // out again, so a picture or text given later keeps the place the construction gave it.
-    // Client sizes: the window manager's frame, known only once the box is shown, is not
-    // taken from the box's content.
-    SetSizer(mainSizer_);
-    const wxSize fitted = mainSizer_->ComputeFittingClientSize(this);
+    // Laid out here and now by its sizer, which then goes: from here on each control keeps the
+    // place the construction gave it, whatever picture or text comes later and whatever size
+    // the window reports. Client sizes: the window manager's frame, known only once the box is
+    // shown, is not taken from the box's content.
+    SetSizer(mainSizer);
+    const wxSize fitted = mainSizer->ComputeFittingClientSize(this);
     SetMinClientSize(fitted);
     SetMaxClientSize(fitted);
     SetClientSize(fitted);
     Layout();
+    SetSizer(nullptr);
+    // The splash's place whatever its parent: the middle of the display.
     centreOnDisplay(this);
-    Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
     // A window manager may place a new window where it likes: centred again once shown.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         if (event.IsShown())

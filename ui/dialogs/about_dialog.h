@@ -3,8 +3,9 @@
 // The About box and start-up splash: one captionless box, the About box while its OK button
 // shows, the splash while its status line shows.
 
+#include "platform/wx/dialog_base.h"
+
 #include <wx/bitmap.h>
-#include <wx/dialog.h>
 
 class wxBoxSizer;
 class wxStaticText;
@@ -14,7 +15,7 @@ namespace tavelon::ui {
 class Button;
 class StaticBitmapCtrl;
 
-class AboutDialog : public wxDialog {
+class AboutDialog : public platform::DialogBase {
 public:
     // Builds the whole box, centred on the display whatever the position; does not show it.
     AboutDialog(wxWindow* parent, const wxString& title, const wxString& subtitle,
@@ -46,7 +47,6 @@ private:
     wxStaticText* linkLine_ = nullptr;
     Button* okButton_ = nullptr;
     wxStaticText* statusLine_ = nullptr;
-    wxBoxSizer* mainSizer_ = nullptr;
 };
 
 } // namespace tavelon::ui

@@ -23,8 +23,8 @@ wxString classificationPath() {
 }
 
 GusDialog::GusDialog(wxWindow* parent, const wxString& symbol, double rate, const wxString& path)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Klasyfikacja i stawki amortyzacji środków trwałych"),
-               wxPoint(162, 87), wxSize(548, 423), wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8("Klasyfikacja i stawki amortyzacji środków trwałych"),
+                 wxPoint(162, 87), wxSize(548, 423), wxDEFAULT_DIALOG_STYLE) {
     const wxBitmap icon = loadPicture("docs_16.png");
     if (icon.IsOk()) {
         wxIcon shown;

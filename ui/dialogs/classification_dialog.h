@@ -3,9 +3,9 @@
 // The picker of a fixed asset's classification symbol and depreciation rate, over the
 // classification file.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/dialogs/classification.h"
 
-#include <wx/dialog.h>
 #include <wx/treebase.h>
 
 #include <vector>
@@ -22,7 +22,7 @@ class Button;
 // The classification file beside the program.
 wxString classificationPath();
 
-class GusDialog : public wxDialog {
+class GusDialog : public platform::DialogBase {
 public:
     // Loads the classification and selects the first item that begins with the symbol, then
     // the given rate (0: the item's first rate). A file that cannot be loaded leaves the tree

@@ -26,7 +26,7 @@ namespace {
 // OK and Cancel row on the right. The radio buttons are the dialog's own children, not the
 // boxes': the toolkit groups radio buttons among siblings, and all choices of the dialog form
 // one group.
-void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
+void buildChoices(platform::DialogBase* dialog, const ItemChoiceTexts& texts,
                   std::span<wxRadioButton*> radios) {
     if (radios.size() != texts.choices.size() || radios.empty())
         throw std::logic_error("a choice dialog keeps one radio button per choice");
@@ -59,7 +59,7 @@ void buildChoices(wxDialog* dialog, const ItemChoiceTexts& texts,
 
     right->Add(okCancelRow(dialog), 1, wxEXPAND);
     dialog->SetSizer(main);
-    main->SetSizeHints(dialog);
+    dialog->fitToContent();
 }
 
 template <std::size_t N>
@@ -78,8 +78,8 @@ struct AddItemDialog::Implementation {
 };
 
 AddItemDialog::AddItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, fromUtf8(addItemChoices().title), pos, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8(addItemChoices().title), pos, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, addItemChoices(), d_->radios);
 }
@@ -95,8 +95,8 @@ struct EditItemDialog::Implementation {
 };
 
 EditItemDialog::EditItemDialog(wxWindow* parent, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, fromUtf8(editItemChoices().title), pos, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8(editItemChoices().title), pos, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE) {
     d_.create();
     buildChoices(this, editItemChoices(), d_->radios);
 }

@@ -3,13 +3,12 @@
 // The dialogs in which the user chooses how a new item is acquired and which operation applies
 // to the current item. Each returns the index of the chosen radio button, or -1.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
-
-#include <wx/dialog.h>
 
 namespace tavelon::ui {
 
-class AddItemDialog : public wxDialog {
+class AddItemDialog : public platform::DialogBase {
 public:
     AddItemDialog(wxWindow* parent, const wxPoint& pos = wxDefaultPosition);
     ~AddItemDialog() override;
@@ -23,7 +22,7 @@ private:
     HiddenImplementation<AddItemDialog> d_;
 };
 
-class EditItemDialog : public wxDialog {
+class EditItemDialog : public platform::DialogBase {
 public:
     EditItemDialog(wxWindow* parent, const wxPoint& pos = wxDefaultPosition);
     ~EditItemDialog() override;

@@ -1,12 +1,10 @@
 #include "ui/grids/db_editor_dialog.h"
 
-#include "platform/wx/dialog_keys.h"
 #include "ui/core/database.h"
 #include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
-#include "ui/core/window_helpers.h"
 #include "ui/grids/db_editor.h"
 #include "ui/grids/db_grid_details_window.h"
 #include "ui/grids/filter_dialog.h"
@@ -56,9 +54,9 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
                                std::unique_ptr<HistoryDialogCreator> creator)
     // No style for parentless dialogs: on this toolkit a modal editor would fall behind its
     // parent.
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                   wxRESIZE_BORDER)
+    : DialogBase(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                     wxRESIZE_BORDER)
     , tableDef_(tableDef)
     , functions_(kAllDbEditorFunctions) {
     if (TableDefinition* history = tableDef_.historyTableDef()) {
@@ -124,8 +122,6 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     SetSizer(mainBox_);
     // The printouts (db_editor_printout_window.cpp).
     Bind(wxEVT_MENU, &DbEditorDialog::btnPrintClick, this, idPrintTool);
-    // No Cancel button stands for Escape: it closes the editor as its close box does.
-    platform::closeOnEscapeWhileModal(*this);
 }
 
 DbEditorDialog::~DbEditorDialog() {
@@ -141,13 +137,11 @@ DbEditorDialog::~DbEditorDialog() {
 
 int DbEditorDialog::execute() {
     updateControls();
-    centreOnDisplay(this);
     return ShowModal();
 }
 
 void DbEditorDialog::open() {
     updateControls();
-    centreOnDisplay(this);
     Show();
 }
 
@@ -197,10 +191,10 @@ void DbEditorDialog::updateControls() {
         viewPanel_->viewCombo()->setSqlProducer(producer_.get());
     producer_->enableUpdating();
     producer_->update();
-    fitWidth();
+    fitToContent();
 }
 
-void DbEditorDialog::fitWidth() {
+void DbEditorDialog::fitToContent() {
     Layout();
     // Never narrower than the toolbar beside a small grid, and the bottom row with the date and
     // the lamps: the height stays the caller's, the toolbar scrolls.
@@ -384,7 +378,7 @@ void DbEditorDialog::onClose(wxCloseEvent&) {
 }
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(DbEditorDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(DbEditorDialog, platform::DialogBase)
     EVT_MENU(idAddTool, DbEditorDialog::btnAddClick)
     EVT_MENU(idDeleteTool, DbEditorDialog::btnDeleteClick)
     EVT_MENU(idEditTool, DbEditorDialog::btnEditClick)

@@ -6,12 +6,12 @@
 // editor), the saved views below the grid, a refresh button, the server's date and three
 // lamps showing the state of the query. Its rules live in db_editor.h.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
 #include "ui/core/query.h"
 #include "ui/core/signals.h"
 
 #include <wx/bitmap.h>
-#include <wx/dialog.h>
 
 #include <memory>
 #include <set>
@@ -32,7 +32,7 @@ class ToolBar;
 class UserManager;
 class ViewPanel;
 
-class DbEditorDialog : public wxDialog {
+class DbEditorDialog : public platform::DialogBase {
 public:
     // Makes the history editor of an editor, in place of a plain one.
     class HistoryDialogCreator {
@@ -152,8 +152,8 @@ private:
     void changeSelectedRecords(int kind, const signal_1<bool&>& request, const wxString& problem);
     // Edit and Delete are enabled only while the rows shown are rows of the table.
     void enableRecordTools();
-    // Widens the dialog to its content when it is narrower.
-    void fitWidth();
+    // Widens the dialog to its content when it is narrower; the height stays the caller's.
+    void fitToContent() override;
     // The result of an updater run: the query runs again after a change.
     void updaterDone(int result, const wxString& problem);
 

@@ -1,7 +1,6 @@
 #include "ui/grids/filter_dialog.h"
 
 #include "ui/core/picture_file.h"
-#include "ui/core/window_helpers.h"
 #include "ui/grids/filter.h"
 #include "ui/grids/filter_units.h"
 #include "ui/grids/sql_producer.h"
@@ -53,9 +52,9 @@ Panel* withDates(Panel* panel, const UnitDefFilterSettings& settings) {
 } // namespace
 
 FilterDialog::FilterDialog(wxWindow* parent, wxWindowID id)
-    : wxDialog(parent, id, wxGetTranslation("Filters"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxCLIP_CHILDREN |
-                   wxMAXIMIZE_BOX | wxSUNKEN_BORDER)
+    : DialogBase(parent, id, wxGetTranslation("Filters"), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxCLIP_CHILDREN |
+                     wxMAXIMIZE_BOX | wxSUNKEN_BORDER)
     , scrolled_(new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxHSCROLL | wxVSCROLL | wxCLIP_CHILDREN))
     , grid_(new wxFlexGridSizer(4, 0, 0)) {
@@ -105,7 +104,6 @@ bool FilterDialog::execute() {
     scrolled_->FitInside();
     scrolled_->Layout();
     SetClientSize(kClientWidth, kClientHeight);
-    centreOnDisplay(this);
 
     const int result = ShowModal();
     if (result == wxID_CLEAR)

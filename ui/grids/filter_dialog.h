@@ -5,7 +5,7 @@
 // filters, Clear switches every filter off, Cancel changes nothing. The rules are in
 // ui/grids/filter.h; the dialog never runs the producer.
 
-#include <wx/dialog.h>
+#include "platform/wx/dialog_base.h"
 
 #include <vector>
 
@@ -18,7 +18,7 @@ class FilterUnit;
 class SqlProducer;
 class SqlUnitDef;
 
-class FilterDialog : public wxDialog {
+class FilterDialog : public platform::DialogBase {
 public:
     static constexpr int kPanelWidth = 170;
     static constexpr int kPanelHeight = 220;

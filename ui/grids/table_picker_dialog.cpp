@@ -1,6 +1,5 @@
 #include "ui/grids/table_picker_dialog.h"
 
-#include "platform/wx/dialog_keys.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/table_definition.h"
@@ -25,7 +24,7 @@ struct TablePickerDialog::Implementation {
 
 TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, TableDefinition* table,
                                      const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, _("Select table"), position) {
+    : DialogBase(parent, wxID_ANY, _("Select table"), position) {
     Implementation& d = d_.create();
 
     auto* mainBox = new wxBoxSizer(wxHORIZONTAL);
@@ -72,11 +71,10 @@ TablePickerDialog::TablePickerDialog(wxWindow* parent, Database* database, Table
     column->Add(buttons, 0, wxEXPAND);
 
     // Enter on a table opens it, as OK does.
-    platform::itemPressesOk(*this, *d.listCtrl);
+    itemPressesOk(*d.listCtrl);
 
     SetSizer(mainBox);
-    mainBox->Fit(this);
-    mainBox->SetSizeHints(this);
+    fitToContent();
 }
 
 TablePickerDialog::~TablePickerDialog() = default;

@@ -4,16 +4,15 @@
 // that may be edited, or every ordinary table of the database; shown by their descriptions,
 // answered by name. What it lists is table_picker.h's.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
-
-#include <wx/dialog.h>
 
 namespace tavelon::ui {
 
 class Database;
 class TableDefinition;
 
-class TablePickerDialog : public wxDialog {
+class TablePickerDialog : public platform::DialogBase {
 public:
     // Built filled; table null lists every table of the database.
     TablePickerDialog(wxWindow* parent, Database* database, TableDefinition* table,

@@ -61,8 +61,8 @@ wxSpinCtrl* addSpinRow(wxStaticBoxSizer* box, const wxString& label, int maximum
 
 LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
                          const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Wydruk etykiet"), position, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8("Wydruk etykiet"), position, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE) {
     ImplementationWIP& d = d_.create(this, viewSql, itemId);
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -102,7 +102,7 @@ LabelDialog::LabelDialog(wxWindow* parent, const wxString& viewSql, int itemId,
     Bind(wxEVT_BUTTON, &ImplementationWIP::printLabels, &d, wxID_OK);
 
     SetSizer(top);
-    top->SetSizeHints(this);
+    fitToContent();
 }
 
 void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {

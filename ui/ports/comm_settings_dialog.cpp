@@ -46,8 +46,8 @@ void select(wxChoice* choice, int index) {
 
 CommSettingsDialog::CommSettingsDialog(wxWindow* parent, std::set<Flags> flags,
                                        const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, _("Communication settings"), position, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : DialogBase(parent, wxID_ANY, _("Communication settings"), position, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE)
     , rules_(std::move(flags)) {
     auto* main = new wxBoxSizer(wxHORIZONTAL);
     main->Add(new StaticBitmapCtrl(this, wxID_ANY, loadPicture("comm_64.png"), wxDefaultPosition,
@@ -92,7 +92,7 @@ CommSettingsDialog::CommSettingsDialog(wxWindow* parent, std::set<Flags> flags,
     irTransCheck->Bind(wxEVT_CHECKBOX, &CommSettingsDialog::irTransCheckClicked, this);
 
     SetSizer(main);
-    main->SetSizeHints(this);
+    fitToContent();
     applyFlags();
     setSettings(CommSettings());
 }

@@ -4,9 +4,8 @@
 // the device that will use them. It neither reads nor writes the settings table; the rules it
 // follows are CommSettingsRules'.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/ports/comm_settings.h"
-
-#include <wx/dialog.h>
 
 #include <array>
 #include <set>
@@ -16,7 +15,7 @@ class wxChoice;
 
 namespace tavelon::ui {
 
-class CommSettingsDialog : public wxDialog {
+class CommSettingsDialog : public platform::DialogBase {
 public:
     using Flags = CommSettingsRules::Flags;
     using enum CommSettingsRules::Flags;

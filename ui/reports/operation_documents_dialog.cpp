@@ -78,8 +78,8 @@ public:
 
 DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,
                                const wxString& viewDocumentsSql)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Podgląd i wydruk dokumentów"), wxDefaultPosition,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
+    : DialogBase(parent, wxID_ANY, fromUtf8("Podgląd i wydruk dokumentów"), wxDefaultPosition,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
     ImplementationWIP& d = d_.create(this, singleDocumentSql, viewDocumentsSql);
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -105,7 +105,7 @@ DocumentDialog::DocumentDialog(wxWindow* parent, const wxString& singleDocumentS
     Bind(wxEVT_BUTTON, &ImplementationWIP::okClicked, &d, wxID_OK);
 
     SetSizer(top);
-    top->SetSizeHints(this);
+    fitToContent();
 }
 
 void DocumentDialog::ImplementationWIP::okClicked(wxCommandEvent&) {

@@ -4,10 +4,9 @@
 // window, and the dialog "Podgląd i wydruk dokumentów" that chooses between the current entry's
 // document and the documents of every entry of the view.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
 #include "ui/reports/operation_documents.h"
-
-#include <wx/dialog.h>
 
 namespace tavelon::ui {
 
@@ -19,7 +18,7 @@ bool printDocuments(wxWindow* parent, const wxString& sql, int reportWhenEmpty);
 bool printDocumentsFrom(wxWindow* parent, Database& database, const wxString& sql,
                         bool reportWhenEmpty, const DocumentSources& sources);
 
-class DocumentDialog : public wxDialog {
+class DocumentDialog : public platform::DialogBase {
 public:
     DocumentDialog(wxWindow* parent, const wxString& singleDocumentSql,
                    const wxString& viewDocumentsSql);

@@ -63,9 +63,9 @@ private:
 };
 
 ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
-    : wxDialog(parent, wxID_ANY, _("Report"), wxDefaultPosition, wxSize(700, 500),
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                   wxRESIZE_BORDER) {
+    : DialogBase(parent, wxID_ANY, _("Report"), wxDefaultPosition, wxSize(700, 500),
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                     wxRESIZE_BORDER) {
     const wxBitmap icon = loadPicture("docs_16.png");
     if (icon.IsOk()) {
         wxIcon windowIcon;
@@ -140,7 +140,6 @@ void ReportDialog::placeAsLeft(int leastWidth) {
     // The first time two thirds of the work area, which shows a page of a report whole.
     SetSize(wxSize(std::max(area.width * 2 / 3, leastWidth), area.height * 2 / 3));
     Layout();
-    CentreOnParent(wxBOTH);
 }
 
 void ReportDialog::setShowSysPrintDialog(bool show) {

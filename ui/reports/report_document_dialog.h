@@ -5,11 +5,10 @@
 // and prints it with its page header, saves its bytes as an HTML file, and lets the user change
 // the style of pages that carry style markers (report_style.h).
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
 #include "ui/core/report_constants.h"
 #include "ui/reports/print_scaling.h"
-
-#include <wx/dialog.h>
 
 #include <set>
 #include <vector>
@@ -19,7 +18,7 @@ namespace tavelon::ui {
 class HtmlBrowser;
 class Query;
 
-class ReportDialog : public wxDialog {
+class ReportDialog : public platform::DialogBase {
 public:
     enum { previewId = 6000, printId = 6001, saveId = 6002, settingsId = 6003, closeId = 6004 };
 

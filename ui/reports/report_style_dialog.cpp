@@ -62,9 +62,9 @@ wxArrayString ReportSettingsDialog::wrapChoices() {
 }
 
 ReportSettingsDialog::ReportSettingsDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, _("Report settings"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                   wxRESIZE_BORDER) {
+    : DialogBase(parent, wxID_ANY, _("Report settings"), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                     wxRESIZE_BORDER) {
     auto* box = new wxBoxSizer(wxVERTICAL);
     grid_ = new wxGrid(this, wxID_ANY, wxDefaultPosition, wxSize(300, 200), wxWANTS_CHARS);
     grid_->CreateGrid(0, 2, wxGrid::wxGridSelectCells);
@@ -88,8 +88,8 @@ ReportSettingsDialog::ReportSettingsDialog(wxWindow* parent)
             0, wxALL, 10);
     box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
     SetEscapeId(cancelId);
-    SetSizerAndFit(box);
-    Centre(wxBOTH);
+    SetSizer(box);
+    fitToContent();
 }
 
 bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
@@ -134,9 +134,7 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
     wanted.x = std::clamp(wanted.x, 300, std::max(300, screen.width * 3 / 4));
     wanted.y = std::clamp(wanted.y, 200, std::max(200, screen.height * 3 / 4));
     grid_->SetMinSize(wanted);
-    GetSizer()->SetSizeHints(this);
-    Fit();
-    Centre(wxBOTH);
+    fitToContent();
 
     if (ShowModal() != 0)
         return false;
@@ -182,7 +180,7 @@ void ReportSettingsDialog::fontClicked(wxCommandEvent&) {
 }
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(ReportSettingsDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(ReportSettingsDialog, platform::DialogBase)
     EVT_BUTTON(ReportSettingsDialog::okId, ReportSettingsDialog::okClicked)
     EVT_BUTTON(ReportSettingsDialog::cancelId, ReportSettingsDialog::cancelClicked)
     EVT_BUTTON(ReportSettingsDialog::fontId, ReportSettingsDialog::fontClicked)

@@ -4,9 +4,9 @@
 // and wrapping) with a Font button, in font-only mode the font dialog alone. The page text is
 // read and rewritten by report_style.h; this window only shows and asks.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/reports/report_style.h"
 
-#include <wx/dialog.h>
 #include <wx/font.h>
 
 #include <functional>
@@ -15,7 +15,7 @@ class wxGrid;
 
 namespace tavelon::ui {
 
-class ReportSettingsDialog : public wxDialog {
+class ReportSettingsDialog : public platform::DialogBase {
 public:
     enum { okId = 6000, cancelId = 6001, fontId = 6002 };
 

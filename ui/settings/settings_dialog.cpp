@@ -180,8 +180,8 @@ void SettingsDialog::Implementation::okClicked(wxCommandEvent&) {
 
 SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCallback refresh,
                                SysPrintDialogSink sysPrintDialogSink)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Ustawienia programu"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : DialogBase(parent, wxID_ANY, fromUtf8("Ustawienia programu"), wxDefaultPosition,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     const wxBitmap icon = loadPicture("sett_32.png");
     if (icon.IsOk()) {
@@ -405,8 +405,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
     for (std::size_t i = 0; i < editors.size() && i < std::size(handlers); ++i)
         editors[i]->Bind(wxEVT_BUTTON, handlers[i], d_.get());
     SetSizer(main);
-    main->SetSizeHints(this);
-    Centre(wxBOTH);
+    fitToContent();
 }
 
 SettingsDialog::~SettingsDialog() {

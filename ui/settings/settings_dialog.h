@@ -3,10 +3,9 @@
 // The settings dialog "Ustawienia programu": the program settings on three pages, each control
 // loaded from its key when the dialog opens, every key written when it is closed with OK.
 
+#include "platform/wx/dialog_base.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/settings/settings_keys.h"
-
-#include <wx/dialog.h>
 
 #include <functional>
 #include <memory>
@@ -24,7 +23,7 @@ class Database;
 class HotKeyCtrl;
 class TableIni;
 
-class SettingsDialog : public wxDialog {
+class SettingsDialog : public platform::DialogBase {
 public:
     using RefreshCallback = void (*)();
     // Hands the state of "show the system print dialog" to the table editors at OK.

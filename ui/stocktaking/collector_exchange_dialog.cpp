@@ -89,7 +89,7 @@ void CommunicationDialog::Implementation::build() {
 
     dialog->Bind(wxEVT_BUTTON, &Implementation::startClicked, this, wxID_OK);
     dialog->SetSizer(main);
-    main->SetSizeHints(dialog);
+    dialog->fitToContent();
 }
 
 ExchangeKind CommunicationDialog::Implementation::chosen() const {
@@ -123,8 +123,8 @@ CommunicationDialog::CommunicationDialog(wxWindow* parent, const wxString& colle
                                          const wxString& viewSql, bool leadingZeros,
                                          const wxString& stocktakingName, RefreshCallback refresh,
                                          DifferencesCallback differences, const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    : DialogBase(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     d_->dialog = this;
     d_->device = makeCollectorDevice(collectorType, this);
@@ -148,8 +148,8 @@ CommunicationDialog::CommunicationDialog(wxWindow* parent, const wxString& colle
 CommunicationDialog::CommunicationDialog(wxWindow* parent, std::unique_ptr<MobileDevice> device,
                                          Database* database, ExchangeRequest request,
                                          const wxPoint& position)
-    : wxDialog(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    : DialogBase(parent, wxID_ANY, fromUtf8("Komunikacja z urządzeniem przenośnym"), position,
+                 wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     d_->dialog = this;
     d_->device = std::move(device);

@@ -5,9 +5,8 @@
 // commissions of the chosen stocktaking); OK hides the dialog and runs it at once, with the
 // hidden dialog as the parent of the exchange's windows. Cancel runs nothing.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/stocktaking/collector_exchange.h"
-
-#include <wx/dialog.h>
 
 #include <memory>
 
@@ -20,7 +19,7 @@ class MobileDevice;
 using RefreshCallback = void (*)();
 using DifferencesCallback = void (*)(const char* stocktakingName);
 
-class CommunicationDialog : public wxDialog {
+class CommunicationDialog : public platform::DialogBase {
 public:
     // The device is the one the collector type names (collectorKind); the exchanges run on the
     // library's database as the user logged in now.

@@ -1,7 +1,6 @@
 #include "ui/transfer/export_import_dialog.h"
 
 #include "platform/prompter.h"
-#include "platform/wx/dialog_keys.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
@@ -148,8 +147,8 @@ PageControls buildPage(wxNotebook* book, const wxString& prefix, const wxString&
 
 ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
                                        const wxString& viewSql, const wxString& tableName, int id)
-    : wxDialog(parent, id, _("Export / Import data"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE)
+    : DialogBase(parent, id, _("Export / Import data"), wxDefaultPosition, wxDefaultSize,
+                 wxDEFAULT_DIALOG_STYLE)
     , d_(std::make_unique<Implementation>()) {
     d_->database = &database;
     d_->viewSql = viewSql;
@@ -204,10 +203,8 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
                 page->Layout();
         });
     });
-    // No Cancel button stands for Escape: it closes the window as its close box does.
-    platform::closeOnEscapeWhileModal(*this);
-    SetSizerAndFit(top);
-    CentreOnParent(wxBOTH);
+    SetSizer(top);
+    fitToContent();
 }
 
 ExportImportDialog::~ExportImportDialog() = default;

@@ -4,7 +4,7 @@
 // a delimited text file or a spreadsheet, its second reads a delimited text file into the table.
 // The work is done by ExportRun and ImportRun.
 
-#include <wx/dialog.h>
+#include "platform/wx/dialog_base.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ public:
     virtual wxString sourceFile(wxWindow* parent) = 0;
 };
 
-class ExportImportDialog : public wxDialog {
+class ExportImportDialog : public platform::DialogBase {
 public:
     ExportImportDialog(wxWindow* parent, Database& database, const wxString& viewSql,
                        const wxString& tableName, int id = wxID_ANY);

@@ -21,7 +21,7 @@
 namespace tavelon::ui {
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(UserManagerDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(UserManagerDialog, platform::DialogBase)
     EVT_BUTTON(UserManagerDialog::closeId, UserManagerDialog::onClose)
     EVT_TREE_SEL_CHANGED(UserManagerDialog::objectTreeId, UserManagerDialog::onObjectSelected)
     EVT_BUTTON(UserManagerDialog::addUserId, UserManagerDialog::onAddUser)
@@ -73,7 +73,7 @@ wxEND_EVENT_TABLE()
 UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
                                      UserManagerDataProvider* authProvider, bool accessMode,
                                      wxWindow* parent, const wxString& title, const wxPoint& pos)
-    : wxDialog(parent, wxID_ANY, title, pos, wxDefaultSize, frameStyle)
+    : DialogBase(parent, wxID_ANY, title, pos, wxDefaultSize, frameStyle)
     , store_(store)
     , authProvider_(authProvider)
     , accessMode_(accessMode)
@@ -156,7 +156,7 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
     // Escape and the close box do what the Close button does.
     SetEscapeId(closeId);
     SetSizer(top);
-    top->SetSizeHints(this);
+    fitToContent();
     built_ = true;
 }
 
@@ -425,7 +425,6 @@ void runUserManagerDialog(wxWindow* parent, UserManagerDataProvider& store,
                           UserManagerDataProvider* authProvider, bool accessMode,
                           const wxString& title) {
     UserManagerDialog dialog(store, authProvider, accessMode, parent, title, wxDefaultPosition);
-    dialog.Centre(wxBOTH);
     dialog.ShowModal();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/wx/dialog_base.h"
 #include "ui/users/administration.h"
 
 #include <wx/arrstr.h>
-#include <wx/dialog.h>
 #include <wx/treebase.h>
 
 class wxBitmap;
@@ -34,7 +34,7 @@ private:
 // The administration dialog of users and groups; in access-manager mode also of the protected
 // objects and the permissions on them. It works on the store directly; the decisions are
 // UserManagerDialogCommands'.
-class UserManagerDialog : public wxDialog {
+class UserManagerDialog : public platform::DialogBase {
 public:
     enum {
         closeId = 6000,

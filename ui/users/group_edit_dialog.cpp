@@ -12,7 +12,7 @@
 namespace tavelon::ui {
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(UserManagerGroupDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(UserManagerGroupDialog, platform::DialogBase)
     EVT_BUTTON(wxID_OK, UserManagerGroupDialog::onOk)
     EVT_TEXT(UserManagerGroupDialog::nameId, UserManagerGroupDialog::onNameChanged)
     EVT_CHECKLISTBOX(UserManagerGroupDialog::membershipId, UserManagerGroupDialog::onToggled)
@@ -24,7 +24,7 @@ wxEND_EVENT_TABLE()
                                                    wxWindowID id, const wxString& title,
                                                    const wxPoint& pos, const wxSize& size,
                                                    long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : DialogBase(parent, id, title, pos, size, style)
     , logic_(store, name) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     // 120 wide; as tall as the toolkit draws a one-line field.
@@ -53,7 +53,7 @@ wxEND_EVENT_TABLE()
     updateOk();
 
     SetSizer(column);
-    column->SetSizeHints(this);
+    fitToContent();
 }
 
 UserManagerGroupDialog::~UserManagerGroupDialog() = default;

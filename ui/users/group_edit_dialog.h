@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/wx/dialog_base.h"
 #include "ui/users/group_edit.h"
-
-#include <wx/dialog.h>
 
 class wxCheckListBox;
 class wxTextCtrl;
@@ -13,7 +12,7 @@ class UserManagerDataProvider;
 
 // Adds a group or changes its description, with the groups it belongs to; every change is made
 // from Validate through the store's model operations. The decisions are GroupDialogLogic's.
-class UserManagerGroupDialog : public wxDialog {
+class UserManagerGroupDialog : public platform::DialogBase {
 public:
     enum {
         nameId = 6005,

@@ -27,7 +27,7 @@ wxStaticText* boldPrompt(wxWindow* parent, const wxString& text) {
 } // namespace
 
 LoginDialog::LoginDialog(wxWindow* parent, const wxArrayString& logins)
-    : wxDialog(parent, wxID_ANY, _("Welcome")) {
+    : DialogBase(parent, wxID_ANY, _("Welcome")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     picture_ = new StaticBitmapCtrl(this, wxID_ANY, loadPicture("handshake_b_486_371.png"),
                                     wxDefaultPosition, wxDefaultSize, 0, "staticBitmapCtrl");
@@ -71,8 +71,7 @@ LoginDialog::LoginDialog(wxWindow* parent, const wxArrayString& logins)
     loginCombo_->SetFocus();
     passwordPanel_->Hide();
     SetDefaultItem(firstOkButton_);
-    top->Fit(this);
-    Centre(wxBOTH);
+    fitToContent();
 }
 
 LoginDialog::~LoginDialog() = default;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/signals.h"
 #include "ui/users/user_manager.h"
 
 #include <wx/arrstr.h>
-#include <wx/dialog.h>
 
 class wxComboBox;
 class wxPanel;
@@ -18,7 +18,7 @@ class StaticBitmapCtrl;
 
 // The window of the login: the login name first, then the password, in one dialog. It checks
 // nothing; its owner does.
-class LoginDialog : public wxDialog, public LoginForm {
+class LoginDialog : public platform::DialogBase, public LoginForm {
 public:
     LoginDialog(wxWindow* parent, const wxArrayString& logins);
     ~LoginDialog() override;

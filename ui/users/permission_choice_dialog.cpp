@@ -11,7 +11,7 @@
 namespace tavelon::ui {
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(UserManagerPermissionDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(UserManagerPermissionDialog, platform::DialogBase)
     EVT_BUTTON(wxID_OK, UserManagerPermissionDialog::onOk)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -20,7 +20,7 @@ wxEND_EVENT_TABLE()
                                                              wxWindowID id, const wxString& title,
                                                              const wxPoint& pos, const wxSize& size,
                                                              long style)
-    : wxDialog(parent, id, title, pos, size, style) {
+    : DialogBase(parent, id, title, pos, size, style) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* label = new BoldStaticText(this, _("Permissions:"));
     column->Add(label, 1, wxEXPAND | wxALL, 3);
@@ -36,7 +36,7 @@ wxEND_EVENT_TABLE()
     // Without a Cancel button the toolkit would take the close box for OK.
     SetEscapeId(wxID_CANCEL);
     SetSizer(column);
-    column->SetSizeHints(this);
+    fitToContent();
 }
 
 UserManagerPermissionDialog::~UserManagerPermissionDialog() = default;

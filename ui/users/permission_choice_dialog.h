@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/wx/dialog_base.h"
 #include "ui/users/permission.h"
-
-#include <wx/dialog.h>
 
 class wxComboBox;
 
@@ -10,7 +9,7 @@ namespace tavelon::ui {
 
 // Chooses the permission of one user or group on one object: allow, deny or neutral. It
 // changes nothing itself; there is no Cancel button, and closing it ends it with the Cancel id.
-class UserManagerPermissionDialog : public wxDialog {
+class UserManagerPermissionDialog : public platform::DialogBase {
 public:
     // A value outside the three leaves the choice empty.
     UserManagerPermissionDialog(int current, wxWindow* parent, wxWindowID id, const wxString& title,

@@ -13,7 +13,7 @@
 namespace tavelon::ui {
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(UserManagerUserDialog, wxDialog)
+wxBEGIN_EVENT_TABLE(UserManagerUserDialog, platform::DialogBase)
     EVT_BUTTON(wxID_OK, UserManagerUserDialog::onOk)
     EVT_TEXT(UserManagerUserDialog::loginId, UserManagerUserDialog::onTextChanged)
     EVT_COMBOBOX(UserManagerUserDialog::sourceGroupId, UserManagerUserDialog::onSourceGroup)
@@ -36,7 +36,7 @@ UserManagerUserDialog::UserManagerUserDialog(UserManagerDataProvider& store,
                                              const wxString& login, wxWindow* parent, wxWindowID id,
                                              const wxString& title, const wxPoint& pos,
                                              const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : DialogBase(parent, id, title, pos, size, style)
     , logic_(store, authProvider, login) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     const bool plain = !logic_.withProvider();
@@ -93,7 +93,7 @@ UserManagerUserDialog::UserManagerUserDialog(UserManagerDataProvider& store,
     updateOk();
 
     SetSizer(column);
-    column->SetSizeHints(this);
+    fitToContent();
 }
 
 UserManagerUserDialog::~UserManagerUserDialog() = default;

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/wx/dialog_base.h"
 #include "ui/users/user_edit.h"
-
-#include <wx/dialog.h>
 
 class wxCheckListBox;
 class wxComboBox;
@@ -14,7 +13,7 @@ class UserManagerDataProvider;
 
 // Adds a user or changes one, with the user's memberships; every change is made from Validate
 // through the store's model operations. The decisions are UserDialogLogic's.
-class UserManagerUserDialog : public wxDialog {
+class UserManagerUserDialog : public platform::DialogBase {
 public:
     enum {
         loginId = 6000,

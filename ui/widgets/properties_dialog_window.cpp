@@ -1,7 +1,6 @@
 #include "ui/widgets/properties_dialog_window.h"
 
 #include "ui/core/picture_file.h"
-#include "ui/core/window_helpers.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_panel.h"
@@ -56,8 +55,8 @@ RowCheck checkOf(const PropertiesDialogPanel& panel) {
 } // namespace
 
 PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxGetTranslation("Properties"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxDialogNameStr) {
+    : DialogBase(parent, wxID_ANY, wxGetTranslation("Properties"), wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxDialogNameStr) {
     scrolled_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxVSCROLL | wxHSCROLL, wxPanelNameStr);
     rows_ = new wxBoxSizer(wxVERTICAL);
@@ -190,7 +189,6 @@ bool PropertiesDialogWindow::execute() {
     SetClientSize(
         GetClientSize().GetWidth(),
         formClientHeight(rowsHeight(rows, heights), buttons_->CalcMin().GetHeight(), available));
-    centreOnDisplay(this);
 
     created_ = true;
     dialogCreated.emit();

@@ -4,9 +4,8 @@
 // right. Required rows are cyan, rows the user changed green, disabled rows grey. OK stays in
 // the form while a required row is empty or a row holds a value its entry refuses.
 
+#include "platform/wx/dialog_base.h"
 #include "ui/core/properties_dialog.h"
-
-#include <wx/dialog.h>
 
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace tavelon::ui {
 class Button;
 class PropertiesDialogPanel;
 
-class PropertiesDialogWindow : public wxDialog, public PropertiesDialog {
+class PropertiesDialogWindow : public platform::DialogBase, public PropertiesDialog {
 public:
     explicit PropertiesDialogWindow(wxWindow* parent);
     ~PropertiesDialogWindow() override;

@@ -9,7 +9,7 @@
 namespace tavelon::ui {
 
 SelectItemDialog::SelectItemDialog(wxWindow* parent)
-    : SizeKeepingDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(300, 300)) {
+    : DialogBase(parent, wxID_ANY, wxEmptyString) {
     list_ = new wxListBox(this, listId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                           wxLB_SINGLE | wxLB_NEEDED_SB);
     entry_ = new RestrictedTextCtrl(this, wxID_ANY);
@@ -22,8 +22,8 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     sizer->Add(line, 0, wxEXPAND | wxTOP, 4);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND);
     SetSizer(sizer);
-    // Never below what its controls need, whatever size the window manager hands it first.
-    sizer->SetSizeHints(this);
+    // Never below what its controls need, and at first at least 300 x 300.
+    fitToContent();
     wxSize size = GetSize();
     size.IncTo(wxSize(300, 300));
     SetSize(size);
@@ -72,7 +72,7 @@ void SelectItemDialog::OnOK(wxCommandEvent&) {
 }
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(SelectItemDialog, platform::SizeKeepingDialog)
+wxBEGIN_EVENT_TABLE(SelectItemDialog, platform::DialogBase)
     EVT_LISTBOX(SelectItemDialog::listId, SelectItemDialog::onSelected)
     EVT_BUTTON(wxID_OK, SelectItemDialog::OnOK)
 wxEND_EVENT_TABLE()

@@ -4,7 +4,7 @@
 // the start, within string restrictions. OK with an empty or refused entry leaves the dialog
 // open; the entry itself reports a refused text.
 
-#include "platform/wx/size_keeping_dialog.h"
+#include "platform/wx/dialog_base.h"
 #include "ui/core/unit_def.h"
 
 #include <wx/arrstr.h>
@@ -16,7 +16,7 @@ namespace tavelon::ui {
 
 class RestrictedTextCtrl;
 
-class SelectItemDialog : public platform::SizeKeepingDialog {
+class SelectItemDialog : public platform::DialogBase {
 public:
     enum { listId = 1000 };
 

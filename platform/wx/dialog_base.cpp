@@ -1,0 +1,244 @@
+#include "platform/wx/dialog_base.h"
+
+#include "platform/wx/dialog_keys.h"
+#include "platform/wx/modal_tool_tips.h"
+#include "platform/wx/window_fit.h"
+
+#include <wx/display.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <utility>
+
+#include <gtk/gtk.h>
+
+namespace tavelon::platform {
+
+namespace {
+
+// How often a held dialog reads the server's size.
+constexpr int kAskEveryMs = 250;
+
+Extent extentOf(const wxSize& size) {
+    return {size.x, size.y};
+}
+
+} // namespace
+
+DialogBase::DialogBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+    , askedSize_(size.x > 0 || size.y > 0)
+    , placed_(pos != wxDefaultPosition) {
+    Bind(wxEVT_CHAR_HOOK, &DialogBase::onKey, this);
+    built_ = true;
+}
+
+DialogBase::~DialogBase() {
+    asking_.Stop();
+    if (m_widget)
+        for (const unsigned long handler : serverHandlers_)
+            if (handler != 0)
+                g_signal_handler_disconnect(m_widget, handler);
+}
+
+// The X server's own word on the window's size, once the window is on the screen (before, the
+// window manager has yet to give it its size): a dialog's top-level X window is its client
+// area, the window manager's frame being outside it.
+int DialogBase::onServerSize(void* widget, void* configure, void* self) {
+    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget));
+    if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
+        const auto* event = static_cast<GdkEventConfigure*>(configure);
+        static_cast<DialogBase*>(self)->hold_.confirmed({event->width, event->height});
+    }
+    return FALSE;
+}
+
+int DialogBase::onMapped(void* widget, void*, void* self) {
+    // The window manager may have given the size before it mapped the window.
+    if (GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget))) {
+        int width = 0;
+        int height = 0;
+        gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
+        static_cast<DialogBase*>(self)->hold_.confirmed({width, height});
+    }
+    // On the screen the toolkit measures texts in their own fonts, which may ask a pixel more
+    // than the measure the dialog was fitted to: fitted again (it only grows) once they have.
+    auto* dialog = static_cast<DialogBase*>(self);
+    dialog->CallAfter([dialog] {
+        if (dialog->IsShown())
+            dialog->fitToContent();
+    });
+    return FALSE;
+}
+
+void DialogBase::fitToContent() {
+    const bool own = std::exchange(ownMove_, true);
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize room = wxDisplay(this).GetClientArea().GetSize() - frame;
+    wxSize client = GetClientSize();
+    if (wxSizer* sizer = GetSizer()) {
+        wxSize least = sizer->ComputeFittingClientSize(this);
+        least.IncTo(GetMinClientSize());
+        least.DecTo(room);
+        // A dialog sized by its content alone is never made smaller than it; one its code gave
+        // a size keeps its own rules of how small it may go (one whose content wraps, say).
+        if (!askedSize_)
+            SetMinClientSize(least);
+        // A dialog its code gave a size, or fitted before, keeps it when its content needs less:
+        // a text measured again before it is on screen may ask a pixel less than it will take.
+        if (askedSize_ || fitted_)
+            client.IncTo(least);
+        else
+            client = least;
+    }
+    client.DecTo(room);
+    if (client != GetClientSize())
+        SetClientSize(client);
+    Layout();
+    fitted_ = true;
+    ownMove_ = own;
+}
+
+void DialogBase::itemPressesOk(wxListCtrl& list) {
+    platform::itemPressesOk(*this, list);
+}
+
+void DialogBase::onKey(wxKeyEvent& event) {
+    const int escape = GetEscapeId();
+    if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE ||
+        escape == wxID_NONE) {
+        event.Skip();
+        return;
+    }
+    // The button the toolkit would press for Escape, when the dialog has it.
+    const bool pressed = escape == wxID_ANY ? EmulateButtonClickIfPresent(wxID_CANCEL) ||
+                                                  EmulateButtonClickIfPresent(GetAffirmativeId())
+                                            : EmulateButtonClickIfPresent(escape);
+    if (pressed)
+        return;
+    // With none, a modal dialog closes as by its close box; shown without a loop (a main
+    // window) it stays.
+    if (IsModal())
+        Close();
+    else
+        event.Skip();
+}
+
+int DialogBase::ShowModal() {
+    const ToolTipsAway away(this);
+    return wxDialog::ShowModal();
+}
+
+void DialogBase::placeOnParent() {
+    const bool own = std::exchange(ownMove_, true);
+    wxWindow* parent = GetParent();
+    if (parent && parent->IsShownOnScreen())
+        CentreOnParent();
+    else
+        CentreOnScreen();
+    ownMove_ = own;
+}
+
+void DialogBase::growUntilNothingCut() {
+    growToContent(*this);
+    if (!placed_)
+        placeOnParent();
+}
+
+bool DialogBase::Show(bool show) {
+    if (show && !IsShown()) {
+        fitToContent();
+        if (!placed_)
+            placeOnParent();
+        if (serverHandlers_[0] == 0 && m_widget) {
+            serverHandlers_[0] = g_signal_connect(m_widget, "configure-event",
+                                                  G_CALLBACK(&DialogBase::onServerSize), this);
+            serverHandlers_[1] =
+                g_signal_connect(m_widget, "map-event", G_CALLBACK(&DialogBase::onMapped), this);
+        }
+        hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
+        startAsking();
+    } else if (!show) {
+        hold_.hidden();
+        asking_.Stop();
+    }
+    return wxDialog::Show(show);
+}
+
+void DialogBase::startAsking() {
+    if (!hold_.holding() || asking_.IsRunning())
+        return;
+    if (!asking_.GetOwner()) {
+        asking_.SetOwner(this);
+        Bind(
+            wxEVT_TIMER, [this](wxTimerEvent&) { askServer(); }, asking_.GetId());
+    }
+    asking_.Start(kAskEveryMs);
+}
+
+void DialogBase::askServer() {
+    GdkWindow* window = m_widget ? gtk_widget_get_window(m_widget) : nullptr;
+    // Before the window manager has mapped the window, it has yet to give it a size.
+    if (!window || !gdk_window_is_viewable(window)) {
+        if (!hold_.stillHeld(SizeHold::Clock::now()))
+            asking_.Stop();
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    gdk_window_get_geometry(window, nullptr, nullptr, &width, &height);
+    // The room the work area leaves inside the frame the window manager gave.
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    const wxSize room =
+        wxDisplay(this).GetClientArea().GetSize() -
+        wxSize(std::max(frame.width - width, 0), std::max(frame.height - height, 0));
+    if (!hold_.askServer({width, height}, extentOf(GetClientSize()), extentOf(room),
+                         SizeHold::Clock::now())) {
+        if (!hold_.holding())
+            asking_.Stop();
+        return;
+    }
+    // Past the toolkit, which may believe it holds the size and send no request at all.
+    const Extent wanted = hold_.wanted();
+    gdk_window_resize(window, wanted.width, wanted.height);
+}
+
+void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+    // Taken before the toolkit applies it: its own size event may come before it returns.
+    if (built_ && !ownMove_ && !IsShown()) {
+        // -1 is a coordinate only with wxSIZE_ALLOW_MINUS_ONE.
+        if (x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE))
+            placed_ = true;
+        if (width != wxDefaultCoord || height != wxDefaultCoord)
+            askedSize_ = true;
+    }
+    const wxSize frame = GetSize() - GetClientSize();
+    hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
+                height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());
+    wxDialog::DoSetSize(x, y, width, height, sizeFlags);
+    if (IsShown())
+        startAsking();
+}
+
+bool DialogBase::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_SIZE && event.GetEventObject() == this) {
+        const wxSize room =
+            wxDisplay(this).GetClientArea().GetSize() - (GetSize() - GetClientSize());
+        switch (hold_.reported(extentOf(GetClientSize()), extentOf(room), SizeHold::Clock::now())) {
+        case SizeHold::Answer::LayOut:
+            break;
+        case SizeHold::Answer::Pass:
+            return true;
+        case SizeHold::Answer::AskAgain: {
+            const Extent wanted = hold_.wanted();
+            SetClientSize(wanted.width, wanted.height);
+            return true;
+        }
+        }
+    }
+    return wxDialog::TryBefore(event);
+}
+
+} // namespace tavelon::platform

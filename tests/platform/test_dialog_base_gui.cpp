@@ -1,0 +1,305 @@
+// The dialog base: a shown dialog keeps the client size it asked for while the toolkit reports
+// another size before the server has given it, and takes a size given once it stands; it is
+// fitted to its content within the work area and centred on its owner; Escape closes it; the
+// tips under it go while it runs modal.
+#include "platform/wx/dialog_base.h"
+#include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_escape.h"
+#include "tavelon/test/window_manager.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <string>
+#include <vector>
+
+using tavelon::platform::DialogBase;
+using namespace tavelon::test;
+
+namespace {
+
+const wxSize kAsked(420, 310);
+
+// A resizable dialog asked for kAsked, whose one panel the layout stretches over it: the sizes
+// the panel was laid out at are what a user would have seen.
+class KeptDialog {
+public:
+    explicit KeptDialog(const char* title)
+        : dialog_(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+        panel_ = new wxPanel(&dialog_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel_, 1, wxEXPAND);
+        dialog_.SetSizer(sizer);
+        dialog_.SetClientSize(kAsked);
+        panel_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            laidOut_.push_back(event.GetSize());
+            event.Skip();
+        });
+    }
+    ~KeptDialog() { dialog_.Hide(); }
+
+    DialogBase& dialog() { return dialog_; }
+    wxPanel& panel() { return *panel_; }
+    // The panel's sizes since the dialog was shown that are smaller than asked.
+    std::vector<wxSize> cutLayouts() const {
+        std::vector<wxSize> cut;
+        for (const wxSize& size : laidOut_)
+            if (size.x < kAsked.x || size.y < kAsked.y)
+                cut.push_back(size);
+        return cut;
+    }
+    // The client size the X server holds for the dialog.
+    bool serverHolds(const wxSize& size) const {
+        const auto rect = screenRect(dialog_.GetTitle().utf8_string());
+        return rect && rect->width == size.x && rect->height == size.y;
+    }
+
+private:
+    DialogBase dialog_;
+    wxPanel* panel_;
+    std::vector<wxSize> laidOut_;
+};
+
+// The toolkit's report of a client area, as it makes it when it gives its window a size.
+void toolkitReports(wxTopLevelWindow& window, const wxSize& client) {
+    GtkWidget* widget = window.GetHandle();
+    GtkRequisition least;
+    gtk_widget_get_preferred_size(widget, &least, nullptr);
+    GtkAllocation area{0, 0, client.x, client.y};
+    gtk_widget_size_allocate(widget, &area);
+}
+
+struct LateReport {
+    const char* what;
+    wxSize client;
+};
+
+class LateSize : public ::testing::TestWithParam<LateReport> {};
+
+TEST_P(LateSize, AShownDialogKeepsTheSizeItAskedForAndTheServerGivesIt) {
+    KeptDialog kept(GetParam().what);
+    DialogBase& dialog = kept.dialog();
+    dialog.Show();
+    toolkitReports(dialog, GetParam().client);
+    EXPECT_EQ(dialog.GetClientSize(), kAsked) << "right after the report";
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    EXPECT_TRUE(waitFor([&] { return kept.serverHolds(kAsked); }));
+    EXPECT_EQ(dialog.GetClientSize(), kAsked);
+    EXPECT_EQ(kept.panel().GetSize(), kAsked);
+    EXPECT_EQ(kept.cutLayouts(), std::vector<wxSize>{}) << "laid out at the reported size";
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogBase, LateSize,
+                         ::testing::Values(LateReport{"Goła ramka", wxSize(1, 1)},
+                                           LateReport{"Bez paska tytułu", wxSize(420, 310 - 24)}),
+                         [](const auto& info) {
+                             return info.index == 0 ? "BareFrame" : "ATitleBarLess";
+                         });
+
+TEST(DialogBase, ASizeTheServerGivesOnceTheDialogStandsIsLaidOut) {
+    KeptDialog kept("Rozmiar użytkownika");
+    DialogBase& dialog = kept.dialog();
+    dialog.Show();
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    ASSERT_TRUE(waitFor([&] { return !dialog.holdingSize(); }))
+        << "the server's size of the dialog ends the hold";
+    // As a user drags the border.
+    const wxSize smaller(300, 200);
+    gtk_window_resize(GTK_WINDOW(dialog.GetHandle()), smaller.x, smaller.y);
+    EXPECT_TRUE(waitFor([&] {
+        return kept.serverHolds(smaller) && dialog.GetClientSize() == smaller &&
+               kept.panel().GetSize() == smaller;
+    }));
+}
+
+// What every dialog gets from its base when it is shown: a size fitted to its content within the
+// display's work area, a place centred on its parent, Escape, and no tips under it while modal.
+
+// A frame standing where a dialog's owner stands, off the middle of the screen, so that centred
+// on the owner and centred on the screen differ.
+class Owner {
+public:
+    Owner()
+        : frame_(nullptr, wxID_ANY, wxString::FromUTF8("Rejestr środków"), wxPoint(40, 60),
+                 wxSize(520, 380)) {
+        frame_.Show();
+        wxTheApp->SetTopWindow(&frame_);
+    }
+    ~Owner() { wxTheApp->SetTopWindow(nullptr); }
+
+    wxFrame& frame() { return frame_; }
+    // Once the window manager has placed the frame: a window it maps later may take the
+    // keyboard from the dialog over it.
+    ::testing::AssertionResult placed() { return waitUntilPlaced(frame_); }
+
+private:
+    wxFrame frame_;
+};
+
+// A dialog whose one panel asks for the given room, through the sizer.
+class ContentDialog : public DialogBase {
+public:
+    ContentDialog(wxWindow* parent, const char* title, const wxSize& content,
+                  const wxPoint& position = wxDefaultPosition)
+        : DialogBase(parent, wxID_ANY, wxString::FromUTF8(title), position) {
+        auto* panel = new wxPanel(this);
+        panel->SetMinSize(content);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+};
+
+wxPoint centreOf(const wxRect& rect) {
+    return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+
+TEST(DialogBase, IsFittedToItsContentAndCentredOnItsOwnerWhenShown) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    const wxSize content(260, 140);
+    ContentDialog dialog(&owner.frame(), "Dopasowane okno", content);
+    dialog.Show();
+    // Where the dialog put itself, before the window manager has had a say (one may centre a
+    // dialog over its owner by itself).
+    const wxPoint asked = centreOf(dialog.GetRect());
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    EXPECT_EQ(dialog.GetClientSize(), content);
+    EXPECT_EQ(dialog.GetMinClientSize(), content) << "a user cannot shrink it below its content";
+    const wxRect shown = placedRect(dialog);
+    const wxSize frame = shown.GetSize() - dialog.GetClientSize();
+    const wxPoint owners = centreOf(placedRect(owner.frame()));
+    // Centred by the frame the toolkit knew when it placed the dialog: off by at most that.
+    for (const wxPoint& centre : {asked, centreOf(shown)}) {
+        const wxPoint off = centre - owners;
+        EXPECT_LE(std::abs(off.x), frame.x + 1) << off.y;
+        EXPECT_LE(std::abs(off.y), frame.y + 1) << off.x;
+    }
+    dialog.Hide();
+}
+
+TEST(DialogBase, ContentLargerThanTheWorkAreaIsFittedWithinIt) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    const wxRect area = wxDisplay(&owner.frame()).GetClientArea();
+    ContentDialog dialog(&owner.frame(), "Za duża treść", area.GetSize() + wxSize(400, 300));
+    dialog.Show();
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    const wxRect shown = placedRect(dialog);
+    // Nearly as large as the work area (the frame the toolkit knew when it fitted the dialog
+    // may differ from the window manager's by a few pixels), and no larger.
+    EXPECT_GE(shown.width, area.width * 9 / 10);
+    EXPECT_GE(shown.height, area.height * 9 / 10);
+    EXPECT_TRUE(area.Contains(shown))
+        << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " within "
+        << area.width << "x" << area.height;
+    dialog.Hide();
+}
+
+TEST(DialogBase, ASizeAndPlaceItsCodeGaveAreKept) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    const wxSize content(200, 120);
+    const wxPoint corner(30, 40);
+    ContentDialog dialog(&owner.frame(), "Własne miejsce", content, corner);
+    // Larger than its content asks.
+    const wxSize asked(380, 260);
+    dialog.SetClientSize(asked);
+    dialog.Show();
+    // Where the dialog stands as shown; the window manager may place it anew afterwards.
+    EXPECT_EQ(dialog.GetPosition(), corner);
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    EXPECT_EQ(dialog.GetClientSize(), asked);
+    dialog.Hide();
+}
+
+// Escape typed as a user types it, into a modal dialog with and without a button for it.
+struct EscapeCase {
+    const char* title;
+    // The button the dialog has: Cancel, Close (its escape button), or none. The toolkit ends
+    // a dialog whose escape button is pressed as cancelled.
+    int button;
+    // The escape id the dialog sets, wxID_ANY when it sets none.
+    int escapeId;
+    // What its run returns after Escape; wxID_NONE when Escape leaves it open.
+    int result;
+};
+
+class Escape : public ::testing::TestWithParam<EscapeCase> {};
+
+const char* const kEscapeNames[] = {"NoButtonCancels", "CancelButtonPressed", "EscapeButtonPressed",
+                                    "KeptByEscapeIdNone"};
+
+TEST_P(Escape, ClosesAModalDialogAsItsButtonOrCloseBoxWould) {
+    const EscapeCase& c = GetParam();
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    ContentDialog dialog(&owner.frame(), c.title, wxSize(220, 80));
+    int pressed = 0;
+    if (c.button != wxID_NONE) {
+        auto* button = new wxButton(&dialog, c.button, "Anuluj");
+        dialog.GetSizer()->Add(button);
+        button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+            ++pressed;
+            event.Skip();
+        });
+    }
+    if (c.escapeId != wxID_ANY)
+        dialog.SetEscapeId(c.escapeId);
+    std::string fault = "never ran";
+    bool open = false;
+    const int result = tavelon::test::runModal(dialog, [&] {
+        ASSERT_TRUE(waitUntilPlaced(dialog));
+        fault = tavelon::test::escapeFault(dialog);
+        open = dialog.IsModal();
+    });
+    if (c.result == wxID_NONE) {
+        EXPECT_TRUE(open) << "Escape closed a dialog that keeps it";
+        EXPECT_EQ(result, wxID_ABORT);
+    } else {
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(pressed, c.button != wxID_NONE && c.result != wxID_NONE ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogBase, Escape,
+    ::testing::Values(EscapeCase{"Bez przycisku", wxID_NONE, wxID_ANY, wxID_CANCEL},
+                      EscapeCase{"Z przyciskiem Anuluj", wxID_CANCEL, wxID_ANY, wxID_CANCEL},
+                      EscapeCase{"Z przyciskiem Zamknij", wxID_CLOSE, wxID_CLOSE, wxID_CANCEL},
+                      EscapeCase{"Bez Escape", wxID_NONE, wxID_NONE, wxID_NONE}),
+    [](const auto& info) { return std::string(kEscapeNames[info.index]); });
+
+// Without the program's modal hook: the base alone takes the tips under it away while it runs
+// modal, and gives them back.
+TEST(DialogBase, NoTipUnderItWhileItRunsModal) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    auto* panel = new wxPanel(&owner.frame());
+    panel->SetToolTip(wxString::FromUTF8("Lewy Przycisk Myszy - Zaznaczanie"));
+    ContentDialog dialog(&owner.frame(), "Okno modalne", wxSize(200, 100));
+    auto* ok = new wxButton(&dialog, wxID_OK, "OK");
+    ok->SetToolTip("Zapisz ustawienia");
+    dialog.GetSizer()->Add(ok);
+    wxString underDuring = "not run";
+    wxString ownDuring;
+    tavelon::test::runModal(dialog, [&] {
+        underDuring = panel->GetToolTipText();
+        ownDuring = ok->GetToolTipText();
+        dialog.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(underDuring, "");
+    EXPECT_EQ(ownDuring, "Zapisz ustawienia");
+    EXPECT_EQ(panel->GetToolTipText(), wxString::FromUTF8("Lewy Przycisk Myszy - Zaznaczanie"));
+}
+
+} // namespace
