@@ -18,6 +18,7 @@
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "chunk_gate.h"
 #include "platform/prompter.h"
+#include "platform/wx/window_mapping.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -223,7 +225,14 @@ TEST_F(RecordBrowser, OpenWithoutViewsRunsOneStatementAtOnceAndHidesTheStrip) {
     EXPECT_FALSE(form.viewPanel().IsShown());
     EXPECT_TRUE(form.ButtonBar().IsShown());
     EXPECT_EQ(form.GetTitle().utf8_string(), "Sprzety");
-    EXPECT_EQ(form.GetSize(), wxSize(700, 500));
+    // The size the table asks for, once the window manager has framed the window: the toolkit
+    // keeps the inside it gave for it, so the outer size is the table's give or take what its
+    // guess at the frame missed (none before a first window is framed, another window kind's
+    // after), never more than the frame itself.
+    ASSERT_TRUE(tavelon::platform::waitUntilMapped(form));
+    const wxSize frame = form.GetSize() - form.GetClientSize();
+    EXPECT_LE(std::abs(form.GetSize().x - 700), frame.x) << form.GetSize().x;
+    EXPECT_LE(std::abs(form.GetSize().y - 500), frame.y) << form.GetSize().y;
     for (int i = 0; i < kDbEditorButtonCount; ++i) {
         auto& button = form.button(static_cast<TDbEditorButton>(i));
         EXPECT_TRUE(button.IsShown()) << button.Caption();
