@@ -65,6 +65,9 @@ public:
     }
     // The values from position at on, count of them, removed; the later ones moved down.
     void erase(std::size_t at, std::size_t count) {
+        // An empty array has no storage to move within.
+        if (count == 0)
+            return;
         std::memmove(data_ + at, data_ + at + count, (size_ - at - count) * sizeof(T));
         size_ -= count;
     }
