@@ -14,6 +14,8 @@
 
 #include <wx/datectrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,7 @@ protected:
 TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
     wxString title;
     wxSize size;
+    wxSize frame;
     Lines panels;
     Lines buttons;
     wxSize panelSize;
@@ -89,6 +92,7 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
             title = form.GetTitle();
             EXPECT_TRUE(waitUntilPlaced(form));
             size = form.GetSize();
+            frame = form.GetSize() - form.GetClientSize();
             for (wxWindow* child : form.panelArea().GetChildren())
                 if (auto* panel = dynamic_cast<IFilterUnit*>(child)) {
                     panels.push_back(panel->unitName());
@@ -102,11 +106,11 @@ TEST_F(FilterDialogTest, TheFormHoldsAPanelOfEachKindAndItsButtons) {
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(title, "Filtry");
     // At least 635 x 455, wider to show the five panels in one row. The toolkit sizes a new
-    // window from the frame it learnt on earlier windows, which under a window manager may be
-    // a few pixels taller or shorter than this one's: the height is the asked height within
-    // that difference, whatever ran before in the process.
+    // window from the frame it learnt on earlier windows (none before the process's first
+    // framed window), which may differ from this one's: the inside is kept, so the height is
+    // the asked height within the frame, whatever ran before in the process.
     EXPECT_GE(size.x, 5 * 150);
-    EXPECT_NEAR(size.y, 455, 4);
+    EXPECT_LE(std::abs(size.y - 455), std::max(frame.y, 4)) << size.y;
     // The boolean column gets none.
     EXPECT_EQ(panels, (Lines{"Nazwa", "Kwota", "Data", "Godz", "Rodzaj"}));
     EXPECT_EQ(panelSize, wxSize(150, 180));
