@@ -56,6 +56,7 @@ void ITableIni::holdWrites() {
     held_ = dialect && dialect->dialect() == ISqlUnifier::PostgreSql;
     heldErasures_.clear();
     heldWrites_.clear();
+    sent_.clear();
 }
 
 void ITableIni::sendHeld() {
@@ -79,6 +80,11 @@ void ITableIni::sendHeld() {
         database_->noteFailure(e);
         throw EIniFileException("ITableIni::sendHeld: cannot write to " + tableName_ + ": " +
                                 e.what());
+    }
+    for (const std::string& section : erasures) {
+        const auto written = writes.find(section);
+        sent_[section] =
+            written == writes.end() ? std::map<std::string, std::string>() : written->second;
     }
 }
 
@@ -140,6 +146,8 @@ void ITableIni::WriteString(const std::string& section, const std::string& key,
         heldWrites_[section][key] = value;
         return;
     }
+    // What was sent is no longer what the table holds.
+    sent_.clear();
     KESTREL_LOG("Writting string (" + std::to_string(platform::characterCount(value)) +
                 " characters)");
     const std::string insert = "INSERT INTO " + quotedTableName_ + " VALUES(" +
@@ -186,6 +194,7 @@ void ITableIni::DeleteKey(const std::string& section, const std::string& key) {
     if (held_)
         throw EIniFileException("ITableIni::DeleteKey: a key cannot be deleted while writes are "
                                 "held");
+    sent_.clear();
     if (!connected())
         return;
     if (ReadString(section, key, kValueNotExist) == kValueNotExist)
@@ -199,6 +208,7 @@ void ITableIni::EraseSection(const std::string& section) {
         heldErasures_.push_back(section);
         return;
     }
+    sent_.clear();
     if (!connected())
         return;
     run("DELETE FROM " + quotedTableName_ + " " + Where(section), "EraseSection");
@@ -261,6 +271,16 @@ void ITableIni::setLocalCached(bool on) {
         cache_[readQuery_->Fields(0).AsString()][readQuery_->Fields(1).AsString()] =
             readQuery_->Fields(2).AsString();
     KESTREL_LOG("Cache filled with data");
+}
+
+bool ITableIni::setLocalCachedFromSent(const std::string& section) {
+    const auto sent = sent_.find(section);
+    if (sent == sent_.end())
+        return false;
+    cached_ = true;
+    cache_.clear();
+    cache_[section] = sent->second;
+    return true;
 }
 
 void ITableIni::setFastWritting(bool on) {

@@ -59,6 +59,10 @@ public:
     };
 
     void setLocalCached(bool on);
+    // The local cache on, holding only the section as the last sendHeld erased and wrote it
+    // anew (what was committed with it), without reading the table; false, and nothing
+    // changed, when that send did not rewrite the section whole.
+    bool setLocalCachedFromSent(const std::string& section);
     bool localCached() const { return cached_; }
     void setFastWritting(bool on);
     bool fastWritting() const { return fastWriting_; }
@@ -92,6 +96,8 @@ private:
     bool held_ = false;
     std::vector<std::string> heldErasures_;
     std::map<std::string, std::map<std::string, std::string>> heldWrites_;
+    // The sections the last sendHeld erased, with the keys it wrote into them.
+    std::map<std::string, std::map<std::string, std::string>> sent_;
 };
 
 } // namespace tavelon::kestrel

@@ -201,6 +201,16 @@ void ISqlProducer::setChangeStamp(std::string dateColumn, std::string timeColumn
 
 void ISqlProducer::rowsAttached() {
     readAt_ = postedAt_;
+    attachedSql_ = currentSql_;
+}
+
+bool ISqlProducer::showsUnitsStatement() const {
+    if (disableUpdatingCount_ > 0 || state() != 0 || !dataSource_ ||
+        progress_.phase != TReadProgress::Complete || attachedSql_ != currentSql_)
+        return false;
+    const auto* shown = dynamic_cast<const TmQuery*>(dataSource_->DataSet());
+    return shown && shown->Active() && shown->Owner() == dataSource_ &&
+           generateSelectCommand() == currentSql_;
 }
 
 void ISqlProducer::refreshRows(const TStringList& keys, bool standOnFirst) {

@@ -142,6 +142,10 @@ public:
     void whenIdle(std::function<void()> step);
     // The statement of the current (or last) pass.
     const std::string& CurrentSql() const { return currentSql_; }
+    // Whether the rows shown are the whole result of the statement the units make now: read
+    // to their end by the last pass, nothing running or waiting, updates not held back. An
+    // Update would read the same statement again.
+    bool showsUnitsStatement() const;
 
     // The shown result's read.
     const TReadProgress& readProgress() const { return progress_; }
@@ -194,6 +198,8 @@ private:
     TDataSource* dataSource_ = nullptr;
     IUiDispatcher* dispatcher_ = nullptr;
     std::string currentSql_;
+    // The statement whose rows were attached last.
+    std::string attachedSql_;
     int disableUpdatingCount_ = 0;
     std::shared_ptr<ISqlProducerThread> worker_;
     std::vector<std::function<void()>> idleSteps_;

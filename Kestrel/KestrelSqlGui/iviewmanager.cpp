@@ -247,6 +247,10 @@ void IViewManager::readUnit(const std::string& sec, int position, ISqlProducer& 
 }
 
 void IViewManager::loadView(const std::string& table, const std::string& view) {
+    applyView(table, view, false);
+}
+
+void IViewManager::applyView(const std::string& table, const std::string& view, bool justSaved) {
     current_[table] = view;
     if (!view.empty()) {
         KESTREL_ASSERT(table != "");
@@ -254,7 +258,9 @@ void IViewManager::loadView(const std::string& table, const std::string& view) {
         ISqlProducer* producer = producerOf(table);
         KESTREL_ASSERT(producer != nullptr);
         const std::string sec = section(table, view);
-        store_->setLocalCached(true);
+        // Just saved, the record is known: the store is not read back over the network.
+        if (!justSaved || !store_->setLocalCachedFromSent(sec))
+            store_->setLocalCached(true);
         const int count = store_->ReadInteger(sec, "FieldCount", -1);
         if (count < 0) {
             // Deleted meanwhile, or never saved: what is shown stays, and no view is current.
@@ -273,9 +279,15 @@ void IViewManager::loadView(const std::string& table, const std::string& view) {
                 showInfoBox("Kolumna \"" + name + "\" widoku \"" + view +
                             "\" ma niedozwolone wyrażenie SQL i została pominięta.");
             KESTREL_EMIT_1(AfterLoadView, table);
-            producer->BeforeUpdate.disconnect(this, &IViewManager::producerBeforeUpdate);
-            producer->Update();
-            producer->BeforeUpdate.connect(this, &IViewManager::producerBeforeUpdate);
+            // A view saved as the grid shows it makes the statement of the rows shown: reading
+            // them again would bring the same rows, the whole register across the network.
+            if (justSaved && producer->showsUnitsStatement()) {
+                KESTREL_LOG("The rows shown are the saved view's: not read again");
+            } else {
+                producer->BeforeUpdate.disconnect(this, &IViewManager::producerBeforeUpdate);
+                producer->Update();
+                producer->BeforeUpdate.connect(this, &IViewManager::producerBeforeUpdate);
+            }
             KESTREL_LOG("View loaded");
             if (hidden(view)) {
                 KESTREL_LOG("Hidden view, setting empty name");
@@ -355,7 +367,7 @@ bool IViewManager::saveView(const std::string& table, const std::string& view) {
     KESTREL_LOG("View " + view + " saved");
     if (!hidden(view)) {
         KESTREL_EMIT_1(AfterUpdateViews, table);
-        loadView(table, view);
+        applyView(table, view, true);
     }
     return true;
 }

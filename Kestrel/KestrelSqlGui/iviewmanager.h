@@ -64,6 +64,9 @@ private:
     void rightsChanged();
     ISqlProducer* producerOf(const std::string& table) const;
     void writeView(const std::string& section, ISqlProducer& producer);
+    // loadView; just saved, the view's record is the one the save sent, and the producer's
+    // rows are not read again when its statement stays what they were read by.
+    void applyView(const std::string& table, const std::string& view, bool justSaved);
     void readUnit(const std::string& section, int position, ISqlProducer& producer,
                   std::vector<std::string>& refused);
 

@@ -202,16 +202,29 @@ void appendElement(std::string& out, const Value& value) {
 
 } // namespace
 
+// A set-based statement runs directly with its arrays bound, once per chunk: preparing it
+// would cost a round trip of its own, and the driver's deallocation one more, for a statement
+// most writers run once. The per-row form is prepared, as its parameter arrays need.
 struct BatchWriter::Prepared {
-    Prepared(Connection& connection, Expanded form, bool every)
+    Prepared(Connection& connection, Expanded form, bool every, bool direct)
         : statement(connection)
         , columns(std::move(form.columns))
-        , touchesEveryRow(every) {
-        statement.prepare(form.sql);
+        , touchesEveryRow(every)
+        , direct(direct) {
+        if (direct)
+            sql = std::move(form.sql);
+        else
+            statement.prepare(form.sql);
+    }
+    std::int64_t run(const std::vector<Value>& params) {
+        return direct ? statement.executeDirect(sql, params) : statement.execute(params);
     }
     Statement statement;
+    // The text run directly; empty when prepared.
+    std::string sql;
     std::vector<std::size_t> columns;
     bool touchesEveryRow;
+    bool direct;
 };
 
 // The rows added since the last chunk: as one array text per column, with where each row's
@@ -368,8 +381,8 @@ BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> column
                     out.columns.push_back(c);
                 });
         }
-        statements_.push_back(
-            std::make_unique<Prepared>(connection_, std::move(expanded), s.touchesEveryRow));
+        statements_.push_back(std::make_unique<Prepared>(connection_, std::move(expanded),
+                                                         s.touchesEveryRow, setBased_));
     }
 }
 
@@ -468,7 +481,7 @@ bool BatchWriter::runRange(std::size_t first, std::size_t end, Error& cause) {
             params.emplace_back(chunk_->array(c, first, end));
         std::int64_t touched = 0;
         try {
-            touched = prepared->statement.execute(params);
+            touched = prepared->run(params);
         } catch (const Error& e) {
             if (e.connectionEnded())
                 throw;

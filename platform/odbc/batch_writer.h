@@ -68,7 +68,8 @@ public:
     // text short: give the type without it (ServerColumn::valueType) and let the column refuse
     // the text. An array column's values go as "text" and the statement casts them (an array
     // of arrays would be read flat); such a type, or one that is no type name (isTypeName),
-    // throws Error. The statements are prepared here; they run in the order given. A set-based
+    // throws Error. Per row the statements are prepared here; set-based each chunk runs them
+    // directly, its arrays bound as parameters. They run in the order given. A set-based
     // chunk ends at chunkRows rows or chunkBytes bytes of array texts, whichever comes first.
     BatchWriter(Connection& connection, std::vector<std::string> columnTypes,
                 std::vector<BatchStatement> statements, BatchForm form = BatchForm::Automatic,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,49 @@ TEST_F(BatchWriterSetBased, InATransactionTheChunksBeforeARefusedOneStay) {
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Small\"").at(0, 0).integer(), 3);
     transaction.rollback();
     EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Small\"").at(0, 0).integer(), 0);
+}
+
+// A chunk's statements run with its arrays bound but unprepared: preparing costs the driver a
+// round trip, and deallocating one more, for statements most writers run once (a saved view
+// over a network waited for four of them). What the session held prepared while each statement
+// ran is kept by a trigger; the values still arrive as sent, in and out of a transaction.
+TEST_F(BatchWriterSetBased, ChunksRunTheirStatementsWithoutPreparingThem) {
+    db().execute("CREATE TEMPORARY TABLE \"Target\" (\"id\" BIGINT PRIMARY KEY, \"t\" TEXT)");
+    db().execute("CREATE TEMPORARY TABLE \"Seen\" (\"n\" SERIAL, \"prepared\" BIGINT)");
+    db().execute(
+        "CREATE OR REPLACE FUNCTION tavelon_prepared_seen() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN INSERT INTO \"Seen\"(\"prepared\") "
+        "SELECT count(*) FROM pg_prepared_statements; RETURN NULL; END $$");
+    db().execute("CREATE TRIGGER \"seen\" AFTER INSERT OR UPDATE ON \"Target\" "
+                 "FOR EACH STATEMENT EXECUTE FUNCTION tavelon_prepared_seen()");
+    const std::vector<BatchStatement> statements{
+        {"INSERT INTO \"Target\" SELECT * FROM {rows}", "", false},
+        {"UPDATE \"Target\" AS t SET \"t\" = v.x || '!' FROM {rows} AS v(k, x) WHERE t.\"id\" = "
+         "v.k",
+         "", true}};
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
+        db().execute("DELETE FROM \"Target\"");
+        db().execute("DELETE FROM \"Seen\"");
+        std::optional<Transaction> transaction;
+        if (inTransaction)
+            transaction.emplace(db());
+        BatchWriter w(db(), {"bigint", "text"}, statements, BatchForm::SetBased, 3);
+        for (std::int64_t k = 0; k < 7; ++k)
+            w.add({Value(k), Value("'; " + std::to_string(k) + " ?")});
+        EXPECT_EQ(w.finish(), 7u);
+        if (transaction)
+            transaction->commit();
+        // Three chunks of two statements each.
+        const ResultSet seen = db().query("SELECT \"prepared\" FROM \"Seen\" ORDER BY \"n\"");
+        ASSERT_EQ(seen.rowCount(), 6u);
+        for (std::size_t r = 0; r < seen.rowCount(); ++r)
+            EXPECT_EQ(seen.at(r, 0).integer(), 0) << "statement " << r;
+        EXPECT_EQ(db().query("SELECT \"t\" FROM \"Target\" WHERE \"id\" = 6").at(0, 0).text(),
+                  "'; 6 ?!");
+        EXPECT_EQ(db().query("SELECT COUNT(*) FROM \"Target\"").at(0, 0).integer(), 7);
+    }
+    db().execute("DROP FUNCTION tavelon_prepared_seen() CASCADE");
 }
 
 // A chunk also ends at kChunkBytes of array texts, or at the bytes the writer was given: wide

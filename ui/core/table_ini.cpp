@@ -51,12 +51,23 @@ void TableIni::setLocalCached(bool on) {
         cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
 }
 
+bool TableIni::setLocalCachedFromBatch(const wxString& section) {
+    const auto sent = sent_.find(section);
+    if (sent == sent_.end())
+        return false;
+    cached_ = true;
+    cache_.clear();
+    cache_[section] = sent->second;
+    return true;
+}
+
 void TableIni::setFastWritting(bool on) {
     fastWriting_ = on;
 }
 
 bool TableIni::beginBatch() {
     refusedPath_.clear();
+    sent_.clear();
     const SqlUnifier* unifier = database_.sqlUnifier();
     held_ = unifier && unifier->dialect() == SqlUnifier::PostgreSql;
     heldDeletions_.clear();
@@ -114,7 +125,14 @@ bool TableIni::sendHeld() {
             }
         }))
         return false;
-    return database_.commitTransaction();
+    if (!database_.commitTransaction())
+        return false;
+    for (const wxString& section : heldDeletions_) {
+        const auto written = heldWrites_.find(section);
+        sent_[section] =
+            written == heldWrites_.end() ? std::map<wxString, wxString>() : written->second;
+    }
+    return true;
 }
 
 bool TableIni::splitPath(const wxString& path, wxString& section, wxString& key) const {
@@ -232,6 +250,8 @@ bool TableIni::keyExists(const wxString& path) const {
 }
 
 bool TableIni::run(const wxString& sql, long* affectedRows) {
+    // What a batch sent is no longer what the table holds.
+    sent_.clear();
     return database_.execQuery(sql, {}, affectedRows) || failed();
 }
 

@@ -23,6 +23,10 @@ public:
 
     // On: loads the whole table once and answers reads from that snapshot. Off: forgets it.
     void setLocalCached(bool on);
+    // On, with a snapshot of only the section as the last batch deleted and wrote it anew (as
+    // committed), without reading the table; false, and nothing changed, when that batch did
+    // not rewrite the section whole or a write came after it.
+    bool setLocalCachedFromBatch(const wxString& section);
     // On: writes insert without looking for an existing row first.
     void setFastWritting(bool on);
 
@@ -102,6 +106,8 @@ private:
     bool held_ = false;
     std::vector<wxString> heldDeletions_;
     std::map<wxString, std::map<wxString, wxString>> heldWrites_;
+    // The sections the last batch deleted, with the keys it wrote into them.
+    std::map<wxString, std::map<wxString, wxString>> sent_;
     wxString refusedPath_;
 };
 

@@ -113,6 +113,10 @@ public:
     unsigned state() const;
     // The statement of the current or last run.
     wxString queryString() const;
+    // Whether resultQuery() is the whole result of the statement the units make now: read to
+    // its end by the last run, no run under way, updating not disabled. update() would read
+    // the same statement again.
+    bool showsUnitsStatement() const;
     // The rows of the last run whose first rows came, held in memory: read without waiting for
     // the connection, and growing while the rest are read (readProgress). Not valid before a
     // run has given rows. A run that fails before its first rows keeps the rows before it and
@@ -201,6 +205,8 @@ private:
     // Written by the worker under its lock while it exists.
     wxString currentSql_;
     Query result_;
+    // The statement whose rows result_ holds.
+    wxString resultSql_;
     // The run whose first page is shown; 0 for none.
     unsigned pageRun_ = 0;
     bool continuesPage_ = false;

@@ -311,6 +311,12 @@ Query SqlProducer::resultQuery() const {
     return result_;
 }
 
+bool SqlProducer::showsUnitsStatement() const {
+    return !worker_ && disableUpdatingCount_ <= 0 && result_.isValid() &&
+           progress_.phase == platform::ReadProgress::Complete && resultSql_ == currentSql_ &&
+           generateSelectCommand() == currentSql_;
+}
+
 void SqlProducer::workerStarted() {
     stateChanged.emit();
 }
@@ -327,6 +333,7 @@ void SqlProducer::firstRows(const Query& result, unsigned run, bool page) {
     pageRun_ = page ? run : 0;
     // The old result goes as the new one comes: its last handles are let go in this step.
     result_ = result;
+    resultSql_ = worker_->currentSql();
     progress_ = {platform::ReadProgress::Reading, result.fetchedRowCount()};
     resultChanged.emit();
     rowsRead.emit();

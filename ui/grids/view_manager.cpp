@@ -109,12 +109,14 @@ private:
     wxString failure_;
 };
 
-// The store's local cache, on for one view's reads and off again whatever happens.
+// The store's local cache, on for one view's reads and off again whatever happens; the view
+// just saved is cached as the save sent it, not read back.
 class CachedReads {
 public:
-    explicit CachedReads(TableIni& ini)
+    CachedReads(TableIni& ini, const wxString& justSaved)
         : ini_(ini) {
-        ini_.setLocalCached(true);
+        if (justSaved.empty() || !ini_.setLocalCachedFromBatch(justSaved))
+            ini_.setLocalCached(true);
     }
     ~CachedReads() { ini_.setLocalCached(false); }
     CachedReads(const CachedReads&) = delete;
@@ -260,9 +262,13 @@ bool ViewManager::viewExists(SqlProducer* producer, const wxString& name) {
 }
 
 void ViewManager::setCurrentView(SqlProducer* producer, const wxString& name) {
+    activate(producer, name, false);
+}
+
+void ViewManager::activate(SqlProducer* producer, const wxString& name, bool justSaved) {
     follow(producer);
     d_->currentViews[producer] = name;
-    if (!name.empty() && !applyView(producer, name))
+    if (!name.empty() && !applyView(producer, name, justSaved))
         d_->currentViews[producer] = wxString();
     // A hidden view's columns are applied, but it never becomes the active view.
     if (hidden(name))
@@ -270,18 +276,19 @@ void ViewManager::setCurrentView(SqlProducer* producer, const wxString& name) {
     activeViewChanged.emit(producer);
 }
 
-bool ViewManager::applyView(SqlProducer* producer, const wxString& name) {
+bool ViewManager::applyView(SqlProducer* producer, const wxString& name, bool justSaved) {
     if (!d_->ini)
         return false;
     const wxString section = viewsGroup(producer) + "#" + name;
-    if (programSection(*d_->ini, section)) {
+    // A section this manager has just written whole is its own.
+    if (!justSaved && programSection(*d_->ini, section)) {
         wxLogWarning(_("The view \"%s\" was saved by the main program and is not opened here."),
                      name);
         return false;
     }
     std::vector<wxString> refused;
     {
-        CachedReads cached(*d_->ini);
+        CachedReads cached(*d_->ini, justSaved ? section : wxString());
         const SectionReader read(*d_->ini, section);
         const long count = read.number("FieldCount", -1);
         // Deleted meanwhile, or never saved whole: what is shown stays.
@@ -357,7 +364,10 @@ bool ViewManager::applyView(SqlProducer* producer, const wxString& name) {
     for (const wxString& column : refused)
         wxLogError(_("The view \"%s\" lost its column \"%s\": its SQL is not allowed."), name,
                    column);
-    producer->update();
+    // A view saved as the grid shows it makes the statement of the rows shown: reading them
+    // again would bring the same rows, the whole table across the network.
+    if (!justSaved || !producer->showsUnitsStatement())
+        producer->update();
     return true;
 }
 
@@ -456,7 +466,7 @@ bool ViewManager::saveView(SqlProducer* producer, const wxString& name) {
     }
     if (!hidden(name)) {
         viewsUpdated.emit(producer);
-        setCurrentView(producer, name);
+        activate(producer, name, true);
     }
     return true;
 }

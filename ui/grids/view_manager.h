@@ -88,7 +88,10 @@ public:
 private:
     // Reads the view into the producer and runs it; false, columns untouched, when nothing
     // was applied.
-    bool applyView(SqlProducer* producer, const wxString& name);
+    // setCurrentView; just saved, the view is the one the save sent, and the producer's rows
+    // are not read again when its statement stays what they were read by.
+    void activate(SqlProducer* producer, const wxString& name, bool justSaved);
+    bool applyView(SqlProducer* producer, const wxString& name, bool justSaved);
     // Why the producer's view cannot be stored under the name; "" when it can.
     wxString storeProblem(SqlProducer* producer, const wxString& name) const;
     // A producer's entries go with it: another made at its address starts without them.

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "platform/prompter.h"
+#include "tavelon/test/table_reads.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -433,6 +435,52 @@ TEST_F(SavedViews, AWideViewIsWrittenInAHandfulOfStatements) {
         EXPECT_EQ(unit("Nazwa 47").Width, 87);
         EXPECT_EQ(linesOf(unit("Nazwa 47").FilterSettings().ListSelected()), Names{"47"});
     }
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
+// A view saved as the grid shows it is applied from what the save sent: neither its record nor
+// the rows are read again, each a round trip or more across a network, the rows the whole
+// register. A save that changes the statement (another sort) reads the rows again.
+TEST_F(SavedViews, AViewSavedAsShownIsNeitherReadBackNorReadAgain) {
+    LoggedInRights rights;
+    rights.rights.granted = {"view_Przedmioty__Widok"};
+    registered();
+    unit("Nazwa").Width = 123;
+    select(unit("Kategoria"), {"przedmioty niskocenne"});
+    producer_->Update();
+    finishRuns();
+    events_.events.clear();
+    const TDataSet* shown = source_.DataSet();
+    ASSERT_NE(shown, nullptr);
+    const int rowsShown = shown->RecordCount();
+    ASSERT_GT(rowsShown, 0);
+    std::atomic<int> chunks{0};
+    producer_->setChunkSeam([&](std::size_t) { ++chunks; });
+    const Names before = unitNames();
+    {
+        TableReads reads(db(), "_VIEWS");
+        ASSERT_TRUE(manager_->saveView("Przedmioty", "Widok"));
+        finishRuns();
+        EXPECT_EQ(rows(TableReads::kReadsRead), (std::vector<Names>{{"0"}}));
+    }
+    EXPECT_EQ(chunks, 0);
+    EXPECT_EQ(source_.DataSet(), shown);
+    EXPECT_EQ(shown->RecordCount(), rowsShown);
+    EXPECT_EQ(manager_->currentView("Przedmioty"), "Widok");
+    EXPECT_EQ(events_.events, (Names{"AfterUpdateViews Przedmioty", "AfterLoadView Przedmioty",
+                                     "AfterChangeView Przedmioty"}));
+    // The columns as loading the record makes them.
+    EXPECT_EQ(unitNames(), before);
+    EXPECT_EQ(unit("Nazwa").Width, 123);
+    EXPECT_EQ(linesOf(unit("Kategoria").FilterSettings().ListSelected()),
+              Names{"przedmioty niskocenne"});
+
+    unit("Nazwa").SortType = sortDescending;
+    ASSERT_TRUE(manager_->saveView("Przedmioty", "Widok"));
+    finishRuns();
+    EXPECT_GT(chunks, 0);
+    EXPECT_EQ(unit("Nazwa").SortType, sortDescending);
+    EXPECT_NE(producer_->CurrentSql().find("DESC"), std::string::npos) << producer_->CurrentSql();
     EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
 }
 

@@ -2,6 +2,8 @@
 // cannot hold is refused before anything changes, and views of other groups, hidden views and
 // the main program's views stay out of the list.
 #include "platform/grid_expression.h"
+#include "tavelon/test/eventually.h"
+#include "tavelon/test/table_reads.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/statement_log.h"
 #include "ui/core/database.h"
@@ -12,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -24,6 +29,7 @@ using namespace tavelon::ui;
 using tavelon::test::DescriptionTest;
 using tavelon::test::LogCapture;
 using tavelon::test::StatementLog;
+using tavelon::test::TableReads;
 using tavelon::test::utf8;
 
 namespace {
@@ -258,6 +264,58 @@ TEST_F(ViewsOnServer, AWideViewIsWrittenInAHandfulOfStatements) {
         manager().setCurrentView(producer(), "szeroki");
         EXPECT_EQ(describedAll(units()), saved);
     }
+}
+
+// A view saved as the grid shows it is applied from what the save sent: neither its record nor
+// the rows are read again, each a round trip or more across a network, the rows the whole
+// table. A save that changes the statement (another sort) reads the rows again.
+TEST_F(ViewsOnServer, AViewSavedAsShownIsNeitherReadBackNorReadAgain) {
+    db().execute("INSERT INTO \"Srodki\" VALUES ('a', 1, '2024-01-02', '08:00'), "
+                 "('b', 2, '2024-01-03', '09:00'), ('c', 3, NULL, NULL)");
+    unit("Nazwa").setWidth(77);
+    unit("Kwota").filterSettings()->setFromChecked(true);
+    unit("Kwota").filterSettings()->setRangeFrom(2);
+    std::atomic<int> chunks{0};
+    SqlProducer::WorkerSeams seams;
+    seams.chunkRead = [&](std::size_t) { ++chunks; };
+    producer()->setWorkerSeams(seams);
+    producer()->enableUpdating();
+    producer()->update();
+    const auto idle = [&] {
+        return tavelon::test::eventually([&] {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            return producer()->state() == 0;
+        });
+    };
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(producer()->resultQuery().fetchedRowCount(), 2u);
+    const int reads = chunks;
+    ASSERT_GT(reads, 0);
+    const Lines saved = describedAll(units());
+    runs = 0;
+    signals.clear();
+    {
+        TableReads viewReads(db(), "_VIEWS");
+        ASSERT_TRUE(manager().saveView(producer(), "jak widać"));
+        ASSERT_TRUE(idle());
+        Query count = database().openQuery(TableReads::kReadsRead);
+        ASSERT_TRUE(count.isValid() && count.next());
+        EXPECT_EQ(count[1].GetString(), "0");
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(chunks, reads);
+    EXPECT_EQ(producer()->resultQuery().fetchedRowCount(), 2u);
+    EXPECT_EQ(signals, (Lines{"views p", "active p"}));
+    EXPECT_EQ(manager().currentView(producer()), utf8("jak widać"));
+    // The columns as loading the record makes them.
+    EXPECT_EQ(describedAll(units()), saved);
+
+    unit("Nazwa").setSortType(sortDescending);
+    ASSERT_TRUE(manager().saveView(producer(), "jak widać"));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(runs, 1);
+    EXPECT_GT(chunks, reads);
+    EXPECT_EQ(unit("Nazwa").sortType(), sortDescending);
 }
 
 TEST_F(ViewsOnServer, AResaveWithFewerColumnsLeavesNoOldKey) {
