@@ -160,4 +160,15 @@ TEST(MoneyText, DisplayFormEqualsTheNumberFormattersAtEveryLength) {
     EXPECT_GT(checked, 100);
 }
 
+// Appended to a report's text, an amount is its display form after what the text held.
+TEST(MoneyText, AnAmountAppendedIsItsDisplayFormAfterTheText) {
+    for (const std::int64_t count :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{123456789}, kMax, kMin}) {
+        const TMoney money = TMoney::fromCount(count);
+        std::string out = "<td align=\"right\">";
+        money.appendString(out);
+        EXPECT_EQ(out, "<td align=\"right\">" + money.toString()) << count;
+    }
+}
+
 } // namespace
