@@ -409,7 +409,7 @@ TEST_F(BalanceFigures, TheItemsReadAsRecordsGiveThePageOfTheDriversRead) {
         const std::string driver = page(false);
         ASSERT_NE(driver, kCancelled);
         EXPECT_NE(driver.find("Zestaw &quot;Łódź&quot;, a;b (c)"), std::string::npos);
-        EXPECT_NE(driver.find("29.02.2020"), std::string::npos);
+        EXPECT_NE(driver.find("01.03.2020"), std::string::npos);
         const std::string records = page(true);
         EXPECT_EQ(records.size(), driver.size());
         EXPECT_TRUE(records == driver);
