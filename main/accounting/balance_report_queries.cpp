@@ -221,6 +221,9 @@ namespace {
 // holds one chunk whatever the register's size.
 constexpr std::size_t kItemChunkRows = 4096;
 
+// Sections of at least this many items read them as record texts (where the records can).
+constexpr int kRecordReadItems = 1000;
+
 // The name of the column the one-pass statement adds to the item's own.
 constexpr const char* kVersionsColumn = "tavelon_versions";
 
@@ -320,8 +323,10 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
                 }
                 const std::string items = use->query(sectionCount(condition)).at(0, 0).toString();
                 count = items.empty() ? 0 : std::stoi(items);
-                records =
-                    odbc::RecordCursor::open(use.connection(), sql, odbc::kLargeReadBlockRows);
+                // A few items cost the driver less than the records' statement for the columns.
+                if (count >= kRecordReadItems)
+                    records =
+                        odbc::RecordCursor::open(use.connection(), sql, odbc::kLargeReadBlockRows);
                 if (records)
                     recordRow.emplace(records->cellTypes());
                 else
