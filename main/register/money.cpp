@@ -31,12 +31,16 @@ std::optional<TMoney> TMoney::fromDecimalText(std::string_view text) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     const std::uint64_t limit = negative ? kLargestNegative : kLargestPositive;
+    // magnitude * 10 + digit stays within the limit exactly when magnitude is below a tenth of
+    // it, or at that tenth with a digit no larger than its last: no division for each digit.
+    const std::uint64_t tenth = limit / 10;
+    const std::uint64_t last = limit % 10;
 
     std::uint64_t magnitude = 0;
     bool anyDigit = false;
     // Appends one digit to the magnitude; false when it would leave the range.
     const auto push = [&](unsigned digit) {
-        if (magnitude > (limit - digit) / 10)
+        if (magnitude > tenth || (magnitude == tenth && digit > last))
             return false;
         magnitude = magnitude * 10 + digit;
         return true;

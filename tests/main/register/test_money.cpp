@@ -72,6 +72,9 @@ TEST(MoneyFromDecimalText, NumericCellsAreReadDigitByDigit) {
         {"1.0049999", 100},
         {"92233720368547758.08", std::nullopt},
         {"92233720368547758.075", std::nullopt},
+        {"-92233720368547758.09", std::nullopt},
+        {"922337203685477580.7", std::nullopt}, // the second place passes the range
+        {"-9223372036854775.80", -922337203685477580},
         {"", std::nullopt},
         {"-", std::nullopt},
         {".", std::nullopt},
