@@ -266,4 +266,25 @@ std::string polishDisplayNumber(std::string_view storedNumber) {
     return FormatDecimal(format, storedNumber);
 }
 
+void appendPolishWholeNumber(std::string& out, std::int64_t number) {
+    // 19 digits, 6 no-break spaces of two bytes and the sign, written backwards.
+    char buffer[40];
+    char* at = buffer + sizeof buffer;
+    std::uint64_t magnitude = number < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(number)
+                                         : static_cast<std::uint64_t>(number);
+    int written = 0;
+    do {
+        if (written > 0 && written % 3 == 0) {
+            *--at = '\xA0';
+            *--at = '\xC2';
+        }
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++written;
+    } while (magnitude > 0);
+    if (number < 0)
+        *--at = '-';
+    out.append(at, static_cast<std::size_t>(buffer + sizeof buffer - at));
+}
+
 } // namespace tavelon::platform

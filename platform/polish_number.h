@@ -3,6 +3,7 @@
 // The Polish display form of numbers, shared by both editions: a decimal comma and thousands
 // grouped by U+00A0, whatever the machine's locale.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::string FloatToStr(double value);
 // as given and a minus before zero is dropped. The text alone decides, never the machine's
 // locale, and no digit passes through a double. Any other text comes back unchanged.
 std::string polishDisplayNumber(std::string_view storedNumber);
+// A whole number's Polish display form, as polishDisplayNumber gives it for the number's
+// stored form, appended to out without the text of its own.
+void appendPolishWholeNumber(std::string& out, std::int64_t number);
 
 // Number formats written the Polish way. A format has up to three sections,
 // "positive;negative;zero": the negative section writes the magnitude (no minus of its own),

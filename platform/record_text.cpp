@@ -16,9 +16,20 @@ constexpr std::array<bool, 256> specialCharacters() {
 
 constexpr std::array<bool, 256> kSpecial = specialCharacters();
 
-// The first special character at or after at; the record's size when there is none.
-std::size_t nextSpecial(std::string_view record, std::size_t at) {
-    while (at < record.size() && !kSpecial[static_cast<unsigned char>(record[at])])
+// Inside quotes only a quote and a backslash end a plain run.
+constexpr std::array<bool, 256> quotedSpecialCharacters() {
+    std::array<bool, 256> special{};
+    special['"'] = true;
+    special['\\'] = true;
+    return special;
+}
+
+constexpr std::array<bool, 256> kQuotedSpecial = quotedSpecialCharacters();
+
+// The first character at or after at that the table marks; the record's size when there is
+// none.
+std::size_t nextOf(const std::array<bool, 256>& special, std::string_view record, std::size_t at) {
+    while (at < record.size() && !special[static_cast<unsigned char>(record[at])])
         ++at;
     return at;
 }
@@ -46,10 +57,12 @@ bool RecordSplitter::split(std::string_view record, std::vector<RecordField>& fi
         if (endsField(record, at)) {
             field.null = true;
         } else {
-            // Most fields are a plain run, or a quoted one without escapes: seen in place.
+            // Most fields are a plain run, or a quoted one without escapes (separators inside
+            // it included): seen in place.
             const std::size_t start = at;
             const bool quoted = record[at] == '"';
-            const std::size_t stop = nextSpecial(record, quoted ? at + 1 : at);
+            const std::size_t stop =
+                quoted ? nextOf(kQuotedSpecial, record, at + 1) : nextOf(kSpecial, record, at);
             if (!quoted && endsField(record, stop)) {
                 field.text = record.substr(start, stop - start);
                 at = stop;

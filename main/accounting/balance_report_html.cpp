@@ -163,22 +163,35 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
                                       int number, const BalanceValues& v, int mask) const {
     // Every cell is appended where it stands: a report's rows are many, and a text of its own
     // for each cell cost more than its figures.
+    // The cells' tags as views: their lengths known, not measured again for each cell.
+    static constexpr std::string_view kRight = "<td align=\"right\">";
+    static constexpr std::string_view kCentred = "<td align=\"center\">";
+    static constexpr std::string_view kEnd = "</td>";
     std::string out = "<tr>";
     out.reserve(256 + ((mask & rcMonths) ? 12 * 32 : 0));
     const auto right = [&out](std::string_view text) {
-        out += "<td align=\"right\">";
+        out += kRight;
         out += text;
-        out += "</td>";
+        out += kEnd;
     };
     const auto centred = [&out](std::string_view text) {
-        out += "<td align=\"center\">";
+        out += kCentred;
         out += platform::escapeHtml(text);
-        out += "</td>";
+        out += kEnd;
     };
-    const auto money = [&right](const TMoney& m) { right(m.toString()); };
+    const auto money = [&out](const TMoney& m) {
+        out += kRight;
+        m.appendString(out);
+        out += kEnd;
+    };
+    const auto whole = [&out](std::int64_t n) {
+        out += kRight;
+        platform::appendPolishWholeNumber(out, n);
+        out += kEnd;
+    };
     if (mask & rcItem) {
         const bool inventory = inventoryIds();
-        right(shownNumber(std::to_string(number)));
+        whole(number);
         centred(inventory ? textOf(row, resolveAlias_(str(schema::colInventoryNumber))) : id);
         centred(textOf(row, str(schema::colKind)));
     }
@@ -222,7 +235,7 @@ std::string BalanceReports::itemCells(const kestrel::TDataSet& row, const std::s
     if (mask & rcMonths)
         for (int m = 1; m <= 12; ++m)
             money(v.umorz_month[m]);
-    right(shownNumber(std::to_string(v.count)));
+    whole(v.count);
     out += "</tr>";
     return out;
 }

@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelBase/modbc.h"
 #include "main/accounting/balance_report_text.h"
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/record_cursor.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/server_setting.h"
 #include "platform/schema_names.h"
@@ -220,6 +221,9 @@ namespace {
 // holds one chunk whatever the register's size.
 constexpr std::size_t kItemChunkRows = 4096;
 
+// Sections of at least this many items read them as record texts (where the records can).
+constexpr int kRecordReadItems = 1000;
+
 // The name of the column the one-pass statement adds to the item's own.
 constexpr const char* kVersionsColumn = "tavelon_versions";
 
@@ -277,13 +281,31 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
     }
     // Only the reads are failures of the statement; what visit raises goes to the caller.
     std::optional<odbc::ScopedServerSetting> compiled;
+    bool opened = false;
+    // Each item row as the server's record text, where the records give the driver's cells:
+    // the driver then converts one value a row, not one a column. Else the driver's cells.
+    std::optional<odbc::RecordCursor> records;
+    std::optional<odbc::RecordRow> recordRow;
+    std::string recordTexts;
+    std::vector<std::size_t> recordEnds;
     std::optional<odbc::Cursor> rows;
     int count = 0;
     ItemChunk chunk;
     BalanceHistory history;
+    const auto readRecords = [&] {
+        recordTexts.clear();
+        recordEnds.clear();
+        while (recordEnds.size() < kItemChunkRows && records->next()) {
+            recordTexts += records->record();
+            recordEnds.push_back(recordTexts.size());
+        }
+        odbc::ResultSet read(records->columns());
+        read.appendRecords(*recordRow, recordTexts, recordEnds);
+        return read;
+    };
     const auto readChunk = [&] {
         try {
-            if (!rows) {
+            if (!opened) {
                 auto use = db->connection();
                 // The server would compile the statement's expressions to machine code first
                 // (its cost estimate counts every item's history lookup), which takes longer
@@ -301,9 +323,17 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
                 }
                 const std::string items = use->query(sectionCount(condition)).at(0, 0).toString();
                 count = items.empty() ? 0 : std::stoi(items);
-                rows = use->openCursor(sql, {}, {1024, false});
+                // A few items cost the driver less than the records' statement for the columns.
+                if (count >= kRecordReadItems)
+                    records =
+                        odbc::RecordCursor::open(use.connection(), sql, odbc::kLargeReadBlockRows);
+                if (records)
+                    recordRow.emplace(records->cellTypes());
+                else
+                    rows = use->openCursor(sql, {}, {1024, false});
+                opened = true;
             }
-            chunk.take(odbc::ResultSet::readAll(*rows, kItemChunkRows));
+            chunk.take(records ? readRecords() : odbc::ResultSet::readAll(*rows, kItemChunkRows));
             history = BalanceHistory();
             const kestrel::TField& idField = chunk.FieldByName(str(schema::colItemId));
             const kestrel::TField& versions = chunk.FieldByName(kVersionsColumn);

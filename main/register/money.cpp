@@ -31,12 +31,16 @@ std::optional<TMoney> TMoney::fromDecimalText(std::string_view text) {
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
     const std::uint64_t limit = negative ? kLargestNegative : kLargestPositive;
+    // magnitude * 10 + digit stays within the limit exactly when magnitude is below a tenth of
+    // it, or at that tenth with a digit no larger than its last: no division for each digit.
+    const std::uint64_t tenth = limit / 10;
+    const std::uint64_t last = limit % 10;
 
     std::uint64_t magnitude = 0;
     bool anyDigit = false;
     // Appends one digit to the magnitude; false when it would leave the range.
     const auto push = [&](unsigned digit) {
-        if (magnitude > (limit - digit) / 10)
+        if (magnitude > tenth || (magnitude == tenth && digit > last))
             return false;
         magnitude = magnitude * 10 + digit;
         return true;
@@ -105,15 +109,17 @@ void TMoney::fromDouble(double value) {
 
 namespace {
 
+// 20 digits, 6 separators of up to 2 bytes, the point and the sign.
+using CountText = char[48];
+
 // The count's sign and its whole and hundredth parts written backwards from the buffer's end,
 // the whole part's thousands apart by the separator when one is given: the report pages write
 // millions of amounts, and the general number formatter costs many times this.
-std::string writeCount(std::int64_t count, std::string_view groupSeparator, char point) {
+std::string_view writeCount(std::int64_t count, std::string_view groupSeparator, char point,
+                            CountText& buffer) {
     const bool negative = count < 0;
     std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
                                        : static_cast<std::uint64_t>(count);
-    // 20 digits, 6 separators of up to 2 bytes, the point and the sign.
-    char buffer[48];
     char* at = buffer + sizeof buffer;
     *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -131,18 +137,29 @@ std::string writeCount(std::int64_t count, std::string_view groupSeparator, char
     } while (magnitude > 0);
     if (negative)
         *--at = '-';
-    return std::string(at, static_cast<std::size_t>(buffer + sizeof buffer - at));
+    return std::string_view(at, static_cast<std::size_t>(buffer + sizeof buffer - at));
+}
+
+// Grouped by a no-break space, decimal comma; a zero has no sign, as none is left.
+std::string_view displayCount(std::int64_t count, CountText& buffer) {
+    return writeCount(count, "\xC2\xA0", ',', buffer);
 }
 
 } // namespace
 
 std::string TMoney::toStoredString() const {
-    return writeCount(count_, {}, '.');
+    CountText buffer;
+    return std::string(writeCount(count_, {}, '.', buffer));
 }
 
 std::string TMoney::toString() const {
-    // Grouped by a no-break space, decimal comma; a zero has no sign, as none is left.
-    return writeCount(count_, "\xC2\xA0", ',');
+    CountText buffer;
+    return std::string(displayCount(count_, buffer));
+}
+
+void TMoney::appendString(std::string& out) const {
+    CountText buffer;
+    out += displayCount(count_, buffer);
 }
 
 } // namespace tavelon::assets

@@ -36,6 +36,8 @@ public:
 
     // The Polish display form with exactly two decimals: "-1 234 567,89" (no-break spaces).
     std::string toString() const;
+    // The same appended to out: a report writes millions of amounts into one text.
+    void appendString(std::string& out) const;
     // The locale-independent stored form: "-1234567.89".
     std::string toStoredString() const;
 

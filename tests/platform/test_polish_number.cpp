@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 using tavelon::platform::polishDisplayNumber;
 
@@ -35,6 +38,25 @@ TEST(PolishDisplayNumber, GroupsStoredNumbersAndLeavesOtherTextsAlone) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(polishDisplayNumber(c.stored), c.display) << c.stored;
+}
+
+// A whole number appended in its display form is the stored form's display, at every length
+// and either sign, the text before it kept.
+TEST(PolishDisplayNumber, AWholeNumberAppendedIsItsStoredFormsDisplay) {
+    std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t power = 1; power <= std::numeric_limits<std::int64_t>::max() / 10;
+         power *= 10)
+        for (const std::int64_t n : {power - 1, power, power + 1, power * 7 + 3})
+            numbers.insert(numbers.end(), {n, -n});
+    for (const std::int64_t n : numbers) {
+        std::string out = "<td>";
+        tavelon::platform::appendPolishWholeNumber(out, n);
+        EXPECT_EQ(out, "<td>" + polishDisplayNumber(std::to_string(n))) << n;
+    }
+    std::string out;
+    tavelon::platform::appendPolishWholeNumber(out, -1234567);
+    EXPECT_EQ(out, "-1" + nbsp + "234" + nbsp + "567");
 }
 
 } // namespace

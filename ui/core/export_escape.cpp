@@ -56,10 +56,25 @@ std::string escape_string(std::string_view bytes, const EscapeOptions& options) 
 }
 
 void append_escaped(std::string& out, std::string_view bytes, const EscapeOptions& options) {
+    const std::size_t at = out.size();
+    out.resize(at + escapedSizeBound(bytes.size()));
+    char* const end = write_escaped(out.data() + at, bytes, options);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* write_escaped(char* out, std::string_view bytes, const EscapeOptions& options) {
     const auto hexByte = [&out](unsigned char b) {
-        static const char digits[] = "0123456789abcdef";
-        const char text[4] = {'\\', 'x', digits[b >> 4], digits[b & 15]};
-        out.append(text, sizeof text);
+        static constexpr char digits[] = "0123456789abcdef";
+        out[0] = '\\';
+        out[1] = 'x';
+        out[2] = digits[b >> 4];
+        out[3] = digits[b & 15];
+        out += 4;
+    };
+    const auto pair = [&out](char second) {
+        out[0] = '\\';
+        out[1] = second;
+        out += 2;
     };
     // A comma or a semicolon is escaped only where it is the delimiter.
     const unsigned char delimiter = options.delimiter == ',' || options.delimiter == ';'
@@ -73,41 +88,39 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
                                               : delimiter == ';' ? kPrintableButSemicolon
                                                                  : kPrintable;
     const auto plain = [&plainBytes](unsigned char b) { return plainBytes[b]; };
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
     std::size_t i = 0;
     // A first character that starts a formula, or that a spreadsheet drops before one, or a
     // quote that would make the reader take the field for a quoted one.
-    if (options.guardFormula && !options.charactersOnly && !bytes.empty() &&
-        std::string_view("=+-@\"\t\r").find(bytes.front()) != std::string_view::npos) {
-        hexByte(static_cast<unsigned char>(bytes.front()));
+    if (options.guardFormula && !options.charactersOnly && size > 0 &&
+        std::string_view("=+-@\"\t\r").find(data[0]) != std::string_view::npos) {
+        hexByte(static_cast<unsigned char>(data[0]));
         i = 1;
     }
-    while (i < bytes.size()) {
-        // A run of plain bytes goes in at once: most texts are nothing else.
-        std::size_t end = i;
-        while (end < bytes.size() && plain(static_cast<unsigned char>(bytes[end])))
-            ++end;
-        if (end > i) {
-            out.append(bytes.data() + i, end - i);
-            i = end;
-            if (i == bytes.size())
-                break;
-        }
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    while (i < size) {
+        // Plain bytes are copied as they are scanned: most runs are a few bytes between
+        // letters, shorter than a call to copy them would be worth.
+        while (i < size && plain(static_cast<unsigned char>(data[i])))
+            *out++ = data[i++];
+        if (i == size)
+            break;
+        const unsigned char b = static_cast<unsigned char>(data[i]);
         switch (options.charactersOnly ? 0 : b) {
         case '\t':
-            out += "\\t";
+            pair('t');
             ++i;
             continue;
         case '\n':
-            out += "\\n";
+            pair('n');
             ++i;
             continue;
         case '\r':
-            out += "\\r";
+            pair('r');
             ++i;
             continue;
         case '\\':
-            out += "\\\\";
+            pair('\\');
             ++i;
             continue;
         default:
@@ -122,37 +135,40 @@ void append_escaped(std::string& out, std::string_view bytes, const EscapeOption
         // Printable letters beyond ASCII (Polish ones among them) stay readable in the file.
         char32_t cp = 0;
         std::size_t length = 0;
-        if (b >= 0xC2 && b <= 0xDF && !options.binary && i + 1 < bytes.size() &&
-            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80) {
+        if (b >= 0xC2 && b <= 0xDF && !options.binary && i + 1 < size &&
+            (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
             // Two bytes, as every Polish letter: decoded here, the commonest case of a cell.
             cp = (static_cast<char32_t>(b & 0x1F) << 6) |
-                 (static_cast<unsigned char>(bytes[i + 1]) & 0x3F);
+                 (static_cast<unsigned char>(data[i + 1]) & 0x3F);
             length = 2;
         } else if (b >= 0x80 && !options.binary) {
             length = platform::utf8CharacterLength(bytes, i, &cp);
         }
         if (length > 1 && cp >= 0xA0) {
             if (!options.codePage) {
-                out.append(bytes, i, length);
+                std::memcpy(out, data + i, length);
+                out += length;
             } else if (const int byte = options.codePage->byteOf(cp); byte >= 0) {
-                out += static_cast<char>(byte);
+                *out++ = static_cast<char>(byte);
             } else {
                 char text[16];
-                if (cp <= 0xFFFF)
-                    std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(cp));
-                else
-                    std::snprintf(text, sizeof text, "\\U%08x", static_cast<unsigned>(cp));
-                out += text;
+                const int written =
+                    cp <= 0xFFFF
+                        ? std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(cp))
+                        : std::snprintf(text, sizeof text, "\\U%08x", static_cast<unsigned>(cp));
+                std::memcpy(out, text, static_cast<std::size_t>(written));
+                out += written;
             }
             i += length;
             continue;
         }
         if (options.charactersOnly)
-            out += '?';
+            *out++ = '?';
         else
             hexByte(b);
         ++i;
     }
+    return out;
 }
 
 std::string unescape_string(const std::string& text) {

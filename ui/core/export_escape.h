@@ -4,6 +4,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,13 @@ std::string escape_string(const std::string& bytes);
 std::string escape_string(std::string_view bytes, const EscapeOptions& options);
 // The same appended to out, which then needs no text of its own.
 void append_escaped(std::string& out, std::string_view bytes, const EscapeOptions& options);
+// The most bytes the escape makes of a text of this many: \xhh for each byte.
+constexpr std::size_t escapedSizeBound(std::size_t bytes) {
+    return 4 * bytes;
+}
+// The same written at out, which has room for escapedSizeBound(bytes.size()) bytes; returns
+// the end of what was written. For writers that fill a block of their own.
+char* write_escaped(char* out, std::string_view bytes, const EscapeOptions& options);
 // A backslash that starts no known escape is kept with what follows it: nothing is lost.
 // \uXXXX and \UXXXXXXXX give the character's UTF-8.
 std::string unescape_string(const std::string& text);

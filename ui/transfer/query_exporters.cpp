@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -193,11 +194,11 @@ long dateSerial(int year, int month, int day) {
 
 namespace {
 
-void appendDigits(std::string& out, int value, int width) {
-    char text[4];
+// The value's last width digits at out; the end of them.
+char* putDigits(char* out, int value, int width) {
     for (int i = width - 1; i >= 0; --i, value /= 10)
-        text[i] = static_cast<char>('0' + value % 10);
-    out.append(text, static_cast<std::size_t>(width));
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
 }
 
 bool plainDate(const odbc::Date& d) {
@@ -210,56 +211,54 @@ bool plainTime(const odbc::Time& t) {
            t.second <= 99;
 }
 
-void appendDate(std::string& out, const odbc::Date& d) {
-    appendDigits(out, d.year, 4);
-    out += '-';
-    appendDigits(out, d.month, 2);
-    out += '-';
-    appendDigits(out, d.day, 2);
+char* putDate(char* out, const odbc::Date& d) {
+    out = putDigits(out, d.year, 4);
+    *out++ = '-';
+    out = putDigits(out, d.month, 2);
+    *out++ = '-';
+    return putDigits(out, d.day, 2);
 }
 
-void appendTime(std::string& out, const odbc::Time& t) {
-    appendDigits(out, t.hour, 2);
-    out += ':';
-    appendDigits(out, t.minute, 2);
-    out += ':';
-    appendDigits(out, t.second, 2);
+char* putTime(char* out, const odbc::Time& t) {
+    out = putDigits(out, t.hour, 2);
+    *out++ = ':';
+    out = putDigits(out, t.minute, 2);
+    *out++ = ':';
+    return putDigits(out, t.second, 2);
 }
 
-// The cell's text as cellText gives it: in place for text, else written into scratch.
-std::string_view cellTextIn(const odbc::CellView& value, std::string& scratch) {
+// Room for a whole number's or a plain date and time's text.
+using PlainText = char[32];
+
+// The cell's text as cellText gives it: in place for text, a whole number's and a plain date's
+// or time's written into plain, any other into scratch.
+std::string_view cellTextIn(const odbc::CellView& value, PlainText& plain, std::string& scratch) {
+    const auto from = [&plain](const char* end) {
+        return std::string_view(plain, static_cast<std::size_t>(end - plain));
+    };
     switch (value.type) {
     case odbc::CellType::Decimal:
     case odbc::CellType::Text:
     case odbc::CellType::Binary:
         return value.text;
-    case odbc::CellType::Integer: {
-        char text[24];
-        const auto end = std::to_chars(text, text + sizeof text, value.integer).ptr;
-        scratch.assign(text, end);
-        return scratch;
-    }
+    case odbc::CellType::Integer:
+        return from(std::to_chars(plain, plain + sizeof plain, value.integer).ptr);
     case odbc::CellType::Date:
         if (!plainDate(value.date))
             break;
-        scratch.clear();
-        appendDate(scratch, value.date);
-        return scratch;
+        return from(putDate(plain, value.date));
     case odbc::CellType::Time:
         if (!plainTime(value.time))
             break;
-        scratch.clear();
-        appendTime(scratch, value.time);
-        return scratch;
-    case odbc::CellType::Timestamp:
+        return from(putTime(plain, value.time));
+    case odbc::CellType::Timestamp: {
         if (!plainDate(value.timestamp.date) || !plainTime(value.timestamp.time) ||
             value.timestamp.nanoseconds != 0)
             break;
-        scratch.clear();
-        appendDate(scratch, value.timestamp.date);
-        scratch += ' ';
-        appendTime(scratch, value.timestamp.time);
-        return scratch;
+        char* end = putDate(plain, value.timestamp.date);
+        *end++ = ' ';
+        return from(putTime(end, value.timestamp.time));
+    }
     default:
         break;
     }
@@ -314,6 +313,13 @@ bool isSpreadsheetPath(const wxString& path) {
 
 // Text file.
 
+namespace {
+
+// Bytes of lines gathered before they are written.
+constexpr std::size_t kWriteBlockBytes = std::size_t{1} << 20;
+
+} // namespace
+
 TextQueryExporter::TextQueryExporter(const wxString& path, char delimiter)
     : path_(path)
     , delimiter_(delimiter)
@@ -327,23 +333,29 @@ TextQueryExporter::TextQueryExporter(const wxString& path, char delimiter)
 TextQueryExporter::~TextQueryExporter() = default;
 
 void TextQueryExporter::addHeader(const wxString& name) {
-    if (cells_++ > 0)
-        line_ += delimiter_;
     EscapeOptions names;
     names.codePage = codePage_.get();
     names.charactersOnly = true;
-    line_ += escape_string(toUtf8(name), names);
+    const std::string text = toUtf8(name);
+    char* at = room(1 + escapedSizeBound(text.size()));
+    if (cells_++ > 0)
+        *at++ = delimiter_;
+    used(write_escaped(at, text, names));
 }
 
 void TextQueryExporter::endHeader() {
-    writeLine();
+    endLine();
 }
 
 void TextQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
-    if (cells_++ > 0)
-        line_ += delimiter_;
+    static constexpr std::string_view kNull = "NULL";
+    // Only SQL null is the bare word.
+    static constexpr std::string_view kNullText = "\\x4eULL";
     if (value.isNull()) {
-        line_ += "NULL";
+        char* at = room(1 + kNull.size());
+        if (cells_++ > 0)
+            *at++ = delimiter_;
+        used(std::copy(kNull.begin(), kNull.end(), at));
         return;
     }
     EscapeOptions options;
@@ -351,27 +363,49 @@ void TextQueryExporter::addValue(FieldType type, const odbc::CellView& value) {
     options.codePage = codePage_.get();
     options.binary = value.type == odbc::CellType::Binary;
     options.guardFormula = !isNumberCell(type, value);
-    const std::string_view text = cellTextIn(value, cell_);
-    if (text == "NULL")
-        line_ += "\\x4eULL"; // only SQL null is the bare word
+    PlainText plain;
+    const std::string_view text = cellTextIn(value, plain, cell_);
+    char* at = room(1 + std::max(kNullText.size(), escapedSizeBound(text.size())));
+    if (cells_++ > 0)
+        *at++ = delimiter_;
+    if (text == kNull)
+        used(std::copy(kNullText.begin(), kNullText.end(), at));
     else
-        append_escaped(line_, text, options);
+        used(write_escaped(at, text, options));
 }
 
 void TextQueryExporter::endRow() {
-    writeLine();
+    endLine();
 }
 
-void TextQueryExporter::writeLine() {
-    line_ += "\r\n";
-    if (out_ && !failed() && std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size())
-        fail(cannotWrite(path_, file_.error()));
-    line_.clear();
+void TextQueryExporter::endLine() {
+    char* at = room(2);
+    at[0] = '\r';
+    at[1] = '\n';
+    used(at + 2);
     cells_ = 0;
+}
+
+char* TextQueryExporter::room(std::size_t bytes) {
+    if (capacity_ - used_ < bytes) {
+        writeBlock();
+        if (capacity_ < bytes) {
+            capacity_ = std::max(bytes, kWriteBlockBytes);
+            block_ = std::make_unique_for_overwrite<char[]>(capacity_);
+        }
+    }
+    return block_.get() + used_;
+}
+
+void TextQueryExporter::writeBlock() {
+    if (used_ > 0 && out_ && !failed() && std::fwrite(block_.get(), 1, used_, out_) != used_)
+        fail(cannotWrite(path_, file_.error()));
+    used_ = 0;
 }
 
 bool TextQueryExporter::finish() {
     if (out_) {
+        writeBlock();
         out_ = nullptr;
         if (failed())
             file_.discard();

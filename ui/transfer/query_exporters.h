@@ -75,14 +75,22 @@ public:
     bool finish() override;
 
 private:
-    void writeLine();
+    // Room for bytes more at the end of the block, whose rows are written first when they would
+    // not fit; the block grows for a row longer than it.
+    char* room(std::size_t bytes);
+    void used(const char* end) { used_ = static_cast<std::size_t>(end - block_.get()); }
+    void endLine();
+    void writeBlock();
 
     wxString path_;
     char delimiter_;
     std::unique_ptr<platform::CodePageTable> codePage_;
     platform::ReplacingFile file_;
     std::FILE* out_ = nullptr;
-    std::string line_;
+    // The lines not written yet: the file is written a block of many lines at a time.
+    std::unique_ptr<char[]> block_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
     // The text of a cell that is not text already, kept for the next one.
     std::string cell_;
     int cells_ = 0;

@@ -378,6 +378,44 @@ TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "update " + std::to_string(selected)), 1);
 }
 
+// The items read as the server's record texts give the page the driver's cells give: texts
+// with quotes, separators, parentheses, backslashes, line breaks and Polish letters, nulls,
+// rates with decimals, acquisition dates and negative amounts, in every column the page shows.
+TEST_F(BalanceFigures, TheItemsReadAsRecordsGiveThePageOfTheDriversRead) {
+    constexpr int items = 5000;
+    manyItems(items);
+    manyVersions(items);
+    exec("UPDATE \"Tavelon\" SET \"Rodzaj\" = CASE \"ID Przedmiotu\" % 6 "
+         "WHEN 0 THEN NULL WHEN 1 THEN 'Zestaw \"Łódź\", a;b (c)' "
+         "WHEN 2 THEN E'linia\\nz\\\\ukośnikiem' WHEN 3 THEN '' ELSE 'żółw <b>&' END, "
+         "\"Ozn Inwent\" = CASE WHEN \"ID Przedmiotu\" % 5 = 0 THEN NULL "
+         "ELSE 'INW/\"' || \"ID Przedmiotu\" || '\", (x)' END, "
+         "\"Symbol GUS\" = CASE WHEN \"ID Przedmiotu\" % 4 = 0 THEN NULL "
+         "ELSE (\"ID Przedmiotu\" % 9) || '-ś,1' END, "
+         "\"Data Nabycia\" = CASE WHEN \"ID Przedmiotu\" % 3 = 0 THEN NULL "
+         "ELSE DATE '2020-02-29' + \"ID Przedmiotu\" END, "
+         "\"Stawka\" = (\"ID Przedmiotu\" % 40) + 0.25");
+    exec("UPDATE \"Historia\" SET \"Umorzenie Narast\" = -\"Umorzenie Narast\" - 0.01 "
+         "WHERE \"ID Przedmiotu\" % 7 = 0");
+    constexpr int mask =
+        rcItem | rcGus | rcAcquired | rcValue | rcDepreciation | rcRate | rcYear | rcMonths;
+    for (const char* inventory : {"0", "1"}) {
+        SCOPED_TRACE(inventory);
+        settings_.values["Reports/InwentNoID"] = inventory;
+        const auto page = [&](bool folded) {
+            reports_->setFoldedHistory(folded);
+            return reports_->sectionRows("", "1=1", nullptr, nullptr, "Razem", mask, 100);
+        };
+        const std::string driver = page(false);
+        ASSERT_NE(driver, kCancelled);
+        EXPECT_NE(driver.find("Zestaw &quot;Łódź&quot;, a;b (c)"), std::string::npos);
+        EXPECT_NE(driver.find("01.03.2020"), std::string::npos);
+        const std::string records = page(true);
+        EXPECT_EQ(records.size(), driver.size());
+        EXPECT_TRUE(records == driver);
+    }
+}
+
 // The server ends the report's session (pg_terminate_backend from another session) while the
 // first chunk of a section's items is on the page: the report stops at the next read with one
 // message naming the lost connection, shows no page, and the next report is whole.

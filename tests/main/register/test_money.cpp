@@ -72,6 +72,9 @@ TEST(MoneyFromDecimalText, NumericCellsAreReadDigitByDigit) {
         {"1.0049999", 100},
         {"92233720368547758.08", std::nullopt},
         {"92233720368547758.075", std::nullopt},
+        {"-92233720368547758.09", std::nullopt},
+        {"922337203685477580.7", std::nullopt}, // the second place passes the range
+        {"-9223372036854775.80", -922337203685477580},
         {"", std::nullopt},
         {"-", std::nullopt},
         {".", std::nullopt},
@@ -158,6 +161,17 @@ TEST(MoneyText, DisplayFormEqualsTheNumberFormattersAtEveryLength) {
         EXPECT_EQ(money.toString(), tavelon::kestrel::polishDisplayNumber(money.toStoredString()));
     }
     EXPECT_GT(checked, 100);
+}
+
+// Appended to a report's text, an amount is its display form after what the text held.
+TEST(MoneyText, AnAmountAppendedIsItsDisplayFormAfterTheText) {
+    for (const std::int64_t count :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{123456789}, kMax, kMin}) {
+        const TMoney money = TMoney::fromCount(count);
+        std::string out = "<td align=\"right\">";
+        money.appendString(out);
+        EXPECT_EQ(out, "<td align=\"right\">" + money.toString()) << count;
+    }
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,149 @@ TEST(DelimitedEscape, HeaderNamesOnlyChangeWhereTheCodePageLacksACharacter) {
     names.charactersOnly = true;
     EXPECT_EQ(escape_string(std::string("Kwota, z\xc5\x82\tx\\\xd0\x96"), names),
               "Kwota, z\xb3\tx\\\\u0416");
+}
+
+// The escape as it was written a byte at a time, appending to a text, before the writers
+// escaped in place: every file must keep the bytes it had.
+std::string escapedByteByByte(std::string_view bytes, const EscapeOptions& options) {
+    std::string out;
+    const auto hexByte = [&out](unsigned char b) {
+        static const char digits[] = "0123456789abcdef";
+        out += '\\';
+        out += 'x';
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    };
+    const char delimiter =
+        options.delimiter == ',' || options.delimiter == ';' ? options.delimiter : '\0';
+    const auto plain = [&](unsigned char b) {
+        if (options.charactersOnly)
+            return !options.codePage || b < 0x80;
+        return b >= 0x20 && b <= 0x7E && b != '\\' && (delimiter == '\0' || b != delimiter);
+    };
+    std::size_t i = 0;
+    if (options.guardFormula && !options.charactersOnly && !bytes.empty() &&
+        std::string_view("=+-@\"\t\r").find(bytes.front()) != std::string_view::npos) {
+        hexByte(static_cast<unsigned char>(bytes.front()));
+        i = 1;
+    }
+    for (; i < bytes.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (plain(b)) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        if (!options.charactersOnly) {
+            const char* named = b == '\t'   ? "\\t"
+                                : b == '\n' ? "\\n"
+                                : b == '\r' ? "\\r"
+                                : b == '\\' ? "\\\\"
+                                            : nullptr;
+            if (named) {
+                out += named;
+                continue;
+            }
+            if (b >= 0x20 && b <= 0x7E) {
+                hexByte(b);
+                continue;
+            }
+        }
+        char32_t cp = 0;
+        const std::size_t length = b >= 0x80 && !options.binary
+                                       ? tavelon::platform::utf8CharacterLength(bytes, i, &cp)
+                                       : 0;
+        if (length > 1 && cp >= 0xA0) {
+            const int byte = options.codePage ? options.codePage->byteOf(cp) : -1;
+            if (!options.codePage) {
+                out.append(bytes.substr(i, length));
+            } else if (byte >= 0) {
+                out += static_cast<char>(byte);
+            } else {
+                char text[16];
+                std::snprintf(text, sizeof text, cp <= 0xFFFF ? "\\u%04x" : "\\U%08x",
+                              static_cast<unsigned>(cp));
+                out += text;
+            }
+            i += length - 1;
+            continue;
+        }
+        if (options.charactersOnly)
+            out += '?';
+        else
+            hexByte(b);
+    }
+    return out;
+}
+
+// Every text under every choice of the options, written in place and appended after a text, as
+// the byte-at-a-time escape wrote it: letters in and out of the code page, every kind of
+// escaped byte, broken and overlong UTF-8, and texts made of them at random.
+TEST(DelimitedEscape, TheEscapeInPlaceWritesWhatTheByteByByteEscapeWrote) {
+    std::vector<std::string> texts = {
+        "",
+        "plain text of ASCII only, long enough to pass many bytes at once 0123456789",
+        "\xc5\x81\xc3\xb3\x64\xc5\xba, \"gęś\"; (żółw)",
+        "=SUM(A1)",
+        "-12.50",
+        "\"quoted\" \\ back\tslash\r\n",
+        "\xd0\x96\xf0\x9f\x98\x80\xe2\x82\xac",
+        "\xc2\x80\xc2\x9f\xc2\xa0\x7f\x01\x1f",
+        "\xc0\xaf\xed\xa0\x80\xff\xc5",
+        "NULL",
+    };
+    std::mt19937 random(20241216);
+    const std::string pieces[] = {"a",
+                                  ",",
+                                  ";",
+                                  "\"",
+                                  "\\",
+                                  "\t",
+                                  "\n",
+                                  "\r",
+                                  "=",
+                                  "-",
+                                  " ",
+                                  "\x01",
+                                  "\x7f",
+                                  "\xc5\x82",
+                                  "\xc4\x99",
+                                  "\xd0\x96",
+                                  "\xe2\x82\xac",
+                                  "\xf0\x9f\x98\x80",
+                                  "\x80",
+                                  "\xc5",
+                                  "\xff",
+                                  "0123456789"};
+    for (int t = 0; t < 2000; ++t) {
+        std::string text;
+        const int length = static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k)
+            text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (const char delimiter : {'\t', ',', ';', '|'})
+            for (const bool codePage : {false, true})
+                for (const int flags : {0, 1, 2, 4, 5, 6}) {
+                    EscapeOptions options;
+                    options.delimiter = delimiter;
+                    options.codePage = codePage ? &cp1250() : nullptr;
+                    options.binary = flags & 1;
+                    options.guardFormula = flags & 2;
+                    options.charactersOnly = flags & 4;
+                    const std::string expected = escapedByteByByte(text, options);
+                    EXPECT_EQ(escape_string(text, options), expected) << text;
+                    std::string after = "before,";
+                    append_escaped(after, text, options);
+                    EXPECT_EQ(after, "before," + expected) << text;
+                    std::string block(escapedSizeBound(text.size()) + 1, '#');
+                    char* end = write_escaped(block.data(), text, options);
+                    EXPECT_EQ(std::string(block.data(), end), expected) << text;
+                    EXPECT_LE(static_cast<std::size_t>(end - block.data()),
+                              escapedSizeBound(text.size()));
+                    EXPECT_EQ(block.back(), '#');
+                }
+    }
 }
 
 // The records of a file as the import reads them: fields a spreadsheet program enclosed in
@@ -442,6 +587,62 @@ TEST(ExportCells, TheTextFileHoldsEveryCellInItsFixedFormEscaped) {
         all += (all.empty() ? "" : ",") + std::string(k.field);
     }
     EXPECT_EQ(file, expected + all + "\r\n");
+}
+
+// The file is written a block of many lines at a time: lines that cross the blocks' edges, a
+// cell longer than a block and the last lines arrive whole and in order, each cell as it is
+// written on a line of its own.
+TEST(ExportCells, LinesAcrossTheWriteBlocksAndACellLongerThanOneArriveWhole) {
+    struct Cell {
+        FieldType column;
+        odbc::CellView cell;
+        std::string field;
+    };
+    const auto text = [](std::string_view value, std::string field) {
+        odbc::CellView cell;
+        cell.type = odbc::CellType::Text;
+        cell.text = value;
+        return Cell{ftString, cell, std::move(field)};
+    };
+    const std::string longValue(3 << 20, ',');
+    std::string longField;
+    for (std::size_t i = 0; i < longValue.size(); ++i)
+        longField += "\\x2c";
+    odbc::CellView amount;
+    amount.type = odbc::CellType::Decimal;
+    amount.text = "-0.01";
+    odbc::CellView null;
+    const std::vector<Cell> cells = {
+        text("\"Łódź\", a;b (c)", "\\x22\xa3\xf3"
+                                  "d\x9f\"\\x2c a;b (c)"),
+        text("line\nbreak\ttab\\", "line\\nbreak\\ttab\\\\"),
+        Cell{ftCurrency, amount, "-0.01"},
+        Cell{ftString, null, "NULL"},
+        text("NULL", "\\x4eULL"),
+    };
+    tavelon::test::TemporaryFolder folder("tavelon-export-blocks");
+    const auto path = folder / "blocks.txt";
+    std::string expected;
+    {
+        TextQueryExporter exporter(wxString::FromUTF8(path.string()), ',');
+        for (int row = 0; row < 60000; ++row) {
+            const Cell& c = row == 30000 ? text(longValue, longField) : cells[row % cells.size()];
+            exporter.addValue(ftInteger, [&] {
+                odbc::CellView number;
+                number.type = odbc::CellType::Integer;
+                number.integer = row;
+                return number;
+            }());
+            exporter.addValue(c.column, c.cell);
+            exporter.endRow();
+            expected += std::to_string(row) + "," + c.field + "\r\n";
+        }
+        ASSERT_TRUE(exporter.finish()) << exporter.error();
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected);
 }
 
 TEST(Spreadsheet, ATextThatLooksLikeTheFormatsEscapeIsEscapedItself) {
