@@ -73,15 +73,16 @@ free_port() {
     return 1
 }
 
-# cluster_init <data folder>
+# cluster_init <data folder> [<initdb option>…]
 cluster_init() {
     local data=$1
+    shift
     mkdir -p "$data"
     chmod 700 "$data"
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$data"; fi
     # Local socket connections are trusted (the socket folder is private); TCP needs a
     # password, and the superuser has none, so nobody logs in over the network.
-    as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
+    as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 "$@" \
         --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=simple \
         --auth-local=trust --auth-host=scram-sha-256 >/dev/null \
         2> >(grep -v 'text search configuration' >&2)
@@ -188,15 +189,16 @@ INI
 }
 
 # cluster_make <socket folder> [<server options>]
-# A new cluster in <socket folder>/data, started on a free port (set in port) with its socket and
-# log in <socket folder>, with the server options given (-c name=value…). The folder holds its
-# data, its log and its socket; it belongs to the owner.
+# A new throw-away cluster in <socket folder>/data, started on a free port (set in port) with its
+# socket and log in <socket folder>, with the server options given (-c name=value…). The folder
+# holds its data, its log and its socket; it belongs to the owner. Its files are not flushed to
+# disk once made: nothing of it is to outlive the machine's crash.
 cluster_make() {
     local sockets=$1 options=${2:-}
     mkdir -p "$sockets"
     chmod 700 "$sockets"
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sockets"; fi
-    cluster_init "$sockets/data"
+    cluster_init "$sockets/data" --no-sync
     for _ in 1 2 3 4 5; do
         port=$(free_port)
         if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log" "$options"; then
