@@ -73,25 +73,26 @@ free_port() {
     return 1
 }
 
-# cluster_init <data folder>
+# cluster_init <data folder> [<initdb option>…]
 cluster_init() {
     local data=$1
+    shift
     mkdir -p "$data"
     chmod 700 "$data"
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$data"; fi
     # Local socket connections are trusted (the socket folder is private); TCP needs a
     # password, and the superuser has none, so nobody logs in over the network.
-    as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 \
+    as_owner "$PG_BIN/initdb" -D "$data" -U "$PG_SUPERUSER" -E UTF8 "$@" \
         --locale=pl_PL.UTF-8 --lc-messages=C --text-search-config=simple \
         --auth-local=trust --auth-host=scram-sha-256 >/dev/null \
         2> >(grep -v 'text search configuration' >&2)
 }
 
-# cluster_start <data folder> <socket folder> <port> <log file>
+# cluster_start <data folder> <socket folder> <port> <log file> [<server options>]
 cluster_start() {
-    local data=$1 sockets=$2 port=$3 log=$4
+    local data=$1 sockets=$2 port=$3 log=$4 options=${5:-}
     as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
-        -o "-k $sockets -p $port -c listen_addresses=127.0.0.1" start >/dev/null
+        -o "-k $sockets -p $port -c listen_addresses=127.0.0.1${options:+ $options}" start >/dev/null
 }
 
 cluster_stop() {
@@ -187,19 +188,20 @@ INI
     )
 }
 
-# cluster_make <socket folder>
-# A new cluster in <socket folder>/data, started on a free port (set in port) with its socket and
-# log in <socket folder>. The folder holds its data, its log and its socket; it belongs to the
-# owner.
+# cluster_make <socket folder> [<server options>]
+# A new throw-away cluster in <socket folder>/data, started on a free port (set in port) with its
+# socket and log in <socket folder>, with the server options given (-c name=value…). The folder
+# holds its data, its log and its socket; it belongs to the owner. Its files are not flushed to
+# disk once made: nothing of it is to outlive the machine's crash.
 cluster_make() {
-    local sockets=$1
+    local sockets=$1 options=${2:-}
     mkdir -p "$sockets"
     chmod 700 "$sockets"
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$sockets"; fi
-    cluster_init "$sockets/data"
+    cluster_init "$sockets/data" --no-sync
     for _ in 1 2 3 4 5; do
         port=$(free_port)
-        if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log"; then
+        if cluster_start "$sockets/data" "$sockets" "$port" "$sockets/postgres.log" "$options"; then
             return 0
         fi
     done
@@ -218,7 +220,10 @@ start_private_cluster() {
     trap 'cluster_stop "$work/pg/data"; rm -rf "$work"' EXIT
     trap 'exit 130' INT TERM
     sockets=$work/pg
-    if ! cluster_make "$sockets"; then
+    # Thrown away after the run, so nothing it holds needs to outlive a crash of the machine:
+    # without fsync, the many databases the tests make and drop side by side wait on no disk
+    # flushes (a checkpoint comes with each drop). A server stopped or killed still loses nothing.
+    if ! cluster_make "$sockets" "-c fsync=off"; then
         echo "$label: the private PostgreSQL cluster did not start" >&2
         exit 1
     fi

@@ -11,19 +11,23 @@ source "$(dirname "$0")/common.sh"
 action=$1
 folder=$2
 sockets=$folder/pg
+# Thrown away with the program's run: a stop or a kill of the server loses nothing without fsync,
+# only a crash of the machine would.
+options="-c fsync=off"
 
 case $action in
 make)
     src=$3
     mkdir -p "$folder"
     chmod 711 "$folder"
-    cluster_make "$sockets"
+    cluster_make "$sockets" "$options"
     echo "$port" >"$folder/port"
     create_database "$sockets" "$port" tavelon "$src/db" >/dev/null
     write_odbc_files "$folder/odbc" "$sockets" "$port" tavelon
     ;;
 start)
-    cluster_start "$sockets/data" "$sockets" "$(cat "$folder/port")" "$sockets/postgres.log"
+    cluster_start "$sockets/data" "$sockets" "$(cat "$folder/port")" "$sockets/postgres.log" \
+        "$options"
     ;;
 stop)
     as_owner "$PG_BIN/pg_ctl" -D "$sockets/data" -m fast -w -t 60 stop >/dev/null

@@ -470,14 +470,18 @@ void addingForms(ProgramRun& walk, TDbEditorForm& form) {
     walk.press(form, "&Dodaj Przedmiot");
 }
 
-// Each operation on the first item, each to its form or to the box that refuses it.
-void operationForms(ProgramRun& walk, TDbEditorForm& form) {
-    form.dataSource().DataSet()->First();
-    for (int choice = 0; choice < 15; ++choice) {
-        walk.then(ProgramRun::choose(choice));
-        walk.then();
-        walk.press(form, "&Edycja");
-    }
+// Each operation on the first item from the chooser's choice `first` up to `end`, each to its
+// form or to the box that refuses it. The fifteen take two roads, so that neither holds up its
+// part of the walk.
+std::function<void(ProgramRun&, TDbEditorForm&)> operationForms(int first, int end) {
+    return [first, end](ProgramRun& walk, TDbEditorForm& form) {
+        form.dataSource().DataSet()->First();
+        for (int choice = first; choice < end; ++choice) {
+            walk.then(ProgramRun::choose(choice));
+            walk.then();
+            walk.press(form, "&Edycja");
+        }
+    };
 }
 
 // The next modal window closed by Escape, as a user closes any dialog: empty when it closed,
@@ -907,13 +911,16 @@ const std::vector<Road> roads = {
      {"Dodaj przedmiot", "Nowy Przedmiot", "Istniejący Przedmiot", "Uzyczenie od Kontrahenta",
       "Przyjecie z Innej Jednostki"}},
     {"Operations",
-     operationForms,
+     operationForms(0, 8),
      // Each operation's form names the item it acts on, the register's first.
      {"Edycja właściwości przedmiotu", "Edycja Wartości Przedmiotu – ST-001 Budynek biurowy",
       "Zmień Lokalizację – ST-001 Budynek biurowy",
       "Przenieś Do Innego Zestawu – ST-001 Budynek biurowy",
       "Zlikwiduj przedmiot – ST-001 Budynek biurowy",
-      "Uzyczenie przedmiotu kontrahentowi – ST-001 Budynek biurowy",
+      "Uzyczenie przedmiotu kontrahentowi – ST-001 Budynek biurowy"}},
+    {"LaterOperations",
+     operationForms(8, 15),
+     {"Edycja właściwości przedmiotu",
       "Przekazanie przedmiotu innej jednostce – ST-001 Budynek biurowy",
       "Edycja Parametrów Księgowych – ST-001 Budynek biurowy"}},
     {"Accounting", accounting, {"Księgowość"}},

@@ -122,6 +122,7 @@ PrintedSheet readPrintedSheet(const std::filesystem::path& pdf, int dpi, double 
         // alternate top and bottom.
         std::vector<Line> lines = horizontalLines(image, minWidth);
         std::vector<PrintedLabel> found;
+        std::vector<std::filesystem::path> crops;
         std::vector<bool> used(lines.size(), false);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (used[i])
@@ -151,11 +152,16 @@ PrintedSheet readPrintedSheet(const std::filesystem::path& pdf, int dpi, double 
                                                    std::to_string(found.size()) + ".pgm";
                 writeCrop(crop, image, x0 + inset, top.y1 + inset, x1 - inset, bottom.y0 - inset,
                           static_cast<int>(5 / mmPerPixel));
-                label.code = zbarRead(crop, crop.string() + ".txt");
+                crops.push_back(crop);
                 found.push_back(label);
                 break;
             }
         }
+        // The page's labels read by one run of the reader, each picture on its own.
+        const std::vector<std::string> codes =
+            zbarReadEach(crops, prefix + "-" + std::to_string(page) + ".xml");
+        for (std::size_t i = 0; i < found.size(); ++i)
+            found[i].code = codes[i];
         std::sort(found.begin(), found.end(), [](const PrintedLabel& a, const PrintedLabel& b) {
             if (std::abs(a.top - b.top) > 1)
                 return a.top < b.top;

@@ -74,6 +74,7 @@ TEST(Code128RealReader, ReadsWhatWasEncoded) {
         cases.push_back({std::string(1, static_cast<char>(0x20 + check - 67)) + "A", 0, check});
 
     tavelon::test::TemporaryFolder folder("tavelon-code128");
+    std::vector<std::filesystem::path> images;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.input);
@@ -90,7 +91,18 @@ TEST(Code128RealReader, ReadsWhatWasEncoded) {
         const auto image = folder / ("code" + std::to_string(i) + ".pgm");
         writeBarcodeImage(image, widths);
         EXPECT_EQ(tavelon::test::zbarRead(image, folder / "read.txt"), c.input);
+        images.push_back(image);
     }
+
+    // The same images read by one run, a blank one among them: each code where its image is.
+    const auto blank = folder / "blank.pgm";
+    writeBarcodeImage(blank, "");
+    images.insert(images.begin() + 2, blank);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.input);
+    expected.insert(expected.begin() + 2, "");
+    EXPECT_EQ(tavelon::test::zbarReadEach(images, folder / "read.xml"), expected);
 }
 
 } // namespace
