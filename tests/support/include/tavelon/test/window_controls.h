@@ -267,6 +267,10 @@ public:
         }
         if (!modal)
             return;
+        // A tick inside a yield (the window's own layout as it opens) waits for the next: a
+        // step begun there could not turn the loop, and its waits would wait for ever.
+        if (next_ < steps_.size() && !loopTurnsFreely())
+            return;
         if (next_ < steps_.size()) {
             acted_ = window;
             const bool outer = inStep_;
