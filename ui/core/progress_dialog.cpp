@@ -24,7 +24,7 @@ constexpr int kMargin = 12;
 } // namespace
 
 ProgressDialog::ProgressDialog(wxWindow* owner)
-    : wxDialog(owner, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxCAPTION) {
+    : DialogBase(owner, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxCAPTION) {
     // Never the parent the toolkit picks for another window: it may go at any moment.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_TRANSIENT);
     // The theme's background as the toolkit paints it, with no erase: an erase makes a device
@@ -84,16 +84,13 @@ void ProgressDialog::start(const wxString& title, const wxString& message, int r
     message_ = message;
     messageRoom_->SetMinSize(wxSize(0, lineHeight_));
     fitMessage();
-    // Sized to this run's content, whatever the last run's host asked; placed over the owner,
-    // which may have moved since.
-    Fit();
-    CentreOnParent();
     if (!wxEventLoopBase::GetActive()) {
         ownLoop_ = std::make_unique<wxEventLoop>();
         wxEventLoopBase::SetActive(ownLoop_.get());
     }
     others_ = std::make_unique<wxWindowDisabler>(this);
     running_ = true;
+    // Fitted to this run's content and placed over the owner, which may have moved since.
     Show();
 }
 
@@ -173,10 +170,8 @@ bool ProgressDialog::fitMessage() {
     messageRoom_->SetMinSize(std::max(needed.x, room.x), std::max(needed.y, room.y));
     if (!IsShown())
         return false;
-    const wxSize least = GetSizer()->ComputeFittingWindowSize(this);
-    const wxSize now = GetSize();
-    SetSize(std::max(least.x, now.x), std::max(least.y, now.y));
-    Layout();
+    // Grown to it, within the display's work area.
+    fitToContent();
     Refresh();
     return true;
 }

@@ -6,7 +6,7 @@
 // painted by the window itself, so a new text no wider than the room it has changes nothing of
 // the window's size, which the server would be asked about again.
 
-#include <wx/dialog.h>
+#include "platform/wx/dialog_base.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ class wxWindowDisabler;
 
 namespace tavelon::ui {
 
-class ProgressDialog : public wxDialog {
+class ProgressDialog : public platform::DialogBase {
 public:
     // Hidden until a run starts.
     explicit ProgressDialog(wxWindow* owner);
