@@ -82,7 +82,6 @@ void ProgressDialog::start(const wxString& title, const wxString& message, int r
     gauge_->SetRange(range_ > 0 ? range_ : 100);
     gauge_->SetValue(0);
     message_ = message;
-    messageRoom_->SetMinSize(wxSize(0, lineHeight_));
     fitMessage();
     if (!wxEventLoopBase::GetActive()) {
         ownLoop_ = std::make_unique<wxEventLoop>();
@@ -163,13 +162,17 @@ bool ProgressDialog::fitMessage() {
         needed.y += lineHeight_;
     }
     needed.y = std::max(needed.y, lineHeight_);
+    if (!IsShown()) {
+        // A run's start: the room its first message needs, fitted as the window is shown.
+        messageRoom_->SetMinSize(needed);
+        return false;
+    }
+    // The room laid out is as wide as the bar at least: a count's digits come and go within it.
     const wxSize room = messageRoom_->GetMinSize();
-    if (needed.x <= room.x && needed.y <= room.y)
+    if (needed.x <= std::max(room.x, messageRoom_->GetRect().width) && needed.y <= room.y)
         return false;
-    // Grown, never shrunk during a run: a count's digits come and go.
+    // Grown, never shrunk during a run.
     messageRoom_->SetMinSize(std::max(needed.x, room.x), std::max(needed.y, room.y));
-    if (!IsShown())
-        return false;
     // Grown to it, within the display's work area.
     fitToContent();
     Refresh();

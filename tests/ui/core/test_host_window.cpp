@@ -536,6 +536,8 @@ TEST(ProgressWindowKept, TheNextRunOverTheSameWindowShowsItAgainAsNew) {
     ASSERT_NE(first.get(), nullptr);
     EXPECT_FALSE(first->IsShown());
     EXPECT_EQ(first->GetParent(), host.get());
+    // Hidden, it owns none of the host's next windows, though it had the focus last.
+    EXPECT_EQ(hostForegroundWindow(), host.get());
 
     {
         tavelon::platform::ProgressScope run(window, "Import", "Import danych", 20, false);
@@ -656,6 +658,23 @@ TEST(ProgressWindowCounts, ALongCountIsScaledAndAnUnknownOnePulses) {
     window.end();
     EXPECT_EQ(window.dialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
+}
+
+// In a host that shows no window of its own, the progress window kept hidden after a run,
+// though it had the focus last, owns none of the windows the host opens next: they would go
+// with it when it goes.
+TEST(ProgressWindowKept, HiddenItOwnsNoWindowOfAHostWithoutWindows) {
+    ASSERT_EQ(hostForegroundWindow(), nullptr);
+    ProgressWindow window;
+    {
+        tavelon::platform::ProgressScope run(window, "Raport", "Tworzenie raportu", 10, true);
+        ProgressDialog* shown = shownProgressDialog();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetParent(), nullptr);
+        EXPECT_TRUE(run.update(5, "Tworzenie raportu (5) ..."));
+    }
+    EXPECT_EQ(shownProgressDialog(), nullptr);
+    EXPECT_EQ(hostForegroundWindow(), nullptr);
 }
 
 // What is logged with no target of the test's own, and flushed, as the progress window's end
