@@ -23,6 +23,9 @@ void ProgressWindow::begin(const std::string& title, const std::string& message,
     host_.emplace();
     host_->disable();
     wxWindow* owner = host_->window();
+    // A window made over the kept one belongs to the kept one's owner.
+    if (kept_ && owner && wxGetTopLevelParent(owner) == kept_.get())
+        owner = kept_->GetParent();
     // Over the host's window, so that the window manager keeps it on top of that window: one
     // kept over another window is not the one for this run.
     if (kept_ && kept_->GetParent() != owner)
@@ -59,8 +62,13 @@ bool ProgressWindow::poll() {
 }
 
 void ProgressWindow::end() {
-    if (ProgressDialog* shown = dialog())
+    if (ProgressDialog* shown = dialog()) {
         shown->finish();
+        // Kept only over a window of the host: one of its own would be the host's first window,
+        // which the toolkit names the owner of whatever the host opens next.
+        if (!shown->GetParent())
+            delete shown;
+    }
     open_ = false;
     flushLog();
     if (host_) {

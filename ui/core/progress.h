@@ -24,7 +24,8 @@ public:
     // disabled; the dialog hides itself at the maximum, the user may cancel when cancellable
     // is set, and the bar pulses when the count is unknown. A run still open is ended first.
     // The dialog is made once over the host's window, which owns it, and kept hidden between
-    // runs: the next run over the same window shows it again.
+    // runs: the next run over the same window shows it again. A host that shows no window
+    // gets a dialog for each run.
     void begin(const std::string& title, const std::string& message, long maximum,
                bool cancellable) override;
     // Without a run: true.
@@ -40,8 +41,7 @@ public:
 
 private:
     std::optional<HostWindow> host_;
-    // Owned by the window it was made over (by this sink when there was none): it goes with
-    // that window.
+    // Owned by the window it was made over: it goes with that window.
     wxWeakRef<ProgressDialog> kept_;
     bool open_ = false;
     bool pulsing_ = false;
