@@ -53,7 +53,6 @@
 
 #include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -410,7 +409,7 @@ void sendProgress(WindowWalk& walk) {
     const std::string title = "Wysyłanie danych do urządzenia przenośnego";
     tavelon::platform::ProgressScope run(window, title, title + " (000000) ...", -1, false);
     run.update(100000, title + " (100000) ...");
-    auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
+    auto* shown = tavelon::test::shownWindow<tavelon::ui::ProgressDialog>();
     ASSERT_NE(shown, nullptr);
     walk.look(*shown);
 }

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -64,7 +63,7 @@ public:
         RecordingDevice::writeItem(code, mark, name, path, value);
         if (whileWriting)
             whileWriting();
-        const auto* progress = tavelon::test::shownWindow<wxProgressDialog>();
+        const auto* progress = tavelon::test::shownWindow<tavelon::ui::ProgressDialog>();
         calls_.push_back(!progress                          ? "no progress window"
                          : progress->GetParent() == dialog_ ? "progress under the dialog"
                                                             : "progress elsewhere");
