@@ -65,17 +65,20 @@ protected:
     void SetUp() override {
         DescriptionTest::SetUp();
         db().execute("CREATE TABLE \"Rejestr\" (\"ID\" INTEGER PRIMARY KEY, "
-                     "\"Nazwa\" VARCHAR(40), \"Data Modyfikacji\" DATE, "
+                     "\"Nazwa\" VARCHAR(40), \"Kwota\" NUMERIC(12,2), \"Data Modyfikacji\" DATE, "
                      "\"Czas Modyfikacji\" TIME(0))");
         db().execute("CREATE INDEX \"Rejestr_Zmiana\" ON \"Rejestr\" "
                      "(\"Data Modyfikacji\", \"Czas Modyfikacji\")");
-        db().execute("INSERT INTO \"Rejestr\" SELECT g, 'Pozycja ' || g, DATE '2024-01-02', "
+        db().execute("INSERT INTO \"Rejestr\" SELECT g, 'Pozycja ' || g, g * 1.25, "
+                     "DATE '2024-01-02', "
                      "TIME '08:00:00' FROM generate_series(2, " +
                      std::to_string(2 * kRecords) + ", 2) g");
         describe("Rejestr", "ID", "Type", "integer");
         describe("Rejestr", "ID", "PrimaryKey", "1");
         describe("Rejestr", "Nazwa", "Type", "string");
         describe("Rejestr", "Nazwa", "Max", "40");
+        describe("Rejestr", "Kwota", "Type", "currency");
+        describe("Rejestr", "Kwota", "Precision", "2");
         describe("Rejestr", "Data Modyfikacji", "Type", "date");
         describe("Rejestr", "Czas Modyfikacji", "Type", "time");
         frame_ = new wxFrame(nullptr, wxID_ANY, "host", wxDefaultPosition, wxSize(300, 200));
@@ -196,6 +199,7 @@ TEST_F(EditorRefresh, AnEditReadsBackOnlyTheChangedRowAndShowsItInPlace) {
     EXPECT_EQ(grid()->GetNumberRows(), kRecords);
     EXPECT_EQ(cell(149, "ID"), "300");
     EXPECT_EQ(cell(149, "Nazwa"), "Zmieniona");
+    EXPECT_EQ(cell(149, "Kwota"), "375,00");
     EXPECT_EQ(cell(148, "Nazwa"), "Pozycja 298");
     EXPECT_EQ(cell(150, "Nazwa"), "Pozycja 302");
     EXPECT_EQ(grid()->selectedRows(), (std::set<int>{149}));
