@@ -101,7 +101,7 @@ protected:
     // The editor over the register, its writes stamped by the server's clock and, with
     // stamped, its view told of the stamp; opened with its rows read, the reads of the table
     // counted from then on.
-    void open(bool stamped = true) {
+    void open(bool stamped = true, bool totals = false) {
         table_ = std::make_unique<TableDefinition>(database(), "Rejestr");
         editor_ = new DbEditorDialog(frame_, *table_);
         editor_->GetDbGridWindow()->GetDbGrid()->rowsFilled.connect(this, &EditorRefresh::filled);
@@ -113,6 +113,7 @@ protected:
         SqlProducer& producer = *editor_->sqlProducer();
         if (stamped)
             producer.setChangeStamp("Data Modyfikacji", "Czas Modyfikacji");
+        producer.setTotalsRowEnabled(totals);
         SqlProducer::WorkerSeams seams;
         seams.chunkRead = [this](std::size_t rows) { wholeReads_.push_back(rows); };
         seams.rowsReadAgain = [this](std::size_t rows) { readAgain_.push_back(rows); };
@@ -121,7 +122,7 @@ protected:
         const int before = fills_;
         editor_->open();
         ASSERT_TRUE(waitFor([&] { return fills_ > before && editor_->state() == 0; }, 30000));
-        ASSERT_EQ(grid()->GetNumberRows(), kRecords);
+        ASSERT_EQ(grid()->GetNumberRows(), totals ? kRecords + 1 : kRecords);
         wholeReads_.clear();
     }
 
@@ -265,6 +266,31 @@ TEST_F(EditorRefresh, WithoutAChangeStampTheViewIsReadWholeAgain) {
     EXPECT_EQ(wholeReads_.back(), static_cast<std::size_t>(kRecords));
     EXPECT_EQ(cell(149, "Nazwa"), "Zmieniona");
     EXPECT_EQ(grid()->GetNumberRows(), kRecords);
+}
+
+// Where the rows cannot be brought up to date in place the view is read whole, as before: rows
+// that are no records (a totals row), and more rows changed than a screenful.
+TEST_F(EditorRefresh, AViewWithTotalsIsReadWholeAgain) {
+    open(true, true);
+    edit(149, "Zmieniona");
+    EXPECT_TRUE(readAgain_.empty());
+    ASSERT_FALSE(wholeReads_.empty());
+    EXPECT_EQ(cell(149, "Nazwa"), "Zmieniona");
+    EXPECT_EQ(grid()->GetNumberRows(), kRecords + 1);
+}
+
+TEST_F(EditorRefresh, MoreRowsChangedThanAScreenfulAreReadWholeAgain) {
+    open();
+    db().execute("UPDATE \"Rejestr\" SET \"Nazwa\" = 'Cudza ' || \"ID\", \"Data Modyfikacji\" = "
+                 "CURRENT_DATE, \"Czas Modyfikacji\" = LOCALTIME(0) WHERE \"ID\" <= 600");
+    edit(149, "Zmieniona");
+    // One key and a screenful of others at most: the one more row read tells there are more.
+    EXPECT_EQ(readAgain_, (std::vector<std::size_t>{258}));
+    ASSERT_FALSE(wholeReads_.empty());
+    EXPECT_EQ(wholeReads_.back(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(cell(0, "Nazwa"), "Cudza 2");
+    EXPECT_EQ(cell(149, "Nazwa"), "Zmieniona");
+    EXPECT_EQ(cell(300, "Nazwa"), "Pozycja 602");
 }
 
 } // namespace
