@@ -231,7 +231,8 @@ std::string SelectText::firstPage(std::size_t rows) const {
 }
 
 std::string SelectText::rowsByKey(const std::string& keyExpression, std::size_t keys,
-                                  const std::string& changedSince, std::size_t limit) const {
+                                  const std::string& changedSince, std::size_t limit,
+                                  const std::string& keyMark) const {
     if (totalsRow || !groupBy().empty() || (keys == 0 && changedSince.empty()))
         return {};
     const std::string where = whereOrHaving(false);
@@ -239,7 +240,7 @@ std::string SelectText::rowsByKey(const std::string& keyExpression, std::size_t 
                       " THEN 1 ELSE 0 END FROM " + quoteIdentifier(table) + " WHERE ";
     std::vector<std::string> picked;
     if (keys > 0) {
-        std::vector<std::string> marks(keys, "?");
+        std::vector<std::string> marks(keys, keyMark);
         picked.push_back(keyExpression + " IN (" + join(marks, ",") + ")");
     }
     if (!changedSince.empty())

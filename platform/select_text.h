@@ -91,12 +91,14 @@ public:
     // equal: a reader shows the page until the whole statement's rows replace it.
     std::string firstPage(std::size_t rows) const;
     // The rows of some keys read again: those whose keyExpression is one of keys parameters
-    // ("?" each) and those that changedSince picks (a condition with parameters of its own
-    // after the keys'; "" for none), at most limit of them, each with a last column that is 1
-    // where the row still passes the WHERE conditions and 0 where it does not. "" where rows
-    // do not stand for one table row each (grouped, or with a totals row).
+    // (keyMark each: "?", or a cast of it to the key's type) and those that changedSince picks (a
+    // condition with parameters of its own after the keys'; "" for none), at most limit of them,
+    // each with a last column that is 1 where the row still passes the WHERE conditions and 0 where
+    // it does not. "" where rows do not stand for one table row each (grouped, or with a totals
+    // row).
     std::string rowsByKey(const std::string& keyExpression, std::size_t keys,
-                          const std::string& changedSince, std::size_t limit) const;
+                          const std::string& changedSince, std::size_t limit,
+                          const std::string& keyMark = "?") const;
 
 private:
     // Output column of the column at the index, counted from 1.

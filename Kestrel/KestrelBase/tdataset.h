@@ -115,6 +115,8 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disabledControls_ > 0; }
 
+    // The rows in place, read as they are held; valid until they change.
+    const odbc::ResultSet& resultRows() const { return result_; }
     // Bytes held for the cells of the rows.
     std::size_t memoryBytes() const { return result_.memoryBytes(); }
     // Gives the rows away, to be freed elsewhere; the data set becomes inactive.

@@ -5,9 +5,9 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
 #include "Kestrel/KestrelSqlGui/isqlproducerthread.h"
-#include "Kestrel/KestrelSqlGui/row_refresh.h"
 #include "Kestrel/KestrelSqlGui/selectstatement.h"
 #include "platform/read_progress.h"
+#include "platform/row_refresh.h"
 
 #include <atomic>
 #include <charconv>
@@ -30,10 +30,25 @@ std::atomic<bool> caseSensitive{false};
 // server refuses to write through it.
 const char* const kReadOnlySession = "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY";
 
-// Seconds before the last read from which stamped rows are read again: a writer stamps its rows
-// with the server's time inside its transaction and commits a moment later. A row whose commit
-// comes later than this after its stamp shows at the next whole read.
-constexpr int kStampSlack = 15;
+// The rows shown by the grid's query as the refresh changes them: the query keeps its current
+// row on its record.
+class ShownQuery final : public platform::ShownRows {
+public:
+    explicit ShownQuery(TmQuery& query)
+        : query_(query) {}
+
+    const odbc::ResultSet& rows() const override { return query_.resultRows(); }
+    void replaceRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) override {
+        query_.replaceRow(static_cast<int>(row), from, fromRow);
+    }
+    void insertRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) override {
+        query_.insertRow(static_cast<int>(row), from, fromRow);
+    }
+    void removeRow(std::size_t row) override { query_.removeRow(static_cast<int>(row)); }
+
+private:
+    TmQuery& query_;
+};
 
 } // namespace
 
@@ -268,8 +283,10 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     odbc::SessionFailure session = odbc::SessionFailure::None;
     IDatabase* database = privateConnection(failure, session);
     const ISqlUnifier* dialect = database ? database->sqlUnifier() : nullptr;
-    const std::string changed =
-        dialect ? changedSinceCondition(*dialect, stampDate_, stampTime_) : std::string();
+    // Other servers have no such condition here: the view is read whole again.
+    const std::string changed = dialect && dialect->dialect() == ISqlUnifier::PostgreSql
+                                    ? platform::changedSinceCondition(stampDate_, stampTime_)
+                                    : std::string();
     if (changed.empty())
         return false;
     // A screenful more than the keys at most: more rows changed are read whole again.
@@ -281,7 +298,7 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
-    const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + kStampSlack;
+    const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + platform::kStampSlack;
     params.emplace_back(seconds);
     params.emplace_back(seconds);
 
@@ -304,13 +321,14 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     if (fresh.rowCount() > limit)
         return false;
 
-    std::vector<SortField> sort;
+    std::vector<platform::SortField> sort;
     for (int i = 0; i < units_->Count(); ++i)
         if (units_->Items(i)->SortType != sortNone)
             sort.push_back({i, units_->Items(i)->SortType == sortDescending});
-    RowChanges changes;
+    platform::RowChanges changes;
     try {
-        changes = applyFreshRows(*shown, fresh, keyField->Index(), asked, sort);
+        ShownQuery rows(*shown);
+        changes = platform::applyFreshRows(rows, fresh, keyField->Index(), asked, sort);
     } catch (const std::invalid_argument& e) {
         // Other columns than the shown ones: nothing was changed yet.
         KESTREL_LOG(std::string("The changed rows do not fit the rows shown: ") + e.what());

@@ -6,6 +6,7 @@
 #include "platform/odbc/record_cursor.h"
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
+#include "platform/row_refresh.h"
 #include "ui/core/database.h"
 #include "ui/core/database_session.h"
 #include "ui/core/sql_unifier.h"
@@ -18,6 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -797,6 +799,68 @@ Database* Query::database() const {
         return nullptr;
     std::lock_guard guard(state->session->lock);
     return state->session->database;
+}
+
+namespace {
+
+// The held rows as the refresh changes them, the current row kept on its record: a row put
+// in or taken out before it moves it along.
+class HeldRows final : public platform::ShownRows {
+public:
+    HeldRows(odbc::ResultSet& rows, std::int64_t& current, long& next)
+        : rows_(rows)
+        , current_(current)
+        , next_(next) {}
+
+    const odbc::ResultSet& rows() const override { return rows_; }
+    void replaceRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) override {
+        rows_.replaceRow(row, from, fromRow);
+    }
+    void insertRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) override {
+        rows_.insertRow(row, from, fromRow);
+        if (current_ >= 0 && static_cast<std::int64_t>(row) <= current_)
+            ++current_;
+        if (static_cast<long>(row) < next_ - 1)
+            ++next_;
+    }
+    void removeRow(std::size_t row) override {
+        rows_.removeRow(row);
+        const auto count = static_cast<std::int64_t>(rows_.rowCount());
+        if (static_cast<std::int64_t>(row) < current_)
+            --current_;
+        current_ = std::min(current_, count - 1);
+        if (static_cast<long>(row) < next_ - 1)
+            --next_;
+    }
+
+private:
+    odbc::ResultSet& rows_;
+    std::int64_t& current_;
+    long& next_;
+};
+
+} // namespace
+
+std::optional<platform::RowChanges>
+Query::applyFreshRows(const Query& fresh, int keyField, const std::vector<std::string>& askedKeys,
+                      const std::vector<platform::SortField>& sort) {
+    const std::shared_ptr<State> state = snapshot();
+    const std::shared_ptr<State> from = fresh.snapshot();
+    if (!state || !from || state == from || !state->fetched || !from->fetched)
+        return std::nullopt;
+    // The fresh rows are the caller's own: no other thread takes their lock first.
+    const State::Lock freshGuard(*from);
+    const State::Lock guard(*state);
+    if (!state->valid || !from->valid || keyField < 0 ||
+        static_cast<std::size_t>(keyField) >= state->rows.columnCount())
+        return std::nullopt;
+    HeldRows shown(state->rows, state->fetchedRow, state->nextRow);
+    try {
+        return platform::applyFreshRows(shown, from->rows, keyField, askedKeys, sort);
+    } catch (const std::invalid_argument&) {
+        // Other columns than the held ones: nothing was changed.
+        return std::nullopt;
+    }
 }
 
 } // namespace tavelon::ui

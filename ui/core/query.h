@@ -10,7 +10,15 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
+
+namespace tavelon::platform {
+struct RowChanges;
+struct SortField;
+} // namespace tavelon::platform
 
 namespace tavelon::odbc {
 class RecordCursor;
@@ -96,6 +104,15 @@ public:
 
     // Re-reads the column count and names.
     void refresh();
+
+    // Brings the rows held in memory up to date from fresh, the same columns read again by
+    // their keys with one more that marks the rows still passing the filter
+    // (platform::applyFreshRows), under the result's own lock; the current row stays on its
+    // record. Nothing, and none, when either result is not held in memory or not valid, or
+    // fresh is of other columns.
+    std::optional<platform::RowChanges>
+    applyFreshRows(const Query& fresh, int keyField, const std::vector<std::string>& askedKeys,
+                   const std::vector<platform::SortField>& sort);
 
     // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
     long affectedRows() const;

@@ -13,6 +13,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <algorithm>
+
 namespace tavelon::ui {
 
 struct TableUpdaterUnit::Implementation {
@@ -201,6 +203,8 @@ int TableUpdater::ImplementationWIP::execute() {
 
     int result = 0;
     completionFailed = false;
+    writtenKeys.clear();
+    keysKnown = true;
     try {
         if (kind != ukInsert && keyQuery.isValid()) {
             for (int row : targetRows) {
@@ -269,6 +273,7 @@ int TableUpdater::ImplementationWIP::updateRecord() {
         return 2;
     }
 
+    noteWrittenKey();
     TableDefinition* history = tableDef->historyTableDef();
     if (!history || !useHistory) {
         tableDef->updateLastModificationTime();
@@ -288,6 +293,38 @@ int TableUpdater::ImplementationWIP::updateRecord() {
         tableDef->updateLastModificationTime();
     }
     return 0;
+}
+
+void TableUpdater::ImplementationWIP::noteWrittenKey() {
+    const TableUpdaterUnit* key = nullptr;
+    for (const TableUpdaterUnit& unit : columns) {
+        if (!isKey(unit))
+            continue;
+        if (key)
+            keysKnown = false;
+        key = &unit;
+    }
+    if (!key)
+        keysKnown = false;
+    if (!keysKnown)
+        return;
+    std::vector<wxVariant> values;
+    // The key as written first: the record's place after the change.
+    if (kind != ukDelete && written(*key))
+        values.push_back(key->value());
+    if (kind != ukInsert)
+        values.push_back(key->keyValue());
+    for (const wxVariant& value : values) {
+        if (value.IsNull()) {
+            keysKnown = false;
+            return;
+        }
+        const wxString text = value.MakeString();
+        if (std::find(writtenKeys.begin(), writtenKeys.end(), text) == writtenKeys.end())
+            writtenKeys.push_back(text);
+    }
+    if (values.empty())
+        keysKnown = false;
 }
 
 int TableUpdater::ImplementationWIP::prepareRecord() {
@@ -569,6 +606,11 @@ UpdateKind TableUpdater::updateKind() const {
 
 void TableUpdater::setKeyQuery(const Query& query) {
     d_->keyQuery = query;
+}
+
+const std::vector<wxString>& TableUpdater::writtenKeys() const {
+    static const std::vector<wxString> none;
+    return d_->keysKnown ? d_->writtenKeys : none;
 }
 
 Query* TableUpdater::keyQuery() {

@@ -130,6 +130,10 @@ public:
     wxString keyValueAsString(const wxString& column) const;
 
     int execute();
+    // After an execute() that ended with 0: the texts of the table's key column in each record
+    // written, as written (a modified record's key before and, when it changed, after). Empty
+    // for a table whose key is not one column, or when a key is null.
+    const std::vector<wxString>& writtenKeys() const;
     // For an updateCompleted handler whose own writes failed: the run ends with 2 and its own
     // transaction is rolled back with every record (a caller's transaction is the caller's).
     void failCompletion();

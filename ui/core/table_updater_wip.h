@@ -64,6 +64,8 @@ public:
     bool changedInDialog(const TableUpdaterUnit& unit) const;
     // Whether the record's statement writes the unit's value.
     bool written(const TableUpdaterUnit& unit) const;
+    // Adds the key of the record just written to writtenKeys.
+    void noteWrittenKey();
     // Whether execute() writes more than one statement or takes a lock that needs one.
     bool needsTransaction() const;
 
@@ -82,6 +84,9 @@ public:
     // Set by an updateCompleted handler through failCompletion().
     bool completionFailed = false;
     std::set<int> targetRows;
+    // The key texts of the records written by the last execute(); see writtenKeys().
+    std::vector<wxString> writtenKeys;
+    bool keysKnown = true;
     // The dialog fields whose change is being handled, innermost last.
     std::vector<wxString> changingFields;
     // The current record's stored row as read before its dialog: each column's name and

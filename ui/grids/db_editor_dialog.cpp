@@ -118,6 +118,7 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     producer_->updated.connect(this, &DbEditorDialog::sqlProducerUpdated);
     // The rows shown while the rest are read can be worked on already.
     producer_->resultChanged.connect(this, &DbEditorDialog::sqlProducerUpdated);
+    producer_->rowsRefreshed.connect(this, &DbEditorDialog::sqlProducerUpdated);
     producer_->enableUpdating();
     SetSizer(mainBox_);
     // The printouts (db_editor_printout_window.cpp).
@@ -129,6 +130,7 @@ DbEditorDialog::~DbEditorDialog() {
     producer_->stateChanged.disconnect(this, &DbEditorDialog::sqlProducerBeforeUpdate);
     producer_->updated.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
     producer_->resultChanged.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
+    producer_->rowsRefreshed.disconnect(this, &DbEditorDialog::sqlProducerUpdated);
     // The grid, the view combo and the history editor use the producer: they go first.
     DestroyChildren();
     updater_.reset();
@@ -248,8 +250,9 @@ void DbEditorDialog::enableRecordTools() {
 }
 
 void DbEditorDialog::updaterDone(int result, const wxString& problem) {
+    // Only the records written are read again where the producer can; else the whole view.
     if (result == 0)
-        producer_->update();
+        producer_->refreshRows(updater_->writtenKeys());
     else if (result == 2)
         wxLogError("%s", problem);
 }

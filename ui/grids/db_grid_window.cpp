@@ -114,6 +114,17 @@ public:
         rows_ = now;
         notify(before, rows_, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wxGRIDTABLE_NOTIFY_ROWS_APPENDED);
     }
+    // Rows of the result were put in or taken out in place: the count follows, each cell
+    // being read again when drawn.
+    void followRowCount() {
+        const int before = rows_;
+        if (before == 0) {
+            setResult(Query(result_));
+            return;
+        }
+        rows_ = static_cast<int>(result_.fetchedRowCount());
+        notify(before, rows_, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wxGRIDTABLE_NOTIFY_ROWS_APPENDED);
+    }
     void setResult(const Query& result) {
         const int before = GetNumberRows();
         result_ = result;
@@ -277,11 +288,13 @@ void DbGrid::connectProducer(bool connected) {
         producer->beforeUpdate.connect(this, &DbGrid::updateColumns);
         producer->updated.connect(this, &DbGrid::producerUpdated);
         producer->rowsRead.connect(this, &DbGrid::producerRowsRead);
+        producer->rowsRefreshed.connect(this, &DbGrid::producerRowsRefreshed);
         producer->destroyed.connect(this, &DbGrid::producerDestroyed);
     } else {
         producer->beforeUpdate.disconnect(this, &DbGrid::updateColumns);
         producer->updated.disconnect(this, &DbGrid::producerUpdated);
         producer->rowsRead.disconnect(this, &DbGrid::producerRowsRead);
+        producer->rowsRefreshed.disconnect(this, &DbGrid::producerRowsRefreshed);
         producer->destroyed.disconnect(this, &DbGrid::producerDestroyed);
     }
 }
@@ -343,6 +356,31 @@ void DbGrid::producerUpdated() {
 void DbGrid::producerRowsRead() {
     showResult();
     readProgressed.emit();
+}
+
+void DbGrid::producerRowsRefreshed() {
+    SqlProducer* producer = commands_.producer();
+    const Query result = producer ? producer->resultQuery() : Query();
+    if (!table_->shows(result)) {
+        showResult();
+        return;
+    }
+    const int current = selection_.current();
+    {
+        const wxGridUpdateLocker batch(this);
+        table_->followRowCount();
+    }
+    selection_.reset();
+    const int rows = GetNumberRows();
+    const int stand = producer->refreshedKeyRow();
+    if (rows > 0) {
+        selectRow(stand >= 0 && stand < rows ? stand : std::clamp(current, 0, rows - 1), false,
+                  false);
+        // A record added or moved by the sort may stand outside the rows in sight.
+        scrollToSelectedRow();
+    }
+    ForceRefresh();
+    rowsFilled.emit();
 }
 
 void DbGrid::showResult() {

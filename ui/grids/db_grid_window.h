@@ -63,7 +63,8 @@ public:
 
     // The Return key or a double click on a cell, with rows shown.
     signal rowActivated;
-    // The rows of a new result are in; the owner refreshes what depends on the current row.
+    // The rows of a new result are in, or rows shown were brought up to date in place; the
+    // owner refreshes what depends on the current row.
     signal rowsFilled;
     // The producer's read progress changed (SqlProducer::readProgress).
     signal readProgressed;
@@ -86,6 +87,9 @@ private:
     void updateColumns();
     void producerUpdated();
     void producerRowsRead();
+    // Rows of the result shown changed in place: the row count follows, the user stands on
+    // the record the producer names (the one just changed), else on the same row number.
+    void producerRowsRefreshed();
     void producerDestroyed();
     // A new result is filled in; rows added to the one shown are only appended.
     void showResult();

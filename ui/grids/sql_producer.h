@@ -13,11 +13,13 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tavelon::platform {
@@ -127,6 +129,24 @@ public:
     // before it: the rows stand where the page's stood, but for the order of rows the sort
     // holds equal.
     bool resultContinuesPage() const { return continuesPage_; }
+    // The rows of these keys (texts of the table's one key column) read again after an
+    // operation changed them, with the rows others changed since the last read by the change
+    // stamp, in one statement of at most a screenful more rows than keys: a shown row is
+    // replaced in place, dropped when it no longer passes the filter or is gone, and a new one
+    // put where the sort places it; rowsRefreshed follows. update() where that cannot be: no
+    // keys, rows not shown whole or a read under way, updating disabled, units changed since,
+    // a grouped view or one with totals, no single key column carried by a unit, no change
+    // stamp or a server other than PostgreSQL, a read that fails, or more rows changed than it
+    // may read. True when done in place.
+    bool refreshRows(const std::vector<wxString>& keys);
+    // The columns that stamp a row's last change with the server's date and its time of day,
+    // for tables that have them; without them refreshRows reads the whole view again. Rows
+    // stamped shortly before the last read began (a writer stamps a row before it commits)
+    // are read again too.
+    void setChangeStamp(const wxString& dateColumn, const wxString& timeColumn);
+    // After refreshRows done in place: the row of the first key, or -1 when it is not shown.
+    int refreshedKeyRow() const { return refreshedKeyRow_; }
+
     // How far the read of resultQuery() has come.
     const platform::ReadProgress& readProgress() const { return progress_; }
     // Stops the read under way after the chunk being read, keeping the rows read; the run ends
@@ -141,6 +161,8 @@ public:
         std::function<void()> nothingPending;
         bool refuseThread = false;
         std::function<void(std::size_t)> chunkRead;
+        // rowsReadAgain: called by refreshRows with the rows its statement read.
+        std::function<void(std::size_t)> rowsReadAgain;
     };
     void setWorkerSeams(WorkerSeams seams) { seams_ = std::move(seams); }
 
@@ -152,6 +174,8 @@ public:
     signal resultChanged;
     // Emitted when readProgress() changes: rows came, or the read ended.
     signal rowsRead;
+    // Emitted when refreshRows brought rows of resultQuery() up to date in place.
+    signal rowsRefreshed;
     // Emitted when a statement is handed over and none waited, when a run starts and when the
     // worker has ended.
     signal stateChanged;
@@ -182,6 +206,8 @@ private:
     // Asks the worker to stop, cancels its statement and joins it.
     void stopWorker();
 
+    // refreshRows without the fallback: false when it could not be done.
+    bool refreshRowsInPlace(const std::vector<wxString>& keys);
     // Connects this producer's two handlers to the definition's signals, or removes them.
     void setTableDefSignals(bool connected);
     SqlUnifier dialect() const;
@@ -212,6 +238,13 @@ private:
     bool continuesPage_ = false;
     platform::ReadProgress progress_;
     WorkerSeams seams_;
+    // The change stamp's columns; empty without one.
+    std::string stampDate_;
+    std::string stampTime_;
+    // When the newest statement was handed over, and when the one whose rows are shown was.
+    std::chrono::steady_clock::time_point postedAt_;
+    std::optional<std::chrono::steady_clock::time_point> readAt_;
+    int refreshedKeyRow_ = -1;
 };
 
 } // namespace tavelon::ui

@@ -268,6 +268,7 @@ void SqlProducer::internalUpdate() {
     const platform::SelectText text = statement();
     const ViewStatement next{fromUtf8(text.command()),
                              fromUtf8(text.firstPage(platform::kFirstReadRows))};
+    postedAt_ = std::chrono::steady_clock::now();
     if (worker_) {
         // Only the newest statement waits; the change to state 2 is told once.
         if (worker_->handOver(next))
@@ -334,6 +335,8 @@ void SqlProducer::firstRows(const Query& result, unsigned run, bool page) {
     // The old result goes as the new one comes: its last handles are let go in this step.
     result_ = result;
     resultSql_ = worker_->currentSql();
+    // Only the newest statement's rows are shown: it was handed over last.
+    readAt_ = postedAt_;
     progress_ = {platform::ReadProgress::Reading, result.fetchedRowCount()};
     resultChanged.emit();
     rowsRead.emit();

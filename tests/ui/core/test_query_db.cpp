@@ -1,8 +1,10 @@
 // Query result sets of the library's Database against the real server: one body for both forms,
 // read from the connection (openQuery) and held in memory (fetchQuery).
+#include "platform/row_refresh.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/database.h"
 #include "ui/core/query.h"
+#include "ui/core/wx_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,48 @@ TEST_P(LibraryQuery, CopiedHandlesShareOneResult) {
     third.refresh();
     EXPECT_EQ(third.columnsCount(), 2u);
     EXPECT_TRUE(database().errorHistory().IsEmpty()) << database().lastError();
+}
+
+// Rows read again by their keys, applied to the held rows of a result that two handles share:
+// a row replaced in place, one that no longer passes the filter gone, a new one put where the
+// sort puts it, and the current row still on its record.
+TEST_P(LibraryQuery, HeldRowsTakeRowsReadAgainInPlaceAndTheCurrentRowStaysOnItsRecord) {
+    Query shown = rows();
+    Query other(shown);
+    ASSERT_TRUE(shown.gotoRow(2));
+    ASSERT_EQ(shown["ID"].GetLong(), 3);
+    db().execute("UPDATE \"Wiersze\" SET \"Nazwa\" = 'dwie' WHERE \"ID\" = 2");
+    db().execute("INSERT INTO \"Wiersze\" VALUES (0, 'zero')");
+    // Row 4 is read again with a 0: it no longer passes the view's filter.
+    const wxString again = "SELECT \"ID\", \"Nazwa\", CASE WHEN \"ID\" = 4 THEN 0 ELSE 1 END "
+                           "FROM \"Wiersze\" WHERE \"ID\" IN (0, 2, 4)";
+    const Query fresh = database().fetchQuery(again);
+    ASSERT_TRUE(fresh.isValid()) << database().lastError();
+    const std::vector<tavelon::platform::SortField> byId{{0, false}};
+    const auto changes = shown.applyFreshRows(fresh, 0, {"2", "4", "0"}, byId);
+    if (GetParam() == "connection") {
+        // Rows read from the connection are not held: nothing to apply to.
+        EXPECT_FALSE(changes.has_value());
+        return;
+    }
+    ASSERT_TRUE(changes.has_value());
+    EXPECT_EQ(changes->replaced, 1);
+    EXPECT_EQ(changes->removed, 1);
+    EXPECT_EQ(changes->inserted, 1);
+    EXPECT_EQ(changes->firstKeyRow, 2);
+    EXPECT_EQ(shown["ID"].GetLong(), 3) << "the current row left its record";
+    std::vector<std::string> seen;
+    for (unsigned row = 0; other.gotoRow(row); ++row)
+        seen.push_back(
+            std::to_string(other["ID"].GetLong()) + " " +
+            toUtf8(other["Nazwa"].IsNull() ? wxString("-") : other["Nazwa"].GetString()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 zero", "1 jeden", "2 dwie", "3 trzy", "5 -"}));
+    EXPECT_EQ(shown.fetchedRowCount(), 5u);
+
+    // Rows of other columns change nothing.
+    const Query narrow = database().fetchQuery("SELECT \"ID\", 1 FROM \"Wiersze\"");
+    EXPECT_FALSE(shown.applyFreshRows(narrow, 0, {"1"}, byId).has_value());
+    EXPECT_EQ(shown.fetchedRowCount(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LibraryQuery, ::testing::Values("connection", "memory"),

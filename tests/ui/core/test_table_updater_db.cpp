@@ -108,6 +108,8 @@ TEST_F(LibraryTableUpdater, TheStatementsOfInsertModifyDeleteAndHistory) {
     ASSERT_EQ(updater.execute(), 0) << database().lastError();
     EXPECT_EQ(statements(), (Strings{"INSERT INTO \"T\"(\"ID\",\"A\",\"B\") VALUES (8,'x',?)",
                                      "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=8"}));
+    // The record's key, for the views to read it back by.
+    EXPECT_EQ(updater.writtenKeys(), (std::vector<wxString>{"8"}));
     // Without a dialog nothing is asked.
     EXPECT_EQ(dialogs_.record.made, 0);
 
@@ -120,6 +122,7 @@ TEST_F(LibraryTableUpdater, TheStatementsOfInsertModifyDeleteAndHistory) {
                                      "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=8"}));
     EXPECT_EQ(rows("T"), (Strings{"8 y"}));
     EXPECT_EQ(rows("H"), (Strings{"8 x", "8 y"}));
+    EXPECT_EQ(updater.writtenKeys(), (std::vector<wxString>{"8"}));
     auto text = db().query("SELECT \"B\" FROM \"T\"");
     EXPECT_EQ(text.at(0, 0).toString(), "wiersz 'pierwszy'\ndrugi \"ż\" \\ ?");
 
@@ -128,6 +131,7 @@ TEST_F(LibraryTableUpdater, TheStatementsOfInsertModifyDeleteAndHistory) {
     ASSERT_EQ(updater.execute(), 0) << database().lastError();
     EXPECT_EQ(statements(),
               (Strings{"DELETE FROM \"T\" WHERE \"ID\"=8", "DELETE FROM \"H\" WHERE \"ID\"=8"}));
+    EXPECT_EQ(updater.writtenKeys(), (std::vector<wxString>{"8"}));
     EXPECT_TRUE(rows("T").empty());
     // Every stored version goes with the record.
     EXPECT_TRUE(rows("H").empty());
@@ -240,6 +244,7 @@ TEST_F(LibraryTableUpdater, AMultiRowModificationAsksOnceAndWritesTheChangedFiel
     EXPECT_EQ(rows("T"), (Strings{"1 zmienione", "2 zmienione", "3 a3", "4 zmienione", "5 a5"}));
     // Each record's own new version, though the key field shows the first record's value.
     EXPECT_EQ(rows("H"), (Strings{"1 zmienione", "2 zmienione", "4 zmienione"}));
+    EXPECT_EQ(updater.writtenKeys(), (std::vector<wxString>{"1", "2", "4"}));
 }
 
 TEST_F(LibraryTableUpdater, AKeyChangedInTheDialogIsFollowedIntoTheHistory) {
@@ -258,6 +263,8 @@ TEST_F(LibraryTableUpdater, AKeyChangedInTheDialogIsFollowedIntoTheHistory) {
     EXPECT_EQ(statements(), (Strings{"UPDATE \"T\" SET \"ID\"=20 WHERE \"ID\"=2",
                                      "INSERT INTO \"H\" SELECT * FROM \"T\" WHERE \"ID\"=20"}));
     EXPECT_EQ(rows("H"), (Strings{"20 a2"}));
+    // Where the record stands now first, and the key it no longer has.
+    EXPECT_EQ(updater.writtenKeys(), (std::vector<wxString>{"20", "2"}));
 }
 
 TEST_F(LibraryTableUpdater, DeletingSeveralRecordsAsksWithTheCountAndTakesTheirHistory) {

@@ -1,33 +1,19 @@
-#include "row_refresh.h"
+#include "platform/row_refresh.h"
 
 #include "platform/sql_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
-namespace tavelon::kestrel {
+namespace tavelon::platform {
 
 namespace {
-
-// A key as the grid's key fields give it (TField::AsString), from a cell in place: a whole
-// number is compared without making a value of it, a row at a time over the whole result.
-std::string keyText(const odbc::CellView& cell) {
-    if (cell.isNull())
-        return {};
-    if (cell.type == odbc::CellType::Integer) {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, cell.integer).ptr;
-        return std::string(buffer, end);
-    }
-    if (cell.type == odbc::CellType::Text || cell.type == odbc::CellType::Decimal)
-        return std::string(cell.text);
-    return cell.toValue().toString();
-}
 
 int compareValues(const odbc::CellView& a, const odbc::CellView& b) {
     auto order = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
@@ -62,6 +48,16 @@ int compareValues(const odbc::CellView& a, const odbc::CellView& b) {
     return 0;
 }
 
+// The fresh rows hold the shown columns and one more, the filter's mark.
+void checkColumns(const odbc::ResultSet& shown, const odbc::ResultSet& fresh) {
+    bool same = fresh.columnCount() == shown.columnCount() + 1;
+    for (std::size_t c = 0; same && c < shown.columnCount(); ++c)
+        same = fresh.columns()[c].name == shown.columns()[c].name &&
+               fresh.columns()[c].cellType == shown.columns()[c].cellType;
+    if (!same)
+        throw std::invalid_argument("the rows read again are not of the shown columns");
+}
+
 // As the server orders them: nulls after every value going up, before them going down.
 int compareForSort(const odbc::CellView& a, const odbc::CellView& b, bool descending) {
     int result = 0;
@@ -73,16 +69,17 @@ int compareForSort(const odbc::CellView& a, const odbc::CellView& b, bool descen
 }
 
 // The first shown row the sort places after the fresh row: rows equal to it come before.
-int sortedPlace(const TDataSet& shown, const odbc::ResultSet& fresh, std::size_t freshRow,
-                const std::vector<SortField>& sort) {
-    int low = 0;
-    int high = shown.RecordCount();
+std::size_t sortedPlace(const odbc::ResultSet& shown, const odbc::ResultSet& fresh,
+                        std::size_t freshRow, const std::vector<SortField>& sort) {
+    std::size_t low = 0;
+    std::size_t high = shown.rowCount();
     while (low < high) {
-        const int middle = low + (high - low) / 2;
+        const std::size_t middle = low + (high - low) / 2;
         int result = 0;
         for (const SortField& key : sort) {
-            result = compareForSort(fresh.cell(freshRow, static_cast<std::size_t>(key.field)),
-                                    shown.Fields(key.field).cellAt(middle), key.descending);
+            const auto field = static_cast<std::size_t>(key.field);
+            result = compareForSort(fresh.cell(freshRow, field), shown.cell(middle, field),
+                                    key.descending);
             if (result != 0)
                 break;
         }
@@ -96,20 +93,32 @@ int sortedPlace(const TDataSet& shown, const odbc::ResultSet& fresh, std::size_t
 
 } // namespace
 
-std::string changedSinceCondition(const ISqlUnifier& dialect, const std::string& dateColumn,
-                                  const std::string& timeColumn) {
-    if (dialect.dialect() != ISqlUnifier::PostgreSql)
+// A key as the grid's key fields give it, from a cell in place: a whole number is compared
+// without making a value of it, a row at a time over the whole result.
+std::string keyText(const odbc::CellView& cell) {
+    if (cell.isNull())
         return {};
-    const std::string since = "(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second')";
-    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
-    return "(" + platform::quoteIdentifier(dateColumn) + "," +
-           platform::quoteIdentifier(timeColumn) + ") >= (CAST(" + since + " AS DATE),CAST(" +
-           since + " AS TIME))";
+    if (cell.type == odbc::CellType::Integer) {
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, cell.integer).ptr;
+        return std::string(buffer, end);
+    }
+    if (cell.type == odbc::CellType::Text || cell.type == odbc::CellType::Decimal)
+        return std::string(cell.text);
+    return cell.toValue().toString();
 }
 
-RowChanges applyFreshRows(TmQuery& shown, const odbc::ResultSet& fresh, int keyField,
+std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn) {
+    const std::string since = "(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second')";
+    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
+    return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
+           since + " AS DATE),CAST(" + since + " AS TIME))";
+}
+
+RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int keyField,
                           const std::vector<std::string>& askedKeys,
                           const std::vector<SortField>& sort) {
+    checkColumns(shown.rows(), fresh);
     RowChanges changes;
     const std::size_t matchColumn = fresh.columnCount() - 1;
     const auto key = static_cast<std::size_t>(keyField);
@@ -121,10 +130,10 @@ RowChanges applyFreshRows(TmQuery& shown, const odbc::ResultSet& fresh, int keyF
 
     // One pass over the shown rows: each one of a fresh or asked key is replaced or marked.
     std::vector<char> placed(fresh.rowCount(), 0);
-    std::vector<int> gone;
-    const int rows = shown.RecordCount();
-    for (int row = 0; row < rows; ++row) {
-        const odbc::CellView cell = shown.Fields(keyField).cellAt(row);
+    std::vector<std::size_t> gone;
+    const std::size_t rows = shown.rows().rowCount();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const odbc::CellView cell = shown.rows().cell(row, key);
         if (freshRows.empty() && asked.empty())
             break;
         const std::string text = keyText(cell);
@@ -149,19 +158,20 @@ RowChanges applyFreshRows(TmQuery& shown, const odbc::ResultSet& fresh, int keyF
     for (std::size_t r = 0; r < fresh.rowCount(); ++r) {
         if (placed[r] || !passes(r))
             continue;
-        const int at = sort.empty() ? shown.RecordCount() : sortedPlace(shown, fresh, r, sort);
+        const std::size_t at =
+            sort.empty() ? shown.rows().rowCount() : sortedPlace(shown.rows(), fresh, r, sort);
         shown.insertRow(at, fresh, r);
         ++changes.inserted;
     }
 
     if (!askedKeys.empty()) {
-        for (int row = 0; row < shown.RecordCount(); ++row)
-            if (keyText(shown.Fields(keyField).cellAt(row)) == askedKeys.front()) {
-                changes.firstKeyRow = row;
+        for (std::size_t row = 0; row < shown.rows().rowCount(); ++row)
+            if (keyText(shown.rows().cell(row, key)) == askedKeys.front()) {
+                changes.firstKeyRow = static_cast<int>(row);
                 break;
             }
     }
     return changes;
 }
 
-} // namespace tavelon::kestrel
+} // namespace tavelon::platform
