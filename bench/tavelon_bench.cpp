@@ -556,7 +556,6 @@ public:
     BenchProgress(const BenchProgress&) = delete;
     BenchProgress& operator=(const BenchProgress&) = delete;
 
-    bool windowed() const { return window_ != nullptr; }
     tavelon::platform::ProgressSink& sink() {
         return window_ ? static_cast<tavelon::platform::ProgressSink&>(*window_) : silent_;
     }
@@ -921,57 +920,6 @@ Figures propagationSet() {
     return figures;
 }
 
-// The progress window alone, no database: its making and first paint, an update shown as the
-// pace shows them (a tenth of a second apart, the waits left out of the times), a cancel asked
-// and its end, over the bench's main window (TAVELON_BENCH_WINDOW=1). Each twice: a first run
-// and a second on the same window, as a user's next run finds it.
-Figures progressWindow() {
-    BenchProgress shown;
-    if (!shown.windowed())
-        throw std::runtime_error("progress.window needs TAVELON_BENCH_WINDOW=1");
-    tavelon::platform::ProgressSink& sink = shown.sink();
-    constexpr int kShown = 20;
-    constexpr int kAsked = 100;
-    Figures figures;
-    double total = 0;
-    for (const char* run : {"first", "second"}) {
-        const std::string prefix = std::string(run) + "_";
-        const std::string title = "Eksport danych";
-        auto start = Clock::now();
-        sink.begin(title, title + " ...", 100'000, true);
-        const double begin = secondsSince(start);
-        start = Clock::now();
-        sink.update(1, title + " (1) ...");
-        const double first = secondsSince(start);
-        double updates = 0;
-        double asks = 0;
-        for (int i = 1; i <= kShown; ++i) {
-            std::this_thread::sleep_for(tavelon::platform::ProgressPace::kShowEvery);
-            start = Clock::now();
-            sink.update(i * 4'000, title + " (" + std::to_string(i * 4'000) + ") ...");
-            updates += secondsSince(start);
-            for (int j = 0; j < kAsked / kShown; ++j) {
-                start = Clock::now();
-                sink.poll();
-                asks += secondsSince(start);
-            }
-        }
-        start = Clock::now();
-        sink.update(100'000, title + " (100000) ...");
-        sink.end();
-        const double end = secondsSince(start);
-        figures.addSeconds(prefix + "begin", begin);
-        figures.addSeconds(prefix + "first_update", first);
-        figures.addSeconds(prefix + "update", updates / kShown);
-        figures.addSeconds(prefix + "ask", asks / kAsked);
-        figures.addSeconds(prefix + "end", end);
-        total += begin + first + updates + asks + end;
-    }
-    figures.addSeconds("seconds", total);
-    figures.add("rows", 0);
-    return figures;
-}
-
 struct Mode {
     const char* name;
     Figures (*run)();
@@ -997,7 +945,6 @@ const Mode kModes[] = {
     {"propagation", propagation},
     {"propagation.set", propagationSet},
     {"labels", labelRun},
-    {"progress.window", progressWindow},
 };
 
 } // namespace

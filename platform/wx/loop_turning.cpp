@@ -4,8 +4,6 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
-#include <gdk/gdk.h>
-
 namespace tavelon::platform {
 
 bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -22,14 +20,6 @@ bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds 
 void takeWaitingInput() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
-}
-
-void paintAndTakeWaitingInput() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
-    // The paint's requests leave now, not at the next look for input.
-    if (GdkDisplay* display = gdk_display_get_default())
-        gdk_display_flush(display);
 }
 
 void runEventsLeftAfterTheLoop() {

@@ -19,11 +19,6 @@ bool turnLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds 
 // its cancel button between the window's paints.
 void takeWaitingInput();
 
-// As takeWaitingInput, and what was changed on the windows is painted as the event loop paints
-// it, then handed to the X server without waiting for its answer: for a long run's progress
-// window, whose updates shown must not each wait on a round trip to the server.
-void paintAndTakeWaitingInput();
-
 // Once the event loop has ended: runs the events posted meanwhile (windows closed on the way
 // are then destroyed), so that nothing posted outlives what it refers to.
 void runEventsLeftAfterTheLoop();

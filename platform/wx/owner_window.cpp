@@ -20,19 +20,9 @@ wxDialog* innermostModalDialog() {
 wxWindow* dialogOwnerWindow() {
     if (wxWindow* modal = innermostModalDialog())
         return modal;
-    if (wxWindow* active = wxGetActiveWindow()) {
-        // A window hidden since it had the focus (a progress window kept for the next run)
-        // owns nothing: a dialog made over it would go when it goes.
-        wxWindow* top = wxGetTopLevelParent(active);
-        if (top && top->IsShown())
-            return top;
-    }
-    // Without a top window set, the toolkit names the first window made, which may be such a
-    // window too.
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (top && !top->IsShown() && top->HasExtraStyle(wxWS_EX_TRANSIENT))
-        return nullptr;
-    return top;
+    if (wxWindow* active = wxGetActiveWindow())
+        return wxGetTopLevelParent(active);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 } // namespace tavelon::platform

@@ -11,7 +11,7 @@ wxDialog* innermostModalDialog();
 // The window a new dialog or message box belongs to: the innermost shown modal dialog, whatever
 // has the focus (the windows under it take no input, and a box over one of them would let the
 // window manager raise it over the dialog); else the top-level window of the active window,
-// when it is shown; else the application's top window; null when there is none.
+// else the application's top window; null when there is none.
 wxWindow* dialogOwnerWindow();
 
 } // namespace tavelon::platform

@@ -1,6 +1,9 @@
 #include "ui/core/progress.h"
 
+#include "platform/wx/loop_turning.h"
 #include "ui/core/wx_utf8.h"
+
+#include <wx/progdlg.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,67 +12,53 @@ namespace tavelon::ui {
 
 ProgressWindow::ProgressWindow() = default;
 
-ProgressWindow::~ProgressWindow() {
-    if (open_)
-        end();
-    // A dialog the window it was made over still holds goes with this sink.
-    delete kept_.get();
-}
+ProgressWindow::~ProgressWindow() = default;
 
 void ProgressWindow::begin(const std::string& title, const std::string& message, long maximum,
                            bool cancellable) {
-    if (open_ || host_)
+    if (dialog_ || host_)
         end();
     host_.emplace();
     host_->disable();
-    wxWindow* owner = host_->window();
-    // A window made over the kept one belongs to the kept one's owner.
-    if (kept_ && owner && wxGetTopLevelParent(owner) == kept_.get())
-        owner = kept_->GetParent();
-    // Over the host's window, so that the window manager keeps it on top of that window: one
-    // kept over another window is not the one for this run.
-    if (kept_ && kept_->GetParent() != owner)
-        delete kept_.get();
-    if (!kept_)
-        kept_ = new ProgressDialog(owner);
     pulsing_ = maximum < 0;
     // The toolkit counts in int: a larger maximum is scaled down.
     scale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-    maximum_ = pulsing_ ? 0 : std::max(static_cast<int>(maximum / scale_), 1);
-    kept_->start(fromUtf8(title), fromUtf8(message), maximum_, cancellable);
-    kept_->SetFocus();
-    open_ = true;
+    maximum_ = pulsing_ ? 100 : static_cast<int>(maximum / scale_);
+    // Over the host's window, so that the window manager keeps it on top of that window.
+    dialog_ = std::make_unique<wxProgressDialog>(
+        fromUtf8(title), fromUtf8(message), std::max(maximum_, 1), host_->window(),
+        (cancellable ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    // The theme's background as the toolkit paints it: the default style makes a device
+    // context for each paint, which looks the dialog's font and colours up in the theme anew,
+    // a third of what each update shown costs.
+    dialog_->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    dialog_->SetFocus();
 }
 
 void ProgressWindow::resize(int width, int height) {
-    if (ProgressDialog* shown = dialog())
-        shown->SetSize(wxSize(width, height));
+    if (dialog_)
+        dialog_->SetSize(wxSize(width, height));
 }
 
 bool ProgressWindow::update(long value, const std::string& message) {
-    ProgressDialog* shown = dialog();
-    if (!shown)
+    if (!dialog_)
         return true;
     if (pulsing_)
-        return shown->pulse(fromUtf8(message));
-    return shown->show(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
-                       fromUtf8(message));
+        return dialog_->Pulse(fromUtf8(message));
+    // The toolkit asserts on a value past the maximum.
+    return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
+                           fromUtf8(message));
 }
 
 bool ProgressWindow::poll() {
-    ProgressDialog* shown = dialog();
-    return shown ? shown->poll() : true;
+    if (!dialog_)
+        return true;
+    platform::takeWaitingInput();
+    return !dialog_->WasCancelled();
 }
 
 void ProgressWindow::end() {
-    if (ProgressDialog* shown = dialog()) {
-        shown->finish();
-        // Kept only over a window of the host: one of its own would be the host's first window,
-        // which the toolkit names the owner of whatever the host opens next.
-        if (!shown->GetParent())
-            delete shown;
-    }
-    open_ = false;
+    dialog_.reset();
     flushLog();
     if (host_) {
         host_->restore();

@@ -17,10 +17,11 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/progdlg.h>
+
+#include <wx/generic/progdlgg.h>
 #include <wx/log.h>
 #include <wx/stattext.h>
-
-#include <gtk/gtk.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -202,9 +203,10 @@ TEST(KeptWrapper, StaysOverTheSameWindowAcrossDialogsAndOutlivesIt) {
     runWithKeptWrapper(kept, [] {});
 }
 
-ProgressDialog* shownProgressDialog() {
+wxGenericProgressDialog* shownProgressDialog() {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<ProgressDialog*>(window); dialog && dialog->IsShown())
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
+            dialog && dialog->IsShown())
             return dialog;
     return nullptr;
 }
@@ -243,7 +245,7 @@ TEST_F(ProgressExports, TheHostWaitsUnderTheDialogAndAnAbortIsAnsweredOnEveryLat
     FlushRecorder log;
     create_progress_dialog("Amortyzacja", utf8("Naliczanie odpisów…").utf8_str(), 10);
     EXPECT_FALSE(host->IsEnabled());
-    ProgressDialog* dialog = shownProgressDialog();
+    wxGenericProgressDialog* dialog = shownProgressDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTitle(), "Amortyzacja");
     EXPECT_EQ(dialog->GetMessage(), utf8("Naliczanie odpisów…"));
@@ -281,7 +283,7 @@ TEST_F(ProgressExports, ANewRunFinishesTheOldOneAndTheMaximumHidesTheDialog) {
     create_progress_dialog("Drugi", "", 3);
     int shown = 0;
     for (wxWindow* window : wxTopLevelWindows)
-        if (dynamic_cast<ProgressDialog*>(window))
+        if (dynamic_cast<wxGenericProgressDialog*>(window))
             ++shown;
     EXPECT_EQ(shown, 1);
     ASSERT_NE(shownProgressDialog(), nullptr);
@@ -363,7 +365,7 @@ TEST(ProgressWindowWithoutAbort, OffersNoCancelButtonAndGoesOnToTheEnd) {
     {
         tavelon::platform::ProgressScope run(window, "Generating report",
                                              "Generating report, please wait ...", 100, false);
-        ProgressDialog* dialog = shownProgressDialog();
+        wxGenericProgressDialog* dialog = shownProgressDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(tavelon::test::controlWithId<wxButton>(dialog, wxID_CANCEL), nullptr);
         EXPECT_FALSE(host->IsEnabled());
@@ -387,49 +389,6 @@ public:
     wxString lastMessage;
 };
 
-// Turns the loop until the window is on the screen, has painted, and neither paints nor is
-// laid out again for a tenth of a second: what the window manager asks of a window it has just
-// mapped is over.
-void waitUntilSettled(ProgressDialog& dialog, const int& paints, const int& layouts) {
-    using Clock = std::chrono::steady_clock;
-    int seenPaints = -1;
-    int seenLayouts = -1;
-    Clock::time_point quietSince = Clock::now();
-    tavelon::test::waitFor(
-        [&] {
-            if (paints != seenPaints || layouts != seenLayouts) {
-                seenPaints = paints;
-                seenLayouts = layouts;
-                quietSince = Clock::now();
-            }
-            return dialog.IsShownOnScreen() && paints > 0 &&
-                   Clock::now() - quietSince >= std::chrono::milliseconds(100);
-        },
-        10000);
-}
-
-// Counts the window's layouts by the toolkit: each a size asked again of the window manager
-// and the display's work area read anew from the X server.
-class LayoutCount {
-public:
-    explicit LayoutCount(wxWindow& window)
-        : widget_(static_cast<GtkWidget*>(window.GetHandle()))
-        , handler_(g_signal_connect(widget_, "size-allocate", G_CALLBACK(&LayoutCount::onLayout),
-                                    &count_)) {}
-    ~LayoutCount() { g_signal_handler_disconnect(widget_, handler_); }
-    LayoutCount(const LayoutCount&) = delete;
-    LayoutCount& operator=(const LayoutCount&) = delete;
-
-    const int& count() const { return count_; }
-
-private:
-    static void onLayout(GtkWidget*, GdkRectangle*, int* counted) { ++*counted; }
-
-    GtkWidget* widget_;
-    gulong handler_;
-    int count_ = 0;
-};
-
 // A run that updates its window a million times in a tight loop: the window is painted at
 // most about ten times a second of the run, and it ends on the last value and message, though
 // that value came between two paints and is not the bar's maximum.
@@ -439,148 +398,33 @@ TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast)
     constexpr long kUpdates = 1'000'000;
     int paints = 0;
     int paintsInLoop = 0;
-    int paintsAtTheEnd = 0;
     double seconds = 0;
     {
         tavelon::platform::ProgressScope run(window, "Raport", "Tworzenie raportu", kUpdates + 1,
                                              true);
-        ProgressDialog* dialog = shownProgressDialog();
+        wxGenericProgressDialog* dialog = shownProgressDialog();
         ASSERT_NE(dialog, nullptr);
+        // The window's own first paints are over before the count starts.
+        tavelon::test::waitFor([&] { return dialog->IsShownOnScreen(); }, 10000);
         dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
             ++paints;
             event.Skip();
         });
-        // The window's own first paints are over before the count starts.
-        const LayoutCount layouts(*dialog);
-        waitUntilSettled(*dialog, paints, layouts.count());
-        paints = 0;
         run.countWith([](long row) { return "lp: " + std::to_string(row); });
         const auto start = std::chrono::steady_clock::now();
         for (long row = 1; row <= kUpdates; ++row)
             ASSERT_TRUE(run.update(row));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         paintsInLoop = paints;
-        // The last value, kept back by the pace, is shown as the run ends.
-        dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
-            ++paintsAtTheEnd;
-            event.Skip();
-        });
     }
-    // The count sees the window's paints: the first update's at least.
-    EXPECT_GT(paintsInLoop, 0);
-    // One paint an update shown: the first at once, then one for each full tenth of a second
-    // the loop ran.
-    EXPECT_LE(paintsInLoop, 1 + static_cast<int>(10 * seconds))
-        << paintsInLoop << " paints in " << seconds << " s";
-    // And the last, on the window before it goes.
-    EXPECT_EQ(paintsAtTheEnd, 1);
+    // The count sees the window's paints: the first and the last update's at least.
+    EXPECT_GT(paints, 0);
+    // The first update's paint, then at most ten a second (one more for a paint the window
+    // manager asks for).
+    EXPECT_LE(paintsInLoop, 2 + 10 * seconds) << paintsInLoop << " paints in " << seconds << " s";
     EXPECT_EQ(window.lastValue, kUpdates);
     EXPECT_EQ(window.lastMessage, "lp: 1000000");
     EXPECT_EQ(shownProgressDialog(), nullptr);
-}
-
-// An update shown changes the bar and the text on the window and nothing of its size: the
-// window is not laid out again while the text fits the room it has. A text wider than that
-// grows the window, never cut.
-TEST(ProgressWindowPace, AnUpdateShownLaysNothingOutUnlessItsTextGrows) {
-    HostFrame host;
-    ProgressWindow window;
-    window.begin("Eksport", "Eksport danych do pliku tekstowego, proszę czekać ...", 1000, true);
-    ProgressDialog* dialog = window.dialog();
-    ASSERT_NE(dialog, nullptr);
-    int paints = 0;
-    dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
-        ++paints;
-        event.Skip();
-    });
-    const LayoutCount layouts(*dialog);
-    // The bar's first step from empty changes its style, which lays the window out once.
-    ASSERT_TRUE(window.update(1, "Eksport danych (1) ..."));
-    waitUntilSettled(*dialog, paints, layouts.count());
-    const int layoutsBefore = layouts.count();
-    paints = 0;
-    for (long row = 1; row <= 20; ++row)
-        ASSERT_TRUE(
-            window.update(row * 10, "Eksport danych (" + std::to_string(row * 10) + ") ..."));
-    tavelon::test::waitFor([&] { return paints > 0; }, 5000);
-    EXPECT_GT(paints, 0);
-    EXPECT_EQ(layouts.count(), layoutsBefore);
-    EXPECT_EQ(dialog->GetMessage(), "Eksport danych (200) ...");
-
-    const std::string wide(40, 'W');
-    ASSERT_TRUE(window.update(300, wide + " " + wide));
-    const wxString shown = dialog->GetMessage();
-    EXPECT_EQ(shown, wide + " " + wide);
-    EXPECT_GT(dialog->GetClientSize().x, dialog->GetTextExtent(shown).x);
-    window.end();
-}
-
-// The window is made once over its owner and kept hidden between runs: the next run over the
-// same window shows it again with that run's title, message, bar and buttons, the cancel of
-// the run before forgotten. A run over another window gets one over that window, and a window
-// kept goes with the window it was made over.
-TEST(ProgressWindowKept, TheNextRunOverTheSameWindowShowsItAgainAsNew) {
-    HostFrame host;
-    ProgressWindow window;
-    wxWeakRef<ProgressDialog> first;
-    {
-        tavelon::platform::ProgressScope run(window, "Eksport", "Eksport danych", 10, true);
-        first = shownProgressDialog();
-        ASSERT_NE(first.get(), nullptr);
-        EXPECT_TRUE(run.update(4, "Eksport danych (4) ..."));
-        tavelon::test::clickButton(first.get(), wxID_CANCEL);
-        EXPECT_FALSE(window.update(5, "Eksport danych (5) ..."));
-    }
-    EXPECT_EQ(shownProgressDialog(), nullptr);
-    EXPECT_TRUE(host->IsEnabled());
-    ASSERT_NE(first.get(), nullptr);
-    EXPECT_FALSE(first->IsShown());
-    EXPECT_EQ(first->GetParent(), host.get());
-    // Hidden, it owns none of the host's next windows, though it had the focus last.
-    EXPECT_EQ(hostForegroundWindow(), host.get());
-
-    {
-        tavelon::platform::ProgressScope run(window, "Import", "Import danych", 20, false);
-        EXPECT_EQ(shownProgressDialog(), first.get());
-        EXPECT_EQ(first->GetTitle(), "Import");
-        EXPECT_EQ(first->GetMessage(), "Import danych");
-        EXPECT_EQ(first->GetValue(), 0);
-        EXPECT_EQ(first->GetRange(), 20);
-        EXPECT_EQ(tavelon::test::controlWithId<wxButton>(first.get(), wxID_CANCEL), nullptr);
-        EXPECT_FALSE(host->IsEnabled());
-        EXPECT_TRUE(run.update(7, "Import danych (7) ..."));
-        EXPECT_EQ(first->GetValue(), 7);
-    }
-    {
-        tavelon::platform::ProgressScope run(window, "Eksport", "Eksport danych", 10, true);
-        EXPECT_EQ(shownProgressDialog(), first.get());
-        ASSERT_NE(tavelon::test::controlWithId<wxButton>(first.get(), wxID_CANCEL), nullptr);
-        EXPECT_TRUE(tavelon::test::controlWithId<wxButton>(first.get(), wxID_CANCEL)->IsEnabled());
-        EXPECT_TRUE(run.update(3, "Eksport danych (3) ..."));
-    }
-
-    wxWeakRef<ProgressDialog> overDialog;
-    {
-        wxDialog dialog(host.get(), wxID_ANY, "Eksport / import danych");
-        tavelon::test::runModal(dialog, [&] {
-            window.begin("Import", "", 10, true);
-            overDialog = window.dialog();
-            window.end();
-            dialog.EndModal(wxID_OK);
-        });
-        ASSERT_NE(overDialog.get(), nullptr);
-        EXPECT_EQ(overDialog->GetParent(), &dialog);
-        // The one kept over the main window is not kept on.
-        EXPECT_EQ(first.get(), nullptr);
-    }
-    // Gone with the dialog it was made over; the next run makes one anew.
-    EXPECT_EQ(overDialog.get(), nullptr);
-    {
-        tavelon::platform::ProgressScope run(window, "Eksport", "Eksport danych", 10, true);
-        ASSERT_NE(shownProgressDialog(), nullptr);
-        EXPECT_EQ(shownProgressDialog()->GetParent(), host.get());
-        EXPECT_TRUE(run.update(2, "Eksport danych (2) ..."));
-    }
 }
 
 // The window's paints during a run are the toolkit's own: none passes through an erase of the
@@ -593,7 +437,7 @@ TEST(ProgressWindowPace, ItsPaintsGoWithoutAnErase) {
     int erasures = 0;
     {
         tavelon::platform::ProgressScope run(window, "Eksport", "Eksport danych", 1000, true);
-        ProgressDialog* dialog = shownProgressDialog();
+        wxGenericProgressDialog* dialog = shownProgressDialog();
         ASSERT_NE(dialog, nullptr);
         tavelon::test::waitFor([&] { return dialog->IsShownOnScreen(); }, 10000);
         dialog->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
@@ -658,23 +502,6 @@ TEST(ProgressWindowCounts, ALongCountIsScaledAndAnUnknownOnePulses) {
     window.end();
     EXPECT_EQ(window.dialog(), nullptr);
     EXPECT_TRUE(host->IsEnabled());
-}
-
-// In a host that shows no window of its own, the progress window kept hidden after a run,
-// though it had the focus last, owns none of the windows the host opens next: they would go
-// with it when it goes.
-TEST(ProgressWindowKept, HiddenItOwnsNoWindowOfAHostWithoutWindows) {
-    ASSERT_EQ(hostForegroundWindow(), nullptr);
-    ProgressWindow window;
-    {
-        tavelon::platform::ProgressScope run(window, "Raport", "Tworzenie raportu", 10, true);
-        ProgressDialog* shown = shownProgressDialog();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->GetParent(), nullptr);
-        EXPECT_TRUE(run.update(5, "Tworzenie raportu (5) ..."));
-    }
-    EXPECT_EQ(shownProgressDialog(), nullptr);
-    EXPECT_EQ(hostForegroundWindow(), nullptr);
 }
 
 // What is logged with no target of the test's own, and flushed, as the progress window's end

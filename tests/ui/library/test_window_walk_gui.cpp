@@ -53,6 +53,7 @@
 
 #include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -409,7 +410,7 @@ void sendProgress(WindowWalk& walk) {
     const std::string title = "Wysyłanie danych do urządzenia przenośnego";
     tavelon::platform::ProgressScope run(window, title, title + " (000000) ...", -1, false);
     run.update(100000, title + " (100000) ...");
-    auto* shown = tavelon::test::shownWindow<tavelon::ui::ProgressDialog>();
+    auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
     ASSERT_NE(shown, nullptr);
     walk.look(*shown);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -63,7 +64,7 @@ public:
         RecordingDevice::writeItem(code, mark, name, path, value);
         if (whileWriting)
             whileWriting();
-        const auto* progress = tavelon::test::shownWindow<tavelon::ui::ProgressDialog>();
+        const auto* progress = tavelon::test::shownWindow<wxProgressDialog>();
         calls_.push_back(!progress                          ? "no progress window"
                          : progress->GetParent() == dialog_ ? "progress under the dialog"
                                                             : "progress elsewhere");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/progdlg.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ public:
     void writeTriple(const wxString&, const wxString&, const wxString&) override {}
     int readRecord(wxString& date, wxString& source, wxString& key, wxString& path,
                    wxString& value) override {
-        const auto* progress = tavelon::test::shownWindow<tavelon::ui::ProgressDialog>();
+        const auto* progress = tavelon::test::shownWindow<wxProgressDialog>();
         calls_.push_back(!progress                          ? "no progress window"
                          : progress->GetParent() == dialog_ ? "progress under the dialog"
                                                             : "progress elsewhere");
