@@ -381,23 +381,27 @@ class WatchedProgressWindow : public ProgressWindow {
 public:
     bool update(long value, const std::string& message) override {
         const bool going = ProgressWindow::update(value, message);
+        ++shown;
         lastValue = dialog()->GetValue();
         lastMessage = dialog()->GetMessage();
         return going;
     }
     int lastValue = -1;
     wxString lastMessage;
+    // The updates the pace let through to the window.
+    int shown = 0;
 };
 
-// A run that updates its window a million times in a tight loop: the window is painted at
-// most about ten times a second of the run, and it ends on the last value and message, though
-// that value came between two paints and is not the bar's maximum.
+// A run that updates its window a million times in a tight loop: the window shows at most
+// ten updates a second of the run, each painted at most twice, and it ends on the last value and
+// message, though that value came between two paints and is not the bar's maximum.
 TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast) {
     HostFrame host;
     WatchedProgressWindow window;
     constexpr long kUpdates = 1'000'000;
     int paints = 0;
     int paintsInLoop = 0;
+    int shownInLoop = 0;
     double seconds = 0;
     {
         tavelon::platform::ProgressScope run(window, "Raport", "Tworzenie raportu", kUpdates + 1,
@@ -410,18 +414,34 @@ TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast)
             ++paints;
             event.Skip();
         });
+        // Mapped is not yet painted: the count starts once the window has painted and then
+        // gone a tenth of a second without a paint.
+        EXPECT_TRUE(tavelon::test::waitFor([&] { return paints > 0; }, 10000));
+        for (int wait = 0; wait < 50 && !tavelon::test::keepsHolding(
+                                            [&, seen = paints] { return paints == seen; }, 100);
+             ++wait) {
+        }
+        paints = 0;
         run.countWith([](long row) { return "lp: " + std::to_string(row); });
+        window.shown = 0;
         const auto start = std::chrono::steady_clock::now();
         for (long row = 1; row <= kUpdates; ++row)
             ASSERT_TRUE(run.update(row));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         paintsInLoop = paints;
+        shownInLoop = window.shown;
     }
     // The count sees the window's paints: the first and the last update's at least.
     EXPECT_GT(paints, 0);
-    // The first update's paint, then at most ten a second (one more for a paint the window
-    // manager asks for).
-    EXPECT_LE(paintsInLoop, 2 + 10 * seconds) << paintsInLoop << " paints in " << seconds << " s";
+    // The first update shown at once, then one for each full tenth of a second.
+    EXPECT_GE(shownInLoop, 1);
+    EXPECT_LE(shownInLoop, 1 + static_cast<int>(10 * seconds))
+        << shownInLoop << " updates shown in " << seconds << " s";
+    // Each shown update paints the toolkit's dialog at most twice (its own paint, and again
+    // once its message's new width is laid out), with one more for a paint the window manager
+    // asks for as the window comes up.
+    EXPECT_LE(paintsInLoop, 2 * shownInLoop + 1)
+        << paintsInLoop << " paints for " << shownInLoop << " updates shown";
     EXPECT_EQ(window.lastValue, kUpdates);
     EXPECT_EQ(window.lastMessage, "lp: 1000000");
     EXPECT_EQ(shownProgressDialog(), nullptr);
