@@ -5,6 +5,7 @@
 #include "tavelon/test/test_paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +116,14 @@ private:
 } // namespace
 
 const std::string& DatabaseTest::schemaTemplate() {
+    // A run's cluster may hold the schema made once for all its programs (scripts/test): each
+    // program then copies it instead of running db/ again.
+    static const std::string shared = [] {
+        const char* name = std::getenv("TAVELON_TEST_SCHEMA_TEMPLATE");
+        return std::string(name ? name : "");
+    }();
+    if (!shared.empty())
+        return shared;
     static const SchemaTemplate made(environment());
     return made.name();
 }
