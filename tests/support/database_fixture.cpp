@@ -118,9 +118,17 @@ private:
 const std::string& DatabaseTest::schemaTemplate() {
     // A run's cluster may hold the schema made once for all its programs (scripts/test): each
     // program then copies it instead of running db/ again.
+    // A program that runs on a cluster of its own makes its own.
     static const std::string shared = [] {
         const char* name = std::getenv("TAVELON_TEST_SCHEMA_TEMPLATE");
-        return std::string(name ? name : "");
+        if (!name || !*name)
+            return std::string();
+        odbc::Connection admin(environment());
+        admin.connect(adminConnectionString());
+        const bool there =
+            admin.query("SELECT 1 FROM pg_database WHERE datname = ?", {odbc::Value(name)})
+                .rowCount() == 1;
+        return there ? std::string(name) : std::string();
     }();
     if (!shared.empty())
         return shared;
