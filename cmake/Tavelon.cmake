@@ -392,8 +392,9 @@ set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 # them are linked (tavelon_link_ui_objects). LOCK names what the program's tests change and cannot
 # share with another run, such as a folder of the build: such runs go one at a time, beside every
 # other test. TIMEOUT is one run's limit (default 120 s for a whole program, 240 s with a display);
-# PROCESSORS the cores one run keeps busy (default 1, 2 with a display: the X server draws as the
-# program works), so that a pass at one job per core does not ask for more than the cores. COST is
+# PROCESSORS the cores one run keeps busy (default 1: a program with its screen, X server and
+# window manager included, was measured at 0.3–1.0 cores, TAVELON_TEST_USAGE in scripts/test), so
+# that a pass at one job per core does not ask for more than the cores. COST is
 # about how long one run takes on an idle machine: the longest start first, so that a pass on a
 # fresh clone, with no times of an earlier pass, does not end waiting on one long program.
 function(tavelon_add_tests name)
@@ -426,7 +427,6 @@ function(tavelon_add_tests name)
     if("gui" IN_LIST T_LABEL)
         set(screen --screen 1440x900)
         set(timeout 240)
-        set(processors 2)
     endif()
     if(T_TIMEOUT)
         set(timeout ${T_TIMEOUT})
@@ -478,7 +478,7 @@ function(tavelon_add_test_on_screen name size)
         set(T_TIMEOUT 240)
     endif()
     if(NOT T_PROCESSORS)
-        set(T_PROCESSORS 2)
+        set(T_PROCESSORS 1)
     endif()
     if(NOT T_SHARDS)
         set(T_SHARDS 1)
