@@ -125,16 +125,18 @@ IFS=, read -r -a latency_list <<<"$latencies"
 for ms in "${latency_list[@]}"; do
     proxy "delay $ms" >/dev/null
     for _ in $(seq "$latency_runs"); do
-        # Filled anew before each run: the month's run books the month due on the register as
-        # filled, and the one-at-a-time paths meet a register no one has just changed whole
-        # (after the previous run's month every row is new to a reader, so that a relocation's
-        # refresh rightly reads the register again).
+        # Filled anew before each run: the one-at-a-time paths meet a register no one has just
+        # changed whole (after the previous run's month every row is new to a reader, so that a
+        # relocation's refresh rightly reads the register again).
         fill_scale "$assets"
         # Each run's output taken apart only once it ended well: a failed run stops the bench.
         for path in start view.program view.library settings relocation history register.read; do
             out=$(office "$latency_bench" "$path")
             keep_lines "$ms" "$out"
         done
+        # The month's run books the month due on the register as filled: the relocation above
+        # left an asset's new version unconfirmed.
+        fill_scale "$assets"
         out=$(bulk depreciation "$assets" "$depr_bench" depreciation.run "$depr_library")
         keep_lines "$ms" "$out"
         out=$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")
