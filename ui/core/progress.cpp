@@ -4,11 +4,34 @@
 #include "ui/core/wx_utf8.h"
 
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <climits>
 
 namespace tavelon::ui {
+
+namespace {
+
+// The toolkit's dialog, except that an update does not stop for a synchronous repaint (a full
+// round trip to the X server) before it sets the new value: the paint comes with the turns of
+// the event loop the update makes anyway.
+class ProgressDialog : public wxProgressDialog {
+public:
+    using wxProgressDialog::Update;
+    using wxProgressDialog::wxProgressDialog;
+    void Update() override {}
+};
+
+// The dialog's message: its only text, the time labels being left out.
+wxStaticText* messageOf(wxWindow& dialog) {
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            return text;
+    return nullptr;
+}
+
+} // namespace
 
 ProgressWindow::ProgressWindow() = default;
 
@@ -25,14 +48,34 @@ void ProgressWindow::begin(const std::string& title, const std::string& message,
     scale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
     maximum_ = pulsing_ ? 100 : static_cast<int>(maximum / scale_);
     // Over the host's window, so that the window manager keeps it on top of that window.
-    dialog_ = std::make_unique<wxProgressDialog>(
+    dialog_ = std::make_unique<ProgressDialog>(
         fromUtf8(title), fromUtf8(message), std::max(maximum_, 1), host_->window(),
         (cancellable ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     // The theme's background as the toolkit paints it: the default style makes a device
     // context for each paint, which looks the dialog's font and colours up in the theme anew,
     // a third of what each update shown costs.
     dialog_->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    // The message keeps its width while a count changes its digits: the toolkit fits the whole
+    // window again, reading the monitor under it and its work area from the X server, whenever
+    // a new message is wider by a pixel, which a count's digits are every other update.
+    // update() widens it, with room to spare, only for a message that would not fit.
+    message_ = messageOf(*dialog_);
+    if (message_)
+        message_->SetWindowStyleFlag(message_->GetWindowStyleFlag() | wxST_NO_AUTORESIZE);
     dialog_->SetFocus();
+}
+
+void ProgressWindow::makeRoomFor(const wxString& message) {
+    if (!message_ || message.empty())
+        return;
+    const int needed = message_->GetTextExtent(message).x;
+    if (needed <= message_->GetSize().x)
+        return;
+    // Two digits more than this message needs: a count's next widths fit without a new fit.
+    const int width = needed + message_->GetTextExtent("00").x;
+    message_->SetMinSize(wxSize(width, -1));
+    message_->SetSize(wxSize(width, message_->GetSize().y));
+    dialog_->Fit();
 }
 
 void ProgressWindow::resize(int width, int height) {
@@ -43,11 +86,12 @@ void ProgressWindow::resize(int width, int height) {
 bool ProgressWindow::update(long value, const std::string& message) {
     if (!dialog_)
         return true;
+    const wxString text = fromUtf8(message);
+    makeRoomFor(text);
     if (pulsing_)
-        return dialog_->Pulse(fromUtf8(message));
+        return dialog_->Pulse(text);
     // The toolkit asserts on a value past the maximum.
-    return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})),
-                           fromUtf8(message));
+    return dialog_->Update(static_cast<int>(std::clamp(value / scale_, 0L, long{maximum_})), text);
 }
 
 bool ProgressWindow::poll() {
@@ -58,6 +102,7 @@ bool ProgressWindow::poll() {
 }
 
 void ProgressWindow::end() {
+    message_ = nullptr;
     dialog_.reset();
     flushLog();
     if (host_) {
