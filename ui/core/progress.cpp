@@ -55,10 +55,11 @@ void ProgressWindow::begin(const std::string& title, const std::string& message,
     // context for each paint, which looks the dialog's font and colours up in the theme anew,
     // a third of what each update shown costs.
     dialog_->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
-    // The message keeps its width while a count changes its digits: the toolkit fits the whole
-    // window again, reading the monitor under it and its work area from the X server, whenever
-    // a new message is wider by a pixel, which a count's digits are every other update.
-    // update() widens it, with room to spare, only for a message that would not fit.
+    // The message keeps its width while a count changes: left to itself the toolkit measures and
+    // resizes it for every new text, and fits the whole window again, reading the monitor under
+    // it and its work area from the X server, whenever the text grows, as a count's does at each
+    // further digit. update() widens it, with room to spare, only for a message that would not
+    // fit.
     message_ = messageOf(*dialog_);
     if (message_)
         message_->SetWindowStyleFlag(message_->GetWindowStyleFlag() | wxST_NO_AUTORESIZE);
