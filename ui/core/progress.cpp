@@ -13,14 +13,19 @@ namespace tavelon::ui {
 
 namespace {
 
-// The toolkit's dialog, except that an update does not stop for a synchronous repaint (a full
-// round trip to the X server) before it sets the new value: the paint comes with the turns of
-// the event loop the update makes anyway.
+// The toolkit's dialog, except that an update of a counted run does not stop for a synchronous
+// repaint (a full round trip to the X server) before it sets the new value: the paint comes with
+// the turns of the event loop the update makes anyway. A pulsing bar, which the toolkit animates
+// frame by frame, keeps the toolkit's repaint.
 class ProgressDialog : public wxProgressDialog {
 public:
     using wxProgressDialog::Update;
     using wxProgressDialog::wxProgressDialog;
-    void Update() override {}
+    void Update() override {
+        if (pulsing)
+            wxProgressDialog::Update();
+    }
+    bool pulsing = false;
 };
 
 // The dialog's message: its only text, the time labels being left out.
@@ -48,9 +53,11 @@ void ProgressWindow::begin(const std::string& title, const std::string& message,
     scale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
     maximum_ = pulsing_ ? 100 : static_cast<int>(maximum / scale_);
     // Over the host's window, so that the window manager keeps it on top of that window.
-    dialog_ = std::make_unique<ProgressDialog>(
+    auto dialog = std::make_unique<ProgressDialog>(
         fromUtf8(title), fromUtf8(message), std::max(maximum_, 1), host_->window(),
         (cancellable ? wxPD_CAN_ABORT : 0) | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    dialog->pulsing = pulsing_;
+    dialog_ = std::move(dialog);
     // The theme's background as the toolkit paints it: the default style makes a device
     // context for each paint, which looks the dialog's font and colours up in the theme anew,
     // a third of what each update shown costs.
