@@ -3,6 +3,7 @@
 #include "platform/wx/loop_turning.h"
 #include "ui/core/wx_utf8.h"
 
+#include <wx/arrstr.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
 
@@ -76,13 +77,21 @@ void ProgressWindow::begin(const std::string& title, const std::string& message,
 void ProgressWindow::makeRoomFor(const wxString& message) {
     if (!message_ || message.empty())
         return;
-    const int needed = message_->GetTextExtent(message).x;
-    if (needed <= message_->GetSize().x)
+    int needed = 0;
+    int height = 0;
+    for (const wxString& line : wxSplit(message, '\n', '\0')) {
+        const wxSize extent = message_->GetTextExtent(line.empty() ? wxString(" ") : line);
+        needed = std::max(needed, extent.x);
+        height += extent.y;
+    }
+    const wxSize now = message_->GetSize();
+    if (needed <= now.x && height <= now.y)
         return;
     // Two digits more than this message needs: a count's next widths fit without a new fit.
-    const int width = needed + message_->GetTextExtent("00").x;
-    message_->SetMinSize(wxSize(width, -1));
-    message_->SetSize(wxSize(width, message_->GetSize().y));
+    const wxSize size(std::max(now.x, needed + message_->GetTextExtent("00").x),
+                      std::max(now.y, height));
+    message_->SetMinSize(size);
+    message_->SetSize(size);
     dialog_->Fit();
 }
 
