@@ -13,6 +13,14 @@
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
 
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/string.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -55,8 +63,9 @@ std::string setBasedUpdate(const accounting::CalculationMonth& due) {
 using tavelon::bench::peakRssBytes;
 
 // With TAVELON_BENCH_WINDOW=1 the run shows the library's real progress window on the display,
-// as the program's runs do: the library started as the program starts it (init_wx) and its
-// progress functions bound; else the table has none and the run shows nothing.
+// as the program's runs do: the library started as the program starts it (init_wx), its
+// progress functions bound and the program's main window shown under the window; else the table
+// has none and the run shows nothing.
 class ShownProgress {
 public:
     ShownProgress(const std::string& library, assets::DialogLibraryFunctions& table) {
@@ -75,8 +84,10 @@ public:
         close_ = ui_->function<decltype(&::close_wx)>("close_wx");
         if (ui_->function<decltype(&::init_wx)>("init_wx")() != 1)
             throw std::runtime_error("the library did not start on the display");
+        showMainWindow();
     }
     ~ShownProgress() {
+        delete host_;
         if (close_)
             close_();
     }
@@ -84,8 +95,29 @@ public:
     ShownProgress& operator=(const ShownProgress&) = delete;
 
 private:
+    // The program's main window and the dialog whose button starts the run, shown and drawn
+    // before the clock as the user's are: the program has drawn its texts and buttons long before
+    // a month's run, so the progress window over them finds the first font and the widgets'
+    // styles loaded, as it does in the program.
+    void showMainWindow() {
+        host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
+        auto* panel = new wxPanel(host_);
+        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8("Ewidencja środków trwałych"),
+                         wxPoint(10, 10));
+        new wxButton(panel, wxID_ANY, wxString::FromUTF8("Nalicz amortyzację"), wxPoint(10, 40));
+        host_->CreateStatusBar()->SetStatusText("Wierszy: 0");
+        host_->Show();
+        wxTheApp->SetTopWindow(host_);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!host_->IsShownOnScreen() && Clock::now() < until)
+            wxTheApp->Yield(true);
+        host_->Update();
+        wxTheApp->Yield(true);
+    }
+
     std::optional<platform::DynamicLibrary> ui_;
     decltype(&::close_wx) close_ = nullptr;
+    wxFrame* host_ = nullptr;
 };
 
 // The balance report of the tax valuation over every asset, as one section of item rows with

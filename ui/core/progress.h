@@ -11,6 +11,8 @@
 #include <optional>
 
 class wxProgressDialog;
+class wxStaticText;
+class wxString;
 
 namespace tavelon::ui {
 
@@ -38,8 +40,12 @@ public:
     wxProgressDialog* dialog() const { return dialog_.get(); }
 
 private:
+    // Widens the message, and the window with it, when the message would not fit.
+    void makeRoomFor(const wxString& message);
+
     std::optional<HostWindow> host_;
     std::unique_ptr<wxProgressDialog> dialog_;
+    wxStaticText* message_ = nullptr;
     bool pulsing_ = false;
     long scale_ = 1;
     int maximum_ = 0;

@@ -480,6 +480,39 @@ TEST(ProgressWindowPace, ItsPaintsGoWithoutAnErase) {
     EXPECT_EQ(erasures, 0);
 }
 
+// A count's message grows with its digits, in a run that began with none: every update shows the
+// whole message inside the window, and the message is widened (the window fitted to it again,
+// which reads the monitor under it and its work area from the X server) only when a message
+// outgrows the room kept for it, not for every count with one more digit.
+TEST(ProgressWindowPace, ACountsMessageIsShownWholeAndSeldomWidened) {
+    HostFrame host;
+    ProgressWindow window;
+    window.begin("Amortyzacja", "", 10'000'000, true);
+    wxGenericProgressDialog* dialog = shownProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    wxStaticText* message = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && !message)
+            message = text;
+    ASSERT_NE(message, nullptr);
+    int widenings = 0;
+    int width = message->GetSize().x;
+    for (const long count : {1L, 9L, 10L, 99L, 100L, 999L, 1'000L, 9'999L, 10'000L, 99'999L,
+                             100'000L, 999'999L, 1'000'000L}) {
+        const std::string text = "Wyliczanie amortyzacji (" + std::to_string(count) + ") ...";
+        ASSERT_TRUE(window.update(count, text));
+        EXPECT_EQ(message->GetLabel().utf8_string(), text);
+        EXPECT_GE(message->GetSize().x, message->GetTextExtent(message->GetLabel()).x) << text;
+        EXPECT_LE(message->GetRect().GetRight(), dialog->GetClientSize().x) << text;
+        if (message->GetSize().x > width)
+            ++widenings;
+        width = message->GetSize().x;
+    }
+    window.end();
+    // Seven digit counts: widened for the first and then once for every two digits more.
+    EXPECT_LE(widenings, 3);
+}
+
 // Made while a dialog of the host runs, the progress window belongs to that dialog: the window
 // manager keeps it above the dialog, and the dialog above the main window when it goes.
 TEST(ProgressWindowOverADialog, BelongsToTheDialogAndDisablesIt) {
