@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableini.h"
 #include "Kestrel/KestrelBase/modbc.h"
+#include "bench/main_window.h"
 #include "bench/peak_rss.h"
 #include "bench/proxy_count.h"
 #include "main/accounting/balance_reports.h"
@@ -14,11 +15,6 @@
 #include "platform/prompter.h"
 
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
-#include <wx/stattext.h>
-#include <wx/statusbr.h>
 #include <wx/string.h>
 
 #include <chrono>
@@ -84,7 +80,7 @@ public:
         close_ = ui_->function<decltype(&::close_wx)>("close_wx");
         if (ui_->function<decltype(&::init_wx)>("init_wx")() != 1)
             throw std::runtime_error("the library did not start on the display");
-        showMainWindow();
+        host_ = tavelon::bench::showMainWindow(wxString::FromUTF8("Nalicz amortyzację"));
     }
     ~ShownProgress() {
         delete host_;
@@ -95,26 +91,6 @@ public:
     ShownProgress& operator=(const ShownProgress&) = delete;
 
 private:
-    // The program's main window and the dialog whose button starts the run, shown and drawn
-    // before the clock as the user's are: the program has drawn its texts and buttons long before
-    // a month's run, so the progress window over them finds the first font and the widgets'
-    // styles loaded, as it does in the program.
-    void showMainWindow() {
-        host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
-        auto* panel = new wxPanel(host_);
-        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8("Ewidencja środków trwałych"),
-                         wxPoint(10, 10));
-        new wxButton(panel, wxID_ANY, wxString::FromUTF8("Nalicz amortyzację"), wxPoint(10, 40));
-        host_->CreateStatusBar()->SetStatusText("Wierszy: 0");
-        host_->Show();
-        wxTheApp->SetTopWindow(host_);
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (!host_->IsShownOnScreen() && Clock::now() < until)
-            wxTheApp->Yield(true);
-        host_->Update();
-        wxTheApp->Yield(true);
-    }
-
     std::optional<platform::DynamicLibrary> ui_;
     decltype(&::close_wx) close_ = nullptr;
     wxFrame* host_ = nullptr;

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "bench/bench_views.h"
+#include "bench/main_window.h"
 #include "bench/peak_rss.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/connection.h"
@@ -528,22 +529,7 @@ public:
         if (!wxEntryStart(count, arguments))
             throw std::runtime_error("the toolkit did not start on the display");
         wxLog::SetLogLevel(wxLOG_Warning);
-        // The program's main window, shown before the run as the user's is: the window the
-        // progress goes over, and the toolkit's first window paid for outside the clock. It
-        // draws text as the register does, so the first font is loaded before the run, as the
-        // user's program has long loaded it.
-        host_ = new wxFrame(nullptr, wxID_ANY, "Tavelon", wxDefaultPosition, wxSize(800, 600));
-        auto* panel = new wxPanel(host_);
-        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8("Ewidencja środków trwałych"),
-                         wxPoint(10, 10));
-        host_->CreateStatusBar()->SetStatusText("Wierszy: 0");
-        host_->Show();
-        wxTheApp->SetTopWindow(host_);
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (!host_->IsShownOnScreen() && Clock::now() < until)
-            wxTheApp->Yield(true);
-        host_->Update();
-        wxTheApp->Yield(true);
+        host_ = tavelon::bench::showMainWindow();
         window_ = std::make_unique<tavelon::ui::ProgressWindow>();
     }
     ~BenchProgress() {
