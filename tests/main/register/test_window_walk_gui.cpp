@@ -97,6 +97,14 @@ public:
     // Lays the shown window out, lets the toolkit draw it and notes what is wrong with it, under
     // its title.
     void look(wxTopLevelWindow& window) {
+        // A table window's rows read first: their count, shown when they come, widens the
+        // window, and a slow machine would otherwise be read in the moment before it grows.
+        if (auto* table = dynamic_cast<TDbEditorForm*>(&window))
+            if (!waitFor([table] {
+                    return table->producer().state() == 0 &&
+                           table->dataSource().DataSet() != nullptr;
+                }))
+                faults.push_back(nameOf(window) + ": its rows were never read");
         window.Layout();
         // Placed by the window manager first: on a busy machine it takes its time.
         waitUntilPlaced(window);
