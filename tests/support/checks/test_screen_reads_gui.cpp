@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tavelon::test;
 
@@ -44,6 +45,18 @@ wxRect clientOnScreen(wxWindow& window) {
     return wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
 }
 
+std::string text(const wxRect& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+           "+" + std::to_string(r.y);
+}
+
+std::vector<std::string> texts(const std::vector<wxRect>& rects) {
+    std::vector<std::string> out;
+    for (const wxRect& rect : rects)
+        out.push_back(text(rect));
+    return out;
+}
+
 TEST(ServerReads, StackingActiveWindowAndPlacesFollowTheWindows) {
     ASSERT_TRUE(windowManagerRuns());
     const std::string lowerTitle = "Okno dolne – źródło";
@@ -65,8 +78,8 @@ TEST(ServerReads, StackingActiveWindowAndPlacesFollowTheWindows) {
     // The client area where the toolkit has it; the frame around it, its title bar on top.
     for (wxFrame* frame : {lower.get(), upper.get()}) {
         const std::vector<wxRect> inside = serverRects(frame->GetTitle());
-        ASSERT_EQ(inside.size(), 1u) << frame->GetTitle();
-        EXPECT_EQ(inside.front(), clientOnScreen(*frame)) << frame->GetTitle();
+        ASSERT_EQ(texts(inside), std::vector<std::string>{text(clientOnScreen(*frame))})
+            << frame->GetTitle();
         EXPECT_EQ(serverSizes(frame->GetTitle()), std::vector<wxSize>{frame->GetClientSize()});
         const std::vector<wxRect> framed = serverRects(frame->GetTitle(), true);
         ASSERT_EQ(framed.size(), 1u);
@@ -95,20 +108,23 @@ TEST(ScreenPart, ShowsTheWindowsContentsWhereTheyStand) {
     const wxRect area = shoot(*frame, picture);
     ASSERT_FALSE(area.IsEmpty());
     ASSERT_TRUE(picture.IsOk());
-    EXPECT_EQ(area, frame->GetScreenRect().Intersect(wxDisplay(frame.get()).GetGeometry()));
+    EXPECT_EQ(text(area),
+              text(frame->GetScreenRect().Intersect(wxDisplay(frame.get()).GetGeometry())));
     EXPECT_EQ(picture.GetSize(), area.GetSize());
     const wxRect client = clientOnScreen(*frame);
     const auto shown = [&](int x, int y) {
         const wxPoint at = wxPoint(x, y) + client.GetTopLeft() - area.GetTopLeft();
         return wxColour(picture.GetRed(at.x, at.y), picture.GetGreen(at.x, at.y),
-                        picture.GetBlue(at.x, at.y));
+                        picture.GetBlue(at.x, at.y))
+            .GetAsString(wxC2S_HTML_SYNTAX)
+            .utf8_string();
     };
     // Each half where it is painted, up to its edges.
     for (const wxPoint left : {wxPoint(0, 0), wxPoint(119, 0), wxPoint(0, 119), wxPoint(60, 60)})
-        EXPECT_EQ(shown(left.x, left.y), wxColour(200, 30, 60)) << left.x << "," << left.y;
+        EXPECT_EQ(shown(left.x, left.y), "#C81E3C") << left.x << "," << left.y;
     for (const wxPoint right :
          {wxPoint(120, 0), wxPoint(239, 0), wxPoint(239, 119), wxPoint(180, 60)})
-        EXPECT_EQ(shown(right.x, right.y), wxColour(20, 90, 210)) << right.x << "," << right.y;
+        EXPECT_EQ(shown(right.x, right.y), "#145AD2") << right.x << "," << right.y;
 
     // A part beyond the screen is no picture.
     const wxRect screen = wxDisplay(frame.get()).GetGeometry();
