@@ -1,6 +1,7 @@
 #include "tavelon/test/window_manager.h"
 
 #include "tavelon/test/eventually.h"
+#include "x_server.h"
 
 #include <gtk/gtk.h>
 
@@ -19,47 +20,6 @@ using DisplayOwner = std::unique_ptr<Display, int (*)(Display*)>;
 // A connection of its own, as any other client of the server has.
 DisplayOwner openDisplay() {
     return DisplayOwner(XOpenDisplay(nullptr), XCloseDisplay);
-}
-
-Atom atom(Display* display, const char* name) {
-    return XInternAtom(display, name, False);
-}
-
-// The values of a window's property, as longs (X gives 32-bit items in longs).
-std::vector<unsigned long> longsOf(Display* display, Window window, const char* property,
-                                   Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, atom(display, property), 0, 4096, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
-std::string titleOf(Display* display, Window window) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, atom(display, "_NET_WM_NAME"), 0, 4096, False,
-                           atom(display, "UTF8_STRING"), &actual, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 8)
-        title.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
-    return title;
 }
 
 // The managed windows of that title, bottom first.

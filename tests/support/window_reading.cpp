@@ -223,12 +223,13 @@ WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
     WindowPicture picture;
     picture.work = std::make_shared<TemporaryFolder>("tavelon-reading");
     picture.file = picturePath(window, name);
-    if (picture.file.empty())
-        picture.file = (*picture.work / "window.png").string();
-    const wxRect area = shoot(window, picture.file);
-    if (area.IsEmpty() ||
-        !picture.image.LoadFile(wxString::FromUTF8(picture.file), wxBITMAP_TYPE_PNG)) {
+    const wxRect area = shoot(window, picture.image);
+    if (area.IsEmpty()) {
         picture.problem = "no picture of the window to read";
+        return picture;
+    }
+    if (!picture.file.empty() && !savePicture(picture.image, picture.file)) {
+        picture.problem = "cannot save " + picture.file;
         return picture;
     }
     picture.client = wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());

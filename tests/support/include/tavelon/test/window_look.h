@@ -7,7 +7,7 @@
 // TAVELON_WALK_SHOTS set to a folder, a window can also be saved there as a picture.
 
 #include "platform/wx/window_fit.h"
-#include "tavelon/test/child_process.h"
+#include "tavelon/test/screen_picture.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_drawing.h"
 
@@ -18,6 +18,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
@@ -280,20 +281,17 @@ inline Strings faultsOf(wxTopLevelWindow& window, bool numbers, const Scrolls& s
     return faults;
 }
 
-// The window as it stands on the screen, saved as a PNG file; the screen is read whole, the
-// window's own contents included, by ImageMagick's import. Answers the part of the screen the
-// picture holds (the window within the screen), empty when import failed.
-inline wxRect shoot(wxTopLevelWindow& window, const std::string& file) {
+// The window as it stands on the screen, into picture: the screen is read whole, the window's
+// own contents included, and cut to the window. Answers the part of the screen the picture
+// holds (the window within the screen), empty when the screen could not be read.
+inline wxRect shoot(wxTopLevelWindow& window, wxImage& picture) {
     window.Raise();
     waitUntilPlaced(window);
     waitUntilDrawn(window);
     const wxRect screen = wxDisplay(&window).GetGeometry();
     const wxRect area = window.GetScreenRect().Intersect(screen);
-    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-    if (runToEnd({"import", "-silent", "-window", "root", "-crop", crop.utf8_string(), "+repage",
-                  file}) != 0)
-        return {};
-    return area;
+    picture = screenPart(area);
+    return picture.IsOk() ? area : wxRect();
 }
 
 // Where the picture of the window named so goes when pictures are asked for (TAVELON_WALK_SHOTS
@@ -311,8 +309,10 @@ inline std::string picturePath(wxTopLevelWindow& window, const std::string& name
 
 // The window as it stands on the screen, into the folder of pictures when one is asked for.
 inline void picture(wxTopLevelWindow& window, const std::string& name) {
-    if (const std::string file = picturePath(window, name); !file.empty())
-        shoot(window, file);
+    wxImage shot;
+    if (const std::string file = picturePath(window, name);
+        !file.empty() && !shoot(window, shot).IsEmpty())
+        savePicture(shot, file);
 }
 
 } // namespace tavelon::test

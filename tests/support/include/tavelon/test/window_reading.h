@@ -102,7 +102,7 @@ std::u32string readWithin(const std::vector<ReadWord>& words, const wxRect& wher
 // A window's picture and what it must show, to be read apart from the window.
 struct WindowPicture {
     std::shared_ptr<TemporaryFolder> work;
-    std::string file;
+    std::string file; // where the picture is saved; empty when none is asked for
     wxImage image;
     wxRect client; // the window's client area in the picture
     std::vector<ReadableControl> controls;
@@ -112,8 +112,8 @@ struct WindowPicture {
 // The scale at which pictures are read.
 constexpr int kReadingScale = 3;
 
-// The window as it stands on the screen, taken (into the folder of pictures when one is asked
-// for, under name; else into a folder of its own) with the controls a user reads on it.
+// The window as it stands on the screen, taken with the controls a user reads on it; saved
+// under name into the folder of pictures when one is asked for.
 WindowPicture takePictureOnce(wxTopLevelWindow& window, const std::string& name,
                               const Scrolls& scrolls);
 
