@@ -6,6 +6,7 @@
 #include "tavelon/test/file_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,18 +37,53 @@ bool readPgm(const std::filesystem::path& file, Gray& image) {
     return static_cast<bool>(in);
 }
 
-// The part of the image inside the rectangle, on a white margin of its own.
+// The part of the image inside the rectangle, on a white margin of its own, as an uncompressed
+// grey TIFF: zbarimg's image library reads it for half the processor time a PGM costs it.
 void writeCrop(const std::filesystem::path& file, const Gray& image, int x0, int y0, int x1, int y1,
                int margin) {
     const int width = x1 - x0 + 1 + 2 * margin;
     const int height = y1 - y0 + 1 + 2 * margin;
-    std::string pixels(static_cast<std::size_t>(width) * height, '\xFF');
+    std::string tiff;
+    const auto put = [&tiff](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    // Little-endian; the one directory of nine entries right after the header, then the pixels
+    // as one strip, a byte each, 0 black.
+    const std::uint32_t entries = 9;
+    const std::uint32_t pixelsAt = 8 + 2 + entries * 12 + 4;
+    const std::uint32_t size = static_cast<std::uint32_t>(width) * height;
+    tiff += "II";
+    put(42, 2);
+    put(8, 4);
+    put(entries, 2);
+    constexpr std::uint32_t shortType = 3, longType = 4;
+    const auto entry = [&put](std::uint32_t tag, std::uint32_t type, std::uint32_t value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        // A short sits in the first two bytes of the value's four.
+        put(value, type == shortType ? 2 : 4);
+        if (type == shortType)
+            put(0, 2);
+    };
+    entry(256, longType, static_cast<std::uint32_t>(width));  // image width
+    entry(257, longType, static_cast<std::uint32_t>(height)); // image length
+    entry(258, shortType, 8);                                 // bits per sample
+    entry(259, shortType, 1);                                 // no compression
+    entry(262, shortType, 1);                                 // black is zero
+    entry(273, longType, pixelsAt);                           // strip offset
+    entry(277, shortType, 1);                                 // samples per pixel
+    entry(278, longType, static_cast<std::uint32_t>(height)); // rows per strip
+    entry(279, longType, size);                               // strip byte count
+    put(0, 4);
+    tiff.resize(pixelsAt + size, '\xFF');
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            pixels[static_cast<std::size_t>(y - y0 + margin) * width + (x - x0 + margin)] =
+            tiff[pixelsAt + static_cast<std::size_t>(y - y0 + margin) * width + (x - x0 + margin)] =
                 static_cast<char>(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
     std::ofstream out(file, std::ios::binary);
-    out << "P5\n" << width << ' ' << height << "\n255\n" << pixels;
+    out << tiff;
 }
 
 // A dark line across: rows y0 to y1, columns x0 to x1.
@@ -149,7 +185,7 @@ PrintedSheet readPrintedSheet(const std::filesystem::path& pdf, int dpi, double 
                 // Inside the frame, on a white margin of 5 mm.
                 const int inset = static_cast<int>(0.6 / mmPerPixel);
                 const std::filesystem::path crop = prefix + "-" + std::to_string(page) + "-" +
-                                                   std::to_string(found.size()) + ".pgm";
+                                                   std::to_string(found.size()) + ".tif";
                 writeCrop(crop, image, x0 + inset, top.y1 + inset, x1 - inset, bottom.y0 - inset,
                           static_cast<int>(5 / mmPerPixel));
                 crops.push_back(crop);
