@@ -121,7 +121,8 @@ pid_t startReader(const std::string& file, int mode) {
                        {"OMP_THREAD_LIMIT=1"});
 }
 
-std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale) {
+std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale,
+                                int page) {
     std::vector<ReadWord> words;
     std::ifstream tsv(file.substr(0, file.size() - 4) + ".tsv");
     std::string line;
@@ -132,7 +133,7 @@ std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, 
         for (std::string field; std::getline(fields, field, '\t');)
             columns.push_back(field);
         // level page block paragraph line word left top width height confidence text
-        if (columns.size() < 12 || columns[0] != "5")
+        if (columns.size() < 12 || columns[0] != "5" || std::stoi(columns[1]) != page)
             continue;
         const wxString text = wxString::FromUTF8(columns[11]);
         std::u32string letters;
@@ -323,8 +324,8 @@ NoToolTips::~NoToolTips() {
 }
 
 WindowReadings::~WindowReadings() {
-    for (Reading& reading : readings_)
-        finish(reading);
+    for (Batch& batch : batches_)
+        finish(batch);
 }
 
 void WindowReadings::read(wxTopLevelWindow& window, const std::string& name,
@@ -333,51 +334,76 @@ void WindowReadings::read(wxTopLevelWindow& window, const std::string& name,
     reading.picture = takePicture(window, name, scrolls);
     reading.label = label;
     reading.file = readFile(reading.picture);
-    if (!reading.file.empty()) {
-        while (running() >= kReaders)
-            finishOldest();
-        reading.reader = startReader(reading.file, 11);
-        reading.code = reading.reader > 0 ? 0 : -1;
-    }
     readings_.push_back(std::move(reading));
+    if (waiting() >= kPages)
+        startWaiting();
 }
 
 Strings WindowReadings::faults() {
+    startWaiting();
+    for (Batch& batch : batches_)
+        finish(batch);
     Strings all;
-    for (Reading& reading : readings_) {
-        finish(reading);
+    for (const Reading& reading : readings_) {
         Strings faults;
-        if (!reading.file.empty() && reading.code != 0)
-            faults.push_back("tesseract did not read " + reading.file);
-        else if (reading.file.empty())
+        if (reading.file.empty())
             faults = pictureFaults(reading.picture, {});
+        else if (batches_.at(reading.batch).code != 0)
+            faults.push_back("tesseract did not read " + reading.file);
         else
             faults = pictureFaults(reading.picture,
-                                   wordsRead(reading.file, wxPoint(0, 0), kReadingScale));
+                                   wordsRead(batches_[reading.batch].list, wxPoint(0, 0),
+                                             kReadingScale, reading.page));
         for (const std::string& fault : faults)
             all.push_back(reading.label + ": " + fault);
     }
     readings_.clear();
+    batches_.clear();
     return all;
 }
 
-int WindowReadings::running() const {
-    return static_cast<int>(std::count_if(readings_.begin(), readings_.end(),
-                                          [](const Reading& r) { return r.reader > 0; }));
+int WindowReadings::waiting() const {
+    return static_cast<int>(std::count_if(readings_.begin(), readings_.end(), [](const Reading& r) {
+        return !r.file.empty() && r.batch == kNoBatch;
+    }));
 }
 
-void WindowReadings::finish(Reading& reading) {
-    if (reading.reader > 0)
-        reading.code = endOf(reading.reader);
-    reading.reader = 0;
-}
-
-void WindowReadings::finishOldest() {
-    for (Reading& reading : readings_)
-        if (reading.reader > 0) {
-            finish(reading);
-            return;
+void WindowReadings::startWaiting() {
+    Batch batch;
+    std::ofstream list;
+    for (Reading& reading : readings_) {
+        if (reading.file.empty() || reading.batch != kNoBatch)
+            continue;
+        if (!batch.work) {
+            batch.work = reading.picture.work;
+            batch.list = (*batch.work / "pictures.txt").string();
+            list.open(batch.list);
         }
+        list << reading.file << '\n';
+        reading.batch = batches_.size();
+        reading.page = ++batch.pages;
+    }
+    if (!batch.work)
+        return;
+    list.close();
+    while (std::count_if(batches_.begin(), batches_.end(),
+                         [](const Batch& b) { return b.reader > 0; }) >= kReaders)
+        for (Batch& running : batches_)
+            if (running.reader > 0) {
+                finish(running);
+                break;
+            }
+    if (list) {
+        batch.reader = startReader(batch.list, 11);
+        batch.code = batch.reader > 0 ? 0 : -1;
+    }
+    batches_.push_back(std::move(batch));
+}
+
+void WindowReadings::finish(Batch& batch) {
+    if (batch.reader > 0)
+        batch.code = endOf(batch.reader, 60 * batch.pages);
+    batch.reader = 0;
 }
 
 } // namespace tavelon::test

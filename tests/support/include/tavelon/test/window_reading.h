@@ -73,8 +73,10 @@ wxImage readable(const wxImage& image, int scale);
 pid_t startReader(const std::string& file, int mode);
 
 // The words tesseract read from the picture file (made by readable() at that scale), placed
-// back in the picture from which the image's part at origin was taken.
-std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale);
+// back in the picture from which the image's part at origin was taken. A file that lists
+// pictures, one a line, is read as pages: page tells which picture's words (the first is 1).
+std::vector<ReadWord> wordsRead(const std::string& file, const wxPoint& origin, int scale,
+                                int page = 1);
 
 // The words tesseract reads in the image, read at once (see wordsRead). An empty list when it
 // cannot run; problem then says why.
@@ -134,10 +136,12 @@ Strings pictureFaults(const WindowPicture& shown, const std::vector<ReadWord>& w
 Strings readingFaults(wxTopLevelWindow& window, const std::string& name,
                       const Scrolls& scrolls = {});
 
-// The windows of a walk, each picture read by tesseract in a process of its own while the walk
-// goes on to the next window, a few at a time as the machine's cores bear; the words are looked
-// for once the walk asks for the faults. No thread: the toolkit's own waits for its child
-// processes rely on the main thread taking their signals.
+// The windows of a walk, their pictures read by tesseract in processes of their own while the
+// walk goes on to the next windows, a few at a time as the machine's cores bear, and a few
+// pictures to a process: each start costs the reader its model's loading, and the pages of one
+// run are read as each would be alone. The words are looked for once the walk asks for the
+// faults. No thread: the toolkit's own waits for its child processes rely on the main thread
+// taking their signals.
 class WindowReadings {
 public:
     WindowReadings() = default;
@@ -145,7 +149,7 @@ public:
     WindowReadings(const WindowReadings&) = delete;
     WindowReadings& operator=(const WindowReadings&) = delete;
 
-    // The window's picture taken now and its reading started; its faults are reported under
+    // The window's picture taken now, read with the next ones; its faults are reported under
     // label.
     void read(wxTopLevelWindow& window, const std::string& name, const std::string& label,
               const Scrolls& scrolls = {});
@@ -155,20 +159,34 @@ public:
 
 private:
     static constexpr int kReaders = 2;
+    static constexpr int kPages = 4;
+    static constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
+
+    // One reader's run over a list of pictures.
+    struct Batch {
+        std::shared_ptr<TemporaryFolder> work; // of its first picture, holding the list
+        std::string list;
+        int pages = 0;
+        pid_t reader = 0; // while it runs
+        int code = -1;
+    };
 
     struct Reading {
         WindowPicture picture;
         std::string label;
         std::string file;
-        pid_t reader = 0; // while it runs
-        int code = -1;
+        std::size_t batch = kNoBatch;
+        int page = 0;
     };
 
-    int running() const;
-    static void finish(Reading& reading);
-    void finishOldest();
+    // The pictures to read that no reader has been given yet.
+    int waiting() const;
+    // A reader started on them, once fewer than kReaders run.
+    void startWaiting();
+    static void finish(Batch& batch);
 
     std::vector<Reading> readings_;
+    std::vector<Batch> batches_;
 };
 
 } // namespace tavelon::test
