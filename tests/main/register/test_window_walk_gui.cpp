@@ -1254,10 +1254,15 @@ TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
         clickButton(&form.button(tavelon::kestrel::dbbFilter).Face());
         processPending();
         then([&](wxDialog& window) {
-            const wxWindow* focus = wxWindow::FindFocus();
-            focusInSave =
-                focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() : "none";
             auto* select = dynamic_cast<tavelon::kestrel::TSelectItemForm*>(&window);
+            const wxWindow* focus = wxWindow::FindFocus();
+            focusInSave = focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() +
+                                      " '" + focus->GetLabel().utf8_string() + "' of '" +
+                                      wxGetTopLevelParent(const_cast<wxWindow*>(focus))
+                                          ->GetLabel()
+                                          .utf8_string() +
+                                      "'"
+                                : "none";
             if (!select) {
                 ADD_FAILURE() << "not the select-item form";
                 return false;
