@@ -48,6 +48,41 @@ void syncFolder(const std::filesystem::path& folder) {
         ::fsync(fd.get());
 }
 
+// The temporary name's first part: the name shortened to fit the longest name the folder
+// takes, mark and all.
+std::string partNamePrefix(std::string name) {
+    const std::size_t room = NAME_MAX - 1 - kPartMark.size() - kRandomLength;
+    if (name.size() > room)
+        name.resize(room);
+    return "." + name + std::string(kPartMark);
+}
+
+// Removes the files in the folder open as fd and then the folder, the name `name` in the folder
+// `at`, while that name still leads to it. A subfolder inside (nothing here makes one) keeps it.
+bool removeHeldFolder(int at, const char* name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(opened, named))
+        return false;
+    const int listFd = ::dup(fd);
+    DIR* listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!listing) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return false;
+    }
+    // The copy shares the held descriptor's place in the listing.
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName != "." && entryName != "..")
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+    return ::unlinkat(at, name, AT_REMOVEDIR) == 0;
+}
+
 } // namespace
 
 bool isPartFileName(std::string_view name) {
@@ -73,13 +108,18 @@ std::size_t removeLeftTemporaries(const std::filesystem::path& folder) {
         const FileDescriptor fd(::openat(
             folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         struct stat opened {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            opened.st_uid != ::geteuid())
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 ||
+            !(S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) || opened.st_uid != ::geteuid())
             continue;
-        // A writer holds its file locked from its making to its rename: a file free of any lock
-        // was left by a writer that is gone.
+        // A writer holds its file locked from its making to its rename, a scratch folder's
+        // holder the folder while it lives: one free of any lock was left by a writer that is gone.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
+        if (S_ISDIR(opened.st_mode)) {
+            if (removeHeldFolder(folderFd, entry->d_name, fd.get()))
+                ++removed;
+            continue;
+        }
         // Still the file that was opened, not one made under the name since.
         struct stat named {};
         if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -143,13 +183,9 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)
     if (folder.empty())
         folder = ".";
     removeLeftTemporaries(folder);
-    // The name shortened to fit the longest name the folder takes, mark and all.
-    std::string name = target_.filename().string();
-    const std::size_t room = NAME_MAX - 1 - kPartMark.size() - kRandomLength;
-    if (name.size() > room)
-        name.resize(room);
+    const std::string prefix = partNamePrefix(target_.filename().string());
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string path = (folder / ("." + name + std::string(kPartMark) + "XXXXXX")).string();
+        std::string path = (folder / (prefix + "XXXXXX")).string();
         fd_.reset(::mkostemp(path.data(), O_CLOEXEC));
         if (fd_.get() < 0) {
             error_ = errnoOr(EIO);
@@ -276,6 +312,42 @@ void ReplacingFile::discard() {
     // Removed while still locked, so that no sweep takes a file made under the name since.
     if (!direct_ && fd_.get() >= 0)
         ::unlink(written_.c_str());
+    fd_.reset();
+}
+
+ScratchFolder::ScratchFolder(const std::filesystem::path& parent, std::string_view name) {
+    const std::filesystem::path folder = parent.empty() ? "." : parent;
+    removeLeftTemporaries(folder);
+    const std::string prefix = partNamePrefix(std::string(name));
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string path = (folder / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(path.data())) {
+            error_ = errnoOr(EIO);
+            return;
+        }
+        // Locked at once; a sweep of another writer may have taken the empty folder between its
+        // making and the lock, and then it is made anew.
+        fd_.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat made {};
+        struct stat named {};
+        if (fd_.get() >= 0 && ::flock(fd_.get(), LOCK_EX) == 0 && ::fstat(fd_.get(), &made) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && sameFile(made, named)) {
+            path_ = path;
+            return;
+        }
+    }
+    fd_.reset();
+    error_ = EAGAIN;
+}
+
+ScratchFolder::~ScratchFolder() {
+    discard();
+}
+
+void ScratchFolder::discard() {
+    // Removed while still locked, so that no sweep takes a folder made under the name since.
+    if (fd_.get() >= 0)
+        removeHeldFolder(AT_FDCWD, path_.c_str(), fd_.get());
     fd_.reset();
 }
 

@@ -80,11 +80,43 @@ private:
     int error_ = 0;
 };
 
-// Whether the file name is one of ReplacingFile's temporary files.
+// A private folder (mode 0700) for files a library writes by name, such as the web engine's
+// printed pages, named as ReplacingFile's temporary files are and held under a lock while it
+// lives; it goes with the files in it. A library may replace its file (write another and rename
+// it over the name), which a lock on the file itself would not outlive, so another writer's
+// sweep would take the file midway; the folder's lock stays. A killed holder leaves the folder,
+// which removeLeftTemporaries takes away later.
+class ScratchFolder {
+public:
+    // Makes the folder in parent, first removing what killed writers left there; name says what
+    // it holds. One that cannot be made leaves this failed: error() says why.
+    ScratchFolder(const std::filesystem::path& parent, std::string_view name);
+    // Removes the folder.
+    ~ScratchFolder();
+
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // The system's reason (errno) of the failure; 0 while none.
+    int error() const { return error_; }
+    bool failed() const { return error_ != 0; }
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Removes the files in the folder and the folder. A no-op the second time.
+    void discard();
+
+private:
+    std::filesystem::path path_;
+    FileDescriptor fd_{-1};
+    int error_ = 0;
+};
+
+// Whether the name is one of ReplacingFile's temporary files or of the scratch folders.
 bool isPartFileName(std::string_view name);
 
-// Removes the temporary files killed writers left in the folder: only regular files of
-// ReplacingFile's names, the user's own, that no writer holds. How many went.
+// Removes the temporary files and scratch folders killed writers left in the folder: only
+// regular files and folders of their names, the user's own, that no writer holds. How many went.
 std::size_t removeLeftTemporaries(const std::filesystem::path& folder);
 
 // A scratch file in the folder that no name reaches and the system removes when it is closed,

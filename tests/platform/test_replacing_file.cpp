@@ -19,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using tavelon::platform::ReplacingFile;
+using tavelon::platform::ScratchFolder;
 using tavelon::test::bytesOf;
 using tavelon::test::namesIn;
 
@@ -207,6 +208,58 @@ TEST(ReplacingFile, AnUnnamedFileLeavesNoNameInItsFolder) {
     EXPECT_EQ(std::string(back), "wiersze");
     std::fclose(scratch);
     EXPECT_EQ(tavelon::platform::openUnnamedFile(folder / "brak"), nullptr);
+}
+
+// A library writing into a scratch folder may replace its file, a new one renamed over the name,
+// as the web engine does with printed pages: another writer's sweep of the folder around it,
+// made by the same user at the same moment, leaves it all. Discarded, the folder goes with what
+// is in it and nothing else.
+TEST(ScratchFolder, AFileReplacedInsideOutlivesAnotherWritersSweepAndGoesWithTheFolder) {
+    tavelon::test::TemporaryFolder folder("tavelon-scratch-folder");
+    ScratchFolder scratch(folder.path(), "report.pdf");
+    ASSERT_FALSE(scratch.failed()) << scratch.error();
+    EXPECT_EQ(scratch.path().parent_path(), folder.path());
+    EXPECT_TRUE(tavelon::platform::isPartFileName(scratch.path().filename().string()));
+    EXPECT_EQ(modeOf(scratch.path()), 0700u);
+    const fs::path pages = scratch.path() / "report.pdf";
+    std::ofstream(pages) << "pierwszy";
+    std::ofstream(scratch.path() / ".pages.new") << "%PDF strony";
+    fs::rename(scratch.path() / ".pages.new", pages);
+
+    ReplacingFile other(folder / "raport.html");
+    EXPECT_EQ(tavelon::platform::removeLeftTemporaries(folder.path()), 0u);
+    EXPECT_EQ(bytesOf(pages), "%PDF strony");
+
+    scratch.discard();
+    EXPECT_FALSE(fs::exists(scratch.path()));
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{other.writtenPath().filename()});
+    scratch.discard();
+}
+
+// A holder killed while its folder holds a file leaves the folder; the next writer into the parent
+// takes it with its file, never what a link inside leads to, nor a live holder's folder.
+TEST(ScratchFolder, AKilledHoldersFolderGoesWithTheNextWriterAndALiveOneStays) {
+    tavelon::test::TemporaryFolder folder("tavelon-scratch-folder");
+    const fs::path outside = folder / "zostaje.txt";
+    std::ofstream(outside) << "cudzy";
+    ASSERT_TRUE(tavelon::test::killedMidway([&](const std::function<void()>& midway) {
+        ScratchFolder scratch(folder.path(), "report.pdf");
+        std::ofstream(scratch.path() / "report.pdf") << std::string(100000, 'p');
+        fs::create_symlink(outside, scratch.path() / "link");
+        midway();
+    }));
+    std::set<std::string> left = namesIn(folder.path());
+    ASSERT_EQ(left.size(), 2u);
+    left.erase("zostaje.txt");
+    const fs::path killed = folder / *left.begin();
+    ASSERT_TRUE(fs::is_directory(killed)) << killed;
+
+    ScratchFolder live(folder.path(), "report.pdf");
+    ASSERT_FALSE(live.failed()) << live.error();
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(bytesOf(outside), "cudzy");
+    ReplacingFile next(folder / "raport.html");
+    EXPECT_TRUE(fs::is_directory(live.path()));
 }
 
 } // namespace

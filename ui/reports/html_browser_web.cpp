@@ -23,6 +23,7 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -32,6 +33,8 @@
 namespace tavelon::ui {
 
 namespace {
+
+const char* const pagesFileName = "report.pdf";
 
 // The paper of the print data in millimetres, upright.
 void paperSizeMm(const wxPrintData& data, double& width, double& height) {
@@ -44,19 +47,25 @@ void paperSizeMm(const wxPrintData& data, double& width, double& height) {
     height = std::max(size.x, size.y);
 }
 
-// The PDF a page is printed through: a private file of its own in the per-user runtime folder,
-// locked while it lives and removed when it goes, so that a start after a kill finds it left and
-// removes it. Null, with the reason logged, when it cannot be made.
-std::shared_ptr<platform::ReplacingFile> pagesFile() {
-    const wxString folderFile = tempFileName("report.pdf");
-    if (folderFile.empty())
+// The folder the engine writes a page's PDF in: a private one of its own in the per-user
+// runtime folder, locked while it lives and removed with the file when it goes, so that a start
+// after a kill finds it left and removes it. A folder, not a locked file, as the engine replaces
+// the file it is given (a new file renamed over the name), which another instance's sweep of
+// unlocked temporaries would then take before it is read. Null, with the reason logged, when it
+// cannot be made.
+std::shared_ptr<platform::ScratchFolder> pagesFolder() {
+    const wxString runtimeFile = tempFileName(pagesFileName);
+    if (runtimeFile.empty())
         return nullptr;
-    auto file = std::make_shared<platform::ReplacingFile>(folderFile.utf8_string());
-    if (file->failed()) {
-        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file->error()));
+    const std::filesystem::path runtime = std::filesystem::path(runtimeFile.utf8_string());
+    auto folder = std::make_shared<platform::ScratchFolder>(runtime.parent_path(),
+                                                            runtime.filename().string());
+    if (folder->failed()) {
+        wxLogError(_("The temporary file cannot be made: %s."),
+                   writeFailureReason(folder->error()));
         return nullptr;
     }
-    return file;
+    return folder;
 }
 
 } // namespace
@@ -200,10 +209,10 @@ struct HtmlBrowser_web::PrintedPages {
 
 void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
     const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
-    const std::shared_ptr<platform::ReplacingFile> pages = pagesFile();
+    const std::shared_ptr<platform::ScratchFolder> pages = pagesFolder();
     if (!pages)
         return failed();
-    const wxString path = wxString::FromUTF8(pages->writtenPath().string());
+    const wxString path = wxString::FromUTF8((pages->path() / pagesFileName).string());
     WebPdfPaper paper;
     paperSizeMm(d_->printData, paper.widthMm, paper.heightMm);
     paper.scaling = d_->scaling;
