@@ -57,6 +57,37 @@ std::string partNamePrefix(std::string name) {
     return "." + name + std::string(kPartMark);
 }
 
+// What make answers when what it made was gone before it could be opened.
+constexpr int kTakenMeanwhile = -2;
+
+// Makes a temporary file or folder named by the prefix, through make (which fills in the
+// path's XXXXXX and opens what it made; -1 with errno set when nothing could be made), and locks
+// it at once: a sweep of another writer may have taken it between its making and the lock, and
+// then it is made anew. The path made, held open in fd; empty with the reason in error if none.
+template <typename Make>
+std::string makeLocked(const std::filesystem::path& folder, const std::string& prefix,
+                       FileDescriptor& fd, int& error, Make make) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string path = (folder / (prefix + "XXXXXX")).string();
+        const int made = make(path.data());
+        if (made == kTakenMeanwhile)
+            continue;
+        fd.reset(made);
+        if (fd.get() < 0) {
+            error = errnoOr(EIO);
+            return {};
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(fd.get(), LOCK_EX) == 0 && ::fstat(fd.get(), &opened) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && sameFile(opened, named))
+            return path;
+    }
+    fd.reset();
+    error = EAGAIN;
+    return {};
+}
+
 // Removes the files in the folder open as fd and then the folder, the name `name` in the folder
 // `at`, while that name still leads to it. A subfolder inside (nothing here makes one) keeps it.
 bool removeHeldFolder(int at, const char* name, int fd) {
@@ -183,26 +214,8 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)
     if (folder.empty())
         folder = ".";
     removeLeftTemporaries(folder);
-    const std::string prefix = partNamePrefix(target_.filename().string());
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string path = (folder / (prefix + "XXXXXX")).string();
-        fd_.reset(::mkostemp(path.data(), O_CLOEXEC));
-        if (fd_.get() < 0) {
-            error_ = errnoOr(EIO);
-            return;
-        }
-        // Locked at once; a sweep of another writer may have taken the file between its making
-        // and the lock, and then it is made anew.
-        struct stat made {};
-        struct stat named {};
-        if (::flock(fd_.get(), LOCK_EX) == 0 && ::fstat(fd_.get(), &made) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && sameFile(made, named)) {
-            written_ = path;
-            return;
-        }
-    }
-    fd_.reset();
-    error_ = EAGAIN;
+    written_ = makeLocked(folder, partNamePrefix(target_.filename().string()), fd_, error_,
+                          [](char* path) { return ::mkostemp(path, O_CLOEXEC); });
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -318,26 +331,12 @@ void ReplacingFile::discard() {
 ScratchFolder::ScratchFolder(const std::filesystem::path& parent, std::string_view name) {
     const std::filesystem::path folder = parent.empty() ? "." : parent;
     removeLeftTemporaries(folder);
-    const std::string prefix = partNamePrefix(std::string(name));
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string path = (folder / (prefix + "XXXXXX")).string();
-        if (!::mkdtemp(path.data())) {
-            error_ = errnoOr(EIO);
-            return;
-        }
-        // Locked at once; a sweep of another writer may have taken the empty folder between its
-        // making and the lock, and then it is made anew.
-        fd_.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat made {};
-        struct stat named {};
-        if (fd_.get() >= 0 && ::flock(fd_.get(), LOCK_EX) == 0 && ::fstat(fd_.get(), &made) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && sameFile(made, named)) {
-            path_ = path;
-            return;
-        }
-    }
-    fd_.reset();
-    error_ = EAGAIN;
+    path_ = makeLocked(folder, partNamePrefix(std::string(name)), fd_, error_, [](char* path) {
+        if (!::mkdtemp(path))
+            return -1;
+        const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return fd >= 0 ? fd : kTakenMeanwhile;
+    });
 }
 
 ScratchFolder::~ScratchFolder() {
