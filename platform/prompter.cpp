@@ -55,6 +55,18 @@ HeadlineAndDetails headlineAndDetails(const std::string& text) {
             details == std::string::npos ? std::string() : text.substr(details)};
 }
 
+bool hasUnbrokenRun(std::string_view text, std::size_t length) {
+    std::size_t run = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            run = 0;
+        // A character's first byte; the bytes that go on a character are not counted.
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++run > length)
+            return true;
+    }
+    return false;
+}
+
 std::string messageLogLine(MessageKind kind, const std::string& caption, const std::string& text) {
     std::string line = std::string("Message box [") + kindName(kind) + "] \"";
     appendVisibleControls(line, caption);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelon::platform {
@@ -37,6 +38,12 @@ struct HeadlineAndDetails {
     std::string details;
 };
 HeadlineAndDetails headlineAndDetails(const std::string& text);
+
+// Whether the text holds a run of more than `length` characters (not bytes) without a space or
+// a line end, such as a long detail of a server's error. The toolkit wraps such a run by words
+// in a time that grows with the square of its length (seconds for a few thousand characters),
+// so an area showing it wraps at any character instead.
+bool hasUnbrokenRun(std::string_view text, std::size_t length);
 
 // How logic talks to the user: a message box in the program, a recording in the tests.
 class Prompter {

@@ -82,6 +82,10 @@ Layout layoutFor(unsigned buttons) {
     return l;
 }
 
+// A run without a space longer than this is wrapped at any character: wrapped by words, a few
+// thousand such characters held the box for seconds before it opened.
+constexpr std::size_t kLongestWordWrapped = 200;
+
 // What the box puts around its text: the icon and margins beside it, the buttons below.
 constexpr Extent kBoxFrame{150, 120};
 
@@ -99,8 +103,10 @@ public:
 
 protected:
     void AddMessageDialogDetails(wxSizer* sizer) override {
+        const long wrap =
+            hasUnbrokenRun(details_.utf8_string(), kLongestWordWrapped) ? wxTE_CHARWRAP : 0;
         auto* area = new wxTextCtrl(this, wxID_ANY, details_, wxDefaultPosition, room_,
-                                    wxTE_MULTILINE | wxTE_READONLY);
+                                    wxTE_MULTILINE | wxTE_READONLY | wrap);
         area->SetMinSize(room_);
         keepScrollBarsShown(*area);
         // Opened at its first line.

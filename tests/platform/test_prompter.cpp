@@ -69,4 +69,32 @@ TEST(MessageLogLine, ShowsControlCharactersByTheirCodes) {
               "\\x1B[1A\\x1B[2K2024-01-01 12:00:00,1 forged\\x7F");
 }
 
+// A run is counted in characters, not bytes, and ends at a space or a line end of any kind.
+TEST(HasUnbrokenRun, CountsCharactersUpToASpaceOrALineEnd) {
+    const std::string polish200 = [] {
+        std::string run;
+        for (int i = 0; i < 200; ++i)
+            run += "ł";
+        return run;
+    }();
+    const struct {
+        const char* name;
+        std::string text;
+        bool longer;
+    } cases[] = {
+        {"empty", "", false},
+        {"words", "Brak połączenia z bazą danych. DETAIL: klucz (\"Nr\")=(7) istnieje", false},
+        {"exactly the length", std::string(200, 'x'), false},
+        {"one past it", std::string(201, 'x'), true},
+        {"two-byte letters, exactly the length", polish200, false},
+        {"two-byte letters, one past it", polish200 + "ą", true},
+        {"split by a space", std::string(150, 'x') + " " + std::string(150, 'x'), false},
+        {"split by a tab", std::string(150, 'x') + "\t" + std::string(150, 'x'), false},
+        {"split by CR LF", std::string(150, 'x') + "\r\n" + std::string(150, 'x'), false},
+        {"long after short ones", "a b c " + std::string(201, 'x') + " d", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hasUnbrokenRun(c.text, 200), c.longer) << c.name;
+}
+
 } // namespace

@@ -137,15 +137,16 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         std::string text;
         std::string label;   // what the box's labels show first
         std::string details; // empty: no scrolled area
+        bool charWrap;       // the area wraps at any character, not between words
     };
     const Case cases[] = {
-        {"fits", "Dane zaimportowano.\n\nWierszy: 12", "Dane zaimportowano.", ""},
+        {"fits", "Dane zaimportowano.\n\nWierszy: 12", "Dane zaimportowano.", "", false},
         {"3,036 lines", manyLines,
          "Nie znaleziono przedmiotu nr 1 (usunięty przez innego użytkownika).",
-         manyLines.substr(manyLines.find('\n') + 1)},
+         manyLines.substr(manyLines.find('\n') + 1), false},
         {"a headline and one very long detail", "Brak połączenia z bazą danych.\n\n" + detail,
-         "Brak połączenia z bazą danych.", detail},
-        {"one very long line", detail, "", detail},
+         "Brak połączenia z bazą danych.", detail, true},
+        {"one very long line", detail, "", detail, true},
     };
     WxPrompter prompter;
     for (const Case& c : cases) {
@@ -156,6 +157,7 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         std::string labels;
         std::vector<wxTextCtrl*> areas;
         std::string details;
+        bool charWrap = false;
         WhenShown<wxGenericMessageDialog> driver({[&](wxGenericMessageDialog& box) {
             frame = tavelon::test::placedRect(box);
             screen = wxDisplay(0u).GetClientArea();
@@ -163,8 +165,10 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
             for (wxStaticText* label : tavelon::test::controlsOf<wxStaticText>(&box))
                 labels += label->GetLabel().utf8_string();
             areas = tavelon::test::controlsOf<wxTextCtrl>(&box);
-            if (!areas.empty())
+            if (!areas.empty()) {
                 details = areas.front()->GetValue().utf8_string();
+                charWrap = areas.front()->HasFlag(wxTE_CHARWRAP);
+            }
             clickButton(controlWithId<wxButton>(&box, wxID_OK));
         }});
         prompter.message(MessageKind::Error, "Tavelon", c.text);
@@ -179,6 +183,7 @@ TEST(WxPrompter, ATextLargerThanTheScreenScrollsInABoxWithinIt) {
         EXPECT_EQ(labels.find("nr 2 "), std::string::npos);
         EXPECT_EQ(areas.size(), c.details.empty() ? 0u : 1u);
         EXPECT_EQ(details, c.details);
+        EXPECT_EQ(charWrap, c.charWrap);
     }
 }
 
