@@ -675,7 +675,8 @@ TEST_F(ProducerChunks, CancelWhileTheServerRunsTheStatementKeepsTheRowsShownBefo
     LogCapture log;
     view(4, 30);
     producer().update();
-    ASSERT_TRUE(serverRuns("pg_sleep(30)"));
+    // Sleeping, not only named by the plan asked for before it.
+    ASSERT_TRUE(serverSleeps("pg_sleep(30)"));
     producer().cancelRead();
     ASSERT_TRUE(pumpUntil([&] { return recorder().updates() == 2; }));
     EXPECT_FALSE(runningNow("pg_sleep(30)"));
