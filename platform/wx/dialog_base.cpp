@@ -19,10 +19,6 @@ namespace {
 // How often a held dialog reads the server's size.
 constexpr int kAskEveryMs = 250;
 
-Extent extentOf(const wxSize& size) {
-    return {size.x, size.y};
-}
-
 } // namespace
 
 DialogBase::DialogBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -49,9 +45,29 @@ int DialogBase::onServerSize(void* widget, void* configure, void* self) {
     GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(widget));
     if (window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) {
         const auto* event = static_cast<GdkEventConfigure*>(configure);
-        static_cast<DialogBase*>(self)->hold_.confirmed({event->width, event->height});
+        auto* dialog = static_cast<DialogBase*>(self);
+        dialog->hold_.confirmed({event->width, event->height});
+        // After the toolkit has taken the frame's new place in.
+        dialog->CallAfter([dialog] { dialog->keepInsideWorkArea(); });
     }
     return FALSE;
+}
+
+// A frame the window manager measures only after the dialog was centred for a thinner one (on a
+// busy machine) leaves a dialog as tall as the work area with its title bar above the screen:
+// such a dialog is moved back inside while its frame settles. Later moves are the user's.
+void DialogBase::keepInsideWorkArea() {
+    if (placed_ || !IsShown() || SizeHold::Clock::now() > settleUntil_)
+        return;
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect frame = GetScreenRect();
+    if (area.Contains(frame) || frame.width > area.width || frame.height > area.height)
+        return;
+    const wxPoint inside(std::clamp(frame.x, area.x, area.GetRight() + 1 - frame.width),
+                         std::clamp(frame.y, area.y, area.GetBottom() + 1 - frame.height));
+    const bool own = std::exchange(ownMove_, true);
+    Move(inside);
+    ownMove_ = own;
 }
 
 int DialogBase::onMapped(void* widget, void*, void* self) {
@@ -158,6 +174,7 @@ bool DialogBase::Show(bool show) {
                 g_signal_connect(m_widget, "map-event", G_CALLBACK(&DialogBase::onMapped), this);
         }
         hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
+        settleUntil_ = SizeHold::Clock::now() + SizeHold::kLimit;
         startAsking();
     } else if (!show) {
         hold_.hidden();

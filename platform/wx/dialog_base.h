@@ -7,7 +7,7 @@
 //   arrive late; such a size is never laid out, and the asked size is asked again;
 // - a size fitted to its content within the display's work area, and a place centred on its
 //   parent, each time it is shown (a dialog its code placed keeps that place; one its code
-//   sized keeps a size at least as large);
+//   sized keeps a size at least as large), kept inside the work area while its frame settles;
 // - Escape pressing the dialog's Cancel button, or closing a modal dialog that has none;
 // - no tool tips of the windows under it while it runs modal.
 
@@ -60,6 +60,7 @@ private:
     void onKey(wxKeyEvent& event);
     void startAsking();
     void askServer();
+    void keepInsideWorkArea();
 
     SizeHold hold_;
     // Asks the server now and then while the hold lasts: the toolkit sends nothing when it
@@ -75,6 +76,8 @@ private:
     bool fitted_ = false;
     // While the base itself sizes or places the dialog.
     bool ownMove_ = false;
+    // Until when a dialog the base placed is kept inside the work area as its frame settles.
+    SizeHold::Clock::time_point settleUntil_{};
 };
 
 } // namespace tavelon::platform

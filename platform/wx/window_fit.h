@@ -4,6 +4,8 @@
 // the size at which its text and picture show whole; a control that scrolls its content at
 // least large enough for a few lines.
 
+#include "platform/window_size.h"
+
 #include <wx/gdicmn.h>
 
 #include <string>
@@ -14,6 +16,11 @@ class wxTopLevelWindow;
 class wxWindow;
 
 namespace tavelon::platform {
+
+// A toolkit size as the layout arithmetic takes it.
+inline Extent extentOf(const wxSize& size) {
+    return {size.x, size.y};
+}
 
 // The shown controls under the window that are smaller than their best size, one line each:
 // the control's class, its label, its best size and its shown size.

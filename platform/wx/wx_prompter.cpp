@@ -3,6 +3,7 @@
 #include "platform/window_size.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/scroll_bars.h"
+#include "platform/wx/window_fit.h"
 
 #include <wx/app.h>
 #include <wx/dcscreen.h>
@@ -132,10 +133,6 @@ private:
     wxSize room_;
     bool made_ = false;
 };
-
-Extent extentOf(const wxSize& size) {
-    return {size.x, size.y};
-}
 
 // The room the box's text takes on the owner's screen, in the box's font.
 BoxTextRoom textRoom(wxWindow* owner, const wxString& text) {

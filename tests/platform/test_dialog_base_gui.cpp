@@ -1,7 +1,7 @@
 // The dialog base: a shown dialog keeps the client size it asked for while the toolkit reports
 // another size before the server has given it, and takes a size given once it stands; it is
-// fitted to its content within the work area and centred on its owner; Escape closes it; the
-// tips under it go while it runs modal.
+// fitted to its content within the work area, centred on its owner and kept inside the work area
+// while its frame settles; Escape closes it; the tips under it go while it runs modal.
 #include "platform/wx/dialog_base.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_escape.h"
@@ -201,6 +201,23 @@ TEST(DialogBase, ContentLargerThanTheWorkAreaIsFittedWithinIt) {
     EXPECT_TRUE(area.Contains(shown))
         << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " within "
         << area.width << "x" << area.height;
+    dialog.Hide();
+}
+
+TEST(DialogBase, ADialogLeftAboveTheScreenWhileItsFrameSettlesIsMovedInside) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    const wxRect area = wxDisplay(&owner.frame()).GetClientArea();
+    ContentDialog dialog(&owner.frame(), "Za wysoka treść", area.GetSize() + wxSize(0, 300));
+    dialog.Show();
+    ASSERT_TRUE(waitUntilPlaced(dialog));
+    // Where a frame measured late leaves it: centred for a thinner one, its top above the edge.
+    const wxRect shown = placedRect(dialog);
+    gtk_window_move(GTK_WINDOW(dialog.GetHandle()), shown.x, area.y - 4);
+    EXPECT_TRUE(waitFor([&] {
+        const wxRect now = placedRect(dialog);
+        return now.y >= area.y && area.Contains(now);
+    })) << placedRect(dialog).y;
     dialog.Hide();
 }
 
