@@ -16,12 +16,12 @@
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
 #include "main/register/program_log.h"
-#include "platform/window_state.h"
 #include "platform/instance_door.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
+#include "platform/window_state.h"
 #include "platform/wx/connect_failure_text.h"
 #include "platform/wx/ending_signals.h"
 #include "platform/wx/front_window.h"
@@ -128,6 +128,9 @@ public:
     void place() {
         window_.SetSize(normal_);
         platform::waitUntilMapped(window_, std::chrono::seconds(1));
+        // A busy machine may map the window only after its place was asked, and the manager puts
+        // it where it chooses: asked again until the window stands there.
+        platform::moveUntilFramedAt(window_, normal_.GetPosition(), std::chrono::seconds(2));
         // A place reported before the toolkit knows the frame's size is the inside's corner:
         // kept, it would move the window down by its title bar at every start.
         platform::waitUntilReportedAt(window_, normal_);
