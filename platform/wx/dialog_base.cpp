@@ -57,7 +57,10 @@ int DialogBase::onServerSize(void* widget, void* configure, void* self) {
 // busy machine) leaves a dialog as tall as the work area with its title bar above the screen:
 // such a dialog is moved back inside while its frame settles. Later moves are the user's.
 void DialogBase::keepInsideWorkArea() {
-    if (placed_ || !IsShown() || SizeHold::Clock::now() > settleUntil_)
+    // A place its code gave while shown (the register's kept one), and a maximised frame, are
+    // not the base's to correct: a move then would be the place to come back to.
+    if (placed_ || movedByCode_ || !IsShown() || IsMaximized() || IsIconized() ||
+        SizeHold::Clock::now() > settleUntil_)
         return;
     const wxRect area = wxDisplay(this).GetClientArea();
     const wxRect frame = GetScreenRect();
@@ -175,6 +178,7 @@ bool DialogBase::Show(bool show) {
         }
         hold_.shown(extentOf(GetClientSize()), SizeHold::Clock::now());
         settleUntil_ = SizeHold::Clock::now() + SizeHold::kLimit;
+        movedByCode_ = false;
         startAsking();
     } else if (!show) {
         hold_.hidden();
@@ -231,6 +235,9 @@ void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
         if (width != wxDefaultCoord || height != wxDefaultCoord)
             askedSize_ = true;
     }
+    if (built_ && !ownMove_ && IsShown() &&
+        (x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE)))
+        movedByCode_ = true;
     const wxSize frame = GetSize() - GetClientSize();
     hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
                 height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());

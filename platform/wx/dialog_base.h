@@ -76,8 +76,10 @@ private:
     bool fitted_ = false;
     // While the base itself sizes or places the dialog.
     bool ownMove_ = false;
-    // Until when a dialog the base placed is kept inside the work area as its frame settles.
+    // Until when a dialog the base placed is kept inside the work area as its frame settles,
+    // unless its code moves it meanwhile.
     SizeHold::Clock::time_point settleUntil_{};
+    bool movedByCode_ = false;
 };
 
 } // namespace tavelon::platform
