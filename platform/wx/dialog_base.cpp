@@ -228,16 +228,18 @@ void DialogBase::askServer() {
 
 void DialogBase::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
     // Taken before the toolkit applies it: its own size event may come before it returns.
-    if (built_ && !ownMove_ && !IsShown()) {
+    if (built_ && !ownMove_) {
         // -1 is a coordinate only with wxSIZE_ALLOW_MINUS_ONE.
-        if (x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE))
-            placed_ = true;
-        if (width != wxDefaultCoord || height != wxDefaultCoord)
-            askedSize_ = true;
+        const bool positioned =
+            x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE);
+        if (IsShown()) {
+            movedByCode_ = movedByCode_ || positioned;
+        } else {
+            placed_ = placed_ || positioned;
+            if (width != wxDefaultCoord || height != wxDefaultCoord)
+                askedSize_ = true;
+        }
     }
-    if (built_ && !ownMove_ && IsShown() &&
-        (x != wxDefaultCoord || y != wxDefaultCoord || (sizeFlags & wxSIZE_ALLOW_MINUS_ONE)))
-        movedByCode_ = true;
     const wxSize frame = GetSize() - GetClientSize();
     hold_.asked(width == wxDefaultCoord ? -1 : width - frame.x,
                 height == wxDefaultCoord ? -1 : height - frame.y, SizeHold::Clock::now());
