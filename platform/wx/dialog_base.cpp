@@ -47,20 +47,25 @@ int DialogBase::onServerSize(void* widget, void* configure, void* self) {
         const auto* event = static_cast<GdkEventConfigure*>(configure);
         auto* dialog = static_cast<DialogBase*>(self);
         dialog->hold_.confirmed({event->width, event->height});
-        // After the toolkit has taken the frame's new place in.
-        dialog->CallAfter([dialog] { dialog->keepInsideWorkArea(); });
+        // After the toolkit has taken the frame's new place in; nothing posted once settled, as
+        // for a dialog the user drags.
+        if (dialog->settling())
+            dialog->CallAfter([dialog] { dialog->keepInsideWorkArea(); });
     }
     return FALSE;
+}
+
+bool DialogBase::settling() const {
+    // A place its code gave while shown (the register's kept one) is not the base's to correct.
+    return !placed_ && !movedByCode_ && SizeHold::Clock::now() <= settleUntil_;
 }
 
 // A frame the window manager measures only after the dialog was centred for a thinner one (on a
 // busy machine) leaves a dialog as tall as the work area with its title bar above the screen:
 // such a dialog is moved back inside while its frame settles. Later moves are the user's.
 void DialogBase::keepInsideWorkArea() {
-    // A place its code gave while shown (the register's kept one), and a maximised frame, are
-    // not the base's to correct: a move then would be the place to come back to.
-    if (placed_ || movedByCode_ || !IsShown() || IsMaximized() || IsIconized() ||
-        SizeHold::Clock::now() > settleUntil_)
+    // A maximised frame is left alone too: a move then would be the place to come back to.
+    if (!settling() || !IsShown() || IsMaximized() || IsIconized())
         return;
     const wxRect area = wxDisplay(this).GetClientArea();
     const wxRect frame = GetScreenRect();

@@ -60,6 +60,8 @@ private:
     void onKey(wxKeyEvent& event);
     void startAsking();
     void askServer();
+    // While a dialog the base placed is kept inside the work area as its frame settles.
+    bool settling() const;
     void keepInsideWorkArea();
 
     SizeHold hold_;
