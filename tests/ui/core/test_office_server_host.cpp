@@ -505,4 +505,28 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
     }
 }
 
+// The office server's script with --sample books the demonstration data's months up to the
+// current one, as scripts/run does: the month the program offers first is the server's own.
+TEST(OfficeServer, TheServerScriptBooksTheSamplesMonthsUpToTheCurrentOne) {
+    const std::string database = "tavelon_probka";
+    const auto made = tavelon::test::outputOf(
+        {"env", "PGHOST=" + server().adminSockets().string(), "PGPORT=" + server().port(),
+         "PGUSER=tavelon", "TAVELON_ROLE_PASSWORD=probka-haslo",
+         "TAVELON_CATCH_UP=" + tavelon::test::builtFile("tavelon_catch_up").string(),
+         tavelon::test::sourcePath("scripts/office-database").string(), "--sample", "--role",
+         "tavelon_probka", "--database", database});
+    EXPECT_EQ(made.status, 0) << made.text;
+    EXPECT_NE(made.text.find("months up to the current one are booked"), std::string::npos)
+        << made.text;
+    const auto months = tavelon::test::outputOf(
+        {"psql", "-X", "-tA", "-h", server().adminSockets().string(), "-p", server().port(), "-U",
+         "tavelon", "-d", database, "-c",
+         "SELECT to_char(MAX(\"Data Ost Obliczen\"), 'YYYYMM') = "
+         "to_char(CURRENT_DATE - INTERVAL '1 month', 'YYYYMM') FROM \"Tavelon\""});
+    EXPECT_EQ(months.text, "t\n") << made.text;
+    tavelon::test::runToEnd({"psql", "-X", "-q", "-h", server().adminSockets().string(), "-p",
+                             server().port(), "-U", "tavelon", "-d", "postgres", "-c",
+                             "DROP DATABASE \"" + database + "\""});
+}
+
 } // namespace
