@@ -282,10 +282,11 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
             << run.errors;
         EXPECT_NE(run.errors.find("\n\n"), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find(password), std::string::npos) << run.errors;
-        if (c.namesTheFile)
+        if (c.namesTheFile) {
             EXPECT_NE(run.errors.find((workstation.configFolder() / "odbc.ini").string()),
                       std::string::npos)
                 << run.errors;
+        }
         EXPECT_EQ(run.errors.find("box: ", 1), std::string::npos) << run.errors;
     }
 }
