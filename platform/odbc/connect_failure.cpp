@@ -31,7 +31,6 @@ struct Sign {
 constexpr std::array signs{
     Sign{"password authentication failed", ConnectFailure::LoginRefused},
     Sign{"no password supplied", ConnectFailure::LoginRefused},
-    Sign{"no pg_hba.conf entry", ConnectFailure::LoginRefused},
     Sign{"authentication failed", ConnectFailure::LoginRefused},
     Sign{"is not permitted to log in", ConnectFailure::LoginRefused},
     Sign{"permission denied for database", ConnectFailure::LoginRefused},
@@ -82,6 +81,11 @@ std::string entryValue(const std::string& dataSource, const char* key) {
 } // namespace
 
 ConnectFailure connectFailure(const std::vector<Diagnostic>& records) {
+    // The server refuses a database or host its rules do not list before it looks at the
+    // password, under the same state as a wrong password: told apart by its own words.
+    for (const Diagnostic& record : records)
+        if (lower(record.message).find("no pg_hba.conf entry") != std::string::npos)
+            return ConnectFailure::HostRuleRefused;
     for (const Diagnostic& record : records) {
         if (record.sqlstate == "IM002")
             return ConnectFailure::NoDataSource;

@@ -12,7 +12,9 @@
 namespace tavelon::odbc {
 
 enum class ConnectFailure {
-    LoginRefused,          // the user name or the password, or no rule of the server lets it in
+    LoginRefused,          // the user name or the password
+    HostRuleRefused,       // no line of the server's pg_hba.conf admits this user to this
+                           // database from this host
     CertificateNotTrusted, // no CA certificate to check it with, or it does not check out
     NoAnswer,              // port closed, no route, time-out, no socket
     UnknownName,           // the server's name does not resolve

@@ -30,11 +30,21 @@ wxString headline(const std::string& dataSource, const std::optional<odbc::Serve
 
 // The reason and what to check, a sentence each.
 wxString reasonText(ConnectFailure reason) {
+    const wxString file = fromUtf8(odbc::dataSourceFileShown().string());
     switch (reason) {
     case ConnectFailure::LoginRefused:
         return wxGetTranslation("The server refused the login or the password.") + "\n" +
-               wxGetTranslation("Check the user name and the password in the data source file "
-                                "or in ~/.pgpass.");
+               wxString::Format(wxGetTranslation("Check the user name and the password in the "
+                                                 "data source file %s or in ~/.pgpass."),
+                                file);
+    case ConnectFailure::HostRuleRefused:
+        return wxGetTranslation("The server does not admit this user to this database from "
+                                "this computer.") +
+               "\n" +
+               wxString::Format(wxGetTranslation("Check the database's name in the data source "
+                                                 "file %s and the lines of the server's "
+                                                 "pg_hba.conf."),
+                                file);
     case ConnectFailure::CertificateNotTrusted:
         return wxGetTranslation("The server's certificate is not trusted.") + "\n" +
                wxGetTranslation("Check that the office's CA certificate is in "
@@ -50,11 +60,12 @@ wxString reasonText(ConnectFailure reason) {
                                 "network's name service (DNS).");
     case ConnectFailure::NoDatabase:
         return wxGetTranslation("The database does not exist on the server.") + "\n" +
-               wxGetTranslation("Check the database's name in the data source file.");
+               wxString::Format(wxGetTranslation("Check the database's name in the data source "
+                                                 "file %s."),
+                                file);
     case ConnectFailure::NoDataSource:
         return wxGetTranslation("The data source is not defined.") + "\n" +
-               wxString::Format(wxGetTranslation("Check the data source in the file %s."),
-                                fromUtf8(odbc::dataSourceFileShown().string()));
+               wxString::Format(wxGetTranslation("Check the data source in the file %s."), file);
     case ConnectFailure::Other:
         break;
     }

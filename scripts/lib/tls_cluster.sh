@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tls_cluster.sh make|remove <folder> [<source folder>]
 # A cluster set up as an office's server is: TLS with a certificate of a CA of its own, logins
-# over TCP only through hostssl with scram-sha-256, and the database loaded by
-# scripts/office-database for a login role with a password. make writes into <folder>:
+# over TCP only through hostssl with scram-sha-256 to the databases pg_hba.conf names, and the
+# database loaded by scripts/office-database for a login role with a password. make writes into <folder>:
 #   port          the loopback port it listens on
 #   ca/root.crt   the CA certificate a workstation trusts (the server's is for "localhost")
 #   password      the login role's password (mode 0600)
@@ -48,9 +48,12 @@ make)
 ssl = on
 password_encryption = scram-sha-256
 CONF
+    # As docs/installation.md has them: the program's database only, named (here also one the
+    # office lists and has not made, "tavelon_archiwum").
     cat >"$sockets/data/pg_hba.conf" <<HBA
 local all all trust
-hostssl all all 127.0.0.1/32 scram-sha-256
+hostssl tavelon all 127.0.0.1/32 scram-sha-256
+hostssl tavelon_archiwum all 127.0.0.1/32 scram-sha-256
 HBA
     for _ in 1 2 3 4 5; do
         port=$(free_port)

@@ -39,7 +39,7 @@ TEST(ConnectFailure, EachFailureOfAStartIsToldApartFromTheDriversText) {
         {"connection to server at \"localhost\" (127.0.0.1), port 37530 failed: FATAL:  no "
          "pg_hba.conf entry for host \"127.0.0.1\", user \"u\", database \"tavelon\", no "
          "encryption",
-         ConnectFailure::LoginRefused},
+         ConnectFailure::HostRuleRefused},
         {"connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: FATAL:  role \"nikt\" "
          "does not exist",
          ConnectFailure::LoginRefused},
@@ -101,6 +101,12 @@ TEST(ConnectFailure, EachFailureOfAStartIsToldApartFromTheDriversText) {
               ConnectFailure::NoDataSource);
     EXPECT_EQ(connectFailure(failed("FATAL: brak dostępu", "28P01")), ConnectFailure::LoginRefused);
     EXPECT_EQ(connectFailure(failed("FATAL: nie ma bazy", "3D000")), ConnectFailure::NoDatabase);
+    // The server's rules refuse a database they do not list under a wrong password's state,
+    // which must not send the user to the password.
+    EXPECT_EQ(connectFailure(failed("FATAL:  no pg_hba.conf entry for host \"10.0.0.7\", user "
+                                    "\"tavelon\", database \"tavelom\", SSL encryption",
+                                    "28000")),
+              ConnectFailure::HostRuleRefused);
     // A later record tells when the first does not.
     EXPECT_EQ(connectFailure({{"01000", 0, "a warning first"},
                               {"08001", 101, "could not translate host name \"x.invalid\""}}),

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,7 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
         bool trusted;
         const char* reason;
         std::string address;
+        bool namesTheFile = false; // what to check is in the data source file read: its path
     };
     const std::string port = server().port();
     const std::string closed = closedPort();
@@ -222,7 +224,8 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
          {"localhost", port, "tavelon", "nie-to-haslo"},
          true,
          "Serwer odrzucił login lub hasło.",
-         "serwer localhost, port " + port},
+         "serwer localhost, port " + port,
+         true},
         {"closed port",
          {"localhost", closed, "tavelon", password},
          true,
@@ -243,11 +246,18 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
          false,
          "Certyfikat serwera nie jest zaufany.",
          "serwer localhost, port " + port},
-        {"missing database",
-         {"localhost", port, "nie_ma_takiej", password},
+        {"missing database the server's rules list",
+         {"localhost", port, "tavelon_archiwum", password},
          true,
          "Baza danych nie istnieje na serwerze.",
-         "serwer localhost, port " + port},
+         "serwer localhost, port " + port,
+         true},
+        {"database the server's rules do not list",
+         {"localhost", port, "tavelom", password},
+         true,
+         "Serwer nie przyjmuje tego użytkownika do tej bazy z tego komputera.",
+         "serwer localhost, port " + port,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +282,11 @@ TEST(OfficeServer, EachFailedStartSaysItsOwnReasonNamingTheAddressWithinSeconds)
             << run.errors;
         EXPECT_NE(run.errors.find("\n\n"), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find(password), std::string::npos) << run.errors;
+        if (c.namesTheFile) {
+            EXPECT_NE(run.errors.find((workstation.configFolder() / "odbc.ini").string()),
+                      std::string::npos)
+                << run.errors;
+        }
         EXPECT_EQ(run.errors.find("box: ", 1), std::string::npos) << run.errors;
     }
 }
@@ -285,6 +300,37 @@ std::string screenWindows() {
     while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
         out += buffer;
     return out;
+}
+
+// Starts a program installed on a workstation of the office (the data source file where the
+// README says, the password in ~/.pgpass, the CA certificate; nothing of the build's or the test
+// run's) and answers whether its login ("Witamy") came on screen: it found the data source and
+// connected.
+bool reachesItsLogin(std::string program, const Workstation& workstation) {
+    DataSource source;
+    source.port = server().port();
+    workstation.writeDataSource(source);
+    workstation.writePgpass(server().password());
+    workstation.trustServer();
+    std::vector<std::string> environment = workstation.environment();
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return false;
+    }
+    const bool login = tavelon::test::eventually(
+        [] { return screenWindows().find("\"Witamy\": (\"tavelon\"") != std::string::npos; },
+        std::chrono::seconds(60));
+    const bool running = ::waitpid(child, nullptr, WNOHANG) == 0;
+    ::kill(child, SIGKILL);
+    tavelon::test::endOf(child);
+    EXPECT_TRUE(login) << program << " showed no login; it " << (running ? "still runs" : "ended");
+    return login;
 }
 
 TEST(OfficeServer, TheInstalledProgramStartsFromItsDesktopEntryAndReachesItsLogin) {
@@ -306,33 +352,182 @@ TEST(OfficeServer, TheInstalledProgramStartsFromItsDesktopEntryAndReachesItsLogi
     ASSERT_TRUE(std::regex_search(entry, icon, std::regex("\\nIcon=([^\\n]+)\\n"))) << entry;
     EXPECT_TRUE(fs::is_regular_file(icon[1].str())) << icon[1].str();
 
-    // A workstation of the office: the data source file where the README says, the password in
-    // ~/.pgpass, the CA certificate; nothing of the build's or the test run's.
     const Workstation workstation;
-    DataSource source;
-    source.port = server().port();
-    workstation.writeDataSource(source);
-    workstation.writePgpass(server().password());
-    workstation.trustServer();
-    std::vector<std::string> environment = workstation.environment();
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = exec[1].str();
-    char* argv[] = {program.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+    EXPECT_TRUE(reachesItsLogin(exec[1].str(), workstation));
+}
 
-    // Its login ("Witamy") comes on screen: it found the data source and connected.
-    const bool login = tavelon::test::eventually(
-        [] { return screenWindows().find("\"Witamy\": (\"tavelon\"") != std::string::npos; },
-        std::chrono::seconds(60));
-    const bool running = ::waitpid(child, nullptr, WNOHANG) == 0;
-    ::kill(child, SIGKILL);
-    tavelon::test::endOf(child);
-    EXPECT_TRUE(login) << "the installed program showed no login; it "
-                       << (running ? "still runs" : "ended");
+// The lines of a text, without their ends.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The package names a Depends field lists, alternatives and versions left aside.
+std::set<std::string> dependedPackages(const std::string& field) {
+    std::set<std::string> names;
+    const std::regex name("(?:^|[,|])\\s*([a-z0-9][a-z0-9+.-]*)");
+    for (std::sregex_iterator at(field.begin(), field.end(), name), end; at != end; ++at)
+        names.insert((*at)[1].str());
+    return names;
+}
+
+// The Debian packages of this machine that hold the libraries the binaries under a folder
+// load, the libraries the folder holds itself left out; "?<soname>" for one no package holds.
+std::set<std::string> packagesOfNeededLibraries(const fs::path& folder) {
+    std::set<std::string> own;
+    std::vector<fs::path> binaries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.is_symlink())
+            continue;
+        own.insert(entry.path().filename().string());
+        char magic[4] = {};
+        std::ifstream(entry.path(), std::ios::binary).read(magic, 4);
+        if (std::string(magic, 4) == "\x7f"
+                                     "ELF")
+            binaries.push_back(entry.path());
+    }
+    std::map<std::string, std::string> paths; // soname -> path, as the loader's cache has them
+    const std::regex cached("^\\s+(\\S+) \\((\\S+)\\) => (\\S+)$");
+    for (const std::string& line : linesOf(tavelon::test::outputOf({"ldconfig", "-p"}).text)) {
+        std::smatch m;
+        if (std::regex_match(line, m, cached) && m[2].str().find("x86-64") != std::string::npos)
+            paths.emplace(m[1].str(), m[3].str());
+    }
+    std::set<std::string> packages;
+    const std::regex needed("^\\s+NEEDED\\s+(\\S+)$");
+    for (const fs::path& binary : binaries) {
+        for (const std::string& line :
+             linesOf(tavelon::test::outputOf({"objdump", "-p", binary.string()}).text)) {
+            std::smatch m;
+            if (!std::regex_match(line, m, needed) || own.count(m[1].str()))
+                continue;
+            const auto path = paths.find(m[1].str());
+            std::string holder;
+            if (path != paths.end()) {
+                for (const std::string& candidate :
+                     {path->second, fs::canonical(path->second).string(), "/usr" + path->second}) {
+                    const auto found = tavelon::test::outputOf({"dpkg", "-S", candidate});
+                    if (found.status == 0) {
+                        holder = found.text.substr(0, found.text.find_first_of(":,"));
+                        break;
+                    }
+                }
+            }
+            packages.insert(holder.empty() ? "?" + m[1].str() : holder);
+        }
+    }
+    return packages;
+}
+
+// The office's workstations install the package of scripts/package with the system's own tools:
+// it holds the program and all it reads, depends on exactly the libraries its binaries load, the
+// ODBC driver and the manual's opener, on nothing of a build, a test or a server; lintian finds
+// no error; dpkg installs it into a root of the test's own, the program there reaches its login,
+// and its removal takes the program and leaves the user's data source file.
+TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin) {
+    const tavelon::test::TemporaryFolder work("tavelon-package");
+    const auto made = tavelon::test::outputOf(
+        {"env", "TAVELON_PACKAGE_FAST=1", tavelon::test::sourcePath("scripts/package").string(),
+         "--built", tavelon::test::buildPath().string(), (work / "out").string()});
+    ASSERT_EQ(made.status, 0) << made.text;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(work / "out"))
+        deb = entry.path();
+    ASSERT_TRUE(
+        std::regex_match(deb.filename().string(), std::regex("tavelon_[0-9.]+_amd64\\.deb")))
+        << deb;
+
+    const std::set<std::string> depended =
+        dependedPackages(tavelon::test::outputOf({"dpkg-deb", "-f", deb.string(), "Depends"}).text);
+    for (const char* needed : {"odbc-postgresql", "xdg-utils"})
+        EXPECT_TRUE(depended.count(needed)) << needed;
+    for (const std::string& name : depended) {
+        EXPECT_FALSE(name.ends_with("-dev")) << name;
+        for (const char* tool : {"postgresql-15", "g++", "cmake", "ninja-build", "googletest",
+                                 "gdb", "stress-ng", "libreoffice-calc-nogui", "xvfb"})
+            EXPECT_NE(name, tool);
+    }
+
+    const std::string contents = tavelon::test::outputOf({"dpkg-deb", "-c", deb.string()}).text;
+    for (const char* file :
+         {" ./usr/bin/tavelon -> ", " ./usr/lib/tavelon/tavelon\n",
+          " ./usr/lib/tavelon/libtavelon_ui.so", " ./usr/lib/tavelon/tavelon_catch_up\n",
+          " ./usr/lib/tavelon/Tavelon.pdf\n",
+          " ./usr/lib/tavelon/translations/pl/LC_MESSAGES/fixed_assets.mo\n",
+          " ./usr/lib/tavelon/resources/Reports/", " ./usr/lib/tavelon/labels/",
+          " ./usr/share/applications/tavelon.desktop\n",
+          " ./usr/share/icons/hicolor/64x64/apps/tavelon.png\n",
+          " ./usr/share/tavelon/scripts/office-database\n", " ./usr/share/tavelon/db/",
+          " ./usr/share/doc/tavelon/copyright\n"})
+        EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
+    for (const std::string& line : linesOf(contents))
+        for (const char* ending : {".h", ".a", ".o", "_tests", ".cpp"})
+            EXPECT_FALSE(line.ends_with(ending)) << line;
+
+    const auto lintian =
+        tavelon::test::outputOf({"lintian", "--no-tag-display-limit", deb.string()});
+    for (const std::string& line : linesOf(lintian.text))
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+
+    // A root of the test's own with an empty package database, as a new workstation's.
+    const fs::path root = work / "root";
+    for (const char* folder :
+         {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
+        fs::create_directories(root / folder);
+    for (const char* file : {"var/lib/dpkg/status", "var/lib/dpkg/available"})
+        std::ofstream(root / file).flush();
+    const bool asRoot = ::getuid() == 0;
+    if (asRoot) {
+        const auto installed = tavelon::test::outputOf(
+            {"dpkg", "--root=" + root.string(), "--force-depends", "-i", deb.string()});
+        ASSERT_EQ(installed.status, 0) << installed.text;
+    } else {
+        // dpkg sets the files' owners: without root, the package is only unpacked.
+        ASSERT_EQ(tavelon::test::runToEnd({"dpkg-deb", "-x", deb.string(), root.string()}), 0);
+    }
+    const std::set<std::string> loaded = packagesOfNeededLibraries(root / "usr");
+    EXPECT_FALSE(loaded.empty());
+    for (const std::string& package : loaded)
+        EXPECT_TRUE(depended.count(package)) << package << " is loaded, not depended on";
+
+    const Workstation workstation;
+    EXPECT_TRUE(reachesItsLogin((root / "usr/bin/tavelon").string(), workstation));
+
+    if (asRoot) {
+        const auto removed =
+            tavelon::test::outputOf({"dpkg", "--root=" + root.string(), "-r", "tavelon"});
+        EXPECT_EQ(removed.status, 0) << removed.text;
+        EXPECT_FALSE(fs::exists(root / "usr/lib/tavelon"));
+        EXPECT_FALSE(fs::exists(root / "usr/bin/tavelon"));
+        EXPECT_TRUE(fs::is_regular_file(workstation.configFolder() / "odbc.ini"));
+    }
+}
+
+// The office server's script with --sample books the demonstration data's months up to the
+// current one, as scripts/run does: the month the program offers first is the server's own.
+TEST(OfficeServer, TheServerScriptBooksTheSamplesMonthsUpToTheCurrentOne) {
+    const std::string database = "tavelon_probka";
+    const auto made = tavelon::test::outputOf(
+        {"env", "PGHOST=" + server().adminSockets().string(), "PGPORT=" + server().port(),
+         "PGUSER=tavelon", "TAVELON_ROLE_PASSWORD=probka-haslo",
+         "TAVELON_CATCH_UP=" + tavelon::test::builtFile("tavelon_catch_up").string(),
+         tavelon::test::sourcePath("scripts/office-database").string(), "--sample", "--role",
+         "tavelon_probka", "--database", database});
+    EXPECT_EQ(made.status, 0) << made.text;
+    EXPECT_NE(made.text.find("months up to the current one are booked"), std::string::npos)
+        << made.text;
+    const auto months = tavelon::test::outputOf(
+        {"psql", "-X", "-tA", "-h", server().adminSockets().string(), "-p", server().port(), "-U",
+         "tavelon", "-d", database, "-c",
+         "SELECT to_char(MAX(\"Data Ost Obliczen\"), 'YYYYMM') = "
+         "to_char(CURRENT_DATE - INTERVAL '1 month', 'YYYYMM') FROM \"Tavelon\""});
+    EXPECT_EQ(months.text, "t\n") << made.text;
+    tavelon::test::runToEnd({"psql", "-X", "-q", "-h", server().adminSockets().string(), "-p",
+                             server().port(), "-U", "tavelon", "-d", "postgres", "-c",
+                             "DROP DATABASE \"" + database + "\""});
 }
 
 } // namespace

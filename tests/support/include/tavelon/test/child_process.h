@@ -100,4 +100,44 @@ inline int runToEnd(std::vector<std::string> arguments,
     return endOf(startOnPath(std::move(arguments), added));
 }
 
+// What a program found on the PATH wrote on its standard output and error, and its exit code
+// (-1 when it could not run or was killed). For tools whose answer is their text.
+struct ProgramOutput {
+    int status = -1;
+    std::string text;
+};
+inline ProgramOutput outputOf(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int ends[2];
+    ProgramOutput result;
+    if (::pipe(ends) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+    ::posix_spawn_file_actions_addclose(&actions, ends[0]);
+    pid_t pid = 0;
+    const bool started =
+        ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        result.text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    if (started)
+        result.status = endOf(pid, 600);
+    return result;
+}
+
 } // namespace tavelon::test

@@ -38,6 +38,8 @@ public:
     const std::string& port() const { return port_; }
     const std::string& password() const { return password_; }
     static std::string role() { return "tavelon_office"; }
+    // The folder of the administrator's socket (trusted, for the superuser "tavelon").
+    std::filesystem::path adminSockets() const { return folder_ / "pg"; }
     // The CA certificate a workstation trusts.
     std::filesystem::path caCertificate() const { return folder_ / "ca" / "root.crt"; }
 
