@@ -4,7 +4,7 @@
 # writer: the check must fail and name every planted file, and nothing else. (No entry holds a
 # semicolon, which would split it.)
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/planted_tree.cmake)
 set(planted
     "ui/transfer/csv.cpp|    std::ofstream out(path, std::ios::binary)"
     "main/register/notes.cpp|    FILE* f = std::fopen(name.c_str(), \"wb\")"
@@ -26,32 +26,4 @@ set(kept
     "ui/core/reader.cpp|        opened = file.Open(path, wxFile::read)"
     "platform/comment.cpp|// never std::ofstream, never O_TRUNC"
     "main/register/include.cpp|#include <fstream>")
-foreach(entry IN LISTS planted kept)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    math(EXPR from "${bar} + 1")
-    string(SUBSTRING "${entry}" ${from} -1 line)
-    file(WRITE ${WORK}/${file} "void f() {\n${line}\;\n}\n")
-endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK}
-                RESULT_VARIABLE result ERROR_VARIABLE output)
-if(result EQUAL 0)
-    message(FATAL_ERROR "the check passed a tree with files opened for writing")
-endif()
-foreach(entry IN LISTS planted)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    string(FIND "${output}" "${file}:" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "the check missed ${file}:\n${output}")
-    endif()
-endforeach()
-foreach(entry IN LISTS kept)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    string(FIND "${output}" "${file}:" at)
-    if(NOT at EQUAL -1)
-        message(FATAL_ERROR "the check refused ${file}, which may stand:\n${output}")
-    endif()
-endforeach()
-file(REMOVE_RECURSE ${WORK})
+check_planted_tree("files opened for writing" "void f() {\n" "\;\n}\n")
