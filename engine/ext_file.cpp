@@ -7,9 +7,11 @@
 #include "engine/lua_support.h"
 #include "platform/file_descriptor.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using tavelon::platform::FileDescriptor;
+using tavelon::platform::ReplacingFile;
 
 fs::path resourcesFolder() {
     return fs::weakly_canonical(tavelon::platform::resourcesFolder());
@@ -102,9 +105,8 @@ fs::path splitPath(std::string_view text, fs::path& rest) {
 
 // Opens the path beneath its folder: the kernel refuses any "..", link or link target that
 // would leave it, also through parts that did not exist when the path was checked.
-int openBeneath(std::string_view text, int flags, mode_t mode = 0) {
-    fs::path rest;
-    const fs::path root = splitPath(text, rest);
+int openUnder(std::string_view text, const fs::path& root, const fs::path& rest, int flags,
+              mode_t mode = 0) {
     FileDescriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         fail(text, std::strerror(errno));
@@ -122,6 +124,12 @@ int openBeneath(std::string_view text, int flags, mode_t mode = 0) {
             failOutside(text);
         return -1;
     }
+}
+
+int openBeneath(std::string_view text, int flags, mode_t mode = 0) {
+    fs::path rest;
+    const fs::path root = splitPath(text, rest);
+    return openUnder(text, root, rest, flags, mode);
 }
 
 std::string readWhole(std::string_view text) {
@@ -145,19 +153,62 @@ std::string readWhole(std::string_view text) {
     }
 }
 
-void writeWhole(std::string_view text, std::string_view content, bool append) {
-    FileDescriptor file(
-        openBeneath(text, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600));
-    if (file.get() < 0)
-        fail(text, std::strerror(errno));
+void writeAll(std::string_view text, int fd, std::string_view content) {
     while (!content.empty()) {
-        ssize_t n = ::write(file.get(), content.data(), content.size());
+        ssize_t n = ::write(fd, content.data(), content.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(text, std::strerror(errno));
         content.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+// An append adds to the file where it stands, and is on the disk when the call returns.
+void appendWhole(std::string_view text, std::string_view content) {
+    FileDescriptor file(openBeneath(text, O_WRONLY | O_CREAT | O_APPEND, 0600));
+    if (file.get() < 0)
+        fail(text, std::strerror(errno));
+    writeAll(text, file.get(), content);
+    if (::fsync(file.get()) != 0)
+        fail(text, std::strerror(errno));
+}
+
+// The place a write replaces, reached beneath its folder: the opened folder's own path and the
+// name in it, or for a name that is a link, where the link leads, which must be beneath too.
+std::string replacedPlace(std::string_view text, FileDescriptor& held) {
+    fs::path rest;
+    const fs::path root = splitPath(text, rest);
+    const fs::path name = rest.filename();
+    if (name.empty() || name == "." || name == "..")
+        fail(text, "not a file name");
+    held.reset(openUnder(text, root, rest.parent_path(), O_PATH | O_DIRECTORY));
+    if (held.get() < 0)
+        fail(text, std::strerror(errno));
+    struct stat status {};
+    if (::fstatat(held.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(status.st_mode))
+        return "/proc/self/fd/" + std::to_string(held.get()) + "/" + name.string();
+    held.reset(openUnder(text, root, rest, O_PATH));
+    if (held.get() < 0)
+        fail(text, errno == ENOENT ? "a link that leads nowhere" : std::strerror(errno));
+    std::string target(PATH_MAX, '\0');
+    const std::string opened = "/proc/self/fd/" + std::to_string(held.get());
+    const ssize_t length = ::readlink(opened.c_str(), target.data(), target.size());
+    if (length < 0)
+        fail(text, std::strerror(errno));
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+// Written whole under a temporary name beside the file and put under its name only then, as
+// every file the program writes: a full disk or a kill leaves the earlier file.
+void writeWhole(std::string_view text, std::string_view content) {
+    FileDescriptor held(-1);
+    const std::string place = replacedPlace(text, held);
+    ReplacingFile file(place, ReplacingFile::Access::asBeforeElseOwn);
+    if (!file.write(content) || !file.commit())
+        fail(text, tavelon::platform::writeFailureText(file.error()));
 }
 
 // A path that cannot be reached (a missing or non-folder part) does not exist; one that
@@ -190,7 +241,10 @@ int writeOrAppend(lua_State* L, bool append) {
     std::string_view path = stringArgument(L, 1);
     std::string_view content = stringArgument(L, 2);
     return guarded(L, [&](lua_State* L) {
-        writeWhole(path, content, append);
+        if (append)
+            appendWhole(path, content);
+        else
+            writeWhole(path, content);
         lua_pushboolean(L, 1);
         return 1;
     });

@@ -97,6 +97,12 @@ std::filesystem::path userConfigFolder() {
     std::filesystem::create_directories(folder.parent_path(), ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+    // It holds the data source with its password and the machine's identifier: one made by
+    // hand (0755 by the usual umask) is closed to others too, where it is the user's.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), st.st_mode & 07700);
     return folder;
 }
 

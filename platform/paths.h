@@ -49,7 +49,8 @@ std::filesystem::path sharedFolderOwnFolder(const std::filesystem::path& shared,
                                             const std::string& name);
 
 // The per-user configuration folder: $XDG_CONFIG_HOME/tavelon, else ~/.config/tavelon; made
-// with mode 0700 when missing. Throws std::runtime_error when it cannot be made.
+// with mode 0700 when missing, and closed to others when the user's own folder was open to
+// them. Throws std::runtime_error when it cannot be made.
 std::filesystem::path userConfigFolder();
 // The same folder's path, neither made nor checked: for reading what may be there.
 std::filesystem::path userConfigPath();

@@ -6,14 +6,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tavelon::platform {
 
@@ -46,6 +49,93 @@ void syncFolder(const std::filesystem::path& folder) {
     const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
+}
+
+// Where a chain of symbolic links ends, a dangling one too: the place to write. Empty, with
+// the reason in error, for a loop.
+std::filesystem::path linkEnd(std::filesystem::path path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = path.parent_path() / std::filesystem::path(target);
+    }
+    error = ELOOP;
+    return {};
+}
+
+// Whether the user may write the file as a shell would let them: a file that gives them no
+// write permission (mode or ACL) is refused. The superuser, whom the system never refuses, is
+// held back by a file that has no write permission for anyone.
+bool writableByUser(const std::filesystem::path& file, const struct stat& status) {
+    if (::geteuid() == 0)
+        return (status.st_mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+// Reasons a file system gives for what it cannot keep (a USB stick's vfat keeps no owner, mode
+// or attributes): no error there, the file is written without them.
+bool notKeptHere(int error) {
+    return error == EPERM || error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Gives the new file the owner and group the earlier one had, as far as the user may set them
+// (an owner only the superuser, a group any the user belongs to). False with errno set for a
+// failure other than what cannot be kept.
+bool copyOwner(int fd, const struct stat& before) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_uid == before.st_uid && made.st_gid == before.st_gid)
+        return true;
+    if (::fchown(fd, before.st_uid, before.st_gid) == 0)
+        return true;
+    if (!notKeptHere(errno))
+        return false;
+    if (made.st_gid == before.st_gid || ::fchown(fd, static_cast<uid_t>(-1), before.st_gid) == 0)
+        return true;
+    return notKeptHere(errno);
+}
+
+constexpr std::string_view kAccessAcl = "system.posix_acl_access";
+
+// Copies the earlier file's user attributes and, unless only the owner may read the new one,
+// its access list onto the new file. What the file system cannot hold is left behind; false
+// with errno set for any other failure.
+bool copyAttributes(const std::filesystem::path& from, int to, bool withAcl) {
+    std::vector<char> names(1024);
+    ssize_t length = 0;
+    while ((length = ::listxattr(from.c_str(), names.data(), names.size())) < 0 &&
+           errno == ERANGE) {
+        const ssize_t needed = ::listxattr(from.c_str(), nullptr, 0);
+        if (needed < 0)
+            break;
+        names.resize(static_cast<std::size_t>(needed) + 1);
+    }
+    if (length < 0)
+        return notKeptHere(errno) || errno == ENODATA;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (!(name.rfind("user.", 0) == 0 || (withAcl && name == kAccessAcl)))
+            continue;
+        const ssize_t size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(size) + 1);
+        const ssize_t got = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0)
+            continue;
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0 &&
+            !notKeptHere(errno))
+            return false;
+    }
+    return true;
 }
 
 // The temporary name's first part: the name shortened to fit the longest name the folder
@@ -116,6 +206,17 @@ bool removeHeldFolder(int at, const char* name, int fd) {
 
 } // namespace
 
+std::string writeFailureText(int error) {
+    switch (error) {
+    case kWriteProtected:
+        return "the file is write-protected";
+    case kHardLinked:
+        return "the file has other names (hard links)";
+    default:
+        return std::strerror(error);
+    }
+}
+
 bool isPartFileName(std::string_view name) {
     const std::size_t mark = name.rfind(kPartMark);
     if (name.empty() || name.front() != '.' || mark == std::string_view::npos || mark == 0 ||
@@ -165,7 +266,8 @@ std::FILE* openUnnamedFile(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a private one, its name removed at once.
-        std::string name = (folder / ".tavelon-scratch-XXXXXX").string();
+        // Named as the writers' temporaries, so that a sweep takes one a kill left named.
+        std::string name = (folder / (partNamePrefix("scratch") + "XXXXXX")).string();
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd >= 0)
             ::unlink(name.c_str());
@@ -193,12 +295,25 @@ std::FILE* openScratchFile() {
 ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)
     : target_(std::move(target))
     , access_(access) {
-    std::error_code ignored;
-    // The link stays; what it leads to is replaced.
-    if (std::filesystem::is_symlink(target_, ignored))
-        target_ = std::filesystem::weakly_canonical(target_, ignored);
+    // The link stays; what it leads to is replaced, or made where a dangling one points.
+    target_ = linkEnd(target_, error_);
+    if (failed())
+        return;
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (exists && S_ISREG(existing.st_mode)) {
+        if (!writableByUser(target_, existing)) {
+            error_ = kWriteProtected;
+            return;
+        }
+        // Its other names would keep the earlier content, and writing it in place could leave
+        // it cut: the earlier file is kept whole.
+        if (existing.st_nlink > 1) {
+            error_ = kHardLinked;
+            return;
+        }
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) {
             error_ = EISDIR;
             return;
@@ -293,14 +408,11 @@ bool ReplacingFile::finishCommit(bool replace) {
             fail(errnoOr(EIO));
         return !failed();
     }
-    mode_t mode = 0600;
-    if (access_ == Access::asBefore) {
-        struct stat before {};
-        mode = ::stat(target_.c_str(), &before) == 0 && S_ISREG(before.st_mode)
-                   ? before.st_mode & 07777
-                   : newFileMode();
+    if (!keepEarlierAttributes()) {
+        discard();
+        return false;
     }
-    if (::fsync(fd_.get()) != 0 || ::fchmod(fd_.get(), mode) != 0 ||
+    if (::fsync(fd_.get()) != 0 ||
         ::renameat2(AT_FDCWD, written_.c_str(), AT_FDCWD, target_.c_str(),
                     replace ? 0 : RENAME_NOREPLACE) != 0) {
         fail(errnoOr(EIO));
@@ -311,6 +423,37 @@ bool ReplacingFile::finishCommit(bool replace) {
     committed_ = true;
     fd_.reset();
     syncFolder(target_.parent_path().empty() ? "." : target_.parent_path());
+    return true;
+}
+
+bool ReplacingFile::keepEarlierAttributes() {
+    struct stat before {};
+    const bool replacing = ::stat(target_.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    if (replacing && before.st_nlink > 1) {
+        fail(kHardLinked);
+        return false;
+    }
+    mode_t mode = 0600;
+    if (replacing) {
+        // Owner first: a change of owner clears the set-id bits the mode then puts back.
+        if (!copyOwner(fd_.get(), before)) {
+            fail(errnoOr(EIO));
+            return false;
+        }
+        if (access_ != Access::ownerOnly)
+            mode = before.st_mode & 07777;
+    } else if (access_ == Access::asBefore) {
+        mode = newFileMode();
+    }
+    if (::fchmod(fd_.get(), mode) != 0 && !notKeptHere(errno)) {
+        fail(errnoOr(EIO));
+        return false;
+    }
+    // The access list after the mode, whose group bits are its mask.
+    if (replacing && !copyAttributes(target_, fd_.get(), access_ != Access::ownerOnly)) {
+        fail(errnoOr(EIO));
+        return false;
+    }
     return true;
 }
 

@@ -12,22 +12,32 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tavelon::platform {
 
+// The writer's own reasons, beside the system's (errno values, all positive).
+inline constexpr int kWriteProtected = -1; // the file gives the user no right to write it
+inline constexpr int kHardLinked = -2;     // the file has other names, which would split off
+
 class ReplacingFile {
 public:
-    // The permissions the finished file gets.
+    // The permissions the finished file gets. A file replaced keeps its owner and group (as far
+    // as the user may set them) and its user attributes in either case.
     enum class Access {
-        asBefore,  // those of the file it replaces, else what the user's umask gives a new one
-        ownerOnly, // 0600, whatever was there: passwords go into it
+        asBefore,        // those of the file it replaces, its access list too, else what the
+                         // user's umask gives a new one
+        asBeforeElseOwn, // as asBefore, but a new file 0600
+        ownerOnly,       // 0600, whatever was there: passwords go into it
     };
 
     // Makes the temporary file, first removing what killed writers left in the folder. A target
-    // that is a symbolic link is written where the link leads, the link kept; one that exists
-    // and is no regular file (a device, a pipe) is written directly, as it cannot be replaced.
-    // A temporary file that cannot be made leaves the file failed: error() says why.
+    // that is a symbolic link is written where the link leads (made there when it dangles), the
+    // link kept; one that exists and is no regular file (a device, a pipe) is written directly,
+    // as it cannot be replaced. A file the user may not write (kWriteProtected), one with other
+    // names (kHardLinked) or a temporary file that cannot be made (the folder refuses a new
+    // name) leaves the file failed, error() saying why: it is never written in place instead.
     explicit ReplacingFile(std::filesystem::path target, Access access = Access::asBefore);
     // Discards what was not committed.
     ~ReplacingFile();
@@ -35,7 +45,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // The system's reason (errno) of the first failure; 0 while none.
+    // The reason of the first failure (errno, or one of the writer's own above); 0 while none.
     int error() const { return error_; }
     bool failed() const { return error_ != 0; }
 
@@ -55,7 +65,8 @@ public:
     // Records the failure of a write the caller made itself (through fd() or its own stream).
     void fail(int error);
 
-    // Flushes the stream, syncs the file to the disk, gives it its permissions and puts it under
+    // Flushes the stream, gives the file the earlier one's owner, group, permissions and
+    // attributes (what the file system cannot keep is left), syncs it to the disk and puts it under
     // the chosen name, then syncs the folder. False, with the reason kept and the temporary file
     // removed, when any step failed or the file had failed or was discarded before.
     bool commit();
@@ -68,6 +79,7 @@ public:
 private:
     bool finishStream();
     bool finishCommit(bool replace);
+    bool keepEarlierAttributes();
 
     std::filesystem::path target_;
     std::filesystem::path written_;
@@ -111,6 +123,9 @@ private:
     FileDescriptor fd_{-1};
     int error_ = 0;
 };
+
+// The reason of a failure as the debug log gives it (English, the system's words).
+std::string writeFailureText(int error);
 
 // Whether the name is one of ReplacingFile's temporary files or of the scratch folders.
 bool isPartFileName(std::string_view name);

@@ -84,13 +84,16 @@ std::optional<WindowState> readWindowState(const std::filesystem::path& file) {
     return state;
 }
 
-bool writeWindowState(const std::filesystem::path& file, const WindowState& state) {
+bool writeWindowState(const std::filesystem::path& file, const WindowState& state, int* reason) {
     std::ostringstream text;
     text << "x=" << state.x << "\ny=" << state.y << "\nwidth=" << state.width
          << "\nheight=" << state.height << "\nmaximized=" << (state.maximized ? 1 : 0) << "\n";
     // Whole or not at all: a place cut short would lose the one kept before.
     platform::ReplacingFile out(file);
-    return out.write(text.str()) && out.commit();
+    const bool written = out.write(text.str()) && out.commit();
+    if (reason)
+        *reason = out.error();
+    return written;
 }
 
 } // namespace tavelon::platform

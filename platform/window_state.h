@@ -33,7 +33,9 @@ std::filesystem::path reportWindowStateFile();
 // with a size of at least one pixel each way (the first start, or a damaged file).
 std::optional<WindowState> readWindowState(const std::filesystem::path& file);
 
-// Keeps the state in the file; false when it cannot be written.
-bool writeWindowState(const std::filesystem::path& file, const WindowState& state);
+// Keeps the state in the file; false when it cannot be written, the writer's reason (as
+// ReplacingFile::error()) in reason when given.
+bool writeWindowState(const std::filesystem::path& file, const WindowState& state,
+                      int* reason = nullptr);
 
 } // namespace tavelon::platform

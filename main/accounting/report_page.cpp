@@ -1,9 +1,11 @@
 #include "main/accounting/report_page.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -34,25 +36,18 @@ void writeAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-// A new file in the private runtime folder, readable by its owner alone; its descriptor.
-int newPrivateFile(std::string& path) {
-    try {
-        path = (platform::runtimeFolder() / "report-XXXXXX.html").string();
-    } catch (const std::exception& e) {
-        throw ReportPageError(e.what());
-    }
-    const int fd = ::mkstemps(path.data(), 5);
-    if (fd < 0)
-        fail("the report page file could not be made");
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    return fd;
-}
-
-// A new file without a name: its text lives as long as the descriptor.
+// A new file without a name in the private runtime folder: its text lives as long as the
+// descriptor, and nothing of it stays behind whatever happens.
 int newSpoolFile() {
-    std::string path;
-    const int fd = newPrivateFile(path);
-    ::unlink(path.c_str());
+    std::FILE* file = platform::openScratchFile();
+    if (!file)
+        fail("the report page's temporary file could not be made");
+    const int fd = ::dup(::fileno(file));
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    if (fd < 0)
+        fail("the report page's temporary file could not be made");
     return fd;
 }
 
@@ -181,21 +176,26 @@ void ReportPage::writeTo(int fd) const {
 }
 
 ReportPageFile::ReportPageFile(const ReportPage& page) {
-    std::string path;
-    platform::FileDescriptor fd(newPrivateFile(path));
-    path_ = path;
     try {
-        page.writeTo(fd.get());
-        if (!fd.close())
-            fail("the report page file could not be closed");
-    } catch (...) {
-        ::unlink(path_.c_str());
-        throw;
+        folder_ = std::make_unique<platform::ScratchFolder>(platform::runtimeFolder(), "report");
+    } catch (const std::exception& e) {
+        throw ReportPageError(e.what());
     }
+    if (folder_->failed()) {
+        errno = folder_->error();
+        fail("the report page's folder could not be made");
+    }
+    path_ = folder_->path() / "report.html";
+    platform::FileDescriptor fd(::open(
+        path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (fd.get() < 0)
+        fail("the report page file could not be made");
+    page.writeTo(fd.get());
+    if (!fd.close())
+        fail("the report page file could not be closed");
 }
 
-ReportPageFile::~ReportPageFile() {
-    ::unlink(path_.c_str());
-}
+// The folder goes with the page in it.
+ReportPageFile::~ReportPageFile() = default;
 
 } // namespace tavelon::accounting

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tavelon::platform {
+class ScratchFolder;
+}
+
 namespace tavelon::accounting {
 
 // A temporary file could not be made, written or read (no room, no private folder).
@@ -61,8 +65,9 @@ private:
     std::size_t chunkBytes_ = 0;
 };
 
-// A page written whole into a new file in the user's private runtime folder (mode 0600),
-// removed when the object goes: the report window loads it while the object lives.
+// A page written whole into a new file (mode 0600) in a scratch folder of the user's private
+// runtime folder, both removed when the object goes: the report window loads it while the
+// object lives. The folder is held while it lives and a start after a kill removes it.
 class ReportPageFile {
 public:
     explicit ReportPageFile(const ReportPage& page);
@@ -73,6 +78,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::unique_ptr<platform::ScratchFolder> folder_;
     std::filesystem::path path_;
 };
 

@@ -149,8 +149,11 @@ public:
             return;
         const bool maximized = window_.IsMaximized();
         const wxRect normal = maximized ? normal_ : shownRect();
-        if (!writeWindowState(file, {normal.x, normal.y, normal.width, normal.height, maximized}))
-            KESTREL_LOG("Main window state not kept: " + file.string() + " cannot be written");
+        int reason = 0;
+        if (!writeWindowState(file, {normal.x, normal.y, normal.width, normal.height, maximized},
+                              &reason))
+            KESTREL_LOG("Main window state not kept: " + file.string() +
+                        " cannot be written: " + platform::writeFailureText(reason));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/odbc/session.h"
 
 #include <odbcinst.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +37,8 @@ constexpr std::array signs{
     Sign{"permission denied for database", ConnectFailure::LoginRefused},
     Sign{"role \"", ConnectFailure::LoginRefused},   // … does not exist
     Sign{"database \"", ConnectFailure::NoDatabase}, // … does not exist
+    Sign{"invalid port number", ConnectFailure::InvalidPort},
+    Sign{"for connection option \"port\"", ConnectFailure::InvalidPort},
     Sign{"root certificate file", ConnectFailure::CertificateNotTrusted},
     Sign{"certificate verify failed", ConnectFailure::CertificateNotTrusted},
     Sign{"could not read root certificate", ConnectFailure::CertificateNotTrusted},
@@ -87,6 +90,8 @@ ConnectFailure connectFailure(const std::vector<Diagnostic>& records) {
         if (lower(record.message).find("no pg_hba.conf entry") != std::string::npos)
             return ConnectFailure::HostRuleRefused;
     for (const Diagnostic& record : records) {
+        if (record.sqlstate == kPasswordOpenToOthersState)
+            return ConnectFailure::PasswordOpenToOthers;
         if (record.sqlstate == "IM002")
             return ConnectFailure::NoDataSource;
         if (record.sqlstate == "28000" || record.sqlstate == "28P01")
@@ -99,6 +104,49 @@ ConnectFailure connectFailure(const std::vector<Diagnostic>& records) {
                 return sign.reason;
     }
     return ConnectFailure::Other;
+}
+
+std::optional<std::filesystem::path> ignoredPasswordFile() {
+    std::filesystem::path file;
+    if (const char* named = std::getenv("PGPASSFILE"); named && *named)
+        file = named;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        file = std::filesystem::path(home) / ".pgpass";
+    else
+        return std::nullopt;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return std::nullopt;
+    return file;
+}
+
+bool validPort(std::string_view port) {
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int number = std::stoi(std::string(port));
+    return number >= 1 && number <= 65535;
+}
+
+std::string withoutUnsafeAdvice(std::string message) {
+    // libpq's: "Either provide the file or change sslmode to disable server certificate
+    // verification.", in each of its forms: the line that says it goes.
+    std::string kept;
+    std::size_t from = 0;
+    while (from <= message.size()) {
+        std::size_t end = message.find('\n', from);
+        if (end == std::string::npos)
+            end = message.size();
+        const std::string line = message.substr(from, end - from);
+        if (lower(line).find("disable server certificate verification") == std::string::npos) {
+            if (!kept.empty())
+                kept += '\n';
+            kept += line;
+        }
+        from = end + 1;
+    }
+    return kept;
 }
 
 std::optional<ServerAddress> dataSourceAddress(const std::string& connectionString) {

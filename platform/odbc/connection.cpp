@@ -1,5 +1,7 @@
 #include "platform/odbc/connection.h"
 
+#include "platform/odbc/connect_failure.h"
+#include "platform/odbc/data_source_file.h"
 #include "platform/odbc/handles.h"
 #include "platform/odbc/statement.h"
 
@@ -55,6 +57,11 @@ Connection::~Connection() {
 void Connection::connect(const std::string& connectionString) {
     if (link_->open)
         disconnect();
+    // A password others can read is theirs too: not used until the file is the user's alone.
+    if (const auto exposed = passwordOpenToOthers(connectionString))
+        throw Error(kPasswordOpenToOthersState, 0,
+                    "the data source file " + exposed->string() +
+                        " holds the password and other users can read it");
     std::string in = connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
                                                                      : connectionString;
     check(SQLSetConnectAttr(link_->dbc, SQL_ATTR_LOGIN_TIMEOUT,

@@ -45,7 +45,8 @@ public:
     // "DSN=TAVELON". The driver's completed string repeats the password and is not kept.
     // A PostgreSQL session gets standard_conforming_strings on (a backslash in a literal is an
     // ordinary character) or the connection is refused with SQLSTATE 08004. A statement that
-    // turns it off again later is not watched for.
+    // turns it off again later is not watched for. A data source whose password lies in a file
+    // others can read is refused before the driver is asked (kPasswordOpenToOthersState).
     void connect(const std::string& connectionString);
     // Statements and cursors made on the connection find it gone from now on.
     void disconnect();

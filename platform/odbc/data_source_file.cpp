@@ -1,10 +1,18 @@
 #include "platform/odbc/data_source_file.h"
 
+#include "platform/odbc/session.h"
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace tavelon::odbc {
 
@@ -39,6 +47,94 @@ std::filesystem::path dataSourceFileShown() {
     if (const char* named = std::getenv("ODBCINI"); named && *named)
         return named;
     return ownDataSourceFile();
+}
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+    const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!text.empty() && space(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && space(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+enum class Entry { Missing, WithoutPassword, WithPassword };
+
+// What the file says of the data source, read as the driver manager reads its files.
+Entry entryIn(const std::filesystem::path& file, const std::string& dataSource) {
+    std::ifstream in(file);
+    if (!in)
+        return Entry::Missing;
+    Entry found = Entry::Missing;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::string text = trimmed(line);
+        if (text.empty() || text.front() == '#' || text.front() == ';')
+            continue;
+        if (text.front() == '[') {
+            inside = text.back() == ']' && sameNoCase(text.substr(1, text.size() - 2), dataSource);
+            if (inside && found == Entry::Missing)
+                found = Entry::WithoutPassword;
+            continue;
+        }
+        const std::size_t equals = text.find('=');
+        if (!inside || equals == std::string::npos)
+            continue;
+        const std::string key = trimmed(std::string_view(text).substr(0, equals));
+        if ((sameNoCase(key, "Password") || sameNoCase(key, "PWD")) &&
+            !trimmed(std::string_view(text).substr(equals + 1)).empty())
+            found = Entry::WithPassword;
+    }
+    return found;
+}
+
+// The driver manager's files in the order it looks a data source up: the user's, then the
+// system's.
+std::vector<std::filesystem::path> dataSourceFiles() {
+    std::vector<std::filesystem::path> files;
+    if (const char* named = std::getenv("ODBCINI"); named && *named)
+        files.emplace_back(named);
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        files.push_back(std::filesystem::path(home) / ".odbc.ini");
+    const char* system = std::getenv("ODBCSYSINI");
+    files.push_back(std::filesystem::path(system && *system ? system : "/etc") / "odbc.ini");
+    return files;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> passwordOpenToOthers(const std::string& connectionString) {
+    // A password given in the connection string itself is in no file.
+    if (!connectionAttribute(connectionString, "PWD").empty() ||
+        !connectionAttribute(connectionString, "Password").empty())
+        return std::nullopt;
+    const std::string dataSource = connectionString.find('=') == std::string::npos
+                                       ? connectionString
+                                       : connectionAttribute(connectionString, "DSN");
+    if (dataSource.empty())
+        return std::nullopt;
+    chooseDataSourceFile();
+    for (const std::filesystem::path& file : dataSourceFiles()) {
+        const Entry entry = entryIn(file, dataSource);
+        if (entry == Entry::Missing)
+            continue;
+        struct stat status {};
+        if (entry == Entry::WithPassword && ::stat(file.c_str(), &status) == 0 &&
+            (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            return file;
+        // The first file that defines the data source is the one the driver manager uses.
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace tavelon::odbc

@@ -7,6 +7,8 @@
 // /etc/odbc.ini) hold.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tavelon::odbc {
 
@@ -22,5 +24,11 @@ void chooseDataSourceFile();
 // The file the data sources are looked for in, as a user should be told: the one ODBCINI names,
 // else the own file.
 std::filesystem::path dataSourceFileShown();
+
+// A file the driver manager reads the data source's password from (the user's data source
+// file, else the system's) while others may read it too (any group or other permission, as
+// the client library refuses ~/.pgpass); nothing when the password is kept private or is in no
+// file. The data source by name, or a connection string naming it.
+std::optional<std::filesystem::path> passwordOpenToOthers(const std::string& connectionString);
 
 } // namespace tavelon::odbc

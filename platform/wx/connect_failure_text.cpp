@@ -29,10 +29,38 @@ wxString headline(const std::string& dataSource, const std::optional<odbc::Serve
 }
 
 // The reason and what to check, a sentence each.
-wxString reasonText(ConnectFailure reason) {
+wxString reasonText(ConnectFailure reason, const std::vector<odbc::Diagnostic>& records) {
     const wxString file = fromUtf8(odbc::dataSourceFileShown().string());
     switch (reason) {
+    case ConnectFailure::PasswordOpenToOthers: {
+        wxString named = file;
+        for (const odbc::Diagnostic& record : records)
+            if (record.sqlstate == odbc::kPasswordOpenToOthersState)
+                if (const auto from = record.message.find('/'); from != std::string::npos)
+                    named = fromUtf8(record.message.substr(
+                        from, record.message.find(" holds the password") - from));
+        return wxString::Format(wxGetTranslation("The data source file %s holds the password, "
+                                                 "and other users can read it, so it is not "
+                                                 "used."),
+                                named) +
+               "\n" +
+               wxString::Format(wxGetTranslation("Make the file readable by you alone (chmod "
+                                                 "600 %s) and change the password if others "
+                                                 "may have read it."),
+                                named);
+    }
     case ConnectFailure::LoginRefused:
+        // The client library says why it skipped its password file only on standard error.
+        if (const auto ignored = odbc::ignoredPasswordFile()) {
+            const wxString passwords = fromUtf8(ignored->string());
+            return wxString::Format(wxGetTranslation("The password in %s was not used: other "
+                                                     "users can read the file."),
+                                    passwords) +
+                   "\n" +
+                   wxString::Format(wxGetTranslation("Make the file readable by you alone "
+                                                     "(chmod 600 %s)."),
+                                    passwords);
+        }
         return wxGetTranslation("The server refused the login or the password.") + "\n" +
                wxString::Format(wxGetTranslation("Check the user name and the password in the "
                                                  "data source file %s or in ~/.pgpass."),
@@ -44,6 +72,11 @@ wxString reasonText(ConnectFailure reason) {
                wxString::Format(wxGetTranslation("Check the database's name in the data source "
                                                  "file %s and the lines of the server's "
                                                  "pg_hba.conf."),
+                                file);
+    case ConnectFailure::InvalidPort:
+        return wxGetTranslation("The data source's port is not a port number (1 to 65535).") +
+               "\n" +
+               wxString::Format(wxGetTranslation("Check the port in the data source file %s."),
                                 file);
     case ConnectFailure::CertificateNotTrusted:
         return wxGetTranslation("The server's certificate is not trusted.") + "\n" +
@@ -77,16 +110,22 @@ wxString reasonText(ConnectFailure reason) {
 
 std::string connectFailureText(const std::string& connectionString,
                                const std::vector<odbc::Diagnostic>& records) {
-    wxString text = headline(odbc::dataSourceName(connectionString),
-                             odbc::dataSourceAddress(connectionString)) +
-                    "\n" + reasonText(odbc::connectFailure(records));
+    const std::optional<odbc::ServerAddress> address = odbc::dataSourceAddress(connectionString);
+    ConnectFailure reason = odbc::connectFailure(records);
+    // The driver may name the port in its own words, or not at all.
+    if (address && address->socket.empty() && !odbc::validPort(address->port) &&
+        reason != ConnectFailure::PasswordOpenToOthers)
+        reason = ConnectFailure::InvalidPort;
+    wxString text = headline(odbc::dataSourceName(connectionString), address) + "\n" +
+                    reasonText(reason, records);
     std::string detail;
     for (const odbc::Diagnostic& record : records) {
-        if (record.message.empty())
+        const std::string message = odbc::withoutUnsafeAdvice(record.message);
+        if (message.empty())
             continue;
         if (!detail.empty())
             detail += "\n";
-        detail += record.message;
+        detail += message;
     }
     std::string result = toUtf8(text);
     if (!detail.empty())

@@ -1,13 +1,19 @@
+#include "tavelon/test/eventually.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/session_folder.h"
+#include "tavelon/test/write_faults.h"
 #include "zerva_api.h"
 
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +127,80 @@ TEST_F(ZervaFile, DotsThatStayInsideAreTakenAndMissingFoldersAreMissing) {
 TEST_F(ZervaFile, CloseTakesTheFileFunctionsAway) {
     api.ext_file_close(context_->get());
     EXPECT_EQ(render("{type(file)}").text, "nil");
+}
+
+// A write that finds the disk full keeps the earlier file whole and says why; nothing of the
+// new text is left under the name or beside it.
+TEST_F(ZervaFile, AWriteOnAFullDiskKeepsTheEarlierFile) {
+    tavelon::test::FolderShortOfRoom room(512 * 1024);
+    ::setenv("XDG_RUNTIME_DIR", room.path().c_str(), 1);
+    const fs::path runtime = tavelon::platform::runtimeFolder();
+    context_->set("name", (runtime / "raport.txt").string());
+    ASSERT_EQ(render("{local ok = file.write(name, string.rep('w', 300 * 1024))}").status,
+              ZERVA_OK);
+    const auto result = render("{local ok = file.write(name, string.rep('n', 1024 * 1024))}");
+    EXPECT_EQ(result.status, ZERVA_RUNTIME_ERROR);
+    EXPECT_NE(result.error.find(std::strerror(room.error())), std::string::npos) << result.error;
+    EXPECT_EQ(tavelon::test::readFile(runtime / "raport.txt"), std::string(300 * 1024, 'w'));
+    EXPECT_EQ(tavelon::test::namesIn(runtime), std::set<std::string>{"raport.txt"});
+    // An append adds to what is there.
+    EXPECT_EQ(render("{local ok = file.append(name, 'koniec')}{#file.read(name)}").text,
+              std::to_string(300 * 1024 + 6));
+}
+
+// A script killed while it writes leaves the earlier file or the whole new one, never a cut
+// one; the next write takes away what the killed one left.
+TEST_F(ZervaFile, AScriptKilledMidWriteLeavesTheEarlierFile) {
+    const fs::path file = runtime_ / "eksport.txt";
+    context_->set("name", file.string());
+    const std::string earlier(390 * 1024, 'e');
+    ASSERT_EQ(render("{local ok = file.write(name, string.rep('e', 390 * 1024))}").status,
+              ZERVA_OK);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto result =
+            render("{local ok = file.write(name, string.rep('n', 80 * 1024 * 1024))}");
+        ::_exit(result.status == ZERVA_OK ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once the new text has begun to reach the disk, beside the file or in it.
+    const auto begun = [&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(runtime_, ec))
+            if (entry.path() != file && entry.file_size(ec) > 0 && !ec)
+                return true;
+        return fs::file_size(file, ec) != earlier.size();
+    };
+    const bool caught = tavelon::test::eventually(begun);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(caught);
+    const std::string after = tavelon::test::readFile(file);
+    EXPECT_TRUE(after == earlier || after == std::string(80 * 1024 * 1024, 'n'))
+        << "a cut file of " << after.size() << " bytes";
+    EXPECT_EQ(render("{local ok = file.write(name, 'nowy')}{file.read(name)}").text, "nowy");
+    EXPECT_EQ(tavelon::test::namesIn(runtime_), std::set<std::string>{"eksport.txt"});
+}
+
+// A write over a file keeps its permissions and leads through a link that stays inside to the
+// file it names; a write-protected file is refused as the shell refuses it.
+TEST_F(ZervaFile, AWriteKeepsTheFilesModeItsLinkAndItsProtection) {
+    std::ofstream(runtime_ / "wspolny.txt") << "stary";
+    fs::permissions(runtime_ / "wspolny.txt", fs::perms(0640));
+    fs::create_symlink("wspolny.txt", runtime_ / "skrot.txt");
+    context_->set("name", (runtime_ / "skrot.txt").string());
+    auto result = render("{local ok = file.write(name, 'nowy')}");
+    EXPECT_EQ(result.status, ZERVA_OK) << result.error;
+    EXPECT_TRUE(fs::is_symlink(runtime_ / "skrot.txt"));
+    EXPECT_EQ(tavelon::test::readFile(runtime_ / "wspolny.txt"), "nowy");
+    EXPECT_EQ(fs::status(runtime_ / "wspolny.txt").permissions(), fs::perms(0640));
+
+    fs::permissions(runtime_ / "wspolny.txt", fs::perms(0444));
+    result = render("{local ok = file.write(name, 'trzeci')}");
+    EXPECT_EQ(result.status, ZERVA_RUNTIME_ERROR);
+    EXPECT_NE(result.error.find("write-protected"), std::string::npos) << result.error;
+    EXPECT_EQ(tavelon::test::readFile(runtime_ / "wspolny.txt"), "nowy");
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // and libpq 15 give for each failure), where the data source points, and the Polish box both
 // editions show.
 #include "platform/odbc/connect_failure.h"
+#include "platform/odbc/connection.h"
+#include "platform/odbc/data_source_file.h"
+#include "platform/odbc/environment.h"
+#include "platform/odbc/odbc_error.h"
 #include "platform/wx/connect_failure_text.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/temporary_folder.h"
@@ -10,7 +14,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using tavelon::odbc::ConnectFailure;
@@ -19,6 +26,35 @@ using tavelon::odbc::dataSourceAddress;
 using tavelon::odbc::Diagnostic;
 
 namespace {
+
+// An environment variable set (or, given empty, unset) while this lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value)
+        : name_(name) {
+        if (const char* before = std::getenv(name)) {
+            before_ = before;
+            had_ = true;
+        }
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable() {
+        if (had_)
+            ::setenv(name_, before_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    std::string before_;
+    bool had_ = false;
+};
 
 std::vector<Diagnostic> failed(const std::string& message, const std::string& state = "08001") {
     return {{state, 101, message}};
@@ -221,6 +257,114 @@ TEST_F(DataSourceAddress, TheBoxNamesTheSourceTheAddressAndTheReasonInPolish) {
                                0),
               0u)
         << reasons[6];
+}
+
+// A port that is no port is named as such, whatever the driver says of it; a data source whose
+// file names such a port is told so even where the driver's words are others.
+TEST_F(DataSourceAddress, AnInvalidPortIsNamedInPolish) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    for (const char* port : {"0", "70000", "-5", "abc"}) {
+        SCOPED_TRACE(port);
+        const std::string text = tavelon::platform::connectFailureText(
+            std::string("Driver=/x/psqlodbcw.so;Server=serwer;Port=") + port,
+            failed(std::string("invalid port number: \"") + port + "\""));
+        EXPECT_NE(text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
+                            "Sprawdź port w pliku źródła danych."),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(connectFailure(failed("invalid integer value \"abc\" for connection option "
+                                    "\"port\"")),
+              ConnectFailure::InvalidPort);
+    EXPECT_TRUE(tavelon::odbc::validPort("1"));
+    EXPECT_TRUE(tavelon::odbc::validPort("65535"));
+    EXPECT_FALSE(tavelon::odbc::validPort("65536"));
+    EXPECT_FALSE(tavelon::odbc::validPort(""));
+}
+
+// The certificate box gives the program's advice, never the driver's to turn the check off.
+TEST_F(DataSourceAddress, TheCertificateBoxNeverSuggestsTurningTheCheckOff) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    const std::string driverText =
+        "connection to server at \"db.biuro.invalid\" (10.0.0.5), port 5433 failed: root "
+        "certificate file \"/home/k/.postgresql/root.crt\" does not exist\nEither provide the "
+        "file or change sslmode to disable server certificate verification.";
+    const std::string text = tavelon::platform::connectFailureText("OFFICE", failed(driverText));
+    EXPECT_NE(text.find("root.crt"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"/home/k/.postgresql/root.crt\" does not exist"), std::string::npos);
+    EXPECT_EQ(text.find("sslmode"), std::string::npos) << text;
+    EXPECT_EQ(text.find("disable"), std::string::npos) << text;
+}
+
+// A data source file holding the password that others can read is refused before any driver
+// is asked, and the box names the file and how to close it; closed, it is used.
+TEST(PasswordFiles, ADataSourceFileOthersCanReadIsRefusedWithHowToFixIt) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    tavelon::test::TemporaryFolder folder("tavelon-secrets");
+    const auto file = folder / "odbc.ini";
+    std::ofstream(file) << "[Biuro]\nDriver = /nowhere/psqlodbcw.so\nServername = serwer\n"
+                           "Port = 5432\n  password =  tajne \n[INNE]\nDriver = x\n";
+    const EnvironmentVariable odbcIni("ODBCINI", file.string());
+    struct Case {
+        mode_t mode;
+        bool refused;
+    };
+    for (const Case c : {Case{0644, true}, Case{0640, true}, Case{0604, true}, Case{0600, false}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        EXPECT_EQ(tavelon::odbc::passwordOpenToOthers("BIURO").has_value(), c.refused);
+        EXPECT_EQ(tavelon::odbc::passwordOpenToOthers("DSN=Biuro;UID=x").has_value(), c.refused);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    // No password in the file for that source, or the password given apart: nothing to refuse.
+    EXPECT_FALSE(tavelon::odbc::passwordOpenToOthers("INNE"));
+    EXPECT_FALSE(tavelon::odbc::passwordOpenToOthers("DSN=Biuro;PWD=x"));
+
+    tavelon::odbc::Connection connection(tavelon::odbc::Environment::create());
+    try {
+        connection.connect("Biuro");
+        ADD_FAILURE() << "connected with a password others can read";
+    } catch (const tavelon::odbc::Error& e) {
+        EXPECT_EQ(connectFailure(e.records()), ConnectFailure::PasswordOpenToOthers);
+        const std::string text = tavelon::platform::connectFailureText("Biuro", e.records());
+        EXPECT_NE(text.find("\nPlik źródła danych " + file.string() +
+                            " zawiera hasło, a mogą go czytać inni użytkownicy, więc nie jest "
+                            "używany.\nPozwól czytać ten plik tylko sobie (chmod 600 " +
+                            file.string() + ")"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("tajne"), std::string::npos);
+    }
+}
+
+// A ~/.pgpass the client library skipped for its mode is named as the reason of a refused
+// login; a private one leaves the usual advice.
+TEST(PasswordFiles, APasswordFileTheClientIgnoredIsNamedAsTheReason) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    tavelon::test::TemporaryFolder home("tavelon-home");
+    const EnvironmentVariable homeVariable("HOME", home.path().string());
+    const EnvironmentVariable noPassFile("PGPASSFILE", "");
+    const auto pgpass = home / ".pgpass";
+    std::ofstream(pgpass) << "serwer:5432:tavelon:tavelon:tajne\n";
+    const auto refused = failed("connection to server at \"serwer\" (10.0.0.5), port 5432 "
+                                "failed: fe_sendauth: no password supplied");
+    const auto box = [&] {
+        return tavelon::platform::connectFailureText("Driver=/x/psqlodbcw.so;Server=serwer",
+                                                     refused);
+    };
+    ASSERT_EQ(::chmod(pgpass.c_str(), 0644), 0);
+    EXPECT_NE(box().find("\nHasło z pliku " + pgpass.string() +
+                         " nie zostało użyte: plik mogą czytać inni użytkownicy.\nPozwól czytać "
+                         "ten plik tylko sobie (chmod 600 " +
+                         pgpass.string() + ")."),
+              std::string::npos)
+        << box();
+    ASSERT_EQ(::chmod(pgpass.c_str(), 0600), 0);
+    EXPECT_NE(box().find("\nSerwer odrzucił login lub hasło.\n"), std::string::npos) << box();
 }
 
 } // namespace

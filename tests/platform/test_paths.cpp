@@ -23,6 +23,7 @@ using tavelon::platform::resourceFile;
 using tavelon::platform::runtimeFolder;
 using tavelon::platform::sharedFolderOwnFolder;
 using tavelon::platform::shippedFileIn;
+using tavelon::platform::userConfigFolder;
 using tavelon::platform::userDataFolder;
 using tavelon::platform::userStateFolder;
 
@@ -205,6 +206,24 @@ TEST_F(UserDataFolderTest, AnOpenFolderIsMadePrivateAndALinkRefused) {
     fs::create_directory(base_ / "elsewhere");
     fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon" / "linked");
     EXPECT_THROW(userDataFolder("linked"), std::runtime_error);
+}
+
+// The configuration folder holds the data source and its password: made private, and one the
+// user made by hand with the usual umask is closed to others at the next start.
+TEST_F(UserDataFolderTest, ConfigFolderIsMadeAndKeptPrivate) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+        saved_.emplace_back("XDG_CONFIG_HOME", old);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", (base_ / "home").c_str(), 1);
+    EXPECT_EQ(userConfigFolder(), base_ / "home" / ".config" / "tavelon");
+    EXPECT_EQ(mode(base_ / "home" / ".config" / "tavelon"), 0700u);
+
+    ::setenv("XDG_CONFIG_HOME", (base_ / "config").c_str(), 1);
+    fs::create_directories(base_ / "config" / "tavelon");
+    ::chmod((base_ / "config" / "tavelon").c_str(), 0755);
+    EXPECT_EQ(userConfigFolder(), base_ / "config" / "tavelon");
+    EXPECT_EQ(mode(base_ / "config" / "tavelon"), 0700u);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // The state folder, where the debug logs outlive a logout: under $XDG_STATE_HOME, else under

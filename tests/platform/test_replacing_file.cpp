@@ -7,15 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using tavelon::platform::ReplacingFile;
@@ -260,6 +267,217 @@ TEST(ScratchFolder, AKilledHoldersFolderGoesWithTheNextWriterAndALiveOneStays) {
     EXPECT_EQ(bytesOf(outside), "cudzy");
     ReplacingFile next(folder / "raport.html");
     EXPECT_TRUE(fs::is_directory(live.path()));
+}
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner ownerOf(const fs::path& file) {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return {status.st_uid, status.st_gid};
+}
+
+// A group id of the test's own: one the system gives no one.
+gid_t unusedGroup(gid_t from) {
+    gid_t group = from;
+    while (::getgrgid(group) != nullptr)
+        ++group;
+    return group;
+}
+
+// An attribute's bytes; empty when the file has none of that name.
+std::string attributeOf(const fs::path& file, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t length = ::getxattr(file.c_str(), name, value.data(), value.size());
+    value.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return value;
+}
+
+// An access list (the kernel's form of it) that lets the group `reader` read the file beside
+// the owner's read and write.
+std::string readableByGroupAcl(gid_t reader) {
+    std::string acl;
+    const auto add = [&](auto value) {
+        acl.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        add(tag);
+        add(permissions);
+        add(id);
+    };
+    constexpr std::uint32_t noId = 0xffffffff;
+    add(std::uint32_t{2});
+    entry(0x01, 6, noId);   // the owner
+    entry(0x04, 4, noId);   // the file's group
+    entry(0x08, 4, reader); // the named group
+    entry(0x10, 4, noId);   // the mask
+    entry(0x20, 0, noId);   // others
+    return acl;
+}
+
+void replaceWith(const fs::path& file, const std::string& text) {
+    ReplacingFile replacing(file);
+    ASSERT_TRUE(replacing.write(text) && replacing.commit()) << replacing.error();
+}
+
+// An office's shared file keeps what the system gave it: its owner, its group (also in a folder
+// whose set-group-id bit would give a new file the folder's group), its mode, its access list
+// and its user attributes.
+TEST(ReplacingFile, AReplacedFileKeepsItsOwnerGroupModeAccessListAndAttributes) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the file another owner and a group of the test's own needs the "
+                        "superuser";
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    const gid_t accounting = unusedGroup(47000);
+    const gid_t folderGroup = unusedGroup(accounting + 1);
+    const gid_t readers = unusedGroup(folderGroup + 1);
+    const fs::path shared = folder / "wspólny";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, folderGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    const fs::path file = shared / "zestawienie.csv";
+    writeEarlier(file);
+    ASSERT_EQ(::chown(file.c_str(), 65534, accounting), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const std::string acl = readableByGroupAcl(readers);
+    ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::setxattr(file.c_str(), "user.dział", "księgowość", std::strlen("księgowość"), 0), 0)
+        << std::strerror(errno);
+    // Not of the user's: never copied.
+    ::setxattr(file.c_str(), "trusted.tavelon", "x", 1, 0);
+
+    replaceWith(file, "nowy");
+
+    EXPECT_EQ(bytesOf(file), "nowy");
+    EXPECT_EQ(ownerOf(file).uid, 65534u);
+    EXPECT_EQ(ownerOf(file).gid, accounting);
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), acl);
+    EXPECT_EQ(attributeOf(file, "user.dział"), "księgowość");
+    EXPECT_EQ(attributeOf(file, "trusted.tavelon"), "");
+
+    // A new file in the folder takes the folder's group, as the system gives it.
+    replaceWith(shared / "nowy.csv", "n");
+    EXPECT_EQ(ownerOf(shared / "nowy.csv").gid, folderGroup);
+
+    // Only the owner reads a file written for passwords: no access list lets others in.
+    {
+        ReplacingFile secret(file, ReplacingFile::Access::ownerOnly);
+        ASSERT_TRUE(secret.write("hasło") && secret.commit()) << secret.error();
+    }
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(attributeOf(file, "system.posix_acl_access"), "");
+    EXPECT_EQ(ownerOf(file).gid, accounting);
+}
+
+// Runs the step as the unprivileged user nobody in a child process; its exit code, or -1.
+int asNobody(const std::function<int()>& step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(100);
+        ::_exit(step());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// What the user may not set (another's ownership, a group they are not in), like what a USB
+// stick's file system cannot hold, is no failure: the file is written without it.
+TEST(ReplacingFile, WhatTheUserMayNotKeepIsNoFailure) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner for an unprivileged writer is made by the "
+                        "superuser";
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const fs::path file = folder / "wspólny.csv";
+    writeEarlier(file);
+    ASSERT_EQ(::chown(file.c_str(), 0, unusedGroup(47000)), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    const int written = asNobody([&] {
+        ReplacingFile replacing(file);
+        return replacing.write("od innego") && replacing.commit() ? 0 : 1;
+    });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(bytesOf(file), "od innego");
+    EXPECT_EQ(ownerOf(file).uid, 65534u);
+    EXPECT_EQ(modeOf(file), 0666u);
+}
+
+// A link, dangling or not, near or through further links, keeps leading where it led; the file
+// there is written (made where it was missing).
+TEST(ReplacingFile, ALinkDanglingOrNotIsFollowedToTheFileItNames) {
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    fs::create_directory(folder / "dane");
+    struct Case {
+        const char* name;
+        const char* linkTo;
+        const char* writtenFile;
+    };
+    const Case cases[] = {
+        {"dangling, relative", "dane/nowy.csv", "dane/nowy.csv"},
+        {"dangling, absolute", nullptr, "dane/bezwzględny.csv"},
+        {"through another link", "posredni", "dane/koniec.csv"},
+    };
+    fs::create_symlink("dane/koniec.csv", folder / "posredni");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = folder / (std::string("link ") + c.name);
+        fs::create_symlink(c.linkTo ? fs::path(c.linkTo) : folder / c.writtenFile, link);
+        replaceWith(link, c.name);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(bytesOf(folder / c.writtenFile), c.name);
+        EXPECT_EQ(namesIn(folder / "dane").count(fs::path(c.writtenFile).filename().string()), 1u);
+    }
+    fs::create_symlink("petla", folder / "petla");
+    ReplacingFile loop(folder / "petla");
+    EXPECT_EQ(loop.error(), ELOOP);
+}
+
+// A file the user protected from writing, and one with other names that a new file would no
+// longer share, are refused before anything is written; the earlier file stays as it was.
+TEST(ReplacingFile, AWriteProtectedOrHardLinkedFileIsRefusedAndKept) {
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    const fs::path protectedFile = folder / "chroniony.csv";
+    writeEarlier(protectedFile);
+    ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
+    const fs::path linked = folder / "dowiązany.csv";
+    writeEarlier(linked);
+    fs::create_hard_link(linked, folder / "druga nazwa.csv");
+    const struct {
+        fs::path file;
+        int reason;
+    } cases[] = {{protectedFile, tavelon::platform::kWriteProtected},
+                 {linked, tavelon::platform::kHardLinked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        ReplacingFile file(c.file);
+        EXPECT_FALSE(file.write("nowy") && file.commit());
+        EXPECT_EQ(file.error(), c.reason);
+        EXPECT_EQ(bytesOf(c.file), kEarlier);
+    }
+    EXPECT_EQ(modeOf(protectedFile), 0444u);
+    EXPECT_EQ(bytesOf(folder / "druga nazwa.csv"), kEarlier);
+    EXPECT_EQ(fs::hard_link_count(linked), 2u);
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{"chroniony.csv", "dowiązany.csv", "druga nazwa.csv"}));
+
+    // A name made a hard link while the file was being written is refused at the commit.
+    const fs::path late = folder / "później.csv";
+    writeEarlier(late);
+    ReplacingFile file(late);
+    ASSERT_TRUE(file.write("nowy"));
+    fs::create_hard_link(late, folder / "kopia.csv");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.error(), tavelon::platform::kHardLinked);
+    EXPECT_EQ(bytesOf(folder / "kopia.csv"), kEarlier);
 }
 
 } // namespace

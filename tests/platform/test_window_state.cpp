@@ -1,11 +1,14 @@
 // A window's kept place and size: written and read back, and nothing at all from a file
 // that is missing or does not hold a whole state.
+#include "platform/replacing_file.h"
 #include "platform/window_state.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/write_faults.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -59,7 +62,11 @@ TEST(WindowState, APlaceNotWrittenWholeKeepsTheEarlierOne) {
         const std::string before = tavelon::test::bytesOf(file);
         if (folderGone)
             std::filesystem::remove_all(folder);
-        EXPECT_FALSE(writeWindowState(file, later));
+        // The reason comes back for the log, in the system's words.
+        int reason = 0;
+        EXPECT_FALSE(writeWindowState(file, later, &reason));
+        EXPECT_EQ(reason, folderGone ? ENOENT : ENOSPC);
+        EXPECT_EQ(tavelon::platform::writeFailureText(reason), std::strerror(reason));
         if (folderGone)
             continue;
         EXPECT_EQ(tavelon::test::bytesOf(file), before);

@@ -4,7 +4,7 @@
 # must fail and name every planted file, and nothing else. (No entry holds a semicolon, which
 # would split it.)
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/planted_tree.cmake)
 set(planted
     "ui/users/plain.h|class PlainDialog : public wxDialog {"
     "Kestrel/KestrelSqlGui/second.h|class Second : public Named, public wxDialog {"
@@ -19,32 +19,4 @@ set(kept
     "Kestrel/KestrelSqlGui/form.cpp|    auto* form = dynamic_cast<wxDialog*>(window)"
     "main/register/call.cpp|    return wxDialog::ShowModal()"
     "ui/widgets/table.cpp|wxBEGIN_EVENT_TABLE(Table, platform::DialogBase)")
-foreach(entry IN LISTS planted kept)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    math(EXPR from "${bar} + 1")
-    string(SUBSTRING "${entry}" ${from} -1 line)
-    file(WRITE ${WORK}/${file} "${line}\n};\n")
-endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECK}
-                RESULT_VARIABLE result ERROR_VARIABLE output)
-if(result EQUAL 0)
-    message(FATAL_ERROR "the check passed a tree with dialogs on the toolkit's dialog")
-endif()
-foreach(entry IN LISTS planted)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    string(FIND "${output}" "${file}:" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "the check missed ${file}:\n${output}")
-    endif()
-endforeach()
-foreach(entry IN LISTS kept)
-    string(FIND "${entry}" "|" bar)
-    string(SUBSTRING "${entry}" 0 ${bar} file)
-    string(FIND "${output}" "${file}:" at)
-    if(NOT at EQUAL -1)
-        message(FATAL_ERROR "the check refused ${file}, which may stand:\n${output}")
-    endif()
-endforeach()
-file(REMOVE_RECURSE ${WORK})
+check_planted_tree("dialogs on the toolkit's dialog" "" "\n};\n")

@@ -110,6 +110,11 @@ bool writeFile(const wxString& path, const wxString& text) {
 
 wxString writeFailureReason(int error) {
     switch (error) {
+    case platform::kWriteProtected:
+        return _("access denied: the file is write-protected");
+    case platform::kHardLinked:
+        return _("the file has other names (hard links), which a new file would not share; the "
+                 "earlier file is kept");
     case ENOSPC:
     case EDQUOT:
         return _("there is no room left on the disk");

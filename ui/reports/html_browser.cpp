@@ -1,5 +1,6 @@
 #include "ui/reports/html_browser.h"
 
+#include "ui/reports/printed_file.h"
 #include "ui/reports/report_document.h"
 
 #include <gtk/gtk.h>
@@ -13,6 +14,7 @@ HtmlBrowser::HtmlBrowser(wxWindow* parent, const wxSize& size)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, size) {}
 
 void printIntoDocumentsFolder(wxPrintData& data) {
+    printFilesThroughWriter();
     data.ConvertToNative();
     auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
     if (!native || !native->GetPrintConfig())

@@ -31,7 +31,8 @@ public:
 
 // The print dialog's file printer writes into the user's documents folder, as the report's
 // saving does, unless the user picks another: the toolkit's own default is the folder the
-// program was started from.
+// program was started from. What it prints goes through the program's file writer
+// (printed_file.h).
 void printIntoDocumentsFolder(wxPrintData& data);
 
 } // namespace tavelon::ui

@@ -459,7 +459,8 @@ TEST_F(BalanceFigures, TheWindowLoadsThePageFromAPrivateFileRemovedWhenItCloses)
     EXPECT_EQ(pages.size(), 1u);
     ASSERT_EQ(pageFiles.size(), 1u);
     const PageFile& shown = pageFiles[0];
-    EXPECT_EQ(shown.path.parent_path(), tavelon::platform::runtimeFolder());
+    // In a scratch folder of its own there, which a start after a kill takes away.
+    EXPECT_EQ(shown.path.parent_path().parent_path(), tavelon::platform::runtimeFolder());
     EXPECT_EQ(shown.permissions,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(shown.text == pages[0]) << "the file's page differs from the page as text";

@@ -3,11 +3,14 @@
 
 #include "main/accounting/report_page.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
+#include "tavelon/test/write_faults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
@@ -72,7 +75,10 @@ TEST(ReportPage, PiecesComeBackInOrderAcrossChunksAndLeaveNoFileBehind) {
             EXPECT_EQ(page.str(), expected);
             {
                 const ReportPageFile file(page);
-                EXPECT_EQ(file.path().parent_path(), folder);
+                // In a scratch folder of its own there, which a start after a kill takes away.
+                EXPECT_EQ(file.path().parent_path().parent_path(), folder);
+                EXPECT_TRUE(tavelon::platform::isPartFileName(
+                    file.path().parent_path().filename().string()));
                 EXPECT_EQ(std::filesystem::status(file.path()).permissions(),
                           std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
                 EXPECT_EQ(readBack(file.path()), expected);
@@ -81,6 +87,24 @@ TEST(ReportPage, PiecesComeBackInOrderAcrossChunksAndLeaveNoFileBehind) {
             EXPECT_EQ(filesIn(folder), before);
         }
     }
+}
+
+// A page left by a program killed while its report was shown goes with the sweep of the next
+// start; the page of a copy still running stays.
+TEST(ReportPage, APageLeftByAKilledProgramGoesWithTheNextStartsSweep) {
+    const std::filesystem::path folder = tavelon::platform::runtimeFolder();
+    const std::size_t before = filesIn(folder);
+    ASSERT_TRUE(tavelon::test::killedMidway([](const std::function<void()>& midway) {
+        const ReportPageFile shown(ReportPage("<p>cały raport</p>"));
+        midway();
+    }));
+    EXPECT_EQ(filesIn(folder), before + 1);
+    EXPECT_EQ(tavelon::platform::removeLeftTemporaries(folder), 1u);
+    EXPECT_EQ(filesIn(folder), before);
+    const ReportPageFile running(ReportPage("<p>drugi raport</p>"));
+    EXPECT_EQ(tavelon::platform::removeLeftTemporaries(folder), 0u);
+    EXPECT_EQ(filesIn(folder), before + 1);
+    EXPECT_EQ(readBack(running.path()), "<p>drugi raport</p>");
 }
 
 } // namespace

@@ -136,6 +136,38 @@ TEST(ReadWriteFile, FailuresAreLoggedWithThePathAndLeaveTheTextAlone) {
     }
 }
 
+// A file the user protected from writing is refused as the shell refuses it, and one with other
+// hard links is kept rather than split off: each said in Polish, the file left as it was.
+TEST(ReadWriteFile, AProtectedOrHardLinkedFileIsRefusedInPolish) {
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
+    TempFolder folder;
+    const wxString protectedFile = folder / "chroniony.txt";
+    const wxString linked = folder / "dowiązany.txt";
+    writeBytes(folder.path() / "chroniony.txt", "stary");
+    ::chmod((folder.path() / "chroniony.txt").c_str(), 0444);
+    writeBytes(folder.path() / "dowiązany.txt", "stary");
+    fs::create_hard_link(folder.path() / "dowiązany.txt", folder.path() / "druga.txt");
+    const struct {
+        wxString path;
+        const char* reason;
+    } cases[] = {
+        {protectedFile, "brak dostępu: plik jest zabezpieczony przed zapisem"},
+        {linked, "plik ma też inne nazwy (dowiązania twarde), których nowy plik by nie dzielił; "
+                 "zostawiono wcześniejszy plik"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        LogCapture log;
+        EXPECT_FALSE(writeFile(c.path, "nowy"));
+        const auto records = log.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].second,
+                  "Nie można utworzyć pliku \"" + c.path + "\": " + wxString::FromUTF8(c.reason));
+        EXPECT_EQ(tavelon::test::readFile(c.path.utf8_string()), "stary");
+    }
+}
+
 class TempFileName : public tavelon::test::SessionFolderTest {};
 
 TEST_F(TempFileName, IsInTheUsersPrivateFolderAndNotCreated) {

@@ -37,10 +37,12 @@
 #include <optional>
 #include <poll.h>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -435,6 +437,98 @@ TEST(HtmlBrowserWeb, WithoutItsContentFilterShowsNoPageAndReachesNoServer) {
                 << call.text;
         }
     }
+}
+
+// Answers the print dialog's question whether to replace the file chosen with "Replace", as a
+// user who printed over their file does. The question runs its own loop inside the print
+// dialog's answer: the toolkit's sources are turned there, the test's window watch is not.
+class ReplaceConfirmed {
+public:
+    ReplaceConfirmed()
+        : source_(g_timeout_add(50, &ReplaceConfirmed::look, this)) {}
+    ~ReplaceConfirmed() { g_source_remove(source_); }
+    ReplaceConfirmed(const ReplaceConfirmed&) = delete;
+    ReplaceConfirmed& operator=(const ReplaceConfirmed&) = delete;
+
+    int asked() const { return asked_; }
+
+private:
+    static gboolean look(gpointer self) {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item; item = item->next)
+            if (GTK_IS_MESSAGE_DIALOG(item->data) &&
+                gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                ++static_cast<ReplaceConfirmed*>(self)->asked_;
+                gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_ACCEPT);
+            }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint source_;
+    int asked_ = 0;
+};
+
+// Printed "to a file", the pages reach the file through the program's writer: an office's file
+// keeps its mode and attributes and nothing is left beside it; a file with another hard link
+// is kept as it was and the user told why.
+TEST(HtmlBrowserWeb, PrintsToAFileThroughTheFileWriter) {
+    const tavelon::test::PolishCatalogue polish;
+    TemporaryFolder folder("tavelon-print");
+    const auto pdf = folder / "raport.pdf";
+    std::ofstream(pdf) << "wcześniejszy";
+    ::chmod(pdf.c_str(), 0640);
+    const bool attributes = ::setxattr(pdf.c_str(), "user.dział", "księgowość", 12, 0) == 0;
+    const auto linked = folder / "dowiązany.pdf";
+    std::ofstream(linked) << "wcześniejszy";
+    std::filesystem::create_hard_link(linked, folder / "kopia.pdf");
+
+    RecordingPrompter prompter;
+    const ScopedPrompter prompterInstalled(prompter);
+    BrowserFrame frame;
+    auto* browser = frame.hold(new HtmlBrowser_web(frame.panel()));
+    ASSERT_TRUE(showPage(*browser, longTablePage()));
+    printToFile(browser->printData(), pdf);
+    {
+        const ReplaceConfirmed replace;
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
+        ASSERT_TRUE(waitFor([&] { return readFile(pdf).rfind("%PDF", 0) == 0 && pdfComplete(pdf); },
+                            printMs));
+        EXPECT_EQ(replace.asked(), 1);
+    }
+    EXPECT_EQ(pdfPages(pdf).size(), 2u);
+    struct stat status {};
+    ASSERT_EQ(::stat(pdf.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (attributes) {
+        char value[32] = {};
+        EXPECT_EQ(::getxattr(pdf.c_str(), "user.dział", value, sizeof value), 12);
+    }
+    EXPECT_TRUE(prompter.calls().empty());
+
+    printToFile(browser->printData(), linked);
+    {
+        const ReplaceConfirmed replace;
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        browser->print(longTablePage(), true);
+        ASSERT_TRUE(waitFor([&] { return !prompter.calls().empty(); }, printMs));
+    }
+    const auto calls = prompter.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, MessageKind::Error);
+    EXPECT_NE(calls[0].text.find("Nie można zapisać pliku \"" + linked.string() +
+                                 "\": plik ma "
+                                 "też inne nazwy (dowiązania twarde)"),
+              std::string::npos)
+        << calls[0].text;
+    EXPECT_EQ(readFile(linked), "wcześniejszy");
+    EXPECT_EQ(readFile(folder / "kopia.pdf"), "wcześniejszy");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.insert(entry.path().filename().string());
+    names.erase("raport.pdf.pdftotext.out"); // the test's own reading of the pages
+    EXPECT_EQ(names, (std::set<std::string>{"raport.pdf", "dowiązany.pdf", "kopia.pdf"}));
 }
 
 TEST(HtmlBrowserWeb, PrintsTheEngineLayoutBelowTheHeader) {

@@ -1,0 +1,65 @@
+# cmake -DROOT=<source folder> -P check_writers.cmake
+# Every file the program or a script writes for the user goes through the one writer
+# (platform/replacing_file: a temporary name beside the file, synced, renamed when whole, the
+# earlier file's owner, group, mode and attributes kept). A file opened for writing anywhere
+# else (a stream, fopen for writing, open with a writing flag, a temporary-file call or one of
+# the toolkit's writers) is printed, and the script fails; the places below write what is no
+# user's file, each named with the mark its lines carry.
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+    message(FATAL_ERROR "ROOT not set")
+endif()
+# <file>|<what each of its writing lines holds>: the writer itself, the debug log, the receive
+# journal (opened once, new, appended record by record), the single-instance lock (no content),
+# the ports (devices), the scripts' append (adds where the file stands) and the report page in
+# its scratch folder (new, in the runtime folder).
+set(allowed
+    "platform/replacing_file.cpp|.*"
+    "Kestrel/KestrelBase/idebug.cpp|O_NOFOLLOW"
+    "ui/stocktaking/receive_journal.cpp|O_EXCL"
+    "platform/instance_lock.cpp|O_NOFOLLOW"
+    "ui/ports/communicator.cpp|isCom"
+    "engine/ext_file.cpp|O_CREAT \\| O_APPEND,|\\(flags & O_CREAT\\)"
+    "main/accounting/report_page.cpp|O_EXCL")
+set(writing
+    "(^|[^A-Za-z_:])(std::)?o?fstream[ \t]*[({a-z_]"
+    "fopen[ \t]*\\([^;]*\"[^\"]*[wa+][^\"]*\""
+    "freopen[ \t]*\\("
+    "O_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)"
+    "(^|[^A-Za-z_])(mkstemps?|mkostemps?|creat|tmpfile)[ \t]*\\("
+    "wxFile::(write|write_append|write_excl)"
+    "wxF?FileOutputStream|wxTempF?File|wxFFile[ \t]+[a-z_]"
+    "->SaveFile[ \t]*\\(|\\.SaveFile[ \t]*\\(")
+list(JOIN writing "|" pattern)
+set(found)
+foreach(folder Kestrel main ui platform engine)
+    file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH relative ${ROOT} ${source})
+        set(mark "")
+        foreach(entry IN LISTS allowed)
+            string(FIND "${entry}" "|" bar)
+            string(SUBSTRING "${entry}" 0 ${bar} file)
+            if(file STREQUAL relative)
+                math(EXPR from "${bar} + 1")
+                string(SUBSTRING "${entry}" ${from} -1 mark)
+            endif()
+        endforeach()
+        file(STRINGS ${source} lines REGEX "${pattern}")
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            # Comments and includes name writers without opening anything.
+            if(line MATCHES "^(//|#include)")
+                continue()
+            endif()
+            if(NOT mark STREQUAL "" AND line MATCHES "${mark}")
+                continue()
+            endif()
+            list(APPEND found "${relative}: ${line}")
+        endforeach()
+    endforeach()
+endforeach()
+if(found)
+    list(JOIN found "\n  " text)
+    message(FATAL_ERROR "a file opened for writing outside the one writer:\n  ${text}")
+endif()
