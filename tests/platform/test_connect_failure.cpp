@@ -270,7 +270,8 @@ TEST_F(DataSourceAddress, AnInvalidPortIsNamedInPolish) {
             std::string("Driver=/x/psqlodbcw.so;Server=serwer;Port=") + port,
             failed(std::string("invalid port number: \"") + port + "\""));
         EXPECT_NE(text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
-                            "Sprawdź port w pliku źródła danych."),
+                            "Sprawdź port w pliku źródła danych " +
+                            tavelon::odbc::dataSourceFileShown().string() + "."),
                   std::string::npos)
             << text;
     }
