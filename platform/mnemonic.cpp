@@ -3,6 +3,7 @@
 #include "platform/utf8_text.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tavelon::platform {
 
@@ -81,6 +82,35 @@ char32_t mnemonicUpperCase(char32_t c) {
 bool pressesMnemonic(std::string_view caption, char32_t pressed) {
     const char32_t key = captionMnemonic(caption);
     return key != 0 && mnemonicUpperCase(pressed) == key;
+}
+
+std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,
+                                        const std::vector<std::string>& others) {
+    std::vector<std::string> faults;
+    std::map<char32_t, std::vector<std::string>> marking;
+    const auto note = [&](const std::string& caption) {
+        const char32_t key = captionMnemonic(caption);
+        if (key == 0)
+            return false;
+        marking[key].push_back(splitCaption(caption).shown());
+        return true;
+    };
+    for (const std::string& caption : keyed)
+        if (!note(caption) && !splitCaption(caption).shown().empty())
+            faults.push_back("\"" + splitCaption(caption).shown() + "\" has no key letter");
+    for (const std::string& caption : others)
+        note(caption);
+    for (const auto& [key, captions] : marking) {
+        if (captions.size() < 2)
+            continue;
+        std::string fault = "Alt+";
+        appendUtf8(fault, key);
+        fault += " marks";
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            fault += (i == 0 ? " \"" : ", \"") + captions[i] + "\"";
+        faults.push_back(fault);
+    }
+    return faults;
 }
 
 } // namespace tavelon::platform

@@ -4,7 +4,8 @@
 // under a window manager: within the screen's work area, no control outside the visible part of
 // what holds it or over its neighbour, none smaller than its best size, each dialog still above
 // the register after a message box over it closes, Polish texts, dates as dd.mm.yyyy, numbers
-// with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
+// with a decimal comma, every button reached by a key letter of its own, and not a warning from
+// the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
 
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
@@ -26,6 +27,7 @@
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
+#include "tavelon/test/key_letters.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
@@ -113,6 +115,8 @@ public:
         window.Update();
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
+            faults.push_back(name + ": " + fault);
+        for (const std::string& fault : keyLetterFaults(window))
             faults.push_back(name + ": " + fault);
         // Every button of a bar in reach: a bar that needs its arrows hides some of them.
         for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
