@@ -3,6 +3,7 @@
 #include "platform/utf8_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace tavelon::platform {
@@ -95,8 +96,14 @@ std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,
         marking[key].push_back(splitCaption(caption).shown());
         return true;
     };
+    // A caption of no letter ("..." beside a field) names no key: Tab reaches it with its field.
+    const auto hasLetter = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+        });
+    };
     for (const std::string& caption : keyed)
-        if (!note(caption) && !splitCaption(caption).shown().empty())
+        if (!note(caption) && hasLetter(splitCaption(caption).shown()))
             faults.push_back("\"" + splitCaption(caption).shown() + "\" has no key letter");
     for (const std::string& caption : others)
         note(caption);

@@ -111,7 +111,7 @@ TEST(Mnemonic, EachKeyLetterOfAWindowLeadsToOnePlace) {
          {},
          {"\"Generuj Raport\" has no key letter"}},
         {"\"&&\" marks nothing", {"Druk && zapis"}, {}, {"\"Druk & zapis\" has no key letter"}},
-        {"a picture-only button", {""}, {"OK", "Anuluj"}, {}},
+        {"a picture-only button or a field's \"...\"", {"", "..."}, {"OK", "Anuluj"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -596,7 +596,7 @@ void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
                                spisy->dataSource().DataSet() != nullptr;
                     },
                     8000);
-                for (const char* caption : {"&Różnice", "Ark&usz"}) {
+                for (const char* caption : {"Róż&nice", "Arku&sz"}) {
                     walk.then();
                     walk.press(*spisy, caption);
                 }
@@ -669,13 +669,13 @@ void rights(ProgramRun& walk, TDbEditorForm& form) {
 // The About box, left by Escape, then by Enter.
 void about(ProgramRun& walk, TDbEditorForm& form) {
     walk.then();
-    walk.press(form, "&O Programie");
+    walk.press(form, "O Pro&gramie");
     walk.then([](wxDialog& box) {
         if (const std::string fault = keyClosingFault(box, WXK_RETURN, "Enter"); !fault.empty())
             ADD_FAILURE() << "About: " << fault;
         return !box.IsModal();
     });
-    walk.press(form, "&O Programie");
+    walk.press(form, "O Pro&gramie");
 }
 
 // The library's own export window, opened from the register's bar.
@@ -714,7 +714,7 @@ void printout(ProgramRun& walk, TDbEditorForm& form) {
 void balanceReport(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([](wxDialog& window) {
         for (wxButton* button : controlsOf<wxButton>(&window))
-            if (button->GetLabel() == wxString::FromUTF8("Generuj Raport")) {
+            if (button->GetLabel() == wxString::FromUTF8("&Generuj Raport")) {
                 clickButton(button);
                 break;
             }

@@ -26,7 +26,9 @@ inline std::vector<std::string> keyLetterFaults(wxTopLevelWindow& window) {
     std::vector<std::string> others;
     auto* dialog = dynamic_cast<wxDialog*>(&window);
     for (wxAnyButton* button : controlsOf<wxAnyButton>(&window)) {
-        if (!button->IsShownOnScreen() || button->GetLabel().empty())
+        // A bar button draws its caption on a face of its own: counted once, as the bar's.
+        if (!button->IsShownOnScreen() || button->GetLabel().empty() ||
+            dynamic_cast<tavelon::kestrel::TASToolbarButton*>(button->GetParent()))
             continue;
         const int id = button->GetId();
         const bool enterOrEscape =
