@@ -102,9 +102,16 @@ std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,
             return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
         });
     };
+    // Buttons of one name repeated in the window (each column's filter panel has its own "Dodaj")
+    // cannot be told apart by a letter: Tab reaches them within their panel.
+    std::map<std::string, int> named;
     for (const std::string& caption : keyed)
-        if (!note(caption) && hasLetter(splitCaption(caption).shown()))
-            faults.push_back("\"" + splitCaption(caption).shown() + "\" has no key letter");
+        ++named[splitCaption(caption).shown()];
+    for (const std::string& caption : keyed) {
+        const std::string shown = splitCaption(caption).shown();
+        if (!note(caption) && hasLetter(shown) && named[shown] == 1)
+            faults.push_back("\"" + shown + "\" has no key letter");
+    }
     for (const std::string& caption : others)
         note(caption);
     for (const auto& [key, captions] : marking) {

@@ -35,7 +35,8 @@ bool pressesMnemonic(std::string_view caption, char32_t pressed);
 // One window's captions as its keys reach them: `keyed` must each mark a letter of their own
 // (the buttons and pages Alt reaches), `others` may mark none but share no letter with any
 // caption (a label's letter moves to its field; a button Enter or Escape presses); a caption
-// without a letter ("..." beside a field) needs none. What is
+// without a letter ("..." beside a field) or repeated unmarked in the window (the same panel
+// for each column) needs none. What is
 // wrong, a sentence each: a letter two captions mark, a keyed caption that marks none. Empty
 // when every key letter leads to one place.
 std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,

@@ -72,9 +72,9 @@ IFilterStringUnit::IFilterStringUnit(wxWindow* parent, int width, int height)
         return new wxButton(this, wxID_ANY, wxString::FromUTF8(label), wxDefaultPosition,
                             wxDefaultSize, wxBU_EXACTFIT);
     };
-    add_ = button("&Dodaj");
-    remove_ = button("&Usuń");
-    change_ = button("&Zmień");
+    add_ = button("Dodaj");
+    remove_ = button("Usuń");
+    change_ = button("Zmień");
     // Enter in the edit line adds its pattern, as "Dodaj" does.
     edit_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                            wxTE_PROCESS_ENTER);

@@ -112,6 +112,7 @@ TEST(Mnemonic, EachKeyLetterOfAWindowLeadsToOnePlace) {
          {"\"Generuj Raport\" has no key letter"}},
         {"\"&&\" marks nothing", {"Druk && zapis"}, {}, {"\"Druk & zapis\" has no key letter"}},
         {"a picture-only button or a field's \"...\"", {"", "..."}, {"OK", "Anuluj"}, {}},
+        {"each column's panel with its own buttons", {"Dodaj", "Usuń", "Dodaj", "Usuń"}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -98,11 +98,11 @@ FilterStringUnit::FilterStringUnit(wxWindow* parent, int width, int height)
                           wxLB_SINGLE | wxLB_NEEDED_SB))
     // As wide as their words, not the toolkit's standard button width: two standard buttons
     // are wider than the panel.
-    , add_(new wxButton(this, wxID_ANY, wxGetTranslation("A&dd"), wxDefaultPosition, wxDefaultSize,
+    , add_(new wxButton(this, wxID_ANY, wxGetTranslation("Add"), wxDefaultPosition, wxDefaultSize,
                         wxBU_EXACTFIT))
-    , remove_(new wxButton(this, wxID_ANY, wxGetTranslation("&Remove"), wxDefaultPosition,
+    , remove_(new wxButton(this, wxID_ANY, wxGetTranslation("Remove"), wxDefaultPosition,
                            wxDefaultSize, wxBU_EXACTFIT))
-    , change_(new wxButton(this, wxID_ANY, wxGetTranslation("&Change"), wxDefaultPosition,
+    , change_(new wxButton(this, wxID_ANY, wxGetTranslation("Change"), wxDefaultPosition,
                            wxDefaultSize, wxBU_EXACTFIT))
     , text_(new wxTextCtrl(this, wxID_ANY)) {
     sizer()->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kPanelBorder);

@@ -700,7 +700,7 @@ void labels(ProgramRun& walk, TDbEditorForm& form) {
     form.dataSource().DataSet()->First();
     walk.then(ProgramRun::choose(0));
     walk.then();
-    walk.press(form, "Wydruk &Etykiet");
+    walk.press(form, "&Wydruk Etykiet");
 }
 
 // The register's rows printed: the report window.

@@ -475,7 +475,7 @@ TEST_F(FilterWindow, UnderThePolishCataloguesItSpeaksPolishAndShowsDatesDayFirst
             dateShown = text->GetValue();
         cancel();
     }));
-    EXPECT_EQ(texts, (Strings{"Filtry", "&OK", "&Wyczyść", "&Anuluj", "&Dodaj", "&Usuń", "&Zmień",
+    EXPECT_EQ(texts, (Strings{"Filtry", "&OK", "&Wyczyść", "&Anuluj", "Dodaj", "Usuń", "Zmień",
                               "Od (włącznie):", "Do (włącznie):"}));
     EXPECT_EQ(dateShown, "05.01.2026");
 }
