@@ -3,6 +3,8 @@
 #include "platform/utf8_text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 namespace tavelon::platform {
 
@@ -81,6 +83,48 @@ char32_t mnemonicUpperCase(char32_t c) {
 bool pressesMnemonic(std::string_view caption, char32_t pressed) {
     const char32_t key = captionMnemonic(caption);
     return key != 0 && mnemonicUpperCase(pressed) == key;
+}
+
+std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,
+                                        const std::vector<std::string>& others) {
+    std::vector<std::string> faults;
+    std::map<char32_t, std::vector<std::string>> marking;
+    const auto note = [&](const std::string& caption) {
+        const char32_t key = captionMnemonic(caption);
+        if (key == 0)
+            return false;
+        marking[key].push_back(splitCaption(caption).shown());
+        return true;
+    };
+    // A caption of no letter ("..." beside a field) names no key: Tab reaches it with its field.
+    const auto hasLetter = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) != 0;
+        });
+    };
+    // Buttons of one name repeated in the window (each column's filter panel has its own "Dodaj")
+    // cannot be told apart by a letter: Tab reaches them within their panel.
+    std::map<std::string, int> named;
+    for (const std::string& caption : keyed)
+        ++named[splitCaption(caption).shown()];
+    for (const std::string& caption : keyed) {
+        const std::string shown = splitCaption(caption).shown();
+        if (!note(caption) && hasLetter(shown) && named[shown] == 1)
+            faults.push_back("\"" + shown + "\" has no key letter");
+    }
+    for (const std::string& caption : others)
+        note(caption);
+    for (const auto& [key, captions] : marking) {
+        if (captions.size() < 2)
+            continue;
+        std::string fault = "Alt+";
+        appendUtf8(fault, key);
+        fault += " marks";
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            fault += (i == 0 ? " \"" : ", \"") + captions[i] + "\"";
+        faults.push_back(fault);
+    }
+    return faults;
 }
 
 } // namespace tavelon::platform

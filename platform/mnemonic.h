@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavelon::platform {
 
@@ -30,5 +31,15 @@ char32_t mnemonicUpperCase(char32_t c);
 
 // Whether Alt with the pressed character presses the caption's mnemonic, whatever its case.
 bool pressesMnemonic(std::string_view caption, char32_t pressed);
+
+// One window's captions as its keys reach them: `keyed` must each mark a letter of their own
+// (the buttons and pages Alt reaches), `others` may mark none but share no letter with any
+// caption (a label's letter moves to its field; a button Enter or Escape presses); a caption
+// without a letter ("..." beside a field) or repeated unmarked in the window (the same panel
+// for each column) needs none. What is
+// wrong, a sentence each: a letter two captions mark, a keyed caption that marks none. Empty
+// when every key letter leads to one place.
+std::vector<std::string> mnemonicFaults(const std::vector<std::string>& keyed,
+                                        const std::vector<std::string>& others);
 
 } // namespace tavelon::platform

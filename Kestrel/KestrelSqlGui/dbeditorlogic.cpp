@@ -34,7 +34,7 @@ const std::array<TDbEditorButtonDef, kDbEditorButtonCount>& dbEditorButtons() {
          "kestrel/edit_16.bmp", "Edycja"},
         {"&Filtry", "Ustawienia mechanizmu filtrowania", "kestrel/filter_32.bmp", "_Filtry",
          "kestrel/filter_16.bmp", "Filtry"},
-        {"E&ksport / Import", "Eksport / Import danych", "kestrel/export_32.bmp",
+        {"Eksport / &Import", "Eksport / Import danych", "kestrel/export_32.bmp",
          "_Eksport / Import", "kestrel/export_16.bmp", "Eksport / Import"},
         {"&Historia", "Historia dokonanych zmian", "kestrel/history_32.bmp", "_Historia",
          "kestrel/history_16.bmp", "Historia"},

@@ -220,7 +220,7 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     planned->setKeepWidth(chkPlanned, true);
     planned->setKeepHeight(chkPlanned, true);
 
-    btnGenerate = new wxButton(reports, wxID_ANY, fromUtf8("Generuj Raport"));
+    btnGenerate = new wxButton(reports, wxID_ANY, fromUtf8("&Generuj Raport"));
     reports->setKeepHeight(btnGenerate, true);
     btnGenerate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (const auto turn = running_.enter())

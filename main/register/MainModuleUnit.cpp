@@ -57,7 +57,7 @@ const UserButtonDef mainButtons[] = {
     {"&Załączniki", "Załączone dokumenty związane z przedmiotem", "attachment_32.bmp",
      &TMainModule::AttachmentsButtonClick},
     {"&Księgowość", "Opcje modułu księgowego", "calc_32.bmp", &TMainModule::AccountingButtonClick},
-    {"Wydruk &Etykiet", "Wydruk etykiet z kodem kreskowym", "label_32.bmp",
+    {"&Wydruk Etykiet", "Wydruk etykiet z kodem kreskowym", "label_32.bmp",
      &TMainModule::LabelsButtonClick},
     {"Ko&munikacja", "Komunikacja z kolektorem danych", "comm_32.bmp",
      &TMainModule::CommunicationButtonClick},
@@ -65,7 +65,7 @@ const UserButtonDef mainButtons[] = {
     {"Pr&awa", "Menadżer Praw", "key_32.bmp", &TMainModule::RightsButtonClick},
     {"Us&tawienia", "Parametry Pracy Systemu", "sett_32.bmp", &TMainModule::SettingsButtonClick},
     {"&Pomoc", "Pomoc programu", "help_32.bmp", &TMainModule::HelpButtonClick},
-    {"&O Programie", "Informacje o programie", "info_32.bmp", &TMainModule::AboutButtonClick},
+    {"O Pro&gramie", "Informacje o programie", "info_32.bmp", &TMainModule::AboutButtonClick},
 };
 
 const UserButtonDef historyButtons[] = {
@@ -78,8 +78,8 @@ const UserButtonDef stocktakeButtons[] = {
      &TMainModule::CommitteesButtonClick},
     {"&Aktywuj", "Aktywuj wybrany spis", "kestrel/ok_32.bmp", &TMainModule::ActivateButtonClick},
     {"&Zakończ", "Zakończ wybrany spis", "close_32.bmp", &TMainModule::FinishButtonClick},
-    {"&Różnice", "Raport różnicowy", "diff_32.bmp", &TMainModule::DifferencesButtonClick},
-    {"Ark&usz", "Arkusz spisowy", "docs_32.bmp", &TMainModule::StocktakeSheetButtonClick},
+    {"Róż&nice", "Raport różnicowy", "diff_32.bmp", &TMainModule::DifferencesButtonClick},
+    {"Arku&sz", "Arkusz spisowy", "docs_32.bmp", &TMainModule::StocktakeSheetButtonClick},
 };
 
 const UserButtonDef committeeButtons[] = {

@@ -135,6 +135,9 @@ void DialogBase::onKey(wxKeyEvent& event) {
         event.Skip();
         return;
     }
+    // An open calendar or list takes Escape for itself: the dialog stays.
+    if (closeOpenDropDown(*this))
+        return;
     // The button the toolkit would press for Escape, when the dialog has it.
     const bool pressed = escape == wxID_ANY ? EmulateButtonClickIfPresent(wxID_CANCEL) ||
                                                   EmulateButtonClickIfPresent(GetAffirmativeId())

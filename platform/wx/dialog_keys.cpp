@@ -1,6 +1,7 @@
 #include "platform/wx/dialog_keys.h"
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 
@@ -17,6 +18,19 @@ void itemPressesOk(wxDialog& dialog, wxListCtrl& list) {
         click.SetEventObject(ok);
         ok->ProcessWindowEvent(click);
     });
+}
+
+bool closeOpenDropDown(wxWindow& window) {
+    // The toolkit's own combo control (the date entry's calendar, drawn lists) keeps its pop-up
+    // in a window of its own, whose keys reach the dialog's hook first.
+    if (auto* combo = dynamic_cast<wxComboCtrl*>(&window); combo && combo->IsPopupShown()) {
+        combo->HidePopup(true);
+        return true;
+    }
+    for (wxWindow* child : window.GetChildren())
+        if (!child->IsTopLevel() && closeOpenDropDown(*child))
+            return true;
+    return false;
 }
 
 } // namespace tavelon::platform

@@ -12,6 +12,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/combo.h>
+#include <wx/datectrl.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -295,6 +297,40 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"Z przyciskiem Zamknij", wxID_CLOSE, wxID_CLOSE, wxID_CANCEL},
                       EscapeCase{"Bez Escape", wxID_NONE, wxID_NONE, wxID_NONE}),
     [](const auto& info) { return std::string(kEscapeNames[info.index]); });
+
+// Escape with a date entry's calendar open closes the calendar only, as the user expects of a
+// drop-down: the dialog stays, with no calendar left on the screen; the next Escape closes it.
+TEST(DialogBase, EscapeWithACalendarOpenClosesTheCalendarOnly) {
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    ContentDialog dialog(&owner.frame(), "Z kalendarzem", wxSize(220, 80));
+    auto* date = new wxDatePickerCtrl(&dialog, wxID_ANY, wxDateTime(31, wxDateTime::Dec, 2026),
+                                      wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
+    dialog.GetSizer()->Add(date);
+    const std::vector<wxComboCtrl*> combos = controlsOf<wxComboCtrl>(date);
+    ASSERT_EQ(combos.size(), 1u) << "the date entry draws its calendar in a combo control";
+    wxComboCtrl* combo = combos.front();
+    bool openedShown = false;
+    bool keptOpen = false;
+    bool calendarLeft = true;
+    std::string secondFault = "never ran";
+    const int result = tavelon::test::runModal(dialog, [&] {
+        ASSERT_TRUE(waitUntilPlaced(dialog));
+        combo->SetFocus();
+        combo->ShowPopup();
+        openedShown = waitFor([&] { return combo->IsPopupShown(); }, 10000);
+        ASSERT_EQ(tavelon::test::typeKey(dialog, WXK_ESCAPE), "");
+        calendarLeft = !waitFor([&] { return !combo->IsPopupShown(); }, 10000);
+        keptOpen = dialog.IsModal();
+        secondFault = tavelon::test::escapeFault(dialog);
+    });
+    EXPECT_TRUE(openedShown);
+    EXPECT_FALSE(calendarLeft) << "Escape left the calendar on the screen";
+    EXPECT_TRUE(keptOpen) << "Escape with the calendar open closed the dialog";
+    EXPECT_EQ(secondFault, "");
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(date->GetValue().FormatISODate(), "2026-12-31");
+}
 
 // Without the program's modal hook: the base alone takes the tips under it away while it runs
 // modal, and gives them back.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace tavelon::platform;
 
@@ -81,6 +83,41 @@ TEST(Mnemonic, APressedKeyMatchesInEitherCase) {
     EXPECT_FALSE(pressesMnemonic("Druk && zapis", U'&'));
     // A caption without a mnemonic answers to no key, not even to none.
     EXPECT_FALSE(pressesMnemonic("OK", 0));
+}
+
+// A window's key letters: each leads to one place whatever its case, Polish letters included;
+// a button Alt must reach marks one; a label or an Enter/Escape button may mark none.
+TEST(Mnemonic, EachKeyLetterOfAWindowLeadsToOnePlace) {
+    using Captions = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        Captions keyed;
+        Captions others;
+        Captions faults;
+    };
+    const Case cases[] = {
+        {"own letters", {"&Eksport", "&Księgowość", "Wydruk E&tykiet"}, {"&Nazwa:", "OK"}, {}},
+        {"two buttons, one letter in either case",
+         {"&Eksport", "Wydruk &etykiet"},
+         {},
+         {"Alt+E marks \"Eksport\", \"Wydruk etykiet\""}},
+        {"a label shares a button's letter",
+         {"&Zapisz"},
+         {"&Za:"},
+         {"Alt+Z marks \"Zapisz\", \"Za:\""}},
+        {"Polish letters pair", {"&Łącz", "Ko&ło"}, {}, {"Alt+Ł marks \"Łącz\", \"Koło\""}},
+        {"a button without a letter",
+         {"Generuj Raport", "&Anuluj"},
+         {},
+         {"\"Generuj Raport\" has no key letter"}},
+        {"\"&&\" marks nothing", {"Druk && zapis"}, {}, {"\"Druk & zapis\" has no key letter"}},
+        {"a picture-only button or a field's \"...\"", {"", "..."}, {"OK", "Anuluj"}, {}},
+        {"each column's panel with its own buttons", {"Dodaj", "Usuń", "Dodaj", "Usuń"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mnemonicFaults(c.keyed, c.others), c.faults);
+    }
 }
 
 } // namespace

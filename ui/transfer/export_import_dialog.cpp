@@ -165,12 +165,12 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
     ranges.Add(_("current view"));
     ranges.Add(_("database table"));
     const PageControls exporting = buildPage(book, "export", _("Destination file"), _("Range"),
-                                             ranges, _("Export data"), "export_32.png");
+                                             ranges, _("&Export data"), "export_32.png");
     wxArrayString methods;
     methods.Add(_("append"));
     methods.Add(_("replace"));
     const PageControls importing = buildPage(book, "import", _("Source file"), _("Method"), methods,
-                                             _("Import data"), "import_32.png");
+                                             _("&Import data"), "import_32.png");
     d_->destinationFile = exporting.file;
     d_->range = exporting.first;
     d_->exportDelimiter = exporting.delimiter;

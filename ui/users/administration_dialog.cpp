@@ -129,7 +129,7 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
 
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
     if (accessMode_) {
-        changePermissions_ = new wxButton(this, changePermissionsId, _("Change Permissions"));
+        changePermissions_ = new wxButton(this, changePermissionsId, _("Change &Permissions"));
         changePermissions_->SetToolTip(_("Change permissions"));
         bottomRow->Add(changePermissions_, 1, wxEXPAND, 0);
         changePermissions_->Disable();
@@ -175,9 +175,9 @@ wxPanel* UserManagerDialog::buildPage(wxWindow* book, const PageSpec& spec,
     fillList(controls.list, rows);
     column->Add(controls.list, 1, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    controls.add = pageButton(page, buttons, spec.addId, _("Add"), spec.addTip);
-    controls.modify = pageButton(page, buttons, spec.modifyId, _("Modify"), spec.modifyTip);
-    controls.remove = pageButton(page, buttons, spec.removeId, _("Remove"), spec.removeTip);
+    controls.add = pageButton(page, buttons, spec.addId, _("A&dd"), spec.addTip);
+    controls.modify = pageButton(page, buttons, spec.modifyId, _("&Modify"), spec.modifyTip);
+    controls.remove = pageButton(page, buttons, spec.removeId, _("&Remove"), spec.removeTip);
     controls.modify->Disable();
     controls.remove->Disable();
     column->Add(buttons, 0, wxALL, 2);

@@ -31,7 +31,8 @@ wxEND_EVENT_TABLE()
     const wxSize textSize(120, -1);
     name_ = new wxTextCtrl(this, nameId, wxString(), wxDefaultPosition, textSize);
     limitLength(name_, store.maxGroupNameLength());
-    addDialogRow(this, column, _("Name:"), name_, 1, true);
+    // A group has a name, not a person's first name: its own text, not the user form's "Name:".
+    addDialogRow(this, column, _("Group name:"), name_, 1, true);
     description_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, textSize);
     limitLength(description_, store.maxDescriptionLength());
     addDialogRow(this, column, _("Description:"), description_, 1, false);

@@ -50,7 +50,7 @@ struct PlanCase {
 
 TEST(DbEditorPlan, ButtonsAndBarsFollowFunctionsKeyHistoryAndUserButtons) {
     const std::vector<std::string> all = {
-        "&Dodaj", "&Usuń", "&Edycja", "&Filtry", "E&ksport / Import", "&Historia", "D&rukuj"};
+        "&Dodaj", "&Usuń", "&Edycja", "&Filtry", "Eksport / &Import", "&Historia", "D&rukuj"};
     const std::vector<PlanCase> cases = {
         {"everything", kAllDbEditorFuncs, true, true, 0, all, true, true},
         {"no primary key",
@@ -58,7 +58,7 @@ TEST(DbEditorPlan, ButtonsAndBarsFollowFunctionsKeyHistoryAndUserButtons) {
          false,
          true,
          0,
-         {"&Dodaj", "&Filtry", "E&ksport / Import", "&Historia", "D&rukuj"},
+         {"&Dodaj", "&Filtry", "Eksport / &Import", "&Historia", "D&rukuj"},
          true,
          true},
         {"no history",
@@ -66,7 +66,7 @@ TEST(DbEditorPlan, ButtonsAndBarsFollowFunctionsKeyHistoryAndUserButtons) {
          true,
          false,
          0,
-         {"&Dodaj", "&Usuń", "&Edycja", "&Filtry", "E&ksport / Import", "D&rukuj"},
+         {"&Dodaj", "&Usuń", "&Edycja", "&Filtry", "Eksport / &Import", "D&rukuj"},
          true,
          true},
         {"nothing at all", 0, true, false, 0, {}, false, false},

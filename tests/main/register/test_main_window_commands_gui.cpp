@@ -276,12 +276,12 @@ TEST_F(MainWindowCommands, TheOtherButtonsHandTheLibraryTheirArguments) {
     selectItem("3");
     const std::string windowSql = module_->TavelonDb->query()->SQL();
     const std::string conditions = module_->TavelonDb->sqlProducer()->generateWhereParams();
-    click("Wydruk &Etykiet");
+    click("&Wydruk Etykiet");
     click("D&okumenty");
     click("Ko&munikacja");
     click("&Użytkownicy");
     click("Pr&awa");
-    click("&O Programie");
+    click("O Pro&gramie");
     EXPECT_EQ(standIn_.calls(),
               (Lines{"label_dialog(" + recordedText(windowSql) + ", 3)",
                      "document_dialog(" + recordedText(itemQueryByLiteralId("3")) + ", " +
@@ -430,14 +430,19 @@ protected:
     KeyReleases released_;
 };
 
-// A letter one button marks presses it; a letter two buttons mark moves the focus to the first,
-// the second and round to the first again, pressing none.
+// Every button of the bar has a letter of its own, as the manual lists them, and Alt with it
+// presses that button. (A letter two buttons marked would move the focus among them, pressing
+// none: the bar holds no such letter.)
 TEST_F(MainWindowKeys, AltAndALetterPressesItsButtonOrMovesTheFocusAmongThoseSharingIt) {
-    // The bar the manual describes, with its three shared letters.
     ASSERT_GE(bar_.size(), 17u);
-    EXPECT_EQ(sharing_['e'], (Lines{"&Edycja", "Wydruk &Etykiet"}));
-    EXPECT_EQ(sharing_['k'], (Lines{"E&ksport / Import", "&Księgowość"}));
-    EXPECT_EQ(sharing_['o'], (Lines{"D&okumenty", "&O Programie"}));
+    for (const auto& [letter, captions] : sharing_)
+        EXPECT_EQ(captions.size(), 1u) << "Alt+" << letter << " marks " << captions.size();
+    EXPECT_EQ(sharing_['e'], (Lines{"&Edycja"}));
+    EXPECT_EQ(sharing_['w'], (Lines{"&Wydruk Etykiet"}));
+    EXPECT_EQ(sharing_['i'], (Lines{"Eksport / &Import"}));
+    EXPECT_EQ(sharing_['k'], (Lines{"&Księgowość"}));
+    EXPECT_EQ(sharing_['o'], (Lines{"D&okumenty"}));
+    EXPECT_EQ(sharing_['g'], (Lines{"O Pro&gramie"}));
     catchPresses();
 
     // What a key did: the buttons it pressed, else where the focus is.
@@ -471,24 +476,27 @@ TEST_F(MainWindowKeys, AltAndALetterPressesItsButtonOrMovesTheFocusAmongThoseSha
     EXPECT_EQ(dialogCalls(), Lines{});
 }
 
-// Enter, or the space bar, presses the button a shared letter put the focus on; its command runs.
+// Alt with a button's letter runs its command, among them the two whose letters used to be
+// shared with another button; Enter, or the space bar, presses a button the focus is on.
 TEST_F(MainWindowKeys, EnterOrSpacePressesTheButtonASharedLetterFocused) {
     selectItem("3");
     const std::string windowSql = module_->TavelonDb->query()->SQL();
-    typeAlt('e');
-    typeAlt('e');
-    EXPECT_EQ(focused(), "Wydruk &Etykiet");
-    keys_.Char(WXK_RETURN);
+    typeAlt('w');
     EXPECT_TRUE(waitFor([this] { return !dialogCalls().empty(); }, 5000));
     EXPECT_EQ(dialogCalls(), Lines{"label_dialog(" + recordedText(windowSql) + ", 3)"});
 
     standIn_.reset();
     standIn_.script("check_object_access", "1");
-    focusTheTable();
-    typeAlt('o');
-    typeAlt('o');
-    EXPECT_EQ(focused(), "&O Programie");
+    faces_.at("O Pro&gramie")->SetFocus();
+    ASSERT_TRUE(waitFor([this] { return focused() == "O Pro&gramie"; }));
     keys_.Char(' ');
+    EXPECT_TRUE(waitFor([this] { return !dialogCalls().empty(); }, 5000));
+    EXPECT_EQ(dialogCalls(), Lines{"show_about_dialog()"});
+
+    standIn_.reset();
+    standIn_.script("check_object_access", "1");
+    focusTheTable();
+    typeAlt('g');
     EXPECT_TRUE(waitFor([this] { return !dialogCalls().empty(); }, 5000));
     EXPECT_EQ(dialogCalls(), Lines{"show_about_dialog()"});
 

@@ -270,7 +270,7 @@ TEST_F(ServerAwayWalk, EachWindowSaysTheServerIsAwayAndWorksOnceItIsBack) {
             into.emplace_back("Historia", act(history(form)));
             into.emplace_back("Edycja", act(press(form, "&Edycja"), firstChoice));
             into.emplace_back("Księgowość", act(press(form, "&Księgowość")));
-            into.emplace_back("Wydruk etykiet", act(press(form, "Wydruk &Etykiet"), firstChoice));
+            into.emplace_back("Wydruk etykiet", act(press(form, "&Wydruk Etykiet"), firstChoice));
         };
         stopServer();
         walk(away);

@@ -4,7 +4,8 @@
 // under a window manager: within the screen's work area, no control outside the visible part of
 // what holds it or over its neighbour, none smaller than its best size, each dialog still above
 // the register after a message box over it closes, Polish texts, dates as dd.mm.yyyy, numbers
-// with a decimal comma, and not a warning from the toolkit meanwhile. With TAVELON_WALK_SHOTS set
+// with a decimal comma, every button reached by a key letter of its own, and not a warning from
+// the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
 
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
@@ -26,6 +27,7 @@
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
+#include "tavelon/test/key_letters.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
@@ -113,6 +115,8 @@ public:
         window.Update();
         const std::string name = nameOf(window);
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
+            faults.push_back(name + ": " + fault);
+        for (const std::string& fault : keyLetterFaults(window))
             faults.push_back(name + ": " + fault);
         // Every button of a bar in reach: a bar that needs its arrows hides some of them.
         for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
@@ -592,7 +596,7 @@ void stocktakeClosing(ProgramRun& walk, TDbEditorForm& form) {
                                spisy->dataSource().DataSet() != nullptr;
                     },
                     8000);
-                for (const char* caption : {"&Różnice", "Ark&usz"}) {
+                for (const char* caption : {"Róż&nice", "Arku&sz"}) {
                     walk.then();
                     walk.press(*spisy, caption);
                 }
@@ -665,13 +669,13 @@ void rights(ProgramRun& walk, TDbEditorForm& form) {
 // The About box, left by Escape, then by Enter.
 void about(ProgramRun& walk, TDbEditorForm& form) {
     walk.then();
-    walk.press(form, "&O Programie");
+    walk.press(form, "O Pro&gramie");
     walk.then([](wxDialog& box) {
         if (const std::string fault = keyClosingFault(box, WXK_RETURN, "Enter"); !fault.empty())
             ADD_FAILURE() << "About: " << fault;
         return !box.IsModal();
     });
-    walk.press(form, "&O Programie");
+    walk.press(form, "O Pro&gramie");
 }
 
 // The library's own export window, opened from the register's bar.
@@ -696,7 +700,7 @@ void labels(ProgramRun& walk, TDbEditorForm& form) {
     form.dataSource().DataSet()->First();
     walk.then(ProgramRun::choose(0));
     walk.then();
-    walk.press(form, "Wydruk &Etykiet");
+    walk.press(form, "&Wydruk Etykiet");
 }
 
 // The register's rows printed: the report window.
@@ -710,7 +714,7 @@ void printout(ProgramRun& walk, TDbEditorForm& form) {
 void balanceReport(ProgramRun& walk, TDbEditorForm& form) {
     walk.then([](wxDialog& window) {
         for (wxButton* button : controlsOf<wxButton>(&window))
-            if (button->GetLabel() == wxString::FromUTF8("Generuj Raport")) {
+            if (button->GetLabel() == wxString::FromUTF8("&Generuj Raport")) {
                 clickButton(button);
                 break;
             }

@@ -1,5 +1,6 @@
 // The user and group dialogs run modally on a real display over the real user tables, driven
 // through their controls from inside their loops.
+#include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/users/recording_store.h"
 #include "tests/ui/users/user_tables_fixture.h"
@@ -302,10 +303,16 @@ TEST_F(UserDialogs, AnAccountOfTheAuthenticationProviderIsAddedWithoutPassword) 
 TEST_F(UserDialogs, ANewGroupJoinsAParent) {
     groups({"Rodzic", "Inna"});
     auto store = loadedStore();
+    const tavelon::test::PolishCatalogue polish;
+    ASSERT_TRUE(polish.loaded());
     UserManagerGroupDialog dialog(*store, "", nullptr, wxID_ANY, "New group");
     bool disabledForBlanks = false;
     Strings offered;
+    Strings labels;
     const int result = run(dialog, [&] {
+        for (wxWindow* child : dialog.GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child))
+                labels.push_back(label->GetLabel().utf8_string());
         offered = items(dialog);
         field(dialog, UserManagerGroupDialog::nameId)->SetValue("   ");
         disabledForBlanks = !okEnabled(dialog);
@@ -313,6 +320,8 @@ TEST_F(UserDialogs, ANewGroupJoinsAParent) {
         mark(dialog, "Rodzic", true);
         clickButton(&dialog, wxID_OK);
     });
+    // A group's name is labelled as a name, never as a person's first name.
+    EXPECT_EQ(labels, (Strings{"Nazwa:", "Opis:", "Członkostwo:"}));
     EXPECT_EQ(offered, (Strings{"[ ] Inna", "[ ] Rodzic"}));
     EXPECT_TRUE(disabledForBlanks);
     EXPECT_EQ(result, wxID_OK);
