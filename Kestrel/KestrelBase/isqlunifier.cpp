@@ -93,12 +93,39 @@ std::string ISqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "mm/dd/yyyy" : "yyyymmdd";
 }
 
+// PostgreSQL's CURRENT_DATE and CURRENT_TIME stand still at the start of the transaction: a
+// change stamped so and committed a minute later would seem older than the reads between.
 std::string ISqlUnifier::currDate() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CURRENT_DATE";
+    switch (dialect_) {
+    case MsSqlServer:
+        return "GETDATE()";
+    case PostgreSql:
+        return "CAST (statement_timestamp() AS DATE)";
+    default:
+        return "CURRENT_DATE";
+    }
 }
 
 std::string ISqlUnifier::currTime() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
+    switch (dialect_) {
+    case MsSqlServer:
+        return "GETDATE()";
+    case PostgreSql:
+        return "CAST (statement_timestamp() AS TIME)";
+    default:
+        return "CAST (CURRENT_TIME AS TIME)";
+    }
+}
+
+std::string ISqlUnifier::currTimestamp() const {
+    switch (dialect_) {
+    case MsSqlServer:
+        return "GETDATE()";
+    case PostgreSql:
+        return "CAST (statement_timestamp() AS TIMESTAMP)";
+    default:
+        return "CURRENT_TIMESTAMP";
+    }
 }
 
 std::string ISqlUnifier::lockTable(const std::string& table) const {

@@ -233,7 +233,11 @@ void ITableIni::ReadSectionValues(const std::string& section, TStringList& strin
 void ITableIni::ReadSections(TStringList& strings) {
     if (!connected())
         return;
-    if (!openRead("SELECT \"Section\" FROM " + quotedTableName_))
+    // Each name once from the server: a section holds a row per key, a saved view hundreds, and
+    // reading them all cost a round trip per block of rows. By name, so that the first view of
+    // a table is the same at every start.
+    if (!openRead("SELECT DISTINCT \"Section\" FROM " + quotedTableName_ + " ORDER BY \"Section\"",
+                  true))
         return;
     TStringList all;
     FillStrings(*readQuery_, all);

@@ -182,12 +182,28 @@ wxString SqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "%m/%d/%Y" : "%Y%m%d";
 }
 
+// PostgreSQL's CURRENT_DATE and CURRENT_TIME stand still at the start of the transaction: a
+// change stamped so and committed a minute later would seem older than the reads between.
 wxString SqlUnifier::currDate() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CURRENT_DATE";
+    switch (dialect_) {
+    case MsSqlServer:
+        return "GETDATE()";
+    case PostgreSql:
+        return "CAST (statement_timestamp() AS DATE)";
+    default:
+        return "CURRENT_DATE";
+    }
 }
 
 wxString SqlUnifier::currTime() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
+    switch (dialect_) {
+    case MsSqlServer:
+        return "GETDATE()";
+    case PostgreSql:
+        return "CAST (statement_timestamp() AS TIME)";
+    default:
+        return "CAST (CURRENT_TIME AS TIME)";
+    }
 }
 
 wxString SqlUnifier::lockedRows(const wxString& quotedTable, const wxString& where) const {
