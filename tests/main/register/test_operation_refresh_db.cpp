@@ -294,6 +294,15 @@ TEST_F(OperationRefresh, ChangesCommittedLongAfterTheyBeganReachTheNextRefresh) 
     EXPECT_EQ(cell(1000, "Nazwa"), "Po naliczeniu");
     EXPECT_EQ(cell(300, "Budynek"), "B2");
     EXPECT_EQ(shown().RecordCount(), kItems);
+
+    // The relocation is stamped with the day and time it was written, not those of its dialog's
+    // opening.
+    EXPECT_EQ(rows("SELECT CASE WHEN \"Data Modyfikacji\" + \"Czas Modyfikacji\" >= CAST('" +
+                   began + "' AS TIMESTAMPTZ) + INTERVAL '" +
+                   std::to_string(tavelon::platform::kStampSlack) +
+                   " second' THEN 'tak' ELSE 'nie' END FROM \"Tavelon\" WHERE \"ID "
+                   "Przedmiotu\"=300"),
+              (tavelon::test::Rows{{"tak"}}));
 }
 
 TEST_F(OperationRefresh, ARowAnotherUserDeletedLeavesAtTheNextRefresh) {
