@@ -1,5 +1,6 @@
 #include "isqlunifier.h"
 
+#include "platform/server_now.h"
 #include "platform/sql_text.h"
 
 namespace tavelon::kestrel {
@@ -93,39 +94,26 @@ std::string ISqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "mm/dd/yyyy" : "yyyymmdd";
 }
 
-// PostgreSQL's CURRENT_DATE and CURRENT_TIME stand still at the start of the transaction: a
-// change stamped so and committed a minute later would seem older than the reads between.
+namespace {
+
+platform::NowForm nowForm(int dialect) {
+    return dialect == ISqlUnifier::MsSqlServer  ? platform::NowForm::MsSqlServer
+           : dialect == ISqlUnifier::PostgreSql ? platform::NowForm::PostgreSql
+                                                : platform::NowForm::Standard;
+}
+
+} // namespace
+
 std::string ISqlUnifier::currDate() const {
-    switch (dialect_) {
-    case MsSqlServer:
-        return "GETDATE()";
-    case PostgreSql:
-        return "CAST (statement_timestamp() AS DATE)";
-    default:
-        return "CURRENT_DATE";
-    }
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Date);
 }
 
 std::string ISqlUnifier::currTime() const {
-    switch (dialect_) {
-    case MsSqlServer:
-        return "GETDATE()";
-    case PostgreSql:
-        return "CAST (statement_timestamp() AS TIME)";
-    default:
-        return "CAST (CURRENT_TIME AS TIME)";
-    }
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Time);
 }
 
 std::string ISqlUnifier::currTimestamp() const {
-    switch (dialect_) {
-    case MsSqlServer:
-        return "GETDATE()";
-    case PostgreSql:
-        return "CAST (statement_timestamp() AS TIMESTAMP)";
-    default:
-        return "CURRENT_TIMESTAMP";
-    }
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Timestamp);
 }
 
 std::string ISqlUnifier::lockTable(const std::string& table) const {

@@ -263,11 +263,21 @@ void ITableIni::FillStrings(TmQuery& query, TStringList& strings) {
 void ITableIni::setLocalCached(bool on) {
     cached_ = on;
     cache_.clear();
-    if (!on)
-        return;
+    if (on)
+        fillCache("SELECT * FROM " + quotedTableName_);
+}
+
+void ITableIni::setLocalCachedSection(const std::string& section) {
+    cached_ = true;
+    cache_.clear();
+    if (connected())
+        fillCache("SELECT * FROM " + quotedTableName_ + " " + Where(section));
+}
+
+void ITableIni::fillCache(const std::string& sql) {
     KESTREL_LOG("Filling cache with server data");
     // A table that cannot be read leaves the cache empty: every read gives its default.
-    if (!openRead("SELECT * FROM " + quotedTableName_))
+    if (!openRead(sql))
         return;
     if (readQuery_->FieldCount() < 3)
         return;

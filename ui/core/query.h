@@ -18,6 +18,7 @@
 namespace tavelon::platform {
 struct RowChanges;
 struct SortField;
+struct ServerState;
 } // namespace tavelon::platform
 
 namespace tavelon::odbc {

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/server_now.h"
 #include "platform/sql_text.h"
 #include "ui/core/wx_utf8.h"
 
@@ -182,28 +183,22 @@ wxString SqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "%m/%d/%Y" : "%Y%m%d";
 }
 
-// PostgreSQL's CURRENT_DATE and CURRENT_TIME stand still at the start of the transaction: a
-// change stamped so and committed a minute later would seem older than the reads between.
+namespace {
+
+platform::NowForm nowForm(int dialect) {
+    return dialect == SqlUnifier::MsSqlServer  ? platform::NowForm::MsSqlServer
+           : dialect == SqlUnifier::PostgreSql ? platform::NowForm::PostgreSql
+                                               : platform::NowForm::Standard;
+}
+
+} // namespace
+
 wxString SqlUnifier::currDate() const {
-    switch (dialect_) {
-    case MsSqlServer:
-        return "GETDATE()";
-    case PostgreSql:
-        return "CAST (statement_timestamp() AS DATE)";
-    default:
-        return "CURRENT_DATE";
-    }
+    return fromUtf8(platform::serverNow(nowForm(dialect_), platform::NowPart::Date));
 }
 
 wxString SqlUnifier::currTime() const {
-    switch (dialect_) {
-    case MsSqlServer:
-        return "GETDATE()";
-    case PostgreSql:
-        return "CAST (statement_timestamp() AS TIME)";
-    default:
-        return "CAST (CURRENT_TIME AS TIME)";
-    }
+    return fromUtf8(platform::serverNow(nowForm(dialect_), platform::NowPart::Time));
 }
 
 wxString SqlUnifier::lockedRows(const wxString& quotedTable, const wxString& where) const {

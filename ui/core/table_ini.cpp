@@ -51,6 +51,16 @@ void TableIni::setLocalCached(bool on) {
         cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
 }
 
+void TableIni::setLocalCachedSection(const wxString& section) {
+    cached_ = true;
+    cache_.clear();
+    Query query = database_.fetchQuery("SELECT * FROM " + quotedTable_ + " " + where(section));
+    if (!query.isValid())
+        return;
+    while (query.next())
+        cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
+}
+
 bool TableIni::setLocalCachedFromBatch(const wxString& section) {
     const auto sent = sent_.find(section);
     if (sent == sent_.end())
