@@ -234,10 +234,15 @@ void ITableIni::ReadSections(TStringList& strings) {
     if (!connected())
         return;
     // Each name once from the server: a section holds a row per key, a saved view hundreds, and
-    // reading them all cost a round trip per block of rows. By name, so that the first view of
-    // a table is the same at every start.
-    if (!openRead("SELECT DISTINCT \"Section\" FROM " + quotedTableName_ + " ORDER BY \"Section\"",
-                  true))
+    // reading them all cost a round trip per block of rows. In the order of each one's first
+    // row as the table's rows come, where the server can tell it.
+    const ISqlUnifier* dialect = database_->sqlUnifier();
+    const std::string sql =
+        dialect && dialect->dialect() == ISqlUnifier::PostgreSql
+            ? "SELECT \"Section\" FROM (SELECT \"Section\", row_number() OVER () AS n FROM " +
+                  quotedTableName_ + ") r GROUP BY \"Section\" ORDER BY MIN(n)"
+            : "SELECT DISTINCT \"Section\" FROM " + quotedTableName_;
+    if (!openRead(sql, true))
         return;
     TStringList all;
     FillStrings(*readQuery_, all);
