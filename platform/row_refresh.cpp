@@ -48,9 +48,9 @@ int compareValues(const odbc::CellView& a, const odbc::CellView& b) {
     return 0;
 }
 
-// The fresh rows hold the shown columns and one more, the filter's mark.
+// The fresh rows hold the shown columns and more, the filter's mark first.
 void checkColumns(const odbc::ResultSet& shown, const odbc::ResultSet& fresh) {
-    bool same = fresh.columnCount() == shown.columnCount() + 1;
+    bool same = fresh.columnCount() > shown.columnCount();
     for (std::size_t c = 0; same && c < shown.columnCount(); ++c)
         same = fresh.columns()[c].name == shown.columns()[c].name &&
                fresh.columns()[c].cellType == shown.columns()[c].cellType;
@@ -109,10 +109,67 @@ std::string keyText(const odbc::CellView& cell) {
 }
 
 std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn) {
-    const std::string since = "(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second')";
+    const std::string since =
+        "LEAST(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second',CAST(NULLIF(?,'') AS "
+        "TIMESTAMP) - INTERVAL '" +
+        std::to_string(kStampSlack) + " second')";
     // Compared as a pair, so that an index on the two columns finds the rows changed alone.
     return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
            since + " AS DATE),CAST(" + since + " AS TIME))";
+}
+
+std::string writersHorizonExpression() {
+    // A transaction that has only read has no transaction number: it stamps nothing before
+    // its first write, whose statement starts after this.
+    return "to_char(LEAST(LOCALTIMESTAMP,(SELECT CAST(min(xact_start) AS TIMESTAMP) FROM "
+           "pg_stat_activity WHERE datname=current_database() AND backend_xid IS NOT NULL)),"
+           "'YYYY-MM-DD HH24:MI:SS.US')";
+}
+
+std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon) {
+    const std::string back = std::to_string(seconds);
+    return {back, horizon, back, horizon};
+}
+
+std::string earlierHorizon(const std::string& a, const std::string& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return std::min(a, b);
+}
+
+std::string refreshStatement(const SelectText& text, const std::string& keyExpression,
+                             std::size_t keys, const std::string& dateColumn,
+                             const std::string& timeColumn, std::size_t limit,
+                             const std::string& keyMark) {
+    const std::string rows = text.rowsByKey(
+        keyExpression, keys, changedSinceCondition(dateColumn, timeColumn), limit, keyMark);
+    if (rows.empty())
+        return {};
+    std::string count = "SELECT COUNT(*) FROM " + quoteIdentifier(text.table);
+    if (const std::string where = text.whereOrHaving(false); !where.empty())
+        count += " WHERE " + where;
+    // Joined to one row of the server's state, so that it comes even when no row does.
+    return "SELECT f.*,s.h,s.n FROM (SELECT " + writersHorizonExpression() + " AS h,(" + count +
+           ") AS n) s LEFT JOIN (" + rows + ") f ON TRUE";
+}
+
+ServerState serverState(const odbc::ResultSet& fresh) {
+    ServerState state;
+    const std::size_t columns = fresh.columnCount();
+    if (fresh.rowCount() == 0 || columns < 3)
+        return state;
+    const odbc::CellView rows = fresh.cell(0, columns - 1);
+    const odbc::CellView horizon = fresh.cell(0, columns - 2);
+    if (rows.isNull())
+        return state;
+    state.rows = rows.type == odbc::CellType::Integer
+                     ? rows.integer
+                     : std::strtoll(std::string(rows.text).c_str(), nullptr, 10);
+    if (!horizon.isNull())
+        state.horizon = std::string(horizon.text);
+    return state;
 }
 
 RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int keyField,
@@ -120,16 +177,20 @@ RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int ke
                           const std::vector<SortField>& sort) {
     checkColumns(shown.rows(), fresh);
     RowChanges changes;
-    const std::size_t matchColumn = fresh.columnCount() - 1;
+    const std::size_t matchColumn = shown.rows().columnCount();
     const auto key = static_cast<std::size_t>(keyField);
     std::unordered_map<std::string, std::size_t> freshRows;
-    for (std::size_t r = 0; r < fresh.rowCount(); ++r)
-        freshRows.emplace(keyText(fresh.cell(r, key)), r);
+    std::vector<char> placed(fresh.rowCount(), 0);
+    for (std::size_t r = 0; r < fresh.rowCount(); ++r) {
+        if (fresh.cell(r, matchColumn).isNull())
+            placed[r] = 1;
+        else
+            freshRows.emplace(keyText(fresh.cell(r, key)), r);
+    }
     const std::unordered_set<std::string> asked(askedKeys.begin(), askedKeys.end());
     auto passes = [&](std::size_t r) { return fresh.at(r, matchColumn).toString() == "1"; };
 
     // One pass over the shown rows: each one of a fresh or asked key is replaced or marked.
-    std::vector<char> placed(fresh.rowCount(), 0);
     std::vector<std::size_t> gone;
     const std::size_t rows = shown.rows().rowCount();
     for (std::size_t row = 0; row < rows; ++row) {

@@ -8,21 +8,56 @@
 // the table. Both editions hold their shown rows in a result set and apply the rows so.
 
 #include "platform/odbc/result_set.h"
+#include "platform/select_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tavelon::platform {
 
-// Seconds of slack before the last read began: a writer stamps a row before it commits, so a
-// row stamped shortly before the read may have been committed after it.
+// Seconds of slack before the last read began, and before the oldest writer's start: a
+// writer stamps a row when its statement starts, and stores the time rounded to the second.
 inline constexpr int kStampSlack = 15;
 
-// PostgreSQL's condition that picks the rows stamped at or after a moment some seconds back on
-// the server's clock, the stamp a date column and a time-of-day column: two parameters, both
-// the seconds. Other servers have none here; their callers read the whole view again.
+// PostgreSQL's condition that picks the rows stamped at or after a moment, the stamp a date
+// column and a time-of-day column. The moment is the earlier of some seconds back on the
+// server's clock and a horizon less the slack (see below; '' for none): four parameters, the
+// seconds and the horizon twice (refreshWindow). Other servers have none here; their callers
+// read the whole view again.
 std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn);
+
+// The moment from which a change not yet read may be stamped, as the server sees it now: the
+// start of the oldest transaction of this database that has written and not ended (a month's
+// run stamps its first rows long before it commits), or now when none has. Text of a fixed
+// form, so that two of them compare as texts. Another login's sessions are hidden from this
+// one; the workstations of an office share one login.
+std::string writersHorizonExpression();
+
+// The parameters of changedSinceCondition, in order.
+std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon);
+
+// The earlier of two horizons; an empty one is unknown and gives way to the other.
+std::string earlierHorizon(const std::string& a, const std::string& b);
+
+// The statement that reads some keys' rows again with those others changed since a moment
+// (SelectText::rowsByKey with changedSinceCondition), in one statement with two more columns
+// after the filter's mark, the same in every row: writersHorizonExpression and the number of
+// rows of the table that pass the view's filter, counted in the same snapshot. It always gives
+// one row at least: without any row read again, one row of nulls but for those two. "" where
+// rowsByKey gives "".
+std::string refreshStatement(const SelectText& text, const std::string& keyExpression,
+                             std::size_t keys, const std::string& dateColumn,
+                             const std::string& timeColumn, std::size_t limit,
+                             const std::string& keyMark = "?");
+
+// What refreshStatement's last two columns tell; rows is -1 when they are missing.
+struct ServerState {
+    std::string horizon;
+    std::int64_t rows = -1;
+};
+ServerState serverState(const odbc::ResultSet& fresh);
 
 // A column the shown rows are sorted by: its field, and whether downwards.
 struct SortField {
@@ -53,8 +88,9 @@ public:
 // A key as a grid shows it: a whole number in digits, a text or decimal as it stands.
 std::string keyText(const odbc::CellView& cell);
 
-// Brings the shown rows up to date from fresh: the rows read again with a last column that
-// tells (1 or 0) whether the row passes the view's filter. A shown row whose key is in fresh
+// Brings the shown rows up to date from fresh: the rows read again with a column after the
+// shown ones that tells (1 or 0) whether the row passes the view's filter (further columns are
+// not looked at; a row whose mark is null stands for no row). A shown row whose key is in fresh
 // is replaced in place, or removed when it no longer passes; a shown row of a key asked for
 // that fresh lacks is removed (it is gone from the table); a row of fresh that passes and is
 // not shown is put before the first shown row the sort places after it (appended without a

@@ -304,6 +304,12 @@ TDateTime IDatabase::serverTime() {
     return serverValue(sqlUnifier_->currTime(), "IDatabase::serverTime").timePart();
 }
 
+TDateTime IDatabase::serverNow() {
+    if (!sqlUnifier_)
+        assertionFailed(__FILE__, __LINE__, "SqlUnifier!=NULL");
+    return serverValue(sqlUnifier_->currTimestamp(), "IDatabase::serverNow");
+}
+
 int IDatabase::countQueryRows(const std::string& sql) {
     const std::size_t from = countableFrom(sql);
     if (from == std::string::npos) {

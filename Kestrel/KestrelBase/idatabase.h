@@ -75,6 +75,9 @@ public:
     // The server's current date and time of day; not valid when the server cannot tell.
     TDateTime serverDate();
     TDateTime serverTime();
+    // Both at once, in one statement: a date and a time asked apart may fall either side of
+    // midnight.
+    TDateTime serverNow();
 
     // The rows a SELECT would return, or -1 when it cannot be counted this way.
     int countQueryRows(const std::string& sql);

@@ -1,5 +1,6 @@
 #include "isqlunifier.h"
 
+#include "platform/server_now.h"
 #include "platform/sql_text.h"
 
 namespace tavelon::kestrel {
@@ -93,12 +94,26 @@ std::string ISqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "mm/dd/yyyy" : "yyyymmdd";
 }
 
+namespace {
+
+platform::NowForm nowForm(int dialect) {
+    return dialect == ISqlUnifier::MsSqlServer  ? platform::NowForm::MsSqlServer
+           : dialect == ISqlUnifier::PostgreSql ? platform::NowForm::PostgreSql
+                                                : platform::NowForm::Standard;
+}
+
+} // namespace
+
 std::string ISqlUnifier::currDate() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CURRENT_DATE";
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Date);
 }
 
 std::string ISqlUnifier::currTime() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Time);
+}
+
+std::string ISqlUnifier::currTimestamp() const {
+    return platform::serverNow(nowForm(dialect_), platform::NowPart::Timestamp);
 }
 
 std::string ISqlUnifier::lockTable(const std::string& table) const {

@@ -44,8 +44,11 @@ public:
     std::string unlimitedTextType() const;
     // In the class library's date-format letters.
     std::string dateFormat() const;
+    // The server's date, time of day, and both, when the statement that asks began: never the
+    // start of its transaction, which an operation opens before its dialog.
     std::string currDate() const;
     std::string currTime() const;
+    std::string currTimestamp() const;
     // Appended to a SELECT without a table.
     std::string noTable() const;
     std::string extractYear(const std::string& expression) const;

@@ -233,7 +233,16 @@ void ITableIni::ReadSectionValues(const std::string& section, TStringList& strin
 void ITableIni::ReadSections(TStringList& strings) {
     if (!connected())
         return;
-    if (!openRead("SELECT \"Section\" FROM " + quotedTableName_))
+    // Each name once from the server: a section holds a row per key, a saved view hundreds, and
+    // reading them all cost a round trip per block of rows. In the order of each one's first
+    // row as the table's rows come, where the server can tell it.
+    const ISqlUnifier* dialect = database_->sqlUnifier();
+    const std::string sql =
+        dialect && dialect->dialect() == ISqlUnifier::PostgreSql
+            ? "SELECT \"Section\" FROM (SELECT \"Section\", row_number() OVER () AS n FROM " +
+                  quotedTableName_ + ") r GROUP BY \"Section\" ORDER BY MIN(n)"
+            : "SELECT DISTINCT \"Section\" FROM " + quotedTableName_;
+    if (!openRead(sql, true))
         return;
     TStringList all;
     FillStrings(*readQuery_, all);
@@ -259,11 +268,21 @@ void ITableIni::FillStrings(TmQuery& query, TStringList& strings) {
 void ITableIni::setLocalCached(bool on) {
     cached_ = on;
     cache_.clear();
-    if (!on)
-        return;
+    if (on)
+        fillCache("SELECT * FROM " + quotedTableName_);
+}
+
+void ITableIni::setLocalCachedSection(const std::string& section) {
+    cached_ = true;
+    cache_.clear();
+    if (connected())
+        fillCache("SELECT * FROM " + quotedTableName_ + " " + Where(section));
+}
+
+void ITableIni::fillCache(const std::string& sql) {
     KESTREL_LOG("Filling cache with server data");
     // A table that cannot be read leaves the cache empty: every read gives its default.
-    if (!openRead("SELECT * FROM " + quotedTableName_))
+    if (!openRead(sql))
         return;
     if (readQuery_->FieldCount() < 3)
         return;

@@ -59,6 +59,9 @@ public:
     };
 
     void setLocalCached(bool on);
+    // The local cache on, holding only the section as the table holds it, read in one query:
+    // a view's keys, not those of every view saved.
+    void setLocalCachedSection(const std::string& section);
     // The local cache on, holding only the section as the last sendHeld erased and wrote it
     // anew (what was committed with it), without reading the table; false, and nothing
     // changed, when that send did not rewrite the section whole.
@@ -78,6 +81,8 @@ public:
 
 private:
     bool connected() const;
+    // Fills the cache from the rows (section, key, value) of the query.
+    void fillCache(const std::string& sql);
     // Opens a reading statement in the read query; false when it cannot be opened. A key's own
     // row is read whole in one round trip (small), a listing in blocks.
     bool openRead(const std::string& sql, bool small = false);

@@ -328,6 +328,7 @@ int ITableUpdater::executeSteps(bool run) {
     if (changesStoredRow && rows == 0) {
         // Someone else deleted the row, or changed its key, since it was read.
         KESTREL_LOG("The statement touched no row of " + tableDef_->tableName());
+        changedMeanwhile_ = true;
         showInfoBox(
             std::string(UpdateKind == ukModify ? "Nie zmieniono rekordu" : "Nie usunięto rekordu") +
             " tabeli " + tableDef_->tableName() +
@@ -436,8 +437,15 @@ bool ITableUpdater::FillFieldValues() {
     // Without the stored row the values to keep are unknown.
     if (!query)
         return !reads;
-    if (!query->Eof())
+    if (!query->Eof()) {
         readVersion_ = rowVersion(*query);
+    } else if (UpdateKind == ukModify) {
+        // Nothing to change: said before any dialog asks for the change.
+        KESTREL_LOG("The row of " + tableDef_->tableName() + " is gone");
+        changedMeanwhile_ = true;
+        showInfoBox(kRemovedMeanwhile);
+        return false;
+    }
     for (int i = 0; i < columns_->Count(); ++i) {
         TTableUpdaterUnit* unit = columns_->Items(i);
         if (!readsStoredRow(*unit))
@@ -476,13 +484,16 @@ bool ITableUpdater::StillAsRead() {
     if (!row->Eof() && rowVersion(*row) == *readVersion_)
         return true;
     KESTREL_LOG("The row of " + tableDef_->tableName() +
-                " changed after it was read: the change is not written");
+                (row->Eof() ? " was deleted" : " changed") +
+                " after it was read: the change is not written");
     changedMeanwhile_ = true;
-    showInfoBox(kChangedMeanwhile);
+    showInfoBox(row->Eof() ? kRemovedMeanwhile : kChangedMeanwhile);
     return false;
 }
 
 void ITableUpdater::InsertCurrDates() {
+    // One moment for every stamp of the row, read as it is written, after its dialog.
+    std::optional<TDateTime> now;
     for (int i = 0; i < columns_->Count(); ++i) {
         TTableUpdaterUnit* unit = columns_->Items(i);
         if (unit->ModifyType != mtCurrDate)
@@ -500,10 +511,12 @@ void ITableUpdater::InsertCurrDates() {
             unit->Value().clear();
             continue;
         }
+        if (!now)
+            now = database->serverNow();
         if (definition->type == ftDate)
-            unit->Value().setDate(database->serverDate());
+            unit->Value().setDate(now->isValid() ? now->datePart() : TDateTime());
         else
-            unit->Value().setTime(database->serverTime());
+            unit->Value().setTime(now->isValid() ? now->timePart() : TDateTime());
     }
 }
 

@@ -116,7 +116,8 @@ public:
     // compares it with the version read before the dialog; false, with the user told, when
     // another user changed or deleted it meanwhile. True when no version was read.
     bool StillAsRead();
-    // Whether the last Execute wrote nothing because another user changed the row meanwhile.
+    // Whether the last Execute wrote nothing because another user changed or deleted the row
+    // meanwhile (the user was told which).
     bool changedMeanwhile() const { return changedMeanwhile_; }
 
     // The properties dialog: built from the dialog columns, shown, its values taken back.
@@ -224,6 +225,10 @@ private:
 // Shown when a row changed by another user since its dialog opened is not written.
 inline constexpr const char* kChangedMeanwhile =
     "Dane przedmiotu zmienił w tym czasie inny użytkownik. Zmiana nie została zapisana.";
+// Shown when the row an operation works on was deleted by another user meanwhile.
+inline constexpr const char* kRemovedMeanwhile =
+    "Przedmiotu nie ma już w ewidencji: usunął go w tym czasie inny użytkownik. Operacja nie "
+    "została wykonana.";
 
 // Whether "SELECT * FROM" the table can be opened on the global connection. A name that is no
 // plain table name (a quote, a path) is taken as missing.

@@ -284,23 +284,20 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     IDatabase* database = privateConnection(failure, session);
     const ISqlUnifier* dialect = database ? database->sqlUnifier() : nullptr;
     // Other servers have no such condition here: the view is read whole again.
-    const std::string changed = dialect && dialect->dialect() == ISqlUnifier::PostgreSql
-                                    ? platform::changedSinceCondition(stampDate_, stampTime_)
-                                    : std::string();
-    if (changed.empty())
+    if (!dialect || dialect->dialect() != ISqlUnifier::PostgreSql)
         return false;
     // A screenful more than the keys at most: more rows changed are read whole again.
     const std::size_t limit = asked.size() + platform::kFirstReadRows;
     const std::string sql = withStatement([&](const SelectStatement& s) {
-        return s.rowsByKey(keyUnit.Sql, asked.size(), changed, limit + 1);
+        return s.refreshStatement(keyUnit.Sql, asked.size(), stampDate_, stampTime_, limit + 1);
     });
     if (sql.empty())
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
     const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + platform::kStampSlack;
-    params.emplace_back(seconds);
-    params.emplace_back(seconds);
+    for (const std::string& param : platform::refreshWindow(seconds, horizon_))
+        params.emplace_back(param);
 
     odbc::ResultSet fresh;
     try {
@@ -335,11 +332,22 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
         return false;
     }
     readAt_ = sent;
+    // A transaction open while these rows were read may have ended before the server was asked
+    // about it in the same statement: the earlier measure covers it.
+    const platform::ServerState server = platform::serverState(fresh);
+    horizon_ = platform::earlierHorizon(server.horizon, measured_);
+    measured_ = server.horizon;
     KESTREL_LOG("Rows refreshed: " + std::to_string(changes.replaced) + " replaced, " +
                 std::to_string(changes.removed) + " removed, " + std::to_string(changes.inserted) +
                 " added");
     if (standOnFirst && changes.firstKeyRow >= 0)
         shown->setRecNo(changes.firstKeyRow);
+    // Fewer rows in the table than shown: another user removed some; the view is read again.
+    if (server.rows >= 0 && server.rows != shown->RecordCount()) {
+        KESTREL_LOG("The view holds " + std::to_string(server.rows) + " rows, " +
+                    std::to_string(shown->RecordCount()) + " shown: it is read again");
+        return false;
+    }
     progress_ = {TReadProgress::Complete, static_cast<std::size_t>(shown->RecordCount())};
     KESTREL_EMIT(OnRowsRead);
     KESTREL_EMIT(OnRowsRefreshed);

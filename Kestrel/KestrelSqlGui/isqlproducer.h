@@ -218,6 +218,10 @@ private:
     // machine's steady clock): the stamps after it, less the slack, are changes not shown.
     std::chrono::steady_clock::time_point postedAt_;
     std::optional<std::chrono::steady_clock::time_point> readAt_;
+    // The server's moment from which a change not in the rows shown may be stamped, for the
+    // next refresh, and the one last measured (platform::writersHorizonExpression); "" unknown.
+    std::string horizon_;
+    std::string measured_;
 };
 
 } // namespace tavelon::kestrel

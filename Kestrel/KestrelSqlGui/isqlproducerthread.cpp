@@ -10,6 +10,7 @@
 #include "platform/logged_statement.h"
 #include "platform/query_plan.h"
 #include "platform/read_progress.h"
+#include "platform/row_refresh.h"
 #include "platform/sql_text.h"
 
 #include <atomic>
@@ -39,6 +40,10 @@ struct ISqlProducerThread::Pass {
     std::string pageSql;
     IDatabase* database = nullptr;
     std::function<void(std::size_t)> chunkSeam;
+    // Asked before the rows are read, where changes are found by their stamps: from when on a
+    // change not in these rows may be stamped (platform::writersHorizonExpression).
+    bool asksHorizon = false;
+    std::string horizon;
     // The read stops after the chunk under way.
     std::atomic<bool> stop{false};
     // The first rows were handed over: a stop needs no cancel on the server.
@@ -169,6 +174,21 @@ ISqlProducerThread::readStatement(const std::shared_ptr<Pass>& pass,
                                   const std::weak_ptr<ISqlProducerThread>& run) {
     Opened opened;
     try {
+        if (pass->asksHorizon) {
+            try {
+                TmChunkReader reader(*pass->database,
+                                     "SELECT " + platform::writersHorizonExpression(),
+                                     TmChunkReader::Read::Whole);
+                const odbc::ResultSet state = reader.next(1);
+                if (!state.empty() && !state.isNull(0, 0))
+                    pass->horizon = state.at(0, 0).toString();
+            } catch (const std::exception& e) {
+                // Without it a change is found within the slack of the read only.
+                if (!pass->database->Connected())
+                    throw;
+                KESTREL_LOG(std::string("The writers' horizon could not be read: ") + e.what());
+            }
+        }
         if (!pass->pageSql.empty() && readFirstPage(*pass, main, run, opened))
             return opened;
         KESTREL_LOG("Opening query " + platform::statementForLog(pass->sql));
@@ -246,6 +266,9 @@ void ISqlProducerThread::beginPass() {
     pass->pageSql = std::move(pageSql);
     pass->database = database;
     pass->chunkSeam = producer->chunkSeam_;
+    const ISqlUnifier* dialect = database->sqlUnifier();
+    pass->asksHorizon =
+        !producer->stampDate_.empty() && dialect && dialect->dialect() == ISqlUnifier::PostgreSql;
     pass_ = pass;
     reading_ = nullptr;
     try {
@@ -295,6 +318,8 @@ void ISqlProducerThread::firstRows(std::unique_ptr<TmQuery> query) {
     }
     TmQuery* shown = query.get();
     const std::size_t rows = static_cast<std::size_t>(query->RecordCount());
+    producer_->horizon_ = pass_->horizon;
+    producer_->measured_ = pass_->horizon;
     // A first page shown before is freed as these rows replace it.
     const TmQuery* page = std::exchange(reading_, nullptr);
     connectDataSource(std::move(query), page);

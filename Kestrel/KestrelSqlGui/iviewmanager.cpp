@@ -260,7 +260,7 @@ void IViewManager::applyView(const std::string& table, const std::string& view, 
         const std::string sec = section(table, view);
         // Just saved, the record is known: the store is not read back over the network.
         if (!justSaved || !store_->setLocalCachedFromSent(sec))
-            store_->setLocalCached(true);
+            store_->setLocalCachedSection(sec);
         const int count = store_->ReadInteger(sec, "FieldCount", -1);
         if (count < 0) {
             // Deleted meanwhile, or never saved: what is shown stays, and no view is current.

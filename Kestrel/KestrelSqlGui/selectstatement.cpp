@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/row_refresh.h"
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 
@@ -150,9 +151,11 @@ std::string SelectStatement::firstPage(std::size_t rows) const {
     return text().firstPage(rows);
 }
 
-std::string SelectStatement::rowsByKey(const std::string& keyExpression, std::size_t keys,
-                                       const std::string& changedSince, std::size_t limit) const {
-    return text().rowsByKey(keyExpression, keys, changedSince, limit);
+std::string SelectStatement::refreshStatement(const std::string& keyExpression, std::size_t keys,
+                                              const std::string& dateColumn,
+                                              const std::string& timeColumn,
+                                              std::size_t limit) const {
+    return platform::refreshStatement(text(), keyExpression, keys, dateColumn, timeColumn, limit);
 }
 
 std::optional<std::string> SelectStatement::totalsType(const TSqlUnitDef& unit) const {

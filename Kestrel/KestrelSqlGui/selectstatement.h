@@ -47,9 +47,10 @@ public:
     std::string totals() const;
     // The first rows alone where they come much sooner than the whole (platform::SelectText).
     std::string firstPage(std::size_t rows) const;
-    // The rows of some keys read again (platform::SelectText::rowsByKey).
-    std::string rowsByKey(const std::string& keyExpression, std::size_t keys,
-                          const std::string& changedSince, std::size_t limit) const;
+    // The rows of some keys read again with those changed since (platform::refreshStatement).
+    std::string refreshStatement(const std::string& keyExpression, std::size_t keys,
+                                 const std::string& dateColumn, const std::string& timeColumn,
+                                 std::size_t limit) const;
 
 private:
     // The statement over the units as they are now.

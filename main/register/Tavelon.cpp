@@ -1,6 +1,7 @@
 #include "main/register/Tavelon.h"
 
 #include "Kestrel/KestrelBase/ASUserManager.h"
+#include "Kestrel/KestrelBase/database_upgrade.h"
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
@@ -21,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
+#include "platform/schema_names.h"
 #include "platform/window_state.h"
 #include "platform/wx/connect_failure_text.h"
 #include "platform/wx/ending_signals.h"
@@ -256,6 +258,9 @@ int startAndRun(const StartupOptions& options) {
         return 1;
     }
 
+    // What this version needs of a database an earlier one made; without it the program works.
+    upgradeDatabase(*database);
+
     KESTREL_LOG("Loading translations");
     loadTranslations();
 
@@ -274,6 +279,10 @@ int startAndRun(const StartupOptions& options) {
     mainWindow.Height = planned.height;
     mainWindow.Open();
     TDbEditorForm* form = mainWindow.form();
+    // Changes are found by their stamps from the first read of the register on.
+    if (ISqlProducer* producer = mainWindow.sqlProducer())
+        producer->setChangeStamp(std::string(schema::colModificationDate),
+                                 std::string(schema::colModificationTime));
     NormalPlace place(*form, planned);
     if (icon.IsOk())
         form->SetIcon(icon);

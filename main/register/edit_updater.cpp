@@ -253,8 +253,13 @@ std::unique_ptr<TmQuery> EditUpdater::openCurrentItem() {
 bool EditUpdater::checkCurrentItemState(int mask) {
     if (mask == 0)
         return true;
-    std::unique_ptr<TmQuery> row = openCurrentItem();
+    std::unique_ptr<TmQuery> row = context().openCurrentItem();
+    if (row && row->Eof()) {
+        tellRemoved();
+        return false;
+    }
     if (!row) {
+        KESTREL_LOG("The selected item's row cannot be opened");
         showModifyProblem();
         return false;
     }
@@ -367,6 +372,13 @@ bool EditUpdater::writeDocumentField(const std::string& key, const std::string& 
     return true;
 }
 
+void EditUpdater::tellRemoved() {
+    // Deleted by another user since the window read it: said so, and the row leaves.
+    KESTREL_LOG("The selected item's row is gone");
+    kestrel::showInfoBox(kestrel::kRemovedMeanwhile);
+    context().refreshItems({context().currentItemId()});
+}
+
 int EditUpdater::runOperation(const std::function<int()>& followUp) {
     const int result = executeInTransaction(followUp);
     if (result == 2 && changedMeanwhile()) {
@@ -374,7 +386,12 @@ int EditUpdater::runOperation(const std::function<int()>& followUp) {
         if (RegisterContext* context = registerContext())
             context->refreshItems({context->currentItemId()});
     } else if (result == 2) {
-        showModifyProblem();
+        // A step that read the item found nothing: the cause is said, not a bare failure.
+        const std::unique_ptr<TmQuery> row = context().openCurrentItem();
+        if (row && row->Eof())
+            tellRemoved();
+        else
+            showModifyProblem();
     }
     return result;
 }

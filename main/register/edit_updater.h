@@ -108,12 +108,17 @@ public:
         documentNumber_ = 0;
     }
 
-    // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2.
+    // executeInTransaction with "Problem z modyfikacją rekordu." shown on result 2, or that
+    // another user removed the item when its row is gone.
     int runOperation(const std::function<int()>& followUp = {});
 
     // The operation's form, titled with the caption and the selected item's inventory mark and
     // name (the caption alone when the row cannot be read).
     std::unique_ptr<kestrel::IPropertiesDialog> CreatePropDialog(bool useCurrentValues) override;
+
+private:
+    // Says that another user removed the selected item; the window lets its row go.
+    void tellRemoved();
 
 protected:
     // The operation's own part of beforeModify, run before its document is given; false, with

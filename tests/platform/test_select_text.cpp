@@ -1,5 +1,6 @@
 // The edition-free rules of a grid view's SELECT: masks, the aggregate tests and the pieces of
 // the statement in their order.
+#include "platform/row_refresh.h"
 #include "platform/select_text.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,40 @@ TEST(SelectTextStatement, RowsByKeyTellWhetherEachStillPassesTheFilter) {
     totals.totalsRow = true;
     EXPECT_EQ(totals.rowsByKey("a", 1, "", 5), "");
     EXPECT_EQ(byExpression().rowsByKey("a", 0, "", 5), "");
+}
+
+// A refresh reads the rows again with the server's state in the same statement, one row of it
+// even when no row comes: the view's rows counted under its filter, and the writers' horizon.
+TEST(SelectTextStatement, ARefreshCountsTheViewsRowsInTheSameStatement) {
+    SelectText text = byExpression();
+    text.columns = {column("K", "\"k\"")};
+    text.whereAfter = {"b=2"};
+    const std::string rows =
+        text.rowsByKey("\"k\"", 1, tavelon::platform::changedSinceCondition("d", "t"), 5);
+    EXPECT_EQ(tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5),
+              "SELECT f.*,s.h,s.n FROM (SELECT " + tavelon::platform::writersHorizonExpression() +
+                  " AS h,(SELECT COUNT(*) FROM \"Ta\"\"bela\" WHERE b=2) AS n) s LEFT JOIN (" +
+                  rows + ") f ON TRUE");
+    SelectText grouped = byExpression();
+    grouped.columns = {column("A", "a"), column("S", "SUM(w)")};
+    EXPECT_EQ(tavelon::platform::refreshStatement(grouped, "a", 1, "d", "t", 5), "");
+}
+
+// The earlier of two horizons reaches back far enough for both; an unknown one gives way.
+TEST(SelectTextStatement, TheEarlierHorizonWins) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* earlier;
+    } cases[] = {
+        {"", "", ""},
+        {"2026-12-17 05:00:00.000000", "", "2026-12-17 05:00:00.000000"},
+        {"", "2026-12-17 05:00:00.000000", "2026-12-17 05:00:00.000000"},
+        {"2026-12-17 05:00:00.000000", "2026-12-17 04:59:59.999999", "2026-12-17 04:59:59.999999"},
+        {"2026-12-16 23:59:59.000000", "2026-12-17 00:00:00.000000", "2026-12-16 23:59:59.000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tavelon::platform::earlierHorizon(c.a, c.b), c.earlier) << c.a << " / " << c.b;
 }
 
 } // namespace

@@ -642,7 +642,8 @@ wxDateTime Database::serverDate() {
     if (!session.made())
         return wxDateTime();
     const SqlUnifier& u = *session.unifier;
-    return toDateTime(openQuery("SELECT " + u.currDate() + u.noTable())[1]);
+    // One row, read whole: one round trip, no cursor.
+    return toDateTime(fetchPage("SELECT " + u.currDate() + u.noTable())[1]);
 }
 
 wxDateTime Database::serverTime() {
@@ -651,7 +652,7 @@ wxDateTime Database::serverTime() {
     if (!session.made())
         return wxDateTime();
     const SqlUnifier& u = *session.unifier;
-    return toDateTime(openQuery("SELECT " + u.currTime() + u.noTable())[1]);
+    return toDateTime(fetchPage("SELECT " + u.currTime() + u.noTable())[1]);
 }
 
 long Database::countTableRows(const wxString& table) {

@@ -841,6 +841,14 @@ private:
 
 } // namespace
 
+platform::ServerState Query::serverState() const {
+    const std::shared_ptr<State> state = snapshot();
+    if (!state || !state->fetched)
+        return {};
+    const State::Lock guard(*state);
+    return state->valid ? platform::serverState(state->rows) : platform::ServerState();
+}
+
 std::optional<platform::RowChanges>
 Query::applyFreshRows(const Query& fresh, int keyField, const std::vector<std::string>& askedKeys,
                       const std::vector<platform::SortField>& sort) {

@@ -18,6 +18,7 @@
 namespace tavelon::platform {
 struct RowChanges;
 struct SortField;
+struct ServerState;
 } // namespace tavelon::platform
 
 namespace tavelon::odbc {
@@ -113,6 +114,10 @@ public:
     std::optional<platform::RowChanges>
     applyFreshRows(const Query& fresh, int keyField, const std::vector<std::string>& askedKeys,
                    const std::vector<platform::SortField>& sort);
+
+    // What a refresh statement's last columns tell of the server (platform::serverState);
+    // nothing known when the result is not held in memory.
+    platform::ServerState serverState() const;
 
     // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
     long affectedRows() const;

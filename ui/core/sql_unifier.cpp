@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/server_now.h"
 #include "platform/sql_text.h"
 #include "ui/core/wx_utf8.h"
 
@@ -182,12 +183,22 @@ wxString SqlUnifier::dateFormat() const {
     return dialect_ == Firebird ? "%m/%d/%Y" : "%Y%m%d";
 }
 
+namespace {
+
+platform::NowForm nowForm(int dialect) {
+    return dialect == SqlUnifier::MsSqlServer  ? platform::NowForm::MsSqlServer
+           : dialect == SqlUnifier::PostgreSql ? platform::NowForm::PostgreSql
+                                               : platform::NowForm::Standard;
+}
+
+} // namespace
+
 wxString SqlUnifier::currDate() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CURRENT_DATE";
+    return fromUtf8(platform::serverNow(nowForm(dialect_), platform::NowPart::Date));
 }
 
 wxString SqlUnifier::currTime() const {
-    return dialect_ == MsSqlServer ? "GETDATE()" : "CAST (CURRENT_TIME AS TIME)";
+    return fromUtf8(platform::serverNow(nowForm(dialect_), platform::NowPart::Time));
 }
 
 wxString SqlUnifier::lockedRows(const wxString& quotedTable, const wxString& where) const {

@@ -55,6 +55,8 @@ public:
     wxString dateType() const;
     // In wxDateTime::Format notation.
     wxString dateFormat() const;
+    // The server's date and time of day when the statement that asks began: never the start
+    // of its transaction, which an operation opens before its dialog.
     wxString currDate() const;
     wxString currTime() const;
     // To append to a SELECT without a table.

@@ -51,6 +51,16 @@ void TableIni::setLocalCached(bool on) {
         cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
 }
 
+void TableIni::setLocalCachedSection(const wxString& section) {
+    cached_ = true;
+    cache_.clear();
+    Query query = database_.fetchQuery("SELECT * FROM " + quotedTable_ + " " + where(section));
+    if (!query.isValid())
+        return;
+    while (query.next())
+        cache_[textOf(query[1])][textOf(query[2])] = textOf(query[3]);
+}
+
 bool TableIni::setLocalCachedFromBatch(const wxString& section) {
     const auto sent = sent_.find(section);
     if (sent == sent_.end())
@@ -186,8 +196,9 @@ bool TableIni::readSectionValues(const wxString& section, wxArrayString& lines) 
 bool TableIni::readSections(wxArrayString& sections) {
     wxArrayString all;
     // By name: without an order the server gives its rows' order, which a rewrite changes.
-    Query query =
-        database_.openQuery("SELECT \"Section\" FROM " + quotedTable_ + " ORDER BY \"Section\"");
+    // Each name once from the server: a section holds a row per key, a saved view hundreds.
+    Query query = database_.fetchPage("SELECT DISTINCT \"Section\" FROM " + quotedTable_ +
+                                      " ORDER BY \"Section\"");
     if (query.isValid())
         fillStrings(query, all);
     sections.Clear();
@@ -223,7 +234,8 @@ bool TableIni::DoReadString(const wxString& path, wxString* value) const {
         *value = k->second;
         return true;
     }
-    Query query = database_.openQuery("SELECT * FROM " + quotedTable_ + " " + where(section, key));
+    // One row at most, read whole as the statement runs: one round trip, no cursor.
+    Query query = database_.fetchPage("SELECT * FROM " + quotedTable_ + " " + where(section, key));
     if (!query.isValid() || !query.next())
         return false;
     *value = textOf(query["Value"]);

@@ -23,6 +23,9 @@ public:
 
     // On: loads the whole table once and answers reads from that snapshot. Off: forgets it.
     void setLocalCached(bool on);
+    // On, with a snapshot of only the section as the table holds it, read in one query: a
+    // view's keys, not those of every view saved.
+    void setLocalCachedSection(const wxString& section);
     // On, with a snapshot of only the section as the last batch deleted and wrote it anew (as
     // committed), without reading the table; false, and nothing changed, when that batch did
     // not rewrite the section whole or a write came after it.

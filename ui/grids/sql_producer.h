@@ -244,6 +244,10 @@ private:
     // When the newest statement was handed over, and when the one whose rows are shown was.
     std::chrono::steady_clock::time_point postedAt_;
     std::optional<std::chrono::steady_clock::time_point> readAt_;
+    // The server's moment from which a change not in the rows shown may be stamped, for the
+    // next refresh, and the one last measured (platform::writersHorizonExpression); "" unknown.
+    std::string horizon_;
+    std::string measured_;
     int refreshedKeyRow_ = -1;
 };
 

@@ -88,18 +88,16 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
     const platform::SelectText text = statement();
     // A screenful more than the keys at most: more rows changed are read whole again.
     const std::size_t limit = asked.size() + platform::kFirstReadRows;
-    const std::string sql =
-        text.rowsByKey(text.columns[static_cast<std::size_t>(keyField)].expression, asked.size(),
-                       platform::changedSinceCondition(stampDate_, stampTime_), limit + 1,
-                       whole ? "CAST(? AS BIGINT)" : "?");
+    const std::string sql = platform::refreshStatement(
+        text, text.columns[static_cast<std::size_t>(keyField)].expression, asked.size(), stampDate_,
+        stampTime_, limit + 1, whole ? "CAST(? AS BIGINT)" : "?");
     if (sql.empty())
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
     const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + platform::kStampSlack;
-    const wxString secondsText = wxString::Format("%lld", static_cast<long long>(seconds));
-    params.emplace_back(secondsText);
-    params.emplace_back(secondsText);
+    for (const std::string& param : platform::refreshWindow(seconds, horizon_))
+        params.emplace_back(fromUtf8(param));
 
     wxString failure;
     const Query fresh = database->fetchQuery(fromUtf8(sql), params, &failure);
@@ -123,6 +121,17 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
         return false;
     }
     readAt_ = sent;
+    // A transaction open while these rows were read may have ended before the server was asked
+    // about it in the same statement: the earlier measure covers it.
+    const platform::ServerState server = fresh.serverState();
+    horizon_ = platform::earlierHorizon(server.horizon, measured_);
+    measured_ = server.horizon;
+    // Fewer rows in the table than shown: another user removed some; the view is read again.
+    if (server.rows >= 0 && static_cast<std::size_t>(server.rows) != result_.fetchedRowCount()) {
+        wxLogDebug("The view holds %lld rows, %zu shown: it is read again",
+                   static_cast<long long>(server.rows), result_.fetchedRowCount());
+        return false;
+    }
     refreshedKeyRow_ = changes->firstKeyRow;
     progress_ = {platform::ReadProgress::Complete, result_.fetchedRowCount()};
     rowsRefreshed.emit();

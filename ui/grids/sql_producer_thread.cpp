@@ -2,6 +2,7 @@
 
 #include "platform/query_plan.h"
 #include "platform/read_progress.h"
+#include "platform/row_refresh.h"
 #include "platform/select_text.h"
 #include "platform/sql_text.h"
 #include "platform/wx/main_thread.h"
@@ -78,6 +79,11 @@ Database* SqlProducerThread::connection() const {
     return connection_;
 }
 
+std::string SqlProducerThread::horizon() const {
+    wxCriticalSectionLocker guard(lock_);
+    return horizon_;
+}
+
 bool SqlProducerThread::waitEnded(std::chrono::milliseconds patience) {
     return task_.waitFor(patience);
 }
@@ -103,6 +109,7 @@ bool SqlProducerThread::run(const platform::dispatch::ToMain& main) {
             started_ = true;
             // A cancel asked of an earlier statement does not stop this one.
             cancelRead_ = false;
+            horizon_.clear();
             ++run_;
         }
         if (stopAsked())
@@ -215,6 +222,17 @@ void SqlProducerThread::runStatement(Database* database, const ViewStatement& st
 void SqlProducerThread::readRows(Database& database, const ViewStatement& statement,
                                  const platform::dispatch::ToMain& main, Failure& failure) {
     const unsigned number = run_;
+    const SqlUnifier* dialect = database.sqlUnifier();
+    if (statement.asksHorizon && dialect && dialect->dialect() == SqlUnifier::PostgreSql) {
+        // Without it a change is found within the slack of the read only.
+        Query state = database.fetchQuery(
+            fromUtf8("SELECT " + platform::writersHorizonExpression()), {}, nullptr);
+        if (state.isValid() && state.gotoRow(0)) {
+            const wxVariant value = state[1u];
+            wxCriticalSectionLocker guard(lock_);
+            horizon_ = value.IsNull() ? std::string() : toUtf8(value.GetString());
+        }
+    }
     bool pageShown = false;
     if (!statement.firstPage.empty() &&
         readFirstPage(database, statement, number, main, failure, pageShown))
@@ -267,7 +285,8 @@ void SqlProducer::internalUpdate() {
         return;
     const platform::SelectText text = statement();
     const ViewStatement next{fromUtf8(text.command()),
-                             fromUtf8(text.firstPage(platform::kFirstReadRows))};
+                             fromUtf8(text.firstPage(platform::kFirstReadRows)),
+                             !stampDate_.empty()};
     postedAt_ = std::chrono::steady_clock::now();
     if (worker_) {
         // Only the newest statement waits; the change to state 2 is told once.
@@ -337,6 +356,8 @@ void SqlProducer::firstRows(const Query& result, unsigned run, bool page) {
     resultSql_ = worker_->currentSql();
     // Only the newest statement's rows are shown: it was handed over last.
     readAt_ = postedAt_;
+    horizon_ = worker_->horizon();
+    measured_ = horizon_;
     progress_ = {platform::ReadProgress::Reading, result.fetchedRowCount()};
     resultChanged.emit();
     rowsRead.emit();

@@ -23,6 +23,8 @@ class SqlProducer;
 struct ViewStatement {
     wxString sql;
     wxString firstPage;
+    // Changes are found by their stamps: the writers' horizon is asked before the rows are read.
+    bool asksHorizon = false;
 };
 
 class SqlProducerThread {
@@ -74,6 +76,9 @@ public:
     std::thread::id runner() const;
     // The connection it runs on, for cancelling its statement; null before the first run.
     Database* connection() const;
+    // Under the worker lock: the writers' horizon asked before the current run's rows
+    // (platform::writersHorizonExpression); "" when not asked or unknown.
+    std::string horizon() const;
 
 private:
     // The worker's loop; true when it ran every statement handed over, false when it was asked
@@ -105,6 +110,7 @@ private:
     Failure failure_;
     std::thread::id runner_;
     Database* connection_ = nullptr;
+    std::string horizon_;
 
     std::atomic<bool> stop_ = false;
     std::atomic<bool> cancelRead_ = false;

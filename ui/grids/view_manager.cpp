@@ -113,10 +113,10 @@ private:
 // just saved is cached as the save sent it, not read back.
 class CachedReads {
 public:
-    CachedReads(TableIni& ini, const wxString& justSaved)
+    CachedReads(TableIni& ini, const wxString& section, const wxString& justSaved)
         : ini_(ini) {
         if (justSaved.empty() || !ini_.setLocalCachedFromBatch(justSaved))
-            ini_.setLocalCached(true);
+            ini_.setLocalCachedSection(section);
     }
     ~CachedReads() { ini_.setLocalCached(false); }
     CachedReads(const CachedReads&) = delete;
@@ -288,7 +288,7 @@ bool ViewManager::applyView(SqlProducer* producer, const wxString& name, bool ju
     }
     std::vector<wxString> refused;
     {
-        CachedReads cached(*d_->ini, justSaved ? section : wxString());
+        CachedReads cached(*d_->ini, section, justSaved ? section : wxString());
         const SectionReader read(*d_->ini, section);
         const long count = read.number("FieldCount", -1);
         // Deleted meanwhile, or never saved whole: what is shown stays.

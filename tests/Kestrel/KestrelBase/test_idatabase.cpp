@@ -425,10 +425,10 @@ TEST_F(IDatabaseTest, ServerDateWithoutAnAnswerIsNotValid) {
     EXPECT_FALSE(database->serverTime().isValid());
     const Lines messages = log.messages();
     ASSERT_EQ(messages.size(), 10u);
-    EXPECT_EQ(messages[2], "Opening query SELECT CURRENT_DATE");
+    EXPECT_EQ(messages[2], "Opening query SELECT CAST (statement_timestamp() AS DATE)");
     EXPECT_EQ(messages[3].rfind("Query failed: ", 0), 0u);
     EXPECT_EQ(messages[4], "IDatabase::serverDate: the server gave no value");
-    EXPECT_EQ(messages[7], "Opening query SELECT CAST (CURRENT_TIME AS TIME)");
+    EXPECT_EQ(messages[7], "Opening query SELECT CAST (statement_timestamp() AS TIME)");
     EXPECT_EQ(messages[9], "IDatabase::serverTime: the server gave no value");
 }
 

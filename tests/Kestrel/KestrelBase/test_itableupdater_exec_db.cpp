@@ -379,16 +379,24 @@ TEST_F(UpdaterExecuteTest, CurrentDateAndTimeComeFromTheServer) {
     updater.setColumnModifyType("Dodano", mtCurrDate);
     updater.setColumnModifyType("Godz", mtCurrDate);
 
+    const std::string before =
+        rows("SELECT CAST(date_trunc('second', CAST(clock_timestamp() AS TIMESTAMP)) AS TEXT)")
+            .at(0)
+            .at(0);
     LogMark mark;
     EXPECT_EQ(updater.Execute(true), 0);
 
-    EXPECT_TRUE(ran(mark, "SELECT CURRENT_DATE"));
-    EXPECT_TRUE(ran(mark, "SELECT CAST (CURRENT_TIME AS TIME)"));
+    // The date and the time asked at once, as the row is written: never two moments either
+    // side of midnight, never the start of a transaction the write comes long after.
+    EXPECT_TRUE(ran(mark, "SELECT CAST (statement_timestamp() AS TIMESTAMP)"));
+    EXPECT_FALSE(ran(mark, "SELECT CAST (statement_timestamp() AS DATE)"));
     EXPECT_TRUE(updater.Columns().Items(6)->Value().isTime());
-    // Within one transaction the server's clock stands still.
-    const Rows server =
-        rows("SELECT to_char(LOCALTIMESTAMP, 'YYYY-MM-DD'), to_char(LOCALTIMESTAMP, 'HH24:MI:SS')");
-    EXPECT_EQ(rows("SELECT \"Dodano\", \"Godz\" FROM \"Rzeczy\" WHERE \"Kat\"='T'"), server);
+    EXPECT_EQ(
+        rows("SELECT CASE WHEN \"Dodano\" + \"Godz\" BETWEEN CAST('" + before +
+             "' AS TIMESTAMP) AND CAST(clock_timestamp() AS TIMESTAMP) + INTERVAL '1 second' THEN "
+             "'tak' ELSE 'nie' "
+             "END FROM \"Rzeczy\" WHERE \"Kat\"='T'"),
+        (Rows{{"tak"}}));
 }
 
 TEST_F(UpdaterExecuteTest, BeforeModifyHandlersVetoWithTheirResult) {

@@ -529,4 +529,49 @@ TEST_F(SavedViews, RemovingTheCurrentViewLoadsTheNextOne) {
     EXPECT_EQ(keys("Przedmioty#A").empty(), false);
 }
 
+// The statements that read the views' table on the program's session so far.
+int viewReadsSoFar(const std::vector<std::vector<std::string>>& read) {
+    return read.empty() || read[0].empty() ? -1 : std::stoi(read[0][0]);
+}
+
+// What a start reads of the saved views does not grow with them: the views' names come from
+// the server once each, not a row for every key of every view, and loading the register's
+// view reads its own keys alone. Starting the register (the manager made, the register's grid
+// registered and its view loaded) and saving a view read the views' table in as many
+// statements, each a round trip, with fifty views of other tables saved (about eight hundred
+// keys each, as a register's view of 48 columns has) as with none.
+TEST_F(SavedViews, ReadsOfTheViewsDoNotGrowWithTheViewsSaved) {
+    LoggedInRights rights;
+    rights.rights.granted = {"view_Przedmioty__Moj"};
+    std::vector<int> started;
+    std::vector<int> saved;
+    for (const int others : {0, 50}) {
+        SCOPED_TRACE(std::to_string(others) + " other views");
+        manager_.reset();
+        db().execute("DELETE FROM \"_VIEWS\"");
+        db().execute("INSERT INTO \"_VIEWS\" SELECT 'Inne#Widok ' || v, 'Field' || k || 'Name', "
+                     "'Kolumna' FROM generate_series(1, " +
+                     std::to_string(others) + ") v, generate_series(0, 799) k");
+        registered();
+        ASSERT_TRUE(manager_->saveView("Przedmioty", "Moj"));
+        finishRuns();
+        manager_.reset();
+
+        TableReads reads(db(), "_VIEWS");
+        const int before = viewReadsSoFar(rows(TableReads::kReadsRead));
+        registered();
+        ASSERT_EQ(manager_->currentView("Przedmioty"), "Moj");
+        const int afterStart = viewReadsSoFar(rows(TableReads::kReadsRead));
+        ASSERT_TRUE(manager_->saveView("Przedmioty", "Moj"));
+        finishRuns();
+        const int afterSave = viewReadsSoFar(rows(TableReads::kReadsRead));
+        started.push_back(afterStart - before);
+        saved.push_back(afterSave - afterStart);
+        EXPECT_EQ(listed(), Names{"Moj"});
+    }
+    EXPECT_GT(started[0], 0);
+    EXPECT_LE(started[1], started[0] + 2) << "start with none: " << started[0];
+    EXPECT_LE(saved[1], saved[0] + 2) << "save with none: " << saved[0];
+}
+
 } // namespace

@@ -278,11 +278,11 @@ TEST_F(OperationBase, TheStateCheckReadsTheSelectedRow) {
                               "Nie można dokonać tej operacji na\nprzedmiocie nie użyczonym "
                               "kontrahentowi."}));
 
-    // The item is gone (another user deleted it): refused with a message, not ended.
+    // The item is gone (another user deleted it): refused with a message that says so.
     prompter_.clear();
     exec("DELETE FROM \"Tavelon\"");
     EXPECT_FALSE(op.checkCurrentItemState(0x001));
-    EXPECT_EQ(shown(), Lines{"Problem z modyfikacją rekordu."});
+    EXPECT_EQ(shown(), Lines{tavelon::kestrel::kRemovedMeanwhile});
 }
 
 TEST_F(OperationBase, ACorrectionKeepsTheDocumentAndDrawsNoNumber) {

@@ -3,11 +3,14 @@
 // stamps, in place, through the program's own grid producer over a register of hundreds of
 // items; what the server sends is counted in rows, never timed.
 
+#include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
+#include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/place_updater.h"
 #include "operation_fixture.h"
+#include "platform/row_refresh.h"
 #include "platform/schema_names.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +51,8 @@ public:
         , producer_(producer) {}
 
     void refreshItems(const std::vector<std::string>& itemIds) override {
+        if (!refreshesGrid)
+            return;
         TStringList ident;
         for (const std::string& id : itemIds)
             ident.Add(id);
@@ -54,6 +60,9 @@ public:
                                  std::string(tavelon::schema::colModificationTime));
         producer_.refreshRows(ident);
     }
+
+    // Off: the operation's own row is not asked for by its key, as on another workstation.
+    bool refreshesGrid = true;
 
 private:
     ISqlProducer& producer_;
@@ -77,6 +86,9 @@ protected:
         unit("ID Przedmiotu").SortType = tavelon::kestrel::sortAscending;
         producer_->setDataSource(&source_);
         producer_->setDispatcher(&queue_);
+        // As the main window sets them before its first read.
+        producer_->setChangeStamp(std::string(tavelon::schema::colModificationDate),
+                                  std::string(tavelon::schema::colModificationTime));
         producer_->setChunkSeam([this](std::size_t rows) {
             const std::lock_guard<std::mutex> hold(readsLock_);
             reads_.push_back(rows);
@@ -145,6 +157,22 @@ protected:
              ", \"Data Modyfikacji\"=CURRENT_DATE, \"Czas Modyfikacji\"=LOCALTIME(0) "
              "WHERE \"ID Przedmiotu\"=" +
              std::to_string(id)});
+    }
+
+    // The first cell of the first row, as text, on that connection.
+    static std::string firstCell(tavelon::kestrel::IDatabase& on, const std::string& sql) {
+        std::unique_ptr<tavelon::kestrel::TmQuery> query = on.openQuery(sql);
+        EXPECT_TRUE(query && !query->Eof()) << sql;
+        return query && !query->Eof() ? query->Fields(0).AsString() : std::string();
+    }
+    // Waits until the server's clock has gone past the moment by more than the refresh's slack.
+    static void waitBeyondTheSlack(tavelon::kestrel::IDatabase& on, const std::string& moment) {
+        const std::string past = "SELECT CASE WHEN clock_timestamp() > CAST('" + moment +
+                                 "' AS TIMESTAMPTZ) + INTERVAL '" +
+                                 std::to_string(tavelon::platform::kStampSlack + 2) +
+                                 " second' THEN 'tak' ELSE 'nie' END";
+        while (firstCell(on, past) == "nie")
+            std::this_thread::sleep_for(250ms);
     }
 
     TQueueDispatcher queue_;
@@ -223,6 +251,107 @@ TEST_F(OperationRefresh, ARowThatNoLongerPassesTheFilterGoes) {
     EXPECT_EQ(std::count(buildings.begin(), buildings.end(), "B1"), kItems - 2);
     // The user stands on the item after the one that went.
     EXPECT_EQ(cell(302, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()]);
+}
+
+// Two changes committed long after they began, while the register was read again between:
+// the month's run, which writes its rows at once and commits at the end, and an operation
+// whose dialog stays open. Each reaches the next refresh, however long it took.
+TEST_F(OperationRefresh, ChangesCommittedLongAfterTheyBeganReachTheNextRefresh) {
+    grid_->refreshesGrid = false;
+    readRegister();
+    std::unique_ptr<tavelon::kestrel::IDatabase> run =
+        tavelon::test::connectProgram(databaseName());
+    run->StartTransaction();
+    const std::string began = firstCell(*run, "SELECT CAST(clock_timestamp() AS TEXT)");
+    const tavelon::kestrel::ISqlUnifier& dialect = *run->sqlUnifier();
+    ASSERT_TRUE(run->execQuery("UPDATE \"Tavelon\" SET \"Nazwa\"='Po naliczeniu',\"Data "
+                               "Modyfikacji\"=" +
+                               dialect.currDate() + ",\"Czas Modyfikacji\"=" + dialect.currTime() +
+                               " WHERE \"ID Przedmiotu\"=1000"));
+
+    ASSERT_TRUE(grid_->select("300"));
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        // The dialog held open past the slack; the register read again meanwhile.
+        waitBeyondTheSlack(*run, began);
+        producer_->Update();
+        EXPECT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 30s));
+        EXPECT_EQ(cell(1000, "Nazwa"), "Przedmiot 1000");
+        run->Commit();
+        d.type("Budynek", "B2");
+        d.type("Data Danych", "2024-03-15");
+        return Press::Ok;
+    }});
+    PlaceUpdater op(nullptr, false);
+    ASSERT_TRUE(op.perform());
+    takeReads();
+
+    // A refresh that asks for another item: both changes come by their stamps.
+    const tavelon::test::LogMark log;
+    TStringList ident;
+    ident.Add("2");
+    producer_->refreshRows(ident);
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{3}) << ::testing::PrintToString(log.messages());
+    EXPECT_EQ(cell(1000, "Nazwa"), "Po naliczeniu");
+    EXPECT_EQ(cell(300, "Budynek"), "B2");
+    EXPECT_EQ(shown().RecordCount(), kItems);
+
+    // The relocation is stamped with the day and time it was written, not those of its dialog's
+    // opening.
+    EXPECT_EQ(rows("SELECT CASE WHEN \"Data Modyfikacji\" + \"Czas Modyfikacji\" >= CAST('" +
+                   began + "' AS TIMESTAMPTZ) + INTERVAL '" +
+                   std::to_string(tavelon::platform::kStampSlack) +
+                   " second' THEN 'tak' ELSE 'nie' END FROM \"Tavelon\" WHERE \"ID "
+                   "Przedmiotu\"=300"),
+              (tavelon::test::Rows{{"tak"}}));
+}
+
+TEST_F(OperationRefresh, ARowAnotherUserDeletedLeavesAtTheNextRefresh) {
+    readRegister();
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN (40, 1200)"});
+    ASSERT_NE(rowOf(40), -1);
+
+    relocate(300);
+    takeReads();
+
+    EXPECT_EQ(rowOf(40), -1);
+    EXPECT_EQ(rowOf(1200), -1);
+    EXPECT_EQ(shown().RecordCount(), kItems - 2);
+    EXPECT_EQ(cell(300, "Budynek"), "B2");
+}
+
+// An operation on an item another user deleted says so, writes nothing, and the item leaves
+// the register: deleted before the operation began, or while its dialog was open.
+TEST_F(OperationRefresh, AnOperationOnAnItemAnotherUserDeletedSaysSo) {
+    for (const bool duringDialog : {false, true}) {
+        SCOPED_TRACE(duringDialog ? "deleted while the dialog was open" : "deleted before");
+        const int id = duringDialog ? 302 : 300;
+        readRegister();
+        ASSERT_TRUE(grid_->select(std::to_string(id)));
+        const std::string remove =
+            "DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + std::to_string(id);
+        if (!duringDialog)
+            anotherUserCommits({remove});
+        prompter_.clear();
+        dialogs_.script({[&](FakePropertiesDialog& d) {
+            if (duringDialog)
+                anotherUserCommits({remove});
+            d.type("Budynek", "B2");
+            d.type("Data Danych", "2024-03-15");
+            return Press::Ok;
+        }});
+        const tavelon::test::LogMark log;
+        PlaceUpdater op(nullptr, false);
+        EXPECT_FALSE(op.perform());
+        takeReads();
+        SCOPED_TRACE(::testing::PrintToString(log.messages()));
+
+        tavelon::test::Lines told;
+        for (const auto& call : prompter_.calls())
+            told.push_back(call.text);
+        EXPECT_EQ(told, (tavelon::test::Lines{tavelon::kestrel::kRemovedMeanwhile}));
+        EXPECT_EQ(rowOf(id), -1);
+        EXPECT_EQ(count("Historia"), (tavelon::test::Rows{{"0"}}));
+    }
 }
 
 } // namespace

@@ -91,9 +91,10 @@ const std::vector<DialectCase>& dialects() {
          " FROM dual", "EXTRACT(YEAR FROM d)", "EXTRACT(MONTH FROM d)", "a || b",
          "CAST((substring((x) from 2 for 3)) as VARCHAR(3 CHAR))", "x", "'abc'", "'it''s'", "CLOB"},
         {"PostgreSQL", 3, "PostgreSQL", "SELECT CAST(version() AS VARCHAR)", "VARCHAR(20)", "DATE",
-         "%Y%m%d", "CURRENT_DATE", "CAST (CURRENT_TIME AS TIME)", "", "EXTRACT(YEAR FROM d)",
-         "EXTRACT(MONTH FROM d)", "a || b", "SUBSTRING(CAST((x) AS VARCHAR) FROM 2 FOR 3)", "2",
-         "CAST('abc' as VARCHAR(3))", "CAST('it''s' as VARCHAR(5))", "TEXT"},
+         "%Y%m%d", "CAST (statement_timestamp() AS DATE)", "CAST (statement_timestamp() AS TIME)",
+         "", "EXTRACT(YEAR FROM d)", "EXTRACT(MONTH FROM d)", "a || b",
+         "SUBSTRING(CAST((x) AS VARCHAR) FROM 2 FOR 3)", "2", "CAST('abc' as VARCHAR(3))",
+         "CAST('it''s' as VARCHAR(5))", "TEXT"},
     };
     return cases;
 }

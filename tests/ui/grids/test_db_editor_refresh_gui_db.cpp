@@ -251,11 +251,13 @@ TEST_F(EditorRefresh, ARowAnotherConnectionChangedShowsAfterTheNextEdit) {
     EXPECT_EQ(cell(499, "Nazwa"), "Pozycja 1000");
     edit(149, "Zmieniona");
     EXPECT_EQ(readAgain_, (std::vector<std::size_t>{2}));
-    EXPECT_TRUE(wholeReads_.empty());
     EXPECT_EQ(cell(149, "Nazwa"), "Zmieniona");
     EXPECT_EQ(cell(499, "Nazwa"), "Cudza");
-    // A deletion leaves no stamp: that row stays until the view is read whole.
-    EXPECT_EQ(grid()->GetNumberRows(), kRecords);
+    // A deletion leaves no stamp, but the view's rows counted in the same statement are fewer
+    // than those shown: the view is read whole again, without the row.
+    EXPECT_FALSE(wholeReads_.empty());
+    EXPECT_EQ(grid()->GetNumberRows(), kRecords - 1);
+    EXPECT_EQ(cell(549, "ID"), "1\u00A0102");
 }
 
 TEST_F(EditorRefresh, WithoutAChangeStampTheViewIsReadWholeAgain) {
