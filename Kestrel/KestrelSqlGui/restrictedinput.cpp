@@ -84,7 +84,9 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
     for (std::size_t i = 0; i < plain.size(); ++i) {
         const char c = plain[i];
         if (c == '-') {
-            if (i != 0 || !(restrictions.Min < 0))
+            // While typing a minus is kept even where no negative value is allowed: taking it
+            // away would turn -10 into 10 without a word. Leaving the field refuses it.
+            if (i != 0 || (complete && !(restrictions.Min < 0)))
                 return false;
             negative = true;
         } else if (c == ',') {
@@ -129,13 +131,36 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
         if (!integer.empty()) {
             // Only what typing cannot mend: the whole part already beyond a limit.
             const double whole = digitsValue(integer, std::string());
-            if (negative ? !(-whole >= limitValue(restrictions.Min))
-                         : whole > limitValue(restrictions.Max))
+            const double min = limitValue(restrictions.Min);
+            if (negative ? min < 0 && !(-whole >= min) : whole > limitValue(restrictions.Max))
                 return false;
         }
     }
     KESTREL_LOG("Entered value is correct");
     return true;
+}
+
+std::string numberRefusal(const TASNumberRestrictions& restrictions, std::string_view text) {
+    if (numberFitsRestrictions(restrictions, text, true))
+        return {};
+    double value = 0;
+    try {
+        value = convertPolishNumber(text);
+    } catch (const EConvertError&) {
+        return "nie jest liczbą";
+    }
+    const int precision = std::max(restrictions.Precision, 0);
+    const double min = limitValue(restrictions.Min);
+    const double max = limitValue(restrictions.Max);
+    if (value < 0 && !(min < 0))
+        return "nie może być ujemna";
+    if (value < min)
+        return "nie może być mniejsza niż " + formatRestrictedNumber(min, precision);
+    if (value > max)
+        return "nie może być większa niż " + formatRestrictedNumber(max, precision);
+    if (precision == 0)
+        return "musi być liczbą całkowitą";
+    return "może mieć najwyżej " + std::to_string(precision) + " miejsca po przecinku";
 }
 
 double convertPolishNumber(std::string_view text) {

@@ -15,9 +15,6 @@
 
 namespace tavelon::accounting {
 
-// The message shown when `depreciation` refuses an item with this code.
-std::string depreciationErrorMessage(int code, const std::string& itemId);
-
 // An amount as the step's log lines write it: the general form with 15 significant digits.
 std::string logAmount(double value);
 
@@ -29,6 +26,8 @@ public:
     ItemColumn(const kestrel::TDataSet& rows, std::string_view name);
     // Raises EDatabaseError for a column the data set lacks, as a search by name would.
     const kestrel::TField& field() const;
+    // The value as text; "" for a column the data set lacks.
+    std::string textOrEmpty() const;
 
 private:
     const kestrel::TField* field_;
@@ -52,6 +51,8 @@ struct ItemColumns {
     // Shared by both valuations.
     ItemColumn itemId, status, registrationDate, lastCalculationDate, fullDepreciationDate,
         inUseDate, costLimit, monthDepreciation;
+    // Read only to name a refused item; a row set without them names it by its identifier.
+    ItemColumn inventoryNumber, itemName;
 };
 
 class Calculations {

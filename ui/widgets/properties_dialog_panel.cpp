@@ -1,11 +1,14 @@
 #include "ui/widgets/properties_dialog_panel.h"
 
+#include "platform/polish_date.h"
 #include "ui/core/date_text.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/time_text.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/number_check.h"
+#include "ui/widgets/number_validator.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
@@ -13,6 +16,7 @@
 
 #include <wx/button.h>
 #include <wx/clntdata.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -132,6 +136,14 @@ wxVariant PropertiesDialogNumberPanel::value() const {
 bool PropertiesDialogNumberPanel::readable() const {
     return readNumberText(valueAsString()).kind != NumberReading::Unreadable;
 }
+wxString PropertiesDialogNumberPanel::refusal() const {
+    const auto* validator = dynamic_cast<const NumberValidator*>(typedControl()->GetValidator());
+    const wxString reason = validator ? validator->refusal() : wxString();
+    if (reason.empty())
+        return {};
+    return wxString::Format(wxGetTranslation("The value in the field %s %s."),
+                            translatedLabel(unit().displayName()), reason);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -144,6 +156,52 @@ PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, Propertie
     picker_->SetValue(wxDefaultDateTime);
     placeControl(picker_);
     picker_->Bind(wxEVT_DATE_CHANGED, &PropertiesDialogDatePanel::onDateChanged, this);
+    if (wxTextCtrl* text = textPart()) {
+        text->Bind(wxEVT_TEXT, [this, text](wxCommandEvent& event) {
+            event.Skip();
+            typed_ = text->GetValue();
+        });
+        text->Bind(wxEVT_KILL_FOCUS, [this, text](wxFocusEvent& event) {
+            event.Skip();
+            // The calendar empties a text that names no date when it is left: what the user
+            // typed comes back, for OK to refuse with the reason.
+            CallAfter([this, text] {
+                const wxString bad = badDate();
+                if (!bad.empty() && text->GetValue() != bad)
+                    text->ChangeValue(bad);
+            });
+        });
+    }
+}
+
+wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
+    for (wxWindow* child : picker_->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
+            return combo->GetTextCtrl();
+    return nullptr;
+}
+
+wxString PropertiesDialogDatePanel::badDate() const {
+    if (typed_.empty() || platform::polishDateRefusal(toUtf8(typed_)).empty())
+        return {};
+    return typed_;
+}
+
+bool PropertiesDialogDatePanel::readable() const {
+    return badDate().empty();
+}
+
+wxString PropertiesDialogDatePanel::refusal() const {
+    const wxString bad = badDate();
+    if (bad.empty())
+        return {};
+    return wxString::Format(wxGetTranslation("The date %s in the field %s %s."), bad,
+                            translatedLabel(unit().displayName()),
+                            wxString::FromUTF8(platform::polishDateRefusal(toUtf8(bad))));
+}
+
+wxString PropertiesDialogDatePanel::shownText() const {
+    return typed_.empty() ? valueAsString() : typed_;
 }
 
 wxString PropertiesDialogDatePanel::valueAsString() const {
@@ -190,6 +248,7 @@ wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {
 }
 
 void PropertiesDialogDatePanel::onDateChanged(wxDateEvent&) {
+    typed_.clear();
     reportUserChange();
 }
 

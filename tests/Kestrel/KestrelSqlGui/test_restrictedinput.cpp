@@ -62,7 +62,10 @@ TEST(NumberRestrictions, RefuseWhatTheRulesForbidWhileTypingAndWhenComplete) {
         {"whole number without decimals", limits(0, 9999, 0), "12", true, true},
         {"two decimals", usual, "1,25", true, true},
         {"a third decimal", usual, "1,255", false, false},
-        {"minus with Min 0", usual, "-", false, false},
+        // Kept while typing, so that -10 is never silently 10; refused when complete.
+        {"minus with Min 0", usual, "-", true, false},
+        {"minus ten with Min 0", usual, "-10", true, false},
+        {"minus inside with Min 0", usual, "1-", false, false},
         {"minus with Min -10", limits(-10, 9999, 2), "-", true, false},
         {"minus one with Min -10", limits(-10, 9999, 2), "-1", true, true},
         {"minus inside", limits(-10, 9999, 2), "1-", false, false},
@@ -85,6 +88,36 @@ TEST(NumberRestrictions, RefuseWhatTheRulesForbidWhileTypingAndWhenComplete) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(fits(c.restrictions, c.text, false), c.whileTyping) << c.text;
         EXPECT_EQ(fits(c.restrictions, c.text, true), c.complete) << c.text;
+    }
+}
+
+// A refused number says why, to follow "Wartość" in a message; a fitting one gives no reason.
+TEST(NumberRestrictions, ARefusalSaysWhy) {
+    struct Case {
+        Limits restrictions;
+        std::string text;
+        std::string reason;
+    };
+    const Limits usual = limits(0, 9999, 2);
+    const Case cases[] = {
+        {usual, "-10", "nie może być ujemna"},
+        {usual, "-0,5", "nie może być ujemna"},
+        {usual, "-", "nie jest liczbą"},
+        {usual, "12,", "nie jest liczbą"},
+        {usual, "10000", "nie może być większa niż 9" + nbsp + "999,00"},
+        {limits(10, 9999, 2), "5", "nie może być mniejsza niż 10,00"},
+        {limits(-10, 9999, 0), "-11", "nie może być mniejsza niż -10"},
+        {limits(0.01f, 100, 2), "0", "nie może być mniejsza niż 0,01"},
+        {usual, "10", ""},
+        {usual, "", ""},
+        {limits(-10, 9999, 2), "-5", ""},
+    };
+    for (const Case& c : cases) {
+        TASNumberRestrictions r;
+        r.Min = c.restrictions.min;
+        r.Max = c.restrictions.max;
+        r.Precision = c.restrictions.precision;
+        EXPECT_EQ(numberRefusal(r, c.text), c.reason) << c.text;
     }
 }
 

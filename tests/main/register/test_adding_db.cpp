@@ -12,10 +12,10 @@
 #include "main/register/take_updater.h"
 #include "one_row_context.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 
 #include <gtest/gtest.h>
 
