@@ -459,6 +459,14 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
+    // The title bar's close is a Cancel.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto() && IsModal()) {
+            closeChecked(mrCancel);
+            return;
+        }
+        event.Skip();
+    });
     // However the focus comes to a field (Tab, a click, a choose button), its row shows.
     panelArea_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
         event.Skip();
@@ -592,9 +600,30 @@ void TPropertiesDialogForm::setCloseChecks(std::function<bool()> accept,
                                            std::function<bool()> discard) {
     accept_ = std::move(accept);
     discard_ = std::move(discard);
+    // The bar's buttons end the form after their OnClick: a check that keeps it clears the
+    // result first. Buttons made by the dialog (after OK and Cancel) are checked as OK.
+    for (TASToolbarButton* button : ButtonBar().Buttons()) {
+        const bool cancel = button->ModalResult() == mrCancel;
+        if (!cancel && button->ModalResult() == mrNone)
+            continue;
+        button->OnClick = [this, cancel, before = button->OnClick](IToolbarButton* sender) {
+            if (before)
+                before(sender);
+            if (GetReturnCode() == mrNone || checking_)
+                return;
+            const std::function<bool()>& check = cancel ? discard_ : accept_;
+            if (!check)
+                return;
+            const int result = GetReturnCode();
+            checking_ = true;
+            const bool closes = check();
+            checking_ = false;
+            SetReturnCode(closes ? result : mrNone);
+        };
+    }
 }
 
-void TPropertiesDialogForm::EndModal(int result) {
+void TPropertiesDialogForm::closeChecked(int result) {
     if (!IsModal() || checking_)
         return;
     const bool cancel = result == mrCancel || result == wxID_CANCEL;
@@ -605,19 +634,18 @@ void TPropertiesDialogForm::EndModal(int result) {
         if (!closes || !IsModal())
             return;
     }
-    TASDialogForm::EndModal(result);
+    EndModal(result);
 }
 
 void TPropertiesDialogForm::onCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
     case WXK_ESCAPE:
-        if (IsModal())
-            EndModal(mrCancel);
+        closeChecked(mrCancel);
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-        if (focusNextField() && IsModal())
-            EndModal(mrOk);
+        if (focusNextField())
+            closeChecked(mrOk);
         return;
     default:
         event.Skip();

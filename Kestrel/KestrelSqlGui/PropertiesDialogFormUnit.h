@@ -208,11 +208,12 @@ public:
     // The focus to a panel's field, its row scrolled into view.
     void focusField(IPropertiesDialogPanel& panel);
 
-    // Asked before the form closes: with OK (any result but Cancel), whether the values may
-    // be taken; with Cancel, whether they may be thrown away. False keeps the form open.
+    // Asked before the user closes the form: with OK or a button of another result, whether
+    // the values may be taken; with Cancel, Escape or the title bar's close, whether they may
+    // be thrown away. False keeps the form open.
     void setCloseChecks(std::function<bool()> accept, std::function<bool()> discard);
-    // Every close of a modal form passes here: its buttons, Enter, Escape, the title bar.
-    void EndModal(int result) override;
+    // Ends the modal form with the result when its check lets it.
+    void closeChecked(int result);
     // Scrolls the rows so that the panel shows whole.
     void scrollToField(wxWindow& panel);
 

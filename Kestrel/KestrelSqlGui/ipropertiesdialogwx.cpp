@@ -53,9 +53,21 @@ bool IPropertiesDialogWx::Execute() {
     // What the fields show once the dialog's handlers have filled them: Escape or Cancel asks
     // only when the user changed something since.
     const std::vector<std::string> opened = shownTexts();
-    form.setCloseChecks([this, &form] { return acceptValues(form); },
-                        [this, &opened] { return mayDiscard(opened); });
-    return !cancelled(form.ShowModal());
+    bool taken = false;
+    form.setCloseChecks(
+        [this, &form, &taken] {
+            taken = acceptValues(form);
+            return taken;
+        },
+        [this, &opened] { return mayDiscard(opened); });
+    for (;;) {
+        if (cancelled(form.ShowModal()))
+            return false;
+        // Ended by code rather than by the user's OK: the values are taken here, and a
+        // refusal shows the form again.
+        if (taken || acceptValues(form))
+            return true;
+    }
 }
 
 std::vector<std::string> IPropertiesDialogWx::shownTexts() const {

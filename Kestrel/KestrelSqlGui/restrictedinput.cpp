@@ -125,17 +125,11 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
             if (value > max)
                 return false;
         }
-    } else {
-        if (decimal && integer.empty())
-            return false;
-        if (!integer.empty()) {
-            // Only what typing cannot mend: the whole part already beyond a limit.
-            const double whole = digitsValue(integer, std::string());
-            const double min = limitValue(restrictions.Min);
-            if (negative ? min < 0 && !(-whole >= min) : whole > limitValue(restrictions.Max))
-                return false;
-        }
+    } else if (decimal && integer.empty()) {
+        return false;
     }
+    // While typing the limits are not checked: a key refused for them would change the number
+    // typed without a word (150 kept as 15). Leaving the field refuses it, with the reason.
     KESTREL_LOG("Entered value is correct");
     return true;
 }
@@ -143,12 +137,14 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
 std::string numberRefusal(const TASNumberRestrictions& restrictions, std::string_view text) {
     if (numberFitsRestrictions(restrictions, text, true))
         return {};
-    double value = 0;
-    try {
-        value = convertPolishNumber(text);
-    } catch (const EConvertError&) {
+    // The form of a number first, whatever the limits and decimals.
+    TASNumberRestrictions anyNumber;
+    anyNumber.Min = -std::numeric_limits<float>::max();
+    anyNumber.Max = std::numeric_limits<float>::max();
+    anyNumber.Precision = std::numeric_limits<int>::max();
+    if (!numberFitsRestrictions(anyNumber, text, true))
         return "nie jest liczbą";
-    }
+    const double value = convertPolishNumber(text);
     const int precision = std::max(restrictions.Precision, 0);
     const double min = limitValue(restrictions.Min);
     const double max = limitValue(restrictions.Max);

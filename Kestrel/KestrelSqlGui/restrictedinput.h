@@ -16,8 +16,8 @@
 
 namespace tavelon::kestrel {
 
-// Whether a number edit may hold the text. While typing (complete false) a value that can still
-// grow into an allowed one passes; complete, the whole value must lie within Min and Max. A
+// Whether a number edit may hold the text. While typing (complete false) only its form counts;
+// complete, the whole value must lie within Min and Max. A
 // decimal comma only with Precision > 0, at most Precision decimals, a minus sign only first
 // (complete, only when Min < 0), no leading zeros; grouping blanks (U+00A0 or a plain blank) are
 // ignored. An empty text passes.

@@ -176,6 +176,10 @@ std::vector<std::string_view> ItemColumns::names() {
             schema::colItemName};
 }
 
+void Calculations::tell(const std::string& refusal) const {
+    showMessage(refusalNote_.empty() ? refusal : refusal + "\n" + refusalNote_);
+}
+
 bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t calcMonth,
                                  std::uint16_t calcYear, bool balancePass, double& accumulated,
                                  double& monthlyCost, double& monthlyDepreciation,
@@ -224,7 +228,7 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
     std::uint16_t regMonth = 0, regYear = 0;
     if (!monthOf(row.registrationDate, regMonth, regYear)) {
         KESTREL_LOG("Brak daty ewidencji");
-        showMessage(missingDateMessage(schema::colRegistrationDate, refusedItem(row, id())));
+        tell(missingDateMessage(schema::colRegistrationDate, refusedItem(row, id())));
         return false;
     }
     if (!monthOf(row.lastCalculationDate, lastMonth, lastYear))
@@ -291,7 +295,7 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
         std::uint16_t startMonth = 0, startYear = 0;
         if (!monthOf(row.inUseDate, startMonth, startYear)) {
             KESTREL_LOG("Brak daty rozpoczęcia użytkowania");
-            showMessage(missingDateMessage(schema::colInUseDate, refusedItem(row, id())));
+            tell(missingDateMessage(schema::colInUseDate, refusedItem(row, id())));
             return false;
         }
         const int monthsToStart = assets::monthsBetween(startYear, startMonth, calcYear, calcMonth);
@@ -327,8 +331,8 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
 
     if (outcome != 0) {
         KESTREL_LOG("depreciation() error occured: " + std::to_string(outcome));
-        showMessage(depreciationErrorMessage(outcome, refusedItem(row, id()), balancePass,
-                                             columns.method.field().AsString()));
+        tell(depreciationErrorMessage(outcome, refusedItem(row, id()), balancePass,
+                                      columns.method.field().AsString()));
         return false;
     }
     KESTREL_LOG_ITEM(joined(

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavelon::accounting {
@@ -79,9 +80,16 @@ public:
                        std::uint16_t& lastMonth, std::uint16_t& fullYear, std::uint16_t& fullMonth,
                        bool& skip) const;
 
+    // A line added to every refusal shown, saying what the refusal means for the caller (the
+    // run: nothing was booked).
+    void setRefusalNote(std::string note) { refusalNote_ = std::move(note); }
+
 private:
+    void tell(const std::string& refusal) const;
+
     kestrel::TCustomIniFile& settings_;
     const assets::DialogLibraryFunctions& library_;
+    std::string refusalNote_;
 };
 
 } // namespace tavelon::accounting

@@ -8,8 +8,6 @@ namespace {
 
 namespace schema = tavelon::schema;
 
-const char* const kNothingBooked = "Nic nie zostało zaksięgowane.";
-
 std::string polishQuoted(std::string_view text) {
     return "„" + std::string(text) + "”";
 }
@@ -67,9 +65,10 @@ Fault faultOf(int code, bool balance, std::string_view method) {
     }
 }
 
-std::string heading(const RefusedItem& item) {
-    return "Amortyzacja nie została naliczona: nie można jej wyliczyć dla przedmiotu " +
-           describedItem(item) + ".";
+// The first line: the item and the fault in short, what a list of refused items shows.
+std::string heading(const RefusedItem& item, std::string_view fault) {
+    return "Nie można wyliczyć amortyzacji przedmiotu " + describedItem(item) + ": " +
+           std::string(fault) + ".";
 }
 
 } // namespace
@@ -85,24 +84,24 @@ std::string describedItem(const RefusedItem& item) {
 std::string depreciationErrorMessage(int code, const RefusedItem& item, bool balancePass,
                                      std::string_view method) {
     const Fault fault = faultOf(code, balancePass, method);
-    std::string text = heading(item) + "\n";
+    std::string text = heading(item, errorText(code)) + "\n";
     if (!fault.field.empty())
         text += "Pole " + polishQuoted(fault.field) + ": ";
     text += fault.rule + "\n";
     if (!fault.field.empty())
         text += "Popraw to pole w oknie „Korekta parametrów księgowych przedmiotu (PK)” "
-                "(Edycja) i uruchom naliczanie ponownie. ";
-    text += std::string(kNothingBooked) +
-            "\n(Błąd funkcji księgowej: " + std::string(errorText(code)) + " (" +
-            std::to_string(code) + ").)";
-    return text;
+                "(Edycja) i uruchom obliczenie ponownie.\n";
+    return text + "(Błąd funkcji księgowej: " + std::string(errorText(code)) + " (" +
+           std::to_string(code) + ").)";
 }
 
 std::string missingDateMessage(std::string_view column, const RefusedItem& item) {
-    return heading(item) + "\nPole " + polishQuoted(column) +
-           ": brak daty, bez której amortyzacji nie można wyliczyć.\nUzupełnij to pole "
-           "w danych przedmiotu i uruchom naliczanie ponownie. " +
-           kNothingBooked;
+    const std::string fault = column == schema::colRegistrationDate
+                                  ? "brak daty ewidencji"
+                                  : "brak daty rozpoczęcia użytkowania";
+    return heading(item, fault) + "\nPole " + polishQuoted(column) +
+           ": jest puste, a bez tej daty amortyzacji nie można wyliczyć.\nUzupełnij to pole w "
+           "danych przedmiotu i uruchom obliczenie ponownie.";
 }
 
 } // namespace tavelon::accounting

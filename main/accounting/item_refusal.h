@@ -1,8 +1,9 @@
 #pragma once
 
 // Why the month's step refused one asset, told so that the user finds the asset and mends it:
-// its inventory number, name and identifier, the field at fault, what that field must hold,
-// and where to correct it. A run that meets such an asset books nothing.
+// a first line naming it by its inventory number, name and identifier with the fault in short
+// (what a list of refused items shows), then the field at fault, what that field must hold,
+// and where to correct it.
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct RefusedItem {
 std::string depreciationErrorMessage(int code, const RefusedItem& item, bool balancePass,
                                      std::string_view method);
 
-// The message for an item whose date column is empty though its method needs it.
+// The message for an item whose date column ("Data Ewidencji" or "Data Rozp Uzytk") is empty.
 std::string missingDateMessage(std::string_view column, const RefusedItem& item);
 
 // "ST-042 „Agregat” (ID 42)": the item as the messages name it.

@@ -5,6 +5,7 @@
 #include "ui/core/wx_utf8.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 
 #include <wx/intl.h>
@@ -91,19 +92,21 @@ bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current
         return true;
     wxString candidate = current;
     candidate << wxUniChar(static_cast<wxUint32>(unicodeKey));
-    // A leading minus stays even where no negative value is allowed: dropping it would turn
-    // -10 into 10 without a word. The full check refuses it, with the reason.
+    // A leading minus stays even where no negative value is allowed, and the limits are not
+    // checked while typing: a key refused for them would turn -10 into 10, or 150 into 15,
+    // without a word. The full check refuses the number, with the reason.
     if (candidate.StartsWith("-") && !(limits.min() < 0))
         candidate.Remove(0, 1);
     NumberScan scan;
-    return scanNumber(candidate, limits, scan) && numberAcceptedWhileTyping(scan, limits);
+    return scanNumber(candidate, limits, scan) && !(scan.integerDigits.empty() && scan.separator);
 }
 
 wxString numberRefusal(const NumberRestrictions& limits, const wxString& text) {
     if (text.empty() || numberTextValid(limits, text))
         return {};
     const NumberReading reading = readNumberText(text);
-    if (reading.kind != NumberReading::Number)
+    if (reading.kind != NumberReading::Number ||
+        !numberTextValid(NumberRestrictions(-FLT_MAX, FLT_MAX, 1000), text))
         return wxGetTranslation("is not a number");
     const double min = asWritten(limits.min());
     const double max = asWritten(limits.max());

@@ -34,7 +34,8 @@ bool numberAcceptedWhileTyping(const NumberScan& scan, const NumberRestrictions&
 bool numberAcceptedWhole(const NumberScan& scan, const NumberRestrictions& limits);
 
 // Whether a typed key may reach an entry holding current: the candidate is current with the
-// character appended, scanned and checked as while typing; a leading minus always passes.
+// character appended and scanned: its form counts, its limits wait for the full check, and a
+// leading minus always passes.
 // unicodeKey is the typed character, 0 for a key without one; such keys and control characters
 // (below 32, 127) always pass.
 bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current, int unicodeKey);

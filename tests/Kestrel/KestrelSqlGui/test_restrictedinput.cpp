@@ -62,23 +62,24 @@ TEST(NumberRestrictions, RefuseWhatTheRulesForbidWhileTypingAndWhenComplete) {
         {"whole number without decimals", limits(0, 9999, 0), "12", true, true},
         {"two decimals", usual, "1,25", true, true},
         {"a third decimal", usual, "1,255", false, false},
-        // Kept while typing, so that -10 is never silently 10; refused when complete.
+        // Kept while typing, so that -10 is never silently 10 nor 150 silently 15; refused when
+        // complete, with the reason.
         {"minus with Min 0", usual, "-", true, false},
         {"minus ten with Min 0", usual, "-10", true, false},
         {"minus inside with Min 0", usual, "1-", false, false},
         {"minus with Min -10", limits(-10, 9999, 2), "-", true, false},
         {"minus one with Min -10", limits(-10, 9999, 2), "-1", true, true},
         {"minus inside", limits(-10, 9999, 2), "1-", false, false},
-        {"below a negative Min", limits(-10, 9999, 2), "-11", false, false},
+        {"below a negative Min", limits(-10, 9999, 2), "-11", true, false},
         {"minus and comma", limits(-10, 9999, 2), "-,5", false, false},
         {"Max itself", usual, "9999", true, true},
-        {"a fifth digit over Max", usual, "99999", false, false},
+        {"a fifth digit over Max", usual, "99999", true, false},
         {"fraction over Max", usual, "9999,5", true, false},
         {"under Min 10", limits(10, 9999, 2), "5", true, false},
         {"Min 10 itself", limits(10, 9999, 2), "10", true, true},
         {"grouped by the no-break space", usual, "1" + nbsp + "234,50", true, true},
         {"grouped by a blank", usual, "1 234,5", true, true},
-        {"a huge number", usual, std::string(400, '9'), false, false},
+        {"a huge number", usual, std::string(400, '9'), true, false},
         // A limit kept as a float is the number written, not its nearest float.
         {"the minimum 0,1 itself", limits(0.1f, 9999, 2), "0,1", true, true},
         {"the maximum 0,3 itself", limits(0, 0.3f, 2), "0,3", true, true},

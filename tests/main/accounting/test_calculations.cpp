@@ -410,19 +410,21 @@ TEST(LogAmount, WritesTheGeneralFormWithFifteenDigits) {
 TEST(RefusalMessage, NamesTheItemTheFieldAndWhatToDo) {
     const RefusedItem item{"42", "ST-042", "Agregat prądotwórczy"};
     EXPECT_EQ(depreciationErrorMessage(3, item, false, "liniowa"),
-              "Amortyzacja nie została naliczona: nie można jej wyliczyć dla przedmiotu ST-042 "
-              "„Agregat prądotwórczy” (ID 42).\n"
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "błąd stawki.\n"
               "Pole „Stawka”: metoda „liniowa” wymaga stawki rocznej od 0,01 do 100 (%); pole "
               "jest puste lub ma wartość spoza tego zakresu.\n"
               "Popraw to pole w oknie „Korekta parametrów księgowych przedmiotu (PK)” (Edycja) "
-              "i uruchom naliczanie ponownie. Nic nie zostało zaksięgowane.\n"
+              "i uruchom obliczenie ponownie.\n"
               "(Błąd funkcji księgowej: błąd stawki (3).)");
     EXPECT_EQ(missingDateMessage("Data Ewidencji", item),
-              "Amortyzacja nie została naliczona: nie można jej wyliczyć dla przedmiotu ST-042 "
-              "„Agregat prądotwórczy” (ID 42).\n"
-              "Pole „Data Ewidencji”: brak daty, bez której amortyzacji nie można wyliczyć.\n"
-              "Uzupełnij to pole w danych przedmiotu i uruchom naliczanie ponownie. Nic nie "
-              "zostało zaksięgowane.");
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "brak daty ewidencji.\n"
+              "Pole „Data Ewidencji”: jest puste, a bez tej daty amortyzacji nie można "
+              "wyliczyć.\nUzupełnij to pole w danych przedmiotu i uruchom obliczenie ponownie.");
+    EXPECT_EQ(missingDateMessage("Data Rozp Uzytk", item).substr(0, 111),
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "brak daty rozpoczęcia");
 
     struct Case {
         int code;
@@ -447,7 +449,11 @@ TEST(RefusalMessage, NamesTheItemTheFieldAndWhatToDo) {
         SCOPED_TRACE(c.code);
         const std::string text = depreciationErrorMessage(c.code, item, c.balance, "degresywna");
         EXPECT_NE(text.find("ST-042 „Agregat prądotwórczy” (ID 42)"), std::string::npos) << text;
-        EXPECT_NE(text.find("Nic nie zostało zaksięgowane."), std::string::npos) << text;
+        // The first line alone names the item and the fault.
+        EXPECT_EQ(text.substr(0, text.find('\n')),
+                  "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID "
+                  "42): " +
+                      std::string(c.words) + ".");
         EXPECT_NE(text.find(std::string(c.words) + " (" + std::to_string(c.code) + ")"),
                   std::string::npos)
             << text;

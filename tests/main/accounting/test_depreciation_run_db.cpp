@@ -697,13 +697,15 @@ TEST_F(DepreciationRunDb, AnAssetWithAnEmptyRateIsNamedAndNothingIsBooked) {
         progress = {};
         EXPECT_EQ(runDue(batched, 64), RunResult::Failed);
         ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
-        const std::string& text = messages()[0];
+        const std::string text = messages()[0];
         EXPECT_NE(text.find("ST-242 „Agregat prądotwórczy” (ID 242)"), std::string::npos) << text;
         EXPECT_NE(text.find("Pole „Stawka”: metoda „liniowa” wymaga stawki"), std::string::npos)
             << text;
         EXPECT_NE(text.find("Korekta parametrów księgowych przedmiotu (PK)"), std::string::npos)
             << text;
-        EXPECT_NE(text.find("Nic nie zostało zaksięgowane."), std::string::npos) << text;
+        EXPECT_NE(text.find("Amortyzacja nie została naliczona: nic nie zostało zaksięgowane."),
+                  std::string::npos)
+            << text;
         EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), before);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
         EXPECT_EQ(nextCalculationMonth(*database_).label, due.label);

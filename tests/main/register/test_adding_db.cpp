@@ -216,9 +216,11 @@ TEST_F(Adding, DepreciationStateOfEachOperation) {
         {"30% linear",
          Kind::Purchase,
          "0",
+         // With the rate of its later years, which the form asks for.
          basic(5) + Fields{{"Wartosc Poczatkowa", "1234.56"},
                            {"Wartosc Pocz. Bil.", "1234.56"},
-                           {"Metoda Naliczania", "30%-liniowa"}},
+                           {"Metoda Naliczania", "30%-liniowa"},
+                           {"Stawka", "10"}},
          {{"Umorzenie Narast", "370.37"},
           {"Umorz Za Miesiac", "370.37"},
           {"Amort Za Miesiac", "370.37"},

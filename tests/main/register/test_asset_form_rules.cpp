@@ -88,7 +88,7 @@ TEST(DepreciationParameters, AMethodsNeedsAreRefusedAtTheirField) {
         {"degressive without a coefficient", filled("degresywna").empty("Wspolczynnik Degr"),
          "Wspolczynnik Degr",
          "Metoda „degresywna” wymaga współczynnika degresywnego od 1 do 3: wpisz ją w polu "
-         "„Wspolczynnik Degr”."},
+         "„Wspolczynnik Degr”.\nPole jest puste."},
         {"degressive with coefficient 3,5", filled("degresywna").number("Wspolczynnik Degr", 3.5),
          "Wspolczynnik Degr", ""},
         {"30% degressive without a rate", filled("30%-degresywna").empty("Stawka"), "Stawka", ""},
