@@ -85,6 +85,7 @@ PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
     SetWindowStyle(GetWindowStyle() | wxSUNKEN_BORDER);
     // The check runs while the form is open, so a refusal keeps every entry as it is.
     ok_->Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onOk, this);
+    Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_CHAR_HOOK, &PropertiesDialogWindow::onCharHook, this);
 }
 
@@ -237,25 +238,24 @@ std::vector<wxString> PropertiesDialogWindow::shownTexts() const {
     return texts;
 }
 
-void PropertiesDialogWindow::EndModal(int result) {
-    if (!IsModal() || asking_)
+void PropertiesDialogWindow::onCancel(wxCommandEvent& event) {
+    // Cancel, Escape and the title bar's close all press Cancel. On a changed form it asks
+    // first; Yes, the default answer, keeps the form.
+    if (!IsModal() || asking_ || shownTexts() == opened_) {
+        event.Skip();
         return;
-    // Cancel, Escape and the title bar's close on a changed form ask first; Yes, the default
-    // answer, keeps the form.
-    if (result == wxID_CANCEL && shownTexts() != opened_) {
-        asking_ = true;
-        const platform::Answer answer = platform::Prompter::current().question(
-            platform::MessageKind::Question, toUtf8(GetTitle()),
-            toUtf8(wxString::Format(wxGetTranslation("The form %s has unsaved changes.\nGo back "
-                                                     "to the form?\n(\"No\" closes it without "
-                                                     "saving the changes.)"),
-                                    GetTitle())),
-            platform::ButtonYes | platform::ButtonNo, platform::Answer::Yes);
-        asking_ = false;
-        if (answer != platform::Answer::No || !IsModal())
-            return;
     }
-    DialogBase::EndModal(result);
+    asking_ = true;
+    const platform::Answer answer = platform::Prompter::current().question(
+        platform::MessageKind::Question, toUtf8(GetTitle()),
+        toUtf8(wxString::Format(wxGetTranslation("The form %s has unsaved changes.\nGo back to "
+                                                 "the form?\n(\"No\" closes it without saving "
+                                                 "the changes.)"),
+                                GetTitle())),
+        platform::ButtonYes | platform::ButtonNo, platform::Answer::Yes);
+    asking_ = false;
+    if (answer == platform::Answer::No)
+        event.Skip();
 }
 
 void PropertiesDialogWindow::onOk(wxCommandEvent&) {

@@ -56,12 +56,7 @@ private:
     void focusRow(PropertiesDialogPanel& panel);
     // What every row shows, in row order.
     std::vector<wxString> shownTexts() const;
-
-public:
-    // Every close of the modal form passes here; Cancel on a changed form asks first.
-    void EndModal(int result) override;
-
-private:
+    void onCancel(wxCommandEvent& event);
     void onOk(wxCommandEvent& event);
     // Enter in a row's entry: the next row that takes a value (past the "..." buttons, which
     // Tab reaches), and after the last one OK.
