@@ -606,7 +606,7 @@ void TPropertiesDialogForm::setCloseChecks(std::function<bool()> accept,
         const bool cancel = button->ModalResult() == mrCancel;
         if (!cancel && button->ModalResult() == mrNone)
             continue;
-        button->OnClick = [this, cancel, before = button->OnClick](IToolbarButton* sender) {
+        button->OnClick = [this, cancel, before = button->OnClick](TObject* sender) {
             if (before)
                 before(sender);
             if (GetReturnCode() == mrNone || checking_)
