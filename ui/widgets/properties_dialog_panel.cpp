@@ -209,8 +209,10 @@ wxString PropertiesDialogDatePanel::valueAsString() const {
 }
 
 void PropertiesDialogDatePanel::setValue(const wxString& text) {
+    // Put in by code (the picker reports its new text): nothing typed is pending any more.
     if (text.empty()) {
         picker_->SetValue(wxDefaultDateTime);
+        typed_.clear();
         return;
     }
     const wxDateTime date = parseDateText(text);
@@ -220,6 +222,7 @@ void PropertiesDialogDatePanel::setValue(const wxString& text) {
         return;
     }
     picker_->SetValue(date);
+    typed_.clear();
 }
 
 wxWindow* PropertiesDialogDatePanel::control() const {

@@ -189,7 +189,8 @@ TEST(NumberEntryValidate, ReadsNumbersTheSameUnderAPolishNumericLocale) {
     EXPECT_FALSE(numberTextValid(upTo12.restrictions(), "12.5"));
     EXPECT_TRUE(numberTextValid(upTo13.restrictions(), "12,5"));
     EXPECT_TRUE(numberTextValid(upTo13.restrictions(), "12.5"));
-    EXPECT_EQ(typeNumber(monthCount, "", "125"), "12");
+    // 125 stays as typed: the full check refuses it, with the reason.
+    EXPECT_EQ(typeNumber(monthCount, "", "125"), "125");
 }
 
 } // namespace
