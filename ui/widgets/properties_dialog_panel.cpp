@@ -204,8 +204,17 @@ wxString PropertiesDialogDatePanel::shownText() const {
     return typed_.empty() ? valueAsString() : typed_;
 }
 
+wxDateTime PropertiesDialogDatePanel::date() const {
+    // A date typed and not taken by the calendar (OK pressed without leaving the row, or a
+    // calendar reading another form of dates) is the row's date all the same.
+    if (const auto typed = platform::readPolishDate(toUtf8(typed_)))
+        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(typed->day),
+                          static_cast<wxDateTime::Month>(typed->month - 1), typed->year);
+    return picker_->GetValue();
+}
+
 wxString PropertiesDialogDatePanel::valueAsString() const {
-    return dateText(picker_->GetValue());
+    return dateText(date());
 }
 
 void PropertiesDialogDatePanel::setValue(const wxString& text) {
@@ -236,14 +245,14 @@ void PropertiesDialogDatePanel::setColour(const wxColour& colour) {
 }
 
 bool PropertiesDialogDatePanel::isEmpty() const {
-    return !picker_->GetValue().IsValid();
+    return !date().IsValid() && badDate().empty();
 }
 
 wxVariant PropertiesDialogDatePanel::value() const {
-    const wxDateTime date = picker_->GetValue();
-    if (!date.IsValid())
+    const wxDateTime shown = date();
+    if (!shown.IsValid())
         return wxVariant();
-    return wxVariant(date.GetDateOnly(), wxString());
+    return wxVariant(shown.GetDateOnly(), wxString());
 }
 
 wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {

@@ -136,6 +136,8 @@ private:
     void onDateChanged(wxDateEvent& event);
     // The text typed when it names no date; "" otherwise.
     wxString badDate() const;
+    // The row's date: the one typed when it names one, else the calendar's.
+    wxDateTime date() const;
 
     wxDatePickerCtrl* picker_;
     wxColour background_;

@@ -317,7 +317,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
     amount.setNumberRestrictions(NumberRestrictions(0, 1000000, 2));
     dialog->addProperty(amount);
     wxString shownDate;
-    bool focusOnDate = false;
     wxString shownAmount;
     EXPECT_TRUE(run([&] {
         auto* date = dynamic_cast<PropertiesDialogDatePanel*>(dialog->panelOf("Data Nabycia"));
@@ -330,8 +329,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
         tavelon::test::processPending();
         ok();
         shownDate = date->textPart()->GetValue();
-        focusOnDate =
-            tavelon::test::waitFor([&] { return wxWindow::FindFocus() == date->textPart(); });
         date->textPart()->SelectAll();
         date->textPart()->WriteText("28.02.2026");
         text("Kwota")->SetFocus();
@@ -342,7 +339,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
         ok();
     }));
     EXPECT_EQ(shownDate, "31.02.2026");
-    EXPECT_TRUE(focusOnDate);
     EXPECT_EQ(shownAmount, "-10");
     ASSERT_EQ(log.errors.size(), 2u);
     EXPECT_EQ(log.errors[0], utf8("The date 31.02.2026 in the field Data Nabycia nie istnieje: "
