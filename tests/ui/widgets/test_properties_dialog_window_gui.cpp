@@ -328,6 +328,9 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
         text("Kwota")->SetFocus();
         tavelon::test::processPending();
         ok();
+        // The calendar empties a text it cannot read when the row is left; the typed one
+        // comes back.
+        tavelon::test::waitFor([&] { return date->textPart()->GetValue() == "31.02.2026"; });
         shownDate = date->textPart()->GetValue();
         date->textPart()->SelectAll();
         date->textPart()->WriteText("28.02.2026");
