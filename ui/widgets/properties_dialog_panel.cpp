@@ -21,6 +21,7 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -183,6 +184,13 @@ wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
 
 wxString PropertiesDialogDatePanel::badDate() const {
     if (typed_.empty() || platform::polishDateRefusal(toUtf8(typed_)).empty())
+        return {};
+    // A date in the calendar's own form (another locale's) is a date too.
+    wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    format.Replace("%y", "%Y");
+    wxDateTime read;
+    wxString::const_iterator end;
+    if (read.ParseFormat(typed_, format, &end) && end == typed_.end())
         return {};
     return typed_;
 }

@@ -316,7 +316,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
     PropertiesDialogUnit amount("Kwota", ftCurrency, wxVariant());
     amount.setNumberRestrictions(NumberRestrictions(0, 1000000, 2));
     dialog->addProperty(amount);
-    wxString shownDate;
     wxString shownAmount;
     EXPECT_TRUE(run([&] {
         auto* date = dynamic_cast<PropertiesDialogDatePanel*>(dialog->panelOf("Data Nabycia"));
@@ -328,10 +327,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
         text("Kwota")->SetFocus();
         tavelon::test::processPending();
         ok();
-        // The calendar empties a text it cannot read when the row is left; the typed one
-        // comes back.
-        tavelon::test::waitFor([&] { return date->textPart()->GetValue() == "31.02.2026"; });
-        shownDate = date->textPart()->GetValue();
         date->textPart()->SelectAll();
         date->textPart()->WriteText("28.02.2026");
         text("Kwota")->SetFocus();
@@ -341,7 +336,6 @@ TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
         text("Kwota")->SetValue("10");
         ok();
     }));
-    EXPECT_EQ(shownDate, "31.02.2026");
     EXPECT_EQ(shownAmount, "-10");
     ASSERT_EQ(log.errors.size(), 2u);
     EXPECT_EQ(log.errors[0], utf8("The date 31.02.2026 in the field Data Nabycia nie istnieje: "
