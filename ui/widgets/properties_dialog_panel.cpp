@@ -185,12 +185,14 @@ wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
 wxString PropertiesDialogDatePanel::badDate() const {
     if (typed_.empty() || platform::polishDateRefusal(toUtf8(typed_)).empty())
         return {};
-    // A date in the calendar's own form (another locale's) is a date too.
+    // A date in the calendar's own form (another locale's) is a date too, when it names the
+    // day written: the toolkit reads 31.02 as 3 March.
     wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
     format.Replace("%y", "%Y");
     wxDateTime read;
     wxString::const_iterator end;
-    if (read.ParseFormat(typed_, format, &end) && end == typed_.end())
+    if (read.ParseFormat(typed_, format, &end) && end == typed_.end() &&
+        read.Format(format) == typed_)
         return {};
     return typed_;
 }
