@@ -160,7 +160,12 @@ PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, Propertie
     if (wxTextCtrl* text = textPart()) {
         text->Bind(wxEVT_TEXT, [this, text](wxCommandEvent& event) {
             event.Skip();
-            typed_ = text->GetValue();
+            // The calendar showing its own date (put by code, or chosen) is no typing.
+            wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+            format.Replace("%y", "%Y");
+            const wxDateTime shown = picker_->GetValue();
+            typed_ = shown.IsValid() && shown.Format(format) == text->GetValue() ? wxString()
+                                                                                 : text->GetValue();
         });
         text->Bind(wxEVT_KILL_FOCUS, [this, text](wxFocusEvent& event) {
             event.Skip();
@@ -184,15 +189,6 @@ wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
 
 wxString PropertiesDialogDatePanel::badDate() const {
     if (typed_.empty() || platform::polishDateRefusal(toUtf8(typed_)).empty())
-        return {};
-    // A date in the calendar's own form (another locale's) is a date too, when it names the
-    // day written: the toolkit reads 31.02 as 3 March.
-    wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
-    format.Replace("%y", "%Y");
-    wxDateTime read;
-    wxString::const_iterator end;
-    if (read.ParseFormat(typed_, format, &end) && end == typed_.end() &&
-        read.Format(format) == typed_)
         return {};
     return typed_;
 }
