@@ -218,10 +218,12 @@ IPropertiesDialogDatePanel::IPropertiesDialogDatePanel(wxWindow* parent,
             KESTREL_LOG("Value of " + unit.DisplayName() + " is no date: " + error.what());
         }
     }
-    // A date chosen in the calendar, or taken from the text, is the field's own again.
+    // A date chosen in the calendar replaces the text typed. One the calendar read from the
+    // text itself does not: under some locales it reads 31.02 as 3 March.
     editor_->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent& event) {
         event.Skip();
-        typed_.clear();
+        if (const wxTextCtrl* text = textPart(); !text || text->GetValue().utf8_string() != typed_)
+            typed_.clear();
     });
     if (wxTextCtrl* text = textPart()) {
         text->Bind(wxEVT_TEXT, [this, text](wxCommandEvent& event) {

@@ -266,7 +266,10 @@ wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {
 }
 
 void PropertiesDialogDatePanel::onDateChanged(wxDateEvent&) {
-    typed_.clear();
+    // A date chosen in the calendar replaces the text typed. One the calendar read from the
+    // text itself does not: it reads 31.02 as 3 March.
+    if (const wxTextCtrl* text = textPart(); !text || text->GetValue() != typed_)
+        typed_.clear();
     reportUserChange();
 }
 
