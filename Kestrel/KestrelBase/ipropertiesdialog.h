@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelBase/ilink.h"
 #include "Kestrel/KestrelBase/tstrings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,15 @@ private:
 // The text of the last entry of a list field whose unit offers adding a value.
 extern const char* const kNewValueEntry;
 
+// What a check of the dialog's values at OK found: the unit the user is sent back to and what
+// the user is told ("" when the check told the user itself, as a question does). Neither:
+// the values pass.
+struct TPropertyRefusal {
+    std::string unit;
+    std::string message;
+    bool refused() const { return !unit.empty() || !message.empty(); }
+};
+
 class IPropertiesDialog : public TASDialog {
 public:
     explicit IPropertiesDialog(TComponent* owner);
@@ -59,9 +69,11 @@ public:
     const TtASCollection<IPropertiesDialogUnit>& Units() const { return *units_; }
 
     // Builds the form (one field per unit, in order), emits dialogCreated and shows it
-    // modally. False on Cancel. Otherwise a required, enabled unit left empty gets "Musisz
-    // wypełnić pole <name>" and the form again; when none is, every field's content goes into
-    // its unit's Val (an empty number field leaves it unset) and the result is true.
+    // modally. False on Cancel (asked first when a field was changed). At OK a required,
+    // enabled unit left empty ("Musisz wypełnić pole <name>"), a number outside its
+    // restrictions, a date that does not exist or a refusal of checkValues keeps the form open
+    // with the focus on that field; otherwise every field's content is in its unit's Val (an
+    // empty number field leaves it unset) and the result is true.
     virtual bool Execute() = 0;
     // True from the building of the form until Execute returns.
     bool executing() const { return executing_; }
@@ -79,6 +91,10 @@ public:
     virtual void setEnabled(const std::string& name, bool enabled) = 0;
     // Sets the unit's required flag and colours its field.
     virtual void setRequired(const std::string& name, bool required) = 0;
+
+    // Run at OK once every field's content is in its unit's Val, before the form closes: a
+    // refusal keeps the form open, shows its message over it and puts the focus on its unit.
+    std::function<TPropertyRefusal()> checkValues;
 
     signal dialogCreated;
 

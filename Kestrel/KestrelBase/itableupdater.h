@@ -126,6 +126,9 @@ public:
     // Null when no dialog can be made. The caller owns the dialog.
     virtual std::unique_ptr<IPropertiesDialog> CreatePropDialog(bool useCurrentValues);
     virtual void GetDialogValues(IPropertiesDialog* dialog);
+    // The dialog's check at OK, once its values are in its units: a refusal keeps the dialog
+    // open at the unit named. This one accepts every value.
+    virtual TPropertyRefusal CheckDialogValues(IPropertiesDialog& dialog);
     // The dialog while Dialog runs, else null.
     IPropertiesDialog* dialog() const { return dialog_; }
 

@@ -87,6 +87,7 @@ std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurre
     dialog_ = built.get();
     built->Caption = caption_;
     built->dialogCreated.connect(this, &ITableUpdater::RefreshDialogUnits);
+    built->checkValues = [this, dialog = built.get()] { return CheckDialogValues(*dialog); };
     // Rights fail closed: without an access manager nobody may add lookup values.
     const bool mayAddValues = IAccessManager::allowed(kLookupRight);
     for (int i = 0; i < columns_->Count(); ++i) {
@@ -133,6 +134,10 @@ void ITableUpdater::GetDialogValues(IPropertiesDialog* dialog) {
         if (TTableUpdaterUnit* column = findByAlias(*columns_, unit->DisplayName()))
             column->SetValue(unit->Val());
     }
+}
+
+TPropertyRefusal ITableUpdater::CheckDialogValues(IPropertiesDialog&) {
+    return {};
 }
 
 bool ITableUpdater::isDialogUnit(const std::string& name) const {

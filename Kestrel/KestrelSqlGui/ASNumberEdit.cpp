@@ -38,6 +38,10 @@ double TASNumberEdit::convertToDouble(const std::string& text) {
     return convertPolishNumber(text);
 }
 
+std::string TASNumberEdit::refusalReason(const std::string& text) const {
+    return numberRefusal(restrictions_, text);
+}
+
 void TASNumberEdit::leftAccepted() {
     if (text().empty())
         return;

@@ -48,6 +48,7 @@ protected:
     }
     // A value left in the edit is shown with grouping and exactly its decimals.
     void leftAccepted() override;
+    std::string refusalReason(const std::string& text) const override;
 
 private:
     TASNumberRestrictions restrictions_;

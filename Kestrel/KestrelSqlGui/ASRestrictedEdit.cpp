@@ -105,7 +105,9 @@ void TASGuardedEdit::refuseLeaving(wxWindow* to) {
         if (const auto* edit = dynamic_cast<const TASGuardedEdit*>(target);
             edit && edit != this && edit->reclaimingFocus())
             return;
-    showInfoBox(kRefused);
+    const std::string reason = refusalReason(text());
+    showInfoBox(reason.empty() ? std::string(kRefused)
+                               : "Wpisana wartość jest nieprawidłowa: " + reason + ".");
     reclaiming_ = true;
     SetFocus();
 }

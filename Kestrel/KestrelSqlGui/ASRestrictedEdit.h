@@ -3,7 +3,8 @@
 // Single-line edits that keep what the user types within rules: a keystroke or paste whose
 // result the rules refuse is undone with a beep (the text and caret of before come back, no
 // second change event), and the complete value is checked when the focus leaves: a refused one
-// gets "Wpisana wartość jest nieprawidłowa." and the focus back.
+// gets "Wpisana wartość jest nieprawidłowa." (with the reason where the rule gives one) and the
+// focus back.
 
 #include <wx/textctrl.h>
 
@@ -32,6 +33,9 @@ protected:
     virtual bool fits(const std::string& text, bool complete) const = 0;
     // The focus left with a complete text that fits.
     virtual void leftAccepted() {}
+    // Why the complete text is refused, to follow "Wpisana wartość jest nieprawidłowa: "; ""
+    // when the rule gives no reason.
+    virtual std::string refusalReason(const std::string& /*text*/) const { return {}; }
 
 private:
     void onKeyDown(wxKeyEvent& event);

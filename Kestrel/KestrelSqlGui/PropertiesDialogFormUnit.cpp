@@ -9,16 +9,22 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/polish_date.h"
 #include "platform/window_size.h"
 #include "platform/wx/window_fit.h"
 
+#include <wx/combo.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/timectrl.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavelon::kestrel {
@@ -212,6 +218,31 @@ IPropertiesDialogDatePanel::IPropertiesDialogDatePanel(wxWindow* parent,
             KESTREL_LOG("Value of " + unit.DisplayName() + " is no date: " + error.what());
         }
     }
+    // A date chosen in the calendar replaces the text typed. One the calendar read from the
+    // text itself does not: under some locales it reads 31.02 as 3 March.
+    editor_->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent& event) {
+        event.Skip();
+        if (const wxTextCtrl* text = textPart(); !text || text->GetValue().utf8_string() != typed_)
+            typed_.clear();
+    });
+    if (wxTextCtrl* text = textPart()) {
+        text->Bind(wxEVT_TEXT, [this, text](wxCommandEvent& event) {
+            event.Skip();
+            typed_ = text->GetValue().utf8_string();
+        });
+        text->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            // After the calendar's own handling, which puts its last date back in the text.
+            CallAfter([this] { refuseLeaving(); });
+        });
+    }
+}
+
+wxTextCtrl* IPropertiesDialogDatePanel::textPart() const {
+    for (wxWindow* child : editor_->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
+            return combo->GetTextCtrl();
+    return nullptr;
 }
 
 void IPropertiesDialogDatePanel::setDate(const TDateTime& date) {
@@ -223,13 +254,46 @@ void IPropertiesDialogDatePanel::setDate(const TDateTime& date) {
     date.decodeDate(year, month, day);
     editor_->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day),
                                  static_cast<wxDateTime::Month>(month - 1), year));
+    typed_.clear();
 }
 
 TDateTime IPropertiesDialogDatePanel::dateTime() const {
+    // A date typed and not yet read by the calendar (OK pressed without leaving the field).
+    if (const std::optional<platform::CalendarDate> typed = platform::readPolishDate(typed_))
+        return TDateTime::fromDate(typed->year, typed->month, typed->day);
     const wxDateTime value = editor_->GetValue();
     if (!value.IsValid())
         return TDateTime();
     return TDateTime::fromDate(value.GetYear(), value.GetMonth() + 1, value.GetDay());
+}
+
+std::string IPropertiesDialogDatePanel::typedDate() const {
+    return platform::polishDateRefusal(typed_).empty() ? std::string() : typed_;
+}
+
+std::string IPropertiesDialogDatePanel::shownText() const {
+    if (!typed_.empty())
+        return typed_;
+    const wxTextCtrl* text = textPart();
+    return text ? text->GetValue().utf8_string() : valueAsString();
+}
+
+void IPropertiesDialogDatePanel::refuseLeaving() {
+    const std::string typed = typedDate();
+    wxTextCtrl* text = textPart();
+    if (typed.empty() || !text || IsBeingDeleted() || !IsShownOnScreen())
+        return;
+    // Only when the focus went to another field of the form: not to a box, another program,
+    // or back here.
+    const wxWindow* now = FindFocus();
+    if (!now || now == text ||
+        wxGetTopLevelParent(const_cast<wxWindow*>(now)) != wxGetTopLevelParent(this))
+        return;
+    text->ChangeValue(wxString::FromUTF8(typed));
+    showInfoBox("Data „" + typed + "” w polu „" + unit().DisplayName() + "” " +
+                platform::polishDateRefusal(typed) + ".");
+    text->SetFocus();
+    text->SetSelection(-1, -1);
 }
 
 std::string IPropertiesDialogDatePanel::valueAsString() const {
@@ -397,6 +461,14 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
                                           mrCancel, "", nullptr);
     Bind(wxEVT_CHAR_HOOK, &TPropertiesDialogForm::onCharHook, this);
+    // The title bar's close is a Cancel.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto() && IsModal()) {
+            closeChecked(mrCancel);
+            return;
+        }
+        event.Skip();
+    });
     // However the focus comes to a field (Tab, a click, a choose button), its row shows.
     panelArea_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
         event.Skip();
@@ -518,16 +590,64 @@ void TPropertiesDialogForm::scrollToField(wxWindow& panel) {
         panelArea_->Scroll(-1, unit);
 }
 
+void TPropertiesDialogForm::focusField(IPropertiesDialogPanel& panel) {
+    wxWindow* field = panel.control();
+    if (auto* date = dynamic_cast<IPropertiesDialogDatePanel*>(&panel); date && date->textPart())
+        field = date->textPart();
+    field->SetFocus();
+    scrollToField(panel);
+}
+
+void TPropertiesDialogForm::setCloseChecks(std::function<bool()> accept,
+                                           std::function<bool()> discard) {
+    accept_ = std::move(accept);
+    discard_ = std::move(discard);
+    // The bar's buttons end the form after their OnClick: a check that keeps it clears the
+    // result first. Buttons made by the dialog (after OK and Cancel) are checked as OK.
+    for (TASToolbarButton* button : ButtonBar().Buttons()) {
+        const bool cancel = button->ModalResult() == mrCancel;
+        if (!cancel && button->ModalResult() == mrNone)
+            continue;
+        button->OnClick = [this, cancel, before = button->OnClick](TObject* sender) {
+            if (before)
+                before(sender);
+            if (GetReturnCode() == mrNone || checking_)
+                return;
+            const std::function<bool()>& check = cancel ? discard_ : accept_;
+            if (!check)
+                return;
+            const int result = GetReturnCode();
+            checking_ = true;
+            const bool closes = check();
+            checking_ = false;
+            SetReturnCode(closes ? result : mrNone);
+        };
+    }
+}
+
+void TPropertiesDialogForm::closeChecked(int result) {
+    if (!IsModal() || checking_)
+        return;
+    const bool cancel = result == mrCancel || result == wxID_CANCEL;
+    if (const std::function<bool()>& check = cancel ? discard_ : accept_) {
+        checking_ = true;
+        const bool closes = check();
+        checking_ = false;
+        if (!closes || !IsModal())
+            return;
+    }
+    EndModal(result);
+}
+
 void TPropertiesDialogForm::onCharHook(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
     case WXK_ESCAPE:
-        if (IsModal())
-            EndModal(mrCancel);
+        closeChecked(mrCancel);
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-        if (focusNextField() && IsModal())
-            EndModal(mrOk);
+        if (focusNextField())
+            closeChecked(mrOk);
         return;
     default:
         event.Skip();

@@ -12,9 +12,11 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+#include <functional>
 #include <string>
 
 class wxDatePickerCtrl;
+class wxTextCtrl;
 class wxTimePickerCtrl;
 
 namespace tavelon::kestrel {
@@ -60,6 +62,7 @@ public:
     int itemIndex() const override { return -1; }
     std::string entry(int) const override { return std::string(); }
     TDateTime dateTime() const override { return TDateTime(); }
+    std::string shownText() const override { return valueAsString(); }
 
 protected:
     IPropertiesDialogPanel(wxWindow* parent, IPropertiesDialogUnit& unit);
@@ -106,21 +109,30 @@ private:
 };
 
 // Dates as the program writes them (DateToStr); a text that reads as no date changes nothing.
+// A date typed that does not exist (31.02.2026) stays as typed: leaving the field, or OK, is
+// refused with the reason, where the calendar alone would put its last date back.
 class IPropertiesDialogDatePanel : public IPropertiesDialogPanel {
 public:
     IPropertiesDialogDatePanel(wxWindow* parent, IPropertiesDialogUnit& unit);
     wxDatePickerCtrl& editor() const { return *editor_; }
+    // The part the user types the date into.
+    wxTextCtrl* textPart() const;
 
     std::string valueAsString() const override;
     void setValue(const std::string& text) override;
     wxWindow* control() const override;
     TPropertyPanelKind kind() const override { return TPropertyPanelKind::Date; }
     TDateTime dateTime() const override;
+    std::string typedDate() const override;
+    std::string shownText() const override;
 
 private:
     void setDate(const TDateTime& date);
+    void refuseLeaving();
 
     wxDatePickerCtrl* editor_;
+    // What the user last typed, until the calendar takes a date of its own.
+    std::string typed_;
 };
 
 // Times as the program writes them (TimeToStr); a text that reads as no time changes nothing.
@@ -193,6 +205,15 @@ public:
     // What Enter does: the focus to the next field (the first after the last); true when that
     // lies in the first panel and the form closes as OK.
     bool focusNextField();
+    // The focus to a panel's field, its row scrolled into view.
+    void focusField(IPropertiesDialogPanel& panel);
+
+    // Asked before the user closes the form: with OK or a button of another result, whether
+    // the values may be taken; with Cancel, Escape or the title bar's close, whether they may
+    // be thrown away. False keeps the form open.
+    void setCloseChecks(std::function<bool()> accept, std::function<bool()> discard);
+    // Ends the modal form with the result when its check lets it.
+    void closeChecked(int result);
     // Scrolls the rows so that the panel shows whole.
     void scrollToField(wxWindow& panel);
 
@@ -205,6 +226,10 @@ private:
     TASToolbarButton* cancelButton_;
     int rows_ = 0;
     int rowHeight_ = kPropertyRowHeight;
+    std::function<bool()> accept_;
+    std::function<bool()> discard_;
+    // A check is running (its box is up): a second close waits for it.
+    bool checking_ = false;
 };
 
 } // namespace tavelon::kestrel

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "platform/prompter.h"
 #include "platform/wx/owner_window.h"
 
 namespace tavelon::kestrel {
@@ -49,17 +50,59 @@ bool IPropertiesDialogWx::Execute() {
     setExecuting(true);
     KESTREL_EMIT(dialogCreated);
 
+    // What the fields show once the dialog's handlers have filled them: Escape or Cancel asks
+    // only when the user changed something since.
+    const std::vector<std::string> opened = shownTexts();
+    bool taken = false;
+    form.setCloseChecks(
+        [this, &form, &taken] {
+            taken = acceptValues(form);
+            return taken;
+        },
+        [this, &opened] { return mayDiscard(opened); });
     for (;;) {
         if (cancelled(form.ShowModal()))
             return false;
-        const std::string refusal =
-            collectPropertyValues(Units(), [this](int index) -> const IPropertyField* {
-                return panel(Units().Items(index));
-            });
-        if (refusal.empty())
+        // Ended by code rather than by the user's OK: the values are taken here, and a
+        // refusal shows the form again.
+        if (taken || acceptValues(form))
             return true;
-        showInfoBox(refusal);
     }
+}
+
+std::vector<std::string> IPropertiesDialogWx::shownTexts() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Units().Count(); ++i)
+        if (const IPropertiesDialogPanel* p = panel(Units().Items(i)))
+            texts.push_back(p->shownText());
+    return texts;
+}
+
+bool IPropertiesDialogWx::acceptValues(TPropertiesDialogForm& form) {
+    TPropertyRefusal refusal =
+        collectPropertyValues(Units(), [this](int index) -> const IPropertyField* {
+            return panel(Units().Items(index));
+        });
+    if (!refusal.refused() && checkValues)
+        refusal = checkValues();
+    if (!refusal.refused())
+        return true;
+    // Over the form, which stays as the user left it; then back to the field at fault.
+    if (!refusal.message.empty())
+        showInfoBox(refusal.message);
+    if (IPropertiesDialogUnit* unit = findByAlias(Units(), refusal.unit))
+        if (IPropertiesDialogPanel* p = panel(unit))
+            form.focusField(*p);
+    return false;
+}
+
+bool IPropertiesDialogWx::mayDiscard(const std::vector<std::string>& opened) const {
+    if (shownTexts() == opened)
+        return true;
+    return platform::Prompter::current().question(platform::MessageKind::Question, "Tavelon",
+                                                  discardQuestion(Caption),
+                                                  platform::ButtonYes | platform::ButtonNo,
+                                                  platform::Answer::Yes) == platform::Answer::No;
 }
 
 IPropertiesDialogPanel* IPropertiesDialogWx::panel(const IPropertiesDialogUnit* unit) const {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::kestrel {
 
@@ -33,6 +34,13 @@ public:
     IPropertiesDialogPanel* panel(const IPropertiesDialogUnit* unit) const;
 
 private:
+    // What every field shows, in the units' order.
+    std::vector<std::string> shownTexts() const;
+    // At OK: the fields' values into the units and the caller's check; a refusal is told over
+    // the form and the focus goes to its field. False keeps the form open.
+    bool acceptValues(TPropertiesDialogForm& form);
+    // At Cancel: true when nothing was changed or the user agrees to lose the changes.
+    bool mayDiscard(const std::vector<std::string>& opened) const;
     // The panel of the unit of that name; null, logged, when no unit has the name.
     IPropertiesDialogPanel* panelNamed(const std::string& name);
 

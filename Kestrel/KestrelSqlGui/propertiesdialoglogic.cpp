@@ -1,6 +1,7 @@
 #include "propertiesdialoglogic.h"
 
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/polish_date.h"
 
 #include <algorithm>
 
@@ -106,14 +107,16 @@ int propertyRowHeight(int tallestControl) {
     return std::max(kPropertyRowHeight, tallestControl + 2 * kGap);
 }
 
-std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
-                                  const std::function<const IPropertyField*(int index)>& fieldOf) {
+TPropertyRefusal
+collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
+                      const std::function<const IPropertyField*(int index)>& fieldOf) {
     for (int i = 0; i < units.Count(); ++i) {
         IPropertiesDialogUnit& unit = *units.Items(i);
         const IPropertyField* field = fieldOf(i);
         if (!field)
             continue;
-        const std::string missing = "Musisz wypełnić pole " + unit.DisplayName();
+        const std::string& name = unit.DisplayName();
+        const TPropertyRefusal missing{name, "Musisz wypełnić pole " + name};
         switch (field->kind()) {
         case TPropertyPanelKind::String: {
             const std::string text = field->text();
@@ -130,9 +133,10 @@ std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
                 unit.Val().clear();
                 break;
             }
-            // Reported like a missing value: the form comes back and nothing leaves Execute.
-            if (!numberFitsRestrictions(field->numberRestrictions(), text, true))
-                return "Nieprawidłowy format liczby: " + unit.DisplayName();
+            // Reported like a missing value: the form stays and nothing leaves Execute.
+            const std::string reason = numberRefusal(field->numberRestrictions(), text);
+            if (!reason.empty())
+                return {name, "Wartość w polu „" + name + "” " + reason + "."};
             unit.Val().setFloat(convertPolishNumber(text));
             break;
         }
@@ -143,9 +147,17 @@ std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
             unit.Val().setString(index < 0 ? std::string() : field->entry(index));
             break;
         }
-        case TPropertyPanelKind::Date:
+        case TPropertyPanelKind::Date: {
+            // A day the month does not have is refused, never replaced by another date.
+            const std::string typed = field->typedDate();
+            if (!typed.empty()) {
+                const std::string reason = platform::polishDateRefusal(typed);
+                if (!reason.empty())
+                    return {name, "Data „" + typed + "” w polu „" + name + "” " + reason + "."};
+            }
             unit.Val().setDate(field->dateTime());
             break;
+        }
         case TPropertyPanelKind::Time:
             unit.Val().setTime(field->dateTime());
             break;
@@ -153,7 +165,13 @@ std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
             break;
         }
     }
-    return std::string();
+    return {};
+}
+
+std::string discardQuestion(const std::string& caption) {
+    return "Formularz „" + caption +
+           "” ma niezapisane zmiany.\nCzy wrócić do formularza?\n(„Nie” zamyka go bez "
+           "zapisania zmian.)";
 }
 
 } // namespace tavelon::kestrel

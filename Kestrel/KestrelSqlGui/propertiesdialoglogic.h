@@ -73,14 +73,24 @@ public:
     virtual std::string entry(int index) const = 0;
     // A date or time panel's value.
     virtual TDateTime dateTime() const = 0;
+    // The text typed into a date field that its calendar has not taken for its date (a date
+    // that does not exist, or one not yet read); "" when the field shows its own date.
+    virtual std::string typedDate() const { return {}; }
+    // The text the field shows, to tell whether the user changed anything.
+    virtual std::string shownText() const { return text(); }
 };
 
 // The pass at OK, unit by unit in order, over the units that have a field: each value goes into
 // its unit's Val (an empty number leaves it unset). It stops at the first required, enabled
-// field left empty ("Musisz wypełnić pole " + name) or number that breaks its restrictions
-// ("Nieprawidłowy format liczby: " + name) and returns that message, having written the units
-// before it; "" when every field was taken.
-std::string collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
-                                  const std::function<const IPropertyField*(int index)>& fieldOf);
+// field left empty ("Musisz wypełnić pole " + name), number that breaks its restrictions or
+// date that does not exist, and returns that unit and why, having written the units before it;
+// no refusal when every field was taken.
+TPropertyRefusal
+collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
+                      const std::function<const IPropertyField*(int index)>& fieldOf);
+
+// The question Escape or Cancel asks on a form whose fields were changed: Yes, the answer Enter
+// and a closed box give, keeps the form; No throws the changes away.
+std::string discardQuestion(const std::string& caption);
 
 } // namespace tavelon::kestrel

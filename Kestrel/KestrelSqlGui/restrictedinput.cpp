@@ -84,7 +84,9 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
     for (std::size_t i = 0; i < plain.size(); ++i) {
         const char c = plain[i];
         if (c == '-') {
-            if (i != 0 || !(restrictions.Min < 0))
+            // While typing a minus is kept even where no negative value is allowed: taking it
+            // away would turn -10 into 10 without a word. Leaving the field refuses it.
+            if (i != 0 || (complete && !(restrictions.Min < 0)))
                 return false;
             negative = true;
         } else if (c == ',') {
@@ -123,19 +125,38 @@ bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::stri
             if (value > max)
                 return false;
         }
-    } else {
-        if (decimal && integer.empty())
-            return false;
-        if (!integer.empty()) {
-            // Only what typing cannot mend: the whole part already beyond a limit.
-            const double whole = digitsValue(integer, std::string());
-            if (negative ? !(-whole >= limitValue(restrictions.Min))
-                         : whole > limitValue(restrictions.Max))
-                return false;
-        }
+    } else if (decimal && integer.empty()) {
+        return false;
     }
+    // While typing the limits are not checked: a key refused for them would change the number
+    // typed without a word (150 kept as 15). Leaving the field refuses it, with the reason.
     KESTREL_LOG("Entered value is correct");
     return true;
+}
+
+std::string numberRefusal(const TASNumberRestrictions& restrictions, std::string_view text) {
+    if (numberFitsRestrictions(restrictions, text, true))
+        return {};
+    // The form of a number first, whatever the limits and decimals.
+    TASNumberRestrictions anyNumber;
+    anyNumber.Min = -std::numeric_limits<float>::max();
+    anyNumber.Max = std::numeric_limits<float>::max();
+    anyNumber.Precision = std::numeric_limits<int>::max();
+    if (!numberFitsRestrictions(anyNumber, text, true))
+        return "nie jest liczbą";
+    const double value = convertPolishNumber(text);
+    const int precision = std::max(restrictions.Precision, 0);
+    const double min = limitValue(restrictions.Min);
+    const double max = limitValue(restrictions.Max);
+    if (value < 0 && !(min < 0))
+        return "nie może być ujemna";
+    if (value < min)
+        return "nie może być mniejsza niż " + formatRestrictedNumber(min, precision);
+    if (value > max)
+        return "nie może być większa niż " + formatRestrictedNumber(max, precision);
+    if (precision == 0)
+        return "musi być liczbą całkowitą";
+    return "może mieć najwyżej " + std::to_string(precision) + " miejsca po przecinku";
 }
 
 double convertPolishNumber(std::string_view text) {

@@ -16,13 +16,18 @@
 
 namespace tavelon::kestrel {
 
-// Whether a number edit may hold the text. While typing (complete false) a value that can still
-// grow into an allowed one passes; complete, the whole value must lie within Min and Max. A
-// decimal comma only with Precision > 0, at most Precision decimals, a minus sign only first and
-// only when Min < 0, no leading zeros; grouping blanks (U+00A0 or a plain blank) are ignored.
-// An empty text passes.
+// Whether a number edit may hold the text. While typing (complete false) only its form counts;
+// complete, the whole value must lie within Min and Max. A
+// decimal comma only with Precision > 0, at most Precision decimals, a minus sign only first
+// (complete, only when Min < 0), no leading zeros; grouping blanks (U+00A0 or a plain blank) are
+// ignored. An empty text passes.
 bool numberFitsRestrictions(const TASNumberRestrictions& restrictions, std::string_view text,
                             bool complete);
+
+// Why a number edit may not keep the text it is left with: "nie może być ujemna", "nie może
+// być mniejsza niż 1,00", "nie jest liczbą" and the like, to follow "wartość" in a message;
+// "" when the text fits the restrictions completely.
+std::string numberRefusal(const TASNumberRestrictions& restrictions, std::string_view text);
 
 // The number in a text written the Polish way: grouping blanks dropped, a decimal comma, an
 // optional leading minus. Anything else raises EConvertError.

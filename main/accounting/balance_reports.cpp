@@ -135,8 +135,8 @@ TMoney BalanceReports::plannedDepreciation(const kestrel::TDataSet& row, TMoney 
         }
     }
     if (!gathered.first.empty()) {
-        std::string line = gathered.first;
-        std::replace(line.begin(), line.end(), '\n', ' ');
+        // The refusal's first line names the item and the fault: one line per item.
+        std::string line = gathered.first.substr(0, gathered.first.find('\n'));
         if (std::find(refusals_.begin(), refusals_.end(), line) == refusals_.end())
             refusals_.push_back(line);
     }

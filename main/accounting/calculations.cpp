@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/idebuglevel.h"
+#include "main/accounting/item_refusal.h"
 #include "main/register/months.h"
 #include "platform/prompter.h"
 #include "platform/schema_names.h"
@@ -80,27 +81,8 @@ void showMessage(const std::string& text) {
     platform::Prompter::current().message(platform::MessageKind::Information, "Tavelon", text);
 }
 
-std::string refusal(const std::string& reason, const std::string& itemId) {
-    return reason + "\npodczas wyliczania amortyzacji\nprzedmiotu o ID " + itemId;
-}
-
-std::string_view errorText(int code) {
-    switch (code) {
-    case 1:
-        return "błąd metody";
-    case 2:
-        return "błąd wartości";
-    case 3:
-        return "błąd stawki";
-    case 4:
-        return "błąd współczynnika";
-    case 5:
-        return "błąd podstawy degresywnej";
-    case 6:
-        return "błąd kwoty";
-    default:
-        return "nieznany błąd";
-    }
+RefusedItem refusedItem(const ItemColumns& row, const std::string& id) {
+    return {id, row.inventoryNumber.textOrEmpty(), row.itemName.textOrEmpty()};
 }
 
 } // namespace
@@ -141,6 +123,10 @@ const kestrel::TField& ItemColumn::field() const {
     return *field_;
 }
 
+std::string ItemColumn::textOrEmpty() const {
+    return field_ && !field_->IsNull() ? field_->AsString() : std::string();
+}
+
 ItemColumns::ItemColumns(const kestrel::TDataSet& rows)
     : tax{{rows, schema::colMethod},         {rows, schema::colInitialValue},
           {rows, schema::colDegressiveBase}, {rows, schema::colMonthCost},
@@ -157,7 +143,9 @@ ItemColumns::ItemColumns(const kestrel::TDataSet& rows)
     , fullDepreciationDate(rows, schema::colFullDepreciationDate)
     , inUseDate(rows, schema::colInUseDate)
     , costLimit(rows, kCostLimitColumn)
-    , monthDepreciation(rows, schema::colMonthDepreciation) {}
+    , monthDepreciation(rows, schema::colMonthDepreciation)
+    , inventoryNumber(rows, schema::colInventoryNumber)
+    , itemName(rows, schema::colItemName) {}
 
 std::vector<std::string_view> ItemColumns::names() {
     return {schema::colMethod,
@@ -183,13 +171,13 @@ std::vector<std::string_view> ItemColumns::names() {
             schema::colFullDepreciationDate,
             schema::colInUseDate,
             kCostLimitColumn,
-            schema::colMonthDepreciation};
+            schema::colMonthDepreciation,
+            schema::colInventoryNumber,
+            schema::colItemName};
 }
 
-std::string depreciationErrorMessage(int code, const std::string& itemId) {
-    return refusal("Błąd funkcji księgowej: " + std::string(errorText(code)) + " (" +
-                       std::to_string(code) + ")",
-                   itemId);
+void Calculations::tell(const std::string& refusal) const {
+    showMessage(refusalNote_.empty() ? refusal : refusal + "\n" + refusalNote_);
 }
 
 bool Calculations::calculateItem(const kestrel::TDataSet& row, std::uint16_t calcMonth,
@@ -240,7 +228,7 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
     std::uint16_t regMonth = 0, regYear = 0;
     if (!monthOf(row.registrationDate, regMonth, regYear)) {
         KESTREL_LOG("Brak daty ewidencji");
-        showMessage(refusal("Błąd danych: brak daty ewidencji", id()));
+        tell(missingDateMessage(schema::colRegistrationDate, refusedItem(row, id())));
         return false;
     }
     if (!monthOf(row.lastCalculationDate, lastMonth, lastYear))
@@ -307,7 +295,7 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
         std::uint16_t startMonth = 0, startYear = 0;
         if (!monthOf(row.inUseDate, startMonth, startYear)) {
             KESTREL_LOG("Brak daty rozpoczęcia użytkowania");
-            showMessage(refusal("Błąd danych: brak daty rozpoczęcia użytkowania", id()));
+            tell(missingDateMessage(schema::colInUseDate, refusedItem(row, id())));
             return false;
         }
         const int monthsToStart = assets::monthsBetween(startYear, startMonth, calcYear, calcMonth);
@@ -343,7 +331,8 @@ bool Calculations::calculateItem(const ItemColumns& row, std::uint16_t calcMonth
 
     if (outcome != 0) {
         KESTREL_LOG("depreciation() error occured: " + std::to_string(outcome));
-        showMessage(depreciationErrorMessage(outcome, id()));
+        tell(depreciationErrorMessage(outcome, refusedItem(row, id()), balancePass,
+                                      columns.method.field().AsString()));
         return false;
     }
     KESTREL_LOG_ITEM(joined(

@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavelon::accounting {
-
-// The message shown when `depreciation` refuses an item with this code.
-std::string depreciationErrorMessage(int code, const std::string& itemId);
 
 // An amount as the step's log lines write it: the general form with 15 significant digits.
 std::string logAmount(double value);
@@ -29,6 +27,8 @@ public:
     ItemColumn(const kestrel::TDataSet& rows, std::string_view name);
     // Raises EDatabaseError for a column the data set lacks, as a search by name would.
     const kestrel::TField& field() const;
+    // The value as text; "" for a column the data set lacks.
+    std::string textOrEmpty() const;
 
 private:
     const kestrel::TField* field_;
@@ -52,6 +52,8 @@ struct ItemColumns {
     // Shared by both valuations.
     ItemColumn itemId, status, registrationDate, lastCalculationDate, fullDepreciationDate,
         inUseDate, costLimit, monthDepreciation;
+    // Read only to name a refused item; a row set without them names it by its identifier.
+    ItemColumn inventoryNumber, itemName;
 };
 
 class Calculations {
@@ -78,9 +80,16 @@ public:
                        std::uint16_t& lastMonth, std::uint16_t& fullYear, std::uint16_t& fullMonth,
                        bool& skip) const;
 
+    // A line added to every refusal shown, saying what the refusal means for the caller (the
+    // run: nothing was booked).
+    void setRefusalNote(std::string note) { refusalNote_ = std::move(note); }
+
 private:
+    void tell(const std::string& refusal) const;
+
     kestrel::TCustomIniFile& settings_;
     const assets::DialogLibraryFunctions& library_;
+    std::string refusalNote_;
 };
 
 } // namespace tavelon::accounting

@@ -352,6 +352,8 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
     try {
         RunSettings settings(context_.settings());
         Calculations calculations(settings, library_);
+        calculations.setRefusalNote("Amortyzacja nie została naliczona: nic nie zostało "
+                                    "zaksięgowane.");
         assets::OperationTransaction transaction;
         // Writers and a second run wait here until this transaction ends; the month is then
         // worked out again, since another user may have booked it after it was offered.

@@ -1,5 +1,6 @@
 #include "add_updater.h"
 
+#include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
@@ -10,7 +11,11 @@
 #include "platform/schema_names.h"
 #include "register_context.h"
 #include "script_runner.h"
+#include "set_updater.h"
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -70,6 +75,54 @@ AddUpdater::AddUpdater(kestrel::TComponent* owner, bool correction)
 
 void AddUpdater::onBeforeModify(kestrel::TUpdaterResult&) {
     setColumnValue(col(schema::colDataConfirmed), confirmedDataValue(confirmationMethod()));
+}
+
+kestrel::TPropertyRefusal AddUpdater::CheckDialogValues(kestrel::IPropertiesDialog& dialog) {
+    kestrel::TPropertyRefusal refusal = ItemUpdater::CheckDialogValues(dialog);
+    if (refusal.refused() || correction() || !TableDef())
+        return refusal;
+    const kestrel::IPropertiesDialogUnit* unit =
+        kestrel::findByAlias(dialog.Units(), std::string(schema::colInventoryNumber));
+    const std::string number = unit && unit->Val().isSet() ? unit->Val().asString() : "";
+    kestrel::IDatabase* database = kestrel::IDatabase::global();
+    if (number.empty() || !database)
+        return {};
+    const std::string setColumn = TableDef()->resolveAlias(std::string(schema::colInventoryNumber));
+    std::unique_ptr<kestrel::TmQuery> holders =
+        database->openQuery(setMembersSql(setColumn, number));
+    if (!holders) {
+        // Not knowing whether the number is taken, the form is not left.
+        return {unit->DisplayName(), "Nie udało się sprawdzić, czy numer inwentarzowy „" + number +
+                                         "” ma już inny przedmiot: " + database->lastFailure()};
+    }
+    if (holders->Eof())
+        return {};
+    // The first holder speaks for the set, as in a move to another set.
+    std::map<std::string, std::optional<std::string>, std::less<>> stored;
+    const bool balance = isBalanceDepreciationOn(*TableDef());
+    for (std::string_view column : setParameters(balance))
+        if (const kestrel::TField* field = holders->FindField(std::string(column)))
+            stored[std::string(column)] =
+                field->IsNull() ? std::nullopt : std::optional<std::string>(field->AsString());
+    const kestrel::TField* name = holders->FindField(std::string(schema::colItemName));
+    const SetHolder holder{holders->FieldByName(std::string(schema::colItemId)).AsString(),
+                           name && !name->IsNull() ? name->AsString() : std::string(),
+                           [&stored](std::string_view column) -> std::optional<std::string> {
+                               const auto found = stored.find(column);
+                               return found == stored.end() ? std::nullopt : found->second;
+                           }};
+    int count = 0;
+    for (; !holders->Eof(); holders->Next())
+        ++count;
+    const std::string different = differentSetParameter(formValues(dialog), holder, balance);
+    if (!different.empty())
+        return {unit->DisplayName(), setParametersRefusal(number, holder, different)};
+    const platform::Answer answer = platform::Prompter::current().question(
+        platform::MessageKind::Question, "Tavelon", joinSetQuestion(number, holder, count),
+        platform::ButtonYes | platform::ButtonNo, platform::Answer::Yes);
+    if (answer != platform::Answer::No)
+        return {unit->DisplayName(), ""};
+    return {};
 }
 
 kestrel::TUpdaterModifyType AddUpdater::dialogType() const {

@@ -47,6 +47,11 @@ public:
     // "Zrodlo Finans." and "Dostawca".
     void setSourceColumnsModifyType(kestrel::TUpdaterModifyType type);
 
+    // At OK, after the item's own checks: an inventory number another item holds makes the new
+    // item a member of that item's set, refused when their depreciation parameters differ and
+    // otherwise asked about (the default answer keeps the form). Not in correction mode.
+    kestrel::TPropertyRefusal CheckDialogValues(kestrel::IPropertiesDialog& dialog) override;
+
     // The modify type of a column the dialog asks for: mtWithDialog, in correction mode
     // mtFromTable (the dialog starts from the stored row).
     kestrel::TUpdaterModifyType dialogType() const;

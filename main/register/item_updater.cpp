@@ -1,5 +1,7 @@
 #include "item_updater.h"
 
+#include "asset_form_rules.h"
+
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "operation_transaction.h"
@@ -62,6 +64,31 @@ void ItemUpdater::onBeforeModify(kestrel::TUpdaterResult& result) {
         return;
     if (!kestrel::askYesNo(confirmationQuestion(caption())))
         result = 1;
+}
+
+std::unique_ptr<kestrel::IPropertiesDialog> ItemUpdater::CreatePropDialog(bool useCurrentValues) {
+    std::unique_ptr<kestrel::IPropertiesDialog> dialog =
+        ITableUpdater::CreatePropDialog(useCurrentValues);
+    if (!dialog)
+        return dialog;
+    for (int i = 0; i < dialog->Units().Count(); ++i) {
+        kestrel::IPropertiesDialogUnit& unit = *dialog->Units().Items(i);
+        if (holdsNoNegative(unit.DisplayName()) && unit.numberRestrictions().Min < 0)
+            unit.numberRestrictions().Min = 0;
+    }
+    return dialog;
+}
+
+kestrel::TPropertyRefusal ItemUpdater::CheckDialogValues(kestrel::IPropertiesDialog& dialog) {
+    return depreciationParametersRefusal(formValues(dialog), oneOffCategories());
+}
+
+FormValueOf formValues(kestrel::IPropertiesDialog& dialog) {
+    return [&dialog](std::string_view column) -> const kestrel::TASValue* {
+        const kestrel::IPropertiesDialogUnit* unit =
+            kestrel::findByAlias(dialog.Units(), std::string(column));
+        return unit ? &unit->Val() : nullptr;
+    };
 }
 
 int ItemUpdater::executeInTransaction(const std::function<int()>& followUp) {

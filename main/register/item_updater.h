@@ -6,9 +6,12 @@
 // one transaction with its follow-up steps.
 
 #include "Kestrel/KestrelBase/itableupdater.h"
+#include "asset_form_rules.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tavelon::assets {
 
@@ -57,9 +60,22 @@ public:
     // from a step or handler rolls back and passes on.
     int executeInTransaction(const std::function<int()>& followUp = {});
 
+    // The form of an asset: amounts, rates and coefficients take no negative value, whatever
+    // the column descriptions say.
+    std::unique_ptr<kestrel::IPropertiesDialog> CreatePropDialog(bool useCurrentValues) override;
+    // At OK: the parameters the chosen depreciation methods need (asset_form_rules).
+    kestrel::TPropertyRefusal CheckDialogValues(kestrel::IPropertiesDialog& dialog) override;
+
+protected:
+    // The categories whose items the operation writes off at once whatever method was chosen.
+    virtual std::vector<std::string> oneOffCategories() const { return {}; }
+
 private:
     bool correction_;
 };
+
+// A dialog's values by column name, for the rules of asset_form_rules.
+FormValueOf formValues(kestrel::IPropertiesDialog& dialog);
 
 // The calculated depreciation columns, in the order they are set.
 extern const char* const kCalculatedColumns[8];

@@ -70,6 +70,14 @@ NewItemUpdater::NewItemUpdater(kestrel::TComponent* owner, bool correction)
     prepareInventoryNumber();
 }
 
+std::vector<std::string> NewItemUpdater::oneOffCategories() const {
+    std::vector<std::string> categories;
+    for (std::string_view lowValue :
+         {schema::catOtherTavelon, schema::catOtherIntangible, schema::catLowValue})
+        categories.push_back(kestrel::translate(col(lowValue)));
+    return categories;
+}
+
 bool NewItemUpdater::perform() {
     return run(col(schema::opPurchase));
 }

@@ -5,6 +5,9 @@
 
 #include "add_updater.h"
 
+#include <string>
+#include <vector>
+
 namespace tavelon::assets {
 
 class NewItemUpdater : public AddUpdater {
@@ -14,6 +17,10 @@ public:
     // Records the purchase once; true when written.
     bool perform();
     void onBeforeModify(kestrel::TUpdaterResult& result);
+
+protected:
+    // The low-value categories, which the purchase writes off at once.
+    std::vector<std::string> oneOffCategories() const override;
 };
 
 } // namespace tavelon::assets

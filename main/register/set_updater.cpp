@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
+#include "asset_form_rules.h"
 #include "balance_valuation.h"
 #include "platform/schema_names.h"
 #include "register_context.h"
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace tavelon::assets {
-
-namespace {
-
-const char* const kTaxParameters[] = {"Metoda Naliczania", "Stawka", "Wspolczynnik Degr",
-                                      "Kwota amortyzacji"};
-const char* const kBalanceParameters[] = {"Metoda Nal. Bil.", "Stawka Bil.", "Wspolcz. Degr Bil.",
-                                          "Kwota amortyzacji bil."};
-
-} // namespace
 
 std::string setItemSql(const std::string& itemId) {
     return "SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + kestrel::sqlLiteral(itemId);
@@ -73,15 +65,12 @@ bool SetUpdater::sameDepreciationParameters(const std::string& itemId,
         return false;
     }
 
-    std::vector<const char*> compared(std::begin(kTaxParameters), std::end(kTaxParameters));
-    if (isBalanceDepreciationOn(*TableDef()))
-        compared.insert(compared.end(), std::begin(kBalanceParameters),
-                        std::end(kBalanceParameters));
-    compared.push_back("Limit Kosztow");
     try {
-        for (const char* column : compared)
+        for (std::string_view parameter : setParameters(isBalanceDepreciationOn(*TableDef()))) {
+            const std::string column(parameter);
             if (set->FieldByName(column).AsString() != item->FieldByName(column).AsString())
                 return false;
+        }
     } catch (const std::exception& e) {
         KESTREL_LOG(std::string("sameDepreciationParameters: ") + e.what());
         return false;

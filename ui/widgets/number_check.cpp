@@ -1,9 +1,14 @@
 #include "ui/widgets/number_check.h"
 
+#include "platform/polish_number.h"
 #include "platform/sql_text.h"
 #include "ui/core/wx_utf8.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+
+#include <wx/intl.h>
 
 namespace tavelon::ui {
 
@@ -87,8 +92,34 @@ bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current
         return true;
     wxString candidate = current;
     candidate << wxUniChar(static_cast<wxUint32>(unicodeKey));
+    // A leading minus stays even where no negative value is allowed, and the limits are not
+    // checked while typing: a key refused for them would turn -10 into 10, or 150 into 15,
+    // without a word. The full check refuses the number, with the reason.
+    if (candidate.StartsWith("-") && !(limits.min() < 0))
+        candidate.Remove(0, 1);
     NumberScan scan;
-    return scanNumber(candidate, limits, scan) && numberAcceptedWhileTyping(scan, limits);
+    return scanNumber(candidate, limits, scan) && !(scan.integerDigits.empty() && scan.separator);
+}
+
+wxString numberRefusal(const NumberRestrictions& limits, const wxString& text) {
+    if (text.empty() || numberTextValid(limits, text))
+        return {};
+    const NumberReading reading = readNumberText(text);
+    if (reading.kind != NumberReading::Number ||
+        !numberTextValid(NumberRestrictions(-FLT_MAX, FLT_MAX, 1000), text))
+        return wxGetTranslation("is not a number");
+    const double min = asWritten(limits.min());
+    const double max = asWritten(limits.max());
+    if (reading.value < 0 && !(min < 0))
+        return wxGetTranslation("cannot be negative");
+    if (reading.value < min)
+        return wxString::Format(wxGetTranslation("cannot be less than %s"),
+                                wxString::FromUTF8(platform::FloatToStr(min)));
+    if (reading.value > max)
+        return wxString::Format(wxGetTranslation("cannot be greater than %s"),
+                                wxString::FromUTF8(platform::FloatToStr(max)));
+    return wxString::Format(wxGetTranslation("may have at most %d decimal places"),
+                            std::max(limits.precision(), 0));
 }
 
 bool numberTextValid(const NumberRestrictions& limits, const wxString& text) {

@@ -34,12 +34,18 @@ bool numberAcceptedWhileTyping(const NumberScan& scan, const NumberRestrictions&
 bool numberAcceptedWhole(const NumberScan& scan, const NumberRestrictions& limits);
 
 // Whether a typed key may reach an entry holding current: the candidate is current with the
-// character appended, scanned and checked as while typing. unicodeKey is the typed character,
-// 0 for a key without one; such keys and control characters (below 32, 127) always pass.
+// character appended and scanned: its form counts, its limits wait for the full check, and a
+// leading minus always passes.
+// unicodeKey is the typed character, 0 for a key without one; such keys and control characters
+// (below 32, 127) always pass.
 bool numberKeyAccepted(const NumberRestrictions& limits, const wxString& current, int unicodeKey);
 
 // The scan and the full check of the whole text.
 bool numberTextValid(const NumberRestrictions& limits, const wxString& text);
+
+// Why the full check refuses the text, to follow "the value" in a message ("cannot be negative"
+// and the like, translated); "" when it passes.
+wxString numberRefusal(const NumberRestrictions& limits, const wxString& text);
 
 // What a number entry's text stands for.
 struct NumberReading {

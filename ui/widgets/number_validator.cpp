@@ -76,6 +76,11 @@ void NumberValidator::OnChar(wxKeyEvent& event) {
         wxBell();
 }
 
+wxString NumberValidator::refusal() const {
+    const wxTextEntry* entry = const_cast<NumberValidator*>(this)->GetTextEntry();
+    return entry ? numberRefusal(restrictions_, entry->GetValue()) : wxString();
+}
+
 bool NumberValidator::Validate(wxWindow*) {
     wxTextEntry* entry = GetTextEntry();
     return entry && numberTextValid(restrictions_, entry->GetValue());

@@ -19,6 +19,8 @@ public:
 
     void setFromRestrictions(const NumberRestrictions& restrictions);
     int precision() const;
+    // Why the control's text is refused (number_check's numberRefusal); "" when it passes.
+    wxString refusal() const;
 
     // The scan of the text and the two checks on its result (ui/widgets/number_check.h). The
     // flags must start false and the strings empty; the checks read what the scan left.

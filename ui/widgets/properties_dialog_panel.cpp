@@ -1,11 +1,14 @@
 #include "ui/widgets/properties_dialog_panel.h"
 
+#include "platform/polish_date.h"
 #include "ui/core/date_text.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/time_text.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/number_check.h"
+#include "ui/widgets/number_validator.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
@@ -13,10 +16,12 @@
 
 #include <wx/button.h>
 #include <wx/clntdata.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/filedlg.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -132,6 +137,14 @@ wxVariant PropertiesDialogNumberPanel::value() const {
 bool PropertiesDialogNumberPanel::readable() const {
     return readNumberText(valueAsString()).kind != NumberReading::Unreadable;
 }
+wxString PropertiesDialogNumberPanel::refusal() const {
+    const auto* validator = dynamic_cast<const NumberValidator*>(typedControl()->GetValidator());
+    const wxString reason = validator ? validator->refusal() : wxString();
+    if (reason.empty())
+        return {};
+    return wxString::Format(wxGetTranslation("The value in the field %s %s."),
+                            translatedLabel(unit().displayName()), reason);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -144,15 +157,77 @@ PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, Propertie
     picker_->SetValue(wxDefaultDateTime);
     placeControl(picker_);
     picker_->Bind(wxEVT_DATE_CHANGED, &PropertiesDialogDatePanel::onDateChanged, this);
+    if (wxTextCtrl* text = textPart()) {
+        text->Bind(wxEVT_TEXT, [this, text](wxCommandEvent& event) {
+            event.Skip();
+            // The calendar showing its own date (put by code, or chosen) is no typing.
+            wxString format = wxLocale::GetInfo(wxLOCALE_SHORT_DATE_FMT);
+            format.Replace("%y", "%Y");
+            const wxDateTime shown = picker_->GetValue();
+            typed_ = shown.IsValid() && shown.Format(format) == text->GetValue() ? wxString()
+                                                                                 : text->GetValue();
+        });
+        text->Bind(wxEVT_KILL_FOCUS, [this, text](wxFocusEvent& event) {
+            event.Skip();
+            // The calendar empties a text that names no date when it is left: what the user
+            // typed comes back, for OK to refuse with the reason.
+            CallAfter([this, text] {
+                const wxString bad = badDate();
+                if (!bad.empty() && text->GetValue() != bad)
+                    text->ChangeValue(bad);
+            });
+        });
+    }
+}
+
+wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
+    for (wxWindow* child : picker_->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
+            return combo->GetTextCtrl();
+    return nullptr;
+}
+
+wxString PropertiesDialogDatePanel::badDate() const {
+    if (typed_.empty() || platform::polishDateRefusal(toUtf8(typed_)).empty())
+        return {};
+    return typed_;
+}
+
+bool PropertiesDialogDatePanel::readable() const {
+    return badDate().empty();
+}
+
+wxString PropertiesDialogDatePanel::refusal() const {
+    const wxString bad = badDate();
+    if (bad.empty())
+        return {};
+    return wxString::Format(wxGetTranslation("The date %s in the field %s %s."), bad,
+                            translatedLabel(unit().displayName()),
+                            wxString::FromUTF8(platform::polishDateRefusal(toUtf8(bad))));
+}
+
+wxString PropertiesDialogDatePanel::shownText() const {
+    return typed_.empty() ? valueAsString() : typed_;
+}
+
+wxDateTime PropertiesDialogDatePanel::date() const {
+    // A date typed and not taken by the calendar (OK pressed without leaving the row, or a
+    // calendar reading another form of dates) is the row's date all the same.
+    if (const auto typed = platform::readPolishDate(toUtf8(typed_)))
+        return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(typed->day),
+                          static_cast<wxDateTime::Month>(typed->month - 1), typed->year);
+    return picker_->GetValue();
 }
 
 wxString PropertiesDialogDatePanel::valueAsString() const {
-    return dateText(picker_->GetValue());
+    return dateText(date());
 }
 
 void PropertiesDialogDatePanel::setValue(const wxString& text) {
+    // Put in by code (the picker reports its new text): nothing typed is pending any more.
     if (text.empty()) {
         picker_->SetValue(wxDefaultDateTime);
+        typed_.clear();
         return;
     }
     const wxDateTime date = parseDateText(text);
@@ -162,6 +237,7 @@ void PropertiesDialogDatePanel::setValue(const wxString& text) {
         return;
     }
     picker_->SetValue(date);
+    typed_.clear();
 }
 
 wxWindow* PropertiesDialogDatePanel::control() const {
@@ -175,14 +251,14 @@ void PropertiesDialogDatePanel::setColour(const wxColour& colour) {
 }
 
 bool PropertiesDialogDatePanel::isEmpty() const {
-    return !picker_->GetValue().IsValid();
+    return !date().IsValid() && badDate().empty();
 }
 
 wxVariant PropertiesDialogDatePanel::value() const {
-    const wxDateTime date = picker_->GetValue();
-    if (!date.IsValid())
+    const wxDateTime shown = date();
+    if (!shown.IsValid())
         return wxVariant();
-    return wxVariant(date.GetDateOnly(), wxString());
+    return wxVariant(shown.GetDateOnly(), wxString());
 }
 
 wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {
@@ -190,6 +266,10 @@ wxDatePickerCtrl* PropertiesDialogDatePanel::typedControl() const {
 }
 
 void PropertiesDialogDatePanel::onDateChanged(wxDateEvent&) {
+    // A date chosen in the calendar replaces the text typed. One the calendar read from the
+    // text itself does not: it reads 31.02 as 3 March.
+    if (const wxTextCtrl* text = textPart(); !text || text->GetValue() != typed_)
+        typed_.clear();
     reportUserChange();
 }
 

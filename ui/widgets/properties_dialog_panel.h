@@ -47,6 +47,10 @@ public:
     // False when the row holds a text that reads as nothing of its kind (a number or time row),
     // so that no made-up value is taken from it.
     virtual bool readable() const { return true; }
+    // Why OK refuses the row's text, told to the user; "" for the generic message.
+    virtual wxString refusal() const { return {}; }
+    // The text the row shows, to tell whether the user changed anything.
+    virtual wxString shownText() const { return valueAsString(); }
 
     PropertiesDialogUnit& unit() const { return unit_; }
     wxStaticText* label() const { return label_; }
@@ -99,6 +103,7 @@ public:
     // Null for the empty text or one that is no number; otherwise a double.
     wxVariant value() const override;
     bool readable() const override;
+    wxString refusal() const override;
 };
 
 // A date that may be left out: without one the row is empty and its value null.
@@ -116,15 +121,28 @@ public:
     bool isEmpty() const override;
     wxVariant value() const override;
     virtual wxDatePickerCtrl* typedControl() const;
+    // The part the date is typed into.
+    wxTextCtrl* textPart() const;
+    // A date typed that does not exist (31.02.2026) stays as typed and is refused, where the
+    // calendar alone would empty the row.
+    bool readable() const override;
+    wxString refusal() const override;
+    wxString shownText() const override;
 
     // The last colour given; invalid before the first.
     const wxColour& background() const { return background_; }
 
 private:
     void onDateChanged(wxDateEvent& event);
+    // The text typed when it names no date; "" otherwise.
+    wxString badDate() const;
+    // The row's date: the one typed when it names one, else the calendar's.
+    wxDateTime date() const;
 
     wxDatePickerCtrl* picker_;
     wxColour background_;
+    // What the user last typed, until the calendar takes a date.
+    wxString typed_;
 };
 
 // A time of day as "HH:MM:SS"; it starts empty, and an empty or unreadable text gives null.

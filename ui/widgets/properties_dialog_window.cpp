@@ -1,6 +1,8 @@
 #include "ui/widgets/properties_dialog_window.h"
 
+#include "platform/prompter.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_panel.h"
@@ -83,6 +85,7 @@ PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
     SetWindowStyle(GetWindowStyle() | wxSUNKEN_BORDER);
     // The check runs while the form is open, so a refusal keeps every entry as it is.
     ok_->Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onOk, this);
+    Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_CHAR_HOOK, &PropertiesDialogWindow::onCharHook, this);
 }
 
@@ -192,6 +195,7 @@ bool PropertiesDialogWindow::execute() {
 
     created_ = true;
     dialogCreated.emit();
+    opened_ = shownTexts();
     const bool accepted = ShowModal() != wxID_CANCEL;
     removeRows();
     return accepted;
@@ -211,10 +215,47 @@ bool PropertiesDialogWindow::takeValues() {
     if (outcome.kind == OkOutcome::MustFill)
         wxLogError(wxGetTranslation("You must fill %s field"),
                    translatedLabel(refused->unit().displayName()));
+    else if (const wxString reason = refused->refusal(); !reason.empty())
+        wxLogError("%s", reason);
     else
         wxLogError("%s", wxGetTranslation("Entered value is incorrect."));
-    refused->control()->SetFocus();
+    focusRow(*refused);
     return false;
+}
+
+void PropertiesDialogWindow::focusRow(PropertiesDialogPanel& panel) {
+    if (auto* date = dynamic_cast<PropertiesDialogDatePanel*>(&panel); date && date->textPart()) {
+        date->textPart()->SetFocus();
+        return;
+    }
+    panel.control()->SetFocus();
+}
+
+std::vector<wxString> PropertiesDialogWindow::shownTexts() const {
+    std::vector<wxString> texts;
+    for (const PropertiesDialogPanel* panel : panels_)
+        texts.push_back(panel->shownText());
+    return texts;
+}
+
+void PropertiesDialogWindow::onCancel(wxCommandEvent& event) {
+    // Cancel, Escape and the title bar's close all press Cancel. On a changed form it asks
+    // first; Yes, the default answer, keeps the form.
+    if (!IsModal() || asking_ || shownTexts() == opened_) {
+        event.Skip();
+        return;
+    }
+    asking_ = true;
+    const platform::Answer answer = platform::Prompter::current().question(
+        platform::MessageKind::Question, toUtf8(GetTitle()),
+        toUtf8(wxString::Format(wxGetTranslation("The form %s has unsaved changes.\nGo back to "
+                                                 "the form?\n(\"No\" closes it without saving "
+                                                 "the changes.)"),
+                                GetTitle())),
+        platform::ButtonYes | platform::ButtonNo, platform::Answer::Yes);
+    asking_ = false;
+    if (answer == platform::Answer::No)
+        event.Skip();
 }
 
 void PropertiesDialogWindow::onOk(wxCommandEvent&) {

@@ -53,6 +53,10 @@ private:
     void removeRows();
     // The OK check: true when every row passed and gave its value to its unit.
     bool takeValues();
+    void focusRow(PropertiesDialogPanel& panel);
+    // What every row shows, in row order.
+    std::vector<wxString> shownTexts() const;
+    void onCancel(wxCommandEvent& event);
     void onOk(wxCommandEvent& event);
     // Enter in a row's entry: the next row that takes a value (past the "..." buttons, which
     // Tab reaches), and after the last one OK.
@@ -62,6 +66,9 @@ private:
     PropertiesDialogPanel* rowFor(const wxString& name, const char* operation) const;
 
     bool created_ = false;
+    // What the rows showed once the form was built, and whether the question is up.
+    std::vector<wxString> opened_;
+    bool asking_ = false;
     wxScrolledWindow* scrolled_;
     wxBoxSizer* rows_;
     wxBoxSizer* buttons_;

@@ -182,10 +182,20 @@ bool FakePropertiesDialog::Execute() {
             fields_.clear();
             return false;
         }
-        if (collect()) {
-            fields_.clear();
-            return true;
+        if (!collect())
+            continue;
+        // The caller's check at OK: a refusal keeps the form for the next step.
+        const TPropertyRefusal refusal = checkValues ? checkValues() : TPropertyRefusal{};
+        if (refusal.refused()) {
+            refusedAt.push_back(refusal.unit);
+            if (!refusal.message.empty()) {
+                messages.push_back(refusal.message);
+                showInfoBox(refusal.message);
+            }
+            continue;
         }
+        fields_.clear();
+        return true;
     }
 }
 

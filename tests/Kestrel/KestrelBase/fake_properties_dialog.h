@@ -70,6 +70,8 @@ public:
     bool hasChooseButton(const std::string& name) const;
     // Messages the dialog showed itself ("Musisz wypełnić pole ...").
     std::vector<std::string> messages;
+    // The units the caller's check at OK sent the user back to, in order.
+    std::vector<std::string> refusedAt;
 
 private:
     struct Field {

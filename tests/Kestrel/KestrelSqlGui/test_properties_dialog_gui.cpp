@@ -74,30 +74,44 @@ protected:
     IPropertiesDialogWx dialog;
 };
 
-TEST_F(PropertiesDialogTest, ARequiredEmptyFieldIsReportedAndTheFormComesBack) {
+// Whether the focus is in the panel's field.
+bool focusIn(IPropertiesDialogPanel& panel) {
+    for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+        if (focus == panel.control())
+            return true;
+    return false;
+}
+
+TEST_F(PropertiesDialogTest, ARequiredEmptyFieldIsToldOverTheOpenFormWithTheFocusOnIt) {
     dialog.Caption = "Nowa rzecz";
-    add("Nazwa", ftString, true);
     add("Uwagi", ftString);
+    add("Nazwa", ftString, true);
     wxString title;
     TPropertyColour colour = TPropertyColour::Window;
+    bool openAfterRefusal = false;
+    bool focusOnTheField = false;
     Driver driver({[&](TPropertiesDialogForm& form) {
-                       title = form.GetTitle();
-                       colour = panelOf<IPropertiesDialogStringPanel>(0).colour();
-                       panelOf<IPropertiesDialogStringPanel>(1).editor().putText("coś");
-                       ok(form);
-                   },
-                   [&](TPropertiesDialogForm& form) {
-                       panelOf<IPropertiesDialogStringPanel>(0).editor().putText("Szafa");
-                       ok(form);
-                   }},
+                      title = form.GetTitle();
+                      colour = panelOf<IPropertiesDialogStringPanel>(1).colour();
+                      panelOf<IPropertiesDialogStringPanel>(0).editor().putText("coś");
+                      panelOf<IPropertiesDialogStringPanel>(0).editor().SetFocus();
+                      ok(form);
+                      openAfterRefusal = form.IsModal() && form.IsShown();
+                      focusOnTheField = waitFor(
+                          [&] { return focusIn(panelOf<IPropertiesDialogStringPanel>(1)); });
+                      panelOf<IPropertiesDialogStringPanel>(1).editor().putText("Szafa");
+                      ok(form);
+                  }},
                   std::chrono::seconds(10), wxID_CANCEL);
     EXPECT_TRUE(dialog.Execute());
-    EXPECT_EQ(driver.stepsRun(), 2u);
+    EXPECT_FALSE(driver.leftOpen);
     EXPECT_EQ(title, "Nowa rzecz");
     EXPECT_EQ(colour, TPropertyColour::Required);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(focusOnTheField);
     EXPECT_EQ(messages(), Lines{"Musisz wypełnić pole Nazwa"});
-    EXPECT_EQ(unit(0).Val().asString(), "Szafa");
-    EXPECT_EQ(unit(1).Val().asString(), "coś");
+    EXPECT_EQ(unit(1).Val().asString(), "Szafa");
+    EXPECT_EQ(unit(0).Val().asString(), "coś");
     EXPECT_FALSE(dialog.executing());
     EXPECT_EQ(dialog.form(), nullptr);
 }
@@ -140,25 +154,77 @@ TEST_F(PropertiesDialogTest, NumbersShowTheirDecimalsAndAnEmptyOneLeavesTheValue
 }
 
 TEST_F(PropertiesDialogTest, ABadNumberAtOkKeepsTheFormOpenAndTakesNothing) {
+    add("Nazwa", ftString);
     IPropertiesDialogUnit& amount = add("Kwota", ftCurrency);
     amount.numberRestrictions().Max = 100;
     amount.Val().setFloat(5);
+    Lines told;
+    Lines focused;
     Driver driver({[&](TPropertiesDialogForm& form) {
-                       panelOf<IPropertiesDialogNumberPanel>(0).editor().putText("500");
-                       ok(form);
-                   },
-                   [&](TPropertiesDialogForm& form) {
-                       EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 5);
-                       panelOf<IPropertiesDialogNumberPanel>(0).editor().putText("50,5");
-                       ok(form);
-                   }},
+                      auto& edit = panelOf<IPropertiesDialogNumberPanel>(1).editor();
+                      // Typed as the user types it: the minus stays, the form refuses it.
+                      for (const char* bad : {"500", "-10"}) {
+                          edit.putText("");
+                          panelOf<IPropertiesDialogStringPanel>(0).editor().SetFocus();
+                          edit.WriteText(bad);
+                          EXPECT_EQ(edit.text(), bad);
+                          ok(form);
+                          EXPECT_TRUE(form.IsModal());
+                          EXPECT_DOUBLE_EQ(unit(1).Val().asFloat(), 5);
+                          focused.push_back(waitFor([&] {
+                              return focusIn(panelOf<IPropertiesDialogNumberPanel>(1));
+                          })
+                                                ? "Kwota"
+                                                : "elsewhere");
+                      }
+                      told = messages();
+                      edit.putText("50,5");
+                      ok(form);
+                  }},
                   std::chrono::seconds(10), wxID_CANCEL);
     bool result = false;
     EXPECT_NO_THROW(result = dialog.Execute());
     EXPECT_TRUE(result);
-    EXPECT_EQ(driver.stepsRun(), 2u);
-    EXPECT_EQ(messages(), Lines{"Nieprawidłowy format liczby: Kwota"});
-    EXPECT_DOUBLE_EQ(unit(0).Val().asFloat(), 50.5);
+    EXPECT_EQ(told, (Lines{"Wartość w polu „Kwota” nie może być większa niż 100,00.",
+                           "Wartość w polu „Kwota” nie może być ujemna."}));
+    EXPECT_EQ(focused, (Lines{"Kwota", "Kwota"}));
+    EXPECT_DOUBLE_EQ(unit(1).Val().asFloat(), 50.5);
+}
+
+// A day its month lacks, typed into a date field, stays as typed and is refused at OK with the
+// reason, the form open and the focus in the field; the calendar's date never replaces it.
+TEST_F(PropertiesDialogTest, ADateThatDoesNotExistIsRefusedNotReplaced) {
+    add("Nazwa", ftString);
+    add("Data Nabycia", ftDate).Val().setDate(TDateTime::fromDate(2026, 1, 5));
+    std::string shownAfter;
+    bool open = false;
+    bool focused = false;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      auto& date = panelOf<IPropertiesDialogDatePanel>(1);
+                      ASSERT_NE(date.textPart(), nullptr);
+                      date.textPart()->SetFocus();
+                      date.textPart()->SelectAll();
+                      date.textPart()->WriteText("31.02.2026");
+                      // Leaving it for another field, as Tab does.
+                      panelOf<IPropertiesDialogStringPanel>(0).editor().SetFocus();
+                      processPending();
+                      ok(form);
+                      open = form.IsModal();
+                      focused = waitFor([&] { return focusIn(date); });
+                      shownAfter = date.textPart()->GetValue().utf8_string();
+                      date.textPart()->SelectAll();
+                      date.textPart()->WriteText("28.02.2026");
+                      ok(form);
+                  }},
+                  std::chrono::seconds(10), wxID_CANCEL);
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(shownAfter, "31.02.2026");
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(),
+              "Data „31.02.2026” w polu „Data Nabycia” nie istnieje: luty 2026 ma 28 dni.");
+    EXPECT_EQ(unit(1).Val().asDateTime(), TDateTime::fromDate(2026, 2, 28));
 }
 
 TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
@@ -309,17 +375,39 @@ TEST_F(PropertiesDialogTest, AUnitWithoutAPanelKeepsItsValue) {
     EXPECT_EQ(unit(1).Val().asString(), "Szafa");
 }
 
-TEST_F(PropertiesDialogTest, EscapeReturnsFalseAndLeavesEveryValue) {
+// Escape on an untouched form closes it at once; on a changed one it asks, and the default
+// answer keeps the form with what was typed. Answered No, nothing of it reaches the units.
+TEST_F(PropertiesDialogTest, EscapeOnAChangedFormAsksAndTheDefaultKeepsIt) {
     add("Nazwa", ftString).Val().setString("Stół");
     add("Kwota", ftCurrency).Val().setFloat(10);
+    {
+        Driver untouched({[&](TPropertiesDialogForm& form) { pressKey(form, WXK_ESCAPE); }},
+                         std::chrono::seconds(10), wxID_ABORT);
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_FALSE(untouched.leftOpen);
+        EXPECT_TRUE(prompter_.calls().empty());
+    }
+    bool keptByDefault = false;
+    std::string keptText;
     Driver driver({[&](TPropertiesDialogForm& form) {
                       panelOf<IPropertiesDialogStringPanel>(0).editor().putText("Krzesło");
                       panelOf<IPropertiesDialogNumberPanel>(1).editor().putText("20");
                       pressKey(form, WXK_ESCAPE);
+                      keptByDefault = form.IsModal();
+                      keptText = panelOf<IPropertiesDialogStringPanel>(0).editor().text();
+                      prompter_.script({tavelon::platform::Answer::No});
+                      cancel(form);
                   }},
-                  std::chrono::seconds(10), wxID_CANCEL);
+                  std::chrono::seconds(10), wxID_ABORT);
     EXPECT_FALSE(dialog.Execute());
     EXPECT_FALSE(driver.leftOpen);
+    EXPECT_TRUE(keptByDefault);
+    EXPECT_EQ(keptText, "Krzesło");
+    ASSERT_EQ(prompter_.calls().size(), 2u);
+    EXPECT_TRUE(prompter_.calls()[0].isQuestion);
+    EXPECT_EQ(prompter_.calls()[0].text,
+              "Formularz „Właściwości” ma niezapisane zmiany.\nCzy wrócić do formularza?\n(„Nie” "
+              "zamyka go bez zapisania zmian.)");
     EXPECT_EQ(unit(0).Val().asString(), "Stół");
     EXPECT_DOUBLE_EQ(unit(1).Val().asFloat(), 10);
 }

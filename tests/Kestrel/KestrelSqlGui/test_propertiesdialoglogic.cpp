@@ -179,6 +179,7 @@ struct Field : IPropertyField {
     std::vector<std::string> entries;
     int selected = -1;
     TDateTime when;
+    std::string typed;
 
     TPropertyPanelKind kind() const override { return fieldKind; }
     bool enabled() const override { return on; }
@@ -187,11 +188,13 @@ struct Field : IPropertyField {
     int itemIndex() const override { return selected; }
     std::string entry(int index) const override { return entries.at(index); }
     TDateTime dateTime() const override { return when; }
+    std::string typedDate() const override { return typed; }
 };
 
 class PropertyPass : public ::testing::Test {
 protected:
-    std::string pass() {
+    std::string pass() { return refusal().message; }
+    TPropertyRefusal refusal() {
         return collectPropertyValues(units.Units(), [this](int i) -> const IPropertyField* {
             const auto found = fields.find(i);
             return found == fields.end() ? nullptr : &found->second;
@@ -247,18 +250,20 @@ TEST_F(PropertyPass, StopsAtTheFirstRequiredEnabledFieldLeftEmpty) {
         some[0].shown = "wpisane";
         some[1].fieldKind = c.kind;
         some[2].shown = "nie dotarło";
-        const std::string message = collectPropertyValues(
+        const TPropertyRefusal refusal = collectPropertyValues(
             fresh.Units(), [&](int i) -> const IPropertyField* { return &some[i]; });
-        EXPECT_EQ(message, "Musisz wypełnić pole Pole");
+        EXPECT_EQ(refusal.message, "Musisz wypełnić pole Pole");
+        // The form goes back to the field named.
+        EXPECT_EQ(refusal.unit, "Pole");
         // Units before the stop keep what the pass wrote; those after it are untouched.
         EXPECT_EQ(fresh.Units().Items(0)->Val().asString(), "wpisane");
         EXPECT_FALSE(fresh.Units().Items(2)->Val().isSet());
 
         // Disabled, the same field passes.
         some[1].on = false;
-        EXPECT_EQ(collectPropertyValues(fresh.Units(),
-                                        [&](int i) -> const IPropertyField* { return &some[i]; }),
-                  "");
+        EXPECT_FALSE(collectPropertyValues(fresh.Units(), [&](int i) -> const IPropertyField* {
+                         return &some[i];
+                     }).refused());
     }
 }
 
@@ -269,17 +274,56 @@ TEST_F(PropertyPass, AnEmptyNumberLeavesTheValueUnset) {
     EXPECT_FALSE(units.Units().Items(0)->Val().isSet());
 }
 
-TEST_F(PropertyPass, ANumberBreakingItsRestrictionsIsReportedNotThrown) {
+// A refused number is reported with its reason and its field, never thrown and never put in
+// the unit; the units after it are not reached.
+TEST_F(PropertyPass, ANumberBreakingItsRestrictionsIsRefusedWithTheReason) {
     units.add("Kwota", ftCurrency).Val().setFloat(5);
     units.add("Po", ftString);
-    for (const char* bad : {"10000", "-1", "1,", "1,234"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"10000", "Wartość w polu „Kwota” nie może być większa niż 9\xC2\xA0"
+                  "999,00."},
+        {"-1", "Wartość w polu „Kwota” nie może być ujemna."},
+        {"-10", "Wartość w polu „Kwota” nie może być ujemna."},
+        {"1,", "Wartość w polu „Kwota” nie jest liczbą."},
+        {"1,234", "Wartość w polu „Kwota” może mieć najwyżej 2 miejsca po przecinku."},
+    };
+    for (const auto& [bad, message] : cases) {
         field(0, TPropertyPanelKind::Number).shown = bad;
         field(1, TPropertyPanelKind::String).shown = "dalej";
-        std::string message;
-        EXPECT_NO_THROW(message = pass()) << bad;
-        EXPECT_EQ(message, "Nieprawidłowy format liczby: Kwota") << bad;
+        TPropertyRefusal refused;
+        EXPECT_NO_THROW(refused = refusal()) << bad;
+        EXPECT_EQ(refused.message, message) << bad;
+        EXPECT_EQ(refused.unit, "Kwota") << bad;
         EXPECT_DOUBLE_EQ(units.Units().Items(0)->Val().asFloat(), 5) << bad;
         EXPECT_FALSE(units.Units().Items(1)->Val().isSet()) << bad;
+    }
+}
+
+// A date typed that does not exist is refused with the reason, never replaced by the
+// calendar's date; one that exists is taken.
+TEST_F(PropertyPass, ADateThatDoesNotExistIsRefusedWithTheReason) {
+    units.add("Data Nabycia", ftDate).Val().setDate(TDateTime::fromDate(2026, 1, 5));
+    const std::pair<const char*, const char*> cases[] = {
+        {"31.02.2026",
+         "Data „31.02.2026” w polu „Data Nabycia” nie istnieje: luty 2026 ma 28 dni."},
+        {"29.02.2025",
+         "Data „29.02.2025” w polu „Data Nabycia” nie istnieje: luty 2025 ma 28 dni."},
+        {"31.04.2026",
+         "Data „31.04.2026” w polu „Data Nabycia” nie istnieje: kwiecień 2026 ma 30 dni."},
+        {"15.13.2026", "Data „15.13.2026” w polu „Data Nabycia” nie istnieje: rok ma 12 miesięcy."},
+        {"00.01.2026",
+         "Data „00.01.2026” w polu „Data Nabycia” nie jest zapisana w postaci dd.mm.rrrr."},
+        {"1.2.26", "Data „1.2.26” w polu „Data Nabycia” nie jest zapisana w postaci dd.mm.rrrr."},
+    };
+    for (const auto& [typed, message] : cases) {
+        Field& date = field(0, TPropertyPanelKind::Date);
+        date.typed = typed;
+        date.when = TDateTime::fromDate(2026, 12, 17);
+        const TPropertyRefusal refused = refusal();
+        EXPECT_EQ(refused.message, message) << typed;
+        EXPECT_EQ(refused.unit, "Data Nabycia") << typed;
+        EXPECT_EQ(units.Units().Items(0)->Val().asDateTime(), TDateTime::fromDate(2026, 1, 5))
+            << typed;
     }
 }
 

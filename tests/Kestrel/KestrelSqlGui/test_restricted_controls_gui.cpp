@@ -110,9 +110,11 @@ TEST_F(ControlsTest, ARefusedKeystrokeOrPasteIsUndoneAndTheCaretComesBack) {
     processPending();
     EXPECT_EQ(textOf(*edit), "9999");
 
+    // A letter is refused as it is typed (a number beyond the limits is not: leaving the
+    // field refuses it, with the reason).
     edit->SetInsertionPoint(2);
     keyDown(*edit);
-    edit->WriteText("9");
+    edit->WriteText("x");
     processPending();
     EXPECT_EQ(textOf(*edit), "9999");
     EXPECT_EQ(edit->GetInsertionPoint(), 2);
@@ -157,7 +159,13 @@ TEST_F(ControlsTest, ARefusedValueIsReportedOnLeavingAndKeptAsTyped) {
         ++otherFocused;
         event.Skip();
     });
-    for (const char* refused : {"-", "9999,5"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-", "Wpisana wartość jest nieprawidłowa: nie jest liczbą."},
+        {"9999,5", "Wpisana wartość jest nieprawidłowa: nie może być większa niż 9\xC2\xA0"
+                   "999,00."},
+        {"-11", "Wpisana wartość jest nieprawidłowa: nie może być mniejsza niż -10,00."},
+    };
+    for (const auto& [refused, told] : cases) {
         const int focusedBefore = otherFocused;
         other->SetFocus();
         ASSERT_TRUE(waitFor([&] { return otherFocused > focusedBefore; }))
@@ -168,7 +176,7 @@ TEST_F(ControlsTest, ARefusedValueIsReportedOnLeavingAndKeptAsTyped) {
         edit->putText(refused);
         leave(*edit, other);
         processPending();
-        EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused}) << refused;
+        EXPECT_EQ(messages(prompter_), std::vector<std::string>{told}) << refused;
         EXPECT_EQ(textOf(*edit), refused);
         EXPECT_THROW(edit->doubleValue(), TASNumberEdit::EIncorrect);
         try {
@@ -196,7 +204,10 @@ TEST_F(ControlsTest, TwoRefusedFieldsDoNotPassTheFocusBackAndForth) {
     processPending();
     leave(*second, first);
     processPending();
-    EXPECT_EQ(messages(prompter_), std::vector<std::string>{kRefused});
+    EXPECT_EQ(messages(prompter_),
+              std::vector<std::string>{"Wpisana wartość jest nieprawidłowa: nie może być większa "
+                                       "niż 9\xC2\xA0"
+                                       "999,00."});
     EXPECT_TRUE(first->reclaimingFocus());
 }
 

@@ -62,20 +62,24 @@ TEST(NumberRestrictions, RefuseWhatTheRulesForbidWhileTypingAndWhenComplete) {
         {"whole number without decimals", limits(0, 9999, 0), "12", true, true},
         {"two decimals", usual, "1,25", true, true},
         {"a third decimal", usual, "1,255", false, false},
-        {"minus with Min 0", usual, "-", false, false},
+        // Kept while typing, so that -10 is never silently 10 nor 150 silently 15; refused when
+        // complete, with the reason.
+        {"minus with Min 0", usual, "-", true, false},
+        {"minus ten with Min 0", usual, "-10", true, false},
+        {"minus inside with Min 0", usual, "1-", false, false},
         {"minus with Min -10", limits(-10, 9999, 2), "-", true, false},
         {"minus one with Min -10", limits(-10, 9999, 2), "-1", true, true},
         {"minus inside", limits(-10, 9999, 2), "1-", false, false},
-        {"below a negative Min", limits(-10, 9999, 2), "-11", false, false},
+        {"below a negative Min", limits(-10, 9999, 2), "-11", true, false},
         {"minus and comma", limits(-10, 9999, 2), "-,5", false, false},
         {"Max itself", usual, "9999", true, true},
-        {"a fifth digit over Max", usual, "99999", false, false},
+        {"a fifth digit over Max", usual, "99999", true, false},
         {"fraction over Max", usual, "9999,5", true, false},
         {"under Min 10", limits(10, 9999, 2), "5", true, false},
         {"Min 10 itself", limits(10, 9999, 2), "10", true, true},
         {"grouped by the no-break space", usual, "1" + nbsp + "234,50", true, true},
         {"grouped by a blank", usual, "1 234,5", true, true},
-        {"a huge number", usual, std::string(400, '9'), false, false},
+        {"a huge number", usual, std::string(400, '9'), true, false},
         // A limit kept as a float is the number written, not its nearest float.
         {"the minimum 0,1 itself", limits(0.1f, 9999, 2), "0,1", true, true},
         {"the maximum 0,3 itself", limits(0, 0.3f, 2), "0,3", true, true},
@@ -85,6 +89,36 @@ TEST(NumberRestrictions, RefuseWhatTheRulesForbidWhileTypingAndWhenComplete) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(fits(c.restrictions, c.text, false), c.whileTyping) << c.text;
         EXPECT_EQ(fits(c.restrictions, c.text, true), c.complete) << c.text;
+    }
+}
+
+// A refused number says why, to follow "Wartość" in a message; a fitting one gives no reason.
+TEST(NumberRestrictions, ARefusalSaysWhy) {
+    struct Case {
+        Limits restrictions;
+        std::string text;
+        std::string reason;
+    };
+    const Limits usual = limits(0, 9999, 2);
+    const Case cases[] = {
+        {usual, "-10", "nie może być ujemna"},
+        {usual, "-0,5", "nie może być ujemna"},
+        {usual, "-", "nie jest liczbą"},
+        {usual, "12,", "nie jest liczbą"},
+        {usual, "10000", "nie może być większa niż 9" + nbsp + "999,00"},
+        {limits(10, 9999, 2), "5", "nie może być mniejsza niż 10,00"},
+        {limits(-10, 9999, 0), "-11", "nie może być mniejsza niż -10"},
+        {limits(0.01f, 100, 2), "0", "nie może być mniejsza niż 0,01"},
+        {usual, "10", ""},
+        {usual, "", ""},
+        {limits(-10, 9999, 2), "-5", ""},
+    };
+    for (const Case& c : cases) {
+        TASNumberRestrictions r;
+        r.Min = c.restrictions.min;
+        r.Max = c.restrictions.max;
+        r.Precision = c.restrictions.precision;
+        EXPECT_EQ(numberRefusal(r, c.text), c.reason) << c.text;
     }
 }
 

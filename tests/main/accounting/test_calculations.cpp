@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idebuglevel.h"
 #include "Kestrel/KestrelBase/tinifile.h"
 #include "main/accounting/calculations.h"
+#include "main/accounting/item_refusal.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
 #include "tavelon/test/polish_locale.h"
@@ -157,7 +158,14 @@ struct StepCase {
     std::string message;
 };
 
-const std::string kDuring = "\npodczas wyliczania amortyzacji\nprzedmiotu o ID 7";
+// What the step tells of the linear item 7 refused with a code (the texts themselves are
+// checked by RefusalMessage below).
+std::string refused(int code, const char* method = "liniowa") {
+    return depreciationErrorMessage(code, {"7", "", ""}, false, method);
+}
+std::string missingDate(const char* column) {
+    return missingDateMessage(column, {"7", "", ""});
+}
 
 TEST_F(CalculateItem, WorkedExamplesAndEdgeCases) {
     const StepCase cases[] = {
@@ -192,19 +200,18 @@ TEST_F(CalculateItem, WorkedExamplesAndEdgeCases) {
          [](AssetRow& r) { r.amount("Amort Za Miesiac", 8.33).amount("Umorz Za Miesiac", 8.33); },
          3, 2026, false, 0, true, false, 0, 0, 0, 3, 2026, 0, 0, ""},
         {"accumulated above the value", [](AssetRow&) {}, 4, 2026, false, 1000.01, false, false,
-         1000.01, 0, 0, 0, 0, 0, 0, "Błąd funkcji księgowej: błąd wartości (2)" + kDuring},
+         1000.01, 0, 0, 0, 0, 0, 0, refused(2)},
         {"rate 0", [](AssetRow& r) { r.amount("Stawka", 0); }, 4, 2026, false, 0, false, false, 0,
-         0, 0, 0, 0, 0, 0, "Błąd funkcji księgowej: błąd stawki (3)" + kDuring},
+         0, 0, 0, 0, 0, 0, refused(3)},
         {"amount 0", [](AssetRow& r) { r.text("Metoda Naliczania", "kwotowa"); }, 4, 2026, false, 0,
-         false, false, 0, 0, 0, 0, 0, 0, 0, "Błąd funkcji księgowej: błąd kwoty (6)" + kDuring},
+         false, false, 0, 0, 0, 0, 0, 0, 0, refused(6, "kwotowa")},
         {"refused: the outputs hold the row's values",
          [](AssetRow& r) {
              r.date("Data Ost Obliczen", 2026, 5, 31).date("Data Peln Umorz", 2026, 2, 28);
              r.amount("Amort Za Miesiac", 1.5).amount("Umorz Za Miesiac", 2.5);
              r.amount("Stawka", 101);
          },
-         6, 2026, false, 10, false, false, 10, 1.5, 2.5, 5, 2026, 2, 2026,
-         "Błąd funkcji księgowej: błąd stawki (3)" + kDuring},
+         6, 2026, false, 10, false, false, 10, 1.5, 2.5, 5, 2026, 2, 2026, refused(3)},
         {"balance pass: its own columns, the shared cost limit",
          [](AssetRow& r) {
              r.text("Metoda Naliczania", "brak").text("Metoda Nal. Bil.", "liniowa");
@@ -231,14 +238,12 @@ TEST_F(CalculateItem, WorkedExamplesAndEdgeCases) {
          },
          12, 2013, false, 0, true, false, 8.33, 8.33, 8.33, 12, 2013, 11, 2013, ""},
         {"no registration date", [](AssetRow& r) { r.nullDate("Data Ewidencji"); }, 4, 2026, false,
-         0, false, false, 0, -1, -1, unset, unset, unset, unset,
-         "Błąd danych: brak daty ewidencji" + kDuring},
+         0, false, false, 0, -1, -1, unset, unset, unset, unset, missingDate("Data Ewidencji")},
         {"one-off without a start-of-use date",
          [](AssetRow& r) {
              r.text("Metoda Naliczania", "jednorazowa").nullDate("Data Rozp Uzytk");
          },
-         4, 2026, false, 0, false, false, 0, 0, 0, 0, 0, 0, 0,
-         "Błąd danych: brak daty rozpoczęcia użytkowania" + kDuring},
+         4, 2026, false, 0, false, false, 0, 0, 0, 0, 0, 0, 0, missingDate("Data Rozp Uzytk")},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +341,7 @@ TEST_F(CalculateItem, LogsOfAComputedAndARefusedItem) {
                   "Calling depreciation()",
                   "depreciation() error occured: 2",
               }));
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"Błąd funkcji księgowej: błąd wartości (2)" + kDuring});
+    EXPECT_EQ(messages(), std::vector<std::string>{refused(2)});
 }
 
 // With the log's item lines left out the step computes the same, writes none of its lines and
@@ -401,21 +405,78 @@ TEST(LogAmount, WritesTheGeneralFormWithFifteenDigits) {
     }
 }
 
-TEST(DepreciationErrorMessage, NamesEachCode) {
-    const std::pair<int, const char*> cases[] = {
-        {1, "błąd metody"},
-        {2, "błąd wartości"},
-        {3, "błąd stawki"},
-        {4, "błąd współczynnika"},
-        {5, "błąd podstawy degresywnej"},
-        {6, "błąd kwoty"},
-        {7, "nieznany błąd"},
-        {-1, "nieznany błąd"},
+// A refused item is named as the user knows it, with the field at fault, what it must hold and
+// where to mend it; the library's code stays at the end for support.
+TEST(RefusalMessage, NamesTheItemTheFieldAndWhatToDo) {
+    const RefusedItem item{"42", "ST-042", "Agregat prądotwórczy"};
+    EXPECT_EQ(depreciationErrorMessage(3, item, false, "liniowa"),
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "błąd stawki.\n"
+              "Pole „Stawka”: metoda „liniowa” wymaga stawki rocznej od 0,01 do 100 (%); pole "
+              "jest puste lub ma wartość spoza tego zakresu.\n"
+              "Popraw to pole w oknie „Korekta parametrów księgowych przedmiotu (PK)” (Edycja) "
+              "i uruchom obliczenie ponownie.\n"
+              "(Błąd funkcji księgowej: błąd stawki (3).)");
+    EXPECT_EQ(missingDateMessage("Data Ewidencji", item),
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "brak daty ewidencji.\n"
+              "Pole „Data Ewidencji”: jest puste, a bez tej daty amortyzacji nie można "
+              "wyliczyć.\nUzupełnij to pole w danych przedmiotu i uruchom obliczenie ponownie.");
+    EXPECT_EQ(missingDateMessage("Data Rozp Uzytk", item).substr(0, 111),
+              "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID 42): "
+              "brak daty rozpoczęcia");
+
+    struct Case {
+        int code;
+        bool balance;
+        const char* field; // "" for none
+        const char* words;
     };
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ(depreciationErrorMessage(code, "42"),
-                  "Błąd funkcji księgowej: " + std::string(text) + " (" + std::to_string(code) +
-                      ")\npodczas wyliczania amortyzacji\nprzedmiotu o ID 42");
+    const Case cases[] = {
+        {1, false, "Metoda Naliczania", "błąd metody"},
+        {2, false, "Umorzenie Narast", "błąd wartości"},
+        {2, true, "Umorzenie Narast Bil.", "błąd wartości"},
+        {3, true, "Stawka Bil.", "błąd stawki"},
+        {4, false, "Wspolczynnik Degr", "błąd współczynnika"},
+        {4, true, "Wspolcz. Degr Bil.", "błąd współczynnika"},
+        {5, false, "Podstawa Degr", "błąd podstawy degresywnej"},
+        {6, false, "Kwota amortyzacji", "błąd kwoty"},
+        {6, true, "Kwota amortyzacji bil.", "błąd kwoty"},
+        {7, false, "", "nieznany błąd"},
+        {-1, false, "", "nieznany błąd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string text = depreciationErrorMessage(c.code, item, c.balance, "degresywna");
+        EXPECT_NE(text.find("ST-042 „Agregat prądotwórczy” (ID 42)"), std::string::npos) << text;
+        // The first line alone names the item and the fault.
+        EXPECT_EQ(text.substr(0, text.find('\n')),
+                  "Nie można wyliczyć amortyzacji przedmiotu ST-042 „Agregat prądotwórczy” (ID "
+                  "42): " +
+                      std::string(c.words) + ".");
+        EXPECT_NE(text.find(std::string(c.words) + " (" + std::to_string(c.code) + ")"),
+                  std::string::npos)
+            << text;
+        if (*c.field) {
+            EXPECT_NE(text.find("Pole „" + std::string(c.field) + "”: "), std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(text.find("Pole „"), std::string::npos) << text;
+        }
+    }
+    // Without an inventory number or a name the item is still told apart.
+    EXPECT_EQ(describedItem({"9", "", ""}), "bez numeru inwentarzowego (ID 9)");
+    EXPECT_EQ(describedItem({"9", "", "Biurko"}), "bez numeru inwentarzowego „Biurko” (ID 9)");
+}
+
+// The step names the refused item by the inventory number and name of its row.
+TEST_F(CalculateItem, ARefusedItemIsNamedByItsInventoryNumberAndName) {
+    AssetRow row;
+    linearItem(row).text("Ozn Inwent", "ST-042").text("Nazwa", "Agregat").amount("Stawka", {});
+    row.open();
+    EXPECT_FALSE(run(row, 4, 2026, false, 0).result);
+    EXPECT_EQ(messages(), std::vector<std::string>{depreciationErrorMessage(
+                              3, {"7", "ST-042", "Agregat"}, false, "liniowa")});
 }
 
 // Month after month as the depreciation run books them: each month's results go back into

@@ -677,8 +677,38 @@ TEST_F(DepreciationRunDb, RefusedItemLeavesNothingOnEitherPath) {
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_NE(messages()[0].find("błąd stawki"), std::string::npos);
-        EXPECT_NE(messages()[0].find("przedmiotu o ID 700"), std::string::npos);
+        EXPECT_NE(messages()[0].find("(ID 700)"), std::string::npos);
         EXPECT_EQ(nextCalculationMonth(*database_).label, before.label);
+    }
+}
+
+// One asset saved with the linear method and no rate: the run books nothing and names that
+// asset as the user knows it, the field and what to do, on either writing path.
+TEST_F(DepreciationRunDb, AnAssetWithAnEmptyRateIsNamedAndNothingIsBooked) {
+    manyItems(300);
+    exec("UPDATE \"Tavelon\" SET \"Ozn Inwent\"='ST-' || \"ID Przedmiotu\", \"Nazwa\"='Biurko'");
+    exec("UPDATE \"Tavelon\" SET \"Stawka\"=NULL, \"Nazwa\"='Agregat prądotwórczy' WHERE "
+         "\"ID Przedmiotu\"=242");
+    const Rows before = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");
+    const CalculationMonth due = nextCalculationMonth(*database_);
+    for (bool batched : {true, false}) {
+        SCOPED_TRACE(batched);
+        prompter_.clear();
+        progress = {};
+        EXPECT_EQ(runDue(batched, 64), RunResult::Failed);
+        ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+        const std::string text = messages()[0];
+        EXPECT_NE(text.find("ST-242 „Agregat prądotwórczy” (ID 242)"), std::string::npos) << text;
+        EXPECT_NE(text.find("Pole „Stawka”: metoda „liniowa” wymaga stawki"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Korekta parametrów księgowych przedmiotu (PK)"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Amortyzacja nie została naliczona: nic nie zostało zaksięgowane."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), before);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+        EXPECT_EQ(nextCalculationMonth(*database_).label, due.label);
     }
 }
 

@@ -12,10 +12,10 @@
 #include "main/register/take_updater.h"
 #include "one_row_context.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -216,9 +216,11 @@ TEST_F(Adding, DepreciationStateOfEachOperation) {
         {"30% linear",
          Kind::Purchase,
          "0",
+         // With the rate of its later years, which the form asks for.
          basic(5) + Fields{{"Wartosc Poczatkowa", "1234.56"},
                            {"Wartosc Pocz. Bil.", "1234.56"},
-                           {"Metoda Naliczania", "30%-liniowa"}},
+                           {"Metoda Naliczania", "30%-liniowa"},
+                           {"Stawka", "10"}},
          {{"Umorzenie Narast", "370.37"},
           {"Umorz Za Miesiac", "370.37"},
           {"Amort Za Miesiac", "370.37"},
@@ -228,10 +230,15 @@ TEST_F(Adding, DepreciationStateOfEachOperation) {
         {"30% degressive, half a grosz up",
          Kind::Purchase,
          "0",
+         // With the rates and coefficients of its later years, which the form asks for.
          basic(6) + Fields{{"Wartosc Poczatkowa", "0.05"},
                            {"Wartosc Pocz. Bil.", "0.05"},
                            {"Metoda Naliczania", "30%-degresywna"},
-                           {"Metoda Nal. Bil.", "30%-degresywna"}},
+                           {"Metoda Nal. Bil.", "30%-degresywna"},
+                           {"Stawka", "20"},
+                           {"Wspolczynnik Degr", "2"},
+                           {"Stawka Bil.", "20"},
+                           {"Wspolcz. Degr Bil.", "2"}},
          {{"Umorzenie Narast", "0.02"},
           {"Umorz Za Miesiac", "0.02"},
           {"Amort Za Miesiac", "0.02"},

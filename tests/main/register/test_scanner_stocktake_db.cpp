@@ -8,8 +8,8 @@
 #include "main/register/register_context.h"
 #include "main/register/scanner_codes.h"
 #include "main/register/stocktake_rules.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "main/register/instance_name.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
-#include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/log_text.h"
 
 #include <gtest/gtest.h>
 

@@ -45,14 +45,17 @@ struct TypingCase {
     const char* text; // what the entry holds afterwards
 };
 
-TEST(NumberEntryTyping, KeysPassOnlyWhileTheTextCanStillBecomeANumberWithinTheLimits) {
+// Keys pass while the text keeps the form of a number; its limits wait for the full check,
+// which says why (a key refused for them would change the number without a word).
+TEST(NumberEntryTyping, KeysPassWhileTheTextKeepsTheFormOfANumber) {
     const std::vector<TypingCase> cases = {
-        {"13 is above 12: the 3 is refused", monthCount, "", "13", "1"},
-        {"no sign and no separator allowed", monthCount, "", "-.", ""},
+        {"13 above 12 stays, for the full check", monthCount, "", "13", "13"},
+        {"a minus stays where no sign is allowed; no separator", monthCount, "", "-.", "-"},
+        {"-10 stays where no sign is allowed", monthCount, "", "-10", "-10"},
         {"12 is reached", monthCount, "", "12", "12"},
         {"a comma is no separator at precision 0", monthCount, "1", ",", "1"},
         {"a lone sign while typing", percentBothWays, "", "-", "-"},
-        {"-101 is refused at its third digit", percentBothWays, "", "-101", "-10"},
+        {"-101 below -100 stays, for the full check", percentBothWays, "", "-101", "-101"},
         {"a third decimal is refused", percentBothWays, "", "1.234", "1.23"},
         {"a separator after digits", percentBothWays, "", "12.", "12."},
         {"a comma as the separator", percentBothWays, "", "12,5", "12,5"},
@@ -74,6 +77,25 @@ TEST(NumberEntryTyping, KeysPassOnlyWhileTheTextCanStillBecomeANumberWithinTheLi
         SCOPED_TRACE(c.what);
         EXPECT_EQ(typeNumber(c.limits, utf8(c.start), utf8(c.keys)), utf8(c.text));
     }
+}
+
+// Why the full check refuses a text (the catalogue's source texts: no catalogue is loaded).
+TEST(NumberEntryValidate, ARefusalSaysWhy) {
+    const struct {
+        Limits limits;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {monthCount, "-10", "cannot be negative"},
+        {monthCount, "13", "cannot be greater than 12"},
+        {percentBothWays, "-101", "cannot be less than -100"},
+        {percentBothWays, "1.", "is not a number"},
+        {percentBothWays, "-", "is not a number"},
+        {monthCount, "12", ""},
+        {monthCount, "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numberRefusal(c.limits.restrictions(), utf8(c.text)), utf8(c.reason)) << c.text;
 }
 
 TEST(NumberEntryTyping, KeysWithoutACharacterAndControlCharactersAlwaysPass) {
@@ -167,7 +189,8 @@ TEST(NumberEntryValidate, ReadsNumbersTheSameUnderAPolishNumericLocale) {
     EXPECT_FALSE(numberTextValid(upTo12.restrictions(), "12.5"));
     EXPECT_TRUE(numberTextValid(upTo13.restrictions(), "12,5"));
     EXPECT_TRUE(numberTextValid(upTo13.restrictions(), "12.5"));
-    EXPECT_EQ(typeNumber(monthCount, "", "125"), "12");
+    // 125 stays as typed: the full check refuses it, with the reason.
+    EXPECT_EQ(typeNumber(monthCount, "", "125"), "125");
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The property form run modally on a real display, driven from inside its loop: sizes, colours,
 // the OK check and what the units hold afterwards.
+#include "platform/prompter.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_panel.h"
 #include "ui/widgets/properties_dialog_window.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 
+#include "tavelon/test/polish_locale.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "tests/ui/widgets/typing.h"
 
@@ -69,6 +71,9 @@ protected:
 
     PropertiesDialogWindow* dialog;
     ErrorLog log;
+    // Questions answered from a script; without one the default answer.
+    tavelon::platform::RecordingPrompter prompter;
+    tavelon::platform::ScopedPrompter prompts{prompter};
 
 private:
 };
@@ -194,7 +199,8 @@ TEST_F(Form, ANumberBeyondItsLimitKeepsTheFormOpenAndNeverReachesTheUnit) {
         ok();
     }));
     EXPECT_TRUE(openAfterOk);
-    EXPECT_EQ(log.errors, std::vector<wxString>{"Entered value is incorrect."});
+    EXPECT_EQ(log.errors,
+              std::vector<wxString>{"The value in the field Stawka cannot be greater than 100."});
     ASSERT_EQ(unit("Stawka").value().GetType(), "double");
     EXPECT_DOUBLE_EQ(unit("Stawka").value().GetDouble(), 99.5);
 }
@@ -246,6 +252,7 @@ TEST_F(Form, RowsBeforeARefusedOneKeepTheirNewValuesAfterCancel) {
         type("B", "2");
         type("D", "d1");
         ok();
+        prompter.script({tavelon::platform::Answer::No});
         cancel();
     }));
     EXPECT_EQ(unit("A").value().GetString(), "a1");
@@ -267,6 +274,74 @@ TEST_F(Form, RowsBeforeARefusedOneKeepTheirNewValuesAfterCancel) {
     EXPECT_EQ(shownB, "2");
     EXPECT_TRUE(unit("A").modified());
     EXPECT_FALSE(unit("E").modified());
+}
+
+// Cancel, Escape or the close box on a changed form asks; the default answer keeps the form
+// as typed, No closes it without taking anything. An untouched form closes without a question.
+TEST_F(Form, CancelOnAChangedFormAsksAndTheDefaultKeepsIt) {
+    add("Nazwa", ftString, wxVariant("Stół"));
+    EXPECT_FALSE(run([&] { cancel(); }));
+    EXPECT_TRUE(prompter.calls().empty());
+
+    bool keptByCancel = false;
+    bool keptByEscape = false;
+    wxString kept;
+    EXPECT_FALSE(run([&] {
+        type("Nazwa", "Krzesło");
+        cancel();
+        keptByCancel = open();
+        tavelon::test::pressKey(*text("Nazwa"), WXK_ESCAPE);
+        keptByEscape = open();
+        kept = text("Nazwa")->GetValue();
+        prompter.script({tavelon::platform::Answer::No});
+        dialog->Close();
+    }));
+    EXPECT_TRUE(keptByCancel);
+    EXPECT_TRUE(keptByEscape);
+    EXPECT_EQ(kept, utf8("Krzesło"));
+    ASSERT_EQ(prompter.calls().size(), 3u);
+    for (const auto& call : prompter.calls())
+        EXPECT_TRUE(call.isQuestion);
+    EXPECT_EQ(prompter.calls()[0].text, "The form Properties has unsaved changes.\nGo back to the "
+                                        "form?\n(\"No\" closes it without saving the changes.)");
+    EXPECT_EQ(unit("Nazwa").value().GetString(), utf8("Stół"));
+}
+
+// A date its month lacks stays as typed, and OK refuses it with the reason and the focus on it;
+// a minus typed into a field of no negative values stays, and OK says why it is refused.
+TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
+    // The library runs under the Polish locale: its date entries read dd.mm.yyyy.
+    const tavelon::test::PolishLocale polish;
+    add("Data Nabycia", ftDate, wxVariant(wxDateTime(5, wxDateTime::Jan, 2026)));
+    PropertiesDialogUnit amount("Kwota", ftCurrency, wxVariant());
+    amount.setNumberRestrictions(NumberRestrictions(0, 1000000, 2));
+    dialog->addProperty(amount);
+    wxString shownAmount;
+    EXPECT_TRUE(run([&] {
+        auto* date = dynamic_cast<PropertiesDialogDatePanel*>(dialog->panelOf("Data Nabycia"));
+        ASSERT_NE(date, nullptr);
+        ASSERT_NE(date->textPart(), nullptr);
+        date->textPart()->SetFocus();
+        date->textPart()->SelectAll();
+        date->textPart()->WriteText("31.02.2026");
+        text("Kwota")->SetFocus();
+        tavelon::test::processPending();
+        ok();
+        date->textPart()->SelectAll();
+        date->textPart()->WriteText("28.02.2026");
+        text("Kwota")->SetFocus();
+        type("Kwota", "-10");
+        shownAmount = text("Kwota")->GetValue();
+        ok();
+        text("Kwota")->SetValue("10");
+        ok();
+    }));
+    EXPECT_EQ(shownAmount, "-10");
+    ASSERT_EQ(log.errors.size(), 2u);
+    EXPECT_EQ(log.errors[0], utf8("The date 31.02.2026 in the field Data Nabycia nie istnieje: "
+                                  "luty 2026 ma 28 dni."));
+    EXPECT_EQ(log.errors[1], "The value in the field Kwota cannot be negative.");
+    EXPECT_EQ(unit("Data Nabycia").value().GetDateTime(), wxDateTime(28, wxDateTime::Feb, 2026));
 }
 
 // Puts a text into another row whenever the watched one changes, as the updater's rules do.

@@ -29,7 +29,8 @@ TEST(RestrictedEntry, ItsValidatorFiltersTheKeysSentToIt) {
     TestFrame frame;
     auto* months = frame.add(new RestrictedTextCtrl(frame.panel(), wxID_ANY));
     months->setRestrictions(NumberRestrictions(0, 12, 0));
-    EXPECT_EQ(typeKeys(months, "13-."), "1");
+    // 13 stays for the full check to refuse; a minus after a digit and the separator do not.
+    EXPECT_EQ(typeKeys(months, "13-."), "13");
 
     auto* amount = frame.add(new RestrictedTextCtrl(frame.panel(), wxID_ANY));
     amount->setRestrictions(NumberRestrictions(-100, 100, 2));
