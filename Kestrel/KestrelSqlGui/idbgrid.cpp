@@ -217,6 +217,8 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     , model_(*input_)
     , table_(new IDbGridTable(*this)) {
     SetTable(table_, true);
+    // Rows are highlighted whole: the register acts on rows, never on cells.
+    SetSelectionMode(wxGridSelectRows);
     EnableEditing(false);
     EnableDragColMove(true);
     SetRowLabelSize(16);
@@ -234,6 +236,12 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     model_.RowsRefreshed.connect(this, &IDbGrid::rowsRefreshed);
 
     Bind(wxEVT_GRID_SELECT_CELL, &IDbGrid::onSelectCell, this);
+    // A drag or a shifted key may highlight more rows: the highlight goes back to the cursor's
+    // row once the toolkit has done with the event.
+    Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
+        CallAfter([this] { highlightCursorRow(); });
+        event.Skip();
+    });
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &IDbGrid::onLabelLeftClick, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &IDbGrid::onCellLeftClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &IDbGrid::onRightClick, this);
@@ -360,6 +368,26 @@ void IDbGrid::followDataSet() {
     SetGridCursor(row, std::max(GetGridCursorCol(), 0));
     MakeCellVisible(row, std::max(GetGridCursorCol(), 0));
     following_ = false;
+    highlightCursorRow();
+}
+
+void IDbGrid::highlightCursorRow() {
+    const int row = GetGridCursorRow();
+    if (row < 0 || row >= GetNumberRows()) {
+        ClearSelection();
+        return;
+    }
+    const wxArrayInt rows = GetSelectedRows();
+    if (rows.size() == 1 && rows[0] == row)
+        return;
+    ClearSelection();
+    SelectRow(row);
+}
+
+void IDbGrid::takeKeysOnCurrentRow() {
+    followDataSet();
+    highlightCursorRow();
+    GetGridWindow()->SetFocus();
 }
 
 void IDbGrid::layoutChanged() {
@@ -396,6 +424,8 @@ void IDbGrid::onSelectCell(wxGridEvent& event) {
         if (detailsShown_)
             updateDetailsView();
     }
+    // Once the toolkit has moved the cursor (and cleared what it highlighted before).
+    CallAfter([this] { highlightCursorRow(); });
     event.Skip();
 }
 

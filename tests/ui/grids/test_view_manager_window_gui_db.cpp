@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -274,6 +275,31 @@ TEST_F(ViewPanelWindow, DeletingAsksAndOnlyYesRemovesTheView) {
     EXPECT_TRUE(entries(combo).empty());
     EXPECT_EQ(selected(combo), "<none>");
     EXPECT_EQ(columns(), (Lines{"Nazwa", "Kwota"}));
+}
+
+// The name dialog of "Save View As" stands over the strip's window, not over the strip at its
+// top.
+TEST_F(ViewPanelWindow, TheSaveDialogStandsOverTheStripsWindow) {
+    panel_->viewCombo()->setSqlProducer(first());
+    wxWindow& window = *wxGetTopLevelParent(panel_);
+    window.SetSize(wxRect(420, 200, 560, 520));
+    ASSERT_TRUE(tavelon::test::waitFor(
+        [&] { return tavelon::test::placedRect(static_cast<wxFrame&>(window)).height >= 500; }));
+    wxRect shown;
+    saveThroughDialog([&](SelectItemDialog& dialog) {
+        EXPECT_TRUE(tavelon::test::waitUntilPlaced(dialog));
+        shown = tavelon::test::placedRect(dialog);
+        clickButton(&dialog, wxID_CANCEL);
+    });
+    const wxRect under = tavelon::test::placedRect(static_cast<wxFrame&>(window));
+    const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
+                        wxPoint(under.x + under.width / 2, under.y + under.height / 2);
+    // Centred by the frame the toolkit knew when it placed the dialog: off by at most a title
+    // bar.
+    EXPECT_LE(std::abs(off.x), 40)
+        << shown.x << "," << shown.y << " over " << under.x << "," << under.y;
+    EXPECT_LE(std::abs(off.y), 40)
+        << shown.x << "," << shown.y << " over " << under.x << "," << under.y;
 }
 
 } // namespace
