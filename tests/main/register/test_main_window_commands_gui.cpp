@@ -556,6 +556,8 @@ protected:
         int choice; // the answer of the choice of operations; -1: a purchase
         std::vector<std::pair<std::string, std::string>> fields;
         std::string operationType;
+        // The forms of the document's further fields after the operation's own.
+        int documentForms = 0;
     };
 
     // The grid as the user meets it: "cursor=<row> selected=<rows> current=<row> focus=<where>".
@@ -590,7 +592,7 @@ protected:
     }
     // Runs the operation through the register's keys: Alt+D for a purchase, Alt+E twice for
     // "Edycja" (the letter is shared with "Wydruk Etykiet") and Enter; the form filled in and
-    // OK, then the box of what was done closed by Enter.
+    // OK (and the document's further fields), then the box of what was done closed by Enter.
     void run(const Operation& operation) {
         if (operation.choice < 0) {
             standIn_.forget("show_add_item_dialog");
@@ -600,22 +602,32 @@ protected:
             standIn_.script("show_edit_item_dialog", std::to_string(operation.choice));
         }
         bool boxClosed = false;
-        WhenShown<wxDialog> driver(
-            {[&](wxDialog& window) {
-                 auto* form = dynamic_cast<TPropertiesDialogForm*>(&window);
-                 ASSERT_NE(form, nullptr) << operation.name << ": " << window.GetTitle();
-                 for (const auto& [field, text] : operation.fields)
-                     enter(*form, field, text);
-                 form->okButton().Click();
-             },
-             [&](wxDialog& window) {
-                 ASSERT_NE(dynamic_cast<TASMessageBoxForm*>(&window), nullptr)
-                     << operation.name << ": " << window.GetTitle();
-                 ASSERT_TRUE(waitFor([&window] { return window.IsActive(); }));
-                 keys_.Char(WXK_RETURN);
-                 boxClosed = waitFor([&window] { return !window.IsModal(); }, 10000);
-             }},
-            std::chrono::seconds(20), wxID_CANCEL);
+        std::vector<WhenShown<wxDialog>::Step> steps = {[&](wxDialog& window) {
+            auto* form = dynamic_cast<TPropertiesDialogForm*>(&window);
+            if (auto* box = dynamic_cast<TASMessageBoxForm*>(&window))
+                ADD_FAILURE() << operation.name << ": " << box->Label->GetLabel();
+            ASSERT_NE(form, nullptr) << operation.name << ": " << window.GetTitle();
+            for (const auto& [field, text] : operation.fields)
+                enter(*form, field, text);
+            form->okButton().Click();
+        }};
+        // The document's further fields, as they come.
+        for (int i = 0; i < operation.documentForms; ++i)
+            steps.push_back([&](wxDialog& window) {
+                auto* form = dynamic_cast<TPropertiesDialogForm*>(&window);
+                ASSERT_NE(form, nullptr) << operation.name << ": " << window.GetTitle();
+                form->okButton().Click();
+            });
+        // A purchase tells nothing when it is done: the new row shows it.
+        if (operation.choice >= 0)
+            steps.push_back([&](wxDialog& window) {
+                ASSERT_NE(dynamic_cast<TASMessageBoxForm*>(&window), nullptr)
+                    << operation.name << ": " << window.GetTitle();
+                ASSERT_TRUE(waitFor([&window] { return window.IsActive(); }));
+                keys_.Char(WXK_RETURN);
+                boxClosed = waitFor([&window] { return !window.IsModal(); }, 10000);
+            });
+        WhenShown<wxDialog> driver(steps, std::chrono::seconds(20), wxID_CANCEL);
         if (operation.choice < 0) {
             EXPECT_TRUE(released_.typed([&] { keys_.Char('d', wxMOD_ALT); }, WXK_ALT));
         } else {
@@ -623,9 +635,12 @@ protected:
             EXPECT_EQ(focused(), "&Edycja");
             keys_.Char(WXK_RETURN);
         }
-        EXPECT_TRUE(waitFor([&] { return driver.stepsRun() == 2 && !driver.timedOut; }, 60000))
+        EXPECT_TRUE(
+            waitFor([&] { return driver.stepsRun() == steps.size() && !driver.timedOut; }, 60000))
             << operation.name << ": steps " << driver.stepsRun();
-        EXPECT_TRUE(waitFor([&] { return boxClosed; }, 10000)) << operation.name;
+        if (operation.choice >= 0) {
+            EXPECT_TRUE(waitFor([&] { return boxClosed; }, 10000)) << operation.name;
+        }
         EXPECT_FALSE(driver.leftOpen) << operation.name;
         settle();
     }
@@ -638,7 +653,7 @@ protected:
 TEST_F(TheRowActedOn, AfterEachOperationTheGridsRowsAreOneAndTheKeysInIt) {
     const std::vector<Operation> operations = {
         {"zmiana lokalizacji", 1, {{"Budynek", "Magazyn centralny"}}, "zmiana lokalizacji"},
-        {"likwidacja", 4, {}, "likwidacja"},
+        {"likwidacja", 4, {}, "likwidacja", 1},
         {"zmiana właściwości", 3, {{"Dostawca", "Hurtownia Biurowa"}}, "zmiana właściwości"},
         {"zakup",
          -1,
@@ -650,10 +665,13 @@ TEST_F(TheRowActedOn, AfterEachOperationTheGridsRowsAreOneAndTheKeysInIt) {
          "zakup"},
         {"zmiana lokalizacji po zakupie", 1, {{"Budynek", "Biurowiec"}}, "zmiana lokalizacji"},
     };
-    // The user starts on the fourth row, reached by keys.
-    for (int i = 0; i < 3; ++i)
+    // Liquidations and value changes on any day, not only in the month last booked.
+    module_->Settings->WriteString("Calculations", "ValChangeOnlyAfterCalc", "0");
+    // The user starts on the sixth row (the first five hold a liquidated asset), reached by
+    // keys.
+    for (int i = 0; i < 5; ++i)
         typeDown();
-    ASSERT_TRUE(settled(3)) << gridState();
+    ASSERT_TRUE(settled(5)) << gridState();
     Lines expected, got;
     for (const Operation& operation : operations) {
         const int row = module_->TavelonDb->dbGrid()->GetGridCursorRow();
@@ -673,13 +691,16 @@ TEST_F(TheRowActedOn, AfterEachOperationTheGridsRowsAreOneAndTheKeysInIt) {
         EXPECT_EQ(rows("SELECT \"Typ Operacji\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + item),
                   (std::vector<Lines>{{operation.operationType}}))
             << operation.name;
-        EXPECT_EQ(module_->CurrentItemId, item) << operation.name;
+        if (operation.choice >= 0) {
+            EXPECT_EQ(module_->CurrentItemId, item) << operation.name;
+        }
         // The next one down, reached at once by the arrow.
         typeDown();
         const int next = std::min(at + 1, module_->TavelonDb->dbGrid()->GetNumberRows() - 1);
         EXPECT_TRUE(settled(next)) << operation.name << ": Down left " << gridState();
     }
     EXPECT_EQ(got, expected);
+    module_->Settings->WriteString("Calculations", "ValChangeOnlyAfterCalc", "1");
 }
 
 } // namespace
