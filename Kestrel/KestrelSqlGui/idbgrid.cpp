@@ -12,6 +12,7 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavelon::kestrel {
 
@@ -239,7 +240,8 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     // A drag or a shifted key may highlight more rows: the highlight goes back to the cursor's
     // row once the toolkit has done with the event.
     Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
-        CallAfter([this] { highlightCursorRow(); });
+        if (!highlighting_)
+            CallAfter([this] { highlightCursorRow(); });
         event.Skip();
     });
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &IDbGrid::onLabelLeftClick, this);
@@ -301,6 +303,9 @@ void IDbGrid::columnsRebuilt() {
         measuredFor_ = statement;
     }
     BeginBatch();
+    // The highlight spans the columns it was made over: gone before they change, made again
+    // over the new ones below.
+    ClearSelection();
     ResetColPos();
     table_->refresh();
     const auto& columns = model_.columns();
@@ -373,15 +378,16 @@ void IDbGrid::followDataSet() {
 
 void IDbGrid::highlightCursorRow() {
     const int row = GetGridCursorRow();
-    if (row < 0 || row >= GetNumberRows()) {
-        ClearSelection();
-        return;
-    }
+    const bool shown = row >= 0 && row < GetNumberRows() && GetNumberCols() > 0;
     const wxArrayInt rows = GetSelectedRows();
-    if (rows.size() == 1 && rows[0] == row)
+    if (shown ? rows.size() == 1 && rows[0] == row : !IsSelection())
         return;
+    // The toolkit tells of these changes too: not taken for the user's.
+    const bool own = std::exchange(highlighting_, true);
     ClearSelection();
-    SelectRow(row);
+    if (shown)
+        SelectRow(row);
+    highlighting_ = own;
 }
 
 void IDbGrid::takeKeysOnCurrentRow() {
@@ -424,8 +430,10 @@ void IDbGrid::onSelectCell(wxGridEvent& event) {
         if (detailsShown_)
             updateDetailsView();
     }
-    // Once the toolkit has moved the cursor (and cleared what it highlighted before).
-    CallAfter([this] { highlightCursorRow(); });
+    // Once the toolkit has moved the cursor (and cleared what it highlighted before); a move
+    // that follows the data set highlights its row itself.
+    if (!following_ && !highlighting_)
+        CallAfter([this] { highlightCursorRow(); });
     event.Skip();
 }
 

@@ -113,6 +113,8 @@ private:
     bool detailsShown_ = false;
     // Set while the grid moves its cursor to follow the data set.
     bool following_ = false;
+    // Set while the grid highlights the cursor's row itself.
+    bool highlighting_ = false;
     wxBitmap sortDown_;
     wxBitmap sortUp_;
     wxBitmap filter_;
