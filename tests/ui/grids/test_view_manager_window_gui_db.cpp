@@ -282,16 +282,23 @@ TEST_F(ViewPanelWindow, DeletingAsksAndOnlyYesRemovesTheView) {
 TEST_F(ViewPanelWindow, TheSaveDialogStandsOverTheStripsWindow) {
     panel_->viewCombo()->setSqlProducer(first());
     wxWindow& window = *wxGetTopLevelParent(panel_);
+    // Off the middle of the screen, and much taller than the strip.
     window.SetSize(wxRect(420, 200, 560, 520));
-    ASSERT_TRUE(tavelon::test::waitFor(
-        [&] { return tavelon::test::placedRect(static_cast<wxFrame&>(window)).height >= 500; }));
+    auto& frame = static_cast<wxFrame&>(window);
+    ASSERT_TRUE(tavelon::test::waitFor([&] {
+        const wxRect placed = tavelon::test::placedRect(frame);
+        return placed.height >= 500 && placed.x >= 300;
+    })) << tavelon::test::placedRect(frame).x
+        << "," << tavelon::test::placedRect(frame).y << " "
+        << tavelon::test::placedRect(frame).width << "x" << tavelon::test::placedRect(frame).height
+        << " asked " << frame.GetSize().x << "x" << frame.GetSize().y;
     wxRect shown;
     saveThroughDialog([&](SelectItemDialog& dialog) {
         EXPECT_TRUE(tavelon::test::waitUntilPlaced(dialog));
         shown = tavelon::test::placedRect(dialog);
         clickButton(&dialog, wxID_CANCEL);
     });
-    const wxRect under = tavelon::test::placedRect(static_cast<wxFrame&>(window));
+    const wxRect under = tavelon::test::placedRect(frame);
     const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
                         wxPoint(under.x + under.width / 2, under.y + under.height / 2);
     // Centred by the frame the toolkit knew when it placed the dialog: off by at most a title
