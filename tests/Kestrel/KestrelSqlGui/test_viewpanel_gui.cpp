@@ -254,7 +254,9 @@ TEST_F(ViewStrip, DeletingAsksAndAnAccessChangeSwitchesTheButtons) {
 TEST_F(ViewStrip, TheSaveDialogStandsOverTheStripsOwnWindow) {
     panel_->viewCombo()->setTableName("Przedmioty");
     finishRuns();
-    // Off the corner and off the middle of the screen.
+    // Off the corner and off the middle of the screen, moved once the window manager has
+    // placed it (a move before may be lost to its own placing).
+    ASSERT_TRUE(waitUntilPlaced(*frame_));
     frame_->SetSize(wxRect(420, 260, 520, 380));
     ASSERT_TRUE(waitFor([&] { return placedRect(*frame_).GetPosition().x >= 300; }));
     wxFrame other(nullptr, wxID_ANY, "Inne okno", wxPoint(0, 0), wxSize(220, 120));

@@ -282,9 +282,11 @@ TEST_F(ViewPanelWindow, DeletingAsksAndOnlyYesRemovesTheView) {
 TEST_F(ViewPanelWindow, TheSaveDialogStandsOverTheStripsWindow) {
     panel_->viewCombo()->setSqlProducer(first());
     wxWindow& window = *wxGetTopLevelParent(panel_);
-    // Off the middle of the screen, and much taller than the strip.
-    window.SetSize(wxRect(420, 200, 560, 520));
+    // Off the middle of the screen, and much taller than the strip, once the window manager
+    // has placed it (a move before may be lost to its own placing).
     auto& frame = static_cast<wxFrame&>(window);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(frame));
+    window.SetSize(wxRect(420, 200, 560, 520));
     ASSERT_TRUE(tavelon::test::waitFor([&] {
         const wxRect placed = tavelon::test::placedRect(frame);
         return placed.height >= 500 && placed.x >= 300;
