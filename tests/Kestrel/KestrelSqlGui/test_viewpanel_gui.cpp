@@ -27,7 +27,6 @@
 #include <wx/weakref.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -274,15 +273,7 @@ TEST_F(ViewStrip, TheSaveDialogStandsOverTheStripsOwnWindow) {
     }});
     panel_->saveButtonClick();
     EXPECT_EQ(driver.stepsRun(), 1u);
-    const wxRect window = placedRect(*frame_);
-    const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
-                        wxPoint(window.x + window.width / 2, window.y + window.height / 2);
-    // Centred by the frame the toolkit knew when it placed the dialog: off by at most a title
-    // bar.
-    EXPECT_LE(std::abs(off.x), 40)
-        << shown.x << "," << shown.y << " over " << window.x << "," << window.y;
-    EXPECT_LE(std::abs(off.y), 40)
-        << shown.x << "," << shown.y << " over " << window.x << "," << window.y;
+    EXPECT_TRUE(centredOver(shown, placedRect(*frame_)));
 }
 
 } // namespace

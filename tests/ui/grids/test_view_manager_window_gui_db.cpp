@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -300,15 +299,7 @@ TEST_F(ViewPanelWindow, TheSaveDialogStandsOverTheStripsWindow) {
         shown = tavelon::test::placedRect(dialog);
         clickButton(&dialog, wxID_CANCEL);
     });
-    const wxRect under = tavelon::test::placedRect(frame);
-    const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
-                        wxPoint(under.x + under.width / 2, under.y + under.height / 2);
-    // Centred by the frame the toolkit knew when it placed the dialog: off by at most a title
-    // bar.
-    EXPECT_LE(std::abs(off.x), 40)
-        << shown.x << "," << shown.y << " over " << under.x << "," << under.y;
-    EXPECT_LE(std::abs(off.y), 40)
-        << shown.x << "," << shown.y << " over " << under.x << "," << under.y;
+    EXPECT_TRUE(tavelon::test::centredOver(shown, tavelon::test::placedRect(frame)));
 }
 
 } // namespace
