@@ -44,3 +44,12 @@ int scrollUnitToShow(int top, int shown, int from, int to, int unit) {
 }
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+int centredStart(int overStart, int overLength, int length, int areaStart, int areaLength) {
+    const int centred = overStart + (overLength - length) / 2;
+    return std::clamp(centred, areaStart, std::max(areaStart, areaStart + areaLength - length));
+}
+
+} // namespace tavelon::platform

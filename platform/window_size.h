@@ -42,3 +42,12 @@ namespace tavelon::platform {
 int scrollUnitToShow(int top, int shown, int from, int to, int unit);
 
 } // namespace tavelon::platform
+
+namespace tavelon::platform {
+
+// Where a window of that length starts along one side to stand centred over another window
+// (from overStart, overLength long), kept inside the work area (areaStart, areaLength) as far
+// as it fits there; a window longer than the area starts at the area's start.
+int centredStart(int overStart, int overLength, int length, int areaStart, int areaLength);
+
+} // namespace tavelon::platform

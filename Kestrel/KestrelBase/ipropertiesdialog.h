@@ -64,6 +64,10 @@ public:
 
     // The window title; "Właściwości" unless set.
     std::string Caption;
+    // The asset a form of an operation acts on: when either is set, the title follows the
+    // caption with them, fitted to the title bar with the number never cut.
+    std::string ItemNumber;
+    std::string ItemName;
 
     TtASCollection<IPropertiesDialogUnit>& Units() { return *units_; }
     const TtASCollection<IPropertiesDialogUnit>& Units() const { return *units_; }

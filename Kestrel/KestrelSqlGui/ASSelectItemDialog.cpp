@@ -3,13 +3,15 @@
 #include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
 #include "platform/wx/owner_window.h"
 
+#include <wx/toplevel.h>
+
 namespace tavelon::kestrel {
 
 TASSelectItemDialog::TASSelectItemDialog(TComponent* owner)
     : TASDialog(owner) {}
 
 bool TASSelectItemDialog::Execute() {
-    TSelectItemForm form(platform::dialogOwnerWindow());
+    TSelectItemForm form(parent_ ? wxGetTopLevelParent(parent_) : platform::dialogOwnerWindow());
     if (!caption_.empty())
         form.SetTitle(wxString::FromUTF8(caption_));
     for (int i = 0; i < items_.Count(); ++i)

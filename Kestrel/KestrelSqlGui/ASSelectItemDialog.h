@@ -8,6 +8,8 @@
 
 #include <string>
 
+class wxWindow;
+
 namespace tavelon::kestrel {
 
 class TASSelectItemDialog : public TASDialog {
@@ -37,6 +39,10 @@ public:
     void setMaxLength(int length) { maxLength_ = length; }
     int maxLength() const { return maxLength_; }
 
+    // The window the form belongs over (the one whose button opened it); null: the window
+    // that has the keyboard.
+    void setParentWindow(wxWindow* window) { parent_ = window; }
+
     // Shows the form until the user cancels or confirms a text that is not empty (an empty one
     // shows the form again). True with Selected set, or false with Selected unchanged.
     bool Execute();
@@ -48,6 +54,7 @@ private:
     std::string selected_;
     bool notExisting_ = true;
     int maxLength_ = 0;
+    wxWindow* parent_ = nullptr;
 };
 
 } // namespace tavelon::kestrel

@@ -227,6 +227,17 @@ void IDbEditorDialog::refresh() {
     form_->producer().Update();
 }
 
+void IDbEditorDialog::keysToCurrentRow() {
+    if (!form_)
+        return;
+    IDbGrid* grid = &form_->grid();
+    // Posted: after the focus the closed windows give back on their way out.
+    grid->CallAfter([grid] {
+        if (grid->IsShownOnScreen())
+            grid->takeKeysOnCurrentRow();
+    });
+}
+
 void IDbEditorDialog::setCaptionSuffix(const std::string& suffix) {
     KESTREL_ASSERT(form_ != nullptr);
     form_->SetTitle(wxString::FromUTF8(suffix.empty() ? Caption : Caption + " " + suffix));

@@ -42,6 +42,10 @@ public:
     // Ends the window, whichever way it was shown.
     void Close();
     void refresh();
+    // After a command on the window's rows (its windows and boxes closed): the keyboard back
+    // in the grid on its current row, that row highlighted, once the toolkit has given the
+    // window back; nothing without a form.
+    void keysToCurrentRow();
     void setCaptionSuffix(const std::string& suffix);
 
     virtual TDataSource* dataSource();

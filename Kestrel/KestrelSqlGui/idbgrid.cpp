@@ -12,6 +12,7 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavelon::kestrel {
 
@@ -217,6 +218,8 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     , model_(*input_)
     , table_(new IDbGridTable(*this)) {
     SetTable(table_, true);
+    // Rows are highlighted whole: the register acts on rows, never on cells.
+    SetSelectionMode(wxGridSelectRows);
     EnableEditing(false);
     EnableDragColMove(true);
     SetRowLabelSize(16);
@@ -234,6 +237,13 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     model_.RowsRefreshed.connect(this, &IDbGrid::rowsRefreshed);
 
     Bind(wxEVT_GRID_SELECT_CELL, &IDbGrid::onSelectCell, this);
+    // A drag or a shifted key may highlight more rows: the highlight goes back to the cursor's
+    // row once the toolkit has done with the event.
+    Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& event) {
+        if (!highlighting_)
+            CallAfter([this] { highlightCursorRow(); });
+        event.Skip();
+    });
     Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &IDbGrid::onLabelLeftClick, this);
     Bind(wxEVT_GRID_CELL_LEFT_CLICK, &IDbGrid::onCellLeftClick, this);
     Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &IDbGrid::onRightClick, this);
@@ -293,6 +303,9 @@ void IDbGrid::columnsRebuilt() {
         measuredFor_ = statement;
     }
     BeginBatch();
+    // The highlight spans the columns it was made over: gone before they change, made again
+    // over the new ones below.
+    ClearSelection();
     ResetColPos();
     table_->refresh();
     const auto& columns = model_.columns();
@@ -360,6 +373,27 @@ void IDbGrid::followDataSet() {
     SetGridCursor(row, std::max(GetGridCursorCol(), 0));
     MakeCellVisible(row, std::max(GetGridCursorCol(), 0));
     following_ = false;
+    highlightCursorRow();
+}
+
+void IDbGrid::highlightCursorRow() {
+    const int row = GetGridCursorRow();
+    const bool shown = row >= 0 && row < GetNumberRows() && GetNumberCols() > 0;
+    const wxArrayInt rows = GetSelectedRows();
+    if (shown ? rows.size() == 1 && rows[0] == row : !IsSelection())
+        return;
+    // The toolkit tells of these changes too: not taken for the user's.
+    const bool own = std::exchange(highlighting_, true);
+    ClearSelection();
+    if (shown)
+        SelectRow(row);
+    highlighting_ = own;
+}
+
+void IDbGrid::takeKeysOnCurrentRow() {
+    followDataSet();
+    highlightCursorRow();
+    GetGridWindow()->SetFocus();
 }
 
 void IDbGrid::layoutChanged() {
@@ -396,6 +430,10 @@ void IDbGrid::onSelectCell(wxGridEvent& event) {
         if (detailsShown_)
             updateDetailsView();
     }
+    // Once the toolkit has moved the cursor (and cleared what it highlighted before); a move
+    // that follows the data set highlights its row itself.
+    if (!following_ && !highlighting_)
+        CallAfter([this] { highlightCursorRow(); });
     event.Skip();
 }
 

@@ -2,7 +2,8 @@
 
 // The read-only grid of a record window: the current result of its SQL producer, read in place
 // by a virtual table and formatted as each cell is drawn, so a result of any size opens at
-// once. The grid's cursor row is the data set's current row, both ways. Clicks on column titles
+// once. The grid's cursor row is the data set's current row, both ways, and the one row
+// highlighted. Clicks on column titles
 // select columns; a right click pops up the context menu whose actions (TDbGridModel) reshape
 // the producer's units. A double click on the row labels shows the current row as a list of
 // names and values.
@@ -60,6 +61,11 @@ public:
     // refresh).
     int widthMeasurements() const { return widthMeasurements_; }
 
+    // Stands the keyboard on the current row: the cursor on the data set's current record,
+    // that row the one highlighted, and the focus in the grid, so that the arrows move on from
+    // the row the user sees. After a window over the grid closed (an operation and its box).
+    void takeKeysOnCurrentRow();
+
     // The record-details view's window (null before its first use) and header text.
     wxWindow* detailsPanel() const { return details_; }
     std::string detailsHeader() const;
@@ -81,6 +87,8 @@ private:
     void rowsAppended();
     void rowsRefreshed();
     void followDataSet();
+    // The row highlighted is the cursor's row and no other.
+    void highlightCursorRow();
 
     void onSelectCell(wxGridEvent& event);
     void onLabelLeftClick(wxGridEvent& event);
@@ -105,6 +113,8 @@ private:
     bool detailsShown_ = false;
     // Set while the grid moves its cursor to follow the data set.
     bool following_ = false;
+    // Set while the grid highlights the cursor's row itself.
+    bool highlighting_ = false;
     wxBitmap sortDown_;
     wxBitmap sortUp_;
     wxBitmap filter_;

@@ -6,6 +6,7 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "platform/prompter.h"
+#include "platform/wx/item_title_window.h"
 #include "platform/wx/owner_window.h"
 
 namespace tavelon::kestrel {
@@ -47,6 +48,9 @@ bool IPropertiesDialogWx::Execute() {
         panels_[unit] = createPropertiesPanel(&form.panelArea(), *unit);
     }
     form.fitPanels();
+    // Fitted to the form's width once its fields have widened it.
+    if (!ItemNumber.empty() || !ItemName.empty())
+        platform::showItemTitle(form, Caption, ItemNumber, ItemName);
     setExecuting(true);
     KESTREL_EMIT(dialogCreated);
 

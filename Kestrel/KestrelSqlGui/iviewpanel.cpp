@@ -105,6 +105,8 @@ void IViewPanel::saveButtonClick() {
     IViewManager& views = manager();
     const std::string table = combo_->tableName();
     TASSelectItemDialog dialog(nullptr);
+    // Over the window of this strip, whichever window the toolkit last saw the keyboard in.
+    dialog.setParentWindow(this);
     dialog.SetCaption("Zapisz Widok Jako");
     dialog.SetPrompt("Nazwa widoku:");
     const std::unique_ptr<TStringList> visible = views.views(table);

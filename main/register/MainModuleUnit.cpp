@@ -95,8 +95,11 @@ void addUserButtons(TMainModule& module, IDbEditorDialog& dialog,
         button->Hint = def.hint;
         // A missing picture is logged by the loader and leaves the button without one.
         button->SetGlyph(loadGlyph(def.bitmap));
-        button->OnClick = [&module, handler = def.handler](TObject* sender) {
+        // Whatever the command did, the keys come back to the row the user sees and the next
+        // command acts on.
+        button->OnClick = [&module, &dialog, handler = def.handler](TObject* sender) {
             (module.*handler)(sender);
+            dialog.keysToCurrentRow();
         };
     }
 }

@@ -236,8 +236,9 @@ std::unique_ptr<kestrel::IPropertiesDialog> EditUpdater::CreatePropDialog(bool u
         const kestrel::TField* field = row->FindField(std::string(column));
         return field ? field->AsString() : std::string();
     };
-    built->Caption =
-        itemFormTitle(caption(), text(schema::colInventoryNumber), text(schema::colItemName));
+    built->Caption = caption();
+    built->ItemNumber = text(schema::colInventoryNumber);
+    built->ItemName = text(schema::colItemName);
     return built;
 }
 

@@ -5,6 +5,7 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "operation_transaction.h"
+#include "platform/item_title.h"
 #include "platform/schema_names.h"
 #include "register_context.h"
 
@@ -31,10 +32,7 @@ std::string confirmationQuestion(const std::string& caption) {
 
 std::string itemFormTitle(const std::string& caption, const std::string& inventoryMark,
                           const std::string& name) {
-    std::string item = inventoryMark;
-    if (!name.empty())
-        item += (item.empty() ? "" : " ") + name;
-    return item.empty() ? caption : caption + " \u2013 " + item;
+    return platform::itemTitle(caption, inventoryMark, name);
 }
 
 std::string confirmationMethod() {

@@ -136,6 +136,11 @@ void TMainModule::FormKeyPress(wxKeyEvent& event) {
 
 void TMainModule::processScannedCode(const std::string& code) {
     KESTREL_LOG("Scanned code: " + code);
+    // After whatever the code brings (an operation, a box, a filtered view).
+    struct KeysBack {
+        IDbEditorDialog& window;
+        ~KeysBack() { window.keysToCurrentRow(); }
+    } keysBack{*TavelonDb};
     const ScannedCode scanned = parseScannedCode(code, ScannerSettings::read(*Settings));
     switch (scanned.kind) {
     case ScannedCode::Kind::Invalid:
@@ -202,6 +207,7 @@ void TMainModule::itemScanned(const std::string& id) {
         auto move = std::make_unique<PlaceUpdater>(this, false);
         presetPlace(*move);
         move->perform();
+        TavelonDb->keysToCurrentRow();
     });
 }
 

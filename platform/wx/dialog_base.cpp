@@ -1,5 +1,6 @@
 #include "platform/wx/dialog_base.h"
 
+#include "platform/window_size.h"
 #include "platform/wx/dialog_keys.h"
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/window_fit.h"
@@ -71,10 +72,11 @@ void DialogBase::keepInsideWorkArea() {
     const wxRect frame = GetScreenRect();
     if (area.Contains(frame) || frame.width > area.width || frame.height > area.height)
         return;
-    const wxPoint inside(std::clamp(frame.x, area.x, area.GetRight() + 1 - frame.width),
-                         std::clamp(frame.y, area.y, area.GetBottom() + 1 - frame.height));
+    // Placed anew over its parent with the frame now known, not pushed in from where the frame
+    // was reported: a place reported while the window manager takes the window on may be
+    // anywhere, and the dialog belongs over its window.
     const bool own = std::exchange(ownMove_, true);
-    Move(inside);
+    Move(placeOverParent());
     ownMove_ = own;
 }
 
@@ -157,13 +159,22 @@ int DialogBase::ShowModal() {
     return wxDialog::ShowModal();
 }
 
+wxPoint DialogBase::placeOverParent() const {
+    // Over the window its parent stands in: a dialog of a control (a strip's button) belongs
+    // over that control's window, not over the control.
+    wxWindow* parent = GetParent() ? wxGetTopLevelParent(GetParent()) : nullptr;
+    const bool over = parent && parent->IsShownOnScreen();
+    const wxRect area =
+        wxDisplay(over ? static_cast<const wxWindow*>(parent) : this).GetClientArea();
+    const wxRect under = over ? parent->GetScreenRect() : area;
+    const wxSize size = GetSize();
+    return {centredStart(under.x, under.width, size.x, area.x, area.width),
+            centredStart(under.y, under.height, size.y, area.y, area.height)};
+}
+
 void DialogBase::placeOnParent() {
     const bool own = std::exchange(ownMove_, true);
-    wxWindow* parent = GetParent();
-    if (parent && parent->IsShownOnScreen())
-        CentreOnParent();
-    else
-        CentreOnScreen();
+    Move(placeOverParent());
     ownMove_ = own;
 }
 

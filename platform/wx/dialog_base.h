@@ -42,7 +42,8 @@ public:
     virtual void fitToContent();
 
 protected:
-    // Centres the dialog on its parent, or on the screen when the parent is not shown.
+    // Centres the dialog over its parent's window, or on the screen when that is not shown,
+    // within the work area.
     void placeOnParent();
     // Once shown: grows the dialog until no control is cut, within the work area, and centres
     // it again (unless its code placed it). For dialogs whose controls get their sizes only
@@ -63,6 +64,8 @@ private:
     // While a dialog the base placed is kept inside the work area as its frame settles.
     bool settling() const;
     void keepInsideWorkArea();
+    // Where the dialog's frame stands centred over its parent's window, within the work area.
+    wxPoint placeOverParent() const;
 
     SizeHold hold_;
     // Asks the server now and then while the hold lasts: the toolkit sends nothing when it

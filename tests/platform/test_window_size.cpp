@@ -89,3 +89,22 @@ TEST(WindowSize, ScrollBringsARowWholeIntoViewMovingLeast) {
     }
     EXPECT_EQ(scrollUnitToShow(0, 300, 280, 320, 0), -1) << "a view that does not scroll";
 }
+
+TEST(WindowSize, ADialogStandsCentredOverItsWindowWithinTheWorkArea) {
+    using tavelon::platform::centredStart;
+    struct Case {
+        const char* what;
+        int overStart, overLength, length, areaStart, areaLength, start;
+    };
+    const Case cases[] = {
+        {"centred over its window", 420, 520, 300, 0, 1280, 530},
+        {"a window at the corner: kept inside", -40, 200, 300, 0, 1280, 0},
+        {"a window at the far edge: kept inside", 1200, 400, 300, 0, 1280, 980},
+        {"the work area below a panel", 0, 100, 60, 30, 770, 30},
+        {"longer than the area: at its start", 100, 400, 900, 0, 800, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(centredStart(c.overStart, c.overLength, c.length, c.areaStart, c.areaLength),
+                  c.start)
+            << c.what;
+}

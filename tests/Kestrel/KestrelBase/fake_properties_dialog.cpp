@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/item_title.h"
 #include "platform/sql_text.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +176,8 @@ bool FakePropertiesDialog::Execute() {
     Running running([this](bool on) { setExecuting(on); });
     emitSignal(__FILE__, __LINE__, this, "dialogCreated", dialogCreated);
     for (;;) {
-        factory_.shown.push_back(Caption);
+        // The title as a window wide enough for it shows it.
+        factory_.shown.push_back(tavelon::platform::itemTitle(Caption, ItemNumber, ItemName));
         Showing step = factory_.next();
         const Press pressed = step ? step(*this) : Press::Cancel;
         if (pressed == Press::Cancel) {

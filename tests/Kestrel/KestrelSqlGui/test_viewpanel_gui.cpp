@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -244,6 +245,35 @@ TEST_F(ViewStrip, DeletingAsksAndAnAccessChangeSwitchesTheButtons) {
     rights_->changed();
     finishRuns();
     EXPECT_TRUE(panel_->saveButton()->IsEnabled());
+}
+
+// "Zapisz Widok Jako" stands over the window of the strip whose button opened it, whichever
+// window the toolkit last saw the keyboard in: here another window of the program at the
+// screen's corner.
+TEST_F(ViewStrip, TheSaveDialogStandsOverTheStripsOwnWindow) {
+    panel_->viewCombo()->setTableName("Przedmioty");
+    finishRuns();
+    // Off the corner and off the middle of the screen, moved once the window manager has
+    // placed it (a move before may be lost to its own placing).
+    ASSERT_TRUE(waitUntilPlaced(*frame_));
+    frame_->SetSize(wxRect(420, 260, 520, 380));
+    ASSERT_TRUE(waitFor([&] { return placedRect(*frame_).GetPosition().x >= 300; }));
+    wxFrame other(nullptr, wxID_ANY, "Inne okno", wxPoint(0, 0), wxSize(220, 120));
+    auto* keys = new wxButton(&other, wxID_ANY, "Przycisk");
+    other.Show();
+    ASSERT_TRUE(waitUntilPlaced(other));
+    other.Raise();
+    keys->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == keys; }));
+    wxRect shown;
+    WhenShown<TSelectItemForm> driver({[&](TSelectItemForm& form) {
+        EXPECT_TRUE(waitUntilPlaced(form));
+        shown = placedRect(form);
+        clickButton(form.CancelButton);
+    }});
+    panel_->saveButtonClick();
+    EXPECT_EQ(driver.stepsRun(), 1u);
+    EXPECT_TRUE(centredOver(shown, placedRect(*frame_)));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "Kestrel/KestrelBase/ifileutils.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableini.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxFormUnit.h"
+#include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
@@ -24,6 +26,7 @@
 #include "main/register/dialog_library.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
+#include "platform/wx/modal_focus.h"
 #include "tavelon/test/dialog_library_standin.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
@@ -548,6 +551,164 @@ TEST_F(MainWindowKeys, AltKeysInAFormOverTheRegisterAreTheFormsOnly) {
     EXPECT_EQ(dialogCalls(), Lines{"show_add_item_dialog()"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Tavelon\" WHERE \"ID Przedmiotu\">=1000"),
               (std::vector<Lines>{{"0"}}));
+}
+
+// After an operation on an asset, its box and the refresh of the grid, the register's keyboard
+// position, its highlight and the row the next operation acts on are one, and the keys are in
+// the table: each operation below is begun by keys on the row below the one the previous
+// operation acted on, as a user works down the list.
+class TheRowActedOn : public MainWindowKeys {
+protected:
+    struct Operation {
+        std::string name;
+        int choice; // the answer of the choice of operations; -1: a purchase
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string operationType;
+        // The forms of the document's further fields after the operation's own.
+        int documentForms = 0;
+    };
+
+    // The grid as the user meets it: "cursor=<row> selected=<rows> current=<row> focus=<where>".
+    std::string gridState() {
+        IDbGrid& grid = *module_->TavelonDb->dbGrid();
+        std::string selected;
+        for (int row = 0; row < grid.GetNumberRows(); ++row)
+            if (grid.IsInSelection(row, 0))
+                selected += (selected.empty() ? "" : ",") + std::to_string(row);
+        const wxWindow* focus = wxWindow::FindFocus();
+        const bool inGrid = focus && (focus == &grid || focus->GetParent() == &grid);
+        return "cursor=" + std::to_string(grid.GetGridCursorRow()) +
+               " selected=" + (selected.empty() ? "none" : selected) +
+               " current=" + std::to_string(module_->TavelonDb->query()->RecNo()) +
+               " focus=" + (inGrid ? "grid" : "elsewhere");
+    }
+    std::string itemAt(int row) {
+        const TField* id = module_->TavelonDb->query()->FindField("ID Przedmiotu");
+        return id ? id->DisplayTextAt(row) : std::string();
+    }
+    // The grid with its keys taken in: one row everywhere and the focus in it.
+    bool settled(int row) {
+        const std::string one = "cursor=" + std::to_string(row) +
+                                " selected=" + std::to_string(row) +
+                                " current=" + std::to_string(row) + " focus=grid";
+        return waitFor([&] { return gridState() == one; }, 5000);
+    }
+    // Down, typed into the register as the user types it.
+    void typeDown() {
+        EXPECT_TRUE(released_.typed([&] { keys_.Char(WXK_DOWN); }, WXK_DOWN));
+        processPending();
+    }
+    // Runs the operation through the register's keys: Alt+D for a purchase, Alt+E twice for
+    // "Edycja" (the letter is shared with "Wydruk Etykiet") and Enter; the form filled in and
+    // OK (and the document's further fields), then the box of what was done closed by Enter.
+    void run(const Operation& operation) {
+        if (operation.choice < 0) {
+            standIn_.forget("show_add_item_dialog");
+            standIn_.script("show_add_item_dialog", "0");
+        } else {
+            standIn_.forget("show_edit_item_dialog");
+            standIn_.script("show_edit_item_dialog", std::to_string(operation.choice));
+        }
+        bool boxClosed = false;
+        std::vector<WhenShown<wxDialog>::Step> steps = {[&](wxDialog& window) {
+            auto* form = dynamic_cast<TPropertiesDialogForm*>(&window);
+            if (auto* box = dynamic_cast<TASMessageBoxForm*>(&window))
+                ADD_FAILURE() << operation.name << ": " << box->Label->GetLabel();
+            ASSERT_NE(form, nullptr) << operation.name << ": " << window.GetTitle();
+            for (const auto& [field, text] : operation.fields)
+                enter(*form, field, text);
+            form->okButton().Click();
+        }};
+        // The document's further fields, as they come.
+        for (int i = 0; i < operation.documentForms; ++i)
+            steps.push_back([&](wxDialog& window) {
+                auto* form = dynamic_cast<TPropertiesDialogForm*>(&window);
+                ASSERT_NE(form, nullptr) << operation.name << ": " << window.GetTitle();
+                form->okButton().Click();
+            });
+        // A purchase tells nothing when it is done: the new row shows it.
+        if (operation.choice >= 0)
+            steps.push_back([&](wxDialog& window) {
+                ASSERT_NE(dynamic_cast<TASMessageBoxForm*>(&window), nullptr)
+                    << operation.name << ": " << window.GetTitle();
+                ASSERT_TRUE(waitFor([&window] { return window.IsActive(); }));
+                keys_.Char(WXK_RETURN);
+                boxClosed = waitFor([&window] { return !window.IsModal(); }, 10000);
+            });
+        WhenShown<wxDialog> driver(steps, std::chrono::seconds(20), wxID_CANCEL);
+        if (operation.choice < 0) {
+            EXPECT_TRUE(released_.typed([&] { keys_.Char('d', wxMOD_ALT); }, WXK_ALT));
+        } else {
+            typeAlt('e');
+            EXPECT_EQ(focused(), "&Edycja");
+            keys_.Char(WXK_RETURN);
+        }
+        EXPECT_TRUE(
+            waitFor([&] { return driver.stepsRun() == steps.size() && !driver.timedOut; }, 60000))
+            << operation.name << ": steps " << driver.stepsRun();
+        if (operation.choice >= 0) {
+            EXPECT_TRUE(waitFor([&] { return boxClosed; }, 10000)) << operation.name;
+        }
+        EXPECT_FALSE(driver.leftOpen) << operation.name;
+        settle();
+    }
+
+    tavelon::kestrel::TASMessageBoxPrompter boxes_;
+    tavelon::platform::ScopedPrompter boxesShown_{boxes_};
+    const tavelon::platform::ModalFocusReturn focusReturn_;
+};
+
+TEST_F(TheRowActedOn, AfterEachOperationTheGridsRowsAreOneAndTheKeysInIt) {
+    const std::vector<Operation> operations = {
+        {"zmiana lokalizacji", 1, {{"Budynek", "Magazyn centralny"}}, "zmiana lokalizacji"},
+        {"likwidacja", 4, {}, "likwidacja", 1},
+        {"zmiana właściwości", 3, {{"Dostawca", "Hurtownia Biurowa"}}, "zmiana właściwości"},
+        {"zakup",
+         -1,
+         {{"ID Przedmiotu", "1001"},
+          {"Nazwa", "Regał magazynowy"},
+          {"Kategoria", "Środki trwałe"},
+          {"Wartosc Poczatkowa", "1234,56"},
+          {"Wartosc Pocz. Bil.", "1234,56"}},
+         "zakup"},
+        {"zmiana lokalizacji po zakupie", 1, {{"Budynek", "Biurowiec"}}, "zmiana lokalizacji"},
+    };
+    // Liquidations and value changes on any day, not only in the month last booked.
+    module_->Settings->WriteString("Calculations", "ValChangeOnlyAfterCalc", "0");
+    // The user starts on the sixth row (the first five hold a liquidated asset), reached by
+    // keys.
+    for (int i = 0; i < 5; ++i)
+        typeDown();
+    ASSERT_TRUE(settled(5)) << gridState();
+    Lines expected, got;
+    for (const Operation& operation : operations) {
+        const int row = module_->TavelonDb->dbGrid()->GetGridCursorRow();
+        const std::string item = operation.choice < 0 ? "1001" : itemAt(row);
+        run(operation);
+        // The row operated on: the new one after a purchase.
+        const bool one = waitFor(
+            [&] {
+                const int at = module_->TavelonDb->dbGrid()->GetGridCursorRow();
+                return itemAt(at) == item && settled(at);
+            },
+            5000);
+        const int at = module_->TavelonDb->dbGrid()->GetGridCursorRow();
+        expected.push_back(operation.name + ": " + item + " one row, keys in the grid");
+        got.push_back(operation.name + ": " + itemAt(at) + " " +
+                      (one ? "one row, keys in the grid" : gridState()));
+        EXPECT_EQ(rows("SELECT \"Typ Operacji\" FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + item),
+                  (std::vector<Lines>{{operation.operationType}}))
+            << operation.name;
+        if (operation.choice >= 0) {
+            EXPECT_EQ(module_->CurrentItemId, item) << operation.name;
+        }
+        // The next one down, reached at once by the arrow.
+        typeDown();
+        const int next = std::min(at + 1, module_->TavelonDb->dbGrid()->GetNumberRows() - 1);
+        EXPECT_TRUE(settled(next)) << operation.name << ": Down left " << gridState();
+    }
+    EXPECT_EQ(got, expected);
+    module_->Settings->WriteString("Calculations", "ValChangeOnlyAfterCalc", "1");
 }
 
 } // namespace

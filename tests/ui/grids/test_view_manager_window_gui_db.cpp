@@ -276,4 +276,30 @@ TEST_F(ViewPanelWindow, DeletingAsksAndOnlyYesRemovesTheView) {
     EXPECT_EQ(columns(), (Lines{"Nazwa", "Kwota"}));
 }
 
+// The name dialog of "Save View As" stands over the strip's window, not over the strip at its
+// top.
+TEST_F(ViewPanelWindow, TheSaveDialogStandsOverTheStripsWindow) {
+    panel_->viewCombo()->setSqlProducer(first());
+    wxWindow& window = *wxGetTopLevelParent(panel_);
+    // Off the middle of the screen, and much taller than the strip, once the window manager
+    // has placed it (a move before may be lost to its own placing).
+    auto& frame = static_cast<wxFrame&>(window);
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(frame));
+    window.SetSize(wxRect(420, 200, 560, 520));
+    ASSERT_TRUE(tavelon::test::waitFor([&] {
+        const wxRect placed = tavelon::test::placedRect(frame);
+        return placed.height >= 500 && placed.x >= 300;
+    })) << tavelon::test::placedRect(frame).x
+        << "," << tavelon::test::placedRect(frame).y << " "
+        << tavelon::test::placedRect(frame).width << "x" << tavelon::test::placedRect(frame).height
+        << " asked " << frame.GetSize().x << "x" << frame.GetSize().y;
+    wxRect shown;
+    saveThroughDialog([&](SelectItemDialog& dialog) {
+        EXPECT_TRUE(tavelon::test::waitUntilPlaced(dialog));
+        shown = tavelon::test::placedRect(dialog);
+        clickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_TRUE(tavelon::test::centredOver(shown, tavelon::test::placedRect(frame)));
+}
+
 } // namespace

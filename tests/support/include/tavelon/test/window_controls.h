@@ -200,6 +200,20 @@ inline ::testing::AssertionResult waitUntilPlaced(wxWindow& window, long millise
     return failure;
 }
 
+// Whether a window's frame (shown) stands centred over another's (under), as placed: off by at
+// most a title bar's height, the frame the toolkit knew when it placed the window.
+inline ::testing::AssertionResult centredOver(const wxRect& shown, const wxRect& under) {
+    constexpr int kSlack = 40;
+    const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
+                        wxPoint(under.x + under.width / 2, under.y + under.height / 2);
+    if (std::abs(off.x) <= kSlack && std::abs(off.y) <= kSlack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " over "
+           << under.x << "," << under.y << " " << under.width << "x" << under.height
+           << ": its centre off by " << off.x << "," << off.y;
+}
+
 // Where the user sees a top-level window once the window manager has placed it: its frame as
 // the X server holds it. The toolkit may keep a place it was never given (a configure event
 // handled before the window manager framed the window); it is used only when the server holds
