@@ -341,7 +341,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         scanner->GetItem(d.scannerLeadingZerosCheck)->SetFlag(wxALIGN_BOTTOM | wxALL);
         page->SetSizer(sizer);
         book->AddPage(page, wxString());
-        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("U&rządzenia"));
+        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("Urządzen&ia"));
     }
 
     // "Księgowość i dokumenty"
@@ -397,7 +397,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         page->SetSizer(sizer);
         book->AddPage(page, wxString());
         platform::setPageCaption(*book, book->GetPageCount() - 1,
-                                 fromUtf8("&Księgowość i dokumenty"));
+                                 fromUtf8("Księgo&wość i dokumenty"));
     }
 
     right->Add(okCancelRow(this), 0, wxEXPAND | wxTOP, border);
