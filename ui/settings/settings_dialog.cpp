@@ -341,7 +341,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         scanner->GetItem(d.scannerLeadingZerosCheck)->SetFlag(wxALIGN_BOTTOM | wxALL);
         page->SetSizer(sizer);
         book->AddPage(page, wxString());
-        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("Urządzen&ia"));
+        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("Urządze&nia"));
     }
 
     // "Księgowość i dokumenty"
@@ -397,7 +397,7 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
         page->SetSizer(sizer);
         book->AddPage(page, wxString());
         platform::setPageCaption(*book, book->GetPageCount() - 1,
-                                 fromUtf8("Księgo&wość i dokumenty"));
+                                 fromUtf8("Księ&gowość i dokumenty"));
     }
 
     right->Add(okCancelRow(this), 0, wxEXPAND | wxTOP, border);
