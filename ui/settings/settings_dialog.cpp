@@ -1,6 +1,7 @@
 #include "ui/settings/settings_dialog.h"
 
 #include "platform/polish_number.h"
+#include "platform/wx/page_letters.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
 #include "ui/core/picture_file.h"
@@ -260,7 +261,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
             fromUtf8("Sprawdzaj dostępność aktualizacji przy uruchomieniu programu"));
         other->Add(checks, 1, wxEXPAND);
         page->SetSizer(sizer);
-        book->AddPage(page, fromUtf8("Podstawowe"));
+        book->AddPage(page, wxString());
+        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("&Podstawowe"));
     }
 
     // "Urządzenia"
@@ -338,7 +340,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
                                               "scannerLeadingZerosCheck", v.scannerLeadingZeros);
         scanner->GetItem(d.scannerLeadingZerosCheck)->SetFlag(wxALIGN_BOTTOM | wxALL);
         page->SetSizer(sizer);
-        book->AddPage(page, fromUtf8("Urządzenia"));
+        book->AddPage(page, wxString());
+        platform::setPageCaption(*book, book->GetPageCount() - 1, fromUtf8("Urządze&nia"));
     }
 
     // "Księgowość i dokumenty"
@@ -392,7 +395,9 @@ SettingsDialog::SettingsDialog(wxWindow* parent, Database& database, RefreshCall
                                           "showDocAfterGenCheck", v.showDocAfterGen);
         documents->GetItem(d.showDocAfterGenCheck)->SetFlag(wxALIGN_CENTER_VERTICAL | wxALL);
         page->SetSizer(sizer);
-        book->AddPage(page, fromUtf8("Księgowość i dokumenty"));
+        book->AddPage(page, wxString());
+        platform::setPageCaption(*book, book->GetPageCount() - 1,
+                                 fromUtf8("Księ&gowość i dokumenty"));
     }
 
     right->Add(okCancelRow(this), 0, wxEXPAND | wxTOP, border);

@@ -1,6 +1,7 @@
 #include "ui/transfer/export_import_dialog.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/page_letters.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
@@ -92,7 +93,7 @@ struct PageControls {
 // action button. Names of the controls start with the prefix ("export", "import").
 PageControls buildPage(wxNotebook* book, const wxString& prefix, const wxString& fileCaption,
                        const wxString& firstCaption, const wxArrayString& firstItems,
-                       const wxString& action, const wxString& actionPicture) {
+                       const wxString& tab, const wxString& action, const wxString& actionPicture) {
     auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER, prefix + "Page");
     auto* grid = new wxGridBagSizer(10, 10);
@@ -139,7 +140,9 @@ PageControls buildPage(wxNotebook* book, const wxString& prefix, const wxString&
     auto* border = new wxBoxSizer(wxVERTICAL);
     border->Add(grid, 1, wxEXPAND | wxALL, 10);
     page->SetSizerAndFit(border);
-    book->AddPage(page, action);
+    book->AddPage(page, wxString());
+    // The tab's key letter brings the page forward from anywhere in the window.
+    platform::setPageCaption(*book, book->GetPageCount() - 1, tab);
     return c;
 }
 
@@ -164,13 +167,14 @@ ExportImportDialog::ExportImportDialog(wxWindow* parent, Database& database,
     wxArrayString ranges;
     ranges.Add(_("current view"));
     ranges.Add(_("database table"));
-    const PageControls exporting = buildPage(book, "export", _("Destination file"), _("Range"),
-                                             ranges, _("&Export data"), "export_32.png");
+    const PageControls exporting =
+        buildPage(book, "export", _("Destination file"), _("Range"), ranges, _("&Export data"),
+                  _("Export &data"), "export_32.png");
     wxArrayString methods;
     methods.Add(_("append"));
     methods.Add(_("replace"));
     const PageControls importing = buildPage(book, "import", _("Source file"), _("Method"), methods,
-                                             _("&Import data"), "import_32.png");
+                                             _("&Import data"), _("Import &data"), "import_32.png");
     d_->destinationFile = exporting.file;
     d_->range = exporting.first;
     d_->exportDelimiter = exporting.delimiter;

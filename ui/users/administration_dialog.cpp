@@ -1,5 +1,7 @@
 #include "ui/users/administration_dialog.h"
 
+#include "platform/wx/page_letters.h"
+
 #include "ui/core/picture_file.h"
 #include "ui/users/group_edit_dialog.h"
 #include "ui/users/object_picture_list.h"
@@ -119,8 +121,10 @@ UserManagerDialog::UserManagerDialog(UserManagerDataProvider& store,
     addGroup_ = groups.add;
     modifyGroup_ = groups.modify;
     removeGroup_ = groups.remove;
-    book->AddPage(usersPage, _("Users"), true, 0);
-    book->AddPage(groupsPage, _("Groups"), false, 1);
+    book->AddPage(usersPage, wxString(), true, 0);
+    book->AddPage(groupsPage, wxString(), false, 1);
+    platform::setPageCaption(*book, 0, _("U&sers"));
+    platform::setPageCaption(*book, 1, _("&Groups"));
     // At least as large as its tabs and pages ask for, so neither is cut.
     wxSize bookSize = book->GetBestSize();
     bookSize.IncTo(book->GetSize());

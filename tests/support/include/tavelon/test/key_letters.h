@@ -1,16 +1,18 @@
 #pragma once
 
-// A shown window's key letters as a user reaches them with Alt: every button and bar button a
-// letter of its own, no letter leading to two places (labels, check boxes and the buttons Enter
-// and Escape press share none either).
+// A shown window's key letters as a user reaches them with Alt: every button, bar button and
+// notebook tab a letter of its own, no letter leading to two places (labels, check boxes and the
+// buttons Enter and Escape press share none either).
 
 #include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
 #include "platform/mnemonic.h"
+#include "platform/wx/page_letters.h"
 #include "tavelon/test/window_controls.h"
 
 #include <wx/anybutton.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
@@ -47,6 +49,10 @@ inline std::vector<std::string> keyLetterFaults(wxTopLevelWindow& window) {
                 tool && tool->IsButton() && !tool->GetLabel().empty())
                 keyed.push_back(tool->GetLabel().utf8_string());
     }
+    for (wxNotebook* book : controlsOf<wxNotebook>(&window))
+        if (book->IsShownOnScreen())
+            for (std::size_t page = 0; page < book->GetPageCount(); ++page)
+                keyed.push_back(platform::pageCaption(*book, page).utf8_string());
     for (wxStaticText* label : controlsOf<wxStaticText>(&window))
         if (label->IsShownOnScreen())
             others.push_back(label->GetLabel().utf8_string());
