@@ -222,21 +222,40 @@ bool stringFitsRestrictions(const TASStringRestrictions& restrictions, std::stri
     return true;
 }
 
+namespace {
+
+// Whether the entry's first characters are the prefix's, whatever their letter case.
+bool beginsWithAnyCase(const std::string& entry, std::string_view prefix) {
+    std::size_t bytes = 0;
+    for (std::size_t n = characterCount(prefix); n > 0 && bytes < entry.size(); --n)
+        bytes += std::max<std::size_t>(platform::utf8CharacterLength(entry, bytes), 1);
+    return bytes <= entry.size() && SameText(std::string_view(entry).substr(0, bytes), prefix);
+}
+
+} // namespace
+
 std::string comboCompletion(const std::vector<std::string>& entries, std::string_view prefix) {
     if (prefix.empty())
         return entries.empty() ? std::string() : entries.front();
-    const std::string* best = nullptr;
-    std::size_t bestLength = 0;
-    for (const std::string& entry : entries) {
-        if (entry.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::size_t length = characterCount(entry);
-        if (!best || length < bestLength) {
-            best = &entry;
-            bestLength = length;
+    // The letters as typed first; then whatever their case, so that "L" finds "liniowa" rather
+    // than vanish: the entry's own text is what the field then holds.
+    for (const bool exact : {true, false}) {
+        const std::string* best = nullptr;
+        std::size_t bestLength = 0;
+        for (const std::string& entry : entries) {
+            if (exact ? entry.compare(0, prefix.size(), prefix) != 0
+                      : !beginsWithAnyCase(entry, prefix))
+                continue;
+            const std::size_t length = characterCount(entry);
+            if (!best || length < bestLength) {
+                best = &entry;
+                bestLength = length;
+            }
         }
+        if (best)
+            return *best;
     }
-    return best ? *best : std::string();
+    return std::string();
 }
 
 int comboEntryIndex(const std::vector<std::string>& entries, std::string_view text) {

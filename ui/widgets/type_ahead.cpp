@@ -30,12 +30,15 @@ TypeAhead::Outcome TypeAhead::key(int character, const wxArrayString& labels) {
         return {};
     prefix_ << wxUniChar(static_cast<wxUint32>(character));
     Outcome outcome{true, -1};
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i].StartsWith(prefix_)) {
+    // The letters as typed first, then whatever their case: a letter in the other case finds
+    // its item rather than nothing.
+    for (size_t i = 0; i < labels.size() && outcome.selection < 0; ++i)
+        if (labels[i].StartsWith(prefix_))
             outcome.selection = static_cast<int>(i);
-            break;
-        }
-    }
+    const wxString lower = prefix_.Lower();
+    for (size_t i = 0; i < labels.size() && outcome.selection < 0; ++i)
+        if (labels[i].Lower().StartsWith(lower))
+            outcome.selection = static_cast<int>(i);
     restart();
     return outcome;
 }

@@ -199,15 +199,21 @@ TEST(StringRestrictions, CountCharactersAndKnowPolishLetters) {
     }
 }
 
-TEST(ComboCompletion, ShortestEntryBeginningWithThePrefixCaseCounting) {
-    const std::vector<std::string> entries = {"Kraków", "Kra", "Warszawa"};
+// The shortest entry beginning with what was typed: the letters as typed first, then whatever
+// their case (Polish letters included), so that a letter typed in the other case finds its
+// entry rather than vanish.
+TEST(ComboCompletion, ShortestEntryBeginningWithThePrefixAnyCaseAsTypedFirst) {
+    const std::vector<std::string> entries = {"Kraków",  "Kra",  "Warszawa",
+                                              "liniowa", "Łódź", "LINIA"};
     struct Case {
         const char* prefix;
         const char* completion;
     };
     const std::vector<Case> cases = {
-        {"K", "Kra"},   {"Kra", "Kra"}, {"Krak", "Kraków"}, {"Krakó", "Kraków"}, {"x", ""},
-        {"", "Kraków"}, {"k", ""},      {"W", "Warszawa"},  {"Warszawa!", ""},
+        {"K", "Kra"},      {"Kra", "Kra"},      {"Krak", "Kraków"}, {"Krakó", "Kraków"},
+        {"x", ""},         {"", "Kraków"},      {"k", "Kra"},       {"KRAKÓ", "Kraków"},
+        {"W", "Warszawa"}, {"Warszawa!", ""},   {"l", "liniowa"},   {"L", "LINIA"},
+        {"Li", "LINIA"},   {"lini", "liniowa"}, {"ł", "Łódź"},      {"ŁÓ", "Łódź"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(comboCompletion(entries, c.prefix), c.completion) << c.prefix;
