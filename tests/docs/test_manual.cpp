@@ -514,7 +514,9 @@ TEST(ManualAgainstProgram, EveryKeyOfTheRegistersBarIsWhatItsCaptionMakesIt) {
                 << letter;
         }
     }
-    EXPECT_TRUE(std::regex_search(chapter, std::regex("tylko\\s+przenosi\\s+fokus")));
+    const bool anyShared = std::any_of(sharing.begin(), sharing.end(),
+                                       [](const auto& letter) { return letter.second > 1; });
+    EXPECT_EQ(std::regex_search(chapter, std::regex("tylko\\s+przenosi\\s+fokus")), anyShared);
 
     // No chapter names an Alt key elsewhere: the table is where the keys are told.
     std::vector<std::string> elsewhere;

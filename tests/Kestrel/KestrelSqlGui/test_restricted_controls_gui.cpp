@@ -297,11 +297,17 @@ TEST_F(ComboTest, TypingCompletesToTheShortestEntryWithTheCaretAfterTheTyping) {
 }
 
 TEST_F(ComboTest, ATextNoEntryBeginsIsUndoneWithoutAReport) {
-    for (const char* refused : {"x", "k"}) {
-        type(refused);
-        EXPECT_EQ(textOf(*combo), "") << refused;
-    }
+    type("x");
+    EXPECT_EQ(textOf(*combo), "");
     EXPECT_EQ(changes.count, 0);
+}
+
+// A letter in the other case finds its entry rather than vanish; the field holds the entry's
+// own text.
+TEST_F(ComboTest, ALetterInTheOtherCaseCompletesToTheEntrysOwnText) {
+    type("k");
+    EXPECT_EQ(textOf(*combo), "Kra");
+    EXPECT_EQ(changes.count, 1);
 }
 
 TEST_F(ComboTest, DeletingEverythingShowsTheFirstEntryWithTheCaretAtTheStart) {

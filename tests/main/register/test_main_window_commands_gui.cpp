@@ -639,9 +639,8 @@ protected:
         if (operation.choice < 0) {
             EXPECT_TRUE(released_.typed([&] { keys_.Char('d', wxMOD_ALT); }, WXK_ALT));
         } else {
-            typeAlt('e');
-            EXPECT_EQ(focused(), "&Edycja");
-            keys_.Char(WXK_RETURN);
+            // The letter of its own presses "Edycja" at once.
+            EXPECT_TRUE(released_.typed([&] { keys_.Char('e', wxMOD_ALT); }, WXK_ALT));
         }
         EXPECT_TRUE(
             waitFor([&] { return driver.stepsRun() == steps.size() && !driver.timedOut; }, 60000))
