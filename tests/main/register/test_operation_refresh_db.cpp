@@ -4,11 +4,11 @@
 // items; what the server sends is counted in rows, never timed.
 
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/place_updater.h"
 #include "operation_fixture.h"
 #include "platform/schema_names.h"
+#include "tavelon/test/queue_dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ using tavelon::kestrel::ISqlProducer;
 using tavelon::kestrel::ITableDefinition;
 using tavelon::kestrel::TDataSet;
 using tavelon::kestrel::TDataSource;
-using tavelon::kestrel::TQueueDispatcher;
 using tavelon::kestrel::TSqlUnitDef;
 using tavelon::kestrel::TStringList;
 using tavelon::test::FakePropertiesDialog;
 using tavelon::test::Press;
+using tavelon::test::QueueDispatcher;
 
 // Items 2, 4, … 1200: an even number is shown, an odd one is free for a new item in between.
 constexpr int kItems = 600;
@@ -147,7 +147,7 @@ protected:
              std::to_string(id)});
     }
 
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;
