@@ -4,9 +4,9 @@
 // two editions driven without windows.
 
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "bench/proxy_count.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "ui/core/database.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/sql_producer.h"
@@ -113,7 +113,7 @@ private:
     }
 
     std::unique_ptr<kestrel::ITableDefinition> own_;
-    kestrel::TQueueDispatcher queue_;
+    test::QueueDispatcher queue_;
     kestrel::TDataSource source_;
     kestrel::ISqlProducer producer_;
     const kestrel::TDataSet* shown_ = nullptr;

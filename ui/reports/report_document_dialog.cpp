@@ -5,6 +5,7 @@
 #include "platform/wx/window_mapping.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/replace_question.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
@@ -19,7 +20,6 @@
 #include <wx/filefn.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -57,9 +57,6 @@ public:
     wxString header;
     bool columnStyles = false;
     Button* settingsButton = nullptr;
-
-private:
-    bool replaceExisting(const wxString& path);
 };
 
 ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
@@ -190,14 +187,6 @@ HtmlBrowser* ReportDialog::browser() const {
     return d_->browser;
 }
 
-bool ReportDialog::ImplementationWIP::replaceExisting(const wxString& path) {
-    wxMessageDialog question(
-        interfaceObject(),
-        wxString::Format(_("The file \"%s\" already exists. Do you want to replace it?"), path),
-        _("Save report"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    return question.ShowModal() == wxID_YES;
-}
-
 void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
     // The chooser starts where the last report went, else in the user's documents.
     const std::filesystem::path folder =
@@ -212,7 +201,7 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
     // A name typed without an extension becomes an internet page's.
     const wxString path = wxString::FromUTF8(
         reportSavePath(std::filesystem::path(chooser.GetPath().utf8_string())).string());
-    if (wxFileExists(path) && !replaceExisting(path))
+    if (wxFileExists(path) && !askReplaceFile(_("Save report"), path))
         return;
     // A complete document in UTF-8, without a byte-order mark, that a browser shows as the
     // window did.

@@ -1,5 +1,6 @@
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
+#include "platform/prompter.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
@@ -114,7 +115,7 @@ void CommunicationDialog::Implementation::startClicked(wxCommandEvent&) {
         wxLogError("%s", fromUtf8("Brak połączenia z bazą danych."));
         return;
     }
-    WindowExchangeSink sink(dialog);
+    WindowExchangeSink sink;
     runExchange(kind, *database, *device, sink, request);
 }
 
@@ -192,7 +193,9 @@ platform::ProgressSink& WindowExchangeSink::progress() {
 }
 
 void WindowExchangeSink::notice(const wxString& text) {
-    wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, parent_);
+    platform::Prompter::current().message(platform::MessageKind::Information,
+                                          wxGetTranslation(wxMessageBoxCaptionStr).utf8_string(),
+                                          text.utf8_string());
 }
 
 } // namespace tavelon::ui

@@ -51,17 +51,11 @@ private:
 std::unique_ptr<MobileDevice> makeCollectorDevice(const wxString& collectorType, wxWindow* parent);
 
 // What the exchanges show through windows: the library's progress window (the installed
-// progress sink) and message boxes owned by the parent.
+// progress sink) and notices through the prompter in use, which logs them and owns its box.
 class WindowExchangeSink : public ExchangeSink {
 public:
-    explicit WindowExchangeSink(wxWindow* parent)
-        : parent_(parent) {}
-
     platform::ProgressSink& progress() override;
     void notice(const wxString& text) override;
-
-private:
-    wxWindow* parent_;
 };
 
 } // namespace tavelon::ui

@@ -1,8 +1,8 @@
 #include "ui/stocktaking/file_device_dialog.h"
+#include "ui/core/replace_question.h"
 #include "ui/core/wx_utf8.h"
 
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 
 namespace tavelon::ui {
 
@@ -26,10 +26,7 @@ wxString FileChooserDialog::fileToOpen(const wxString& title) {
 }
 
 bool FileChooserDialog::replaceExisting(const wxString& path) {
-    wxMessageDialog question(
-        parent_, wxString::Format(fromUtf8("Plik \"%s\" już istnieje. Czy zastąpić go?"), path),
-        fromUtf8("Zapisz dane do pliku"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    return question.ShowModal() == wxID_YES;
+    return askReplaceFile(fromUtf8("Zapisz dane do pliku"), path);
 }
 
 std::unique_ptr<MobileDevice> makeFileDevice(wxWindow* parent) {

@@ -5,10 +5,10 @@
 
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/tdataset.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
 #include "platform/odbc/connection.h"
+#include "tavelon/test/queue_dispatcher.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +27,7 @@ inline void fillItems(odbc::Connection& db, int lastId) {
 // A producer over the items' ID (sorted), name and value, reading into source through queue.
 inline void makeItemProducer(std::unique_ptr<kestrel::ITableDefinition>& definition,
                              std::unique_ptr<kestrel::ISqlProducer>& producer,
-                             kestrel::TDataSource& source, kestrel::TQueueDispatcher& queue) {
+                             kestrel::TDataSource& source, test::QueueDispatcher& queue) {
     definition = std::make_unique<kestrel::ITableDefinition>(nullptr);
     definition->setTableName("Przedmioty");
     producer = std::make_unique<kestrel::ISqlProducer>();

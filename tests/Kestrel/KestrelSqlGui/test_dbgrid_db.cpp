@@ -3,13 +3,13 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/dbgridmodel.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "grid_input.h"
 #include "platform/prompter.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "tavelon/test/test_paths.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ protected:
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};
     ScriptedInput input_;
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

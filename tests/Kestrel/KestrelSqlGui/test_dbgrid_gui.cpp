@@ -4,12 +4,12 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/gridcolumns.h"
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "item_producer.h"
 #include "platform/prompter.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -142,7 +142,7 @@ protected:
 
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

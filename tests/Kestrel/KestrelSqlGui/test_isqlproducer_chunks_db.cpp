@@ -5,13 +5,13 @@
 // what the user sees between two chunks is looked at without timing anything.
 
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "chunk_gate.h"
 #include "item_producer.h"
 #include "platform/prompter.h"
 #include "platform/read_progress.h"
 #include "tavelon/test/eventually.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "update_recorder.h"
@@ -126,7 +126,7 @@ protected:
 
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

@@ -2,9 +2,9 @@
 // the statement is made, and a run that cannot connect.
 
 #include "Kestrel/KestrelBase/idatabase.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "units.h"
 #include "update_recorder.h"
 
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(queue_.pumpUntil([&] { return producer_->state() == 0; }, 10s));
     }
 
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

@@ -4,10 +4,10 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "platform/prompter.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "tavelon/test/table_reads.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
@@ -127,7 +127,7 @@ protected:
 
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

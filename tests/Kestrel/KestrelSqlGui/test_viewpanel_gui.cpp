@@ -4,13 +4,13 @@
 
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "Kestrel/KestrelSqlGui/iviewcombo.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/iviewpanel.h"
 #include "platform/prompter.h"
+#include "tavelon/test/queue_dispatcher.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
 #include "tavelon/test/window_controls.h"
@@ -112,7 +112,7 @@ protected:
     RecordingPrompter prompter_;
     ScopedPrompter scoped_{prompter_};
     std::unique_ptr<LoggedInRights> rights_;
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

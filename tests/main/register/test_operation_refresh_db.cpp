@@ -6,12 +6,12 @@
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
-#include "Kestrel/KestrelBase/uidispatcher.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/place_updater.h"
 #include "operation_fixture.h"
 #include "platform/row_refresh.h"
 #include "platform/schema_names.h"
+#include "tavelon/test/queue_dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +33,11 @@ using tavelon::kestrel::ISqlProducer;
 using tavelon::kestrel::ITableDefinition;
 using tavelon::kestrel::TDataSet;
 using tavelon::kestrel::TDataSource;
-using tavelon::kestrel::TQueueDispatcher;
 using tavelon::kestrel::TSqlUnitDef;
 using tavelon::kestrel::TStringList;
 using tavelon::test::FakePropertiesDialog;
 using tavelon::test::Press;
+using tavelon::test::QueueDispatcher;
 
 // Items 2, 4, … 1200: an even number is shown, an odd one is free for a new item in between.
 constexpr int kItems = 600;
@@ -175,7 +175,7 @@ protected:
             std::this_thread::sleep_for(250ms);
     }
 
-    TQueueDispatcher queue_;
+    QueueDispatcher queue_;
     TDataSource source_;
     std::unique_ptr<ITableDefinition> definition_;
     std::unique_ptr<ISqlProducer> producer_;

@@ -3,6 +3,7 @@
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
 #include "platform/process.h"
+#include "platform/prompter.h"
 #include "tavelon/test/file_chooser.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/modal_hook.h"
@@ -74,15 +75,17 @@ ExpectedModals::Step saveAs(const std::filesystem::path& path,
     };
 }
 
-// A question's answer, its text noted.
-ExpectedModals::Step answerBox(int answer, std::vector<std::string>& seen) {
-    return [answer, &seen](wxDialog* dialog) {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        EXPECT_NE(box, nullptr) << dialog->GetTitle();
-        if (box)
-            seen.push_back(box->GetMessage().utf8_string());
-        return answer;
-    };
+// The questions the prompter was asked, their texts, the caption checked.
+std::vector<std::string> questionsAsked(const tavelon::platform::RecordingPrompter& prompter) {
+    std::vector<std::string> texts;
+    for (const auto& call : prompter.calls()) {
+        EXPECT_TRUE(call.isQuestion);
+        EXPECT_EQ(call.caption, "Save report");
+        EXPECT_EQ(call.buttons,
+                  unsigned(tavelon::platform::ButtonYes | tavelon::platform::ButtonNo));
+        texts.push_back(call.text);
+    }
+    return texts;
 }
 
 // The font dialog's answer: the font chosen, or cancelled when it is null. The font it started
@@ -247,20 +250,22 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     Window window;
     window->setPage(u8(page));
 
-    std::vector<std::string> questions;
+    // The question goes through the prompter: no box of the window's own opens.
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
+    prompter.script({tavelon::platform::Answer::No, tavelon::platform::Answer::Yes});
     {
         ExpectedModals answers;
         answers.add(saveAs(path));
-        answers.add(answerBox(wxID_NO, questions));
         window.click(ReportDialog::saveId);
     }
     EXPECT_EQ(readFile(path), "stary raport");
+    std::vector<std::string> questions = questionsAsked(prompter);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find(path.string()), std::string::npos) << questions[0];
     {
         ExpectedModals answers;
         answers.add(saveAs(path));
-        answers.add(answerBox(wxID_YES, questions));
         window.click(ReportDialog::saveId);
     }
     // The page as a complete document: UTF-8 without a byte-order mark, declared, line ends
@@ -276,7 +281,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
         window.click(ReportDialog::saveId);
     }
     EXPECT_EQ(readFile(fresh), document);
-    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questionsAsked(prompter).size(), 2u);
 
     {
         ExpectedModals answers;
@@ -315,13 +320,15 @@ TEST(ReportWindow, ANameTypedWithoutAnExtensionIsSavedAsAnInternetPage) {
             EXPECT_FALSE(std::filesystem::exists(folder / c.typed));
         }
     }
-    std::vector<std::string> questions;
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
+    prompter.script({tavelon::platform::Answer::No});
     {
         ExpectedModals answers;
         answers.add(saveAs(folder / "stary"));
-        answers.add(answerBox(wxID_NO, questions));
         window.click(ReportDialog::saveId);
     }
+    const std::vector<std::string> questions = questionsAsked(prompter);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find((folder / "stary.html").string()), std::string::npos)
         << questions[0];

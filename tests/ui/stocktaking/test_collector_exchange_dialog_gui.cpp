@@ -2,6 +2,7 @@
 // type names, and OK running the chosen exchange under the hidden dialog.
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
+#include "platform/prompter.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/stocktaking/recording_collector.h"
@@ -35,19 +36,19 @@ wxString u(const char* text) {
     return wxString::FromUTF8(text);
 }
 
-// Records, for every message box, its text and whether the dialog was hidden at that moment. (The
-// toolkit gives a box whose parent is hidden another parent, so the box's own is not compared.)
-class BoxWatch : public ModalScript {
+// Records every message the prompter receives, with whether the dialog was hidden at that
+// moment; the script runs the dialog and would answer a box of the toolkit's that skipped the
+// prompter.
+class NoticeWatch : public tavelon::platform::RecordingPrompter {
 public:
     wxWindow* dialog = nullptr;
     Lines seen;
 
-protected:
-    int Enter(wxDialog* window) override {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(window))
-            seen.push_back(box->GetMessage().utf8_string() +
-                           (dialog && dialog->IsShown() ? " (dialog shown)" : " (dialog hidden)"));
-        return ModalScript::Enter(window);
+    void message(tavelon::platform::MessageKind kind, const std::string& caption,
+                 const std::string& text) override {
+        seen.push_back(text +
+                       (dialog && dialog->IsShown() ? " (dialog shown)" : " (dialog hidden)"));
+        RecordingPrompter::message(kind, caption, text);
     }
 };
 
@@ -204,8 +205,10 @@ TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderItO
             ok->GetEventHandler()->ProcessEvent(press);
             ++pressed;
         };
-        BoxWatch boxes;
-        boxes.dialog = shown.get();
+        NoticeWatch notices;
+        notices.dialog = shown.get();
+        const tavelon::platform::ScopedPrompter installed(notices);
+        ModalScript boxes;
         boxes.add([](wxDialog* window) {
             // The toolkit's late news of the dialog's showing would mark it shown again: it comes
             // before the window manager has placed the dialog.
@@ -218,19 +221,25 @@ TEST_F(CommunicationDialogTest, OkHidesTheDialogAndRunsTheChosenExchangeUnderItO
         EXPECT_EQ(pressed, pressedAgain ? 1 : 0);
         EXPECT_EQ(calls_, (Lines{"open 1 COM1,9600,N,8,1,Brak", "item 7||Biurko|B1/|",
                                  "progress under the dialog", "close"}));
-        EXPECT_EQ(boxes.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
+        EXPECT_EQ(notices.seen, (Lines{"Zakonczono wysyłanie danych. (dialog hidden)"}));
+        EXPECT_TRUE(boxes.boxes.empty());
+        for (const auto& call : notices.calls())
+            EXPECT_EQ(call.kind, tavelon::platform::MessageKind::Information);
         whileWriting_ = nullptr;
     }
 }
 
 TEST_F(CommunicationDialogTest, CancelRunsNothingAndCallsNoCallback) {
     const auto shown = dialog("Spis 2026");
-    BoxWatch boxes;
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
+    ModalScript boxes;
     boxes.add([](wxDialog* window) { clickButton(window, wxID_CANCEL); });
     EXPECT_EQ(shown->ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(boxes.timedOut);
     EXPECT_TRUE(calls_.empty());
-    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_TRUE(prompter.calls().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 } // namespace

@@ -1,37 +1,34 @@
 // The exchange-file device with its real dialogs, answered by a modal hook in place of a user.
 #include "ui/stocktaking/file_device_dialog.h"
 
+#include "platform/prompter.h"
 #include "tavelon/test/modal_hook.h"
+#include "tavelon/test/polish_catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
-#include <wx/msgdlg.h>
 
 #include <memory>
 #include <vector>
 
 using namespace tavelon::ui;
+using tavelon::platform::Answer;
 using tavelon::test::ExpectedModals;
 
 namespace {
 
-// The step of the next window: records what it showed ("file <title> <style>" or "box <caption>:
-// <text>"); a file dialog is always cancelled (the toolkit's dialog takes its path from the user
-// alone), a question answered with the button given.
-ExpectedModals::Step record(std::vector<wxString>& shown, int answer = wxID_CANCEL) {
-    return [&shown, answer](wxDialog* dialog) {
+// The step of the next window: records what it showed ("file <title> <style>"); a file dialog is
+// always cancelled (the toolkit's dialog takes its path from the user alone).
+ExpectedModals::Step record(std::vector<wxString>& shown) {
+    return [&shown](wxDialog* dialog) {
         if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
             shown.push_back(wxString::Format(
                 "file %s %s%s%s", file->GetMessage(), file->HasFlag(wxFD_SAVE) ? "save" : "open",
                 file->HasFlag(wxFD_OVERWRITE_PROMPT) ? " ask" : "",
                 file->HasFlag(wxFD_FILE_MUST_EXIST) ? " existing" : ""));
             return static_cast<int>(wxID_CANCEL);
-        }
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            shown.push_back("box " + box->GetCaption() + ": " + box->GetMessage());
-            return answer;
         }
         shown.push_back("other");
         return static_cast<int>(wxID_CANCEL);
@@ -60,15 +57,28 @@ TEST_F(FileChooserDialogTest, TheFileDialogsCarryTheirTitlesAndACancelGivesNoPat
                                             "file Pobierz dane z pliku open existing"}));
 }
 
-TEST_F(FileChooserDialogTest, TheReplaceQuestionNamesTheFileAndTakesTheAnswer) {
+// The question goes through the prompter, which logs it and lets its box be answered: no box of
+// its own opens (the fixture's hook fails on any window).
+TEST_F(FileChooserDialogTest, TheReplaceQuestionGoesToThePrompterNamingTheFile) {
+    namespace platform = tavelon::platform;
+    tavelon::test::PolishCatalogue catalogue;
+    ASSERT_TRUE(catalogue.loaded());
+    platform::RecordingPrompter prompter;
+    const platform::ScopedPrompter installed(prompter);
+    prompter.script({Answer::No, Answer::Yes});
     FileChooserDialog chooser(parent);
-    modals.add(record(shown, wxID_NO));
-    modals.add(record(shown, wxID_YES));
     EXPECT_FALSE(chooser.replaceExisting("/tmp/dane.txt"));
     EXPECT_TRUE(chooser.replaceExisting("/tmp/dane.txt"));
-    const wxString question = wxString::FromUTF8(
-        "box Zapisz dane do pliku: Plik \"/tmp/dane.txt\" już istnieje. Czy zastąpić go?");
-    EXPECT_EQ(shown, (std::vector<wxString>{question, question}));
+    const auto calls = prompter.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls) {
+        EXPECT_TRUE(call.isQuestion);
+        EXPECT_EQ(call.kind, platform::MessageKind::Question);
+        EXPECT_EQ(call.caption, "Zapisz dane do pliku");
+        EXPECT_EQ(call.text, "Plik \"/tmp/dane.txt\" już istnieje. Czy chcesz go zastąpić?");
+        EXPECT_EQ(call.buttons, unsigned(platform::ButtonYes | platform::ButtonNo));
+    }
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(FileChooserDialogTest, TheDeviceCancelledInItsDialogOpensNothing) {

@@ -3,6 +3,7 @@
 // program's two functions.
 #include "ui/stocktaking/collector_exchange_dialog.h"
 
+#include "platform/prompter.h"
 #include "tavelon/test/database_fixture.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/temporary_folder.h"
@@ -123,6 +124,9 @@ TEST_F(ReceiveDialogTest, OkReceivesUnderTheHiddenDialogThenHandsOverToTheMainPr
     CommunicationDialog dialog(nullptr, std::make_unique<TwoRecords>(calls, shown), database_.get(),
                                std::move(request));
     shown = &dialog;
+    // The closing notice goes through the prompter, no box of the dialog's own.
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
     ModalScript script;
     script.add([](wxDialog* window) {
         // The toolkit's news of the dialog's showing comes before the window manager places it.
@@ -135,10 +139,12 @@ TEST_F(ReceiveDialogTest, OkReceivesUnderTheHiddenDialogThenHandsOverToTheMainPr
     EXPECT_EQ(calls,
               (Lines{"open 0", "progress under the dialog", "progress under the dialog",
                      "progress under the dialog", "close", "refresh", "differences Spis 2026"}));
-    ASSERT_EQ(script.boxes.size(), 1u);
-    EXPECT_EQ(script.boxes[0],
-              wxString::FromUTF8("Zakonczono aktualizacje bazy danych\n\nZmieniono "
-                                 "lokalizację przedmiotów: 1\nBez zmian: 1"));
+    EXPECT_TRUE(script.boxes.empty());
+    const auto notices = prompter.calls();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].isQuestion);
+    EXPECT_EQ(notices[0].text, "Zakonczono aktualizacje bazy danych\n\nZmieniono "
+                               "lokalizację przedmiotów: 1\nBez zmian: 1");
     const auto moved = db().query("SELECT \"Budynek\", \"Typ Operacji\" FROM \"Tavelon\" "
                                   "WHERE \"ID Przedmiotu\" = 7");
     EXPECT_EQ(moved.at(0, 0).toString(), "Boczny");

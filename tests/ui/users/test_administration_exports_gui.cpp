@@ -263,8 +263,13 @@ TEST_F(AdministrationInHost, UserManagerModeShowsListsAndInformationTexts) {
         noObjects = !w.tree && !w.button(changePermissionsId);
         for (wxStaticBox* box : controlsOf<wxStaticBox>(w.dialog))
             boxLabels.push_back(box->GetLabelText().utf8_string());
-        infoRightOfBook =
-            w.info->GetScreenPosition().x > w.book->GetScreenPosition().x + w.book->GetSize().x;
+        // Measured once the window manager has placed the dialog and its layout has followed:
+        // on a loaded machine the first layout may still be the one before the final size.
+        EXPECT_TRUE(tavelon::test::waitUntilPlaced(*w.dialog));
+        infoRightOfBook = tavelon::test::waitFor([&w] {
+            return w.info->GetScreenPosition().x >
+                   w.book->GetScreenPosition().x + w.book->GetSize().x;
+        });
         users = AdminWindow::rows(w.users);
         groups = AdminWindow::rows(w.groups);
         atStart = w.pageButtons() + " [" + w.text() + "]";

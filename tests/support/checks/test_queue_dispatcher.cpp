@@ -1,6 +1,6 @@
 // The queue through which threads hand steps to the thread that pumps it.
 
-#include "Kestrel/KestrelBase/uidispatcher.h"
+#include "tavelon/test/queue_dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-using namespace tavelon::kestrel;
+using tavelon::test::QueueDispatcher;
 using namespace std::chrono_literals;
 
 namespace {
 
-TEST(TQueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
-    TQueueDispatcher queue;
+TEST(QueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
+    QueueDispatcher queue;
     const std::thread::id pumping = std::this_thread::get_id();
     std::vector<int> order;
     std::atomic<int> elsewhere{0};
@@ -36,8 +36,8 @@ TEST(TQueueDispatcher, StepsOfOtherThreadsRunOnThePumpingThreadInPostingOrder) {
     EXPECT_EQ(queue.pendingSteps(), 0u);
 }
 
-TEST(TQueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
-    TQueueDispatcher queue;
+TEST(QueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
+    QueueDispatcher queue;
     std::vector<std::string> ran;
     queue.post([&] {
         ran.push_back("first");
@@ -54,8 +54,8 @@ TEST(TQueueDispatcher, ARoundRunsWhatWasQueuedAndLeavesWhatItPostsForTheNext) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "after the broken one", "posted by first"}));
 }
 
-TEST(TQueueDispatcher, PumpingGivesUpWhenTheTimeRunsOut) {
-    TQueueDispatcher queue;
+TEST(QueueDispatcher, PumpingGivesUpWhenTheTimeRunsOut) {
+    QueueDispatcher queue;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(queue.pumpUntil([] { return false; }, 100ms));
     const auto waited = std::chrono::steady_clock::now() - start;
