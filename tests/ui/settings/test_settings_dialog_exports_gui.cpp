@@ -403,8 +403,10 @@ TEST_P(SettingsDialogInHost, TheLabelLayoutFormRefusesCountsBelowOneAndNegativeS
             texts[entry]->SetValue(wxString::FromUTF8(typed));
             clickButton(form, wxID_OK);
             stayedOpen = form->IsModal();
+            // Ended as by code: Cancel on the changed form would ask first (tested with the form
+            // itself), which is not what this test is about.
             if (stayedOpen)
-                clickButton(form, wxID_CANCEL);
+                form->EndModal(wxID_CANCEL);
         });
         EXPECT_EQ(runDialog(), 1);
         EXPECT_TRUE(stayedOpen);
