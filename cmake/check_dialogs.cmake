@@ -8,22 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT not set")
 endif()
-set(found)
-foreach(folder Kestrel main ui)
-    file(GLOB_RECURSE sources ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
-    foreach(source IN LISTS sources)
-        file(RELATIVE_PATH relative ${ROOT} ${source})
-        # A base list naming the toolkit's dialog (its own line or after another base), or an
-        # event table whose base is it.
-        file(STRINGS ${source} lines REGEX
-             "(:|,)[ \t]*((public|protected|private)[ \t]+)?(virtual[ \t]+)?wxDialog[ \t]*([{,]|$)|EVENT_TABLE[ \t]*\\([^,]+,[ \t]*wxDialog[ \t]*\\)")
-        foreach(line IN LISTS lines)
-            string(STRIP "${line}" line)
-            list(APPEND found "${relative}: ${line}")
-        endforeach()
-    endforeach()
-endforeach()
-if(found)
-    list(JOIN found "\n  " text)
-    message(FATAL_ERROR "a dialog not on the dialog base:\n  ${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_check.cmake)
+# A base list naming the toolkit's dialog (its own line or after another base), or an event
+# table whose base is it.
+set(pattern "(:|,)[ \t]*((public|protected|private)[ \t]+)?(virtual[ \t]+)?wxDialog[ \t]*([{,]|$)|EVENT_TABLE[ \t]*\\([^,]+,[ \t]*wxDialog[ \t]*\\)")
+tavelon_check_sources(HEADING "a dialog not on the dialog base" FOLDERS Kestrel main ui
+    PATTERN_OF pattern)
