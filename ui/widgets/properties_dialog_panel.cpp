@@ -169,12 +169,16 @@ PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, Propertie
         });
         text->Bind(wxEVT_KILL_FOCUS, [this, text](wxFocusEvent& event) {
             event.Skip();
-            // The calendar empties a text that names no date when it is left: what the user
-            // typed comes back, for OK to refuse with the reason.
-            CallAfter([this, text] {
-                const wxString bad = badDate();
-                if (!bad.empty() && text->GetValue() != bad)
+            // The calendar empties a text that names no date when it is left, and its emptying
+            // reaches the text handler as typing: what the user typed is taken here, before the
+            // calendar's turn, and comes back after it, for OK to refuse with the reason.
+            const wxString bad = badDate();
+            if (bad.empty())
+                return;
+            CallAfter([this, text, bad] {
+                if (text->GetValue() != bad)
                     text->ChangeValue(bad);
+                typed_ = bad;
             });
         });
     }

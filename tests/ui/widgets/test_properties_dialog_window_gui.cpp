@@ -7,6 +7,7 @@
 #include "ui/widgets/properties_dialog_window.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 
+#include "platform/wx/polish_locale.h"
 #include "tavelon/test/polish_locale.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "tests/ui/widgets/typing.h"
@@ -310,8 +311,10 @@ TEST_F(Form, CancelOnAChangedFormAsksAndTheDefaultKeepsIt) {
 // A date its month lacks stays as typed, and OK refuses it with the reason and the focus on it;
 // a minus typed into a field of no negative values stays, and OK says why it is refused.
 TEST_F(Form, ADateThatDoesNotExistAndANegativeAmountAreRefusedWithTheReason) {
-    // The library runs under the Polish locale: its date entries read dd.mm.yyyy.
-    const tavelon::test::PolishLocale polish;
+    // The library runs under the Polish locale, set as the program sets it (the toolkit's own
+    // too, which its calendar reads dates with): dd.mm.yyyy.
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
     add("Data Nabycia", ftDate, wxVariant(wxDateTime(5, wxDateTime::Jan, 2026)));
     PropertiesDialogUnit amount("Kwota", ftCurrency, wxVariant());
     amount.setNumberRestrictions(NumberRestrictions(0, 1000000, 2));
