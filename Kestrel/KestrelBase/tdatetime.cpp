@@ -1,5 +1,7 @@
 #include "tdatetime.h"
 
+#include "platform/polish_date.h"
+
 #include <cmath>
 
 namespace tavelon::kestrel {
@@ -34,10 +36,6 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
 // Known at compile time, so that dates made while other files' statics start are right.
 constexpr long long kEpoch = daysFromCivil(1899, 12, 30);
 
-bool leapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // A serial names a day from 0001-01-01 to 9999-12-31; the time of day is counted in whole
 // milliseconds, so one that rounds into the day after the last is outside too. Serials further
 // out would overflow the day count.
@@ -54,9 +52,9 @@ bool inCalendar(double serial) {
 
 } // namespace
 
+// One calendar for both editions and the typed dates' check.
 int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && leapYear(year) ? 29 : days[month - 1];
+    return platform::daysInMonth(year, month);
 }
 
 TDateTime::TDateTime(double serial)
