@@ -11,9 +11,9 @@
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
 #include "platform/polish_date.h"
 #include "platform/window_size.h"
+#include "platform/wx/date_picker_text.h"
 #include "platform/wx/window_fit.h"
 
-#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/display.h>
@@ -232,17 +232,21 @@ IPropertiesDialogDatePanel::IPropertiesDialogDatePanel(wxWindow* parent,
         });
         text->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
             event.Skip();
-            // After the calendar's own handling, which puts its last date back in the text.
-            CallAfter([this] { refuseLeaving(); });
+            // The calendar puts its last date back into a text naming no date as the field is
+            // left, and that reaches the text handler as typing: what the user typed is taken
+            // here, before the calendar's turn, and refused after it.
+            const std::string bad = typedDate();
+            CallAfter([this, bad] {
+                if (!bad.empty())
+                    typed_ = bad;
+                refuseLeaving();
+            });
         });
     }
 }
 
 wxTextCtrl* IPropertiesDialogDatePanel::textPart() const {
-    for (wxWindow* child : editor_->GetChildren())
-        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
-            return combo->GetTextCtrl();
-    return nullptr;
+    return platform::datePickerText(*editor_);
 }
 
 void IPropertiesDialogDatePanel::setDate(const TDateTime& date) {

@@ -1,6 +1,7 @@
 #include "RestrictedComboBox.h"
 
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/wx/combo_tab_stop.h"
 
 #include <wx/utils.h>
 
@@ -32,6 +33,7 @@ TRestrictedComboBox::TRestrictedComboBox(wxWindow* parent, wxWindowID id)
                  wxCB_DROPDOWN) {
     Bind(wxEVT_CHAR, &TRestrictedComboBox::onChar, this);
     Bind(wxEVT_TEXT, &TRestrictedComboBox::onText, this);
+    platform::takeArrowOutOfTabOrder(*this);
 }
 
 std::vector<std::string> TRestrictedComboBox::Items() const {

@@ -35,8 +35,13 @@ IViewPanel::IViewPanel(wxWindow* parent)
     combo_ = new IViewCombo(this);
     save_ = new wxBitmapButton(this, wxID_ANY, loadImage("kestrel/export_16.bmp"),
                                wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    save_->SetToolTip(wxString::FromUTF8("Zapisz bieżący widok"));
+    save_->SetToolTip(wxString::FromUTF8("Zapisz bieżący widok (Ctrl+S)"));
     save_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { saveButtonClick(); });
+    // A picture has no letter to underline: the button's key is Ctrl+S, wherever the keyboard is
+    // in the strip's window.
+    keysWindow_ = wxGetTopLevelParent(parent);
+    if (keysWindow_ != nullptr)
+        keysWindow_->Bind(wxEVT_CHAR_HOOK, &IViewPanel::onWindowKey, this);
     delete_ = new wxBitmapButton(this, wxID_ANY, loadImage("kestrel/trash_16.bmp"),
                                  wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     delete_->SetToolTip(wxString::FromUTF8("Usuń wybrany widok"));
@@ -66,6 +71,8 @@ IViewPanel::IViewPanel(wxWindow* parent)
 
 IViewPanel::~IViewPanel() {
     KESTREL_LOG("IViewPanel::~IViewPanel()");
+    if (keysWindow_ != nullptr)
+        keysWindow_->Unbind(wxEVT_CHAR_HOOK, &IViewPanel::onWindowKey, this);
     if (accessConnected_)
         if (IAccessManager* access = IAccessManager::global())
             access->accessChanged.disconnect(this, &IViewPanel::applyAccess);
@@ -84,6 +91,15 @@ void IViewPanel::AlignControls() {
     save_->SetSize(at.save.left, at.save.top, at.save.width, at.save.height);
     combo_->SetSize(at.combo.left, at.combo.top, at.combo.width, at.combo.height);
     label_->Move(at.label.left, at.label.top);
+}
+
+void IViewPanel::onWindowKey(wxKeyEvent& event) {
+    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'S' && save_->IsEnabled() &&
+        IsShownOnScreen()) {
+        saveButtonClick();
+        return;
+    }
+    event.Skip();
 }
 
 void IViewPanel::SetFunctions(IViewPanelFuncs functions) {

@@ -45,6 +45,9 @@ private:
     wxBitmapButton* save_;
     wxBitmapButton* delete_;
     bool accessConnected_ = false;
+    // The window whose keys reach the save button (Ctrl+S), unbound when the strip goes.
+    wxWindow* keysWindow_ = nullptr;
+    void onWindowKey(wxKeyEvent& event);
 };
 
 } // namespace tavelon::kestrel

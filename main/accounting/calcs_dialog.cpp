@@ -10,6 +10,7 @@
 #include "main/register/balance_valuation.h"
 #include "platform/memory_return.h"
 #include "platform/schema_names.h"
+#include "platform/wx/date_picker_text.h"
 #include "platform/wx/wx_utf8.h"
 
 #include <wx/button.h>
@@ -20,6 +21,7 @@
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
@@ -203,6 +205,13 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     dtpTo->SetValue(wxDateTime(31, wxDateTime::Dec, year));
     dtpFrom->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
     dtpTo->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
+    // A date left halfway typed is read by the picker as it leaves; order the period then.
+    for (wxDatePickerCtrl* picker : {dtpFrom, dtpTo})
+        if (wxTextCtrl* text = platform::datePickerText(*picker))
+            text->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+                event.Skip();
+                CallAfter([this] { periodChanged(); });
+            });
     period->EnableAlign();
 
     auto* valuation = new IHBox(reports);
@@ -302,6 +311,10 @@ void CalcsDialog::reportKindClicked() {
 }
 
 void CalcsDialog::periodChanged() {
+    // The picker reads "31.03.202" as a date of the year 202 while the year is being typed; moving
+    // the end then would rewrite the text under the user's fingers.
+    if (!platform::datePickerTextWhole(*dtpFrom) || !platform::datePickerTextWhole(*dtpTo))
+        return;
     const kestrel::TDateTime to = orderedPeriodEnd(dateOf(*dtpFrom), dateOf(*dtpTo));
     if (!(to == dateOf(*dtpTo)))
         dtpTo->SetValue(wxDateOf(to));

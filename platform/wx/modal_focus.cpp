@@ -28,21 +28,32 @@ void giveKeysBack(wxTopLevelWindow& window) {
     // A window sets the focus back on the control that had it, else on its first.
     if (!holdsFocus(window))
         window.SetFocus();
+    // The toolkit may have dropped the control's focus while a window over it disabled it, while
+    // the toolkit's wrapper still holds the control focused and so gives it nothing: keys typed
+    // then go nowhere. The first control takes them.
+    GtkWidget* widget = window.GetHandle();
+    if (widget && GTK_IS_WINDOW(widget) && !gtk_window_get_focus(GTK_WINDOW(widget)))
+        gtk_widget_child_focus(widget, GTK_DIR_TAB_FORWARD);
 }
 
 constexpr int kFollowUpMs = 200;
 constexpr int kFollowUps = 10;
 
 // Whether the window manager, by its own word on the screen, holds no window active (or tells
-// nothing of it).
-bool noWindowActive() {
+// nothing of it), or holds this very window active while the keyboard is elsewhere: a window
+// closed over a modal window can leave the manager naming the modal window while the server
+// gives the keys to the disabled window under it.
+bool keysToBeGiven(GdkWindow* window, GtkWindow* toplevel) {
+    if (gtk_window_has_toplevel_focus(toplevel))
+        return false;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GdkWindow* active = gdk_screen_get_active_window(gdk_screen_get_default());
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (!active)
         return true;
+    const bool self = active == window;
     g_object_unref(active);
-    return false;
+    return self;
 }
 
 } // namespace
@@ -59,7 +70,7 @@ void ModalFocusReturn::FollowUp::Notify() {
     GdkWindow* shown = widget ? gtk_widget_get_window(widget) : nullptr;
     // Another window made active (the user's, or a new modal one) is left as it is.
     if (--asksLeft_ < 0 || !shown || !GDK_IS_X11_WINDOW(shown) || !window->IsShown() ||
-        !window->IsEnabled() || !noWindowActive()) {
+        !window->IsEnabled() || !keysToBeGiven(shown, GTK_WINDOW(widget))) {
         Stop();
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/users/login_dialog.h"
 
+#include "platform/wx/combo_tab_stop.h"
 #include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
@@ -42,6 +43,7 @@ LoginDialog::LoginDialog(wxWindow* parent, const wxArrayString& logins)
     loginCombo_ = new wxComboBox(loginPanel_, wxID_ANY, wxString());
     for (const wxString& login : logins)
         loginCombo_->Append(login);
+    platform::takeArrowOutOfTabOrder(*loginCombo_);
     loginRow->Add(loginCombo_, 1, wxEXPAND);
     firstOkButton_ = new Button(loginPanel_, wxID_ANY, _("&OK"), ok, Button::Alignment(0));
     loginRow->Add(firstOkButton_, 1, wxEXPAND);

@@ -1,6 +1,7 @@
 #include "ui/widgets/properties_dialog_panel.h"
 
 #include "platform/polish_date.h"
+#include "platform/wx/date_picker_text.h"
 #include "ui/core/date_text.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/time_text.h"
@@ -16,7 +17,6 @@
 
 #include <wx/button.h>
 #include <wx/clntdata.h>
-#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -185,10 +185,7 @@ PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, Propertie
 }
 
 wxTextCtrl* PropertiesDialogDatePanel::textPart() const {
-    for (wxWindow* child : picker_->GetChildren())
-        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
-            return combo->GetTextCtrl();
-    return nullptr;
+    return platform::datePickerText(*picker_);
 }
 
 wxString PropertiesDialogDatePanel::badDate() const {

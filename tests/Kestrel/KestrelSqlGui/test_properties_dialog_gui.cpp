@@ -11,6 +11,7 @@
 #include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
 #include "platform/prompter.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,42 @@ TEST_F(PropertiesDialogTest, RowsFollowTheUnitsFromFiveUpWithinTheScreen) {
             EXPECT_EQ(content.y, c.units * rowHeight);
         }
     }
+}
+
+// Tab typed through the window manager's active window walks the form field by field: a list
+// is one stop, its drop-down arrow none (Alt+Down opens the list from the entry).
+TEST_F(PropertiesDialogTest, TabStopsOncePerFieldAListsArrowIncluded) {
+    for (const char* name : {"Kategoria", "Nazwa", "Rodzaj"}) {
+        IPropertiesDialogUnit& field = add(name, ftString);
+        if (std::string(name) != "Nazwa") {
+            field.setList(true);
+            field.Items.Add("Środki trwałe");
+            field.Items.Add("Meble");
+        }
+    }
+    Lines stops;
+    Driver driver({[&](TPropertiesDialogForm& form) {
+                      const auto where = [&] {
+                          for (int i = 0; i < 3; ++i)
+                              if (focusIn(*dialog.panel(&unit(i))))
+                                  return unit(i).DisplayName();
+                          return std::string("elsewhere");
+                      };
+                      panelOf<IPropertiesDialogListPanel>(0).editor().SetFocus();
+                      waitFor([&] { return where() == "Kategoria"; });
+                      for (const int key : {WXK_TAB, WXK_TAB}) {
+                          const std::string before = where();
+                          const std::string fault = typeKey(form, key);
+                          if (!fault.empty())
+                              stops.push_back(fault);
+                          waitFor([&] { return where() != before; }, 2000);
+                          stops.push_back(where());
+                      }
+                      cancel(form);
+                  }},
+                  std::chrono::seconds(20), wxID_CANCEL);
+    dialog.Execute();
+    EXPECT_EQ(stops, (Lines{"Nazwa", "Rodzaj"}));
 }
 
 TEST_F(PropertiesDialogTest, SetItemsEmptiesTheListAndReportsIt) {

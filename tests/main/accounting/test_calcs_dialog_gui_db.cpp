@@ -7,13 +7,15 @@
 #include "main/accounting/calcs_dialog_hook.h"
 #include "platform/dynamic_library.h"
 #include "platform/prompter.h"
+#include "platform/wx/date_picker_text.h"
 #include "platform/wx/polish_locale.h"
-#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
-#include "tests/main/register/one_row_context.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
 #include "tavelon/test/window_reading.h"
+#include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/register/one_row_context.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@
 #include <wx/dateevt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
@@ -251,6 +255,9 @@ TEST_F(CalcsDialogForm, KindsSwitchWithTheCategoryAndTheGroupChoiceFollows) {
 }
 
 TEST_F(CalcsDialogForm, PeriodEndFollowsItsStartForwardAndIsSetBack) {
+    // The pickers show dates as the program's locale writes them.
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
     Form form = makeForm();
     pickDate(*form->dtpTo, 2026, 3, 31);
     pickDate(*form->dtpFrom, 2026, 4, 15);
@@ -261,6 +268,49 @@ TEST_F(CalcsDialogForm, PeriodEndFollowsItsStartForwardAndIsSetBack) {
     pickDate(*form->dtpTo, 2026, 6, 30);
     EXPECT_EQ(shownDate(*form->dtpTo), "2026-06-30");
     EXPECT_EQ(shownDate(*form->dtpFrom), "2026-04-15") << "the start is never moved";
+}
+
+// A date typed over the field's selection, key by key, as the user types it: the calendar reads
+// each halfway text it can ("31.03.202" as the year 202), and the period's rule must not move the
+// end under the typing. Once whole, the rule holds: an end before the start is set back.
+TEST_F(CalcsDialogForm, ADateTypedOverItsSelectionIsKeptWhole) {
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
+    struct Case {
+        bool intoEnd;
+        const char* typed;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{true, "31.03.2026", "2026-01-01", "2026-03-31"},
+                          Case{true, "15.12.2025", "2026-01-01", "2026-01-01"},
+                          Case{false, "15.04.2026", "2026-04-15", "2026-12-31"}}) {
+        SCOPED_TRACE(c.typed);
+        Form form = makeForm();
+        pickDate(*form->dtpFrom, 2026, 1, 1);
+        pickDate(*form->dtpTo, 2026, 12, 31);
+        form->Show();
+        ASSERT_TRUE(tavelon::test::waitUntilPlaced(*form));
+        wxDatePickerCtrl& picker = c.intoEnd ? *form->dtpTo : *form->dtpFrom;
+        wxTextCtrl* text = tavelon::platform::datePickerText(picker);
+        ASSERT_NE(text, nullptr);
+        text->SetFocus();
+        ASSERT_EQ(tavelon::test::typeKey(*form, WXK_END), "");
+        wxUIActionSimulator keys;
+        keys.Char('a', wxMOD_CONTROL);
+        keys.Text(c.typed);
+        keys.Char(WXK_TAB);
+        EXPECT_TRUE(tavelon::test::waitFor(
+            [&] {
+                return !text->HasFocus() && shownDate(*form->dtpFrom) == c.from &&
+                       shownDate(*form->dtpTo) == c.to;
+            },
+            10000))
+            << "the field shows " << text->GetValue().utf8_string();
+        EXPECT_EQ(shownDate(*form->dtpFrom), c.from);
+        EXPECT_EQ(shownDate(*form->dtpTo), c.to);
+        form->Hide();
+    }
 }
 
 TEST_F(CalcsDialogForm, EachShowingReadsTheDepartmentsAgainAndResetsBothLists) {

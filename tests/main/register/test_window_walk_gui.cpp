@@ -1210,8 +1210,8 @@ TEST_F(ProgramRun, APurchaseTypedByKeysKeepsEveryValueInItsField) {
 
 // "Filtry" as a user meets it at 1280x800: centred on the register, whole within the work
 // area, every entry of its lists whole; Enter in a pattern's edit line adds the pattern as
-// "Dodaj" does. Then "Zapisz Widok Jako" opens with the focus in its labelled name field, and a
-// name typed there and Enter save the view.
+// "Dodaj" does. Then Ctrl+S opens "Zapisz Widok Jako" with the focus in its labelled name field,
+// and a name typed there and Enter save the view.
 TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
     using tavelon::kestrel::IFilterListUnit;
     using tavelon::kestrel::IFilterStringUnit;
@@ -1288,8 +1288,9 @@ TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
             EXPECT_TRUE(waitFor([&] { return keys.of(WXK_RETURN) > before || !window.IsModal(); }));
             return !window.IsModal();
         });
-        clickButton(form.viewPanel().saveButton());
-        processPending();
+        // The picture button's key, typed with the keyboard back in the register's grid.
+        EXPECT_EQ(tavelon::test::typeKey(form, 's', 10000, wxMOD_CONTROL), "");
+        EXPECT_TRUE(waitFor([&] { return !focusInSave.empty(); })) << "Ctrl+S opened nothing";
     });
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(ran_) << "the register never showed its rows";

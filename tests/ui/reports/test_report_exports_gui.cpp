@@ -4,11 +4,15 @@
 // page.
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
+#include "platform/wx/dialog_base.h"
+#include "platform/wx/modal_focus.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/modal_hook.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_escape.h"
+#include "tavelon/test/window_keys.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
 #include "tests/ui/reports/browser_support.h"
@@ -23,8 +27,11 @@
 #include <gtk/gtkunixprint.h>
 #include <poppler.h>
 
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/fontdlg.h>
+#include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -95,6 +102,50 @@ std::string shownText(wxDialog* dialog) {
 }
 
 } // namespace
+
+// A form of the program opens the report window over itself and gets it back: closed by its key,
+// the report leaves the keys with the form, whose Escape then closes it (the toolkit had left the
+// form with no focused control, and every key went nowhere until the mouse came).
+TEST_F(ReportHtmlInHost, AFormThatOpenedTheReportTakesTheKeysAgain) {
+    const tavelon::platform::ModalFocusReturn focusReturn;
+    tavelon::platform::DialogBase form(host_.get(), wxID_ANY, wxString::FromUTF8("Księgowość"));
+    auto* generate = new wxButton(&form, wxID_ANY, wxString::FromUTF8("&Generuj Raport"));
+    auto* kind = new wxChoice(&form, wxID_ANY);
+    kind->Append(wxString::FromUTF8("podatkowa"));
+    kind->SetSelection(0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(kind, 0, wxALL, 20);
+    sizer->Add(generate, 0, wxALL, 20);
+    form.SetSizer(sizer);
+    std::string reportClosed = "never shown";
+    generate->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        // Only the report's: the form's own loop runs already.
+        ExpectedModals answers;
+        answers.add([&](wxDialog* window) {
+            return whenRunning(window, [&](wxDialog* report) {
+                EXPECT_FALSE(shownText(report).empty());
+                reportClosed = tavelon::test::typeKey(*report, 'm', 10000, wxMOD_ALT);
+                if (!reportClosed.empty() || !waitFor([&] { return !report->IsModal(); }, 10000))
+                    clickButton(report->FindWindow(closeId));
+            });
+        });
+        show("<html><body><p>Raport</p></body></html>", 0);
+    });
+    std::string escape = "never ran";
+    start();
+    const int result = tavelon::test::runModal(form, [&] {
+        ASSERT_TRUE(tavelon::test::waitUntilPlaced(form));
+        kind->SetFocus();
+        ASSERT_EQ(tavelon::test::typeKey(form, 'g', 10000, wxMOD_ALT), "");
+        ASSERT_TRUE(
+            waitFor([&] { return reportClosed != "never shown" && form.IsEnabled(); }, 60000));
+        escape = tavelon::test::escapeFault(form);
+    });
+    stop();
+    EXPECT_EQ(reportClosed, "");
+    EXPECT_EQ(escape, "");
+    EXPECT_EQ(result, wxID_CANCEL);
+}
 
 TEST_F(ReportHtmlInHost, ShowsThePageUnderTheSignedHeader) {
     TemporaryFolder folder("tavelon-report-export");

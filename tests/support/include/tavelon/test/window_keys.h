@@ -23,7 +23,8 @@ namespace tavelon::test {
 
 // Types the key once the window manager has made the window active; empty when it was typed,
 // else why not.
-inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000) {
+inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000,
+                           int modifiers = wxMOD_NONE) {
     const std::string title = window.GetTitle().utf8_string();
     // Active for the window manager, and the keyboard's focus come in: the window manager names
     // the window it activates a moment before the server moves the focus to it.
@@ -35,7 +36,7 @@ inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseco
     };
     if (!waitFor(active, waitMilliseconds))
         return "not the active window (\"" + activeTitle() + "\" is)";
-    wxUIActionSimulator().Char(key);
+    wxUIActionSimulator().Char(key, modifiers);
     return {};
 }
 
