@@ -323,6 +323,8 @@ void CalcsDialog::generateReportClicked() {
     reports.setTo(dateOf(*dtpTo));
     reports.setKind(valuationKind(cbDeprKind->GetSelection()));
     reports.setPlanned(chkPlanned->GetValue());
+    // The progress window is on the screen before the first statement.
+    const BalanceReports::RunGuard run = reports.openRun();
 
     const std::string category = utf8(cbCategory->GetStringSelection());
     const auto stored = storedTitle(database_, category);
