@@ -153,6 +153,41 @@ TEST_F(OdbcBatch, CancelFromAnotherThreadEndsALongQueryAtOnce) {
     EXPECT_EQ(worker->query("SELECT 2").at(0, 0).integer(), 2);
 }
 
+// The connection's canceller reaches the statement of it that runs now, one the caller never
+// holds (the query's own); between calls it finds none, and gone with the connection it does
+// nothing.
+TEST_F(OdbcBatch, TheConnectionsCancellerReachesTheStatementRunningNow) {
+    auto worker = connect();
+    const RunningCanceller canceller = worker->runningCanceller();
+    EXPECT_FALSE(canceller.cancel()) << "nothing runs yet";
+    auto running = std::async(std::launch::async, [&] {
+        try {
+            worker->query("SELECT pg_sleep(60) AS running_canceller");
+            return std::string("finished");
+        } catch (const Error& e) {
+            return e.sqlstate();
+        }
+    });
+    auto observer = connect();
+    const bool sleeping_shown = tavelon::test::eventually([&] {
+        return observer
+                   ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND pid <> pg_backend_pid() AND "
+                           "query LIKE '%running_canceller%' AND state = 'active'")
+                   .at(0, 0)
+                   .integer() > 0;
+    });
+    ASSERT_TRUE(sleeping_shown) << "the sleep never ran";
+    EXPECT_TRUE(canceller.cancel());
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the cancel did not end the query";
+    EXPECT_NE(running.get(), "finished");
+    EXPECT_FALSE(canceller.cancel()) << "nothing runs any more";
+    EXPECT_EQ(worker->query("SELECT 2").at(0, 0).integer(), 2);
+    worker.reset();
+    EXPECT_FALSE(canceller.cancel());
+}
+
 TEST_F(OdbcBatch, CancellerOfAFreedStatementDoesNothing) {
     Canceller canceller;
     {

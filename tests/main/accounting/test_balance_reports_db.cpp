@@ -144,11 +144,17 @@ public:
         connection_->execute("LOCK TABLE \"Tavelon\" IN ACCESS EXCLUSIVE MODE");
         holder_ = std::thread([this] {
             std::unique_lock guard(lock_);
-            letGo_.wait_for(guard, std::chrono::minutes(1), [this] { return released_; });
+            gaveUp_ =
+                !letGo_.wait_for(guard, std::chrono::minutes(1), [this] { return released_; });
             connection_->rollback();
         });
     }
     ~AssetTableHeld() { release(); }
+    // The minute passed before release().
+    bool gaveUp() {
+        std::lock_guard guard(lock_);
+        return gaveUp_;
+    }
     void release() {
         {
             std::lock_guard guard(lock_);
@@ -164,6 +170,7 @@ private:
     std::mutex lock_;
     std::condition_variable letGo_;
     bool released_ = false;
+    bool gaveUp_ = false;
     std::thread holder_;
 };
 
@@ -563,6 +570,7 @@ TEST_F(BalanceFigures, TheWindowAnswersWhileAStatementWaitsAndItsCancelReachesTh
     };
     reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
     EXPECT_TRUE(seenWaiting) << "the window answered only once the statement had ended";
+    EXPECT_FALSE(held.gaveUp()) << "the report ended only once the table was let go";
     EXPECT_FALSE(waitsForALock(backend)) << "the statement still waits on the server";
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(created, 1);
