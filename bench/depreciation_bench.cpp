@@ -17,11 +17,13 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -113,6 +115,32 @@ accounting::BalanceReports balanceReports(kestrel::IDatabase& database,
     return reports;
 }
 
+// How often the text occurs in the file, read in pieces, never whole.
+long long occurrences(const std::filesystem::path& path, std::string_view text) {
+    std::ifstream in(path, std::ios::binary);
+    long long found = 0;
+    std::string window;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        window.append(buffer, static_cast<std::size_t>(in.gcount()));
+        for (std::size_t at = window.find(text); at != std::string::npos;
+             at = window.find(text, at + text.size()))
+            ++found;
+        // What may begin an occurrence that the next piece ends.
+        window.erase(0, window.size() - std::min(window.size(), text.size() - 1));
+    }
+    return found;
+}
+
+// The page the report window got: its item rows (each begins with its number) and its sections
+// of groups.
+long long groupItemRows = -1;
+long long groupSections = 0;
+void countGroupPage(const char* path, int) {
+    groupItemRows = occurrences(path, "<tr><td align=\"right\">");
+    groupSections = occurrences(path, "<td colspan=\"11\">Grupa ");
+}
+
 int balanceReport(const std::string& mode, const std::string& library) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
@@ -134,6 +162,21 @@ int balanceReport(const std::string& mode, const std::string& library) {
                     reports.historySelect(reports.itemSelection() + " AND " + kEveryItem).c_str());
         return 0;
     }
+    if (mode == "balance.groups") {
+        // The report by groups of the fixed assets, as the accounting form makes it (a category
+        // with GUS symbols and depreciation), to the file the report window gets.
+        table.report_dialog_html_file = countGroupPage;
+        const auto start = Clock::now();
+        reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
+                             accounting::rcValue | accounting::rcGus | accounting::rcDepreciation |
+                                 accounting::rcRate | accounting::roGrandTotal);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (groupItemRows < 0)
+            throw std::runtime_error("the report by groups reached no window");
+        std::printf("rows=%lld sections=%lld seconds=%.6f\n", groupItemRows, groupSections,
+                    seconds);
+        return 0;
+    }
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
     // The page as the report window gets it: written whole into its file.
@@ -144,31 +187,16 @@ int balanceReport(const std::string& mode, const std::string& library) {
     const accounting::ReportPageFile file(*page);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long long rssGrowth = peakRssBytes() - rssBefore;
-    // Every asset gives one row of its own; the file is read in pieces, never whole.
-    long long rows = 0;
-    {
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::string_view tag = "<tr>";
-        std::size_t matched = 0;
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            for (std::streamsize i = 0; i < in.gcount(); ++i) {
-                // No prefix of the tag recurs inside it, so a mismatch starts over.
-                matched = buffer[i] == tag[matched] ? matched + 1 : (buffer[i] == tag[0] ? 1 : 0);
-                if (matched == tag.size()) {
-                    ++rows;
-                    matched = 0;
-                }
-            }
-        }
-    }
+    // Every asset gives one row of its own.
+    const long long rows = occurrences(file.path(), "<tr>");
     // The caption, the head and the spacer rows are not items; nor is the total row.
     std::printf("rows=%lld seconds=%.6f rss_growth_bytes=%lld\n", rows - 4, seconds, rssGrowth);
     return 0;
 }
 
 int run(const std::string& mode, const std::string& library) {
-    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history")
+    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history" ||
+        mode == "balance.groups")
         return balanceReport(mode, library);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
@@ -223,7 +251,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
-                     "depreciation.set_history|balance.report|balance.statement|balance.history "
+                     "depreciation.set_history|balance.report|balance.groups|balance.statement|"
+                     "balance.history "
                      "<libtavelon_ui.so>\n";
         return 2;
     }

@@ -103,6 +103,14 @@ for n in $sizes; do
             "$(cat "$files/peak")" 2
         window_line balance.report.window "$n" "psql -At, same SELECT" "$base" 2 \
             "$(figure seconds "$out")" "$depr_bench" balance.report "$depr_library"
+        # The report by groups of the fixed assets, as the accounting form makes it: every one
+        # of them has its row in the section of its group.
+        fixed=$(psql_db -tAc "SELECT count(*) FROM \"Tavelon\" WHERE \"Kategoria\" = 'tavelon'")
+        out=$(peak "$files/peak" "$depr_bench" balance.groups "$depr_library")
+        checked balance.groups "$fixed" "$out"
+        printf '%-22s %9s  ours %8.3f s  %s items in %s group sections  peak %6.0f MB\n' \
+            balance.groups "$n" "$(figure seconds "$out")" "$fixed" "$(figure sections "$out")" \
+            "$(calc "$(cat "$files/peak") / 1024")"
     fi
 
     # The send of the item base against psql's \copy of its columns.
