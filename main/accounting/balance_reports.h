@@ -158,6 +158,15 @@ public:
         BalanceReports* opened_;
     };
     [[nodiscard]] RunGuard openRun();
+    // work(stop) in the open run, off the window thread (ReportRun::wait); here when no run is
+    // open. Raises ReportStopped when the user cancelled.
+    template <class Work>
+    auto offWindow(Work work) {
+        if (run_)
+            return run_->wait(std::move(work));
+        const std::atomic<bool> never{false};
+        return work(never);
+    }
 
     // The notes gathered while building (items whose figures break an identity, items the
     // planned simulation refused), shown once in one message and forgotten; "" when none.
@@ -190,14 +199,6 @@ public:
                              const ItemChunkVisitor& visit);
 
 private:
-    // work(stop) in the report's run, off the window thread; here when no run is open.
-    template <class Work>
-    auto offWindow(Work work) {
-        if (run_)
-            return run_->wait(std::move(work));
-        const std::atomic<bool> never{false};
-        return work(never);
-    }
     // A list the report reads (departments, cost accounts) in the report's run; none when its
     // statement failed or the user cancelled (stopped() tells which).
     template <class Read>

@@ -13,22 +13,19 @@
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
+#include "tests/main/accounting/table_held.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tavelon::accounting;
@@ -37,6 +34,7 @@ using tavelon::kestrel::TmQuery;
 using tavelon::platform::DynamicLibrary;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
+using tavelon::test::TableHeld;
 
 namespace {
 
@@ -133,47 +131,6 @@ std::string date(const char* d) {
     return d ? "'" + std::string(d) + "'" : "NULL";
 }
 
-// Another user's transaction holding the asset table, so that the report's statements wait
-// for it on the server; let go at release(), else after a minute, so that a report that never
-// answered while it waited still ends (and its test fails).
-class AssetTableHeld {
-public:
-    explicit AssetTableHeld(std::unique_ptr<tavelon::odbc::Connection> connection)
-        : connection_(std::move(connection)) {
-        connection_->setAutoCommit(false);
-        connection_->execute("LOCK TABLE \"Tavelon\" IN ACCESS EXCLUSIVE MODE");
-        holder_ = std::thread([this] {
-            std::unique_lock guard(lock_);
-            gaveUp_ =
-                !letGo_.wait_for(guard, std::chrono::minutes(1), [this] { return released_; });
-            connection_->rollback();
-        });
-    }
-    ~AssetTableHeld() { release(); }
-    // The minute passed before release().
-    bool gaveUp() {
-        std::lock_guard guard(lock_);
-        return gaveUp_;
-    }
-    void release() {
-        {
-            std::lock_guard guard(lock_);
-            released_ = true;
-        }
-        letGo_.notify_all();
-        if (holder_.joinable())
-            holder_.join();
-    }
-
-private:
-    std::unique_ptr<tavelon::odbc::Connection> connection_;
-    std::mutex lock_;
-    std::condition_variable letGo_;
-    bool released_ = false;
-    bool gaveUp_ = false;
-    std::thread holder_;
-};
-
 class BalanceFigures : public tavelon::test::ProgramDatabaseTest {
 protected:
     // Tests add cost accounts: each starts with the list as db/ made it.
@@ -219,9 +176,7 @@ protected:
     // The server process of the program's connection, and whether it waits for a lock now.
     std::string reportBackend() { return rows("SELECT pg_backend_pid()").at(0).at(0); }
     bool waitsForALock(const std::string& backend) {
-        return db().query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
-                   .at(0, 0)
-                   .toString() != "0";
+        return tavelon::test::waitsForALock(db(), backend);
     }
 
     // Items 1 to count of department A, each 97th gone before the period.
@@ -560,7 +515,7 @@ TEST_F(BalanceFigures, TheWindowAnswersWhileAStatementWaitsAndItsCancelReachesTh
     manyItems(50);
     manyVersions(50);
     const std::string backend = reportBackend();
-    AssetTableHeld held(connect());
+    TableHeld held(connect(), "Tavelon");
     bool seenWaiting = false;
     onUpdate = [&](int) {
         if (!seenWaiting && waitsForALock(backend)) {
@@ -591,7 +546,7 @@ TEST_F(BalanceFigures, TheWindowAnswersWhileAStatementWaitsAndItsCancelReachesTh
 // ends without a page.
 TEST_F(BalanceFigures, ASessionEndedWhileAStatementWaitsIsSaidInPolish) {
     manyItems(50);
-    AssetTableHeld held(connect());
+    TableHeld held(connect(), "Tavelon");
     int ended = 0;
     onUpdate = [&](int) {
         const tavelon::odbc::ResultSet waiting =
