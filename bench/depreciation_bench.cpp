@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -141,6 +142,35 @@ void countGroupPage(const char* path, int) {
     groupSections = occurrences(path, "<td colspan=\"11\">Grupa ");
 }
 
+// The report's run as its window sees it: when the window was made, and a cancel answered at a
+// moment chosen (TAVELON_BENCH_CANCEL_SECONDS after the click), through the functions the table
+// had (the real window's, or none).
+struct TimedWindow {
+    Clock::time_point clicked;
+    std::optional<Clock::time_point> made;
+    std::optional<Clock::time_point> cancelled;
+    double cancelAfter = -1;
+    decltype(&::create_progress_dialog) create = nullptr;
+    decltype(&::update_progress_dialog) update = nullptr;
+};
+TimedWindow timed;
+void timedCreate(const char* title, const char* message, int maximum) {
+    if (timed.create)
+        timed.create(title, message, maximum);
+    if (!timed.made)
+        timed.made = Clock::now();
+}
+int timedUpdate(int value, const char* message) {
+    const int answer = timed.update ? timed.update(value, message) : 1;
+    const auto now = Clock::now();
+    if (timed.cancelAfter >= 0 && !timed.cancelled &&
+        std::chrono::duration<double>(now - timed.clicked).count() >= timed.cancelAfter) {
+        timed.cancelled = now;
+        return 0;
+    }
+    return answer;
+}
+
 int balanceReport(const std::string& mode, const std::string& library) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
@@ -166,15 +196,32 @@ int balanceReport(const std::string& mode, const std::string& library) {
         // The report by groups of the fixed assets, as the accounting form makes it (a category
         // with GUS symbols and depreciation), to the file the report window gets.
         table.report_dialog_html_file = countGroupPage;
+        if (const char* at = std::getenv("TAVELON_BENCH_CANCEL_SECONDS"))
+            timed.cancelAfter = std::atof(at);
+        timed.create = std::exchange(table.create_progress_dialog, timedCreate);
+        timed.update = std::exchange(table.update_progress_dialog, timedUpdate);
         const auto start = Clock::now();
+        timed.clicked = start;
         reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
                              accounting::rcValue | accounting::rcGus | accounting::rcDepreciation |
                                  accounting::rcRate | accounting::roGrandTotal);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        const auto since = [](Clock::time_point from, std::optional<Clock::time_point> to) {
+            return to ? std::chrono::duration<double>(*to - from).count() : -1.0;
+        };
+        const double window = since(start, timed.made);
+        if (timed.cancelled) {
+            // Stopped: how long the report took to end after the window said so.
+            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f stopped_seconds=%.6f\n",
+                        groupItemRows < 0 ? 0 : groupItemRows, window,
+                        since(start, timed.cancelled), since(*timed.cancelled, end));
+            return 0;
+        }
         if (groupItemRows < 0)
             throw std::runtime_error("the report by groups reached no window");
-        std::printf("rows=%lld sections=%lld seconds=%.6f\n", groupItemRows, groupSections,
-                    seconds);
+        std::printf("rows=%lld sections=%lld seconds=%.6f window_seconds=%.6f\n", groupItemRows,
+                    groupSections, seconds, window);
         return 0;
     }
     const long long rssBefore = peakRssBytes();

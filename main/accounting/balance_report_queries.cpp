@@ -213,7 +213,7 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
     kestrel::IDatabase* db = kestrel::IDatabase::global();
     try {
         return offWindow([&](const std::atomic<bool>& stop) {
-            // The connection is closed on the thread that read it.
+            // The cursor is closed on the thread that read it.
             return loadHistory(itemCondition, stop);
         });
     } catch (const ReportStopped&) {
