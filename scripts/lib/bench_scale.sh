@@ -115,7 +115,7 @@ for n in $sizes; do
         # "Anuluj" at a moment of the same report: at its first statements, halfway through its
         # rows, and near its end; how long the report takes to stop after the window said so
         # (goal <= 0.1 s).
-        for at in 0.05 "$(calc "$groups / 2")" "$(calc "$groups * 0.95")"; do
+        for at in 0.05 "$(calc "$groups / 2")" "$(calc "$groups * 0.8")"; do
             out=$(TAVELON_BENCH_CANCEL_SECONDS=$at "$depr_bench" balance.groups "$depr_library")
             stopped=$(figure stopped_seconds "$out")
             if [ -z "$stopped" ]; then
