@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -57,8 +59,16 @@ public:
         if (stopped_ || !ask())
             throw ReportStopped();
         std::atomic<bool> stop{false};
-        auto task = platform::dispatch::async(
-            [&stop, work = std::move(work)]() mutable -> Result { return work(stop); });
+        // The task is waited for before work goes, whatever happens here.
+        std::optional<platform::dispatch::Task<Result>> started;
+        try {
+            started.emplace(
+                platform::dispatch::async([&stop, &work]() -> Result { return work(stop); }));
+        } catch (const std::system_error&) {
+            // No thread to be had: the work runs here, the window waiting.
+            return work(stop);
+        }
+        platform::dispatch::Task<Result>& task = *started;
         while (!task.waitFor(kWaitStep)) {
             if (!stopped_ && !ask())
                 stop = true;
