@@ -17,11 +17,13 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -29,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -113,6 +116,61 @@ accounting::BalanceReports balanceReports(kestrel::IDatabase& database,
     return reports;
 }
 
+// How often the text occurs in the file, read in pieces, never whole.
+long long occurrences(const std::filesystem::path& path, std::string_view text) {
+    std::ifstream in(path, std::ios::binary);
+    long long found = 0;
+    std::string window;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        window.append(buffer, static_cast<std::size_t>(in.gcount()));
+        for (std::size_t at = window.find(text); at != std::string::npos;
+             at = window.find(text, at + text.size()))
+            ++found;
+        // What may begin an occurrence that the next piece ends.
+        window.erase(0, window.size() - std::min(window.size(), text.size() - 1));
+    }
+    return found;
+}
+
+// The page the report window got: its item rows (each begins with its number) and its sections
+// of groups.
+long long groupItemRows = -1;
+long long groupSections = 0;
+void countGroupPage(const char* path, int) {
+    groupItemRows = occurrences(path, "<tr><td align=\"right\">");
+    groupSections = occurrences(path, "<td colspan=\"11\">Grupa ");
+}
+
+// The report's run as its window sees it: when the window was made, and a cancel answered at a
+// moment chosen (TAVELON_BENCH_CANCEL_SECONDS after the click), through the functions the table
+// had (the real window's, or none).
+struct TimedWindow {
+    Clock::time_point clicked;
+    std::optional<Clock::time_point> made;
+    std::optional<Clock::time_point> cancelled;
+    double cancelAfter = -1;
+    decltype(&::create_progress_dialog) create = nullptr;
+    decltype(&::update_progress_dialog) update = nullptr;
+};
+TimedWindow timed;
+void timedCreate(const char* title, const char* message, int maximum) {
+    if (timed.create)
+        timed.create(title, message, maximum);
+    if (!timed.made)
+        timed.made = Clock::now();
+}
+int timedUpdate(int value, const char* message) {
+    const int answer = timed.update ? timed.update(value, message) : 1;
+    const auto now = Clock::now();
+    if (timed.cancelAfter >= 0 && !timed.cancelled &&
+        std::chrono::duration<double>(now - timed.clicked).count() >= timed.cancelAfter) {
+        timed.cancelled = now;
+        return 0;
+    }
+    return answer;
+}
+
 int balanceReport(const std::string& mode, const std::string& library) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
@@ -134,6 +192,38 @@ int balanceReport(const std::string& mode, const std::string& library) {
                     reports.historySelect(reports.itemSelection() + " AND " + kEveryItem).c_str());
         return 0;
     }
+    if (mode == "balance.groups") {
+        // The report by groups of the fixed assets, as the accounting form makes it (a category
+        // with GUS symbols and depreciation), to the file the report window gets.
+        table.report_dialog_html_file = countGroupPage;
+        if (const char* at = std::getenv("TAVELON_BENCH_CANCEL_SECONDS"))
+            timed.cancelAfter = std::atof(at);
+        timed.create = std::exchange(table.create_progress_dialog, timedCreate);
+        timed.update = std::exchange(table.update_progress_dialog, timedUpdate);
+        const auto start = Clock::now();
+        timed.clicked = start;
+        reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
+                             accounting::rcValue | accounting::rcGus | accounting::rcDepreciation |
+                                 accounting::rcRate | accounting::roGrandTotal);
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        const auto since = [](Clock::time_point from, std::optional<Clock::time_point> to) {
+            return to ? std::chrono::duration<double>(*to - from).count() : -1.0;
+        };
+        const double window = since(start, timed.made);
+        if (timed.cancelled) {
+            // Stopped: how long the report took to end after the window said so.
+            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f stopped_seconds=%.6f\n",
+                        groupItemRows < 0 ? 0 : groupItemRows, window,
+                        since(start, timed.cancelled), since(*timed.cancelled, end));
+            return 0;
+        }
+        if (groupItemRows < 0)
+            throw std::runtime_error("the report by groups reached no window");
+        std::printf("rows=%lld sections=%lld seconds=%.6f window_seconds=%.6f\n", groupItemRows,
+                    groupSections, seconds, window);
+        return 0;
+    }
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
     // The page as the report window gets it: written whole into its file.
@@ -144,31 +234,16 @@ int balanceReport(const std::string& mode, const std::string& library) {
     const accounting::ReportPageFile file(*page);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long long rssGrowth = peakRssBytes() - rssBefore;
-    // Every asset gives one row of its own; the file is read in pieces, never whole.
-    long long rows = 0;
-    {
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::string_view tag = "<tr>";
-        std::size_t matched = 0;
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            for (std::streamsize i = 0; i < in.gcount(); ++i) {
-                // No prefix of the tag recurs inside it, so a mismatch starts over.
-                matched = buffer[i] == tag[matched] ? matched + 1 : (buffer[i] == tag[0] ? 1 : 0);
-                if (matched == tag.size()) {
-                    ++rows;
-                    matched = 0;
-                }
-            }
-        }
-    }
+    // Every asset gives one row of its own.
+    const long long rows = occurrences(file.path(), "<tr>");
     // The caption, the head and the spacer rows are not items; nor is the total row.
     std::printf("rows=%lld seconds=%.6f rss_growth_bytes=%lld\n", rows - 4, seconds, rssGrowth);
     return 0;
 }
 
 int run(const std::string& mode, const std::string& library) {
-    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history")
+    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history" ||
+        mode == "balance.groups")
         return balanceReport(mode, library);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
@@ -223,7 +298,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
-                     "depreciation.set_history|balance.report|balance.statement|balance.history "
+                     "depreciation.set_history|balance.report|balance.groups|balance.statement|"
+                     "balance.history "
                      "<libtavelon_ui.so>\n";
         return 2;
     }

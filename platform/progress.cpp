@@ -24,6 +24,11 @@ ProgressPace::Step ProgressPace::step(Clock::time_point now) {
     return Step::keep;
 }
 
+void ProgressPace::shownAt(Clock::time_point now) {
+    shown_ = now;
+    asked_ = now;
+}
+
 ProgressScope::ProgressScope(ProgressSink& sink, const std::string& title,
                              const std::string& message, long maximum, bool cancellable)
     : sink_(sink)
@@ -98,6 +103,14 @@ bool ProgressScope::update(long value, const std::string& message) {
 
 bool ProgressScope::update(long value) {
     return step(value, nullptr);
+}
+
+bool ProgressScope::updateNow(long value) {
+    if (cancelled_ || endRequested())
+        return false;
+    value = clamped(value);
+    pace_.shownAt(sink_.now());
+    return show(value, counted_ ? counted_(value) : pendingMessage_);
 }
 
 bool ProgressScope::relay(long value, const std::string& message) {

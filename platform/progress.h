@@ -25,6 +25,8 @@ public:
     enum class Step { keep, ask, show };
     // What an update at now does: the first is shown.
     Step step(Clock::time_point now);
+    // An update was shown at now out of the pace.
+    void shownAt(Clock::time_point now);
 
 private:
     std::optional<Clock::time_point> shown_;
@@ -82,6 +84,9 @@ public:
     ProgressScope& operator=(const ProgressScope&) = delete;
 
     bool update(long value, const std::string& message);
+    // Shown at once whatever the pace, for a new stage of the run that the user should read as
+    // it begins (a few in a run, never one a row); a counted message is made from the value.
+    bool updateNow(long value);
     // The message made from the value by the counted message (see countWith), only when the
     // update is shown; without one, the message shown stays.
     bool update(long value);

@@ -85,8 +85,10 @@ void BalanceReports::finishReport(const std::optional<ReportPage>& page) {
         takeNotes();
         return;
     }
-    showReport(*page);
-    showNotes();
+    if (showReport(*page))
+        showNotes();
+    else
+        takeNotes();
 }
 
 void BalanceReports::groupsReport(const std::string& title, bool includeEmpty,
@@ -103,13 +105,16 @@ void BalanceReports::departmentsReport(const std::string& title, const std::stri
 
 void BalanceReports::departmentsWithGroupsReport(const std::string& title,
                                                  const std::string& condition) {
+    const RunGuard run = openRun();
     const int c = rcItem | rcGus | rcValue | rcDepreciation | rcRate;
     const int totalMask = c | roSummary | roBoldTotals | roLabelValue | roSectionTotal;
-    const auto departments =
-        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
-                    " WHERE " + condition + " AND " + itemSelection());
+    const auto departments = readList([&] {
+        return firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                           " WHERE " + condition + " AND " + itemSelection());
+    });
     if (!departments) {
-        reportFailure("wydzialy!=NULL", __LINE__);
+        if (!stopped())
+            reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();
         return;
     }
@@ -144,11 +149,14 @@ void BalanceReports::departmentsWithGroupsReport(const std::string& title,
 
 void BalanceReports::departmentGroupsReport(const std::string& title, bool includeEmpty,
                                             const std::string& condition, int mask) {
-    const auto departments =
-        firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
-                    " WHERE " + itemSelection() + " AND " + condition);
+    const RunGuard run = openRun();
+    const auto departments = readList([&] {
+        return firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                           " WHERE " + itemSelection() + " AND " + condition);
+    });
     if (!departments) {
-        reportFailure("wydzialy!=NULL", __LINE__);
+        if (!stopped())
+            reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();
         return;
     }
@@ -180,6 +188,7 @@ void BalanceReports::departmentGroupsReport(const std::string& title, bool inclu
 }
 
 void BalanceReports::f03Report() {
+    const RunGuard run = openRun();
     const int c = rcGus | rcValue | rcDepreciation;
     const int boldBody = c | roSummary | roBoldTotals | roLabelValue;
     const int plainBody = c | roSummary | roLabelValue;
@@ -216,14 +225,18 @@ void BalanceReports::yearlyTable() {
 }
 
 void BalanceReports::costAccountsReport() {
+    const RunGuard run = openRun();
     const int c = rcGus | rcValue | rcDepreciation;
     const int bodyMask = c | roLabelValue | roGrandTotal;
     const int boldTotal = c | roSummary | roBoldTotals | roGrandTotal | roSectionTotal;
     const std::string accountColumn = Literal("Konto Kosztow");
-    const auto departments = firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " +
-                                         Literal("Tavelon") + " WHERE " + itemSelection());
+    const auto departments = readList([&] {
+        return firstColumn("SELECT DISTINCT " + kDepartmentColumn + " FROM " + Literal("Tavelon") +
+                           " WHERE " + itemSelection());
+    });
     if (!departments) {
-        reportFailure("wydzialy!=NULL", __LINE__);
+        if (!stopped())
+            reportFailure("wydzialy!=NULL", __LINE__);
         takeNotes();
         return;
     }
@@ -232,9 +245,10 @@ void BalanceReports::costAccountsReport() {
         page += departmentCaption(d);
         BalanceValues departmentTotals;
         std::string departmentSummary;
-        const auto accounts = costAccounts();
+        const auto accounts = readList(costAccounts);
         if (!accounts) {
-            reportFailure("konta != NULL", __LINE__);
+            if (!stopped())
+                reportFailure("konta != NULL", __LINE__);
             takeNotes();
             return;
         }
@@ -253,9 +267,10 @@ void BalanceReports::costAccountsReport() {
     page += tableHead(c);
     BalanceValues grand;
     std::string summary;
-    const auto accounts = costAccounts();
+    const auto accounts = readList(costAccounts);
     if (!accounts) {
-        reportFailure("konta != NULL", __LINE__);
+        if (!stopped())
+            reportFailure("konta != NULL", __LINE__);
         takeNotes();
         return;
     }

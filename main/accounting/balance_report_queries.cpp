@@ -14,6 +14,7 @@
 #include "platform/odbc/server_setting.h"
 #include "platform/schema_names.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -174,37 +175,49 @@ std::string BalanceReports::historySelect(const std::string& itemCondition) cons
            column(schema::colAccumulatedBal) + from + " ORDER BY " + id + "," + written;
 }
 
-BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, const char* failure) {
+BalanceHistory BalanceReports::loadHistory(const std::string& itemCondition,
+                                           const std::atomic<bool>& stop) {
     kestrel::IDatabase* db = kestrel::IDatabase::global();
     BalanceHistory history;
+    if (!db)
+        throw BalanceReportAbandoned("no database");
+    odbc::Cursor rows =
+        db->connection()->openCursor(historySelect(itemCondition), {}, {1024, false});
+    if (foldedHistory()) {
+        while (!stop && rows.next()) {
+            const std::int64_t id = rows.cell(hId).integer;
+            if (!addFoldedVersions(id, rows.cell(hId + 1).text, history))
+                throw std::runtime_error("unreadable history of item " + std::to_string(id));
+        }
+        return history;
+    }
+    HistoryVersion v;
+    while (!stop && rows.next()) {
+        v.id = rows.cell(hId).integer;
+        v.dataDate = dateOf(rows.cell(hDataDate));
+        v.calculatedDate = dateOf(rows.cell(hCalculatedDate));
+        v.writtenDate = dateOf(rows.cell(hWrittenDate));
+        v.writtenTime = timeOf(rows.cell(hWrittenTime));
+        v.openingBalance = rows.cell(hDocumentType).text == kOpeningBalance;
+        v.gone = isGoneStatus(rows.cell(hStatus).text);
+        v.value[kTax] = amountOf(rows.cell(hValueTax));
+        v.depreciation[kTax] = amountOf(rows.cell(hDepreciationTax));
+        v.value[kBalance] = amountOf(rows.cell(hValueBalance));
+        v.depreciation[kBalance] = amountOf(rows.cell(hDepreciationBalance));
+        history.add(v);
+    }
+    return history;
+}
+
+BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, const char* failure) {
+    kestrel::IDatabase* db = kestrel::IDatabase::global();
     try {
-        if (!db)
-            throw BalanceReportAbandoned("no database");
-        odbc::Cursor rows =
-            db->connection()->openCursor(historySelect(itemCondition), {}, {1024, false});
-        if (foldedHistory()) {
-            while (rows.next()) {
-                const std::int64_t id = rows.cell(hId).integer;
-                if (!addFoldedVersions(id, rows.cell(hId + 1).text, history))
-                    throw std::runtime_error("unreadable history of item " + std::to_string(id));
-            }
-            return history;
-        }
-        HistoryVersion v;
-        while (rows.next()) {
-            v.id = rows.cell(hId).integer;
-            v.dataDate = dateOf(rows.cell(hDataDate));
-            v.calculatedDate = dateOf(rows.cell(hCalculatedDate));
-            v.writtenDate = dateOf(rows.cell(hWrittenDate));
-            v.writtenTime = timeOf(rows.cell(hWrittenTime));
-            v.openingBalance = rows.cell(hDocumentType).text == kOpeningBalance;
-            v.gone = isGoneStatus(rows.cell(hStatus).text);
-            v.value[kTax] = amountOf(rows.cell(hValueTax));
-            v.depreciation[kTax] = amountOf(rows.cell(hDepreciationTax));
-            v.value[kBalance] = amountOf(rows.cell(hValueBalance));
-            v.depreciation[kBalance] = amountOf(rows.cell(hDepreciationBalance));
-            history.add(v);
-        }
+        return offWindow([&](const std::atomic<bool>& stop) {
+            // The cursor is closed on the thread that read it.
+            return loadHistory(itemCondition, stop);
+        });
+    } catch (const ReportStopped&) {
+        throw;
     } catch (const std::exception& e) {
         kestrel::debugLog(__FILE__, __LINE__, std::string("History not read: ") + e.what());
         if (db)
@@ -212,7 +225,6 @@ BalanceHistory BalanceReports::readHistory(const std::string& itemCondition, con
         reportFailure(failure, __LINE__);
         throw BalanceReportAbandoned(failure);
     }
-    return history;
 }
 
 namespace {
@@ -265,15 +277,23 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
     const std::string sql = sectionSelect(columns, condition);
     if (!foldedHistory()) {
         // Elsewhere the items whole, their count, then their history.
-        std::unique_ptr<kestrel::TmQuery> items = db->openQuery(sql);
-        if (!items)
-            return ChunksEnd::failed;
-        int n = db->countQueryRows(sql);
-        if (n < 0)
-            n = items->RecordCount();
+        std::unique_ptr<kestrel::TmQuery> items;
+        int n = 0;
         std::optional<BalanceHistory> history;
         try {
+            offWindow([&](const std::atomic<bool>&) {
+                items = db->openQuery(sql);
+                if (!items)
+                    return;
+                n = db->countQueryRows(sql);
+                if (n < 0)
+                    n = items->RecordCount();
+            });
+            if (!items)
+                return ChunksEnd::failed;
             history = readHistory(itemSelection() + " AND " + condition, "history!=NULL");
+        } catch (const ReportStopped&) {
+            return ChunksEnd::stopped;
         } catch (const BalanceReportAbandoned&) {
             return ChunksEnd::stopped;
         }
@@ -292,10 +312,10 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
     int count = 0;
     ItemChunk chunk;
     BalanceHistory history;
-    const auto readRecords = [&] {
+    const auto readRecords = [&](const std::atomic<bool>& stop) {
         recordTexts.clear();
         recordEnds.clear();
-        while (recordEnds.size() < kItemChunkRows && records->next()) {
+        while (!stop && recordEnds.size() < kItemChunkRows && records->next()) {
             recordTexts += records->record();
             recordEnds.push_back(recordTexts.size());
         }
@@ -303,7 +323,8 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
         read.appendRecords(*recordRow, recordTexts, recordEnds);
         return read;
     };
-    const auto readChunk = [&] {
+    // Off the window thread: the window answers "Anuluj" while the server runs a statement.
+    const auto readChunk = [&](const std::atomic<bool>& stop) {
         try {
             if (!opened) {
                 auto use = db->connection();
@@ -333,7 +354,8 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
                     rows = use->openCursor(sql, {}, {1024, false});
                 opened = true;
             }
-            chunk.take(records ? readRecords() : odbc::ResultSet::readAll(*rows, kItemChunkRows));
+            chunk.take(records ? readRecords(stop)
+                               : odbc::ResultSet::readAll(*rows, kItemChunkRows));
             history = BalanceHistory();
             const kestrel::TField& idField = chunk.FieldByName(str(schema::colItemId));
             const kestrel::TField& versions = chunk.FieldByName(kVersionsColumn);
@@ -354,7 +376,13 @@ BalanceReports::ChunksEnd BalanceReports::readItemChunks(const std::string& colu
     };
     // A section without items is visited once too, with none.
     for (bool first = true;; first = false) {
-        if (!readChunk())
+        bool read = false;
+        try {
+            read = offWindow([&](const std::atomic<bool>& stop) { return readChunk(stop); });
+        } catch (const ReportStopped&) {
+            return ChunksEnd::stopped;
+        }
+        if (!read)
             return ChunksEnd::failed;
         if (chunk.IsEmpty() && !first)
             return ChunksEnd::done;

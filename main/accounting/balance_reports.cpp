@@ -275,8 +275,16 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
                             const std::string& label, int mask, int percent) {
     ReportPage out("<tr><td colspan=\"11\">" + platform::escapeHtml(title) + "<p></td></tr>" +
                    tableHead(mask));
+    const RunGuard run = openRun();
+    run_->section(title);
     kestrel::IDatabase* db = kestrel::IDatabase::global();
-    const std::optional<std::string> columns = db ? itemColumns(*db) : std::nullopt;
+    std::optional<std::string> columns;
+    try {
+        columns = offWindow(
+            [&](const std::atomic<bool>&) { return db ? itemColumns(*db) : std::nullopt; });
+    } catch (const ReportStopped&) {
+        return std::nullopt;
+    }
     if (!columns) {
         reportFailure("items!=NULL", __LINE__);
         return std::nullopt;
@@ -295,23 +303,13 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
     // A large report's rows are hundreds of megabytes: they go to a temporary file in chunks.
     ReportPage rows = ReportPage::spooled();
     {
-        std::optional<assets::ScopedProgressDialog> progress;
         int number = 1;
         // Every figure of a chunk's items from the history read with them.
         const auto visit = [&](kestrel::TDataSet& chunk, const BalanceHistory& history, int n) {
-            if (!progress) {
-                progress.emplace(library_, "", n);
-                std::string text = "Tworzenie raportu bilansowego";
-                if (!title.empty())
-                    text += ", " + title;
-                text += ", lp: ";
-                progress->countWith([text = std::move(text)](long row) {
-                    return text + std::to_string(row) + " ...";
-                });
-            }
+            run_->counted(n);
             sectionHistory_ = &history;
             for (chunk.First(); !chunk.Eof(); chunk.Next(), ++number) {
-                if (!progress->update(number))
+                if (!run_->row(number))
                     return false;
                 rows.append(itemRow(chunk, number, totals, mask));
             }
@@ -340,6 +338,8 @@ BalanceReports::sectionPage(const std::string& title, const std::string& conditi
         try {
             end = readItemChunks(*columns, condition, visit);
         } catch (const BalanceReportAbandoned&) {
+            return std::nullopt;
+        } catch (const ReportStopped&) {
             return std::nullopt;
         } catch (const ReportPageError& e) {
             pageFileFailure("Raport nie został utworzony", e, __LINE__);
@@ -384,6 +384,7 @@ std::optional<ReportPage> BalanceReports::sectionsPage(
     const std::string& prefix, const std::string& column, const std::string& fixedValues,
     bool includeEmpty, const std::string& condition, BalanceValues* grandTotals,
     std::string* summary, int mask, const std::string& label, int percent) {
+    const RunGuard run = openRun();
     std::vector<std::string> values;
     if (!fixedValues.empty()) {
         values = linesOf(fixedValues);
@@ -393,22 +394,35 @@ std::optional<ReportPage> BalanceReports::sectionsPage(
         if (!condition.empty())
             sql += " AND " + condition;
         kestrel::IDatabase* db = kestrel::IDatabase::global();
-        std::unique_ptr<kestrel::TmQuery> q = db ? db->openQuery(sql) : nullptr;
-        if (!q) {
+        std::optional<std::vector<std::string>> read;
+        try {
+            read = offWindow([&](const std::atomic<bool>&) {
+                std::optional<std::vector<std::string>> found;
+                std::unique_ptr<kestrel::TmQuery> q = db ? db->openQuery(sql) : nullptr;
+                if (!q)
+                    return found;
+                found.emplace();
+                bool emptyTaken = false;
+                for (q->First(); !q->Eof(); q->Next()) {
+                    const std::string v = q->Fields(0).IsNull() ? "" : q->Fields(0).AsString();
+                    if (v.empty()) {
+                        // '' and null make one section, which matches both.
+                        if (!includeEmpty || emptyTaken)
+                            continue;
+                        emptyTaken = true;
+                    }
+                    found->push_back(v);
+                }
+                return found;
+            });
+        } catch (const ReportStopped&) {
+            return std::nullopt;
+        }
+        if (!read) {
             reportFailure("sections_q!=NULL", __LINE__);
             return std::nullopt;
         }
-        bool emptyTaken = false;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const std::string v = q->Fields(0).IsNull() ? "" : q->Fields(0).AsString();
-            if (v.empty()) {
-                // '' and null make one section, which matches both.
-                if (!includeEmpty || emptyTaken)
-                    continue;
-                emptyTaken = true;
-            }
-            values.push_back(v);
-        }
+        values = std::move(*read);
         sortSectionKeys(values);
     }
 
@@ -456,6 +470,7 @@ BalanceReports::bodyPage(const std::string& title, const std::string& prefix,
                          bool includeEmpty, const std::string& condition,
                          BalanceValues* grandTotals, std::string* summary, int mask,
                          const std::string& label, int percent) {
+    const RunGuard run = openRun();
     BalanceValues totals;
     std::string collected;
     std::optional<ReportPage> page =
@@ -489,26 +504,53 @@ std::string BalanceReports::reportBody(const std::string& title, const std::stri
     return page ? page->str() : kCancelled;
 }
 
-void BalanceReports::showReport(const ReportPage& page) {
+bool BalanceReports::showReport(const ReportPage& page) {
+    const RunGuard run = openRun();
     const int systemPrintDialog = settings_.ReadBool("Reports", "SysPrintDialog", true) ? 1 : 0;
     if (library_.report_dialog_html_file) {
-        // The window loads the page from a private file, removed once the window is closed.
+        // The window loads the page from a private file, removed once the window is closed; it
+        // is written while the progress window still answers "Anuluj", and a cancel removes it.
         std::optional<ReportPageFile> file;
         try {
-            file.emplace(page);
+            run_->section("");
+            offWindow([&](const std::atomic<bool>& stop) { file.emplace(page, &stop); });
+        } catch (const ReportStopped&) {
+            return false;
         } catch (const ReportPageError& e) {
+            run_.reset();
             pageFileFailure("Raportu nie można pokazać", e, __LINE__);
-            return;
+            return false;
         }
+        // The report window comes in place of the progress window.
+        run_.reset();
         library_.report_dialog_html_file(file->path().c_str(), systemPrintDialog);
     } else if (library_.report_dialog_html) {
+        run_.reset();
         library_.report_dialog_html(page.str().c_str(), systemPrintDialog);
     }
+    return true;
+}
+
+BalanceReports::RunGuard BalanceReports::openRun() {
+    if (run_)
+        return RunGuard(nullptr);
+    odbc::RunningCanceller canceller;
+    if (kestrel::IDatabase* db = kestrel::IDatabase::global(); db && db->Opened()) {
+        try {
+            canceller = db->session().inspect().runningCanceller();
+        } catch (const std::exception& e) {
+            kestrel::debugLog(kBalanceReportsSource, __LINE__,
+                              std::string("No cancel for the report's statements: ") + e.what());
+        }
+    }
+    run_ = std::make_unique<ReportRun>(library_, std::move(canceller));
+    return RunGuard(this);
 }
 
 void BalanceReports::simpleReport(const std::string& title, const std::string& prefix,
                                   const std::string& column, bool includeEmpty,
                                   const std::string& condition, int mask) {
+    const RunGuard run = openRun();
     finishReport(bodyPage(title, prefix, column, "", includeEmpty, condition, nullptr, nullptr,
                           mask, "", 100));
 }

@@ -10,8 +10,10 @@
 #include "main/accounting/balance_history.h"
 #include "main/accounting/balance_values.h"
 #include "main/accounting/report_page.h"
+#include "main/accounting/report_run.h"
 #include "main/register/dialog_library.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,8 +121,9 @@ public:
                            BalanceValues* grandTotals, std::string* summary, int mask,
                            const std::string& label, int percent);
     // Hands the page to the report window: through a private file the window loads, which is
-    // removed once the window is closed; as text where the library takes no file.
-    void showReport(const ReportPage& page);
+    // removed once the window is closed; as text where the library takes no file. False when
+    // the page did not reach the window (cancelled, or its file failed, which was reported).
+    bool showReport(const ReportPage& page);
     void simpleReport(const std::string& title, const std::string& prefix,
                       const std::string& column, bool includeEmpty, const std::string& condition,
                       int mask);
@@ -135,6 +138,35 @@ public:
     void f03Report();
     void yearlyTable();
     void costAccountsReport();
+
+    // The report's one progress window, shown from now until the returned guard goes (or the
+    // page goes to the report window), unless a run is open already: every section shows its
+    // rows in it, and every statement of the report is waited for in it, "Anuluj" reaching the
+    // statement running.
+    class RunGuard {
+    public:
+        explicit RunGuard(BalanceReports* opened)
+            : opened_(opened) {}
+        ~RunGuard() {
+            if (opened_)
+                opened_->run_.reset();
+        }
+        RunGuard(const RunGuard&) = delete;
+        RunGuard& operator=(const RunGuard&) = delete;
+
+    private:
+        BalanceReports* opened_;
+    };
+    [[nodiscard]] RunGuard openRun();
+    // work(stop) in the open run, off the window thread (ReportRun::wait); here when no run is
+    // open. Raises ReportStopped when the user cancelled.
+    template <class Work>
+    auto offWindow(Work work) {
+        if (run_)
+            return run_->wait(std::move(work));
+        const std::atomic<bool> never{false};
+        return work(never);
+    }
 
     // The notes gathered while building (items whose figures break an identity, items the
     // planned simulation refused), shown once in one message and forgotten; "" when none.
@@ -167,6 +199,19 @@ public:
                              const ItemChunkVisitor& visit);
 
 private:
+    // A list the report reads (departments, cost accounts) in the report's run; none when its
+    // statement failed or the user cancelled (stopped() tells which).
+    template <class Read>
+    auto readList(Read read) -> decltype(read()) {
+        try {
+            return offWindow([&](const std::atomic<bool>&) { return read(); });
+        } catch (const ReportStopped&) {
+            return std::nullopt;
+        }
+    }
+    bool stopped() const { return run_ && run_->stopped(); }
+    // The history's read as offWindow runs it: raises what failed, reports nothing.
+    BalanceHistory loadHistory(const std::string& itemCondition, const std::atomic<bool>& stop);
     std::string fromLiteral() const;
     std::string toLiteral() const;
     // One confirmed history version as the server folds it into text (addFoldedVersions).
@@ -209,6 +254,7 @@ private:
     std::optional<bool> sectionInventoryIds_;
     std::vector<std::string> brokenItems_;
     std::vector<std::string> refusals_;
+    std::unique_ptr<ReportRun> run_;
 };
 
 } // namespace tavelon::accounting

@@ -25,6 +25,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tavelon::accounting {
 
@@ -336,9 +337,19 @@ void CalcsDialog::generateReportClicked() {
     reports.setTo(dateOf(*dtpTo));
     reports.setKind(valuationKind(cbDeprKind->GetSelection()));
     reports.setPlanned(chkPlanned->GetValue());
+    // The progress window is on the screen before the first statement.
+    const BalanceReports::RunGuard run = reports.openRun();
 
     const std::string category = utf8(cbCategory->GetStringSelection());
-    const auto stored = storedTitle(database_, category);
+    std::optional<std::string> stored;
+    try {
+        stored = storedTitle(database_, category, [&](const std::string& sql) {
+            return reports.offWindow(
+                [&](const std::atomic<bool>&) { return database_.openQuery(sql); });
+        });
+    } catch (const ReportStopped&) {
+        return;
+    }
     if (!stored)
         return;
     const bool other = otherBalancesChosen();

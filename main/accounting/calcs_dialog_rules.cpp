@@ -175,10 +175,12 @@ std::vector<std::string> departmentChoices(kestrel::IDatabase& database) {
     return out;
 }
 
-std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::string& category) {
-    std::unique_ptr<kestrel::TmQuery> q = database.openQuery(
-        "SELECT " + kestrel::Literal("Tytul") + " FROM " + kestrel::Literal("RaportyBilansowe") +
-        " WHERE " + kestrel::Literal("Kategoria") + "=" + kestrel::sqlLiteral(category));
+std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::string& category,
+                                       const QueryOpener& open) {
+    const std::string sql = "SELECT " + kestrel::Literal("Tytul") + " FROM " +
+                            kestrel::Literal("RaportyBilansowe") + " WHERE " +
+                            kestrel::Literal("Kategoria") + "=" + kestrel::sqlLiteral(category);
+    std::unique_ptr<kestrel::TmQuery> q = open ? open(sql) : database.openQuery(sql);
     if (!q) {
         if (database.serverAway())
             platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",

@@ -10,6 +10,8 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,8 +88,13 @@ std::optional<bool> enabledFor(const kestrel::ITableDefinition& tavelon, const s
 // table cannot be read (reported "q != NULL").
 std::vector<std::string> departmentChoices(kestrel::IDatabase& database);
 
+// How a statement is opened: the database's openQuery, or that run elsewhere (off the window
+// thread, in a report's run).
+using QueryOpener = std::function<std::unique_ptr<kestrel::TmQuery>(const std::string& sql)>;
+
 // The category's stored report title; "" without one; null when the statement failed (reported
-// "q != NULL").
-std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::string& category);
+// "q != NULL"). Its statement is opened through open when one is given.
+std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::string& category,
+                                       const QueryOpener& open = {});
 
 } // namespace tavelon::accounting

@@ -18,6 +18,8 @@ namespace tavelon::accounting {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// What one call copies between the files.
+constexpr std::size_t kCopyStep = std::size_t{8} << 20;
 
 [[noreturn]] void fail(const std::string& what) {
     throw ReportPageError(what + ": " + std::strerror(errno));
@@ -149,18 +151,28 @@ std::string ReportPage::str() const {
     return out;
 }
 
-void ReportPage::writeTo(int fd) const {
+void ReportPage::writeTo(int fd, const std::atomic<bool>* stop) const {
+    const auto stopped = [stop] {
+        if (stop && *stop) {
+            errno = ECANCELED;
+            fail("the report page was not written");
+        }
+    };
     for (const Piece& piece : pieces_) {
+        stopped();
         if (!piece.spool) {
             writeAll(fd, piece.text.data(), piece.text.size());
             continue;
         }
-        // The system copies between the files itself where it can; else through a buffer.
+        // The system copies between the files itself where it can; else through a buffer. A
+        // few megabytes a call, so that a cancel is heard between them.
         off_t at = 0;
         const auto size = static_cast<off_t>(piece.spool->size);
         while (at < size) {
-            const ssize_t copied = ::copy_file_range(piece.spool->fd.get(), &at, fd, nullptr,
-                                                     static_cast<std::size_t>(size - at), 0);
+            stopped();
+            const ssize_t copied =
+                ::copy_file_range(piece.spool->fd.get(), &at, fd, nullptr,
+                                  std::min(kCopyStep, static_cast<std::size_t>(size - at)), 0);
             if (copied > 0)
                 continue;
             if (copied < 0 && errno == EINTR)
@@ -168,14 +180,16 @@ void ReportPage::writeTo(int fd) const {
             if (copied == 0 || at > 0 ||
                 (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
                 fail("the report page could not be copied");
-            piece.spool->read(
-                [&](std::string_view chunk) { writeAll(fd, chunk.data(), chunk.size()); });
+            piece.spool->read([&](std::string_view chunk) {
+                stopped();
+                writeAll(fd, chunk.data(), chunk.size());
+            });
             break;
         }
     }
 }
 
-ReportPageFile::ReportPageFile(const ReportPage& page) {
+ReportPageFile::ReportPageFile(const ReportPage& page, const std::atomic<bool>* stop) {
     try {
         folder_ = std::make_unique<platform::ScratchFolder>(platform::runtimeFolder(), "report");
     } catch (const std::exception& e) {
@@ -190,7 +204,7 @@ ReportPageFile::ReportPageFile(const ReportPage& page) {
         path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (fd.get() < 0)
         fail("the report page file could not be made");
-    page.writeTo(fd.get());
+    page.writeTo(fd.get(), stop);
     if (!fd.close())
         fail("the report page file could not be closed");
 }

@@ -7,6 +7,7 @@
 
 #include "platform/file_descriptor.h"
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -50,8 +51,9 @@ public:
     bool empty() const { return size() == 0; }
     // The whole page as one text.
     std::string str() const;
-    // Writes the whole page to the descriptor in chunks.
-    void writeTo(int fd) const;
+    // Writes the whole page to the descriptor in chunks; a ReportPageError once stop, when
+    // given, is set.
+    void writeTo(int fd, const std::atomic<bool>* stop = nullptr) const;
 
 private:
     struct Spool;
@@ -70,7 +72,8 @@ private:
 // object lives. The folder is held while it lives and a start after a kill removes it.
 class ReportPageFile {
 public:
-    explicit ReportPageFile(const ReportPage& page);
+    // Set, stop ends the writing: a ReportPageError, and nothing of the file stays.
+    explicit ReportPageFile(const ReportPage& page, const std::atomic<bool>* stop = nullptr);
     ~ReportPageFile();
     ReportPageFile(const ReportPageFile&) = delete;
     ReportPageFile& operator=(const ReportPageFile&) = delete;

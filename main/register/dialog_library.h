@@ -150,6 +150,8 @@ public:
     bool update(int position, const std::string& text) { return run_.update(position, text); }
     // The text made from the position by countWith, only for the updates shown.
     bool update(int position) { return run_.update(position); }
+    // Shown at once, out of the pace: a new stage of the work.
+    bool updateNow(int position) { return run_.updateNow(position); }
     void countWith(std::function<std::string(long)> text) { run_.countWith(std::move(text)); }
 
 private:

@@ -234,6 +234,16 @@ Isolation Connection::isolation() const {
     }
 }
 
+bool RunningCanceller::cancel() const {
+    const std::shared_ptr<detail::ConnectionLink> link = link_.lock();
+    if (!link)
+        return false;
+    // Under the lock the running call's statement cannot be freed, nor its call end unseen.
+    std::lock_guard guard(link->lock);
+    return link->open && link->running != SQL_NULL_HSTMT &&
+           detail::succeeded(SQLCancel(link->running));
+}
+
 std::vector<Diagnostic> Connection::lastDiagnostics() const {
     return detail::diagnostics(SQL_HANDLE_DBC, link_->dbc);
 }

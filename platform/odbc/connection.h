@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavelon::odbc {
@@ -28,6 +29,22 @@ struct ColumnInfo {
     int decimals = 0;
     bool nullable = true;
     int position = 0; // 1-based
+};
+
+// Cancels, from another thread, the statement of a connection that is in a call to the driver
+// now (running, or a block of its rows being fetched); does nothing between calls and once the
+// connection is gone. The call cancelled fails with the driver's error.
+class RunningCanceller {
+public:
+    RunningCanceller() = default;
+    // True when a call was running and the driver took the request.
+    bool cancel() const;
+
+private:
+    friend class Connection;
+    explicit RunningCanceller(std::weak_ptr<detail::ConnectionLink> link)
+        : link_(std::move(link)) {}
+    std::weak_ptr<detail::ConnectionLink> link_;
 };
 
 // One connection to a data source. A connection is used by one thread at a time: threads that
@@ -87,6 +104,9 @@ public:
     // The diagnostics of the connection's last call (a connect, commit, …); the next call on
     // the connection replaces them.
     std::vector<Diagnostic> lastDiagnostics() const;
+
+    // Reaches whatever statement of this connection runs, across connects and reconnects.
+    RunningCanceller runningCanceller() const { return RunningCanceller(link_); }
 
     // Catalogue of the current schema.
     std::vector<std::string> tables(const std::string& types = "TABLE");

@@ -303,7 +303,11 @@ bool Cursor::Impl::fetchAt(std::int64_t start) {
         bind();
     SQLHSTMT s = stmt();
     longValues.clear();
-    const SQLRETURN rc = SQLFetchScroll(s, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(start + 1));
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle);
+        rc = SQLFetchScroll(s, SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(start + 1));
+    }
     if (rc == SQL_NO_DATA) {
         fetched = 0;
         return false;
@@ -321,7 +325,11 @@ bool Cursor::Impl::fetchNext() {
         bind();
     SQLHSTMT s = stmt();
     longValues.clear();
-    const SQLRETURN rc = SQLFetch(s);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle);
+        rc = SQLFetch(s);
+    }
     if (rc == SQL_NO_DATA) {
         fetched = 0;
         exhausted = true;

@@ -37,6 +37,9 @@ struct ConnectionLink {
     bool lost = false;
     // Counts connects, so that a statement of an earlier session stays dead after a reconnect.
     unsigned session = 0;
+    // The statement whose call to the driver runs now (an execution, a block fetched), for a
+    // cancel from another thread; null between calls.
+    SQLHSTMT running = SQL_NULL_HSTMT;
     std::mutex lock;
 
     // Marks the session lost when the failure of a call in that session says it is over.
@@ -70,6 +73,25 @@ struct StatementHandle {
     const std::shared_ptr<ConnectionLink> link;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     unsigned session = 0;
+};
+
+// The statement is its connection's running one for the life of a call to the driver.
+class RunningCall {
+public:
+    explicit RunningCall(const StatementHandle& handle)
+        : link_(*handle.link) {
+        std::lock_guard guard(link_.lock);
+        link_.running = handle.stmt;
+    }
+    ~RunningCall() {
+        std::lock_guard guard(link_.lock);
+        link_.running = SQL_NULL_HSTMT;
+    }
+    RunningCall(const RunningCall&) = delete;
+    RunningCall& operator=(const RunningCall&) = delete;
+
+private:
+    ConnectionLink& link_;
 };
 
 } // namespace tavelon::odbc::detail

@@ -109,6 +109,7 @@ void Statement::setScrollable(bool scrollable) {
 void Statement::prepare(const std::string& sql) {
     reset();
     SQLHSTMT stmt = handle_->get();
+    const detail::RunningCall running(*handle_);
     handle_->check(SQLPrepare(stmt, text(sql), SQL_NTS), "SQLPrepare");
 }
 
@@ -120,7 +121,12 @@ std::int64_t Statement::execute(const std::vector<Value>& params) {
     std::optional<WholeResultRead> whole;
     if (wholeResult_)
         whole.emplace(handle_->link->dbc);
-    return finishExecution(SQLExecute(stmt), "SQLExecute");
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle_);
+        rc = SQLExecute(stmt);
+    }
+    return finishExecution(rc, "SQLExecute");
 }
 
 std::int64_t Statement::executeDirect(const std::string& sql, const std::vector<Value>& params) {
@@ -130,7 +136,12 @@ std::int64_t Statement::executeDirect(const std::string& sql, const std::vector<
     std::optional<WholeResultRead> whole;
     if (wholeResult_)
         whole.emplace(handle_->link->dbc);
-    return finishExecution(SQLExecDirect(stmt, text(sql), SQL_NTS), "SQLExecDirect");
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle_);
+        rc = SQLExecDirect(stmt, text(sql), SQL_NTS);
+    }
+    return finishExecution(rc, "SQLExecDirect");
 }
 
 std::int64_t Statement::finishExecution(short rc, const char* what) {
@@ -188,7 +199,11 @@ std::size_t Statement::runChunk(const std::vector<std::vector<Value>>& rows, std
     } again{stmt};
 
     parameters_->bind(stmt, rows, first, count);
-    const SQLRETURN rc = SQLExecute(stmt);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle_);
+        rc = SQLExecute(stmt);
+    }
     if (rc == SQL_NO_DATA || succeeded(rc)) {
         outcome_ = rc == SQL_SUCCESS_WITH_INFO ? Outcome::SuccessWithInfo : Outcome::Success;
         warnings_ = rc == SQL_SUCCESS_WITH_INFO ? detail::diagnostics(SQL_HANDLE_STMT, stmt)
@@ -246,7 +261,11 @@ bool Statement::hasResultSet() const {
 
 bool Statement::nextResult() {
     SQLHSTMT stmt = handle_->get();
-    SQLRETURN rc = SQLMoreResults(stmt);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const detail::RunningCall running(*handle_);
+        rc = SQLMoreResults(stmt);
+    }
     if (rc == SQL_NO_DATA)
         return false;
     handle_->check(rc, "SQLMoreResults");

@@ -103,6 +103,29 @@ for n in $sizes; do
             "$(cat "$files/peak")" 2
         window_line balance.report.window "$n" "psql -At, same SELECT" "$base" 2 \
             "$(figure seconds "$out")" "$depr_bench" balance.report "$depr_library"
+        # The report by groups of the fixed assets, as the accounting form makes it: every one
+        # of them has its row in the section of its group.
+        fixed=$(psql_db -tAc "SELECT count(*) FROM \"Tavelon\" WHERE \"Kategoria\" = 'tavelon'")
+        out=$(peak "$files/peak" "$depr_bench" balance.groups "$depr_library")
+        checked balance.groups "$fixed" "$out"
+        groups=$(figure seconds "$out")
+        printf '%-22s %9s  ours %8.3f s  %s items in %s group sections  peak %6.0f MB  window after %.3f s\n' \
+            balance.groups "$n" "$groups" "$fixed" "$(figure sections "$out")" \
+            "$(calc "$(cat "$files/peak") / 1024")" "$(figure window_seconds "$out")"
+        # "Anuluj" at a moment of the same report: at its first statements, halfway through its
+        # rows, and near its end; how long the report takes to stop after the window said so
+        # (goal <= 0.1 s).
+        for at in 0.05 "$(calc "$groups / 2")" "$(calc "$groups * 0.8")"; do
+            out=$(TAVELON_BENCH_CANCEL_SECONDS=$at "$depr_bench" balance.groups "$depr_library")
+            stopped=$(figure stopped_seconds "$out")
+            if [ -z "$stopped" ]; then
+                printf '%-22s %9s  the report ended before %s s\n' balance.cancel "$n" "$at"
+                continue
+            fi
+            printf '%-22s %9s  cancelled at %7.3f s  stopped %.3f s after (goal <= 0.1 s: %s)\n' \
+                balance.cancel "$n" "$(figure cancelled_at "$out")" "$stopped" \
+                "$(verdict "$stopped" 0.1)"
+        done
     fi
 
     # The send of the item base against psql's \copy of its columns.

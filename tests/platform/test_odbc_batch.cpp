@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -30,6 +31,33 @@ protected:
     void TearDown() override {
         db().execute("DROP TABLE IF EXISTS \"Book\"");
         DatabaseTest::TearDown();
+    }
+
+    // A minute's sleep, named by the marker, run through run on a thread of its own, once the
+    // server runs it (the driver may wrap it in a cursor's declaration; other suites' sessions
+    // share the server): "finished", or the SQL state it failed with.
+    std::future<std::string> sleepRunning(const std::string& marker,
+                                          std::function<void(const std::string& sql)> run) {
+        auto running = std::async(std::launch::async,
+                                  [run = std::move(run), sql = "SELECT pg_sleep(60) AS " + marker] {
+                                      try {
+                                          run(sql);
+                                          return std::string("finished");
+                                      } catch (const Error& e) {
+                                          return e.sqlstate();
+                                      }
+                                  });
+        auto observer = connect();
+        const bool shown = tavelon::test::eventually([&] {
+            return observer
+                       ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND pid <> pg_backend_pid() AND query LIKE '%" +
+                               marker + "%' AND state = 'active'")
+                       .at(0, 0)
+                       .integer() > 0;
+        });
+        EXPECT_TRUE(shown) << "the sleep never ran";
+        return running;
     }
 
     // Row i: (i, "i.05", "Środek i", 2026-01-01 + i % 28 days; every 10th name NULL).
@@ -125,32 +153,33 @@ TEST_F(OdbcBatch, CancelFromAnotherThreadEndsALongQueryAtOnce) {
     auto worker = connect();
     Statement sleeping(*worker);
     const Canceller canceller = sleeping.canceller();
-    auto running = std::async(std::launch::async, [&] {
-        try {
-            sleeping.executeDirect("SELECT pg_sleep(60)");
-            return std::string("finished");
-        } catch (const Error& e) {
-            return e.sqlstate();
-        }
-    });
-    // Cancel once the server runs the sleep (the driver may wrap it in a cursor's declaration);
-    // other suites' sessions share the server.
-    auto observer = connect();
-    const bool sleeping_shown = tavelon::test::eventually([&] {
-        return observer
-                   ->query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                           "current_database() AND pid <> pg_backend_pid() AND "
-                           "query LIKE '%pg_sleep(60)%' AND state = 'active'")
-                   .at(0, 0)
-                   .integer() > 0;
-    });
-    ASSERT_TRUE(sleeping_shown) << "the sleep never ran";
+    auto running = sleepRunning("statement_canceller",
+                                [&](const std::string& sql) { sleeping.executeDirect(sql); });
     EXPECT_TRUE(canceller.cancel());
     ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the cancel did not end the query";
     EXPECT_NE(running.get(), "finished");
     // The connection works on afterwards.
     EXPECT_EQ(worker->query("SELECT 2").at(0, 0).integer(), 2);
+}
+
+// The connection's canceller reaches the statement of it that runs now, one the caller never
+// holds (the query's own); between calls it finds none, and gone with the connection it does
+// nothing.
+TEST_F(OdbcBatch, TheConnectionsCancellerReachesTheStatementRunningNow) {
+    auto worker = connect();
+    const RunningCanceller canceller = worker->runningCanceller();
+    EXPECT_FALSE(canceller.cancel()) << "nothing runs yet";
+    auto running =
+        sleepRunning("running_canceller", [&](const std::string& sql) { worker->query(sql); });
+    EXPECT_TRUE(canceller.cancel());
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the cancel did not end the query";
+    EXPECT_NE(running.get(), "finished");
+    EXPECT_FALSE(canceller.cancel()) << "nothing runs any more";
+    EXPECT_EQ(worker->query("SELECT 2").at(0, 0).integer(), 2);
+    worker.reset();
+    EXPECT_FALSE(canceller.cancel());
 }
 
 TEST_F(OdbcBatch, CancellerOfAFreedStatementDoesNothing) {

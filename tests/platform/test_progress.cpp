@@ -199,6 +199,31 @@ TEST(ProgressScope, TheLastUpdateIsShownAndACancelAtAPollStopsTheRun) {
     }
 }
 
+// A new stage of a run is shown at once, out of the pace, which then counts from it; once the
+// run is cancelled, a stage shows nothing and says so.
+TEST(ProgressScope, AStageIsShownAtOnceAndThePaceCountsFromIt) {
+    RecordingSink sink(3);
+    {
+        ProgressScope run(sink, "Raport", "", 100, true);
+        std::string stage = "Wydział A";
+        run.countWith([&stage](long row) { return stage + ", lp: " + std::to_string(row); });
+        EXPECT_TRUE(run.update(1));
+        sink.advance(std::chrono::milliseconds(5));
+        EXPECT_TRUE(run.update(2));
+        stage = "Wydział B";
+        EXPECT_TRUE(run.updateNow(0));
+        sink.advance(ProgressPace::kShowEvery - std::chrono::milliseconds(1));
+        EXPECT_TRUE(run.update(1));
+        EXPECT_EQ(sink.values, (std::vector<long>{1, 0}));
+        sink.advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(run.update(2)) << "the third update shown is cancelled";
+        EXPECT_FALSE(run.updateNow(0));
+    }
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{
+                              "begin Raport||100|cancellable", "update Wydział A, lp: 1",
+                              "update Wydział B, lp: 0", "update Wydział B, lp: 2", "end"}));
+}
+
 // A host's updates, already paced by its own scope, are each shown as they come; one that
 // repeats the value without a message only asks for the cancel.
 TEST(ProgressScope, RelayedUpdatesAreShownAndARepeatOnlyPolls) {

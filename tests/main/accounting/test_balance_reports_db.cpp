@@ -13,6 +13,7 @@
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
 #include "tests/main/accounting/balance_settings.h"
+#include "tests/main/accounting/table_held.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,14 @@ using tavelon::kestrel::TmQuery;
 using tavelon::platform::DynamicLibrary;
 using tavelon::platform::RecordingPrompter;
 using tavelon::platform::ScopedPrompter;
+using tavelon::test::TableHeld;
 
 namespace {
 
 // What the report asked of the dialog library.
 std::vector<std::string> calls;
+// The texts of the updates, "" for one that only asked for the cancel.
+std::vector<std::string> messages;
 std::vector<std::string> pages;
 int updatesBeforeAbort = -1;
 int created = 0, deleted = 0;
@@ -49,8 +53,9 @@ void createProgress(const char*, const char*, int maximum) {
     calls.push_back("create " + std::to_string(maximum));
 }
 void sizeProgress(int, int) {}
-int updateProgress(int position, const char*) {
+int updateProgress(int position, const char* message) {
     calls.push_back("update " + std::to_string(position));
+    messages.emplace_back(message);
     if (onUpdate)
         onUpdate(position);
     if (updatesBeforeAbort == 0)
@@ -78,6 +83,30 @@ void showPageFile(const char* path, int) {
     std::ifstream in(path, std::ios::binary);
     pageFiles.push_back({path, std::filesystem::status(path).permissions(),
                          std::string(std::istreambuf_iterator<char>(in), {})});
+}
+
+// The last text the progress window showed.
+std::string lastMessage() {
+    for (auto m = messages.rbegin(); m != messages.rend(); ++m)
+        if (!m->empty())
+            return *m;
+    return "";
+}
+
+// The sections begun, as the progress window named each at its start (shown at once): a text
+// without a row's count, unlike the one shown before it.
+std::vector<std::string> sectionsBegun() {
+    const std::string whole = "Tworzenie raportu bilansowego ...";
+    std::vector<std::string> out;
+    std::string last;
+    for (const std::string& m : messages) {
+        if (m.empty() || m == last)
+            continue;
+        if (m.find(", lp: ") == std::string::npos && m != whole)
+            out.push_back(m);
+        last = m;
+    }
+    return out;
 }
 
 TMoney zl(std::int64_t grosze) {
@@ -119,6 +148,7 @@ protected:
         library_.delete_progress_dialog = deleteProgress;
         library_.report_dialog_html = showPage;
         calls.clear();
+        messages.clear();
         pages.clear();
         pageFiles.clear();
         updatesBeforeAbort = -1;
@@ -142,6 +172,12 @@ protected:
     }
 
     void exec(const std::string& sql) { ASSERT_TRUE(database_->execQuery(sql)) << sql; }
+
+    // The server process of the program's connection, and whether it waits for a lock now.
+    std::string reportBackend() { return rows("SELECT pg_backend_pid()").at(0).at(0); }
+    bool waitsForALock(const std::string& backend) {
+        return tavelon::test::waitsForALock(db(), backend);
+    }
 
     // Items 1 to count of department A, each 97th gone before the period.
     void manyItems(int count) {
@@ -373,9 +409,14 @@ TEST_F(BalanceFigures, ASectionOfManyChunksGivesThePageOfTheWholeRead) {
     ASSERT_FALSE(calls.empty());
     // Each 97th item left the register before the period and is not selected.
     const int selected = items - items / 97;
-    EXPECT_EQ(calls.front(), "create " + std::to_string(selected));
+    EXPECT_EQ(calls.front(), "create " + std::to_string(ReportRun::kBarSteps));
     EXPECT_EQ(calls.back(), "delete");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "update " + std::to_string(selected)), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("create", 0) == 0; }),
+              1);
+    // The last row's count is on the window before it goes.
+    EXPECT_EQ(lastMessage(),
+              "Tworzenie raportu bilansowego, lp: " + std::to_string(selected) + " ...");
 }
 
 // The items read as the server's record texts give the page the driver's cells give: texts
@@ -425,8 +466,8 @@ TEST_F(BalanceFigures, ASessionEndedBetweenChunksStopsTheReportWithOneMessage) {
     const auto backend = [&] { return rows("SELECT pg_backend_pid()").at(0).at(0); };
     const std::string pid = backend();
     // The first row is always shown; later ones at the window's own pace.
-    onUpdate = [&](int position) {
-        if (position == 1)
+    onUpdate = [&](int) {
+        if (messages.back().find(", lp: 1 ...") != std::string::npos)
             db().query("SELECT pg_terminate_backend(" + pid + ", 10000)");
     };
     reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
@@ -465,6 +506,95 @@ TEST_F(BalanceFigures, TheWindowLoadsThePageFromAPrivateFileRemovedWhenItCloses)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(shown.text == pages[0]) << "the file's page differs from the page as text";
     EXPECT_FALSE(std::filesystem::exists(shown.path));
+}
+
+// The report's first statement waits on the server (another user holds the asset table): the
+// progress window is on the screen meanwhile, and "Anuluj" cancels the statement on the server,
+// which waits no more; nothing is shown or said, and the next report is whole.
+TEST_F(BalanceFigures, TheWindowAnswersWhileAStatementWaitsAndItsCancelReachesTheServer) {
+    manyItems(50);
+    manyVersions(50);
+    const std::string backend = reportBackend();
+    TableHeld held(connect(), "Tavelon");
+    bool seenWaiting = false;
+    onUpdate = [&](int) {
+        if (!seenWaiting && waitsForALock(backend)) {
+            seenWaiting = true;
+            updatesBeforeAbort = 0;
+        }
+    };
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_TRUE(seenWaiting) << "the window answered only once the statement had ended";
+    EXPECT_FALSE(held.gaveUp()) << "the report ended only once the table was let go";
+    EXPECT_FALSE(waitsForALock(backend)) << "the statement still waits on the server";
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(deleted, created);
+    EXPECT_TRUE(prompter_.calls().empty());
+
+    held.release();
+    onUpdate = nullptr;
+    updatesBeforeAbort = -1;
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(prompter_.calls().empty());
+    EXPECT_EQ(reportBackend(), backend) << "a cancel needs no new connection";
+}
+
+// The server ends the report's session while its statement waits, and again the session its
+// read made anew: the user reads that the connection was lost, in Polish, once, and the report
+// ends without a page.
+TEST_F(BalanceFigures, ASessionEndedWhileAStatementWaitsIsSaidInPolish) {
+    manyItems(50);
+    TableHeld held(connect(), "Tavelon");
+    int ended = 0;
+    onUpdate = [&](int) {
+        const tavelon::odbc::ResultSet waiting =
+            db().query("SELECT pid FROM pg_locks WHERE NOT granted AND relation = "
+                       "'\"Tavelon\"'::regclass");
+        for (std::size_t row = 0; row < waiting.rowCount(); ++row) {
+            db().query("SELECT pg_terminate_backend(" + waiting.at(row, 0).toString() + ", 10000)");
+            ++ended;
+        }
+    };
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_GE(ended, 1) << "the window answered only once the statement had ended";
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(created, deleted);
+    ASSERT_EQ(prompter_.calls().size(), 1u);
+    const std::string said = prompter_.calls()[0].text;
+    EXPECT_EQ(said.rfind("Utracono połączenie z serwerem bazy danych", 0), 0u) << said;
+}
+
+// "Anuluj" as the page's file is being written: the report window never comes, and nothing of
+// the file stays in the private folder.
+TEST_F(BalanceFigures, ACancelAsThePageFileIsWrittenLeavesNoFile) {
+    manyItems(4000);
+    manyVersions(4000);
+    library_.report_dialog_html_file = showPageFile;
+    const auto entries = [] {
+        std::vector<std::string> names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tavelon::platform::runtimeFolder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    bool counted = false;
+    onUpdate = [&](int) {
+        counted = counted || messages.back().find(", lp: ") != std::string::npos;
+        if (counted && messages.back() == "Tworzenie raportu bilansowego ...")
+            updatesBeforeAbort = 0;
+    };
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    EXPECT_TRUE(counted);
+    EXPECT_TRUE(pageFiles.empty());
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(deleted, created);
+    EXPECT_TRUE(prompter_.calls().empty());
 }
 
 TEST_F(BalanceFigures, ComparisonOfEqualValuationsGivesNoRowAndDifferencesOtherwise) {
@@ -587,7 +717,10 @@ TEST_F(BalanceFigures, EmptySectionShowsCaptionHeadZeroTotalAndSpacer) {
     EXPECT_EQ(out, "<tr><td colspan=\"11\">Wydział X<p></td></tr>" + reports_->tableHead(rcValue) +
                        reports_->totalRow("Razem", zero, rcValue | roSectionTotal) +
                        "<tr><td>&nbsp;<p><p></td></tr>");
-    EXPECT_EQ(calls, (std::vector<std::string>{"create 0", "delete"}));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "create " + std::to_string(ReportRun::kBarSteps));
+    EXPECT_EQ(calls.back(), "delete");
+    EXPECT_EQ(lastMessage(), "Tworzenie raportu bilansowego, Wydział X ...") << "no row counted";
 }
 
 TEST_F(BalanceFigures, TotalRowPrecedesOrFollowsTheItems) {
@@ -616,7 +749,14 @@ TEST_F(BalanceFigures, FixedValuesGiveTheirSectionsAndEmptyMatchesEmptyAndNull) 
     BalanceValues grand;
     std::string out = reports_->sections("Wydział", "\"Wydzial\"", "1\n2", false, "", &grand,
                                          nullptr, rcValue, "", 100);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete"), 2);
+    const auto sectionCount = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = out.find("<td colspan=\"11\">"); at != std::string::npos;
+             at = out.find("<td colspan=\"11\">", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(sectionCount(), 2u);
     EXPECT_NE(out.find("Wydział 1<p>"), std::string::npos);
     EXPECT_NE(out.find("Wydział 2<p>"), std::string::npos);
     EXPECT_LT(out.find("Wydział 1<p>"), out.find("Wydział 2<p>"));
@@ -626,7 +766,7 @@ TEST_F(BalanceFigures, FixedValuesGiveTheirSectionsAndEmptyMatchesEmptyAndNull) 
     calls.clear();
     out = reports_->sections("Wydział", "\"Wydzial\"", "", true, "", &grand, nullptr, rcValue, "",
                              100);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete"), 2) << "'' and null: one section";
+    EXPECT_EQ(sectionCount(), 2u) << "'' and null: one section";
     EXPECT_EQ(grand.bo, zl(70000));
     EXPECT_EQ(grand.count, 3);
 
@@ -654,10 +794,19 @@ TEST_F(BalanceFigures, AbortInTheThirdSectionShowsNothingAndLeavesNoProgressDial
         asset(id, "nie wyróżniony", nullptr, "Komputer", id == 50 ? "A" : id == 51 ? "B" : "C");
         history({id, "2025-12-15", "2025-12-15 08:00:00", 100.00, 0.0});
     }
-    updatesBeforeAbort = 2;
+    // "Anuluj" as the third section begins.
+    onUpdate = [](int) {
+        if (sectionsBegun().size() == 3)
+            updatesBeforeAbort = 0;
+    };
     reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
     EXPECT_TRUE(pages.empty());
-    EXPECT_EQ(created, 3);
+    EXPECT_EQ(sectionsBegun(),
+              (std::vector<std::string>{"Tworzenie raportu bilansowego, Wydział A ...",
+                                        "Tworzenie raportu bilansowego, Wydział B ...",
+                                        "Tworzenie raportu bilansowego, Wydział C ..."}));
+    // One window for the whole report, gone with it.
+    EXPECT_EQ(created, 1);
     EXPECT_EQ(deleted, created);
     EXPECT_TRUE(prompter_.calls().empty());
 }
@@ -950,11 +1099,13 @@ TEST_F(BalanceKinds, AbortInTheOverallPassOfTheDepartmentGroupSummaryShowsNothin
     add({{1, "123", "A", 10000}, {2, "245", "B", 20000}});
     reports_->departmentGroupsReport("T", false, condition(), 0x411A);
     ASSERT_EQ(pages.size(), 1u);
-    const auto updates = std::count_if(
-        calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("update", 0) == 0; });
-    ASSERT_EQ(updates, 4) << "one per item in its department, one per item overall";
+    ASSERT_EQ(sectionsBegun().size(), 4u) << "a group in each department, both groups overall";
     pages.clear();
-    updatesBeforeAbort = 3;
+    messages.clear();
+    onUpdate = [](int) {
+        if (sectionsBegun().size() == 3)
+            updatesBeforeAbort = 0;
+    };
     reports_->departmentGroupsReport("T", false, condition(), 0x411A);
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(created, deleted);

@@ -15,6 +15,7 @@
 #include "tavelon/test/window_keys.h"
 #include "tavelon/test/window_reading.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/accounting/table_held.h"
 #include "tests/main/register/one_row_context.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +49,10 @@ void createProgress(const char*, const char*, int) {
     ++progressCreated;
 }
 void sizeProgress(int, int) {}
+// What the user answers at each update of the progress window: 0 cancels.
+std::function<int()> onProgress;
 int updateProgress(int, const char*) {
-    return 1;
+    return onProgress ? onProgress() : 1;
 }
 void deleteProgress() {
     ++progressDeleted;
@@ -106,6 +110,7 @@ protected:
         ProgramDatabaseTest::SetUp();
         pages.clear();
         progressCreated = progressDeleted = 0;
+        onProgress = nullptr;
         library_.depreciation = uiLibrary_.function<decltype(&::depreciation)>("depreciation");
         library_.create_progress_dialog = createProgress;
         library_.set_progress_dialog_size = sizeProgress;
@@ -373,6 +378,38 @@ TEST_F(CalcsDialogForm, GenerateHandsOnePageWithTheChosenSettings) {
                             "amort. bilansowa</h3>"),
               std::string::npos);
     EXPECT_EQ(progressCreated, progressDeleted);
+    EXPECT_TRUE(messages().empty());
+}
+
+// Another user holds the report titles' table, which the click reads first: the progress window
+// is up before that statement ends, and its "Anuluj" ends the statement on the server; nothing
+// is shown or said, and the form makes the report once the table is free.
+TEST_F(CalcsDialogForm, TheProgressWindowOpensAtTheClickAndItsCancelEndsTheWaitingStatement) {
+    exec("INSERT INTO \"RaportyBilansowe\" VALUES ('tavelon', 'Środki trwałe')");
+    item(1);
+    Form form = makeForm();
+    form->Show();
+    choose(*form->cbCategory, "tavelon");
+    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
+    tavelon::test::TableHeld held(connect(), "RaportyBilansowe");
+    bool seenWaiting = false;
+    onProgress = [&] {
+        seenWaiting = seenWaiting || tavelon::test::waitsForALock(db(), backend);
+        return seenWaiting ? 0 : 1;
+    };
+    clickButton(form->btnGenerate);
+    EXPECT_TRUE(seenWaiting) << "the window answered only once the statement had ended";
+    EXPECT_FALSE(held.gaveUp()) << "the report ended only once the table was let go";
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(progressCreated, 1);
+    EXPECT_EQ(progressDeleted, progressCreated);
+    EXPECT_TRUE(messages().empty());
+
+    held.release();
+    onProgress = nullptr;
+    clickButton(form->btnGenerate);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("<h3>Środki trwałe według grup, "), std::string::npos);
     EXPECT_TRUE(messages().empty());
 }
 
