@@ -52,12 +52,13 @@ struct CursorOptions {
     bool scrollable = false;
 };
 
-// Cancels the statement of a running query from another thread. Harmless once the statement
-// or its connection is gone.
+// Cancels the statement of a running query from another thread while it is in a call to the
+// driver (executing, or a block of rows being fetched); no request between calls. Harmless once
+// the statement or its connection is gone.
 class Canceller {
 public:
     Canceller() = default;
-    // True when the driver took the request.
+    // True when a call was running and the driver took the request.
     bool cancel() const;
 
 private:

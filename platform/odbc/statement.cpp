@@ -76,7 +76,10 @@ bool Canceller::cancel() const {
     if (!handle)
         return false;
     std::lock_guard guard(handle->link->lock);
-    return handle->usable() && succeeded(SQLCancel(handle->stmt));
+    // Only inside a call to the driver: between calls the driver takes a cancel as closing the
+    // statement, under the thread about to run it, whose call then fails with no word why.
+    return handle->usable() && handle->link->running == handle->stmt &&
+           succeeded(SQLCancel(handle->stmt));
 }
 
 Statement::Statement(Connection& connection)
