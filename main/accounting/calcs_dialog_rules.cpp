@@ -176,7 +176,7 @@ std::vector<std::string> departmentChoices(kestrel::IDatabase& database) {
 }
 
 std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::string& category) {
-    std::unique_ptr<kestrel::TmQuery> q = database.openQuery(
+    std::unique_ptr<kestrel::TmQuery> q = database.openRowQuery(
         "SELECT " + kestrel::Literal("Tytul") + " FROM " + kestrel::Literal("RaportyBilansowe") +
         " WHERE " + kestrel::Literal("Kategoria") + "=" + kestrel::sqlLiteral(category));
     if (!q) {

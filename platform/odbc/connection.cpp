@@ -102,8 +102,12 @@ void Connection::keepBackslashesLiteral() {
     // every session turns it on, and one where it stays off is not used.
     std::vector<Diagnostic> why;
     try {
-        const ResultSet rs =
-            query("SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        // One row, read whole as it runs: no cursor on the server to close afterwards.
+        Statement statement(*this);
+        statement.setWholeResult(true);
+        statement.executeDirect(
+            "SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        const ResultSet rs = statement.fetchAll();
         if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on")
             return;
     } catch (const Error& e) {
