@@ -298,7 +298,11 @@ std::string Connection::currentSchema() {
         sql = "SELECT SYS_CONTEXT('USERENV','CURRENT_SCHEMA') FROM DUAL";
     std::string schema;
     if (!sql.empty()) {
-        ResultSet rs = query(sql);
+        // One row, read whole as it runs.
+        Statement statement(*this);
+        statement.setWholeResult(true);
+        statement.executeDirect(sql);
+        const ResultSet rs = statement.fetchAll();
         if (!rs.empty())
             schema = rs.at(0, 0).toString();
     }
