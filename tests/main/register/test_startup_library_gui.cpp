@@ -263,6 +263,15 @@ int viewListReads(const std::vector<RoundTripRelay::Trip>& trips) {
     return count;
 }
 
+// How many reads went through a cursor of the driver's on the server.
+int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (const std::string& statement : trip)
+            count += statement.find("declare \"SQL_CUR") != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // The statements sent more than once, the driver's cursor names left out, but for those every
 // connection sends as it opens (its settings, the driver's own questions and the liveness
 // question before a write).
@@ -375,6 +384,9 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     EXPECT_EQ(viewListReads(none), 1) << RoundTripRelay::describe(none);
     EXPECT_EQ(viewListReads(many), 1) << RoundTripRelay::describe(many);
     EXPECT_LE(many.size(), none.size() + 2) << RoundTripRelay::describe(many);
+    // Tables held whole (descriptions, translations, users and rights) are read whole as they
+    // run: the register's own read is the one cursor left on the server to close.
+    EXPECT_EQ(cursorReads(many), 1) << RoundTripRelay::describe(many);
     // Beyond what each connection asks as it opens, no question is asked twice.
     EXPECT_EQ(repeated(many), std::vector<std::string>{}) << RoundTripRelay::describe(many);
 }
