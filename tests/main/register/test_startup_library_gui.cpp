@@ -47,6 +47,15 @@ using namespace tavelon::test;
 
 namespace {
 
+// The login window answered as offered: the user it names, on to the password and OK.
+void logInAsOffered(wxDialog* dialog) {
+    wxWindow* ok = dialog->FindWindow(wxID_OK);
+    for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+        if (button->GetId() != wxID_OK)
+            clickButton(button);
+    clickButton(ok);
+}
+
 class StartWithBuiltLibrary : public LibraryHostTest {
 protected:
     static void SetUpTestSuite() {
@@ -356,13 +365,7 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     const RelayedDataSource source(relay);
     const tavelon::test::TemporaryFolder config("tavelon-window");
     const auto start = [&] {
-        script_.add([&](wxDialog* dialog) {
-            wxWindow* ok = dialog->FindWindow(wxID_OK);
-            for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
-                if (button->GetId() != wxID_OK)
-                    clickButton(button);
-            clickButton(ok);
-        });
+        script_.add(logInAsOffered);
         std::vector<RoundTripRelay::Trip> trips;
         WhenMainWindowReady driver(
             [&](tavelon::kestrel::TDbEditorForm&) { trips = relay.trips(); });
@@ -403,13 +406,7 @@ TEST_F(StartWithBuiltLibrary, SigtermDuringAnExportEndsTheProgramAsClosingItDoes
     std::ofstream(file, std::ios::binary) << earlier;
     const std::filesystem::path place = folder / "main_window";
 
-    script_.add([&](wxDialog* dialog) {
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
-            if (button->GetId() != wxID_OK)
-                clickButton(button);
-        clickButton(ok);
-    });
+    script_.add(logInAsOffered);
     bool exported = false;
     script_.add([&](wxDialog* dialog) {
         auto* path = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("exportFile"));
