@@ -7,6 +7,8 @@
 // the statements it carried (a simple query's text, a prepared statement's text; "<execute>"
 // for a statement run again without its text). A connection reaches it through the data source
 // with "Servername=" its folder (relayParameter()); the server still sees a local connection.
+// One thread passes the bytes, a side at a time: meant for a test's exchanges, not for a bulk
+// transfer in both directions at once.
 
 #include "platform/odbc/connection.h"
 
