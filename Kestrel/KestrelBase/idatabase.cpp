@@ -158,8 +158,9 @@ IDatabase::openQuery(const std::string& sql, std::unique_ptr<TmQuery> query, std
 }
 
 std::unique_ptr<TmQuery> IDatabase::openRowQuery(const std::string& sql,
-                                                 std::unique_ptr<TmQuery> query) {
-    return open(sql, std::move(query), nullptr, true);
+                                                 std::unique_ptr<TmQuery> query,
+                                                 std::string* failure) {
+    return open(sql, std::move(query), failure, true);
 }
 
 std::unique_ptr<TmQuery> IDatabase::open(const std::string& sql, std::unique_ptr<TmQuery> query,
@@ -316,7 +317,7 @@ int IDatabase::countQueryRows(const std::string& sql) {
         KESTREL_LOG("Cannot count rows of query " + platform::statementForLog(sql));
         return -1;
     }
-    std::unique_ptr<TmQuery> query = openQuery("SELECT COUNT(*) FROM" + sql.substr(from + 4));
+    std::unique_ptr<TmQuery> query = openRowQuery("SELECT COUNT(*) FROM" + sql.substr(from + 4));
     if (!query || query->Eof() || query->FieldCount() == 0)
         return -1;
     try {

@@ -47,11 +47,12 @@ public:
     std::unique_ptr<TmQuery> openQuery(const std::string& sql,
                                        std::unique_ptr<TmQuery> query = nullptr,
                                        std::string* failure = nullptr);
-    // The same for a result known to be a row or a few (a row by its key): the driver reads it
-    // whole as the statement runs, in one round trip, where a cursor on the server would take
-    // a second one to close.
+    // The same for a result known to be a row or a few (a row by its key), or a table the
+    // program holds whole anyway: the driver reads it whole as the statement runs, in one round
+    // trip, where a cursor on the server would take a second one to close.
     std::unique_ptr<TmQuery> openRowQuery(const std::string& sql,
-                                          std::unique_ptr<TmQuery> query = nullptr);
+                                          std::unique_ptr<TmQuery> query = nullptr,
+                                          std::string* failure = nullptr);
 
     // Runs a statement that returns no rows. True when it ran, also with a server notice or
     // without touching any row. rowsAffected, when given, receives the rows it touched (0 for

@@ -47,7 +47,11 @@ void setTranslatedValues(TStringList& list, std::string values) {
 // Whether the server lists a table (or view) of exactly this name.
 bool tableExists(IDatabase& database, const std::string& table) {
     try {
-        return !database.connection()->columns(table).empty();
+        // A read of the catalogue: no liveness question first, run again on a new connection
+        // when the old one is gone.
+        return !database.connection(odbc::Session::Intent::Read)
+                    .read([&](odbc::Connection& c) { return c.columns(table); })
+                    .empty();
     } catch (const std::exception& e) {
         KESTREL_LOG("Cannot look up table " + table + ": " + e.what());
         return false;
@@ -243,7 +247,10 @@ void ITableDefinition::readDescription(IDatabase& database) {
 
     std::vector<std::string> names;
     try {
-        for (const auto& column : database.connection()->columns(tableName_))
+        for (const auto& column :
+             database.connection(odbc::Session::Intent::Read).read([&](odbc::Connection& c) {
+                 return c.columns(tableName_);
+             }))
             names.push_back(column.name);
     } catch (const std::exception& e) {
         KESTREL_LOG("Cannot list the columns of " + tableName_ + ": " + e.what());

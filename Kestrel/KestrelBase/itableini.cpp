@@ -281,8 +281,9 @@ void ITableIni::setLocalCachedSection(const std::string& section) {
 
 void ITableIni::fillCache(const std::string& sql) {
     KESTREL_LOG("Filling cache with server data");
-    // A table that cannot be read leaves the cache empty: every read gives its default.
-    if (!openRead(sql))
+    // A table that cannot be read leaves the cache empty: every read gives its default. Held
+    // whole here anyway, it is read whole as the statement runs: no cursor to close.
+    if (!openRead(sql, true))
         return;
     if (readQuery_->FieldCount() < 3)
         return;

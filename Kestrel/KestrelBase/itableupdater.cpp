@@ -66,7 +66,8 @@ bool tableExists(const std::string& table) {
     IDatabase* database = IDatabase::global();
     if (!database || !platform::isSafeName(table))
         return false;
-    return database->openQuery("SELECT * FROM " + Literal(table)) != nullptr;
+    // Its columns, not its rows: the answer is the same whatever the table holds.
+    return database->openRowQuery("SELECT * FROM " + Literal(table) + " WHERE 1=0") != nullptr;
 }
 
 // --- TTableUpdaterUnit ---

@@ -35,7 +35,7 @@ void loadTranslations() {
     KESTREL_LOG("Loading translations");
     IDatabase* database = IDatabase::global();
     std::unique_ptr<TmQuery> query =
-        database ? database->openQuery("SELECT * FROM \"_TRANSLATIONS\"") : nullptr;
+        database ? database->openRowQuery("SELECT * FROM \"_TRANSLATIONS\"") : nullptr;
     if (!query || query->FieldCount() < 2) {
         KESTREL_LOG("Translations not loaded: the table _TRANSLATIONS cannot be read");
         return;

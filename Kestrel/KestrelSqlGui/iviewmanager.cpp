@@ -6,6 +6,8 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelSqlGui/gridexpression.h"
 
+#include <algorithm>
+
 namespace tavelon::kestrel {
 
 ILink<IViewManager> ViewManager;
@@ -55,10 +57,7 @@ IViewManager::IViewManager(TComponent* owner)
     store_->setFastWritting(true);
     if (IAccessManager* access = IAccessManager::global()) {
         access->registerGroup("System", "Widoki");
-        TStringList sections;
-        store_->ReadSections(sections);
-        for (int i = 0; i < sections.Count(); ++i) {
-            std::string view = sections[i];
+        for (std::string view : storedSections()) {
             if (view.find('#') == std::string::npos) {
                 KESTREL_LOG("Section without a view name skipped: " + view);
                 continue;
@@ -110,7 +109,22 @@ std::string tableOf(ISqlProducer* producer) {
 }
 } // namespace
 
+const std::vector<std::string>& IViewManager::storedSections() {
+    if (!sectionsKept_) {
+        TStringList read;
+        store_->ReadSections(read);
+        sections_.clear();
+        for (int i = 0; i < read.Count(); ++i)
+            sections_.push_back(read[i]);
+        sectionsKept_ = true;
+    }
+    return sections_;
+}
+
 void IViewManager::registerProducer(ISqlProducer* producer) {
+    // The first window takes the list read as the manager was made; a later one reads it anew.
+    if (windowsRegistered_++ > 0)
+        sectionsKept_ = false;
     const std::string table = tableOf(producer);
     producers_[table] = producer;
     producer->AfterTableDefUpdate.connect(this, &IViewManager::tableDefUpdate);
@@ -148,10 +162,7 @@ ISqlProducer* IViewManager::producerOf(const std::string& table) const {
 std::unique_ptr<TStringList> IViewManager::views(const std::string& table) {
     auto list = std::make_unique<TStringList>();
     tableOf(producerOf(table));
-    TStringList sections;
-    store_->ReadSections(sections);
-    for (int i = 0; i < sections.Count(); ++i) {
-        std::string view = sections[i];
+    for (std::string view : storedSections()) {
         if (view.find('#') == std::string::npos) {
             KESTREL_LOG("Section without a view name skipped: " + view);
             continue;
@@ -167,9 +178,8 @@ std::unique_ptr<TStringList> IViewManager::views(const std::string& table) {
 }
 
 bool IViewManager::viewExists(const std::string& table, const std::string& view) {
-    TStringList sections;
-    store_->ReadSections(sections);
-    return sections.IndexOf(section(table, view)) >= 0;
+    const std::vector<std::string>& sections = storedSections();
+    return std::find(sections.begin(), sections.end(), section(table, view)) != sections.end();
 }
 
 void IViewManager::updateViews(const std::string& table) {
@@ -365,6 +375,8 @@ bool IViewManager::saveView(const std::string& table, const std::string& view) {
         return false;
     }
     KESTREL_LOG("View " + view + " saved");
+    if (sectionsKept_ && !viewExists(table, view))
+        sections_.push_back(section(table, view));
     if (!hidden(view)) {
         KESTREL_EMIT_1(AfterUpdateViews, table);
         applyView(table, view, true);
@@ -384,6 +396,8 @@ void IViewManager::removeCurrentView(const std::string& table) {
         showInfoBox("Widok \"" + view + "\" nie został usunięty.");
         return;
     }
+    sections_.erase(std::remove(sections_.begin(), sections_.end(), section(table, view)),
+                    sections_.end());
     if (!hidden(view))
         if (IAccessManager* access = IAccessManager::global())
             access->unregisterObject(accessObject(table, view));

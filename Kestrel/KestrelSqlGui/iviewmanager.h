@@ -69,12 +69,19 @@ private:
     void applyView(const std::string& table, const std::string& view, bool justSaved);
     void readUnit(const std::string& section, int position, ISqlProducer& producer,
                   std::vector<std::string>& refused);
+    // The sections of the views' table: read once and kept, the manager's own saves and
+    // removals put in, until a further window is registered (which reads them again, so that
+    // it lists what other users saved meanwhile).
+    const std::vector<std::string>& storedSections();
 
     ILinkServ<IViewManager> linkServ_;
     std::unique_ptr<ITableIni> store_;
     std::map<std::string, ISqlProducer*> producers_;
     std::map<std::string, std::string> current_;
     bool rightsConnected_ = false;
+    std::vector<std::string> sections_;
+    bool sectionsKept_ = false;
+    int windowsRegistered_ = 0;
 };
 
 // The single view manager, or none.

@@ -240,7 +240,7 @@ std::optional<std::string> BalanceReports::itemColumns(kestrel::IDatabase& db) c
     // The asset table's columns as the server names them; a column the table lacks stays out,
     // and its cells show empty as they did when every column was read.
     std::unique_ptr<kestrel::TmQuery> table =
-        db.openQuery("SELECT * FROM " + Literal("Tavelon") + " WHERE 1=0");
+        db.openRowQuery("SELECT * FROM " + Literal("Tavelon") + " WHERE 1=0");
     if (!table)
         return std::nullopt;
     std::vector<std::string> wanted = {kIdColumn,

@@ -345,7 +345,7 @@ void CalcsDialog::generateReportClicked() {
     try {
         stored = storedTitle(database_, category, [&](const std::string& sql) {
             return reports.offWindow(
-                [&](const std::atomic<bool>&) { return database_.openQuery(sql); });
+                [&](const std::atomic<bool>&) { return database_.openRowQuery(sql); });
         });
     } catch (const ReportStopped&) {
         return;

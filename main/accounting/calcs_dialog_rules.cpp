@@ -180,7 +180,7 @@ std::optional<std::string> storedTitle(kestrel::IDatabase& database, const std::
     const std::string sql = "SELECT " + kestrel::Literal("Tytul") + " FROM " +
                             kestrel::Literal("RaportyBilansowe") + " WHERE " +
                             kestrel::Literal("Kategoria") + "=" + kestrel::sqlLiteral(category);
-    std::unique_ptr<kestrel::TmQuery> q = open ? open(sql) : database.openQuery(sql);
+    std::unique_ptr<kestrel::TmQuery> q = open ? open(sql) : database.openRowQuery(sql);
     if (!q) {
         if (database.serverAway())
             platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",

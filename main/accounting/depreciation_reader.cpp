@@ -21,7 +21,7 @@ constexpr const char* kCursor = "tavelon_run_rows";
 
 std::string stepColumnsSelect(IDatabase& database, const std::string& table) {
     std::unique_ptr<TmQuery> empty =
-        database.openQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
+        database.openRowQuery("SELECT * FROM " + kestrel::Literal(table) + " WHERE 1=0");
     if (!empty)
         return {};
     std::string list;
@@ -57,7 +57,7 @@ std::unique_ptr<ChunkReader> ChunkReader::open(IDatabase& database, const std::s
     // Counted here unless the caller counted them under the lock already.
     std::unique_ptr<TmQuery> count;
     if (knownRows < 0)
-        count = own.openQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
+        count = own.openRowQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
     if ((knownRows < 0 && (!count || count->Eof() || count->FieldCount() < 1)) ||
         !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
         KESTREL_LOG("The run's rows cannot be read on a second connection: " + own.lastFailure());

@@ -66,7 +66,7 @@ void reportRunFailure(const IDatabase& database, const std::string& text) {
 // statement failed (already reported).
 bool readMaxMonth(IDatabase& database, const std::string& sql, std::optional<YearMonth>& month) {
     std::string failure;
-    std::unique_ptr<TmQuery> query = database.openQuery(sql, nullptr, &failure);
+    std::unique_ptr<TmQuery> query = database.openRowQuery(sql, nullptr, &failure);
     if (!query || query->FieldCount() < 1) {
         report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
         return false;
@@ -265,12 +265,12 @@ CalculationMonth monthByStatements(IDatabase& database, const TDateTime& today) 
         return unknown;
     std::string failure;
     std::unique_ptr<TmQuery> query =
-        database.openQuery("SELECT COUNT(*) FROM " + table + " WHERE " +
-                               kestrel::Literal(name(schema::colDataConfirmed)) + "=" +
-                               kestrel::sqlLiteral(name(schema::valueNo)) + " AND NOT (" +
-                               kestrel::Literal(name(schema::colStatus)) + "=" +
-                               kestrel::sqlLiteral(name(schema::statusEnteredInError)) + ")",
-                           nullptr, &failure);
+        database.openRowQuery("SELECT COUNT(*) FROM " + table + " WHERE " +
+                                  kestrel::Literal(name(schema::colDataConfirmed)) + "=" +
+                                  kestrel::sqlLiteral(name(schema::valueNo)) + " AND NOT (" +
+                                  kestrel::Literal(name(schema::colStatus)) + "=" +
+                                  kestrel::sqlLiteral(name(schema::statusEnteredInError)) + ")",
+                              nullptr, &failure);
     if (!query || query->Eof() || query->FieldCount() < 1) {
         report("Nie udało się policzyć niepotwierdzonych przedmiotów:\n" + failure);
         return unknown;
@@ -294,7 +294,7 @@ CalculationMonth checkedMonth(IDatabase& database, long* rows) {
     // with the reason of the statement that needs the column.
     {
         std::string failure;
-        std::unique_ptr<TmQuery> empty = database.openQuery(
+        std::unique_ptr<TmQuery> empty = database.openRowQuery(
             "SELECT * FROM " + kestrel::Literal("Tavelon") + " WHERE 1=0", nullptr, &failure);
         if (!empty) {
             report("Nie udało się odczytać dat z tabeli Tavelon:\n" + failure);
@@ -309,7 +309,7 @@ CalculationMonth checkedMonth(IDatabase& database, long* rows) {
     // One pass over the table answers all three: the run asks again under the table's lock,
     // where every scan holds up the run's first write.
     std::string failure;
-    std::unique_ptr<TmQuery> query = database.openQuery(
+    std::unique_ptr<TmQuery> query = database.openRowQuery(
         "SELECT MAX(" + kestrel::Literal(name(schema::colLastCalculationDate)) + "),MAX(" +
             kestrel::Literal(name(schema::colRegistrationDate)) + "),COUNT(CASE WHEN " +
             kestrel::Literal(name(schema::colDataConfirmed)) + "=" +

@@ -175,7 +175,7 @@ std::optional<std::string> lookupPlacePart(const std::string& table, const std::
     IDatabase* database = IDatabase::global();
     if (!database)
         return std::nullopt;
-    std::unique_ptr<TmQuery> query = database->openQuery(
+    std::unique_ptr<TmQuery> query = database->openRowQuery(
         "SELECT * FROM " + Literal(table) + " WHERE " + Literal(column) + "=" + sqlLiteral(part));
     if (!query || query->Eof() || query->FieldCount() == 0)
         return std::nullopt;
@@ -186,7 +186,7 @@ ItemPresence itemPresence(const std::string& id) {
     IDatabase* database = IDatabase::global();
     if (!database)
         return ItemPresence::Unreadable;
-    std::unique_ptr<TmQuery> query = database->openQuery(itemQueryByLiteralId(id));
+    std::unique_ptr<TmQuery> query = database->openRowQuery(itemQueryByLiteralId(id));
     if (!query)
         return ItemPresence::Unreadable;
     return query->Eof() ? ItemPresence::Missing : ItemPresence::Present;

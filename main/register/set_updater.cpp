@@ -46,7 +46,7 @@ bool SetUpdater::sameDepreciationParameters(const std::string& itemId,
     kestrel::IDatabase* database = kestrel::IDatabase::global();
     if (!database)
         return false;
-    std::unique_ptr<kestrel::TmQuery> item = database->openQuery(setItemSql(itemId));
+    std::unique_ptr<kestrel::TmQuery> item = database->openRowQuery(setItemSql(itemId));
     if (!item) {
         KESTREL_LOG("sameDepreciationParameters: the item cannot be read");
         return false;

@@ -102,8 +102,12 @@ void Connection::keepBackslashesLiteral() {
     // every session turns it on, and one where it stays off is not used.
     std::vector<Diagnostic> why;
     try {
-        const ResultSet rs =
-            query("SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        // One row, read whole as it runs: no cursor on the server to close afterwards.
+        Statement statement(*this);
+        statement.setWholeResult(true);
+        statement.executeDirect(
+            "SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+        const ResultSet rs = statement.fetchAll();
         if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on")
             return;
     } catch (const Error& e) {
@@ -304,7 +308,11 @@ std::string Connection::currentSchema() {
         sql = "SELECT SYS_CONTEXT('USERENV','CURRENT_SCHEMA') FROM DUAL";
     std::string schema;
     if (!sql.empty()) {
-        ResultSet rs = query(sql);
+        // One row, read whole as it runs.
+        Statement statement(*this);
+        statement.setWholeResult(true);
+        statement.executeDirect(sql);
+        const ResultSet rs = statement.fetchAll();
         if (!rs.empty())
             schema = rs.at(0, 0).toString();
     }

@@ -227,6 +227,38 @@ struct Cursor::Impl {
     const std::string& readLong(std::size_t column, std::size_t indexInBlock, bool keepBlock);
 };
 
+namespace {
+
+// A column's SQL type and its type's name, asked so that the driver need not look up the
+// column's table: the PostgreSQL driver answers the concise type, the nullability and the type
+// name of a table's column from its catalogue, one query per table and connection (a round trip
+// on a network), where the verbose type and the local type name come from the result itself.
+// A date, time or timestamp's verbose type is the general SQL_DATETIME, its kind told by the
+// type's name; an interval or a name not known is asked as the concise type after all.
+SQLSMALLINT conciseTypeOf(SQLHSTMT s, SQLUSMALLINT column, const std::string& typeName) {
+    SQLLEN verbose = 0;
+    if (succeeded(SQLColAttribute(s, column, SQL_DESC_TYPE, nullptr, 0, nullptr, &verbose)) &&
+        verbose != SQL_DATETIME && verbose != SQL_INTERVAL && verbose != SQL_UNKNOWN_TYPE)
+        return static_cast<SQLSMALLINT>(verbose);
+    if (verbose == SQL_DATETIME) {
+        const auto named = [&](std::string_view start) {
+            return typeName.compare(0, start.size(), start) == 0;
+        };
+        if (typeName == "date")
+            return SQL_TYPE_DATE;
+        if (named("timestamp"))
+            return SQL_TYPE_TIMESTAMP;
+        if (named("time"))
+            return SQL_TYPE_TIME;
+    }
+    SQLLEN concise = SQL_UNKNOWN_TYPE;
+    check(SQLColAttribute(s, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &concise),
+          SQL_HANDLE_STMT, s, "SQLColAttribute");
+    return static_cast<SQLSMALLINT>(concise);
+}
+
+} // namespace
+
 void Cursor::Impl::describe() {
     SQLHSTMT s = stmt();
     SQLSMALLINT count = 0;
@@ -236,25 +268,26 @@ void Cursor::Impl::describe() {
     for (SQLUSMALLINT c = 1; c <= count; ++c) {
         SQLCHAR name[512] = {};
         SQLSMALLINT nameLength = 0;
-        SQLSMALLINT type = 0;
         SQLULEN size = 0;
         SQLSMALLINT decimals = 0;
-        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-        handle->check(SQLDescribeCol(s, c, name, sizeof name, &nameLength, &type, &size, &decimals,
-                                     &nullable),
+        // Neither the type nor the nullability here: either makes the driver look the column's
+        // table up (conciseTypeOf).
+        handle->check(SQLDescribeCol(s, c, name, sizeof name, &nameLength, nullptr, &size,
+                                     &decimals, nullptr),
                       "SQLDescribeCol");
         SQLCHAR typeName[128] = {};
         SQLSMALLINT typeNameLength = 0;
-        SQLColAttribute(s, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLength,
+        SQLColAttribute(s, c, SQL_DESC_LOCAL_TYPE_NAME, typeName, sizeof typeName, &typeNameLength,
                         nullptr);
+        const std::string type = reinterpret_cast<const char*>(typeName);
+        const SQLSMALLINT sqlType = conciseTypeOf(s, c, type);
         ResultColumn column;
         column.name = reinterpret_cast<const char*>(name);
-        column.sqlType = type;
-        column.typeName = reinterpret_cast<const char*>(typeName);
+        column.sqlType = sqlType;
+        column.typeName = type;
         column.size = static_cast<std::int64_t>(size);
         column.decimals = decimals;
-        column.nullable = nullable != SQL_NO_NULLS;
-        column.cellType = cellTypeOf(type);
+        column.cellType = cellTypeOf(sqlType);
         columns.push_back(std::move(column));
     }
 }

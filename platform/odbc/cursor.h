@@ -21,7 +21,6 @@ struct ResultColumn {
     std::string typeName;
     std::int64_t size = 0;
     int decimals = 0;
-    bool nullable = true;
     CellType cellType = CellType::Text; // how the cells of the column are read
 };
 

@@ -7,6 +7,7 @@
 # TAVELON_BENCH_ASSETS assets (10,000 unless set). Sourced by scripts/bench once its cluster
 # runs: needs psql_db, calc, figure, median, verdict, $bench, $build, $work, $root, $sockets,
 # $port and $latencies.
+# TAVELON_BENCH_VIEWS=N gives the register N saved views first (none unless set).
 # TAVELON_BENCH_STATEMENTS=1 also logs every statement of the office role (log_statement=all)
 # and prints, after the table, the statements of each path's first run
 # (latency_statements.py).
@@ -89,7 +90,18 @@ fi
 
 # Every one-at-a-time path reads and writes the same rows of settings and views in every run.
 psql_db -c "DELETE FROM \"_VIEWS\"" >/dev/null
-echo "bench: latency run, $assets assets, TLS (sslmode=require) and scram-sha-256 through the" \
+# TAVELON_BENCH_VIEWS=N: the register has N saved views, each of every column as the
+# program's view manager saves one (the first saved by it, the rest its copies under other
+# names), as a workstation where users saved many.
+saved_views=${TAVELON_BENCH_VIEWS:-0}
+if [ "$saved_views" -gt 0 ]; then
+    fill_scale "$assets"
+    office "$latency_bench" view.program >/dev/null
+    psql_db -c "INSERT INTO \"_VIEWS\" SELECT 'Tavelon#Widok ' || v, \"Key\", \"Value\"
+                FROM \"_VIEWS\", generate_series(2, $saved_views) AS v
+                WHERE \"Section\" = 'Tavelon#Widok ławy'" >/dev/null
+fi
+echo "bench: latency run, $assets assets, $saved_views saved views, TLS (sslmode=require) and scram-sha-256 through the" \
     "bench's relay, $latency_runs runs of each path per round-trip time, medians"
 
 declare -A lat_seconds=() lat_trips=() lat_connections=()

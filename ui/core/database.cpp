@@ -424,6 +424,10 @@ Query Database::fetchPage(const wxString& sql, wxString* failure) {
     return run(sql, {}, true, failure, nullptr, true);
 }
 
+Query Database::openRowQuery(const wxString& sql, const std::vector<QueryParam>& params) {
+    return run(sql, params, true, nullptr, nullptr, true);
+}
+
 bool Database::cancelRunningStatement(std::thread::id runBy) {
     RunningSlot& running = d_->running;
     // Held while the request goes out: the statement stays the one being executed meanwhile.
@@ -629,7 +633,7 @@ wxString Database::serverVersion() {
     std::lock_guard guard(session.lock);
     if (!session.made() || session.unifier->serverVersionQuery().empty())
         return wxString();
-    Query query = openQuery(session.unifier->serverVersionQuery());
+    Query query = openRowQuery(session.unifier->serverVersionQuery());
     const wxVariant value = query[1];
     if (value.IsNull())
         return wxString();
@@ -656,11 +660,11 @@ wxDateTime Database::serverTime() {
 }
 
 long Database::countTableRows(const wxString& table) {
-    return toLong(openQuery("SELECT COUNT(*) FROM " + Literal(table))[1]);
+    return toLong(openRowQuery("SELECT COUNT(*) FROM " + Literal(table))[1]);
 }
 
 long Database::countQueryRows(const wxString& sql) {
-    return toLong(openQuery("SELECT COUNT(*) FROM (" + sql + ") t")[1]);
+    return toLong(openRowQuery("SELECT COUNT(*) FROM (" + sql + ") t")[1]);
 }
 
 wxString Database::lastError() const {

@@ -156,10 +156,14 @@ public:
     // staying valid with the message in failure.
     Query fetchQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
                      wxString* failure = nullptr, const ChunkedFetch* chunks = nullptr);
-    // fetchQuery for a statement whose result is small (its rows bounded by a LIMIT): the
-    // driver reads it whole as it runs, not through a cursor on the server, so that the server
-    // may plan it in parallel.
+    // fetchQuery for a statement whose result is small (its rows bounded by a LIMIT, or a table
+    // its caller holds whole anyway): the driver reads it whole as it runs, not through a cursor
+    // on the server, so that the server may plan it in parallel and no cursor is left to close.
     Query fetchPage(const wxString& sql, wxString* failure = nullptr);
+    // A statement that gives a row or none (a row by its key, an aggregate, a value of the
+    // server's): read whole as it runs, in one round trip, where a cursor on the server costs a
+    // second to close. Its rows are read forwards, from next(), as fetchQuery's.
+    Query openRowQuery(const wxString& sql, const std::vector<QueryParam>& params = {});
     // Asks the server to stop the statement this connection is running, from any thread and
     // without waiting for the lock that statement holds. With a thread, only a statement run by
     // that thread. True when the request went out. A statement not sent yet is not reached, so

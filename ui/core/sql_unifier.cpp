@@ -147,9 +147,10 @@ FieldType SqlUnifier::type(const wxString& sqlTypeName) const {
         return false;
     };
     // The PostgreSQL driver also reports standard types by the server's own names: CHAR(n) as
-    // "bpchar" in its catalogue, SMALLINT as "int2", REAL as "float4", and, in result sets, an
-    // INTEGER or BIGINT with a sequence default as "serial" or "bigserial". They map as the
-    // standard names do, so that a column reads back with the type it was created with.
+    // "bpchar" in its catalogue, SMALLINT as "int2", REAL as "float4", and, where it describes
+    // a column from its catalogue, an INTEGER or BIGINT with a sequence default as "serial" or
+    // "bigserial". They map as the standard names do, so that a column reads back with the type
+    // it was created with.
     if (is({"CHAR", "NCHAR", "BPCHAR"}))
         return ftString;
     if (name.Left(7) == "VARCHAR")

@@ -44,7 +44,8 @@ void TableIni::setLocalCached(bool on) {
     cache_.clear();
     if (!on)
         return;
-    Query query = database_.openQuery("SELECT * FROM " + quotedTable_);
+    // Held whole here anyway: read whole as it runs, no cursor to close.
+    Query query = database_.fetchPage("SELECT * FROM " + quotedTable_);
     if (!query.isValid())
         return;
     while (query.next())

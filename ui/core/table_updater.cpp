@@ -427,8 +427,8 @@ void TableUpdater::ImplementationWIP::fillFieldValues() {
         reads = reads || unit.modifyType() == mtFromTable || unit.modifyType() == mtDirectFromTable;
     if (!reads && !hasDialogUnits())
         return;
-    Query row = tableDef->database().openQuery("SELECT * FROM " + Literal(tableDef->tableName()) +
-                                               " " + keyWhere(false));
+    Query row = tableDef->database().openRowQuery(
+        "SELECT * FROM " + Literal(tableDef->tableName()) + " " + keyWhere(false));
     if (row.isValid() && row.next())
         readVersion = rowVersion(row);
     for (TableUpdaterUnit& unit : columns) {
@@ -444,9 +444,9 @@ bool TableUpdater::ImplementationWIP::stillAsRead() {
     const wxString table = Literal(tableDef->tableName());
     const wxString where = keyWhere(false);
     // Waits for another writer of the row, then keeps it locked until the transaction ends.
-    Query row =
-        database.openQuery(database.sqlUnifier() ? database.sqlUnifier()->lockedRows(table, where)
-                                                 : "SELECT * FROM " + table + " " + where);
+    Query row = database.openRowQuery(database.sqlUnifier()
+                                          ? database.sqlUnifier()->lockedRows(table, where)
+                                          : "SELECT * FROM " + table + " " + where);
     if (!row.isValid())
         return false;
     if (row.next() && rowVersion(row) == *readVersion)
@@ -482,7 +482,7 @@ bool TableUpdater::ImplementationWIP::fillAutoIncValues() {
                 return false;
             locked = true;
         }
-        Query largest = database.openQuery(
+        Query largest = database.openRowQuery(
             largestNumberQuery(dialect, unit.displayName(), tableDef->tableName()));
         // A failed query is no empty table: number 1 could be taken already.
         if (!largest.isValid() || !largest.next())

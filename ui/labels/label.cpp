@@ -109,9 +109,9 @@ bool lookUp(const TableDefinition& assets, const wxString& column, const wxStrin
         return false;
     const wxString keyColumn = lookupDefinition.columns()[position].displayName();
     Query lookup =
-        database.openQuery("SELECT " + Literal(lookupColumn) + " FROM " + Literal(lookupTable) +
-                               " WHERE " + Literal(keyColumn) + " = ?",
-                           {Database::QueryParam(value)});
+        database.openRowQuery("SELECT " + Literal(lookupColumn) + " FROM " + Literal(lookupTable) +
+                                  " WHERE " + Literal(keyColumn) + " = ?",
+                              {Database::QueryParam(value)});
     if (!lookup.isValid() || lookup.columnsCount() != 1)
         return false;
     value = lookup.next() ? labelText(lookup[1u], nullptr) : wxString();

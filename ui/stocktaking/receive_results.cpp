@@ -369,14 +369,14 @@ wxString stocktakingToReport(Database& database, const wxString& given) {
     const wxString table = Literal("Spisy");
     if (!given.empty()) {
         Query open =
-            database.openQuery("SELECT " + Literal("Nazwa") + " FROM " + table + " WHERE " +
-                                   Literal("Nazwa") + " = ? AND " + ended + " IS NULL",
-                               {Database::QueryParam(given)});
+            database.openRowQuery("SELECT " + Literal("Nazwa") + " FROM " + table + " WHERE " +
+                                      Literal("Nazwa") + " = ? AND " + ended + " IS NULL",
+                                  {Database::QueryParam(given)});
         if (open.isValid() && open.next())
             return receiving::variantText(open[1u]);
     }
-    Query oldest = database.openQuery("SELECT MIN(" + started + ") FROM " + table + " WHERE " +
-                                      ended + " IS NULL");
+    Query oldest = database.openRowQuery("SELECT MIN(" + started + ") FROM " + table + " WHERE " +
+                                         ended + " IS NULL");
     const wxVariant first = oldest.isValid() && oldest.next() ? oldest[1u] : wxVariant();
     if (first.IsNull() || first.GetType() != "datetime" || !first.GetDateTime().IsValid()) {
         wxLogError(fromUtf8("Brak otwartych spisów. Generowanie raportu roznicowego musi zostać "

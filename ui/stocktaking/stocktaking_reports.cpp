@@ -178,8 +178,8 @@ wxString differencesSql(const wxString& stocktaking, const wxString& filter,
 
 std::optional<std::vector<ReportArrayConstant>> inventoryArray(Database& database,
                                                                const wxString& stocktaking) {
-    Query row = database.openQuery("SELECT * FROM " + stocktakings +
-                                   " WHERE \"Nazwa\"=" + sqlLiteral(stocktaking));
+    Query row = database.openRowQuery("SELECT * FROM " + stocktakings +
+                                      " WHERE \"Nazwa\"=" + sqlLiteral(stocktaking));
     if (!row.isValid()) {
         wxLogError(_("The stocktaking \"%s\" cannot be read: %s"), stocktaking,
                    database.lastError());

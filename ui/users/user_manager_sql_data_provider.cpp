@@ -127,7 +127,8 @@ namespace {
 
 // The rows of one table, or an invalid query reported as unreadable.
 Query readTable(Database& database, const wxString& table) {
-    Query query = database.openQuery("SELECT * FROM " + Literal(table));
+    // Held whole by the user manager: read whole as it runs, no cursor to close.
+    Query query = database.fetchPage("SELECT * FROM " + Literal(table));
     if (!query.isValid())
         wxLogError(_("Cannot read the table \"%s\"."), table);
     return query;

@@ -12,6 +12,8 @@
 #include "platform/prompter.h"
 #include "platform/window_state.h"
 #include "platform/wx/window_fit.h"
+#include "tavelon/test/file_text.h"
+#include "tavelon/test/round_trip_relay.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
@@ -29,10 +31,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <odbcinst.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +46,15 @@ using namespace tavelon::assets;
 using namespace tavelon::test;
 
 namespace {
+
+// The login window answered as offered: the user it names, on to the password and OK.
+void logInAsOffered(wxDialog* dialog) {
+    wxWindow* ok = dialog->FindWindow(wxID_OK);
+    for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
+        if (button->GetId() != wxID_OK)
+            clickButton(button);
+    clickButton(ok);
+}
 
 class StartWithBuiltLibrary : public LibraryHostTest {
 protected:
@@ -246,6 +260,140 @@ TEST_F(StartWithBuiltLibrary, ANewUserMeetsPolishWindowsAndOneModalWindowAtATime
     EXPECT_EQ(toolkit.messages(), Lines{});
 }
 
+// How many of the statements sent read the views' list: the table named, no one view's section.
+int viewListReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (const std::string& statement : trip)
+            count += statement.find("\"_VIEWS\"") != std::string::npos &&
+                             statement.find("\"Section\"='") == std::string::npos
+                         ? 1
+                         : 0;
+    return count;
+}
+
+// How many reads went through a cursor of the driver's on the server.
+int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (const std::string& statement : trip)
+            count += statement.find("declare \"SQL_CUR") != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// The statements sent more than once, the driver's cursor names left out, but for those every
+// connection sends as it opens (its settings, the driver's own questions and the liveness
+// question before a write).
+std::vector<std::string> repeated(const std::vector<RoundTripRelay::Trip>& trips) {
+    const std::vector<std::string> eachConnection = {
+        "SET DateStyle",
+        "select oid, typbasetype from pg_type",
+        "SELECT pg_catalog.set_config('standard_conforming_strings'",
+        "SELECT current_schema()",
+        "show max_identifier_length",
+        "SELECT 1",
+        "close ",
+        "COMMIT"};
+    std::map<std::string, int> sent;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (std::string statement : trip) {
+            bool connecting = false;
+            for (const std::string& start : eachConnection)
+                connecting = connecting || statement.rfind(start, 0) == 0;
+            if (connecting)
+                continue;
+            for (auto at = statement.find("SQL_CUR"); at != std::string::npos;
+                 at = statement.find("SQL_CUR", at + 1))
+                statement.erase(at + 7, statement.find('"', at) - at - 7);
+            ++sent[statement];
+        }
+    std::vector<std::string> twice;
+    for (const auto& [statement, times] : sent)
+        if (times > 1)
+            twice.push_back(statement);
+    return twice;
+}
+
+// The data source TAVELON as the run's, its server reached through a relay, for the life of the
+// object.
+class RelayedDataSource {
+public:
+    explicit RelayedDataSource(const RoundTripRelay& relay)
+        : folder_("tavelon-relayed-source") {
+        const char* original = std::getenv("ODBCINI");
+        previous_ = original ? original : "";
+        std::string text = readFile(previous_);
+        const auto at = text.find("Servername = ");
+        const auto end = text.find('\n', at);
+        if (at == std::string::npos || end == std::string::npos)
+            throw std::runtime_error("no Servername in " + previous_);
+        text.replace(at, end - at, "Servername = " + relay.relayParameter().substr(11));
+        std::ofstream(folder_ / "odbc.ini") << text;
+        ::setenv("ODBCINI", (folder_ / "odbc.ini").c_str(), 1);
+        forgetReadEntries();
+    }
+    ~RelayedDataSource() {
+        ::setenv("ODBCINI", previous_.c_str(), 1);
+        forgetReadEntries();
+    }
+    RelayedDataSource(const RelayedDataSource&) = delete;
+    RelayedDataSource& operator=(const RelayedDataSource&) = delete;
+
+private:
+    // The driver manager keeps the entries it read for a while; any write of its ends that.
+    void forgetReadEntries() const {
+        const auto wide = [](const std::string& text) {
+            return std::u16string(text.begin(), text.end());
+        };
+        const std::u16string section = wide("Relay"), entry = wide("Written"), value = wide("1"),
+                             file = wide((folder_ / "scratch.ini").string());
+        SQLWritePrivateProfileStringW(
+            reinterpret_cast<LPCWSTR>(section.c_str()), reinterpret_cast<LPCWSTR>(entry.c_str()),
+            reinterpret_cast<LPCWSTR>(value.c_str()), reinterpret_cast<LPCWSTR>(file.c_str()));
+    }
+
+    tavelon::test::TemporaryFolder folder_;
+    std::string previous_;
+};
+
+// The program's own start, from its launch to the register's first rows, asks the server the
+// same whatever the number of saved views: the list of views is read once, as names.
+TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) {
+    db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = '0' WHERE \"Section\" = 'Other' AND "
+                 "\"Key\" = 'CheckUpdates'");
+    RoundTripRelay relay(db());
+    const RelayedDataSource source(relay);
+    const tavelon::test::TemporaryFolder config("tavelon-window");
+    const auto start = [&] {
+        script_.add(logInAsOffered);
+        std::vector<RoundTripRelay::Trip> trips;
+        WhenMainWindowReady driver(
+            [&](tavelon::kestrel::TDbEditorForm&) { trips = relay.trips(); });
+        relay.clear();
+        StartupOptions options;
+        options.arguments = {"tavelon", "--z-biblioteka"};
+        options.windowStateFile = config / "main_window";
+        EXPECT_EQ(runTavelon(options), 0);
+        processPending();
+        EXPECT_TRUE(driver.ran) << "the main window never showed its rows";
+        return trips;
+    };
+    const auto none = start();
+    for (int view = 1; view <= 24; ++view)
+        db().execute("INSERT INTO \"_VIEWS\" SELECT 'Tavelon#Widok " + std::to_string(view) +
+                     "', 'Klucz ' || k, 'wartość ' || k FROM generate_series(1, 200) AS k");
+    const auto many = start();
+    // The views' list is asked once, as names, and nothing the start asks grows with them.
+    EXPECT_EQ(viewListReads(none), 1) << RoundTripRelay::describe(none);
+    EXPECT_EQ(viewListReads(many), 1) << RoundTripRelay::describe(many);
+    EXPECT_LE(many.size(), none.size() + 2) << RoundTripRelay::describe(many);
+    // Tables held whole (descriptions, translations, users and rights) are read whole as they
+    // run: the register's own read is the one cursor left on the server to close.
+    EXPECT_EQ(cursorReads(many), 1) << RoundTripRelay::describe(many);
+    // Beyond what each connection asks as it opens, no question is asked twice.
+    EXPECT_EQ(repeated(many), std::vector<std::string>{}) << RoundTripRelay::describe(many);
+}
+
 // A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user
 // would cancel it, so nothing of it is left and the file it was to replace stays as it was; the
 // register keeps its place and the program ends as closing it does.
@@ -258,13 +406,7 @@ TEST_F(StartWithBuiltLibrary, SigtermDuringAnExportEndsTheProgramAsClosingItDoes
     std::ofstream(file, std::ios::binary) << earlier;
     const std::filesystem::path place = folder / "main_window";
 
-    script_.add([&](wxDialog* dialog) {
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        for (wxBitmapButton* button : controlsOf<wxBitmapButton>(dialog))
-            if (button->GetId() != wxID_OK)
-                clickButton(button);
-        clickButton(ok);
-    });
+    script_.add(logInAsOffered);
     bool exported = false;
     script_.add([&](wxDialog* dialog) {
         auto* path = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("exportFile"));

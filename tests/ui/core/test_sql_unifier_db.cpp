@@ -71,8 +71,9 @@ TEST_F(SqlUnifierOnServer, DriverTypeNamesMapToFieldTypes) {
         {"REAL", "float4", "float4", ftFloat},
         {"DOUBLE PRECISION", "float8", "float8", ftFloat},
         {"BIGINT", "int8", "int8", ftInteger},
-        {"SERIAL", "int4", "serial", ftInteger},
-        {"BIGSERIAL", "int8", "bigserial", ftInteger},
+        // A result names a column by its stored type, a sequence default or not.
+        {"SERIAL", "int4", "int4", ftInteger},
+        {"BIGSERIAL", "int8", "int8", ftInteger},
         {"NUMERIC(5,2)", "numeric", "numeric", ftCurrency},
         // The library has no time-stamp or boolean type.
         {"TIMESTAMP", "timestamp", "timestamp without time zone", ftNone},
