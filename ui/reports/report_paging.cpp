@@ -39,9 +39,10 @@ bool closesParagraph(std::string_view name) {
 
 // A page never starts inside these: reopened, their content would no longer read as it did.
 bool keepsTogether(std::string_view name) {
-    return isOneOf(name, {"tr",  "td", "th",    "thead", "caption", "colgroup", "ul",
-                          "ol",  "dl", "li",    "dt",    "dd",      "select",   "option",
-                          "pre", "a",  "table", "tbody", "tfoot",   "head"});
+    return isOneOf(name,
+                   {"tr",    "td",   "th", "thead",  "caption", "colgroup", "ul", "ol",    "dl",
+                    "li",    "dt",   "dd", "select", "option",  "pre",      "a",  "table", "tbody",
+                    "tfoot", "head", "p",  "h1",     "h2",      "h3",       "h4", "h5",    "h6"});
 }
 
 bool isRowGroup(std::string_view name) {
@@ -288,7 +289,8 @@ bool ReportPager::budgetReached(std::uint64_t at) const {
 bool ReportPager::mayCutBefore(const std::string& name) const {
     if (name == "tr")
         return !open_.empty() && isOneOf(open_.back().name, {"table", "tbody", "tfoot"});
-    if (keepsTogether(name))
+    // Between blocks only: a paragraph or a line is never split.
+    if (!closesParagraph(name))
         return false;
     return std::none_of(open_.begin(), open_.end(),
                         [](const Element& e) { return keepsTogether(e.name); });

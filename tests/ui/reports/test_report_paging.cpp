@@ -116,23 +116,39 @@ TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
     }
 }
 
-TEST(ReportPaging, TextOutsideTablesIsCutBetweenElementsByItsBytes) {
-    std::string body;
-    for (int i = 0; i < 10; ++i)
-        body += "<p>Akapit " + std::to_string(i) + " <b>tłusty</b></p>";
-    const std::vector<std::string> pages = pagesOf(head + "<div>" + body + "</div>", {400, 100});
-    ASSERT_GT(pages.size(), 2u);
-    std::string joined;
-    for (const std::string& page : pages) {
-        // Each page starts with the head, reopens the div and ends closing it; no paragraph
-        // is split.
-        ASSERT_EQ(page.rfind(head + "<div><p>", 0), 0u) << page;
-        ASSERT_NE(page.find("</p></div>"), std::string::npos) << page;
-        joined += page.substr(head.size() + 5);
+TEST(ReportPaging, TextOutsideTablesIsCutBetweenBlocksByItsBytes) {
+    // Paragraphs with inline markup, and documents of many small tables one after another.
+    const struct {
+        const char* name;
+        std::string block;
+    } cases[] = {
+        {"paragraphs", "<p>Akapit @ <b>tłusty</b> <i>i pochyły</i></p>"},
+        {"tables", "<table><tr><th>Dokument @</th></tr><tr><td>Środek</td></tr></table>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> blocks;
+        std::string body;
+        for (int i = 0; i < 10; ++i) {
+            std::string block = c.block;
+            block.replace(block.find('@'), 1, std::to_string(i));
+            blocks.push_back(block);
+            body += block;
+        }
+        const std::vector<std::string> pages =
+            pagesOf(head + "<div>" + body + "</div>", {400, 150});
+        ASSERT_GT(pages.size(), 2u);
+        std::string joined;
+        for (const std::string& page : pages) {
+            // Each page starts with the head, reopens the div and ends closing it.
+            ASSERT_EQ(page.rfind(head + "<div>", 0), 0u) << page;
+            ASSERT_NE(page.find("</div>"), std::string::npos) << page;
+            joined += page.substr(head.size() + 5);
+        }
+        // No block is split.
+        for (const std::string& block : blocks)
+            EXPECT_NE(joined.find(block), std::string::npos) << joined;
     }
-    for (int i = 0; i < 10; ++i)
-        EXPECT_NE(joined.find("<p>Akapit " + std::to_string(i) + " <b>tłusty</b></p>"),
-                  std::string::npos);
 }
 
 TEST(ReportPaging, TheStreamedDocumentIsTheDocumentAndEveryRowIsOnOnePage) {
