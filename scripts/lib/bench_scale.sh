@@ -103,6 +103,10 @@ for n in $sizes; do
             "$(cat "$files/peak")" 2
         window_line balance.report.window "$n" "psql -At, same SELECT" "$base" 2 \
             "$(figure seconds "$out")" "$depr_bench" balance.report "$depr_library"
+        out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
+            env TAVELON_BENCH_WINDOW=1 "$depr_bench" balance.shown "$depr_library")
+        checked balance.shown "$n" "$out"
+        shown_line "$n" "$out"
     fi
 
     # The send of the item base against psql's \copy of its columns.
