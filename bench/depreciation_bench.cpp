@@ -125,6 +125,7 @@ public:
     }
     ~ReportWindowWatch() override { Unregister(); }
 
+    double opened = -1;
     double firstPage = -1;
     double counted = -1;
     double lastPage = -1;
@@ -134,6 +135,7 @@ protected:
     int Enter(wxDialog* dialog) override {
         if (!dialog_) {
             dialog_ = dialog;
+            opened = now();
             timer_.Start(5);
         }
         return wxID_NONE;
@@ -302,10 +304,11 @@ int balanceReport(const std::string& mode, const std::string& library) {
         report(file.path().c_str(), 0);
         if (watch.lastPage < 0)
             throw std::runtime_error("the report window closed before its last page showed");
-        std::printf(" page_file_bytes=%lld first_page_seconds=%.6f counted_seconds=%.6f "
+        std::printf(" page_file_bytes=%lld window_seconds=%.6f first_page_seconds=%.6f "
+                    "counted_seconds=%.6f "
                     "last_page_seconds=%.6f pages=%ld window_rss_before_bytes=%lld "
                     "window_peak_growth_bytes=%lld",
-                    static_cast<long long>(std::filesystem::file_size(file.path())),
+                    static_cast<long long>(std::filesystem::file_size(file.path())), watch.opened,
                     watch.firstPage, watch.counted, watch.lastPage, watch.pages, before,
                     bench::peakRssBytes() - before);
     }

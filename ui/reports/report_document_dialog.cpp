@@ -27,7 +27,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -39,7 +38,7 @@ namespace tavelon::ui {
 namespace {
 
 // How much of the report one step of reading takes, between the window's events.
-constexpr std::size_t readStepBytes = 4 << 20;
+constexpr std::size_t readStepBytes = 2 << 20;
 
 } // namespace
 
@@ -78,7 +77,9 @@ public:
     std::unique_ptr<PagedReport> report;
     std::size_t shown = 0;
     std::vector<PageStyleChange> styleChanges;
-    wxTimer reading;
+    // The rest of the report is read while the window is idle: after its drawing and the web
+    // engine's messages, so that the first page is on the screen while the count still grows.
+    bool reading = false;
     bool sysPrintDialog = false;
     wxString header;
     bool columnStyles = false;
@@ -147,7 +148,14 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     });
     box->Add(d.pagesRow, 0, wxALIGN_CENTER_HORIZONTAL);
     box->Show(d.pagesRow, false);
-    d.reading.Bind(wxEVT_TIMER, [&d](wxTimerEvent&) { d.readStep(); });
+    Bind(wxEVT_IDLE, [&d](wxIdleEvent& event) {
+        event.Skip();
+        if (!d.reading)
+            return;
+        d.readStep();
+        if (d.reading)
+            event.RequestMore();
+    });
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     struct ButtonSpec {
@@ -251,7 +259,7 @@ bool ReportDialog::setPageFile(const wxString& path) {
 }
 
 void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> bytes) {
-    reading.Stop();
+    reading = false;
     styleChanges.clear();
     shown = 0;
     report = std::make_unique<PagedReport>(std::move(bytes));
@@ -277,13 +285,12 @@ void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> byt
         break;
     }
     updatePages();
-    if (!report->pager().finished())
-        reading.Start(1);
+    reading = !report->pager().finished();
 }
 
 void ReportDialog::ImplementationWIP::readStep() {
     if (!report || !report->readMore(readStepBytes))
-        reading.Stop();
+        reading = false;
     updatePages();
 }
 

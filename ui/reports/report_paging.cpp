@@ -286,9 +286,15 @@ bool ReportPager::budgetReached(std::uint64_t at) const {
     return rowsOnPage_ >= limits_.rows || at - pageStart >= limits_.bytes;
 }
 
-bool ReportPager::mayCutBefore(const std::string& name) const {
-    if (name == "tr")
-        return !open_.empty() && isOneOf(open_.back().name, {"table", "tbody", "tfoot"});
+bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const {
+    if (name == "tr") {
+        if (open_.empty() || !isOneOf(open_.back().name, {"table", "tbody", "tfoot"}))
+            return false;
+        for (std::size_t i = open_.size(); i-- > 0;)
+            if (open_[i].name == "table")
+                return open_[i].rows >= limits_.rows || at - open_[i].tag.begin >= limits_.bytes;
+        return false;
+    }
     // Between blocks only: a paragraph or a line is never split.
     if (!closesParagraph(name))
         return false;
@@ -339,7 +345,7 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
             popTo(p, begin);
     }
 
-    if (headDone_ && budgetReached(begin) && mayCutBefore(name)) {
+    if (headDone_ && budgetReached(begin) && mayCutBefore(name, begin)) {
         cuts_.push_back({begin, open_});
         rowsOnPage_ = 0;
     }
@@ -356,8 +362,11 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
             }
         }
     }
-    if (name == "tr" && findOpen("thead", {"table"}) == std::string::npos)
+    if (name == "tr" && findOpen("thead", {"table"}) == std::string::npos) {
         ++rowsOnPage_;
+        if (Element* table = innermostTable())
+            ++table->rows;
+    }
     if (selfClosed || isVoid(name))
         return;
     Element element;

@@ -6,8 +6,9 @@
 // is put together from the document when it is wanted: the document's head (its style rules),
 // the elements open where the page starts reopened, the header rows of a table the page goes on
 // with, the page's own bytes, and the elements still open where it ends closed. A page ends
-// before a table row once it holds the rows of a page, or before an element outside tables once
-// it holds the bytes of a page; a document smaller than that is one page, as it was written.
+// before a table row once it holds the rows of a page (in a table itself longer than a page: a
+// short one, as a sheet of labels, stays whole), or before a block outside tables once it holds
+// the bytes of a page; a document smaller than that is one page, as it was written.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,8 @@ public:
         // The row being read has only header cells so far.
         bool onlyHeaderCells = true;
         bool anyCell = false;
+        // A table's rows so far.
+        std::size_t rows = 0;
     };
     struct Cut {
         std::uint64_t at = 0;
@@ -111,7 +114,7 @@ private:
     void contentAt(std::uint64_t at);
     void popTo(std::size_t depth, std::uint64_t at);
     bool budgetReached(std::uint64_t at) const;
-    bool mayCutBefore(const std::string& name) const;
+    bool mayCutBefore(const std::string& name, std::uint64_t at) const;
     std::size_t findOpen(std::string_view name,
                          std::initializer_list<std::string_view> bounds) const;
     Element* innermostTable();

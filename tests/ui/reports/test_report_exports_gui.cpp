@@ -2,6 +2,7 @@
 // a toolkit host shows the program's page unchanged in the report window, prints it under the page
 // header with the program's signature, and opens the font settings alone for a balance report's
 // page; a report of many thousand rows shown by pages in bounded memory, saved and printed whole.
+#include "bench/peak_rss.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
 #include "tavelon/test/file_chooser.h"
@@ -204,6 +205,27 @@ TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
 
 namespace {
 
+// Prints the report window's report through its Print button into the file, the toolkit's print
+// dialog answered; true once the PDF is whole.
+bool printThroughButton(wxDialog* dialog, ExpectedModals& answers, const fs::path& pdf,
+                        std::chrono::seconds bound) {
+    bool printed = false;
+    PrintToFile answer(pdf);
+    answers.add([](wxDialog*) { return int(wxID_NONE); });
+    clickButton(dialog->FindWindow(printId));
+    // Print waits for the page from the window's own event loop, which a yield cannot stand
+    // for: a loop of its own turns until the PDF is whole.
+    wxGUIEventLoop loop;
+    const tavelon::test::WhenReady whole([&] { return tavelon::test::pdfComplete(pdf); },
+                                         [&] {
+                                             printed = true;
+                                             loop.Exit();
+                                         },
+                                         bound, [&] { loop.Exit(); });
+    loop.Run();
+    return printed;
+}
+
 // The demonstration data as scripts/run loads it, before its dates are moved.
 class DemonstrationBalanceReport : public ReportHtmlInHost {
 protected:
@@ -214,22 +236,7 @@ protected:
         ExpectedModals answers;
         answers.add([&](wxDialog* window) {
             return whenRunning(window, [&](wxDialog* dialog) {
-                {
-                    PrintToFile answer(pdf);
-                    answers.add([](wxDialog*) { return int(wxID_NONE); });
-                    clickButton(dialog->FindWindow(printId));
-                    // Print waits for the page from the window's own event loop, which a yield
-                    // cannot stand for: a loop of its own turns until the PDF is whole.
-                    wxGUIEventLoop loop;
-                    const tavelon::test::WhenReady whole(
-                        [&] { return tavelon::test::pdfComplete(pdf); },
-                        [&] {
-                            printed = true;
-                            loop.Exit();
-                        },
-                        std::chrono::seconds(120), [&] { loop.Exit(); });
-                    loop.Run();
-                }
+                printed = printThroughButton(dialog, answers, pdf, std::chrono::seconds(120));
                 clickButton(dialog->FindWindow(closeId));
             });
         });
@@ -506,16 +513,6 @@ namespace {
 // The report window's way through its pages.
 enum { saveId = 6002, nextId = 6007, lastId = 6008, pageFieldId = 6009 };
 
-// A line of /proc/self/status in bytes.
-long long statusBytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stoll(line.substr(key.size() + 1)) * 1024;
-    return -1;
-}
-
 // A report file as the balance reports write theirs: one table under its header row, a row per
 // asset, "Środek trwały nr n" in each.
 void writeRows(const fs::path& file, int rowCount, const std::string& filler) {
@@ -614,12 +611,12 @@ TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory)
         });
     });
     start();
-    const long long before = statusBytes("VmRSS");
+    const long long before = tavelon::bench::statusBytes("VmRSS");
     // The peak from here on.
-    ASSERT_TRUE(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"));
-    ASSERT_LT(statusBytes("VmHWM"), before + (8 << 20));
+    ASSERT_TRUE(tavelon::bench::resetPeakRss());
+    ASSERT_LT(tavelon::bench::statusBytes("VmHWM"), before + (8 << 20));
     bound<decltype(report_dialog_html_file)>("report_dialog_html_file")(file.c_str(), 0);
-    const long long growth = statusBytes("VmHWM") - before;
+    const long long growth = tavelon::bench::statusBytes("VmHWM") - before;
     stop();
 
     // A page holds a few hundred rows; each shows the table's header.
@@ -667,20 +664,7 @@ TEST_F(ReportHtmlInHost, AReportOfManyPagesIsSavedAndPrintedWhole) {
                 });
             });
             clickButton(dialog->FindWindow(saveId));
-            {
-                PrintToFile answer(pdf);
-                answers.add([](wxDialog*) { return int(wxID_NONE); });
-                clickButton(dialog->FindWindow(printId));
-                wxGUIEventLoop loop;
-                const tavelon::test::WhenReady whole(
-                    [&] { return tavelon::test::pdfComplete(pdf); },
-                    [&] {
-                        printed = true;
-                        loop.Exit();
-                    },
-                    std::chrono::seconds(300), [&] { loop.Exit(); });
-                loop.Run();
-            }
+            printed = printThroughButton(dialog, answers, pdf, std::chrono::seconds(300));
             clickButton(dialog->FindWindow(closeId));
         });
     });

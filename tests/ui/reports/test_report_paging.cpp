@@ -49,6 +49,7 @@ const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><st
 
 TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
     const std::string thead = "<thead><tr><th>Nr</th></tr></thead>";
+    const std::string sheet = "<div style=\"page-break-before: always\"><table>";
     const struct {
         const char* name;
         std::string document;
@@ -93,6 +94,13 @@ TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
                  "</tbody></table></body></html>",
           head + "<table><thead><tr><th>H2</th></tr></thead><tbody><tr><td>4</td></tr>"
                  "</tbody></table>"}},
+        {"short tables in blocks, as sheets of labels, stay whole: pages end between them",
+         head + "<div><table>" + rows(1, 3) + "</table></div>" + sheet + rows(4, 6) +
+             "</table></div>" + sheet + rows(7, 9) + "</table></div></body></html>",
+         4,
+         {head + "<div><table>" + rows(1, 3) + "</table></div>" + sheet + rows(4, 6) +
+              "</table></div></body></html>",
+          head + sheet + rows(7, 9) + "</table></div></body></html>"}},
         {"a fragment without head keeps its style on every page",
          "<style>p { margin: 0 }</style><div><table>" + rows(1, 3) + "</table></div>",
          2,
