@@ -149,6 +149,7 @@ protected:
 
 private:
     enum { closeId = 6004, lastId = 6008, pageFieldId = 6009 };
+    static constexpr double giveUpSeconds = 900;
 
     template <class Control>
     static Control* find(wxWindow* window) {
@@ -196,7 +197,10 @@ private:
         if (busy_ || !dialog_)
             return;
         busy_ = true;
-        if (firstPage < 0) {
+        if (now() > giveUpSeconds) {
+            std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
+            click(closeId);
+        } else if (firstPage < 0) {
             if (!shownText().empty())
                 firstPage = now();
         } else if (counted < 0) {

@@ -86,6 +86,8 @@ public:
     Button* settingsButton = nullptr;
     wxSizer* pagesRow = nullptr;
     wxTextCtrl* pageField = nullptr;
+    // The user has typed into the page field and not yet gone there: the number typed stays.
+    bool pageEdited = false;
     wxStaticText* pageCount = nullptr;
     wxButton* first = nullptr;
     wxButton* previous = nullptr;
@@ -134,6 +136,7 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     // Wide enough for the page numbers of the largest report.
     d.pageField->SetInitialSize(
         wxSize(d.pageField->GetSizeFromTextSize(d.pageField->GetTextExtent("99999999")).x, -1));
+    d.pageField->Bind(wxEVT_TEXT, [&d](wxCommandEvent&) { d.pageEdited = true; });
     d.pageField->Bind(wxEVT_TEXT_ENTER, [&d](wxCommandEvent&) { d.pageTyped(); });
     d.pageField->Bind(wxEVT_KILL_FOCUS, [&d](wxFocusEvent& event) {
         event.Skip();
@@ -313,7 +316,7 @@ void ReportDialog::ImplementationWIP::updatePages() {
         // The count keeps its room as it grows: the row is laid out anew.
         window->Layout();
     }
-    if (!pageField->HasFocus())
+    if (!pageEdited)
         pageField->ChangeValue(wxString::Format("%zu", shown + 1));
     first->Enable(shown > 0);
     previous->Enable(shown > 0);
@@ -322,6 +325,7 @@ void ReportDialog::ImplementationWIP::updatePages() {
 }
 
 void ReportDialog::ImplementationWIP::moveTo(std::size_t page) {
+    pageEdited = false;
     if (!report || report->pageCount() == 0)
         return;
     page = std::min(page, report->pageCount() - 1);
@@ -331,6 +335,9 @@ void ReportDialog::ImplementationWIP::moveTo(std::size_t page) {
 }
 
 void ReportDialog::ImplementationWIP::pageTyped() {
+    if (!pageEdited)
+        return;
+    pageEdited = false;
     unsigned long number = 0;
     if (pageField->GetValue().Trim(true).Trim(false).ToULong(&number) && number >= 1)
         moveTo(static_cast<std::size_t>(number - 1));

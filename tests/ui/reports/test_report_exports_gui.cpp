@@ -594,7 +594,7 @@ TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory)
     writeRows(file, rowCount, std::string(230, 'x'));
     ASSERT_GT(fs::file_size(file), 40u << 20);
 
-    std::string firstPage, lastPage;
+    std::string firstPage, thirdPage, lastPage;
     std::size_t pages = 0;
     wxString pageField;
     ExpectedModals answers;
@@ -603,6 +603,16 @@ TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory)
             EXPECT_TRUE(showsText(dialog, "Środek trwały nr 1 "));
             firstPage = shownText(dialog);
             EXPECT_TRUE(waitFor([&] { return pagesCounted(dialog, pages); }, 120000));
+            // A page number typed into its field, then the last page by its key letter, the
+            // field still holding the keyboard and showing the page.
+            auto* field = static_cast<wxTextCtrl*>(dialog->FindWindow(pageFieldId));
+            field->SetFocus();
+            field->SelectAll();
+            ASSERT_TRUE(waitFor([&] { return dialog->IsActive() && field->HasFocus(); }, 10000));
+            wxUIActionSimulator().Text("3");
+            wxUIActionSimulator().Char(WXK_RETURN);
+            EXPECT_TRUE(showsText(dialog, "Środek trwały nr 801 "));
+            thirdPage = shownText(dialog);
             EXPECT_TRUE(typeWithAlt(dialog, 't'));
             EXPECT_TRUE(showsText(dialog, "Środek trwały nr " + std::to_string(rowCount) + " "));
             lastPage = shownText(dialog);
@@ -625,6 +635,10 @@ TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory)
     EXPECT_EQ(*first.begin(), 1);
     EXPECT_LT(first.size(), 1000u);
     EXPECT_NE(firstPage.find("Wartość"), std::string::npos);
+    const std::multiset<int> third = rowNumbers(thirdPage);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(*third.begin(), 801);
+    EXPECT_LT(*third.rbegin(), 1600);
     const std::multiset<int> last = rowNumbers(lastPage);
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(*last.rbegin(), rowCount);
