@@ -216,7 +216,8 @@ void ReportPager::scan() {
         if (closing) {
             closeTag(name, at(lt), at(end + 1));
         } else {
-            openTag(name, at(lt), at(end + 1), pending_[end - 1] == '/');
+            openTag(name, at(lt), at(end + 1), pending_[end - 1] == '/',
+                    std::string_view(pending_).substr(lt, end + 1 - lt));
             if (isRawText(name) && pending_[end - 1] != '/')
                 rawText_ = name;
         }
@@ -282,8 +283,9 @@ void ReportPager::popTo(std::size_t depth, std::uint64_t at) {
 }
 
 bool ReportPager::budgetReached(std::uint64_t at) const {
+    // Never an empty page.
     const std::uint64_t pageStart = cuts_.empty() ? headEnd_ : cuts_.back().at;
-    return rowsOnPage_ >= limits_.rows || at - pageStart >= limits_.bytes;
+    return at > pageStart && (rowsOnPage_ >= limits_.rows || at - pageStart >= limits_.bytes);
 }
 
 bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const {
@@ -303,7 +305,7 @@ bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const 
 }
 
 void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uint64_t end,
-                          bool selfClosed) {
+                          bool selfClosed, std::string_view text) {
     const bool inHead =
         std::any_of(open_.begin(), open_.end(), [](const Element& e) { return e.name == "head"; });
     if (!headDone_ && !inHead && !belongsToHead(name)) {
@@ -345,10 +347,17 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
             popTo(p, begin);
     }
 
-    if (headDone_ && budgetReached(begin) && mayCutBefore(name, begin)) {
+    const std::string tag = lower(text);
+    const bool breakBefore = tag.find("page-break-before") != std::string::npos;
+    const bool breakAfter = tag.find("page-break-after") != std::string::npos;
+    if (headDone_ && budgetReached(begin) && mayCutBefore(name, begin) &&
+        (!breaksSeen_ || breakBefore || afterBreak_)) {
         cuts_.push_back({begin, open_});
         rowsOnPage_ = 0;
     }
+    if (headDone_ && (breakBefore || breakAfter))
+        breaksSeen_ = true;
+    afterBreak_ = breakAfter && (selfClosed || isVoid(name));
 
     if (name == "td" || name == "th") {
         for (std::size_t i = open_.size(); i-- > 0;) {

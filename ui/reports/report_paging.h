@@ -8,7 +8,8 @@
 // with, the page's own bytes, and the elements still open where it ends closed. A page ends
 // before a table row once it holds the rows of a page (in a table itself longer than a page: a
 // short one, as a sheet of labels, stays whole), or before a block outside tables once it holds
-// the bytes of a page; a document smaller than that is one page, as it was written.
+// the bytes of a page, at a page break of the document's own where it has them; a document
+// smaller than that is one page, as it was written.
 
 #include <cstddef>
 #include <cstdint>
@@ -109,7 +110,8 @@ public:
 
 private:
     void scan();
-    void openTag(const std::string& name, std::uint64_t begin, std::uint64_t end, bool selfClosed);
+    void openTag(const std::string& name, std::uint64_t begin, std::uint64_t end, bool selfClosed,
+                 std::string_view text);
     void closeTag(const std::string& name, std::uint64_t begin, std::uint64_t end);
     void contentAt(std::uint64_t at);
     void popTo(std::size_t depth, std::uint64_t at);
@@ -132,6 +134,11 @@ private:
     std::uint64_t headEnd_ = 0;
     std::vector<Cut> cuts_;
     std::size_t rowsOnPage_ = 0;
+    // The document has page breaks of its own: a page ends at one too, so that what the document
+    // prints on sheets of its own (a document, a sheet of labels) stays together.
+    bool breaksSeen_ = false;
+    // The tag read last breaks the printed page after it.
+    bool afterBreak_ = false;
 };
 
 // The document in its bytes and the pager over them, read a block at a time.

@@ -50,6 +50,7 @@ const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><st
 TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
     const std::string thead = "<thead><tr><th>Nr</th></tr></thead>";
     const std::string sheet = "<div style=\"page-break-before: always\"><table>";
+    const std::string pageBreak = "<br style=\"page-break-after: always\">";
     const struct {
         const char* name;
         std::string document;
@@ -101,6 +102,13 @@ TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
          {head + "<div><table>" + rows(1, 3) + "</table></div>" + sheet + rows(4, 6) +
               "</table></div></body></html>",
           head + sheet + rows(7, 9) + "</table></div></body></html>"}},
+        {"documents printed each on sheets of its own are never split",
+         head + "<h1>A</h1>" + pageBreak + "<h1>B</h1><p>1</p><p>2</p>" + pageBreak +
+             "<h1>C</h1></body></html>",
+         0,
+         {head + "<h1>A</h1>" + pageBreak + "</body></html>",
+          head + "<h1>B</h1><p>1</p><p>2</p>" + pageBreak + "</body></html>",
+          head + "<h1>C</h1></body></html>"}},
         {"a fragment without head keeps its style on every page",
          "<style>p { margin: 0 }</style><div><table>" + rows(1, 3) + "</table></div>",
          2,
