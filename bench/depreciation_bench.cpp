@@ -197,6 +197,14 @@ private:
         if (busy_ || !dialog_)
             return;
         busy_ = true;
+        if (std::getenv("TAVELON_BENCH_TRACE") && now() > traced_ + 1) {
+            traced_ = now();
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
+            std::fprintf(stderr, "%.1f s: first %.1f counted %.1f pages %ld field %s text %zu\n",
+                         now(), firstPage, counted, finalCount(),
+                         field ? field->GetValue().utf8_string().c_str() : "-",
+                         shownText().size());
+        }
         if (now() > giveUpSeconds) {
             std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
             click(closeId);
@@ -224,6 +232,7 @@ private:
     wxDialog* dialog_ = nullptr;
     wxTimer timer_;
     bool busy_ = false;
+    double traced_ = 0;
 };
 
 // The balance report of the tax valuation over every asset, as one section of item rows with

@@ -295,7 +295,8 @@ bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const 
         for (std::size_t i = open_.size(); i-- > 0;)
             if (open_[i].name == "table")
                 return open_[i].rows >= limits_.rows || at - open_[i].tag.begin >= limits_.bytes;
-        return false;
+        // Rows without a table of their own (a fragment of one) are cut as a long table's.
+        return true;
     }
     // Between blocks only: a paragraph or a line is never split.
     if (!closesParagraph(name))
