@@ -12,6 +12,7 @@
 #include "main/accounting/depreciation_run.h"
 #include "main/register/headless_context.h"
 #include "platform/dynamic_library.h"
+#include "platform/polish_number.h"
 #include "platform/prompter.h"
 
 #include <wx/app.h>
@@ -23,6 +24,7 @@
 #include <wx/timer.h>
 #include <wx/webview.h>
 
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -160,6 +162,17 @@ private:
                 return control;
         return nullptr;
     }
+    // Whether the text holds the last words as a number of its own, not the start of an amount.
+    bool holdsNumber(const std::string& text) const {
+        for (auto at = text.find(lastWords_); at != std::string::npos;
+             at = text.find(lastWords_, at + 1)) {
+            const std::size_t after = at + lastWords_.size();
+            if (after == text.size() ||
+                (text[after] != ',' && !std::isdigit(static_cast<unsigned char>(text[after]))))
+                return true;
+        }
+        return false;
+    }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     // The text the web view shows once it has loaded; empty before.
     std::string shownText() const {
@@ -202,8 +215,7 @@ private:
             auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
             std::fprintf(stderr, "%.1f s: first %.1f counted %.1f pages %ld field %s text %zu\n",
                          now(), firstPage, counted, finalCount(),
-                         field ? field->GetValue().utf8_string().c_str() : "-",
-                         shownText().size());
+                         field ? field->GetValue().utf8_string().c_str() : "-", shownText().size());
         }
         if (now() > giveUpSeconds) {
             std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
@@ -219,7 +231,7 @@ private:
         } else if (lastPage < 0) {
             auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
             if (field && field->GetValue() == wxString::Format("%ld", pages) &&
-                shownText().find(lastWords_) != std::string::npos) {
+                holdsNumber(shownText())) {
                 lastPage = now();
                 click(closeId);
             }
@@ -313,7 +325,10 @@ int balanceReport(const std::string& mode, const std::string& library) {
             throw std::runtime_error("the peak memory cannot be started over");
         const long long before = bench::rssBytes();
         const auto asked = Clock::now();
-        ReportWindowWatch watch(asked, "Razem");
+        // The last page holds the last item's number, as the report writes it.
+        std::string lastNumber;
+        platform::appendPolishWholeNumber(lastNumber, rows - 4);
+        ReportWindowWatch watch(asked, lastNumber);
         report(file.path().c_str(), 0);
         if (watch.lastPage < 0)
             throw std::runtime_error("the report window closed before its last page showed");
