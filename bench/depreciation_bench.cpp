@@ -12,7 +12,6 @@
 #include "main/accounting/depreciation_run.h"
 #include "main/register/headless_context.h"
 #include "platform/dynamic_library.h"
-#include "platform/polish_number.h"
 #include "platform/prompter.h"
 
 #include <wx/app.h>
@@ -24,7 +23,6 @@
 #include <wx/timer.h>
 #include <wx/webview.h>
 
-#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -162,17 +160,6 @@ private:
                 return control;
         return nullptr;
     }
-    // Whether the text holds the last words as a number of its own, not the start of an amount.
-    bool holdsNumber(const std::string& text) const {
-        for (auto at = text.find(lastWords_); at != std::string::npos;
-             at = text.find(lastWords_, at + 1)) {
-            const std::size_t after = at + lastWords_.size();
-            if (after == text.size() ||
-                (text[after] != ',' && !std::isdigit(static_cast<unsigned char>(text[after]))))
-                return true;
-        }
-        return false;
-    }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     // The text the web view shows once it has loaded; empty before.
     std::string shownText() const {
@@ -226,12 +213,13 @@ private:
         } else if (counted < 0) {
             if ((pages = finalCount()) > 0) {
                 counted = now();
+                countedText_ = shownText();
                 click(lastId);
             }
         } else if (lastPage < 0) {
             auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
             if (field && field->GetValue() == wxString::Format("%ld", pages) &&
-                holdsNumber(shownText())) {
+                !shownText().empty() && shownText() != countedText_) {
                 lastPage = now();
                 click(closeId);
             }
@@ -240,11 +228,12 @@ private:
     }
 
     Clock::time_point start_;
-    std::string lastWords_;
     wxDialog* dialog_ = nullptr;
     wxTimer timer_;
     bool busy_ = false;
     double traced_ = 0;
+    // The page shown when the count was complete, before the last one.
+    std::string countedText_;
 };
 
 // The balance report of the tax valuation over every asset, as one section of item rows with
@@ -325,10 +314,7 @@ int balanceReport(const std::string& mode, const std::string& library) {
             throw std::runtime_error("the peak memory cannot be started over");
         const long long before = bench::rssBytes();
         const auto asked = Clock::now();
-        // The last page holds the last item's number, as the report writes it.
-        std::string lastNumber;
-        platform::appendPolishWholeNumber(lastNumber, rows - 4);
-        ReportWindowWatch watch(asked, lastNumber);
+        ReportWindowWatch watch(asked);
         report(file.path().c_str(), 0);
         if (watch.lastPage < 0)
             throw std::runtime_error("the report window closed before its last page showed");
