@@ -116,10 +116,8 @@ private:
 // (reached by its Last button), from the moment the window was asked for; then it is closed.
 class ReportWindowWatch : public wxModalDialogHook {
 public:
-    // lastWords: a text the report's last page shows.
-    ReportWindowWatch(Clock::time_point start, std::string lastWords)
-        : start_(start)
-        , lastWords_(std::move(lastWords)) {
+    explicit ReportWindowWatch(Clock::time_point start)
+        : start_(start) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
         Register();
     }
