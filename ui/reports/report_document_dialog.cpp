@@ -133,9 +133,10 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     d.pagesRow->Add(pageLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     d.pageField = new wxTextCtrl(this, pageFieldId, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxTE_PROCESS_ENTER | wxTE_RIGHT);
-    // Wide enough for the page numbers of the largest report.
-    d.pageField->SetInitialSize(
-        wxSize(d.pageField->GetSizeFromTextSize(d.pageField->GetTextExtent("99999999")).x, -1));
+    // Wide enough for the page numbers of the largest report, never below its own best width.
+    const int numbersWidth =
+        d.pageField->GetSizeFromTextSize(d.pageField->GetTextExtent("99999999")).x;
+    d.pageField->SetInitialSize(wxSize(std::max(numbersWidth, d.pageField->GetBestSize().x), -1));
     d.pageField->Bind(wxEVT_TEXT, [&d](wxCommandEvent&) { d.pageEdited = true; });
     d.pageField->Bind(wxEVT_TEXT_ENTER, [&d](wxCommandEvent&) { d.pageTyped(); });
     d.pageField->Bind(wxEVT_KILL_FOCUS, [&d](wxFocusEvent& event) {
