@@ -606,9 +606,10 @@ TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory)
             // A page number typed into its field, then the last page by its key letter, the
             // field still holding the keyboard and showing the page.
             auto* field = static_cast<wxTextCtrl*>(dialog->FindWindow(pageFieldId));
-            field->SetFocus();
+            // The field reached by its label's letter ("Pa&ge").
+            EXPECT_TRUE(typeWithAlt(dialog, 'g'));
+            ASSERT_TRUE(waitFor([&] { return field->HasFocus(); }, 10000));
             field->SelectAll();
-            ASSERT_TRUE(waitFor([&] { return dialog->IsActive() && field->HasFocus(); }, 10000));
             wxUIActionSimulator().Text("3");
             wxUIActionSimulator().Char(WXK_RETURN);
             EXPECT_TRUE(showsText(dialog, "Środek trwały nr 801 "));
