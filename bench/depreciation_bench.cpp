@@ -15,7 +15,13 @@
 #include "platform/prompter.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/string.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/webview.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,10 +100,140 @@ public:
     ShownProgress(const ShownProgress&) = delete;
     ShownProgress& operator=(const ShownProgress&) = delete;
 
+    bool shown() const { return ui_.has_value(); }
+    // The library's function, once it was started on the display.
+    template <class Function>
+    Function function(const char* name) {
+        return ui_->function<Function>(name);
+    }
+
 private:
     std::optional<platform::DynamicLibrary> ui_;
     decltype(&::close_wx) close_ = nullptr;
     wxFrame* host_ = nullptr;
+};
+
+// The report window the library opens over a page file, watched as the user watches it: the
+// time to its first page on the screen, to its page count complete, and to its last page shown
+// (reached by its Last button), from the moment the window was asked for; then it is closed.
+class ReportWindowWatch : public wxModalDialogHook {
+public:
+    explicit ReportWindowWatch(Clock::time_point start)
+        : start_(start) {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
+        Register();
+    }
+    ~ReportWindowWatch() override { Unregister(); }
+
+    double opened = -1;
+    double firstPage = -1;
+    double counted = -1;
+    double lastPage = -1;
+    long pages = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (!dialog_) {
+            dialog_ = dialog;
+            opened = now();
+            timer_.Start(5);
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog == dialog_) {
+            timer_.Stop();
+            dialog_ = nullptr;
+        }
+    }
+
+private:
+    enum { closeId = 6004, lastId = 6008, pageFieldId = 6009 };
+    static constexpr double giveUpSeconds = 900;
+
+    template <class Control>
+    static Control* find(wxWindow* window) {
+        if (auto* control = dynamic_cast<Control*>(window))
+            return control;
+        for (wxWindow* child : window->GetChildren())
+            if (Control* control = find<Control>(child))
+                return control;
+        return nullptr;
+    }
+    double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+    // The text the web view shows once it has loaded; empty before.
+    std::string shownText() const {
+        auto* view = find<wxWebView>(dialog_);
+        wxString text;
+        if (!view || view->IsBusy() ||
+            !view->RunScript("document.body ? document.body.textContent : ''", &text))
+            return {};
+        return text.utf8_string();
+    }
+    // The page count once the rest of the report has been read: "z 12", not "z 12…".
+    long finalCount() const {
+        std::vector<wxWindow*> windows{dialog_};
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            for (wxWindow* child : windows[i]->GetChildren())
+                windows.push_back(child);
+            auto* label = dynamic_cast<wxStaticText*>(windows[i]);
+            if (!label || !label->IsShown())
+                continue;
+            const wxString text = label->GetLabel();
+            long count = 0;
+            if (text.AfterFirst(' ').ToLong(&count) && count > 0)
+                return count;
+        }
+        return 0;
+    }
+    void click(int id) {
+        if (wxWindow* button = dialog_->FindWindow(id)) {
+            wxCommandEvent event(wxEVT_BUTTON, id);
+            event.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    void step() {
+        if (busy_ || !dialog_)
+            return;
+        busy_ = true;
+        if (std::getenv("TAVELON_BENCH_TRACE") && now() > traced_ + 1) {
+            traced_ = now();
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
+            std::fprintf(stderr, "%.1f s: first %.1f counted %.1f pages %ld field %s text %zu\n",
+                         now(), firstPage, counted, finalCount(),
+                         field ? field->GetValue().utf8_string().c_str() : "-", shownText().size());
+        }
+        if (now() > giveUpSeconds) {
+            std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
+            click(closeId);
+        } else if (firstPage < 0) {
+            if (!shownText().empty())
+                firstPage = now();
+        } else if (counted < 0) {
+            if ((pages = finalCount()) > 0) {
+                counted = now();
+                countedText_ = shownText();
+                click(lastId);
+            }
+        } else if (lastPage < 0) {
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
+            if (field && field->GetValue() == wxString::Format("%ld", pages) &&
+                !shownText().empty() && shownText() != countedText_) {
+                lastPage = now();
+                click(closeId);
+            }
+        }
+        busy_ = false;
+    }
+
+    Clock::time_point start_;
+    wxDialog* dialog_ = nullptr;
+    wxTimer timer_;
+    bool busy_ = false;
+    double traced_ = 0;
+    // The page shown when the count was complete, before the last one.
+    std::string countedText_;
 };
 
 // The balance report of the tax valuation over every asset, as one section of item rows with
@@ -177,7 +314,7 @@ int balanceReport(const std::string& mode, const std::string& library) {
     database.connect();
     kestrel::ITableIni settings(&database, "_SETTINGS");
     assets::DialogLibraryFunctions table;
-    const ShownProgress shown(library, table);
+    ShownProgress shown(library, table);
     accounting::BalanceReports reports = balanceReports(database, settings, table);
     if (mode == "balance.history") {
         // The history of every asset read whole, as one chunk of a section would hold it: in a
@@ -224,6 +361,8 @@ int balanceReport(const std::string& mode, const std::string& library) {
                     groupSections, seconds, window);
         return 0;
     }
+    if (mode == "balance.shown" && !shown.shown())
+        throw std::runtime_error("balance.shown needs TAVELON_BENCH_WINDOW=1 and a display");
     const long long rssBefore = peakRssBytes();
     const auto start = Clock::now();
     // The page as the report window gets it: written whole into its file.
@@ -237,13 +376,34 @@ int balanceReport(const std::string& mode, const std::string& library) {
     // Every asset gives one row of its own.
     const long long rows = occurrences(file.path(), "<tr>");
     // The caption, the head and the spacer rows are not items; nor is the total row.
-    std::printf("rows=%lld seconds=%.6f rss_growth_bytes=%lld\n", rows - 4, seconds, rssGrowth);
+    std::printf("rows=%lld seconds=%.6f rss_growth_bytes=%lld", rows - 4, seconds, rssGrowth);
+    if (mode == "balance.shown") {
+        // The report window over the file, as the program opens it once the rows are made.
+        const auto report =
+            shown.function<decltype(&::report_dialog_html_file)>("report_dialog_html_file");
+        if (!bench::resetPeakRss())
+            throw std::runtime_error("the peak memory cannot be started over");
+        const long long before = bench::rssBytes();
+        const auto asked = Clock::now();
+        ReportWindowWatch watch(asked);
+        report(file.path().c_str(), 0);
+        if (watch.lastPage < 0)
+            throw std::runtime_error("the report window closed before its last page showed");
+        std::printf(" page_file_bytes=%lld window_seconds=%.6f first_page_seconds=%.6f "
+                    "counted_seconds=%.6f "
+                    "last_page_seconds=%.6f pages=%ld window_rss_before_bytes=%lld "
+                    "window_peak_growth_bytes=%lld",
+                    static_cast<long long>(std::filesystem::file_size(file.path())), watch.opened,
+                    watch.firstPage, watch.counted, watch.lastPage, watch.pages, before,
+                    bench::peakRssBytes() - before);
+    }
+    std::printf("\n");
     return 0;
 }
 
 int run(const std::string& mode, const std::string& library) {
-    if (mode == "balance.report" || mode == "balance.statement" || mode == "balance.history" ||
-        mode == "balance.groups")
+    if (mode == "balance.report" || mode == "balance.shown" || mode == "balance.statement" ||
+        mode == "balance.history" || mode == "balance.groups")
         return balanceReport(mode, library);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
@@ -298,7 +458,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
-                     "depreciation.set_history|balance.report|balance.groups|balance.statement|"
+                     "depreciation.set_history|balance.report|balance.groups|balance.shown|"
+                     "balance.statement|"
                      "balance.history "
                      "<libtavelon_ui.so>\n";
         return 2;

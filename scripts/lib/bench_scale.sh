@@ -126,6 +126,10 @@ for n in $sizes; do
                 balance.cancel "$n" "$(figure cancelled_at "$out")" "$stopped" \
                 "$(verdict "$stopped" 0.1)"
         done
+        out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
+            env TAVELON_BENCH_WINDOW=1 "$depr_bench" balance.shown "$depr_library")
+        checked balance.shown "$n" "$out"
+        shown_line "$n" "$out"
     fi
 
     # The send of the item base against psql's \copy of its columns.

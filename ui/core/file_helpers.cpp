@@ -19,16 +19,11 @@
 
 namespace tavelon::ui {
 
-namespace {
-
-// UTF-8 when the bytes are; otherwise one character per byte, so that no byte is lost.
-wxString fromBytes(const std::string& bytes) {
+wxString fromFileBytes(const std::string& bytes) {
     if (local_to_utf8(bytes) == bytes)
         return fromUtf8(bytes);
     return binaryString(bytes);
 }
-
-} // namespace
 
 wxString readLine(wxInputStream& stream, bool keepLineEnd) {
     std::string line;
@@ -55,7 +50,7 @@ wxString readLine(wxInputStream& stream, bool keepLineEnd) {
         }
         line += static_cast<char>(c);
     }
-    return fromBytes(line);
+    return fromFileBytes(line);
 }
 
 bool readFile(const wxString& path, wxString& text) {
@@ -91,7 +86,7 @@ bool readFile(const wxString& path, wxString& text) {
         wxLogError(_("Error reading file \"%s\"."), path);
         return false;
     }
-    text = fromBytes(bytes);
+    text = fromFileBytes(bytes);
     return true;
 }
 

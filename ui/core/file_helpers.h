@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 class wxInputStream;
 
 namespace tavelon::platform {
@@ -22,6 +24,9 @@ wxString readLine(wxInputStream& stream, bool keepLineEnd);
 // Reads the whole file into text (the bytes as UTF-8, or one character per byte when they are
 // not valid UTF-8). On failure logs the error and leaves text unchanged.
 bool readFile(const wxString& path, wxString& text);
+// The text of a file's bytes: UTF-8 when they are, otherwise one character per byte, so that no
+// byte is lost.
+wxString fromFileBytes(const std::string& bytes);
 // Writes text as UTF-8, replacing the file only once the whole text is on the disk. On failure
 // logs the error with its reason; the file of that name stays as it was.
 bool writeFile(const wxString& path, const wxString& text);

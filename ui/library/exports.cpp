@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,14 +141,14 @@ void withWindows(const char* function, Body body) {
     });
 }
 
-// The report window over the page, modal.
-void showReportPage(const wxString& page, int showSysPrintDialog) {
+// The report window over the report that set gives it, modal; not shown when set fails.
+void showReportPage(const std::function<bool(ReportDialog&)>& set, int showSysPrintDialog) {
     runDialog([&](wxWindow* parent) {
         ReportDialog dialog(parent, webBrowserKind);
         dialog.setShowSysPrintDialog(showSysPrintDialog != 0);
         dialog.setPageHeader(dialog.pageHeader() + ", " + reportSignature());
-        dialog.setPage(page);
-        dialog.ShowModal();
+        if (set(dialog))
+            dialog.ShowModal();
     });
 }
 
@@ -363,18 +364,27 @@ void export_import_dialog(const char* viewSql, const char* tableName) {
 void report_dialog_html(const char* page, int showSysPrintDialog) {
     withWindows("report_dialog_html", [&] {
         // The page as the program made it, UTF-8, passed on unchanged.
-        showReportPage(fromUtf8(page), showSysPrintDialog);
+        showReportPage(
+            [page](ReportDialog& dialog) {
+                dialog.setPageBytes(page ? std::string(page) : std::string());
+                return true;
+            },
+            showSysPrintDialog);
     });
 }
 
 void report_dialog_html_file(const char* path, int showSysPrintDialog) {
     withWindows("report_dialog_html_file", [&] {
-        wxString page;
-        if (!readFile(fromUtf8(path), page)) {
-            flushLog();
-            return;
-        }
-        showReportPage(page, showSysPrintDialog);
+        // Read a page at a time as it is shown: the file may be larger than memory would hold
+        // as text.
+        showReportPage(
+            [path](ReportDialog& dialog) {
+                if (dialog.setPageFile(fromUtf8(path)))
+                    return true;
+                flushLog();
+                return false;
+            },
+            showSysPrintDialog);
     });
 }
 

@@ -7,6 +7,9 @@
 
 #include <wx/panel.h>
 
+#include <cstddef>
+#include <functional>
+
 class wxPrintData;
 
 namespace tavelon::ui {
@@ -27,6 +30,18 @@ public:
     // How preview and print treat a page wider than the paper; the simple window lays every
     // page out to the paper's width and ignores it.
     virtual void setPrintScaling(PrintScaling) {}
+
+    // A report of many pages, each a document of its own (the text of page n, counted from 0,
+    // as page gives it), previewed or printed whole, the pages laid out one after another, and
+    // the page shown put back afterwards (restore shows it again). False when this browser
+    // cannot: the caller then hands it the whole document.
+    using PageText = std::function<wxString(std::size_t page)>;
+    virtual bool previewPages(std::size_t, const PageText&, const std::function<void()>&) {
+        return false;
+    }
+    virtual bool printPages(std::size_t, const PageText&, const std::function<void()>&, bool) {
+        return false;
+    }
 };
 
 // The print dialog's file printer writes into the user's documents folder, as the report's

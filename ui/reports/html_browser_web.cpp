@@ -1,5 +1,6 @@
 #include "ui/reports/html_browser_web.h"
 
+#include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
 #include "platform/wx/window_bound.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include <unistd.h>
@@ -195,7 +197,7 @@ void HtmlBrowser_web::setPrintScaling(PrintScaling scaling) {
 }
 
 struct HtmlBrowser_web::PrintedPages {
-    std::shared_ptr<const PdfDocument> pages;
+    std::shared_ptr<const PdfPages> pages;
     PrintFit fit;
 
     // The print data turned as the pages are.
@@ -207,16 +209,11 @@ struct HtmlBrowser_web::PrintedPages {
     double drawingScale() const { return fit.scale / webPdfEnlargement; }
 };
 
-void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
-    const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
-    const std::shared_ptr<platform::ScratchFolder> pages = pagesFolder();
-    if (!pages)
-        return failed();
-    const wxString path = wxString::FromUTF8((pages->path() / pagesFileName).string());
-    WebPdfPaper paper;
+void HtmlBrowser_web::fitShownPage(WebPdfPaper& paper, PrintFit& fit) {
+    paper = WebPdfPaper();
+    fit = PrintFit();
     paperSizeMm(d_->printData, paper.widthMm, paper.heightMm);
     paper.scaling = d_->scaling;
-    PrintFit fit;
     // Label sheets keep their own size, upright; any other page is turned and drawn smaller as
     // far as its width needs and its text stays readable, never cut: tables wider still go on
     // in groups of columns.
@@ -230,6 +227,17 @@ void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) 
         paper.scale = fit.scale;
         paper.splitColumns = fit.splitColumns;
     }
+}
+
+void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
+    const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
+    const std::shared_ptr<platform::ScratchFolder> pages = pagesFolder();
+    if (!pages)
+        return failed();
+    const wxString path = wxString::FromUTF8((pages->path() / pagesFileName).string());
+    WebPdfPaper paper;
+    PrintFit fit;
+    fitShownPage(paper, fit);
     auto read = platform::boundTo(
         this, [fit, use = std::move(use), failed](bool written, const wxString& path) {
             PrintedPages printed;
@@ -247,6 +255,96 @@ void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) 
                         read(written, path);
                         pages->discard();
                     });
+}
+
+// A report of many pages on its way to the printer: its pages written one after another into
+// the folder, which goes with the chain of their files once the printout is done with them.
+struct HtmlBrowser_web::PagesJob {
+    std::size_t count = 0;
+    PageText page;
+    std::function<void()> restore;
+    std::function<void(const PrintedPages&)> use;
+    std::shared_ptr<platform::ScratchFolder> folder;
+    std::shared_ptr<PdfDocumentChain> chain;
+    std::unique_ptr<platform::ProgressScope> progress;
+    WebPdfPaper paper;
+    PrintFit fit;
+    std::size_t next = 0;
+};
+
+void HtmlBrowser_web::startPages(std::size_t count, const PageText& page,
+                                 const std::function<void()>& restore,
+                                 std::function<void(const PrintedPages&)> use) {
+    auto job = std::make_shared<PagesJob>();
+    job->count = count;
+    job->page = page;
+    job->restore = restore;
+    job->use = std::move(use);
+    job->folder = pagesFolder();
+    if (!job->folder) {
+        wxLogError(_("The page could not be prepared for printing."));
+        return;
+    }
+    job->chain = std::make_shared<PdfDocumentChain>(job->folder);
+    job->progress = std::make_unique<platform::ProgressScope>(
+        platform::ProgressSink::current(), _("Report").utf8_string(),
+        _("Preparing the pages for printing").utf8_string(), static_cast<long>(count), true);
+    job->progress->countWith([count](long done) {
+        return wxString::Format(_("Page %ld of %zu"), done, count).utf8_string();
+    });
+    writeNextPage(job);
+}
+
+void HtmlBrowser_web::writeNextPage(std::shared_ptr<PagesJob> job) {
+    if (!job->progress->update(static_cast<long>(job->next))) {
+        job->restore();
+        return;
+    }
+    if (job->next == job->count) {
+        job->progress.reset();
+        job->restore();
+        PrintedPages printed;
+        printed.pages = job->chain;
+        printed.fit = job->fit;
+        job->use(printed);
+        return;
+    }
+    setPage(job->page(job->next));
+    whenLoaded([this, job] {
+        // Every page at the turn and scale of the first, which the rest of the table follows.
+        if (job->next == 0)
+            fitShownPage(job->paper, job->fit);
+        const std::filesystem::path file =
+            job->folder->path() / ("page-" + std::to_string(job->next) + ".pdf");
+        writeWebViewPdf(*d_->webView, wxString::FromUTF8(file.string()), job->paper,
+                        platform::boundTo(this, [this, job, file](bool written) {
+                            if (!written || !job->chain->append(file.string())) {
+                                job->progress.reset();
+                                job->restore();
+                                wxLogError(_("The page could not be prepared for printing."));
+                                return;
+                            }
+                            ++job->next;
+                            writeNextPage(job);
+                        }));
+    });
+}
+
+bool HtmlBrowser_web::previewPages(std::size_t count, const PageText& page,
+                                   const std::function<void()>& restore) {
+    if (!refusedUnguarded())
+        startPages(count, page, restore,
+                   [this](const PrintedPages& pages) { previewPrinted(pages); });
+    return true;
+}
+
+bool HtmlBrowser_web::printPages(std::size_t count, const PageText& page,
+                                 const std::function<void()>& restore, bool showDialog) {
+    if (!refusedUnguarded())
+        startPages(count, page, restore, [this, showDialog](const PrintedPages& pages) {
+            printPrinted(pages, showDialog);
+        });
+    return true;
 }
 
 void HtmlBrowser_web::preview(const wxString&) {

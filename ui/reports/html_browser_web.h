@@ -6,6 +6,8 @@
 
 #include "ui/core/hidden_implementation.h"
 #include "ui/reports/html_browser.h"
+#include "ui/reports/print_fit.h"
+#include "ui/reports/web_page_pdf.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +17,7 @@ class wxWebView;
 
 namespace tavelon::ui {
 
-class PdfDocument;
+class PdfPages;
 
 class HtmlBrowser_web : public HtmlBrowser {
 public:
@@ -34,6 +36,12 @@ public:
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
     void setPrintScaling(PrintScaling scaling) override;
+    // Each page shown in turn and written by the engine as PDF pages into a private folder, one
+    // page's file read at a time while they are drawn; under a progress window that may cancel.
+    bool previewPages(std::size_t count, const PageText& page,
+                      const std::function<void()>& restore) override;
+    bool printPages(std::size_t count, const PageText& page, const std::function<void()>& restore,
+                    bool showDialog) override;
 
     wxWebView* webView() const;
     // Paper and printer of preview and print (A4 at first); a print through the dialog keeps
@@ -57,6 +65,12 @@ private:
     // Has the engine write the shown page and hands its pages to use once they are written,
     // while this window lives; when the engine cannot make them the reason is logged instead.
     void whenPrinted(std::function<void(const PrintedPages&)> use);
+    // The paper the shown page is written on, fitted to it.
+    void fitShownPage(WebPdfPaper& paper, PrintFit& fit);
+    struct PagesJob;
+    void startPages(std::size_t count, const PageText& page, const std::function<void()>& restore,
+                    std::function<void(const PrintedPages&)> use);
+    void writeNextPage(std::shared_ptr<PagesJob> job);
     void previewPrinted(const PrintedPages& pages);
     void printPrinted(const PrintedPages& pages, bool showDialog);
 

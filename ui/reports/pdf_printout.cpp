@@ -60,7 +60,52 @@ void PdfDocument::render(int page, cairo_t* cairo) const {
     }
 }
 
-PdfPrintout::PdfPrintout(std::shared_ptr<const PdfDocument> document, const wxString& header,
+PdfDocumentChain::PdfDocumentChain(std::shared_ptr<const void> keep)
+    : keep_(std::move(keep)) {}
+
+bool PdfDocumentChain::append(const std::string& path) {
+    const std::shared_ptr<const PdfDocument> document = PdfDocument::load(path);
+    if (!document)
+        return false;
+    files_.push_back(path);
+    firstPages_.push_back(pageCount_);
+    pageCount_ += document->pageCount();
+    held_ = files_.size() - 1;
+    document_ = document;
+    return true;
+}
+
+int PdfDocumentChain::pageCount() const {
+    return pageCount_;
+}
+
+const PdfDocument* PdfDocumentChain::documentOf(int page, int& within) const {
+    if (page < 1 || page > pageCount_)
+        return nullptr;
+    const auto after = std::upper_bound(firstPages_.begin(), firstPages_.end(), page - 1);
+    const auto file = static_cast<std::size_t>(after - firstPages_.begin()) - 1;
+    if (!document_ || held_ != file) {
+        document_ = PdfDocument::load(files_[file]);
+        held_ = file;
+    }
+    within = page - firstPages_[file];
+    return document_.get();
+}
+
+void PdfDocumentChain::pageSize(int page, double& width, double& height) const {
+    width = height = 0;
+    int within = 0;
+    if (const PdfDocument* document = documentOf(page, within))
+        document->pageSize(within, width, height);
+}
+
+void PdfDocumentChain::render(int page, cairo_t* cairo) const {
+    int within = 0;
+    if (const PdfDocument* document = documentOf(page, within))
+        document->render(within, cairo);
+}
+
+PdfPrintout::PdfPrintout(std::shared_ptr<const PdfPages> document, const wxString& header,
                          const wxDateTime& printed, double scale)
     : wxPrintout("Report")
     , document_(std::move(document))

@@ -107,6 +107,16 @@ wxString completeHtmlDocument(const wxString& page) {
     return doctype + text;
 }
 
+HtmlDocumentFrame completeHtmlFrame(const wxString& head) {
+    // Characters of the private use area stand for the content: no page holds them.
+    const wxString content = wxString::FromUTF8("\xee\x80\x80" "content" "\xee\x80\x80");
+    const wxString whole = completeHtmlDocument(head + content);
+    const size_t at = whole.find(content);
+    if (at == wxString::npos)
+        return {whole, wxString()};
+    return {whole.substr(0, at), whole.substr(at + content.length())};
+}
+
 std::filesystem::path reportSavePath(const std::filesystem::path& path) {
     if (!path.has_filename())
         return path;

@@ -15,6 +15,16 @@ namespace tavelon::ui {
 // is, but for what is missing.
 wxString completeHtmlDocument(const wxString& page);
 
+// What completeHtmlDocument puts around a document's content given the document's head alone
+// (everything before its first content): the head completed, and what closes the document after
+// the content (empty when the document closes itself). The content of a document too large to
+// hold goes between them as it is.
+struct HtmlDocumentFrame {
+    wxString before;
+    wxString after;
+};
+HtmlDocumentFrame completeHtmlFrame(const wxString& head);
+
 // The file a report is saved to when the user chose path: with ".html" added when its name has
 // no extension of its own, as desktop file dialogs do. An extension holds a letter: the digits
 // after a dot ("Raport 31.12.2024") are part of the name.

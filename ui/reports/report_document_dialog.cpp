@@ -1,6 +1,7 @@
 #include "ui/reports/report_document_dialog.h"
 
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "platform/window_state.h"
 #include "platform/wx/window_mapping.h"
 #include "ui/core/file_helpers.h"
@@ -10,17 +11,22 @@
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
 #include "ui/reports/report_document.h"
+#include "ui/reports/report_paging.h"
 #include "ui/reports/report_style.h"
 #include "ui/reports/report_style_dialog.h"
 #include "ui/reports/scripted_report.h"
 #include "ui/widgets/button.h"
 
+#include <wx/button.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -29,18 +35,21 @@
 
 namespace tavelon::ui {
 
+namespace {
+
+// How much of the report one step of reading takes, between the window's events.
+constexpr std::size_t readStepBytes = 2 << 20;
+
+} // namespace
+
 class ReportDialog::ImplementationWIP : public wxEvtHandler,
                                         public ImplementationWIPBase<ReportDialog> {
 public:
     explicit ImplementationWIP(ReportDialog* owner)
         : ImplementationWIPBase<ReportDialog>(owner) {}
 
-    void previewClicked(wxCommandEvent&) { browser->preview(completeHtmlDocument(page)); }
-    void printClicked(wxCommandEvent&) {
-        browser->print(completeHtmlDocument(page), sysPrintDialog);
-    }
-    // The browser shows the document that Save writes, so a saved report looks as it did.
-    void show() { browser->setPage(completeHtmlDocument(page)); }
+    void previewClicked(wxCommandEvent&);
+    void printClicked(wxCommandEvent&);
     void saveClicked(wxCommandEvent&);
     void settingsClicked(wxCommandEvent&);
     void closeClicked(wxCommandEvent&) {
@@ -51,12 +60,39 @@ public:
             window->Hide();
     }
 
+    void setReport(std::unique_ptr<ReportBytes> bytes);
+    // The page's text with the user's style changes, as the page's own part of the document.
+    wxString styledPage(std::size_t page) const;
+    // The browser shows the document that Save writes, so a saved report looks as it did.
+    void show(std::size_t page);
+    void showAgain() { show(shown); }
+    void readStep();
+    void updatePages();
+    void moveTo(std::size_t page);
+    void pageTyped();
+    // The whole report as one text, for a browser that cannot print it by pages.
+    wxString wholeDocument() const;
+
     HtmlBrowser* browser = nullptr;
-    wxString page;
+    std::unique_ptr<PagedReport> report;
+    std::size_t shown = 0;
+    std::vector<PageStyleChange> styleChanges;
+    // The rest of the report is read while the window is idle: after its drawing and the web
+    // engine's messages, so that the first page is on the screen while the count still grows.
+    bool reading = false;
     bool sysPrintDialog = false;
     wxString header;
     bool columnStyles = false;
     Button* settingsButton = nullptr;
+    wxSizer* pagesRow = nullptr;
+    wxTextCtrl* pageField = nullptr;
+    // The user has typed into the page field and not yet gone there: the number typed stays.
+    bool pageEdited = false;
+    wxStaticText* pageCount = nullptr;
+    wxButton* first = nullptr;
+    wxButton* previous = nullptr;
+    wxButton* next = nullptr;
+    wxButton* last = nullptr;
 };
 
 ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
@@ -77,6 +113,54 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(d.browser, 1, wxEXPAND);
+
+    // The way through a report of many pages; hidden while it has one.
+    d.pagesRow = new wxBoxSizer(wxHORIZONTAL);
+    const auto pageButton = [&](int id, const wxString& label,
+                                std::size_t (*target)(const ImplementationWIP&)) {
+        auto* button = new wxButton(this, id, label);
+        d.pagesRow->Add(button, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+        Bind(
+            wxEVT_BUTTON, [&d, target](wxCommandEvent&) { d.moveTo(target(d)); }, id);
+        return button;
+    };
+    d.first =
+        pageButton(firstId, _("Fi&rst"), [](const ImplementationWIP&) -> std::size_t { return 0; });
+    d.previous = pageButton(previousId, _("Pre&vious"), [](const ImplementationWIP& w) {
+        return w.shown > 0 ? w.shown - 1 : 0;
+    });
+    auto* pageLabel = new wxStaticText(this, wxID_ANY, _("Pa&ge"));
+    d.pagesRow->Add(pageLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    d.pageField = new wxTextCtrl(this, pageFieldId, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxTE_PROCESS_ENTER | wxTE_RIGHT);
+    // Wide enough for the page numbers of the largest report, never below its own best width.
+    const int numbersWidth =
+        d.pageField->GetSizeFromTextSize(d.pageField->GetTextExtent("99999999")).x;
+    d.pageField->SetInitialSize(wxSize(std::max(numbersWidth, d.pageField->GetBestSize().x), -1));
+    d.pageField->Bind(wxEVT_TEXT, [&d](wxCommandEvent&) { d.pageEdited = true; });
+    d.pageField->Bind(wxEVT_TEXT_ENTER, [&d](wxCommandEvent&) { d.pageTyped(); });
+    d.pageField->Bind(wxEVT_KILL_FOCUS, [&d](wxFocusEvent& event) {
+        event.Skip();
+        d.pageTyped();
+    });
+    d.pagesRow->Add(d.pageField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    d.pageCount = new wxStaticText(this, wxID_ANY, wxString());
+    d.pagesRow->Add(d.pageCount, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    d.next = pageButton(nextId, _("&Next"), [](const ImplementationWIP& w) { return w.shown + 1; });
+    d.last = pageButton(lastId, _("Las&t"), [](const ImplementationWIP& w) -> std::size_t {
+        return w.report ? w.report->pageCount() - 1 : 0;
+    });
+    box->Add(d.pagesRow, 0, wxALIGN_CENTER_HORIZONTAL);
+    box->Show(d.pagesRow, false);
+    Bind(wxEVT_IDLE, [&d](wxIdleEvent& event) {
+        event.Skip();
+        if (!d.reading)
+            return;
+        d.readStep();
+        if (d.reading)
+            event.RequestMore();
+    });
+
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     struct ButtonSpec {
         int id;
@@ -161,26 +245,180 @@ void ReportDialog::setPrintScaling(PrintScaling scaling) {
 }
 
 void ReportDialog::setPage(const wxString& html) {
-    ImplementationWIP& d = *d_;
-    d.page = html;
-    d.show();
-    switch (pageMarkers(html)) {
+    d_->setReport(std::make_unique<ReportMemoryBytes>(html.utf8_string()));
+}
+
+void ReportDialog::setPageBytes(std::string html) {
+    d_->setReport(std::make_unique<ReportMemoryBytes>(std::move(html)));
+}
+
+bool ReportDialog::setPageFile(const wxString& path) {
+    auto bytes = std::make_unique<ReportFileBytes>(path.utf8_string());
+    if (bytes->failed()) {
+        wxLogError(_("Error opening file \"%s\"."), path);
+        return false;
+    }
+    d_->setReport(std::move(bytes));
+    return true;
+}
+
+void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> bytes) {
+    reading = false;
+    styleChanges.clear();
+    shown = 0;
+    report = std::make_unique<PagedReport>(std::move(bytes));
+    // The first page at once; the rest is read between the window's events.
+    while (report->pageCount() == 0 && report->readMore(readStepBytes)) {
+    }
+    if (report->pageCount() == 0)
+        report->readAll();
+    ReportDialog* window = interfaceObject();
+    const wxString firstPage = styledPage(0);
+    show(0);
+    switch (pageMarkers(firstPage)) {
     case PageMarkers::columnStyles:
-        d.columnStyles = true;
+        columnStyles = true;
         break;
     case PageMarkers::globalFontOnly:
-        d.columnStyles = false;
+        columnStyles = false;
         break;
     case PageMarkers::none:
         // Hidden, not disabled; nothing shows it again.
-        d.settingsButton->Hide();
-        Layout();
+        settingsButton->Hide();
+        window->Layout();
         break;
     }
+    updatePages();
+    reading = !report->pager().finished();
 }
 
-const wxString& ReportDialog::page() const {
-    return d_->page;
+void ReportDialog::ImplementationWIP::readStep() {
+    if (!report || !report->readMore(readStepBytes))
+        reading = false;
+    updatePages();
+}
+
+void ReportDialog::ImplementationWIP::updatePages() {
+    const std::size_t count = report ? report->pageCount() : 0;
+    const bool complete = report && report->pager().finished();
+    ReportDialog* window = interfaceObject();
+    wxSizer* box = window->GetSizer();
+    const bool many = count > 1;
+    if (box->IsShown(pagesRow) != many) {
+        box->Show(pagesRow, many);
+        window->Layout();
+    }
+    if (!many)
+        return;
+    const wxString counted = complete ? wxString::Format(_("of %zu"), count)
+                                      : wxString::Format(_("of %zu so far"), count);
+    if (pageCount->GetLabel() != counted) {
+        pageCount->SetLabel(counted);
+        // The count keeps its room as it grows: the row is laid out anew.
+        window->Layout();
+    }
+    if (!pageEdited)
+        pageField->ChangeValue(wxString::Format("%zu", shown + 1));
+    first->Enable(shown > 0);
+    previous->Enable(shown > 0);
+    next->Enable(shown + 1 < count);
+    last->Enable(shown + 1 < count);
+}
+
+void ReportDialog::ImplementationWIP::moveTo(std::size_t page) {
+    pageEdited = false;
+    if (!report || report->pageCount() == 0)
+        return;
+    page = std::min(page, report->pageCount() - 1);
+    if (page != shown)
+        show(page);
+    updatePages();
+}
+
+void ReportDialog::ImplementationWIP::pageTyped() {
+    if (!pageEdited)
+        return;
+    pageEdited = false;
+    unsigned long number = 0;
+    if (pageField->GetValue().Trim(true).Trim(false).ToULong(&number) && number >= 1)
+        moveTo(static_cast<std::size_t>(number - 1));
+    else
+        updatePages();
+}
+
+wxString ReportDialog::ImplementationWIP::styledPage(std::size_t page) const {
+    const std::string bytes = report->pageText(page);
+    wxString text = fromFileBytes(bytes);
+    for (const PageStyleChange& change : styleChanges)
+        text = applyPageStyleChange(text, change);
+    return text;
+}
+
+void ReportDialog::ImplementationWIP::show(std::size_t page) {
+    shown = page;
+    browser->setPage(completeHtmlDocument(styledPage(page)));
+}
+
+wxString ReportDialog::ImplementationWIP::wholeDocument() const {
+    std::string whole;
+    report->stream([](std::string text, bool) { return text; },
+                   [&whole](std::string_view block) {
+                       whole += block;
+                       return true;
+                   });
+    wxString text = fromFileBytes(whole);
+    for (const PageStyleChange& change : styleChanges)
+        text = applyPageStyleChange(text, change);
+    return completeHtmlDocument(text);
+}
+
+void ReportDialog::ImplementationWIP::previewClicked(wxCommandEvent&) {
+    // A report still being read is printed whole once it has been.
+    report->readAll();
+    updatePages();
+    if (report->pageCount() == 1) {
+        browser->preview(completeHtmlDocument(styledPage(0)));
+        return;
+    }
+    if (!browser->previewPages(
+            report->pageCount(),
+            [this](std::size_t page) { return completeHtmlDocument(styledPage(page)); },
+            [this] { showAgain(); }))
+        browser->preview(wholeDocument());
+}
+
+void ReportDialog::ImplementationWIP::printClicked(wxCommandEvent&) {
+    report->readAll();
+    updatePages();
+    if (report->pageCount() == 1) {
+        browser->print(completeHtmlDocument(styledPage(0)), sysPrintDialog);
+        return;
+    }
+    if (!browser->printPages(
+            report->pageCount(),
+            [this](std::size_t page) { return completeHtmlDocument(styledPage(page)); },
+            [this] { showAgain(); }, sysPrintDialog))
+        browser->print(wholeDocument(), sysPrintDialog);
+}
+
+wxString ReportDialog::page() const {
+    return d_->report ? d_->styledPage(d_->shown) : wxString();
+}
+
+std::size_t ReportDialog::pageCount() const {
+    return d_->report ? d_->report->pageCount() : 0;
+}
+
+bool ReportDialog::pagesComplete() const {
+    return d_->report && d_->report->pager().finished();
+}
+
+std::size_t ReportDialog::shownPage() const {
+    return d_->shown;
+}
+
+void ReportDialog::showPage(std::size_t page) {
+    d_->moveTo(page);
 }
 
 HtmlBrowser* ReportDialog::browser() const {
@@ -204,21 +442,61 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
     if (wxFileExists(path) && !askReplaceFile(_("Save report"), path))
         return;
     // A complete document in UTF-8, without a byte-order mark, that a browser shows as the
-    // window did.
-    if (writeFile(path, completeHtmlDocument(page)))
-        rememberReportFolder(std::filesystem::path(path.utf8_string()).parent_path());
+    // window did: written a page at a time, whole or not at all.
+    report->readAll();
+    updatePages();
+    platform::ReplacingFile file(toUtf8(path));
+    if (file.failed()) {
+        wxLogError(_("Cannot create the file \"%s\": %s"), path, writeFailureReason(file.error()));
+        return;
+    }
+    std::string after;
+    const std::size_t headLength = report->pager().head().size();
+    const auto fit = [this, &after, headLength](std::string text, bool withHead) {
+        if (styleChanges.empty() && !withHead)
+            return text;
+        // The column rules are in the head, read against the header cells of the first page,
+        // apart from which the head is completed as the document's.
+        const wxString between = wxString::FromUTF8("\xee\x80\x81");
+        wxString styled = withHead ? fromFileBytes(text.substr(0, headLength)) + between +
+                                         fromFileBytes(text.substr(headLength))
+                                   : fromFileBytes(text);
+        for (PageStyleChange change : styleChanges) {
+            // Further parts take the global font, wherever its table is.
+            if (!withHead)
+                change.columns.clear();
+            styled = applyPageStyleChange(styled, change);
+        }
+        if (!withHead)
+            return toUtf8(styled);
+        const size_t at = styled.find(between);
+        const HtmlDocumentFrame frame = completeHtmlFrame(styled.substr(0, at));
+        after = toUtf8(frame.after);
+        return toUtf8(frame.before) + toUtf8(styled.substr(at + between.length()));
+    };
+    const bool written =
+        report->stream(fit, [&file](std::string_view block) { return file.write(block); }) &&
+        file.write(after) && file.commit();
+    if (!written) {
+        wxLogError(_("Error writing file \"%s\": %s."), path, writeFailureReason(file.error()));
+        return;
+    }
+    rememberReportFolder(std::filesystem::path(path.utf8_string()).parent_path());
 }
 
 void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
     // The page stays UTF-8 throughout: no character is lost on the way. A cancelled change
     // leaves the page shown as it is, scrolled where the user left it.
-    bool changed = false;
+    std::optional<PageStyleChange> change;
     {
         ReportSettingsDialog settings(interfaceObject());
-        changed = settings.execute(page, columnStyles);
+        change = settings.choose(styledPage(shown), columnStyles);
     }
-    if (changed)
-        show();
+    if (!change)
+        return;
+    // Every page takes it, as it is shown, printed or saved.
+    styleChanges.push_back(*change);
+    showAgain();
 }
 
 bool ReportDialog::generateReport(const wxString& script, const wxString& dataSource,

@@ -1,16 +1,21 @@
 #pragma once
 
 // The one window in which the library shows a report page: a browser above the buttons
-// Preview, Print, Save report, Settings and Close. It keeps the page as UTF-8 text, previews
-// and prints it with its page header, saves its bytes as an HTML file, and lets the user change
-// the style of pages that carry style markers (report_style.h).
+// Preview, Print, Save report, Settings and Close. The report stays in its UTF-8 bytes (in
+// memory, or in the file it was given), shown a page at a time (report_paging.h) with the
+// buttons First, Previous, Next, Last and a page number field above the others once it has more
+// than one; the page count grows while the rest of the document is read. It previews and prints
+// the whole report with its page header, saves its bytes as an HTML file, and lets the user
+// change the style of pages that carry style markers (report_style.h).
 
 #include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
 #include "ui/core/report_constants.h"
 #include "ui/reports/print_scaling.h"
 
+#include <cstddef>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace tavelon::ui {
@@ -20,7 +25,18 @@ class Query;
 
 class ReportDialog : public platform::DialogBase {
 public:
-    enum { previewId = 6000, printId = 6001, saveId = 6002, settingsId = 6003, closeId = 6004 };
+    enum {
+        previewId = 6000,
+        printId = 6001,
+        saveId = 6002,
+        settingsId = 6003,
+        closeId = 6004,
+        firstId = 6005,
+        previousId = 6006,
+        nextId = 6007,
+        lastId = 6008,
+        pageFieldId = 6009,
+    };
 
     // browserKind as make_html_browser.h: 1 the toolkit's HTML window, any other the web view.
     ReportDialog(wxWindow* parent, int browserKind);
@@ -35,10 +51,24 @@ public:
     // How preview and print treat a page wider than the paper (shrunk to fit at first).
     void setPrintScaling(PrintScaling scaling);
 
-    // Shows the page. A page without style markers hides the Settings button for good.
+    // Shows the report, its first page at once. A report without style markers hides the
+    // Settings button for good.
     void setPage(const wxString& html);
-    // The page as held: as last set, or as the Settings button rewrote it.
-    const wxString& page() const;
+    // The same in its UTF-8 bytes.
+    void setPageBytes(std::string html);
+    // The report in the file (UTF-8), read as it is wanted while the window lives; false, with
+    // the reason logged, when it cannot be opened.
+    bool setPageFile(const wxString& path);
+    // The page shown as held: as set (the whole report when it is one page), or as the
+    // Settings button rewrote it.
+    wxString page() const;
+
+    // The pages known so far, and whether the report has been read to its end.
+    std::size_t pageCount() const;
+    bool pagesComplete() const;
+    // The page shown, counted from 0; showPage moves to another (within the pages known).
+    std::size_t shownPage() const;
+    void showPage(std::size_t page);
 
     HtmlBrowser* browser() const;
 

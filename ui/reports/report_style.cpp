@@ -256,4 +256,8 @@ wxString wrapText(bool wrap) {
     return wrap ? "normal" : "nowrap";
 }
 
+wxString applyPageStyleChange(const wxString& page, const PageStyleChange& change) {
+    return rewritePageStyles(page, change.columnMode, change.columns, change.font);
+}
+
 } // namespace tavelon::ui

@@ -54,6 +54,15 @@ wxString rewritePageStyles(const wxString& page, bool columnMode,
                            const std::vector<ColumnStyle>& columns,
                            const std::optional<PageFont>& font);
 
+// A change the user made in the style settings, applied to each page of a report as it is
+// shown, printed or saved.
+struct PageStyleChange {
+    bool columnMode = false;
+    std::vector<ColumnStyle> columns;
+    std::optional<PageFont> font;
+};
+wxString applyPageStyleChange(const wxString& page, const PageStyleChange& change);
+
 // The text of the header cell of the column, taken verbatim (references are not decoded): from
 // the end of the first <td class="header" id="H<id>"> to the next "</td>", or to the end of
 // the page without one; empty when the page has no such cell.

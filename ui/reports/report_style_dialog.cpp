@@ -93,6 +93,15 @@ ReportSettingsDialog::ReportSettingsDialog(wxWindow* parent)
 }
 
 bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
+    const std::optional<PageStyleChange> change = choose(page, columnStyles);
+    if (!change)
+        return false;
+    page = applyPageStyleChange(page, *change);
+    return true;
+}
+
+std::optional<PageStyleChange> ReportSettingsDialog::choose(const wxString& page,
+                                                            bool columnStyles) {
     chosenFont_ = wxNullFont;
     const PageStyles styles = readPageStyles(page, columnStyles);
     initialFont_ =
@@ -101,9 +110,8 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
     if (!columnStyles) {
         chosenFont_ = chooseFont();
         if (!chosenFont_.IsOk())
-            return false;
-        page = rewritePageStyles(page, false, {}, pageFontOf(chosenFont_));
-        return true;
+            return std::nullopt;
+        return PageStyleChange{false, {}, pageFontOf(chosenFont_)};
     }
 
     const wxArrayString aligns = alignChoices();
@@ -137,7 +145,7 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
     fitToContent();
 
     if (ShowModal() != 0)
-        return false;
+        return std::nullopt;
     grid_->SaveEditControlValue();
 
     std::vector<ColumnStyle> chosen;
@@ -152,8 +160,7 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
     std::optional<PageFont> font;
     if (chosenFont_.IsOk())
         font = pageFontOf(chosenFont_);
-    page = rewritePageStyles(page, true, chosen, font);
-    return true;
+    return PageStyleChange{true, chosen, font};
 }
 
 wxFont ReportSettingsDialog::chooseFont() {

@@ -10,6 +10,7 @@
 #include <wx/font.h>
 
 #include <functional>
+#include <optional>
 
 class wxGrid;
 
@@ -25,6 +26,9 @@ public:
     // rewrites them in the page, which is UTF-8 text throughout. True when the page was
     // rewritten; false, with the page untouched, when the user cancelled.
     bool execute(wxString& page, bool columnStyles);
+    // As execute, but what the user chose is given back rather than written into the page:
+    // none when the user cancelled.
+    std::optional<PageStyleChange> choose(const wxString& page, bool columnStyles);
 
     wxGrid* grid() const { return grid_; }
     // The font the font dialog starts from, as read from the page.

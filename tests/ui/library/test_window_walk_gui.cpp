@@ -240,6 +240,20 @@ void reportWindow(WindowWalk& walk, int browserKind) {
     walk.leave(dialog);
 }
 
+// A report of many pages: the row that moves through them shown too, its count complete.
+void reportWindowPages(WindowWalk& walk) {
+    ReportDialog dialog(nullptr, 0);
+    std::string page = "<html><head><meta charset=\"utf-8\"></head><body><table>";
+    for (int i = 1; i <= 2000; ++i)
+        page += "<tr><td>Środek trwały " + std::to_string(i) + "</td></tr>";
+    dialog.setPage(wxString::FromUTF8(page + "</table></body></html>"));
+    dialog.Show();
+    EXPECT_TRUE(tavelon::test::waitFor([&] { return dialog.pagesComplete(); }));
+    EXPECT_GT(dialog.pageCount(), 1u);
+    walk.look(dialog);
+    walk.leave(dialog);
+}
+
 void reportSettings(WindowWalk& walk) {
     ReportSettingsDialog dialog(nullptr);
     wxString page = wxString::FromUTF8(columnPage);
@@ -497,6 +511,7 @@ const std::vector<WindowCase> windows = {
     {"FilterDialog", true, filterDialog},
     {"ReportWindowHtml", true, [](WindowWalk& walk) { reportWindow(walk, 1); }},
     {"ReportWindowWeb", true, [](WindowWalk& walk) { reportWindow(walk, 0); }},
+    {"ReportWindowPages", true, reportWindowPages},
     {"ReportSettings", true, reportSettings},
     {"PortSettings", false, portSettings},
     {"ExportImport", true, exportImport},

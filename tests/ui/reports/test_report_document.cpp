@@ -74,6 +74,27 @@ TEST(ReportDocument, EveryPageBecomesACompleteDocumentDeclaringItsCharacterSet) 
     }
 }
 
+TEST(ReportDocument, AHeadIsCompletedAsItsWholeDocumentWouldBe) {
+    // The document saved a block at a time: the head completed, the content as it is, then what
+    // closes the document, as completing the whole document gives.
+    const struct {
+        std::string head;
+        std::string content;
+    } cases[] = {
+        {"<style>td { color: red }</style>", "<table><tr><td>Łódź</td></tr></table>"},
+        {"\xEF\xBB\xBF", "<p>x</p>"},
+        {"<!DOCTYPE html><html><head><title>T</title></head><body>", "<p>Ż</p></body></html>"},
+        {"<HTML><BODY>", "Zażółć</BODY></HTML>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        const tavelon::ui::HtmlDocumentFrame frame =
+            tavelon::ui::completeHtmlFrame(wxString::FromUTF8(c.head));
+        EXPECT_EQ(frame.before.utf8_string() + c.content + frame.after.utf8_string(),
+                  completed(c.head + c.content));
+    }
+}
+
 TEST(ReportDocument, TheSaveFolderIsTheFirstThatExists) {
     TemporaryFolder folder("tavelon-report-folder");
     const auto remembered = folder / "ostatni";

@@ -1,13 +1,16 @@
 // report_dialog_html and report_dialog_html_file as the program calls them: the built library in
 // a toolkit host shows the program's page unchanged in the report window, prints it under the page
 // header with the program's signature, and opens the font settings alone for a balance report's
-// page.
+// page; a report of many thousand rows shown by pages in bounded memory, saved and printed whole.
+#include "bench/peak_rss.h"
 #include "main/accounting/balance_reports.h"
 #include "platform/prompter.h"
 #include "platform/wx/dialog_base.h"
 #include "platform/wx/modal_focus.h"
+#include "tavelon/test/file_chooser.h"
 #include "tavelon/test/library_host_fixture.h"
 #include "tavelon/test/modal_hook.h"
+#include "tavelon/test/python_script.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
@@ -32,6 +35,9 @@
 #include <wx/evtloop.h>
 #include <wx/fontdlg.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -250,6 +256,27 @@ TEST_F(ReportHtmlInHost, ABalanceReportsPageOpensTheFontSettingsAlone) {
 
 namespace {
 
+// Prints the report window's report through its Print button into the file, the toolkit's print
+// dialog answered; true once the PDF is whole.
+bool printThroughButton(wxDialog* dialog, ExpectedModals& answers, const fs::path& pdf,
+                        std::chrono::seconds bound) {
+    bool printed = false;
+    PrintToFile answer(pdf);
+    answers.add([](wxDialog*) { return int(wxID_NONE); });
+    clickButton(dialog->FindWindow(printId));
+    // Print waits for the page from the window's own event loop, which a yield cannot stand
+    // for: a loop of its own turns until the PDF is whole.
+    wxGUIEventLoop loop;
+    const tavelon::test::WhenReady whole([&] { return tavelon::test::pdfComplete(pdf); },
+                                         [&] {
+                                             printed = true;
+                                             loop.Exit();
+                                         },
+                                         bound, [&] { loop.Exit(); });
+    loop.Run();
+    return printed;
+}
+
 // The demonstration data as scripts/run loads it, before its dates are moved.
 class DemonstrationBalanceReport : public ReportHtmlInHost {
 protected:
@@ -260,22 +287,7 @@ protected:
         ExpectedModals answers;
         answers.add([&](wxDialog* window) {
             return whenRunning(window, [&](wxDialog* dialog) {
-                {
-                    PrintToFile answer(pdf);
-                    answers.add([](wxDialog*) { return int(wxID_NONE); });
-                    clickButton(dialog->FindWindow(printId));
-                    // Print waits for the page from the window's own event loop, which a yield
-                    // cannot stand for: a loop of its own turns until the PDF is whole.
-                    wxGUIEventLoop loop;
-                    const tavelon::test::WhenReady whole(
-                        [&] { return tavelon::test::pdfComplete(pdf); },
-                        [&] {
-                            printed = true;
-                            loop.Exit();
-                        },
-                        std::chrono::seconds(120), [&] { loop.Exit(); });
-                    loop.Run();
-                }
+                printed = printThroughButton(dialog, answers, pdf, std::chrono::seconds(120));
                 clickButton(dialog->FindWindow(closeId));
             });
         });
@@ -545,4 +557,220 @@ TEST_F(DemonstrationBalanceReport, EveryKindPrintsItsLastColumnOnEveryPage) {
     std::cout << summary.str();
     if (const char* keep = std::getenv("TAVELON_KEEP_PRINTS"))
         std::ofstream(fs::path(keep) / "balance_report_kinds.txt") << summary.str();
+}
+
+namespace {
+
+// The report window's way through its pages.
+enum { saveId = 6002, nextId = 6007, lastId = 6008, pageFieldId = 6009 };
+
+// A report file as the balance reports write theirs: one table under its header row, a row per
+// asset, "Środek trwały nr n" in each.
+void writeRows(const fs::path& file, int rowCount, const std::string& filler) {
+    std::ofstream out(file, std::ios::binary);
+    out << "<html><head><meta charset=\"utf-8\"><style>td { font-size: 8pt }</style></head>"
+           "<body><h3>Zestawienie środków</h3><table class=\"global_font\" style=\"font-family: "
+           "serif; font-size: 8pt\"><thead style=\"display: table-header-group\"><tr><th>Lp."
+           "</th><th>Nazwa</th><th>Wartość</th></tr></thead><tbody>\n";
+    for (int n = 1; n <= rowCount; ++n)
+        out << "<tr><td>" << n << "</td><td>Środek trwały nr " << n << " " << filler
+            << "</td><td>1\u00a0234,56</td></tr>\n";
+    out << "</tbody></table></body></html>\n";
+}
+
+// The numbers n of "Środek trwały nr n" in the text, each as often as it occurs.
+std::multiset<int> rowNumbers(const std::string& text) {
+    static const std::regex row("Środek trwały nr ([0-9]+)");
+    std::multiset<int> numbers;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
+         it != std::sregex_iterator(); ++it)
+        numbers.insert(std::stoi((*it)[1]));
+    return numbers;
+}
+
+std::multiset<int> everyRow(int rowCount) {
+    std::multiset<int> numbers;
+    for (int n = 1; n <= rowCount; ++n)
+        numbers.insert(n);
+    return numbers;
+}
+
+// Whether the window's page count is final: "z 12", not "z 12…" while the rest is read.
+bool pagesCounted(wxDialog* dialog, std::size_t& count) {
+    for (wxStaticText* label : controlsOf<wxStaticText>(dialog)) {
+        static const std::regex final("^\\S+ ([0-9]+)$");
+        std::smatch match;
+        const std::string text = label->GetLabel().utf8_string();
+        if (std::regex_match(text, match, final)) {
+            count = std::stoul(match[1]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Types the key with Alt once the window is active, as a user reaches a button by its letter.
+bool typeWithAlt(wxDialog* dialog, int letter) {
+    if (!waitFor([&] { return dialog->IsActive(); }, 10000))
+        return false;
+    wxUIActionSimulator().Char(letter, wxMOD_ALT);
+    return true;
+}
+
+// The text the web view shows once it holds the words.
+bool showsText(wxDialog* dialog, const std::string& words, long milliseconds = 60000) {
+    const auto views = controlsOf<wxWebView>(dialog);
+    if (views.size() != 1)
+        return false;
+    return waitFor(
+        [&] {
+            wxString text;
+            return !views[0]->IsBusy() &&
+                   views[0]->RunScript("document.body ? document.body.textContent : ''", &text) &&
+                   text.utf8_string().find(words) != std::string::npos;
+        },
+        milliseconds);
+}
+
+} // namespace
+
+// A report far larger than a page, from the file the program hands over: its first page shown
+// at once, the program's memory growing by far less than the report's text would take, the last
+// page reached by the keys, with every page reopening the table under its header row.
+TEST_F(ReportHtmlInHost, AReportOfManyThousandRowsIsShownByPagesInBoundedMemory) {
+    TemporaryFolder folder("tavelon-report-pages");
+    const fs::path file = folder / "raport.html";
+    constexpr int rowCount = 150000;
+    // About 45 MB, as a balance report of a hundred thousand assets.
+    writeRows(file, rowCount, std::string(230, 'x'));
+    ASSERT_GT(fs::file_size(file), 40u << 20);
+
+    std::string firstPage, thirdPage, lastPage;
+    std::size_t pages = 0;
+    wxString pageField;
+    ExpectedModals answers;
+    answers.add([&](wxDialog* window) {
+        return whenRunning(window, [&](wxDialog* dialog) {
+            EXPECT_TRUE(showsText(dialog, "Środek trwały nr 1 "));
+            firstPage = shownText(dialog);
+            EXPECT_TRUE(waitFor([&] { return pagesCounted(dialog, pages); }, 120000));
+            // A page number typed into its field, then the last page by its key letter, the
+            // field still holding the keyboard and showing the page.
+            auto* field = static_cast<wxTextCtrl*>(dialog->FindWindow(pageFieldId));
+            // The field reached by its label's letter ("Pa&ge").
+            EXPECT_TRUE(typeWithAlt(dialog, 'g'));
+            ASSERT_TRUE(waitFor([&] { return field->HasFocus(); }, 10000));
+            field->SelectAll();
+            wxUIActionSimulator().Text("3");
+            wxUIActionSimulator().Char(WXK_RETURN);
+            EXPECT_TRUE(showsText(dialog, "Środek trwały nr 801 "));
+            thirdPage = shownText(dialog);
+            EXPECT_TRUE(typeWithAlt(dialog, 't'));
+            EXPECT_TRUE(showsText(dialog, "Środek trwały nr " + std::to_string(rowCount) + " "));
+            lastPage = shownText(dialog);
+            pageField = static_cast<wxTextCtrl*>(dialog->FindWindow(pageFieldId))->GetValue();
+            clickButton(dialog->FindWindow(closeId));
+        });
+    });
+    start();
+    const long long before = tavelon::bench::statusBytes("VmRSS");
+    // The peak from here on.
+    ASSERT_TRUE(tavelon::bench::resetPeakRss());
+    ASSERT_LT(tavelon::bench::statusBytes("VmHWM"), before + (8 << 20));
+    bound<decltype(report_dialog_html_file)>("report_dialog_html_file")(file.c_str(), 0);
+    const long long growth = tavelon::bench::statusBytes("VmHWM") - before;
+    stop();
+
+    // A page holds a few hundred rows; each shows the table's header.
+    const std::multiset<int> first = rowNumbers(firstPage);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(*first.begin(), 1);
+    EXPECT_LT(first.size(), 1000u);
+    EXPECT_NE(firstPage.find("Wartość"), std::string::npos);
+    const std::multiset<int> third = rowNumbers(thirdPage);
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(*third.begin(), 801);
+    EXPECT_LT(*third.rbegin(), 1600);
+    const std::multiset<int> last = rowNumbers(lastPage);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(*last.rbegin(), rowCount);
+    EXPECT_LT(last.size(), 1000u);
+    EXPECT_NE(lastPage.find("Wartość"), std::string::npos);
+    EXPECT_GT(pages, 150u);
+    EXPECT_EQ(pageField, std::to_string(pages));
+    // The report's text alone would be four times the file as wide text.
+    EXPECT_LT(growth, 200ll << 20) << "the peak grew by " << (growth >> 20) << " MB";
+    std::cout << "rows " << rowCount << ", file " << (fs::file_size(file) >> 20) << " MB, " << pages
+              << " pages, peak growth " << (growth >> 20) << " MB\n";
+}
+
+// A report of some thousand rows saved and printed whole, page by page: the saved file, read
+// by python's own HTML reader, and the printout hold every row once, under the page header
+// counting every printed page.
+TEST_F(ReportHtmlInHost, AReportOfManyPagesIsSavedAndPrintedWhole) {
+    TemporaryFolder folder("tavelon-report-pages");
+    const fs::path file = folder / "raport.html";
+    const fs::path saved = folder / "zapisany.html";
+    const fs::path pdf = folder / "wydruk.pdf";
+    constexpr int rowCount = 2000;
+    writeRows(file, rowCount, "");
+
+    std::size_t pages = 0;
+    bool printed = false;
+    ExpectedModals answers;
+    answers.add([&](wxDialog* window) {
+        return whenRunning(window, [&](wxDialog* dialog) {
+            EXPECT_TRUE(showsText(dialog, "Środek trwały nr 1 "));
+            EXPECT_TRUE(waitFor([&] { return pagesCounted(dialog, pages); }, 60000));
+            // Moved on first: the whole report is saved and printed, not the page shown.
+            clickButton(dialog->FindWindow(nextId));
+            answers.add([&](wxDialog* chooser) {
+                return whenRunning(chooser, [&](wxDialog* shown) {
+                    tavelon::test::saveWithChooser(*shown, saved);
+                });
+            });
+            clickButton(dialog->FindWindow(saveId));
+            printed = printThroughButton(dialog, answers, pdf, std::chrono::seconds(300));
+            clickButton(dialog->FindWindow(closeId));
+        });
+    });
+    start();
+    bound<decltype(report_dialog_html_file)>("report_dialog_html_file")(file.c_str(), 1);
+    stop();
+    EXPECT_GT(pages, 3u);
+
+    // Every row once in the saved document, which is one document as the file was.
+    const std::string read = tavelon::test::runPython(
+        "import sys, html.parser\n"
+        "class Rows(html.parser.HTMLParser):\n"
+        "    def __init__(self):\n"
+        "        super().__init__(); self.rows = []; self.cell = None; self.tags = {}\n"
+        "    def handle_starttag(self, tag, attrs):\n"
+        "        self.tags[tag] = self.tags.get(tag, 0) + 1\n"
+        "        if tag == 'td': self.cell = ''\n"
+        "    def handle_data(self, data):\n"
+        "        if self.cell is not None: self.cell += data\n"
+        "    def handle_endtag(self, tag):\n"
+        "        if tag == 'td':\n"
+        "            if self.cell.startswith('Środek'): self.rows.append(self.cell.strip())\n"
+        "            self.cell = None\n"
+        "p = Rows(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
+        "print(len(p.rows), len(set(p.rows)), p.tags.get('html'), p.tags.get('table'),\n"
+        "      p.tags.get('thead'), p.rows[0], p.rows[-1])\n",
+        saved.string());
+    EXPECT_EQ(read, "2000 2000 1 1 1 Środek trwały nr 1 Środek trwały nr 2000\n");
+
+    ASSERT_TRUE(printed);
+    const std::vector<std::string> paper = tavelon::test::pdfPages(pdf);
+    std::string text;
+    for (const std::string& page : paper)
+        text += page;
+    EXPECT_EQ(rowNumbers(text), everyRow(rowCount));
+    ASSERT_GT(paper.size(), pages);
+    const std::string total = " of " + std::to_string(paper.size());
+    EXPECT_NE(paper.front().find("page 1" + total), std::string::npos) << paper.front();
+    EXPECT_NE(paper.back().find("page " + std::to_string(paper.size()) + total), std::string::npos)
+        << paper.back();
+    for (const std::string& page : paper)
+        EXPECT_NE(page.find("Wartość"), std::string::npos) << page;
 }
