@@ -92,6 +92,8 @@ struct HtmlBrowser_web::Implementation {
     // among them, and the last one did not fail.
     int loadsAsked = 1;
     int loadsFinished = 0;
+    // The document set last.
+    wxString lastPage;
     bool loadFailed = false;
     bool loaded() const { return loadsFinished >= loadsAsked && !loadFailed; }
     // A preview or print asked for before the page finished loading runs when it has; a page
@@ -172,6 +174,11 @@ bool HtmlBrowser_web::refusedUnguarded() const {
 void HtmlBrowser_web::setPage(const wxString& html) {
     if (refusedUnguarded())
         return;
+    // The engine gives no event for the document it holds set again (a print of the page shown,
+    // a window showing its page twice), and the load would be waited for in vain.
+    if (html == d_->lastPage && !d_->loadFailed)
+        return;
+    d_->lastPage = html;
     ++d_->loadsAsked;
     d_->loadFailed = false;
     d_->webView->SetPage(html, d_->pageUrl);

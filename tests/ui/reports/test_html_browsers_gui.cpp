@@ -699,12 +699,14 @@ TEST(HtmlBrowserWeb, PrintsWithoutScalingTrueToSizeWhateverTheWidth) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.boxMm) + " mm, " +
                      (c.scaling == PrintScaling::none ? "no scaling" : "shrinking to fit"));
+        // A page of its own for each case: the browser does not load again the page it holds.
         const wxString page = wxString::Format(
-            "<html><body style=\"margin: 0\"><div style=\"position: relative; width: 52.5mm; "
+            "<!-- %d %d --><html><body style=\"margin: 0\"><div style=\"position: relative; "
+            "width: 52.5mm; "
             "height: 5mm\"><span style=\"position: absolute; left: 0; top: 0\">RulerA</span>"
             "<span style=\"position: absolute; left: 100%%; top: 0\">RulerB</span></div>"
             "<div style=\"width: %dmm; height: 10mm; background: black\"></div></body></html>",
-            c.boxMm);
+            c.boxMm, static_cast<int>(c.scaling), c.boxMm);
         ASSERT_TRUE(showPage(*browser, page));
         const auto pdf = folder / (std::to_string(c.boxMm) + "-" +
                                    std::to_string(static_cast<int>(c.scaling)) + ".pdf");
