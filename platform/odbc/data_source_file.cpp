@@ -25,21 +25,31 @@ std::filesystem::path ownDataSourceFile() {
     }
 }
 
+DataSourceChoice dataSourceChoice() {
+    DataSourceChoice choice;
+    if (const char* named = std::getenv("ODBCINI"); named && *named)
+        return choice;
+    const std::filesystem::path own = ownDataSourceFile();
+    std::error_code ec;
+    if (own.empty() || !std::filesystem::is_regular_file(own, ec))
+        return choice;
+    choice.dataSources = own;
+    // The driver list scripts/run writes beside it, read as scripts/run has it read.
+    const std::filesystem::path drivers = own.parent_path() / "odbcinst.ini";
+    const char* system = std::getenv("ODBCSYSINI");
+    if ((!system || !*system) && std::filesystem::is_regular_file(drivers, ec))
+        choice.drivers = own.parent_path();
+    return choice;
+}
+
 void chooseDataSourceFile() {
     static std::once_flag chosen;
     std::call_once(chosen, [] {
-        if (const char* named = std::getenv("ODBCINI"); named && *named)
-            return;
-        const std::filesystem::path own = ownDataSourceFile();
-        std::error_code ec;
-        if (own.empty() || !std::filesystem::is_regular_file(own, ec))
-            return;
-        ::setenv("ODBCINI", own.c_str(), 0);
-        // The driver list scripts/run writes beside it, read as scripts/run has it read.
-        const std::filesystem::path drivers = own.parent_path() / "odbcinst.ini";
-        const char* system = std::getenv("ODBCSYSINI");
-        if ((!system || !*system) && std::filesystem::is_regular_file(drivers, ec))
-            ::setenv("ODBCSYSINI", own.parent_path().c_str(), 0);
+        const DataSourceChoice choice = dataSourceChoice();
+        if (!choice.dataSources.empty())
+            ::setenv("ODBCINI", choice.dataSources.c_str(), 0);
+        if (!choice.drivers.empty())
+            ::setenv("ODBCSYSINI", choice.drivers.c_str(), 0);
     });
 }
 

@@ -15,10 +15,19 @@ namespace tavelon::odbc {
 // The user's own data source file, whether or not it is there.
 std::filesystem::path ownDataSourceFile();
 
-// Sets ODBCINI to the own file when ODBCINI is not set and the file is there, and ODBCSYSINI to
-// its folder when that is not set either and holds an odbcinst.ini (scripts/run writes one).
-// Once per process, before the first environment is made (the driver manager reads its files
-// once); every later call does nothing.
+// What chooseDataSourceFile sets, each empty where the variable is left as it is: ODBCINI to
+// the own file when ODBCINI is not set and the file is there, and ODBCSYSINI to its folder when
+// that is not set either and holds an odbcinst.ini (scripts/run writes one).
+struct DataSourceChoice {
+    std::filesystem::path dataSources;
+    std::filesystem::path drivers;
+
+    bool operator==(const DataSourceChoice&) const = default;
+};
+DataSourceChoice dataSourceChoice();
+
+// Sets the variables as dataSourceChoice says. Once per process, before the first environment
+// is made (the driver manager reads its files once); every later call does nothing.
 void chooseDataSourceFile();
 
 // The file the data sources are looked for in, as a user should be told: the one ODBCINI names,

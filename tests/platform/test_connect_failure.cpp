@@ -7,6 +7,7 @@
 #include "platform/odbc/environment.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/wx/connect_failure_text.h"
+#include "tavelon/test/environment_variable.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/temporary_folder.h"
 
@@ -24,37 +25,9 @@ using tavelon::odbc::ConnectFailure;
 using tavelon::odbc::connectFailure;
 using tavelon::odbc::dataSourceAddress;
 using tavelon::odbc::Diagnostic;
+using tavelon::test::EnvironmentVariable;
 
 namespace {
-
-// An environment variable set (or, given empty, unset) while this lives.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value)
-        : name_(name) {
-        if (const char* before = std::getenv(name)) {
-            before_ = before;
-            had_ = true;
-        }
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (had_)
-            ::setenv(name_, before_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::string before_;
-    bool had_ = false;
-};
 
 std::vector<Diagnostic> failed(const std::string& message, const std::string& state = "08001") {
     return {{state, 101, message}};
