@@ -1,7 +1,6 @@
 #include "platform/odbc/data_source_file.h"
 
 #include "platform/odbc/session.h"
-#include "platform/paths.h"
 
 #include <sys/stat.h>
 
@@ -10,26 +9,23 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace tavelon::odbc {
 
-std::filesystem::path ownDataSourceFile() {
-    try {
-        return platform::userConfigPath() / "odbc.ini";
-    } catch (const std::runtime_error&) {
-        // No home folder: only the driver manager's system files remain.
+std::filesystem::path ownDataSourceFile(const std::filesystem::path& configurationFolder) {
+    // No folder: only the driver manager's system files remain.
+    if (configurationFolder.empty())
         return {};
-    }
+    return configurationFolder / "odbc.ini";
 }
 
-DataSourceChoice dataSourceChoice() {
+DataSourceChoice dataSourceChoice(const std::filesystem::path& configurationFolder) {
     DataSourceChoice choice;
     if (const char* named = std::getenv("ODBCINI"); named && *named)
         return choice;
-    const std::filesystem::path own = ownDataSourceFile();
+    const std::filesystem::path own = ownDataSourceFile(configurationFolder);
     std::error_code ec;
     if (own.empty() || !std::filesystem::is_regular_file(own, ec))
         return choice;
@@ -42,10 +38,10 @@ DataSourceChoice dataSourceChoice() {
     return choice;
 }
 
-void chooseDataSourceFile() {
+void chooseDataSourceFile(const std::filesystem::path& configurationFolder) {
     static std::once_flag chosen;
-    std::call_once(chosen, [] {
-        const DataSourceChoice choice = dataSourceChoice();
+    std::call_once(chosen, [&configurationFolder] {
+        const DataSourceChoice choice = dataSourceChoice(configurationFolder);
         if (!choice.dataSources.empty())
             ::setenv("ODBCINI", choice.dataSources.c_str(), 0);
         if (!choice.drivers.empty())
@@ -53,10 +49,10 @@ void chooseDataSourceFile() {
     });
 }
 
-std::filesystem::path dataSourceFileShown() {
+std::filesystem::path dataSourceFileShown(const std::filesystem::path& configurationFolder) {
     if (const char* named = std::getenv("ODBCINI"); named && *named)
         return named;
-    return ownDataSourceFile();
+    return ownDataSourceFile(configurationFolder);
 }
 
 namespace {
@@ -132,7 +128,6 @@ std::optional<std::filesystem::path> passwordOpenToOthers(const std::string& con
                                        : connectionAttribute(connectionString, "DSN");
     if (dataSource.empty())
         return std::nullopt;
-    chooseDataSourceFile();
     for (const std::filesystem::path& file : dataSourceFiles()) {
         const Entry entry = entryIn(file, dataSource);
         if (entry == Entry::Missing)

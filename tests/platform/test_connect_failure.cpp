@@ -6,6 +6,7 @@
 #include "platform/odbc/data_source_file.h"
 #include "platform/odbc/environment.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/paths.h"
 #include "platform/wx/connect_failure_text.h"
 #include "tavelon/test/environment_variable.h"
 #include "tavelon/test/polish_catalogue.h"
@@ -242,10 +243,13 @@ TEST_F(DataSourceAddress, AnInvalidPortIsNamedInPolish) {
         const std::string text = tavelon::platform::connectFailureText(
             std::string("Driver=/x/psqlodbcw.so;Server=serwer;Port=") + port,
             failed(std::string("invalid port number: \"") + port + "\""));
-        EXPECT_NE(text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
-                            "Sprawdź port w pliku źródła danych " +
-                            tavelon::odbc::dataSourceFileShown().string() + "."),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
+                      "Sprawdź port w pliku źródła danych " +
+                      tavelon::odbc::dataSourceFileShown(tavelon::platform::userConfigPathOrNone())
+                          .string() +
+                      "."),
+            std::string::npos)
             << text;
     }
     EXPECT_EQ(connectFailure(failed("invalid integer value \"abc\" for connection option "

@@ -2,6 +2,7 @@
 // user's own under $XDG_CONFIG_HOME or ~/.config, else the driver manager's usual files.
 
 #include "platform/odbc/data_source_file.h"
+#include "platform/paths.h"
 #include "tavelon/test/environment_variable.h"
 #include "tavelon/test/temporary_folder.h"
 
@@ -106,11 +107,22 @@ TEST_F(DataSourceFile, TheFileNamedTheOwnOneOrNone) {
         const EnvironmentVariable xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
         const EnvironmentVariable odbcIni("ODBCINI", c.odbcIni);
         const EnvironmentVariable odbcSysIni("ODBCSYSINI", c.odbcSysIni);
-        const DataSourceChoice chosen = tavelon::odbc::dataSourceChoice();
+        // What each start hands in.
+        const fs::path folder = tavelon::platform::userConfigPath();
+        const DataSourceChoice chosen = tavelon::odbc::dataSourceChoice(folder);
         EXPECT_EQ(chosen.dataSources, c.chosen.dataSources);
         EXPECT_EQ(chosen.drivers, c.chosen.drivers);
-        EXPECT_EQ(tavelon::odbc::dataSourceFileShown(), c.shown);
+        EXPECT_EQ(tavelon::odbc::dataSourceFileShown(folder), c.shown);
     }
+}
+
+// A user without a home folder has no own file: the driver manager's usual files hold, and
+// there is no file of the program's to tell of.
+TEST_F(DataSourceFile, NoConfigurationFolderNoOwnFile) {
+    const EnvironmentVariable odbcIni("ODBCINI", "");
+    EXPECT_EQ(tavelon::odbc::dataSourceChoice({}), DataSourceChoice{});
+    EXPECT_EQ(tavelon::odbc::dataSourceFileShown({}), fs::path());
+    EXPECT_EQ(tavelon::odbc::ownDataSourceFile({}), fs::path());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/row_refresh.h"
 #include "ui/core/database.h"
-#include "ui/core/database_session.h"
+#include "ui/core/shared_connection.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/wx_utf8.h"
 
@@ -72,7 +72,7 @@ odbc::CellType detail::cellTypeOf(FieldType type) {
 // lock, which also serialises the calls on the statement; once the rows are held in memory
 // (fetched), by the result's own lock instead, and the session is no longer touched.
 struct Query::State {
-    State(std::shared_ptr<detail::DatabaseSession> session,
+    State(std::shared_ptr<detail::SharedConnection> session,
           std::unique_ptr<odbc::Statement> statement, bool valid,
           std::unique_ptr<odbc::RecordCursor> records)
         : session(std::move(session))
@@ -164,7 +164,7 @@ struct Query::State {
     wxVariant textValue(std::string_view bytes);
     wxDateTime dateTime(const odbc::Timestamp& stamp);
 
-    const std::shared_ptr<detail::DatabaseSession> session;
+    const std::shared_ptr<detail::SharedConnection> session;
     std::unique_ptr<odbc::Statement> statement;
     // Open while the statement's result set is read; closed for a statement without one.
     odbc::Cursor cursor;
@@ -244,8 +244,7 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
             for (unsigned c = 1; c <= columnCount; ++c)
                 columnType(c);
         } catch (const odbc::Error& e) {
-            report(e);
-            session->noteTrouble(e);
+            session->noteFailure(e, odbc::SessionFailure::Ended);
             if (failure)
                 *failure = fromUtf8(e.driverMessage());
             valid = false;
@@ -567,7 +566,8 @@ Query::Query(const Query& other)
 
 Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
              std::unique_ptr<odbc::RecordCursor> records) {
-    auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
+    auto session =
+        database ? database->sharedConnection() : std::make_shared<detail::SharedConnection>();
     std::lock_guard guard(session->lock);
     auto state = std::make_shared<State>(session, std::move(statement),
                                          valid && database != nullptr, std::move(records));
@@ -595,8 +595,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
             more = state.readMore(chunks->chunkRows);
         } catch (const odbc::Error& e) {
             // What was read stays; the failure is the caller's to tell.
-            state.report(e);
-            state.session->noteTrouble(e);
+            state.session->noteFailure(e, odbc::SessionFailure::Ended);
             if (failure)
                 *failure = fromUtf8(e.driverMessage());
             break;

@@ -378,7 +378,7 @@ LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
     LabelRunOutcome outcome;
     LabelSettings settings = readLabelSettings(database, request.kind);
     // Settings the server could not give are not settings left empty by the user.
-    if (database.serverTrouble() != Database::ServerTrouble::None) {
+    if (database.sessionFailure() != odbc::SessionFailure::None) {
         reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać ustawień etykiet."),
                               fromUtf8("Nie wydrukowano żadnej etykiety."));
         return outcome;

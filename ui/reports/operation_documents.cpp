@@ -142,7 +142,7 @@ namespace {
 // Whether the server went away under the last read (its retry on a new connection failed
 // too): the run then stops, said once, rather than fill a document with what was not read.
 bool stoppedByServer(const Database& database, DocumentsResult& result) {
-    if (database.serverTrouble() == Database::ServerTrouble::None)
+    if (database.sessionFailure() == odbc::SessionFailure::None)
         return false;
     reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać dokumentów."),
                           fromUtf8("Żaden dokument nie został pokazany."));

@@ -60,7 +60,7 @@ constexpr const char* kNothingChanged =
 
 wxString queryError(const wxString& sql, Database& database) {
     // The statement was right; the server went away.
-    if (database.serverTrouble() != Database::ServerTrouble::None)
+    if (database.sessionFailure() != odbc::SessionFailure::None)
         return databaseFailureText(database, wxString(), fromUtf8(kNothingChanged));
     return wxString::Format(_("Error executing query:\n%s\n%s"), sql, database.lastError());
 }
