@@ -646,58 +646,58 @@ std::shared_ptr<Query::State> Query::snapshot() const {
     return state_;
 }
 
-bool Query::isValid() const {
-    auto state = snapshot();
+namespace {
+
+// Work on a result's state under the lock that guards it now (the session's while its rows are
+// read from the statement, the result's own once they are held); none for no result.
+template <typename Result, typename Work>
+Result locked(const std::shared_ptr<Query::State>& state, Result none, Work&& work) {
     if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->isValid();
+        return none;
+    const Query::State::Lock guard(*state);
+    return work(*state);
+}
+
+// The state of a result whose rows are held in memory, else none: a result still read from its
+// statement would wait for the session's lock, held by whatever statement runs.
+std::shared_ptr<Query::State> heldRows(std::shared_ptr<Query::State> state) {
+    return state && state->fetched ? std::move(state) : nullptr;
+}
+
+} // namespace
+
+bool Query::isValid() const {
+    return locked(snapshot(), false, [](State& state) { return state.isValid(); });
 }
 
 unsigned Query::columnsCount() const {
-    auto state = snapshot();
-    if (!state)
-        return 0;
-    const State::Lock guard(*state);
-    return state->columnCount;
+    return locked(snapshot(), 0u, [](State& state) { return state.columnCount; });
 }
 
 int Query::countColumns() {
-    auto state = snapshot();
-    if (!state)
-        return 0;
-    const State::Lock guard(*state);
-    if (!state->isValid())
-        return 0;
-    if (state->fetched)
-        return static_cast<int>(state->rows.columnCount());
-    if (!state->cursor.isOpen())
-        return 0;
-    return static_cast<int>(state->cursor.columnCount());
+    return locked(snapshot(), 0, [](State& state) {
+        if (!state.isValid())
+            return 0;
+        if (state.fetched)
+            return static_cast<int>(state.rows.columnCount());
+        if (!state.cursor.isOpen())
+            return 0;
+        return static_cast<int>(state.cursor.columnCount());
+    });
 }
 
 wxString Query::columnNameByNumber(unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return wxString();
-    const State::Lock guard(*state);
-    return state->columnName(column);
+    return locked(snapshot(), wxString(),
+                  [column](State& state) { return state.columnName(column); });
 }
 
 FieldType Query::columnTypeByNumber(unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return ftNone;
-    const State::Lock guard(*state);
-    return state->columnType(column);
+    return locked(snapshot(), ftNone, [column](State& state) { return state.columnType(column); });
 }
 
 unsigned Query::columnNumberByName(const wxString& name) const {
-    auto state = snapshot();
-    if (!state)
-        return static_cast<unsigned>(-1);
-    const State::Lock guard(*state);
-    return state->columnNumber(name);
+    return locked(snapshot(), static_cast<unsigned>(-1),
+                  [&name](State& state) { return state.columnNumber(name); });
 }
 
 bool Query::hasColumn(const wxString& name) const {
@@ -705,70 +705,44 @@ bool Query::hasColumn(const wxString& name) const {
 }
 
 bool Query::next() {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->next();
+    return locked(snapshot(), false, [](State& state) { return state.next(); });
 }
 
 bool Query::gotoRow(unsigned row) {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->gotoRow(row);
+    return locked(snapshot(), false, [row](State& state) { return state.gotoRow(row); });
 }
 
 bool Query::prev() {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->prev();
+    return locked(snapshot(), false, [](State& state) { return state.prev(); });
 }
 
 wxVariant Query::operator[](unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return wxVariant();
-    const State::Lock guard(*state);
-    return state->value(column);
+    return locked(snapshot(), wxVariant(), [column](State& state) { return state.value(column); });
 }
 
 wxVariant Query::operator[](const wxString& name) const {
-    auto state = snapshot();
-    if (!state)
-        return wxVariant();
-    const State::Lock guard(*state);
-    const unsigned column = state->columnNumber(name);
-    if (column == static_cast<unsigned>(-1))
-        return wxVariant();
-    return state->value(column);
+    return locked(snapshot(), wxVariant(), [&name](State& state) {
+        const unsigned column = state.columnNumber(name);
+        if (column == static_cast<unsigned>(-1))
+            return wxVariant();
+        return state.value(column);
+    });
 }
 
 void Query::refresh() {
-    auto state = snapshot();
-    if (!state)
-        return;
-    const State::Lock guard(*state);
-    state->refresh();
+    locked(snapshot(), false, [](State& state) {
+        state.refresh();
+        return true;
+    });
 }
 
 long Query::affectedRows() const {
-    auto state = snapshot();
-    if (!state)
-        return -1;
-    const State::Lock guard(*state);
-    return state->isValid() ? state->affectedRows : -1;
+    return locked(snapshot(), -1L,
+                  [](State& state) { return state.isValid() ? state.affectedRows : -1L; });
 }
 
 bool Query::fetchPending() const {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->fetchPending;
+    return locked(snapshot(), false, [](State& state) { return state.fetchPending; });
 }
 
 bool Query::isFetched() const {
@@ -777,19 +751,15 @@ bool Query::isFetched() const {
 }
 
 std::size_t Query::fetchedRowCount() const {
-    auto state = snapshot();
-    if (!state || !state->fetched)
-        return 0;
-    const State::Lock guard(*state);
-    return state->valid ? state->rows.rowCount() : 0;
+    return locked(heldRows(snapshot()), std::size_t{0}, [](State& state) {
+        return state.valid ? state.rows.rowCount() : std::size_t{0};
+    });
 }
 
 std::size_t Query::fetchedMemoryBytes() const {
-    auto state = snapshot();
-    if (!state || !state->fetched)
-        return 0;
-    const State::Lock guard(*state);
-    return state->valid ? state->rows.memoryBytes() : 0;
+    return locked(heldRows(snapshot()), std::size_t{0}, [](State& state) {
+        return state.valid ? state.rows.memoryBytes() : std::size_t{0};
+    });
 }
 
 Database* Query::database() const {
@@ -841,11 +811,9 @@ private:
 } // namespace
 
 platform::ServerState Query::serverState() const {
-    const std::shared_ptr<State> state = snapshot();
-    if (!state || !state->fetched)
-        return {};
-    const State::Lock guard(*state);
-    return state->valid ? platform::serverState(state->rows) : platform::ServerState();
+    return locked(heldRows(snapshot()), platform::ServerState(), [](State& state) {
+        return state.valid ? platform::serverState(state.rows) : platform::ServerState();
+    });
 }
 
 std::optional<platform::RowChanges>
