@@ -3,14 +3,14 @@
 #include "platform/logged_statement.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
-#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/table_ini.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/script_engine.h"
+#include "ui/text/date_text.h"
+#include "ui/text/number_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>

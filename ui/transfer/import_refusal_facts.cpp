@@ -2,9 +2,9 @@
 
 #include "platform/odbc/connection.h"
 #include "ui/core/database.h"
-#include "ui/core/export_escape.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/export_escape.h"
 #include "ui/transfer/delimited_file.h"
 
 #include <string>
