@@ -91,6 +91,14 @@ std::filesystem::path userConfigPath() {
     return std::filesystem::path(homeFolder()) / ".config" / "tavelon";
 }
 
+std::filesystem::path userConfigPathOrNone() {
+    try {
+        return userConfigPath();
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
 std::filesystem::path userConfigFolder() {
     const std::filesystem::path folder = userConfigPath();
     std::error_code ec;

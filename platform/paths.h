@@ -54,6 +54,9 @@ std::filesystem::path sharedFolderOwnFolder(const std::filesystem::path& shared,
 std::filesystem::path userConfigFolder();
 // The same folder's path, neither made nor checked: for reading what may be there.
 std::filesystem::path userConfigPath();
+// The same, or an empty path for a user without a home folder: what a start hands to the
+// choice of the data source file (odbc::chooseDataSourceFile).
+std::filesystem::path userConfigPathOrNone();
 
 // A private folder in the per-user data folder: $XDG_DATA_HOME/tavelon/<name>, else
 // ~/.local/share/tavelon/<name>, for what must outlive the session. Checked and made as the

@@ -4,6 +4,8 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "main/accounting/month_catch_up.h"
 #include "main/register/headless_context.h"
+#include "platform/odbc/data_source_file.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <clocale>
@@ -33,6 +35,8 @@ public:
 int catchUp(const std::string& user) {
     QuietPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
+    // The user's own data source file, as the program reads it.
+    odbc::chooseDataSourceFile(platform::userConfigPathOrNone());
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
     database.connect();

@@ -19,6 +19,7 @@
 #include "main/register/program_log.h"
 #include "platform/instance_door.h"
 #include "platform/instance_lock.h"
+#include "platform/odbc/data_source_file.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
@@ -224,6 +225,8 @@ int startAndRun(const StartupOptions& options) {
     locale.AddCatalog("fixed_assets");
 
     KESTREL_LOG("Starting Application");
+    // The user's own data source file, however the program was started.
+    odbc::chooseDataSourceFile(platform::userConfigPathOrNone());
     removeLeftTemporaries();
     KESTREL_LOG("Loading icon");
     wxIcon icon;

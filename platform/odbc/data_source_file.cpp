@@ -1,7 +1,6 @@
 #include "platform/odbc/data_source_file.h"
 
 #include "platform/odbc/session.h"
-#include "platform/paths.h"
 
 #include <sys/stat.h>
 
@@ -10,43 +9,50 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace tavelon::odbc {
 
-std::filesystem::path ownDataSourceFile() {
-    try {
-        return platform::userConfigPath() / "odbc.ini";
-    } catch (const std::runtime_error&) {
-        // No home folder: only the driver manager's system files remain.
+std::filesystem::path ownDataSourceFile(const std::filesystem::path& configurationFolder) {
+    // No folder: only the driver manager's system files remain.
+    if (configurationFolder.empty())
         return {};
-    }
+    return configurationFolder / "odbc.ini";
 }
 
-void chooseDataSourceFile() {
+DataSourceChoice dataSourceChoice(const std::filesystem::path& configurationFolder) {
+    DataSourceChoice choice;
+    if (const char* named = std::getenv("ODBCINI"); named && *named)
+        return choice;
+    const std::filesystem::path own = ownDataSourceFile(configurationFolder);
+    std::error_code ec;
+    if (own.empty() || !std::filesystem::is_regular_file(own, ec))
+        return choice;
+    choice.dataSources = own;
+    // The driver list scripts/run writes beside it, read as scripts/run has it read.
+    const std::filesystem::path drivers = own.parent_path() / "odbcinst.ini";
+    const char* system = std::getenv("ODBCSYSINI");
+    if ((!system || !*system) && std::filesystem::is_regular_file(drivers, ec))
+        choice.drivers = own.parent_path();
+    return choice;
+}
+
+void chooseDataSourceFile(const std::filesystem::path& configurationFolder) {
     static std::once_flag chosen;
-    std::call_once(chosen, [] {
-        if (const char* named = std::getenv("ODBCINI"); named && *named)
-            return;
-        const std::filesystem::path own = ownDataSourceFile();
-        std::error_code ec;
-        if (own.empty() || !std::filesystem::is_regular_file(own, ec))
-            return;
-        ::setenv("ODBCINI", own.c_str(), 0);
-        // The driver list scripts/run writes beside it, read as scripts/run has it read.
-        const std::filesystem::path drivers = own.parent_path() / "odbcinst.ini";
-        const char* system = std::getenv("ODBCSYSINI");
-        if ((!system || !*system) && std::filesystem::is_regular_file(drivers, ec))
-            ::setenv("ODBCSYSINI", own.parent_path().c_str(), 0);
+    std::call_once(chosen, [&configurationFolder] {
+        const DataSourceChoice choice = dataSourceChoice(configurationFolder);
+        if (!choice.dataSources.empty())
+            ::setenv("ODBCINI", choice.dataSources.c_str(), 0);
+        if (!choice.drivers.empty())
+            ::setenv("ODBCSYSINI", choice.drivers.c_str(), 0);
     });
 }
 
-std::filesystem::path dataSourceFileShown() {
+std::filesystem::path dataSourceFileShown(const std::filesystem::path& configurationFolder) {
     if (const char* named = std::getenv("ODBCINI"); named && *named)
         return named;
-    return ownDataSourceFile();
+    return ownDataSourceFile(configurationFolder);
 }
 
 namespace {
@@ -122,7 +128,6 @@ std::optional<std::filesystem::path> passwordOpenToOthers(const std::string& con
                                        : connectionAttribute(connectionString, "DSN");
     if (dataSource.empty())
         return std::nullopt;
-    chooseDataSourceFile();
     for (const std::filesystem::path& file : dataSourceFiles()) {
         const Entry entry = entryIn(file, dataSource);
         if (entry == Entry::Missing)

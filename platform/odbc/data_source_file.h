@@ -1,9 +1,10 @@
 #pragma once
 
 // Where the driver manager reads the data sources from. A workstation keeps the data source
-// TAVELON in the user's own file, ~/.config/tavelon/odbc.ini (under $XDG_CONFIG_HOME when that
-// is set): the program points the driver manager at it however it was started, unless ODBCINI
-// names another file. Without either, the driver manager's usual files (~/.odbc.ini,
+// TAVELON in the user's own file, odbc.ini in the program's configuration folder
+// (~/.config/tavelon, or under $XDG_CONFIG_HOME: platform::userConfigPath, which each start
+// hands in): the program points the driver manager at it however it was started, unless
+// ODBCINI names another file. Without either, the driver manager's usual files (~/.odbc.ini,
 // /etc/odbc.ini) hold.
 
 #include <filesystem>
@@ -12,18 +13,29 @@
 
 namespace tavelon::odbc {
 
-// The user's own data source file, whether or not it is there.
-std::filesystem::path ownDataSourceFile();
+// The user's own data source file in the configuration folder, whether or not it is there;
+// none without a folder (a user without a home folder).
+std::filesystem::path ownDataSourceFile(const std::filesystem::path& configurationFolder);
 
-// Sets ODBCINI to the own file when ODBCINI is not set and the file is there, and ODBCSYSINI to
-// its folder when that is not set either and holds an odbcinst.ini (scripts/run writes one).
-// Once per process, before the first environment is made (the driver manager reads its files
-// once); every later call does nothing.
-void chooseDataSourceFile();
+// What chooseDataSourceFile sets, each empty where the variable is left as it is: ODBCINI to
+// the own file when ODBCINI is not set and the file is there, and ODBCSYSINI to its folder when
+// that is not set either and holds an odbcinst.ini (scripts/run writes one).
+struct DataSourceChoice {
+    std::filesystem::path dataSources;
+    std::filesystem::path drivers;
+
+    bool operator==(const DataSourceChoice&) const = default;
+};
+DataSourceChoice dataSourceChoice(const std::filesystem::path& configurationFolder);
+
+// Sets the variables as dataSourceChoice says. Once per process, by each start before the
+// first environment is made (the driver manager reads its files once); every later call does
+// nothing.
+void chooseDataSourceFile(const std::filesystem::path& configurationFolder);
 
 // The file the data sources are looked for in, as a user should be told: the one ODBCINI names,
 // else the own file.
-std::filesystem::path dataSourceFileShown();
+std::filesystem::path dataSourceFileShown(const std::filesystem::path& configurationFolder);
 
 // A file the driver manager reads the data source's password from (the user's data source
 // file, else the system's) while others may read it too (any group or other permission, as

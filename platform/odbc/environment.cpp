@@ -1,6 +1,5 @@
 #include "platform/odbc/environment.h"
 
-#include "platform/odbc/data_source_file.h"
 #include "platform/odbc/handles.h"
 
 #include <strings.h>
@@ -15,8 +14,6 @@ std::shared_ptr<Environment> Environment::create() {
 }
 
 Environment::Environment() {
-    // Before the driver manager first reads its files.
-    chooseDataSourceFile();
     SQLHENV env = SQL_NULL_HENV;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         throw Error("HY001", 0, "cannot allocate the ODBC environment");

@@ -3,6 +3,7 @@
 #include "platform/odbc/connect_failure.h"
 #include "platform/odbc/data_source_file.h"
 #include "platform/odbc/session.h"
+#include "platform/paths.h"
 #include "platform/wx/wx_utf8.h"
 
 #include <wx/translation.h>
@@ -30,7 +31,7 @@ wxString headline(const std::string& dataSource, const std::optional<odbc::Serve
 
 // The reason and what to check, a sentence each.
 wxString reasonText(ConnectFailure reason, const std::vector<odbc::Diagnostic>& records) {
-    const wxString file = fromUtf8(odbc::dataSourceFileShown().string());
+    const wxString file = fromUtf8(odbc::dataSourceFileShown(userConfigPathOrNone()).string());
     switch (reason) {
     case ConnectFailure::PasswordOpenToOthers: {
         wxString named = file;

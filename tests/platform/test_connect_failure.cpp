@@ -6,7 +6,9 @@
 #include "platform/odbc/data_source_file.h"
 #include "platform/odbc/environment.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/paths.h"
 #include "platform/wx/connect_failure_text.h"
+#include "tavelon/test/environment_variable.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/temporary_folder.h"
 
@@ -24,37 +26,9 @@ using tavelon::odbc::ConnectFailure;
 using tavelon::odbc::connectFailure;
 using tavelon::odbc::dataSourceAddress;
 using tavelon::odbc::Diagnostic;
+using tavelon::test::EnvironmentVariable;
 
 namespace {
-
-// An environment variable set (or, given empty, unset) while this lives.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::string& value)
-        : name_(name) {
-        if (const char* before = std::getenv(name)) {
-            before_ = before;
-            had_ = true;
-        }
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (had_)
-            ::setenv(name_, before_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::string before_;
-    bool had_ = false;
-};
 
 std::vector<Diagnostic> failed(const std::string& message, const std::string& state = "08001") {
     return {{state, 101, message}};
@@ -269,10 +243,13 @@ TEST_F(DataSourceAddress, AnInvalidPortIsNamedInPolish) {
         const std::string text = tavelon::platform::connectFailureText(
             std::string("Driver=/x/psqlodbcw.so;Server=serwer;Port=") + port,
             failed(std::string("invalid port number: \"") + port + "\""));
-        EXPECT_NE(text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
-                            "Sprawdź port w pliku źródła danych " +
-                            tavelon::odbc::dataSourceFileShown().string() + "."),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("\nPort w źródle danych nie jest numerem portu (od 1 do 65535).\n"
+                      "Sprawdź port w pliku źródła danych " +
+                      tavelon::odbc::dataSourceFileShown(tavelon::platform::userConfigPathOrNone())
+                          .string() +
+                      "."),
+            std::string::npos)
             << text;
     }
     EXPECT_EQ(connectFailure(failed("invalid integer value \"abc\" for connection option "

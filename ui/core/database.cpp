@@ -6,7 +6,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
 #include "platform/wx/connect_failure_text.h"
-#include "ui/core/database_session.h"
+#include "ui/core/shared_connection.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 #include "ui/core/wx_utf8.h"
@@ -79,7 +79,7 @@ long toLong(const wxVariant& value) {
 }
 
 // An error the platform layer raised, whose statement handle is gone already.
-void recordError(detail::DatabaseSession& session, const odbc::Error& e) {
+void recordError(detail::SharedConnection& session, const odbc::Error& e) {
     session.record(
         diagnosticEntry(fromUtf8(e.sqlstate()), e.nativeCode(), fromUtf8(e.driverMessage())));
 }
@@ -95,24 +95,18 @@ wxString entryMessage(const wxString& entry) {
 // transaction; nothing, the reason recorded, when no statement may run (never connected, a lost
 // transaction not ended yet, the server still away). Callers hold the lock.
 std::optional<odbc::Session::Use>
-useSession(detail::DatabaseSession& session,
+useSession(detail::SharedConnection& session,
            odbc::Session::Intent intent = odbc::Session::Intent::Any) {
     if (!session.made())
         return std::nullopt;
     try {
         return session.owner->use(intent);
     } catch (const odbc::Error& e) {
-        session.reportDiagnostics(e.records());
-        if (e.connectionEnded())
-            session.serverTrouble = static_cast<int>(session.owner->transactionLost()
-                                                         ? Database::ServerTrouble::Lost
-                                                         : Database::ServerTrouble::Unreachable);
+        session.noteFailure(e, session.owner->transactionLost()
+                                   ? odbc::SessionFailure::Ended
+                                   : odbc::SessionFailure::Unreachable);
         return std::nullopt;
     }
-}
-
-void noteTrouble(detail::DatabaseSession& session, const odbc::Error& e) {
-    session.noteTrouble(e);
 }
 
 wxDateTime toDateTime(const wxVariant& value) {
@@ -123,7 +117,7 @@ wxDateTime toDateTime(const wxVariant& value) {
 
 } // namespace
 
-void detail::DatabaseSession::record(const wxString& entry) {
+void detail::SharedConnection::record(const wxString& entry) {
     ++recorded;
     errors.push_back(entry);
     while (errors.size() > historySize)
@@ -131,12 +125,12 @@ void detail::DatabaseSession::record(const wxString& entry) {
     wxLogGeneric(wxLOG_Debug, "%s", entry);
 }
 
-void detail::DatabaseSession::noteTrouble(const odbc::Error& e) {
-    serverTrouble = static_cast<int>(e.connectionEnded() ? Database::ServerTrouble::Lost
-                                                         : Database::ServerTrouble::None);
+void detail::SharedConnection::noteFailure(const odbc::Error& e, odbc::SessionFailure ending) {
+    reportDiagnostics(e.records());
+    failure = e.connectionEnded() ? ending : odbc::SessionFailure::None;
 }
 
-void detail::DatabaseSession::reportDiagnostics(const std::vector<odbc::Diagnostic>& records) {
+void detail::SharedConnection::reportDiagnostics(const std::vector<odbc::Diagnostic>& records) {
     for (const odbc::Diagnostic& diagnostic : records)
         record(diagnosticEntry(fromUtf8(diagnostic.sqlstate),
                                static_cast<long>(diagnostic.nativeCode),
@@ -185,7 +179,8 @@ private:
 
 struct Database::Implementation {
     wxString dataSource;
-    std::shared_ptr<detail::DatabaseSession> session = std::make_shared<detail::DatabaseSession>();
+    std::shared_ptr<detail::SharedConnection> session =
+        std::make_shared<detail::SharedConnection>();
     // What the last successful connect() used, for reconnect(); kept in memory only.
     bool connectedOnce = false;
     wxString user;
@@ -206,7 +201,7 @@ Database::Database(const wxString& dataSource) {
     d_->session->database = this;
 }
 
-std::shared_ptr<detail::DatabaseSession> Database::session() const {
+std::shared_ptr<detail::SharedConnection> Database::sharedConnection() const {
     return d_->session;
 }
 
@@ -262,10 +257,8 @@ bool Database::connect(const wxString& user, const wxString& password) {
         std::fill(connectionString.begin(), connectionString.end(), '\0');
         session.owner->connect();
     } catch (const odbc::Error& e) {
-        session.reportDiagnostics(e.records());
+        session.noteFailure(e, odbc::SessionFailure::Unreachable);
         d_->connectFailure = e.records();
-        session.serverTrouble = static_cast<int>(e.connectionEnded() ? ServerTrouble::Unreachable
-                                                                     : ServerTrouble::None);
         session.owner.reset();
         session.environment.reset();
         return false;
@@ -344,11 +337,10 @@ bool Database::useConnection(const std::function<void(odbc::Connection&)>& work)
     try {
         work(use->connection());
     } catch (const odbc::Error& e) {
-        session.reportDiagnostics(e.records());
-        noteTrouble(session, e);
+        session.noteFailure(e, odbc::SessionFailure::Ended);
         return false;
     }
-    session.serverTrouble = static_cast<int>(ServerTrouble::None);
+    session.failure = odbc::SessionFailure::None;
     return true;
 }
 
@@ -357,7 +349,7 @@ namespace {
 // Ends the transaction begun by beginTransaction. A completion that succeeded with information
 // (left on the connection as its diagnostics) counts as failed, as it always has here, and the
 // information is reported.
-bool endTransaction(detail::DatabaseSession& session, bool commit) {
+bool endTransaction(detail::SharedConnection& session, bool commit) {
     std::lock_guard guard(session.lock);
     if (!session.made())
         return false;
@@ -528,13 +520,12 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
         else if (!records)
             execute(use->connection());
     } catch (const odbc::Error& e) {
-        session.reportDiagnostics(e.records());
-        noteTrouble(session, e);
+        session.noteFailure(e, odbc::SessionFailure::Ended);
         if (failure)
             *failure = fromDriver(e.driverMessage());
         return result(std::move(statement), false);
     }
-    session.serverTrouble = static_cast<int>(ServerTrouble::None);
+    session.failure = odbc::SessionFailure::None;
     return result(std::move(statement), true);
 }
 
@@ -674,9 +665,9 @@ wxString Database::lastError() const {
     return d_->session->errors.back();
 }
 
-Database::ServerTrouble Database::serverTrouble() const {
+odbc::SessionFailure Database::sessionFailure() const {
     std::lock_guard guard(d_->session->lock);
-    return static_cast<ServerTrouble>(d_->session->serverTrouble);
+    return d_->session->failure;
 }
 
 wxArrayString Database::errorHistory() const {

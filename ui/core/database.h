@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/odbc/odbc_error.h"
 #include "ui/core/field_type.h"
 #include "ui/core/global_object.h"
 #include "ui/core/hidden_implementation.h"
@@ -28,7 +29,7 @@ namespace tavelon::ui {
 class SqlUnifier;
 
 namespace detail {
-struct DatabaseSession;
+struct SharedConnection;
 }
 
 // The library's connection to one ODBC data source. The first Database constructed is the
@@ -217,10 +218,9 @@ public:
     // made (one lost since still keeps its history).
     wxString lastError() const;
     // Why the last statement failed, when the server was the reason: it ended the session while
-    // the statement ran (Lost), or it could not be reached to make a new one (Unreachable).
-    // None after a statement that ran.
-    enum class ServerTrouble { None, Lost, Unreachable };
-    ServerTrouble serverTrouble() const;
+    // the statement ran or with a transaction open in it (Ended), or it could not be reached to
+    // make a new one (Unreachable). None after a statement that ran, or one that failed itself.
+    odbc::SessionFailure sessionFailure() const;
     // The error history, oldest first, at most five entries.
     wxArrayString errorHistory() const;
     // Collects the pending diagnostics of the connection into the history and the log. The
@@ -239,7 +239,7 @@ public:
 
 private:
     friend class Query;
-    std::shared_ptr<detail::DatabaseSession> session() const;
+    std::shared_ptr<detail::SharedConnection> sharedConnection() const;
     Query run(const wxString& sql, const std::vector<QueryParam>& params, bool fetch,
               wxString* failure, const ChunkedFetch* chunks, bool whole = false);
 

@@ -26,14 +26,14 @@ wxString lastMessage(const Database& database) {
 wxString databaseFailureText(const Database& database, const wxString& failedText,
                              const wxString& notSaved) {
     const std::string detail = lastMessage(database).utf8_string();
-    const Database::ServerTrouble trouble = database.serverTrouble();
-    if (trouble == Database::ServerTrouble::None) {
+    const odbc::SessionFailure failure = database.sessionFailure();
+    if (failure == odbc::SessionFailure::None) {
         wxString text = failedText;
         if (!detail.empty())
             text += "\n\n" + fromUtf8(detail);
         return text;
     }
-    if (trouble == Database::ServerTrouble::Unreachable)
+    if (failure == odbc::SessionFailure::Unreachable)
         return fromUtf8(platform::serverUnreachableMessage(
             odbc::dataSourceName(database.aliasName().utf8_string()), notSaved.utf8_string(),
             detail));

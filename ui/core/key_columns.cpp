@@ -28,7 +28,7 @@ bool findKeyColumns(const TableDefinition& table, wxString& keyColumn, wxString&
     if (!keyColumn.empty() && !nameColumn.empty() && !userColumn.empty())
         return true;
     // Columns the server could not describe are not a configuration error.
-    if (table.database().serverTrouble() != Database::ServerTrouble::None) {
+    if (table.database().sessionFailure() != odbc::SessionFailure::None) {
         reportDatabaseFailure(table.database(),
                               fromUtf8("Nie udało się odczytać opisu tabeli ") + table.tableName() +
                                   ".",

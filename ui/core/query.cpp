@@ -8,7 +8,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/row_refresh.h"
 #include "ui/core/database.h"
-#include "ui/core/database_session.h"
+#include "ui/core/shared_connection.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/wx_utf8.h"
 
@@ -72,7 +72,7 @@ odbc::CellType detail::cellTypeOf(FieldType type) {
 // lock, which also serialises the calls on the statement; once the rows are held in memory
 // (fetched), by the result's own lock instead, and the session is no longer touched.
 struct Query::State {
-    State(std::shared_ptr<detail::DatabaseSession> session,
+    State(std::shared_ptr<detail::SharedConnection> session,
           std::unique_ptr<odbc::Statement> statement, bool valid,
           std::unique_ptr<odbc::RecordCursor> records)
         : session(std::move(session))
@@ -164,7 +164,7 @@ struct Query::State {
     wxVariant textValue(std::string_view bytes);
     wxDateTime dateTime(const odbc::Timestamp& stamp);
 
-    const std::shared_ptr<detail::DatabaseSession> session;
+    const std::shared_ptr<detail::SharedConnection> session;
     std::unique_ptr<odbc::Statement> statement;
     // Open while the statement's result set is read; closed for a statement without one.
     odbc::Cursor cursor;
@@ -244,8 +244,7 @@ bool Query::State::fetch(wxString* failure, std::size_t limit) {
             for (unsigned c = 1; c <= columnCount; ++c)
                 columnType(c);
         } catch (const odbc::Error& e) {
-            report(e);
-            session->noteTrouble(e);
+            session->noteFailure(e, odbc::SessionFailure::Ended);
             if (failure)
                 *failure = fromUtf8(e.driverMessage());
             valid = false;
@@ -567,7 +566,8 @@ Query::Query(const Query& other)
 
 Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
              std::unique_ptr<odbc::RecordCursor> records) {
-    auto session = database ? database->session() : std::make_shared<detail::DatabaseSession>();
+    auto session =
+        database ? database->sharedConnection() : std::make_shared<detail::SharedConnection>();
     std::lock_guard guard(session->lock);
     auto state = std::make_shared<State>(session, std::move(statement),
                                          valid && database != nullptr, std::move(records));
@@ -595,8 +595,7 @@ Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statem
             more = state.readMore(chunks->chunkRows);
         } catch (const odbc::Error& e) {
             // What was read stays; the failure is the caller's to tell.
-            state.report(e);
-            state.session->noteTrouble(e);
+            state.session->noteFailure(e, odbc::SessionFailure::Ended);
             if (failure)
                 *failure = fromUtf8(e.driverMessage());
             break;
@@ -647,58 +646,58 @@ std::shared_ptr<Query::State> Query::snapshot() const {
     return state_;
 }
 
-bool Query::isValid() const {
-    auto state = snapshot();
+namespace {
+
+// Work on a result's state under the lock that guards it now (the session's while its rows are
+// read from the statement, the result's own once they are held); none for no result.
+template <typename Result, typename Work>
+Result locked(const std::shared_ptr<Query::State>& state, Result none, Work&& work) {
     if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->isValid();
+        return none;
+    const Query::State::Lock guard(*state);
+    return work(*state);
+}
+
+// The state of a result whose rows are held in memory, else none: a result still read from its
+// statement would wait for the session's lock, held by whatever statement runs.
+std::shared_ptr<Query::State> heldRows(std::shared_ptr<Query::State> state) {
+    return state && state->fetched ? std::move(state) : nullptr;
+}
+
+} // namespace
+
+bool Query::isValid() const {
+    return locked(snapshot(), false, [](State& state) { return state.isValid(); });
 }
 
 unsigned Query::columnsCount() const {
-    auto state = snapshot();
-    if (!state)
-        return 0;
-    const State::Lock guard(*state);
-    return state->columnCount;
+    return locked(snapshot(), 0u, [](State& state) { return state.columnCount; });
 }
 
 int Query::countColumns() {
-    auto state = snapshot();
-    if (!state)
-        return 0;
-    const State::Lock guard(*state);
-    if (!state->isValid())
-        return 0;
-    if (state->fetched)
-        return static_cast<int>(state->rows.columnCount());
-    if (!state->cursor.isOpen())
-        return 0;
-    return static_cast<int>(state->cursor.columnCount());
+    return locked(snapshot(), 0, [](State& state) {
+        if (!state.isValid())
+            return 0;
+        if (state.fetched)
+            return static_cast<int>(state.rows.columnCount());
+        if (!state.cursor.isOpen())
+            return 0;
+        return static_cast<int>(state.cursor.columnCount());
+    });
 }
 
 wxString Query::columnNameByNumber(unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return wxString();
-    const State::Lock guard(*state);
-    return state->columnName(column);
+    return locked(snapshot(), wxString(),
+                  [column](State& state) { return state.columnName(column); });
 }
 
 FieldType Query::columnTypeByNumber(unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return ftNone;
-    const State::Lock guard(*state);
-    return state->columnType(column);
+    return locked(snapshot(), ftNone, [column](State& state) { return state.columnType(column); });
 }
 
 unsigned Query::columnNumberByName(const wxString& name) const {
-    auto state = snapshot();
-    if (!state)
-        return static_cast<unsigned>(-1);
-    const State::Lock guard(*state);
-    return state->columnNumber(name);
+    return locked(snapshot(), static_cast<unsigned>(-1),
+                  [&name](State& state) { return state.columnNumber(name); });
 }
 
 bool Query::hasColumn(const wxString& name) const {
@@ -706,70 +705,44 @@ bool Query::hasColumn(const wxString& name) const {
 }
 
 bool Query::next() {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->next();
+    return locked(snapshot(), false, [](State& state) { return state.next(); });
 }
 
 bool Query::gotoRow(unsigned row) {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->gotoRow(row);
+    return locked(snapshot(), false, [row](State& state) { return state.gotoRow(row); });
 }
 
 bool Query::prev() {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->prev();
+    return locked(snapshot(), false, [](State& state) { return state.prev(); });
 }
 
 wxVariant Query::operator[](unsigned column) const {
-    auto state = snapshot();
-    if (!state)
-        return wxVariant();
-    const State::Lock guard(*state);
-    return state->value(column);
+    return locked(snapshot(), wxVariant(), [column](State& state) { return state.value(column); });
 }
 
 wxVariant Query::operator[](const wxString& name) const {
-    auto state = snapshot();
-    if (!state)
-        return wxVariant();
-    const State::Lock guard(*state);
-    const unsigned column = state->columnNumber(name);
-    if (column == static_cast<unsigned>(-1))
-        return wxVariant();
-    return state->value(column);
+    return locked(snapshot(), wxVariant(), [&name](State& state) {
+        const unsigned column = state.columnNumber(name);
+        if (column == static_cast<unsigned>(-1))
+            return wxVariant();
+        return state.value(column);
+    });
 }
 
 void Query::refresh() {
-    auto state = snapshot();
-    if (!state)
-        return;
-    const State::Lock guard(*state);
-    state->refresh();
+    locked(snapshot(), false, [](State& state) {
+        state.refresh();
+        return true;
+    });
 }
 
 long Query::affectedRows() const {
-    auto state = snapshot();
-    if (!state)
-        return -1;
-    const State::Lock guard(*state);
-    return state->isValid() ? state->affectedRows : -1;
+    return locked(snapshot(), -1L,
+                  [](State& state) { return state.isValid() ? state.affectedRows : -1L; });
 }
 
 bool Query::fetchPending() const {
-    auto state = snapshot();
-    if (!state)
-        return false;
-    const State::Lock guard(*state);
-    return state->fetchPending;
+    return locked(snapshot(), false, [](State& state) { return state.fetchPending; });
 }
 
 bool Query::isFetched() const {
@@ -778,19 +751,15 @@ bool Query::isFetched() const {
 }
 
 std::size_t Query::fetchedRowCount() const {
-    auto state = snapshot();
-    if (!state || !state->fetched)
-        return 0;
-    const State::Lock guard(*state);
-    return state->valid ? state->rows.rowCount() : 0;
+    return locked(heldRows(snapshot()), std::size_t{0}, [](State& state) {
+        return state.valid ? state.rows.rowCount() : std::size_t{0};
+    });
 }
 
 std::size_t Query::fetchedMemoryBytes() const {
-    auto state = snapshot();
-    if (!state || !state->fetched)
-        return 0;
-    const State::Lock guard(*state);
-    return state->valid ? state->rows.memoryBytes() : 0;
+    return locked(heldRows(snapshot()), std::size_t{0}, [](State& state) {
+        return state.valid ? state.rows.memoryBytes() : std::size_t{0};
+    });
 }
 
 Database* Query::database() const {
@@ -842,11 +811,9 @@ private:
 } // namespace
 
 platform::ServerState Query::serverState() const {
-    const std::shared_ptr<State> state = snapshot();
-    if (!state || !state->fetched)
-        return {};
-    const State::Lock guard(*state);
-    return state->valid ? platform::serverState(state->rows) : platform::ServerState();
+    return locked(heldRows(snapshot()), platform::ServerState(), [](State& state) {
+        return state.valid ? platform::serverState(state.rows) : platform::ServerState();
+    });
 }
 
 std::optional<platform::RowChanges>

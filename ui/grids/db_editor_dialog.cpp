@@ -1,7 +1,6 @@
 #include "ui/grids/db_editor_dialog.h"
 
 #include "ui/core/database.h"
-#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
@@ -11,6 +10,7 @@
 #include "ui/grids/sql_producer.h"
 #include "ui/grids/view_manager.h"
 #include "ui/grids/view_manager_window.h"
+#include "ui/text/date_text.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/led.h"

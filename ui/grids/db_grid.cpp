@@ -2,9 +2,9 @@
 
 #include "platform/polish_number.h"
 #include "ui/core/collection_item.h"
-#include "ui/core/date_text.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/date_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/defs.h>
 #include <wx/intl.h>

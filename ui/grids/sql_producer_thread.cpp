@@ -156,7 +156,7 @@ bool SqlProducerThread::readFirstPage(Database& database, const ViewStatement& s
     // A session the server ended has had its one more try on a new one: the whole statement
     // would be a third.
     const auto lost = [&] {
-        if (database.serverTrouble() == Database::ServerTrouble::None)
+        if (database.sessionFailure() == odbc::SessionFailure::None)
             return false;
         failure.message = message;
         return true;

@@ -1,7 +1,7 @@
 #include "ui/labels/code128.h"
 
 #include "ui/core/html_escape.h"
-#include "ui/core/number_text.h"
+#include "ui/text/number_text.h"
 
 #include <array>
 #include <string>

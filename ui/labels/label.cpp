@@ -4,18 +4,18 @@
 #include "platform/progress.h"
 #include "platform/schema_names.h"
 #include "platform/text_encoding.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/collection_item.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
-#include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/code_pages.h"
+#include "ui/text/number_text.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -378,7 +378,7 @@ LabelRunOutcome runLabels(Database& database, const LabelRunRequest& request,
     LabelRunOutcome outcome;
     LabelSettings settings = readLabelSettings(database, request.kind);
     // Settings the server could not give are not settings left empty by the user.
-    if (database.serverTrouble() != Database::ServerTrouble::None) {
+    if (database.sessionFailure() != odbc::SessionFailure::None) {
         reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać ustawień etykiet."),
                               fromUtf8("Nie wydrukowano żadnej etykiety."));
         return outcome;

@@ -2,11 +2,11 @@
 
 #include "platform/print_queue.h"
 #include "platform/prompter.h"
-#include "ui/core/code_pages.h"
-#include "ui/core/number_text.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/ports/comm_settings.h"
 #include "ui/ports/communicator.h"
+#include "ui/text/code_pages.h"
+#include "ui/text/number_text.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

@@ -1,5 +1,7 @@
 #include "ui/library/library_start.h"
 
+#include "platform/odbc/data_source_file.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/ending_signals.h"
 #include "platform/wx/main_thread.h"
@@ -149,6 +151,8 @@ int startLibrary() {
         wxInitAllImageHandlers();
     }
 
+    // The user's own data source file, however the host was started.
+    odbc::chooseDataSourceFile(platform::userConfigPathOrNone());
     s.database.reset();
     s.database = std::make_unique<Database>(dataSourceName);
     if (!s.database->connect(wxString(), wxString())) {

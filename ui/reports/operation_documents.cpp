@@ -3,14 +3,14 @@
 #include "platform/logged_statement.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
-#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/number_text.h"
 #include "ui/core/query.h"
 #include "ui/core/table_ini.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/script_engine.h"
+#include "ui/text/date_text.h"
+#include "ui/text/number_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -142,7 +142,7 @@ namespace {
 // Whether the server went away under the last read (its retry on a new connection failed
 // too): the run then stops, said once, rather than fill a document with what was not read.
 bool stoppedByServer(const Database& database, DocumentsResult& result) {
-    if (database.serverTrouble() == Database::ServerTrouble::None)
+    if (database.sessionFailure() == odbc::SessionFailure::None)
         return false;
     reportDatabaseFailure(database, fromUtf8("Nie udało się odczytać dokumentów."),
                           fromUtf8("Żaden dokument nie został pokazany."));

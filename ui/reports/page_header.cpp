@@ -1,7 +1,7 @@
 #include "ui/reports/page_header.h"
 
-#include "ui/core/date_text.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/date_text.h"
 
 namespace tavelon::ui {
 

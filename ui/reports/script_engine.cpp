@@ -2,8 +2,8 @@
 
 #include "engine/zerva_host.h"
 #include "platform/paths.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/code_pages.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

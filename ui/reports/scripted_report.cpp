@@ -2,14 +2,14 @@
 
 #include "engine/zerva_host.h"
 #include "platform/polish_number.h"
-#include "ui/core/code_pages.h"
-#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
-#include "ui/core/number_text.h"
 #include "ui/core/query.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/code_pages.h"
+#include "ui/text/date_text.h"
+#include "ui/text/number_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

@@ -1,7 +1,7 @@
 #include "ui/settings/settings_keys.h"
 
-#include "ui/core/number_text.h"
 #include "ui/core/table_ini.h"
+#include "ui/text/number_text.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

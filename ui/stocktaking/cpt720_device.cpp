@@ -1,10 +1,10 @@
 #include "ui/stocktaking/cpt720_device.h"
 
 #include "platform/paths.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/ports/comm_settings.h"
+#include "ui/text/code_pages.h"
 
 #include <wx/log.h>
 

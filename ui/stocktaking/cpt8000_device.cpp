@@ -1,9 +1,9 @@
 #include "ui/stocktaking/cpt8000_device.h"
 
 #include "platform/paths.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/exchange_file.h"
+#include "ui/text/code_pages.h"
 
 #include <wx/log.h>
 

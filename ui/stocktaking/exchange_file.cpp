@@ -2,8 +2,8 @@
 
 #include "platform/listed_items.h"
 #include "platform/utf8_text.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/code_pages.h"
 
 #include <wx/log.h>
 

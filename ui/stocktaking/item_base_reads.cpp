@@ -414,7 +414,7 @@ bool readItemBase(Database& database, const wxString& viewSql, const std::vector
         return true;
     // A lost connection stops the send: the other read is for a view the server cannot join,
     // not for a session that ended.
-    if (database.serverTrouble() != Database::ServerTrouble::None) {
+    if (database.sessionFailure() != odbc::SessionFailure::None) {
         readFailed(fromUtf8("Nie można odczytać przedmiotów bieżącego widoku."), database);
         return false;
     }

@@ -2,9 +2,9 @@
 
 #include "platform/paths.h"
 #include "platform/replacing_file.h"
-#include "ui/core/code_pages.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/code_pages.h"
 
 #include <wx/datetime.h>
 #include <wx/log.h>

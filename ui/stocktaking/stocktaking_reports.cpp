@@ -1,16 +1,16 @@
 #include "ui/stocktaking/stocktaking_reports.h"
 
 #include "ui/core/database.h"
-#include "ui/core/date_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/key_columns.h"
 #include "ui/core/query.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/table_definition.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/report_helpers.h"
+#include "ui/text/date_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>

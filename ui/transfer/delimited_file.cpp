@@ -1,8 +1,8 @@
 #include "ui/transfer/delimited_file.h"
 
 #include "platform/fixed_digits.h"
-#include "ui/core/export_escape.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/export_escape.h"
 
 #include <sys/stat.h>
 

@@ -2,9 +2,9 @@
 
 #include "platform/paths.h"
 #include "platform/utf8_text.h"
-#include "ui/core/export_escape.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/export_escape.h"
 #include "ui/transfer/workbook_check.h"
 
 #include <wx/intl.h>

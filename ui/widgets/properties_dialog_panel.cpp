@@ -2,10 +2,10 @@
 
 #include "platform/polish_date.h"
 #include "platform/wx/date_picker_text.h"
-#include "ui/core/date_text.h"
 #include "ui/core/picture_file.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/date_text.h"
+#include "ui/text/time_text.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/number_check.h"

@@ -1,10 +1,10 @@
 #include "ui/widgets/properties_dialog_rules.h"
 
 #include "platform/sql_text.h"
-#include "ui/core/date_text.h"
 #include "ui/core/properties_dialog.h"
-#include "ui/core/time_text.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/text/date_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/translation.h>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/time_picker.h"
 
-#include "ui/core/time_text.h"
+#include "ui/text/time_text.h"
 
 namespace tavelon::ui {
 

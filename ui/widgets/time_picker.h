@@ -16,7 +16,7 @@ public:
 
     // Shows the time as "HH:MM:SS" without a text-changed event.
     void setValue(const wxDateTime& time);
-    // Today at the time shown; invalid when the text is no time (ui/core/time_text.h).
+    // Today at the time shown; invalid when the text is no time (ui/text/time_text.h).
     wxDateTime value() const;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/core/sql_unifier.h"
 
 #include "tavelon/test/database_fixture.h"
+#include "tavelon/test/environment_variable.h"
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,27 +132,6 @@ TEST_F(SqlUnifierOnServer, FragmentsRunOnTheServer) {
     EXPECT_EQ(grouped.at(1, 1).integer(), 2);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // The value of "key = value" in an ini file's section.
 std::string iniValue(const std::filesystem::path& file, const std::string& section,
                      const std::string& key) {
@@ -198,7 +177,7 @@ TEST_F(SqlUnifierOnServer, DriverGivenByFilePathFallsBackToTheDbmsName) {
         out << "Database = " << databaseName() << "\n";
     }
     {
-        ScopedEnv env("ODBCINI", ini.string());
+        const tavelon::test::EnvironmentVariable env("ODBCINI", ini.string());
         auto environment = odbc::Environment::create();
         EXPECT_EQ(environment->dataSourceDescription("TAVELON_BY_FILE"), driverFile);
         odbc::Connection connection(environment);

@@ -3,8 +3,8 @@
 // value of its column.
 #include "platform/utf8_text.h"
 #include "tavelon/test/temporary_folder.h"
-#include "ui/core/code_pages.h"
-#include "ui/core/export_escape.h"
+#include "ui/text/code_pages.h"
+#include "ui/text/export_escape.h"
 #include "ui/transfer/delimited_file.h"
 #include "ui/transfer/query_exporters.h"
 

@@ -1,6 +1,6 @@
 // What the property form's rows read from their texts: numbers and dates, the same under any
 // locale.
-#include "ui/core/date_text.h"
+#include "ui/text/date_text.h"
 #include "ui/widgets/number_check.h"
 
 #include "tavelon/test/polish_locale.h"

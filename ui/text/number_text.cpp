@@ -1,9 +1,12 @@
-#include "ui/core/number_text.h"
+#include "ui/text/number_text.h"
 
 #include "platform/sql_text.h"
-#include "ui/core/wx_utf8.h"
+#include "platform/wx/wx_utf8.h"
 
 namespace tavelon::ui {
+
+using platform::fromUtf8;
+using platform::toUtf8;
 
 wxString doubleToString(double value, int precision) {
     return fromUtf8(precision >= 0 ? platform::fixedNumber(value, precision)

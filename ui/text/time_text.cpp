@@ -1,4 +1,4 @@
-#include "ui/core/time_text.h"
+#include "ui/text/time_text.h"
 
 #include <wx/arrstr.h>
 

@@ -1,7 +1,7 @@
-#include "ui/core/export_escape.h"
+#include "ui/text/export_escape.h"
 
 #include "platform/utf8_text.h"
-#include "ui/core/wx_utf8.h"
+#include "platform/wx/wx_utf8.h"
 
 #include <array>
 #include <cstdio>
@@ -9,6 +9,9 @@
 #include <string_view>
 
 namespace tavelon::ui {
+
+using platform::fromUtf8;
+using platform::toUtf8;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/core/base64.h"
+#include "ui/text/base64.h"
 
 namespace tavelon::ui {
 

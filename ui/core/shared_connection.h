@@ -30,7 +30,7 @@ odbc::CellType cellTypeOf(FieldType type);
 // connection and every change of a result's state, and the connection itself. Results hold it
 // by shared ownership, so a result that outlives its Database finds the connection gone
 // instead of a dangling pointer.
-struct DatabaseSession {
+struct SharedConnection {
     static constexpr std::size_t historySize = 5;
 
     std::recursive_mutex lock;
@@ -41,8 +41,8 @@ struct DatabaseSession {
     std::unique_ptr<odbc::Session> owner;
     std::unique_ptr<SqlUnifier> unifier;
     std::deque<wxString> errors; // oldest first
-    // Why the last statement failed, when the server was the reason.
-    int serverTrouble = 0; // a Database::ServerTrouble
+    // Why the last statement failed, when the server was the reason (Database::sessionFailure).
+    odbc::SessionFailure failure = odbc::SessionFailure::None;
     // Entries recorded since the session began, also those the history has let go.
     std::size_t recorded = 0;
     // Callers hold the lock.
@@ -55,8 +55,11 @@ struct DatabaseSession {
     void reportDiagnostics(const std::vector<odbc::Diagnostic>& records);
     // One entry of our own, for a failure the driver never saw.
     void record(const wxString& entry);
-    // A failure of a statement that ran: whether the server ended the session under it.
-    void noteTrouble(const odbc::Error& e);
+    // A failure of work on the connection, recorded with what it says of the session: None
+    // when the session lives, else ending, which the caller knows from where it met the
+    // failure (a connect or a new session could not be made: Unreachable; the session ended
+    // under a statement or with its transaction: Ended).
+    void noteFailure(const odbc::Error& e, odbc::SessionFailure ending);
 };
 
 } // namespace detail

@@ -1,5 +1,5 @@
 // The time entry's text: written as "HH:MM:SS", read back from what a user types.
-#include "ui/core/time_text.h"
+#include "ui/text/time_text.h"
 
 #include <gtest/gtest.h>
 

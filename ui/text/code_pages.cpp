@@ -1,4 +1,4 @@
-#include "ui/core/code_pages.h"
+#include "ui/text/code_pages.h"
 
 #include "platform/utf8_text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/core/date_text.h"
+#include "ui/text/date_text.h"
 
 #include <wx/arrstr.h>
 
