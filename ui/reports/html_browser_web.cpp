@@ -53,8 +53,18 @@ void paperSizeMm(const wxPrintData& data, double& width, double& height) {
 // runtime folder, locked while it lives and removed with the file when it goes, so that a start
 // after a kill finds it left and removes it. A folder, not a locked file, as the engine replaces
 // the file it is given (a new file renamed over the name), which another instance's sweep of
-// unlocked temporaries would then take before it is read. Null, with the reason logged, when it
+// unlocked temporaries would then take before it is read. Null, with the reason told, when it
 // cannot be made.
+// Told at once in a box, not left in the log for the window's next idle turn.
+void tellPrintFailed(const wxString& reason) {
+    platform::Prompter::current().message(platform::MessageKind::Error, _("Report").utf8_string(),
+                                          reason.utf8_string());
+}
+
+void tellPageNotPrepared() {
+    tellPrintFailed(_("The page could not be prepared for printing."));
+}
+
 std::shared_ptr<platform::ScratchFolder> pagesFolder() {
     const wxString runtimeFile = tempFileName(pagesFileName);
     if (runtimeFile.empty())
@@ -63,8 +73,8 @@ std::shared_ptr<platform::ScratchFolder> pagesFolder() {
     auto folder = std::make_shared<platform::ScratchFolder>(runtime.parent_path(),
                                                             runtime.filename().string());
     if (folder->failed()) {
-        wxLogError(_("The temporary file cannot be made: %s."),
-                   writeFailureReason(folder->error()));
+        tellPrintFailed(wxString::Format(_("The temporary file cannot be made: %s."),
+                                         writeFailureReason(folder->error())));
         return nullptr;
     }
     return folder;
@@ -237,7 +247,7 @@ void HtmlBrowser_web::fitShownPage(WebPdfPaper& paper, PrintFit& fit) {
 }
 
 void HtmlBrowser_web::whenPrinted(std::function<void(const PrintedPages&)> use) {
-    const auto failed = [] { wxLogError(_("The page could not be prepared for printing.")); };
+    const auto failed = [] { tellPageNotPrepared(); };
     const std::shared_ptr<platform::ScratchFolder> pages = pagesFolder();
     if (!pages)
         return failed();
@@ -289,7 +299,7 @@ void HtmlBrowser_web::startPages(std::size_t count, const PageText& page,
     job->use = std::move(use);
     job->folder = pagesFolder();
     if (!job->folder) {
-        wxLogError(_("The page could not be prepared for printing."));
+        tellPageNotPrepared();
         return;
     }
     job->chain = std::make_shared<PdfDocumentChain>(job->folder);
@@ -328,7 +338,7 @@ void HtmlBrowser_web::writeNextPage(std::shared_ptr<PagesJob> job) {
                             if (!written || !job->chain->append(file.string())) {
                                 job->progress.reset();
                                 job->restore();
-                                wxLogError(_("The page could not be prepared for printing."));
+                                tellPageNotPrepared();
                                 return;
                             }
                             ++job->next;
@@ -369,7 +379,7 @@ void HtmlBrowser_web::previewPrinted(const PrintedPages& pages) {
         new PdfPrintout(pages.pages, d_->header, printed, pages.drawingScale()), &dialogData);
     if (!preview->IsOk()) {
         delete preview;
-        wxLogError(_("The page could not be prepared for printing."));
+        tellPageNotPrepared();
         return;
     }
     auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), _("Print Preview"),

@@ -73,6 +73,22 @@ public:
 
 // Shows the page and waits until the engine has loaded it (the blank page a new view loads
 // first does not count).
+// The errors told to the user in a box, as the prompter shows them.
+class ToldErrors {
+public:
+    std::vector<wxString> texts() const {
+        std::vector<wxString> out;
+        for (const auto& call : prompter_.calls())
+            if (call.kind == tavelon::platform::MessageKind::Error)
+                out.push_back(wxString::FromUTF8(call.text));
+        return out;
+    }
+
+private:
+    tavelon::platform::RecordingPrompter prompter_;
+    tavelon::platform::ScopedPrompter scope_{prompter_};
+};
+
 bool showPage(HtmlBrowser_web& browser, const wxString& html) {
     bool loaded = false;
     auto onLoaded = [&loaded](wxWebViewEvent& event) {
@@ -1094,7 +1110,9 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
     const wxString shown = browser->webView()->GetCurrentURL();
 
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    ErrorLog errors;
+    // The runtime folder's own refusal is logged where the temporary name is asked for.
+    ErrorLog logged;
+    ToldErrors errors;
     {
         ModalWatch noDialog(ModalWatch::Mode::refuse);
         browser->preview(polishPage());
@@ -1106,7 +1124,8 @@ TEST(HtmlBrowserWeb, APageThatCannotBePreparedOnlyLogs) {
         unsetenv("XDG_RUNTIME_DIR");
 
     const wxString message = "The page could not be prepared for printing.";
-    EXPECT_EQ(std::count(errors.errors.begin(), errors.errors.end(), message), 2);
+    const std::vector<wxString> told = errors.texts();
+    EXPECT_EQ(std::count(told.begin(), told.end(), message), 2);
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(dynamic_cast<wxPreviewFrame*>(window), nullptr);
     EXPECT_EQ(browser->webView()->GetCurrentURL(), shown);
@@ -1138,7 +1157,7 @@ TEST(HtmlBrowserWeb, ThePagesPrintedThroughLeaveNoFileBehind) {
                 midway();
             }));
         }
-        ErrorLog errors;
+        ToldErrors errors;
         browser->preview(longTablePage());
         const auto previewShown = [] {
             for (wxWindow* window : wxTopLevelWindows)
@@ -1151,10 +1170,10 @@ TEST(HtmlBrowserWeb, ThePagesPrintedThroughLeaveNoFileBehind) {
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
                     preview->Close();
-            EXPECT_TRUE(errors.errors.empty());
+            EXPECT_TRUE(errors.texts().empty());
         } else {
-            ASSERT_TRUE(waitFor([&] { return !errors.errors.empty(); }));
-            EXPECT_EQ(errors.errors.back(), "The page could not be prepared for printing.");
+            ASSERT_TRUE(waitFor([&] { return !errors.texts().empty(); }));
+            EXPECT_EQ(errors.texts().back(), "The page could not be prepared for printing.");
             EXPECT_FALSE(previewShown());
         }
         for (const std::string& name : tavelon::test::namesIn(runtime / "tavelon"))
