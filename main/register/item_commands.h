@@ -13,7 +13,7 @@
 #include "Kestrel/KestrelBase/tcomponent.h"
 #include "Kestrel/KestrelBase/tdataset.h"
 #include "dialog_library.h"
-#include "item_updater.h"
+#include "main/register/updaters/item_updater.h"
 
 #include <functional>
 #include <memory>

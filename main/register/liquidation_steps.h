@@ -4,7 +4,7 @@
 // revaluation, the refusal of a negative initial value, and the depreciation-date check as a
 // follow-up step of the operation's transaction.
 
-#include "edit_updater.h"
+#include "main/register/updaters/edit_updater.h"
 #include "value_scaling.h"
 
 namespace tavelon::assets {

@@ -10,11 +10,11 @@
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/MainModuleUnit.h"
-#include "main/register/add_updater.h"
-#include "main/register/existing_item_updater.h"
 #include "main/register/item_commands.h"
-#include "main/register/place_updater.h"
 #include "main/register/scanner_codes.h"
+#include "main/register/updaters/add_updater.h"
+#include "main/register/updaters/existing_item_updater.h"
+#include "main/register/updaters/place_updater.h"
 #include "platform/prompter.h"
 
 #include <wx/event.h>

@@ -1,6 +1,6 @@
 // The 30 % preset of a purchase: exact to the grosz, halves up, never through a double.
 
-#include "main/register/add_updater.h"
+#include "main/register/updaters/add_updater.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/ipropertiesdialogwx.h"
-#include "main/register/new_item_updater.h"
+#include "main/register/updaters/new_item_updater.h"
 #include "one_row_context.h"
 #include "platform/prompter.h"
 #include "tavelon/test/window_controls.h"

@@ -4,7 +4,7 @@
 
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "main/register/edit_operations.h"
-#include "main/register/set_updater.h"
+#include "main/register/updaters/set_updater.h"
 #include "main/register/watched_fields.h"
 
 #include <gtest/gtest.h>

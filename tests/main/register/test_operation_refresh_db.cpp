@@ -7,7 +7,7 @@
 #include "Kestrel/KestrelBase/itabledefinition.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
-#include "main/register/place_updater.h"
+#include "main/register/updaters/place_updater.h"
 #include "operation_fixture.h"
 #include "platform/row_refresh.h"
 #include "platform/schema_names.h"

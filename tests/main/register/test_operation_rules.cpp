@@ -3,8 +3,8 @@
 
 #include "Kestrel/KestrelBase/tstrings.h"
 #include "main/register/document_fields.h"
-#include "main/register/edit_updater.h"
-#include "main/register/item_updater.h"
+#include "main/register/updaters/edit_updater.h"
+#include "main/register/updaters/item_updater.h"
 #include "tests/main/register/refusal_texts.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
-#include "main/register/place_updater.h"
-#include "main/register/trash_updater.h"
-#include "main/register/value_updater.h"
+#include "main/register/updaters/place_updater.h"
+#include "main/register/updaters/trash_updater.h"
+#include "main/register/updaters/value_updater.h"
 #include "operation_fixture.h"
 #include "tavelon/test/test_paths.h"
 

@@ -11,7 +11,7 @@
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "main/register/MainModuleUnit.h"
 #include "main/register/Tavelon.h"
-#include "main/register/existing_item_updater.h"
+#include "main/register/updaters/existing_item_updater.h"
 #include "platform/prompter.h"
 #include "tavelon/test/dialog_library_standin.h"
 #include "tavelon/test/library_host_fixture.h"

@@ -1,8 +1,0 @@
-#include "return_updater.h"
-
-namespace tavelon::assets {
-
-ReturnUpdater::ReturnUpdater(kestrel::TComponent* owner, bool correction)
-    : EditUpdater(owner, editOperation("ReturnUpdater"), correction) {}
-
-} // namespace tavelon::assets
