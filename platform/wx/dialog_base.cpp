@@ -24,24 +24,27 @@ namespace {
 // How often a held dialog reads the server's size.
 constexpr int kAskEveryMs = 250;
 
-// Whether typing may begin in the control: not a button, nor a text that cannot be changed.
-bool takesInput(wxWindow& control) {
+// How the control suits the first focus: an input first, a button when there is none, a text
+// that cannot be changed last.
+enum class FocusRank { Input, Button, ReadOnly };
+
+FocusRank rankOf(wxWindow& control) {
     if (dynamic_cast<wxAnyButton*>(&control))
-        return false;
+        return FocusRank::Button;
     const auto* text = dynamic_cast<wxTextCtrl*>(&control);
-    return !text || text->IsEditable();
+    return text && !text->IsEditable() ? FocusRank::ReadOnly : FocusRank::Input;
 }
 
 // The first control under the window, in the keys' order, that is shown and enabled and takes
-// the focus from the keyboard (and, when asked, input); a panel only holds others.
-wxWindow* firstFocusable(const wxWindow& window, bool inputOnly) {
+// the focus from the keyboard, of the rank given or a better one; a panel only holds others.
+wxWindow* firstFocusable(const wxWindow& window, FocusRank worst) {
     for (wxWindow* child : window.GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
             continue;
-        if (wxWindow* inner = firstFocusable(*child, inputOnly))
+        if (wxWindow* inner = firstFocusable(*child, worst))
             return inner;
         if (child->AcceptsFocusFromKeyboard() && !dynamic_cast<wxPanel*>(child) &&
-            (!inputOnly || takesInput(*child)))
+            rankOf(*child) <= worst)
             return child;
     }
     return nullptr;
@@ -197,8 +200,10 @@ wxWindow* DialogBase::initialFocus() const {
     wxWindow* named = initialFocus_.get();
     if (named && named->IsShown() && named->IsEnabled() && named->AcceptsFocusFromKeyboard())
         return named;
-    wxWindow* first = firstFocusable(*this, true);
-    return chosenOfGroup(first ? first : firstFocusable(*this, false));
+    for (const FocusRank worst : {FocusRank::Input, FocusRank::Button, FocusRank::ReadOnly})
+        if (wxWindow* first = firstFocusable(*this, worst))
+            return chosenOfGroup(first);
+    return nullptr;
 }
 
 void DialogBase::takeInitialFocus() {

@@ -10,8 +10,9 @@
 //   sized keeps a size at least as large), kept inside the work area while its frame settles;
 // - Escape pressing the dialog's Cancel button, or closing a modal dialog that has none;
 // - the first focus, each time it is shown: on the control it named, else on its first input
-//   (in the keys' order, shown and enabled: no label, button or read-only text while there is
-//   another), given again when the window manager first activates it;
+//   (in the keys' order, shown and enabled, no label; a button only when there is no input, a
+//   text that cannot be changed only when there is neither), given again when the window
+//   manager first activates it;
 // - no tool tips of the windows under it while it runs modal.
 
 #include "platform/size_hold.h"

@@ -471,8 +471,9 @@ TEST_P(FirstFocus, LiesOnTheNamedControlOrTheFirstInputAndTakesTheKeys) {
     EXPECT_TRUE(onExpected) << "the focus in " << focusAtOpen;
     EXPECT_EQ(typed, "");
     EXPECT_EQ(reached, 1) << "the letter went elsewhere";
-    if (auto* text = dynamic_cast<wxTextCtrl*>(expected))
+    if (auto* text = dynamic_cast<wxTextCtrl*>(expected)) {
         EXPECT_EQ(text->GetValue(), "k");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
