@@ -6,6 +6,7 @@
 #include "platform/wx/window_fit.h"
 
 #include <wx/anybutton.h>
+#include <wx/bookctrl.h>
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -36,16 +37,21 @@ FocusRank rankOf(wxWindow& control) {
 }
 
 // The first control under the window, in the keys' order, that is shown and enabled and takes
-// the focus from the keyboard, of the rank given or a better one; a panel only holds others.
+// the focus from the keyboard, of the rank given or a better one. Panels and books only hold
+// others; a control of parts (a list with its header, a grid) is taken whole, as it gives the
+// focus to its own part.
 wxWindow* firstFocusable(const wxWindow& window, FocusRank worst) {
     for (wxWindow* child : window.GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
             continue;
+        const bool holder = dynamic_cast<wxPanel*>(child) || dynamic_cast<wxBookCtrlBase*>(child);
+        if (!holder && child->AcceptsFocusFromKeyboard()) {
+            if (rankOf(*child) <= worst)
+                return child;
+            continue;
+        }
         if (wxWindow* inner = firstFocusable(*child, worst))
             return inner;
-        if (child->AcceptsFocusFromKeyboard() && !dynamic_cast<wxPanel*>(child) &&
-            rankOf(*child) <= worst)
-            return child;
     }
     return nullptr;
 }

@@ -47,6 +47,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -181,6 +182,9 @@ public:
                              wxString(expected->GetClassInfo()->GetClassName()).utf8_string());
             return;
         }
+        // A choice of this toolkit takes no letters and tells of none: its focus is all there is.
+        if (dynamic_cast<wxChoice*>(expected) && !dynamic_cast<wxTextEntry*>(expected))
+            return;
         KeyReleases releases;
         int reached = 0;
         const auto take = [&](wxKeyEvent& event) {
