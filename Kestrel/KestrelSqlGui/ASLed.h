@@ -35,6 +35,9 @@ public:
     // Draws the lamp at 0, 0 of the device context.
     void DrawOn(wxDC& dc) const;
 
+    // A lamp only shows: the keys pass it by.
+    bool AcceptsFocus() const override { return false; }
+
 private:
     void onPaint(wxPaintEvent& event);
 

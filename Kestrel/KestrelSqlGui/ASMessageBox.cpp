@@ -60,8 +60,9 @@ int TASMessageBox::Execute() {
     }
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i]->Move(layout.buttonLefts[i], kMessageButtonTop);
+    // The first button, not the text that may scroll above it.
     if (!shown.empty())
-        shown.front()->SetFocus();
+        form.setInitialFocus(shown.front());
 
     const int result = form.ShowModal();
     return result == mrOk || result == mrYes || result == mrNo ? result : mrCancel;

@@ -21,13 +21,11 @@ bool TASSelectItemDialog::Execute() {
     form.EditLabel->Show(notExisting_);
     if (!prompt_.empty())
         form.setPrompt(wxString::FromUTF8(prompt_));
-    // A name is typed at once: the focus starts in the edit line when there is one. First in
-    // the keys' order too, as the toolkit gives the focus to the first control whenever the
-    // form is activated before it took the one asked for here (a busy machine, a box shown
-    // over the form and closed).
+    // A name is typed at once: the focus starts in the edit line when there is one, which comes
+    // first in the keys' order too.
     if (notExisting_) {
         form.EditPanel->MoveBeforeInTabOrder(form.Panel1);
-        form.Edit->SetFocus();
+        form.setInitialFocus(form.Edit);
     }
 
     for (;;) {

@@ -5,8 +5,13 @@
 #include "platform/wx/modal_tool_tips.h"
 #include "platform/wx/window_fit.h"
 
+#include <wx/anybutton.h>
+#include <wx/bookctrl.h>
 #include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +25,48 @@ namespace {
 // How often a held dialog reads the server's size.
 constexpr int kAskEveryMs = 250;
 
+// How the control suits the first focus: an input first, a button when there is none, a text
+// that cannot be changed last.
+enum class FocusRank { Input, Button, ReadOnly };
+
+FocusRank rankOf(wxWindow& control) {
+    if (dynamic_cast<wxAnyButton*>(&control))
+        return FocusRank::Button;
+    const auto* text = dynamic_cast<wxTextCtrl*>(&control);
+    return text && !text->IsEditable() ? FocusRank::ReadOnly : FocusRank::Input;
+}
+
+// The first control under the window, in the keys' order, that is shown and enabled and takes
+// the focus from the keyboard, of the rank given or a better one. Panels and books only hold
+// others; a control of parts (a list with its header, a grid) is taken whole, as it gives the
+// focus to its own part.
+wxWindow* firstFocusable(const wxWindow& window, FocusRank worst) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        const bool holder = dynamic_cast<wxPanel*>(child) || dynamic_cast<wxBookCtrlBase*>(child);
+        if (!holder && child->AcceptsFocusFromKeyboard()) {
+            if (rankOf(*child) <= worst)
+                return child;
+            continue;
+        }
+        if (wxWindow* inner = firstFocusable(*child, worst))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A group of radio buttons is entered at its chosen one, as Tab enters it.
+wxWindow* chosenOfGroup(wxWindow* control) {
+    auto* radio = dynamic_cast<wxRadioButton*>(control);
+    if (!radio || radio->GetValue())
+        return control;
+    for (wxRadioButton* other = radio->GetFirstInGroup(); other; other = other->GetNextInGroup())
+        if (other->GetValue() && other->IsShown() && other->IsEnabled())
+            return other;
+    return control;
+}
+
 } // namespace
 
 DialogBase::DialogBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -28,6 +75,7 @@ DialogBase::DialogBase(wxWindow* parent, wxWindowID id, const wxString& title, c
     , askedSize_(size.x > 0 || size.y > 0)
     , placed_(pos != wxDefaultPosition) {
     Bind(wxEVT_CHAR_HOOK, &DialogBase::onKey, this);
+    Bind(wxEVT_ACTIVATE, &DialogBase::onActivate, this);
     built_ = true;
 }
 
@@ -154,6 +202,40 @@ void DialogBase::onKey(wxKeyEvent& event) {
         event.Skip();
 }
 
+wxWindow* DialogBase::initialFocus() const {
+    wxWindow* named = initialFocus_.get();
+    if (named && named->IsShown() && named->IsEnabled() && named->AcceptsFocusFromKeyboard())
+        return named;
+    for (const FocusRank worst : {FocusRank::Input, FocusRank::Button, FocusRank::ReadOnly})
+        if (wxWindow* first = firstFocusable(*this, worst))
+            return chosenOfGroup(first);
+    return nullptr;
+}
+
+void DialogBase::takeInitialFocus() {
+    wxWindow* target = initialFocus();
+    if (!target)
+        return;
+    // Already in it, or in a part of it (a list's rows, a combo's entry).
+    for (wxWindow* focus = FindFocus(); focus; focus = focus->GetParent())
+        if (focus == target)
+            return;
+    target->SetFocus();
+}
+
+// The window manager's activation may hand the keys to the first control the toolkit finds, or
+// to the one a window over the dialog left: the first activation after a show gives the focus
+// once more, after the toolkit has done with it.
+void DialogBase::onActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (!event.GetActive() || !std::exchange(focusOwed_, false))
+        return;
+    CallAfter([this] {
+        if (IsShown())
+            takeInitialFocus();
+    });
+}
+
 int DialogBase::ShowModal() {
     const ToolTipsAway away(this);
     return wxDialog::ShowModal();
@@ -185,7 +267,8 @@ void DialogBase::growUntilNothingCut() {
 }
 
 bool DialogBase::Show(bool show) {
-    if (show && !IsShown()) {
+    const bool opening = show && !IsShown();
+    if (opening) {
         fitToContent();
         if (!placed_)
             placeOnParent();
@@ -202,8 +285,15 @@ bool DialogBase::Show(bool show) {
     } else if (!show) {
         hold_.hidden();
         asking_.Stop();
+        focusOwed_ = false;
     }
-    return wxDialog::Show(show);
+    const bool changed = wxDialog::Show(show);
+    // Once laid out and its own show handlers have run.
+    if (opening) {
+        focusOwed_ = true;
+        takeInitialFocus();
+    }
+    return changed;
 }
 
 void DialogBase::startAsking() {

@@ -9,12 +9,17 @@
 //   parent, each time it is shown (a dialog its code placed keeps that place; one its code
 //   sized keeps a size at least as large), kept inside the work area while its frame settles;
 // - Escape pressing the dialog's Cancel button, or closing a modal dialog that has none;
+// - the first focus, each time it is shown: on the control it named, else on its first input
+//   (in the keys' order, shown and enabled, no label; a button only when there is no input, a
+//   text that cannot be changed only when there is neither), given again when the window
+//   manager first activates it;
 // - no tool tips of the windows under it while it runs modal.
 
 #include "platform/size_hold.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <array>
 
@@ -41,6 +46,13 @@ public:
     // dialog laid out by rules of its own gives its own.
     virtual void fitToContent();
 
+    // The control that takes the focus when the dialog is shown: the one named, while it may
+    // take it, else the first input; null when the dialog has none.
+    wxWindow* initialFocus() const;
+    // Names the control that takes the focus when the dialog is shown, where the first input is
+    // not where the user begins (a list to choose from, an entry below it).
+    void setInitialFocus(wxWindow* control) { initialFocus_ = control; }
+
 protected:
     // Centres the dialog over its parent's window, or on the screen when that is not shown,
     // within the work area.
@@ -59,6 +71,8 @@ private:
     static int onServerSize(void* widget, void* configure, void* self);
     static int onMapped(void* widget, void* map, void* self);
     void onKey(wxKeyEvent& event);
+    void onActivate(wxActivateEvent& event);
+    void takeInitialFocus();
     void startAsking();
     void askServer();
     // While a dialog the base placed is kept inside the work area as its frame settles.
@@ -67,6 +81,9 @@ private:
     // Where the dialog's frame stands centred over its parent's window, within the work area.
     wxPoint placeOverParent() const;
 
+    wxWeakRef<wxWindow> initialFocus_;
+    // From each show until the window manager first activates the dialog.
+    bool focusOwed_ = false;
     SizeHold hold_;
     // Asks the server now and then while the hold lasts: the toolkit sends nothing when it
     // believes it has the size already.

@@ -1,10 +1,12 @@
 // The dialog base: a shown dialog keeps the client size it asked for while the toolkit reports
 // another size before the server has given it, and takes a size given once it stands; it is
 // fitted to its content within the work area, centred on its owner and kept inside the work area
-// while its frame settles; Escape closes it; the tips under it go while it runs modal.
+// while its frame settles; Escape closes it; the focus starts on the control it named, else on
+// its first input, and the keys typed land there; the tips under it go while it runs modal.
 #include "platform/wx/dialog_base.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_escape.h"
+#include "tavelon/test/window_keys.h"
 #include "tavelon/test/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,14 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using tavelon::platform::DialogBase;
@@ -331,6 +338,151 @@ TEST(DialogBase, EscapeWithACalendarOpenClosesTheCalendarOnly) {
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(date->GetValue().FormatISODate(), "2026-12-31");
 }
+
+// The first focus of a dialog as it opens, modal or not: each case builds its controls into the
+// dialog and answers the control that must hold the focus once the window manager has activated
+// it. A letter typed then through the X server must reach that control.
+struct FocusCase {
+    const char* name;
+    std::function<wxWindow*(DialogBase&, wxSizer&)> build;
+};
+
+wxTextCtrl* entry(wxWindow* parent, wxSizer& sizer, long style = 0) {
+    auto* text =
+        new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style);
+    sizer.Add(text, 0, wxEXPAND);
+    return text;
+}
+
+wxButton* button(wxWindow* parent, wxSizer& sizer, int id, const char* label) {
+    auto* pressed = new wxButton(parent, id, wxString::FromUTF8(label));
+    sizer.Add(pressed);
+    return pressed;
+}
+
+void label(wxWindow* parent, wxSizer& sizer, const char* text) {
+    sizer.Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(text)));
+}
+
+const FocusCase kFocusCases[] = {
+    // Past a label, a button, a disabled field, a hidden one and one that cannot be changed.
+    {"FirstInputPastLabelsButtonsAndLockedFields",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         label(&dialog, sizer, "Numer inwentarzowy:");
+         button(&dialog, sizer, wxID_ANY, "Szukaj…");
+         entry(&dialog, sizer)->Disable();
+         entry(&dialog, sizer)->Hide();
+         entry(&dialog, sizer, wxTE_READONLY)->ChangeValue("ST-001");
+         return entry(&dialog, sizer);
+     }},
+    // Into a panel that holds a label and the field.
+    {"FirstInputInsideAPanel",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         button(&dialog, sizer, wxID_ANY, "Dalej");
+         auto* panel = new wxPanel(&dialog);
+         auto* row = new wxBoxSizer(wxHORIZONTAL);
+         label(panel, *row, "Nazwa:");
+         wxTextCtrl* name = entry(panel, *row);
+         panel->SetSizer(row);
+         sizer.Add(panel, 0, wxEXPAND);
+         entry(&dialog, sizer);
+         return name;
+     }},
+    // The control the dialog named, though another input comes first.
+    {"TheNamedControl",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         entry(&dialog, sizer);
+         wxTextCtrl* named = entry(&dialog, sizer);
+         dialog.setInitialFocus(named);
+         return named;
+     }},
+    // A named control hidden by the time the dialog opens leaves the focus to the first input.
+    {"TheFirstInputWhenTheNamedIsHidden",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         wxTextCtrl* first = entry(&dialog, sizer);
+         wxTextCtrl* named = entry(&dialog, sizer);
+         dialog.setInitialFocus(named);
+         named->Hide();
+         return first;
+     }},
+    // A group of choices is entered at its chosen one.
+    {"TheChosenOfAGroup",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         auto* first = new wxRadioButton(&dialog, wxID_ANY, "Nowy", wxDefaultPosition,
+                                         wxDefaultSize, wxRB_GROUP);
+         auto* chosen = new wxRadioButton(&dialog, wxID_ANY, wxString::FromUTF8("Istniejący"));
+         sizer.Add(first);
+         sizer.Add(chosen);
+         chosen->SetValue(true);
+         return chosen;
+     }},
+    // With nothing to type into, the first button.
+    {"TheFirstButtonOfAMessage",
+     [](DialogBase& dialog, wxSizer& sizer) {
+         label(&dialog, sizer, "Zapisać zmiany?");
+         entry(&dialog, sizer, wxTE_READONLY | wxTE_MULTILINE)->ChangeValue("Szczegóły");
+         wxButton* yes = button(&dialog, sizer, wxID_YES, "Tak");
+         button(&dialog, sizer, wxID_NO, "Nie");
+         return yes;
+     }},
+};
+
+class FirstFocus : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
+
+TEST_P(FirstFocus, LiesOnTheNamedControlOrTheFirstInputAndTakesTheKeys) {
+    const FocusCase& c = kFocusCases[std::get<0>(GetParam())];
+    const bool modal = std::get<1>(GetParam());
+    Owner owner;
+    ASSERT_TRUE(owner.placed());
+    ContentDialog dialog(&owner.frame(), c.name, wxSize(200, 40));
+    wxWindow* expected = c.build(dialog, *dialog.GetSizer());
+    KeyReleases releases;
+    int reached = 0;
+    expected->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) {
+        reached += event.GetKeyCode() == 'K' ? 1 : 0;
+        event.Skip();
+    });
+    const auto focused = [&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() + " '" +
+                           focus->GetLabel().utf8_string() + "'"
+                     : std::string("none");
+    };
+    bool onExpected = false;
+    std::string focusAtOpen = "never ran";
+    std::string typed = "never ran";
+    const auto step = [&] {
+        ASSERT_TRUE(waitUntilPlaced(dialog));
+        ASSERT_TRUE(waitFor([&] { return dialog.IsActive(); }));
+        // The activation's own focus moves done.
+        onExpected = waitFor([&] { return wxWindow::FindFocus() == expected; }, 5000) &&
+                     keepsHolding([&] { return wxWindow::FindFocus() == expected; }, 300);
+        focusAtOpen = focused();
+        typed = typeKey(dialog, 'k');
+        waitFor([&] { return releases.of('k') > 0; });
+    };
+    if (modal) {
+        runModal(dialog, step);
+    } else {
+        dialog.Show();
+        step();
+        dialog.Hide();
+    }
+    EXPECT_TRUE(onExpected) << "the focus in " << focusAtOpen;
+    EXPECT_EQ(typed, "");
+    EXPECT_EQ(reached, 1) << "the letter went elsewhere";
+    if (auto* text = dynamic_cast<wxTextCtrl*>(expected)) {
+        EXPECT_EQ(text->GetValue(), "k");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DialogBase, FirstFocus,
+    ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kFocusCases)), ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(kFocusCases[std::get<0>(info.param)].name) +
+               (std::get<1>(info.param) ? "Modal" : "Modeless");
+    });
 
 // Without the program's modal hook: the base alone takes the tips under it away while it runs
 // modal, and gives them back.

@@ -104,7 +104,8 @@ GusDialog::GusDialog(wxWindow* parent, const wxString& symbol, double rate, cons
             rates_->SetSelection(entry);
         rateField_->SetValue(formatRate(rate));
     }
-    tree_->SetFocus();
+    // The group is chosen first, before the search above it.
+    setInitialFocus(tree_);
 }
 
 GusDialog::~GusDialog() = default;

@@ -70,7 +70,6 @@ LoginDialog::LoginDialog(wxWindow* parent, const wxArrayString& logins)
 
     if (logins.size() == 1)
         loginCombo_->SetSelection(0);
-    loginCombo_->SetFocus();
     passwordPanel_->Hide();
     SetDefaultItem(firstOkButton_);
     fitToContent();
@@ -85,10 +84,13 @@ void LoginDialog::showStep(bool passwordStep) {
     Layout();
     // Under the warning of a missing password the field is hidden: the keys go to OK, not to
     // a field that is not on the screen.
+    wxWindow* first = loginCombo_;
     if (passwordStep)
-        (passwordText_->IsShown() ? static_cast<wxWindow*>(passwordText_) : okButton_)->SetFocus();
-    else
-        loginCombo_->SetFocus();
+        first = passwordText_->IsShown() ? static_cast<wxWindow*>(passwordText_) : okButton_;
+    setInitialFocus(first);
+    // A step taken in the shown dialog moves the focus at once.
+    if (IsShown())
+        first->SetFocus();
 }
 
 bool LoginDialog::execute() {

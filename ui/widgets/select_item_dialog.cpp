@@ -28,10 +28,7 @@ SelectItemDialog::SelectItemDialog(wxWindow* parent)
     size.IncTo(wxSize(300, 300));
     SetSize(size);
     // A name is typed at once: the focus starts in the entry, not in the list.
-    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
-        event.Skip();
-        entry_->SetFocus();
-    });
+    setInitialFocus(entry_);
 }
 
 void SelectItemDialog::setPrompt(const wxString& prompt) {

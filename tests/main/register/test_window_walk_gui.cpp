@@ -3,7 +3,8 @@
 // the register each button in turn and each window it opens looked over as the user sees it
 // under a window manager: within the screen's work area, no control outside the visible part of
 // what holds it or over its neighbour, none smaller than its best size, each dialog still above
-// the register after a message box over it closes, Polish texts, dates as dd.mm.yyyy, numbers
+// the register after a message box over it closes, the focus on the control the dialog named or
+// its first input with a letter typed landing there, Polish texts, dates as dd.mm.yyyy, numbers
 // with a decimal comma, every button reached by a key letter of its own, and not a warning from
 // the toolkit meanwhile. With TAVELON_WALK_SHOTS set
 // to a folder, each window is also saved there as a picture.
@@ -24,6 +25,7 @@
 #include "main/register/dialog_library.h"
 #include "platform/paths.h"
 #include "platform/window_state.h"
+#include "platform/wx/dialog_base.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
@@ -45,6 +47,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -154,6 +157,51 @@ public:
         return false;
     }
 
+    // The dialog opened as the user opens it holds the focus where the base gives it, and a
+    // letter typed then reaches that control (taken there, so the dialog's values stay).
+    void firstFocus(wxDialog& dialog) {
+        auto* based = dynamic_cast<tavelon::platform::DialogBase*>(&dialog);
+        wxWindow* expected = based ? based->initialFocus() : nullptr;
+        if (!expected)
+            return;
+        const std::string name = nameOf(dialog);
+        const auto focusName = [] {
+            const wxWindow* focus = wxWindow::FindFocus();
+            return focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() + " '" +
+                               focus->GetLabel().utf8_string() + "'"
+                         : std::string("none");
+        };
+        const auto onExpected = [expected] {
+            for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+                if (focus == expected)
+                    return true;
+            return false;
+        };
+        if (!waitFor(onExpected, 10000)) {
+            faults.push_back(name + ": the focus in " + focusName() + ", not in " +
+                             wxString(expected->GetClassInfo()->GetClassName()).utf8_string());
+            return;
+        }
+        // A choice of this toolkit takes no letters and tells of none: its focus is all there is.
+        if (dynamic_cast<wxChoice*>(expected) && !dynamic_cast<wxTextEntry*>(expected))
+            return;
+        KeyReleases releases;
+        int reached = 0;
+        const auto take = [&](wxKeyEvent& event) {
+            if (event.GetKeyCode() == 'K')
+                ++reached;
+            else
+                event.Skip();
+        };
+        wxWindow* focus = wxWindow::FindFocus();
+        focus->Bind(wxEVT_KEY_DOWN, take);
+        if (const std::string fault = typeKey(dialog, 'k'); !fault.empty())
+            faults.push_back(name + ": a letter not typed: " + fault);
+        else if (!waitFor([&] { return releases.of('k') > 0; }) || reached != 1)
+            faults.push_back(name + ": a letter typed did not reach " + focusName());
+        focus->Unbind(wxEVT_KEY_DOWN, take);
+    }
+
     // A message box shown over the dialog and closed: the dialog must stay above the register,
     // as the user left it, not behind a register the dialog keeps disabled.
     void boxOver(wxDialog& dialog) {
@@ -183,6 +231,7 @@ public:
     void then(Act act = {}) {
         script_->add([this, act](wxDialog* dialog) {
             look(*dialog);
+            firstFocus(*dialog);
             boxOver(*dialog);
             closeRequestUnder(*dialog);
             const std::string name = nameOf(*dialog);
