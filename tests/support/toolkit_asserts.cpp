@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,8 +21,18 @@ namespace {
 
 std::atomic<bool> assertedOutsideTests{false};
 
+// The tool that reads an address's function and line: llvm-symbolizer reads the debugging data
+// the build keeps beside its objects (.dwo), addr2line only what is in the binary itself.
+const char* symbolizerCommand() {
+    static const char* const command =
+        std::system("command -v llvm-symbolizer >/dev/null 2>&1") == 0
+            ? "llvm-symbolizer --obj='%s' 0x%jx 2>/dev/null"
+            : "addr2line -f -C -e '%s' 0x%jx 2>/dev/null";
+    return command;
+}
+
 // The stack as "function at file:line" lines: the toolkit's own walker names only exported
-// functions, so each address is looked up in its binary's debugging data with addr2line.
+// functions, so each address is looked up in its binary's debugging data.
 std::string stackText(int skip) {
     void* frames[48];
     const int count = ::backtrace(frames, 48);
@@ -34,8 +45,8 @@ std::string stackText(int skip) {
             const auto offset = reinterpret_cast<std::uintptr_t>(frames[i]) -
                                 reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
             char command[1024];
-            std::snprintf(command, sizeof command, "addr2line -f -C -e '%s' 0x%jx 2>/dev/null",
-                          info.dli_fname, static_cast<std::uintmax_t>(offset));
+            std::snprintf(command, sizeof command, symbolizerCommand(), info.dli_fname,
+                          static_cast<std::uintmax_t>(offset));
             if (FILE* pipe = ::popen(command, "r")) {
                 char function[4096] = {};
                 char place[4096] = {};
