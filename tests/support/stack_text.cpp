@@ -6,41 +6,80 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace tavelon::test {
+
+namespace {
+
+struct Frame {
+    std::string binary;
+    std::uintptr_t offset = 0;
+    std::string exported;
+    std::string where;
+};
+
+// "function at file:line" for each offset into the binary, looked up in its debugging data by
+// one addr2line for all of them: a deep stack of the toolkit's calls is read at once.
+void lookUp(const std::string& binary, const std::vector<Frame*>& frames) {
+    if (binary.find('\'') != std::string::npos)
+        return;
+    std::string command = "addr2line -f -C -e '" + binary + "'";
+    for (const Frame* frame : frames) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, " 0x%jx", static_cast<std::uintmax_t>(frame->offset));
+        command += offset;
+    }
+    command += " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return;
+    for (Frame* frame : frames) {
+        char function[4096] = {};
+        char place[4096] = {};
+        if (!std::fgets(function, sizeof function, pipe) || !std::fgets(place, sizeof place, pipe))
+            break;
+        function[std::strcspn(function, "\n")] = 0;
+        place[std::strcspn(place, "\n")] = 0;
+        frame->where = std::string(function) + " at " + place;
+    }
+    ::pclose(pipe);
+}
+
+} // namespace
 
 // The toolkit's own walker names only exported functions, so each address is looked up in its
 // binary's debugging data with addr2line.
 std::string stackText(int skip) {
-    void* frames[48];
-    const int count = ::backtrace(frames, 48);
-    std::string text;
+    void* addresses[128];
+    const int count = ::backtrace(addresses, 128);
+    std::vector<Frame> frames;
     for (int i = skip; i < count; ++i) {
+        Frame frame;
         Dl_info info{};
-        std::string where;
-        if (::dladdr(frames[i], &info) && info.dli_fname) {
+        if (::dladdr(addresses[i], &info) && info.dli_fname) {
+            frame.binary = info.dli_fname;
             // Return addresses point after the call: one byte back lands inside it.
-            const auto offset = reinterpret_cast<std::uintptr_t>(frames[i]) -
-                                reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
-            char command[1024];
-            std::snprintf(command, sizeof command, "addr2line -f -C -e '%s' 0x%jx 2>/dev/null",
-                          info.dli_fname, static_cast<std::uintmax_t>(offset));
-            if (FILE* pipe = ::popen(command, "r")) {
-                char function[4096] = {};
-                char place[4096] = {};
-                if (std::fgets(function, sizeof function, pipe) &&
-                    std::fgets(place, sizeof place, pipe)) {
-                    function[std::strcspn(function, "\n")] = 0;
-                    place[std::strcspn(place, "\n")] = 0;
-                    where = std::string(function) + " at " + place;
-                }
-                ::pclose(pipe);
-            }
-            if (where.empty() || where.rfind("?? ", 0) == 0)
-                where =
-                    std::string(info.dli_sname ? info.dli_sname : "?") + " in " + info.dli_fname;
+            frame.offset = reinterpret_cast<std::uintptr_t>(addresses[i]) -
+                           reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+            frame.exported = info.dli_sname ? info.dli_sname : "?";
         }
-        text += "    #" + std::to_string(i - skip) + " " + where + "\n";
+        frames.push_back(std::move(frame));
+    }
+    std::map<std::string, std::vector<Frame*>> byBinary;
+    for (Frame& frame : frames)
+        if (!frame.binary.empty())
+            byBinary[frame.binary].push_back(&frame);
+    for (const auto& [binary, inIt] : byBinary)
+        lookUp(binary, inIt);
+    std::string text;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        std::string where = frame.where;
+        if (where.empty() || where.rfind("?? ", 0) == 0)
+            where = frame.binary.empty() ? "?" : frame.exported + " in " + frame.binary;
+        text += "    #" + std::to_string(i) + " " + where + "\n";
     }
     return text;
 }
