@@ -1,5 +1,6 @@
 #include "tavelon/test/failing_log.h"
 #include "tavelon/test/toolkit_asserts.h"
+#include "tavelon/test/toolkit_criticals.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     tavelon::test::failTestsOnToolkitAsserts();
+    tavelon::test::failTestsOnToolkitCriticals();
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     wxTheApp->OnExit();
     wxEntryCleanup();
     return tavelon::test::toolkitAssertedOutsideTests() ||
+                   tavelon::test::toolkitCriticalOutsideTests() ||
                    tavelon::test::FailingLog::loggedOutsideTests()
                ? 1
                : result;

@@ -2,14 +2,14 @@
 
 #include "tavelon/test/child_process.h"
 
+#include "x_server.h"
+
 #include <wx/anybutton.h>
 #include <wx/checkbox.h>
-#include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -315,8 +315,16 @@ Strings readingFaults(wxTopLevelWindow& window, const std::string& name, const S
 
 NoToolTips::NoToolTips() {
     wxToolTip::Enable(false);
-    const wxRect screen = wxDisplay(0u).GetGeometry();
-    wxUIActionSimulator().MouseMove(screen.GetRight(), screen.GetBottom());
+    // Warped by the X server itself: the toolkit's simulated move scales by a top-level
+    // window's factor, and passes GTK no window at all while none is shown yet.
+    const ServerQuery server;
+    if (!server.display())
+        return;
+    const int screen = DefaultScreen(server.display());
+    XWarpPointer(server.display(), None, server.root(), 0, 0, 0, 0,
+                 DisplayWidth(server.display(), screen) - 1,
+                 DisplayHeight(server.display(), screen) - 1);
+    XSync(server.display(), False);
 }
 
 NoToolTips::~NoToolTips() {

@@ -174,8 +174,9 @@ HtmlBrowser_wx::HtmlBrowser_wx(wxWindow* parent, const wxSize& size)
                                     wxHW_DEFAULT_STYLE, "htmlWindow");
     box->Add(d.htmlWindow, 1, wxEXPAND);
     SetSizer(box);
-    // The preview and the print dialogs stand over this window, under its Polish name.
-    d.printing = new FittedEasyPrinting(_("Report"), this);
+    // The preview and the print dialogs stand over the window holding this one, under its
+    // Polish name: GTK's page setup takes the parent it is given for a top-level window.
+    d.printing = new FittedEasyPrinting(_("Report"), wxGetTopLevelParent(this));
 }
 
 HtmlBrowser_wx::~HtmlBrowser_wx() {

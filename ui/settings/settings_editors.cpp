@@ -18,6 +18,9 @@
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
 
 namespace tavelon::ui {
 
@@ -32,6 +35,24 @@ struct EditorHook {
     void controlsCreated() {
         if (TableUpdater* updater = editor->tableUpdater())
             propagation->attach(*updater);
+    }
+};
+
+// The toolkit's choice of one entry, its list as tall as six printers: at the three rows the
+// toolkit gives a short list, GTK has no room to lay out the list's scroll bar.
+class PrinterChoice : public wxSingleChoiceDialog {
+public:
+    PrinterChoice(wxWindow* parent, const wxArrayString& printers)
+        : wxSingleChoiceDialog(parent, fromUtf8("Wybierz drukarkę dla wydruku etykiet:"),
+                               fromUtf8("Wybierz drukarkę"), printers) {
+        constexpr int kRows = 6;
+        // The toolkit makes a list box 3 to 10 rows tall for its entries.
+        const int shownRows = std::clamp(static_cast<int>(printers.size()), 3, 10);
+        const wxSize best = m_listbox->GetBestSize();
+        const int row = best.y / shownRows;
+        m_listbox->SetMinSize(wxSize(-1, std::max(best.y, row * kRows)));
+        GetSizer()->SetSizeHints(this);
+        Centre(wxBOTH);
     }
 };
 
@@ -198,8 +219,7 @@ void SettingsDialog::Implementation::chooseLabelPrinter() {
         wxLogError("%s", _("The list of printers cannot be read.") + "\n" + problem);
         return;
     }
-    wxSingleChoiceDialog choice(dialog, fromUtf8("Wybierz drukarkę dla wydruku etykiet:"),
-                                fromUtf8("Wybierz drukarkę"), printers);
+    PrinterChoice choice(dialog, printers);
     choice.SetName("labelPrinterChoice");
     const int current = printers.Index(values.labelPrinterName, true);
     if (current != wxNOT_FOUND)

@@ -157,9 +157,11 @@ TEST(HtmlBrowserWx, ShowsAPageWithPolishLetters) {
     BrowserFrame frame;
     auto* browser = frame.hold(new HtmlBrowser_wx(frame.panel()));
     EXPECT_EQ(browser->htmlWindow()->GetName(), "htmlWindow");
-    // The preview stands over the browser's window, titled by the report's own name.
+    // The preview and the print dialogs stand over the browser's window, titled by the
+    // report's own name; GTK's page setup takes the parent for a top-level window.
     EXPECT_EQ(browser->printing()->GetName(), wxGetTranslation("Report"));
-    EXPECT_EQ(browser->printing()->GetParentWindow(), browser);
+    EXPECT_EQ(browser->printing()->GetParentWindow(), wxGetTopLevelParent(browser));
+    EXPECT_TRUE(browser->printing()->GetParentWindow()->IsTopLevel());
     browser->setPage(polishPage());
     EXPECT_TRUE(
         browser->htmlWindow()->ToText().Contains(wxString::FromUTF8("Zażółć gęślą jaźń ŻÓŁW")));
