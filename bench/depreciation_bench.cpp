@@ -286,9 +286,12 @@ struct TimedWindow {
     Clock::time_point clicked;
     std::optional<Clock::time_point> made;
     std::optional<Clock::time_point> cancelled;
+    // The window gone after the cancel: the moment the user sees the report stopped.
+    std::optional<Clock::time_point> closed;
     double cancelAfter = -1;
     decltype(&::create_progress_dialog) create = nullptr;
     decltype(&::update_progress_dialog) update = nullptr;
+    decltype(&::delete_progress_dialog) remove = nullptr;
 };
 TimedWindow timed;
 void timedCreate(const char* title, const char* message, int maximum) {
@@ -296,6 +299,12 @@ void timedCreate(const char* title, const char* message, int maximum) {
         timed.create(title, message, maximum);
     if (!timed.made)
         timed.made = Clock::now();
+}
+void timedDelete() {
+    if (timed.remove)
+        timed.remove();
+    if (timed.cancelled && !timed.closed)
+        timed.closed = Clock::now();
 }
 int timedUpdate(int value, const char* message) {
     const int answer = timed.update ? timed.update(value, message) : 1;
@@ -337,6 +346,7 @@ int balanceReport(const std::string& mode, const std::string& library) {
             timed.cancelAfter = std::atof(at);
         timed.create = std::exchange(table.create_progress_dialog, timedCreate);
         timed.update = std::exchange(table.update_progress_dialog, timedUpdate);
+        timed.remove = std::exchange(table.delete_progress_dialog, timedDelete);
         const auto start = Clock::now();
         timed.clicked = start;
         reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
@@ -349,10 +359,12 @@ int balanceReport(const std::string& mode, const std::string& library) {
         };
         const double window = since(start, timed.made);
         if (timed.cancelled) {
-            // Stopped: how long the report took to end after the window said so.
-            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f stopped_seconds=%.6f\n",
+            // Stopped: how long the window took to go after it said so, and the report to end.
+            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f closed_seconds=%.6f "
+                        "stopped_seconds=%.6f\n",
                         groupItemRows < 0 ? 0 : groupItemRows, window,
-                        since(start, timed.cancelled), since(*timed.cancelled, end));
+                        since(start, timed.cancelled), since(*timed.cancelled, timed.closed),
+                        since(*timed.cancelled, end));
             return 0;
         }
         if (groupItemRows < 0)
