@@ -9,6 +9,7 @@
 #include "bench/peak_rss.h"
 #include "bench/proxy_count.h"
 #include "main/accounting/balance_reports.h"
+#include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/headless_context.h"
 #include "platform/dynamic_library.h"
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +120,11 @@ private:
 // (reached by its Last button), from the moment the window was asked for; then it is closed.
 class ReportWindowWatch : public wxModalDialogHook {
 public:
-    explicit ReportWindowWatch(Clock::time_point start)
-        : start_(start) {
+    // firstPageOnly: closed once its first page is on the screen (a report of one page has
+    // no page count to wait for).
+    explicit ReportWindowWatch(Clock::time_point start, bool firstPageOnly = false)
+        : start_(start)
+        , firstPageOnly_(firstPageOnly) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
         Register();
     }
@@ -133,7 +138,8 @@ public:
 
 protected:
     int Enter(wxDialog* dialog) override {
-        if (!dialog_) {
+        // The report window, not a progress window before it.
+        if (!dialog_ && find<wxWebView>(dialog)) {
             dialog_ = dialog;
             opened = now();
             timer_.Start(5);
@@ -208,8 +214,11 @@ private:
             std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
             click(closeId);
         } else if (firstPage < 0) {
-            if (!shownText().empty())
+            if (!shownText().empty()) {
                 firstPage = now();
+                if (firstPageOnly_)
+                    click(closeId);
+            }
         } else if (counted < 0) {
             if ((pages = finalCount()) > 0) {
                 counted = now();
@@ -228,6 +237,7 @@ private:
     }
 
     Clock::time_point start_;
+    bool firstPageOnly_ = false;
     wxDialog* dialog_ = nullptr;
     wxTimer timer_;
     bool busy_ = false;
@@ -277,6 +287,9 @@ long long groupSections = 0;
 void countGroupPage(const char* path, int) {
     groupItemRows = occurrences(path, "<tr><td align=\"right\">");
     groupSections = occurrences(path, "<td colspan=\"11\">Grupa ");
+    // Kept for a probe of the report window's printing, which needs the page after the run.
+    if (const char* copy = std::getenv("TAVELON_BENCH_KEEP_PAGE"))
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
 }
 
 // The report's run as its window sees it: when the window was made, and a cancel answered at a
@@ -286,9 +299,12 @@ struct TimedWindow {
     Clock::time_point clicked;
     std::optional<Clock::time_point> made;
     std::optional<Clock::time_point> cancelled;
+    // The window gone after the cancel: the moment the user sees the report stopped.
+    std::optional<Clock::time_point> closed;
     double cancelAfter = -1;
     decltype(&::create_progress_dialog) create = nullptr;
     decltype(&::update_progress_dialog) update = nullptr;
+    decltype(&::delete_progress_dialog) remove = nullptr;
 };
 TimedWindow timed;
 void timedCreate(const char* title, const char* message, int maximum) {
@@ -296,6 +312,12 @@ void timedCreate(const char* title, const char* message, int maximum) {
         timed.create(title, message, maximum);
     if (!timed.made)
         timed.made = Clock::now();
+}
+void timedDelete() {
+    if (timed.remove)
+        timed.remove();
+    if (timed.cancelled && !timed.closed)
+        timed.closed = Clock::now();
 }
 int timedUpdate(int value, const char* message) {
     const int answer = timed.update ? timed.update(value, message) : 1;
@@ -306,6 +328,15 @@ int timedUpdate(int value, const char* message) {
         return 0;
     }
     return answer;
+}
+
+// The report window's function of the library, behind one that counts the page's item rows.
+decltype(&::report_dialog_html_file) shownReport = nullptr;
+std::optional<Clock::time_point> pageHanded;
+void countAndShowGroupPage(const char* path, int systemPrintDialog) {
+    pageHanded = Clock::now();
+    countGroupPage(path, systemPrintDialog);
+    shownReport(path, systemPrintDialog);
 }
 
 int balanceReport(const std::string& mode, const std::string& library) {
@@ -337,6 +368,7 @@ int balanceReport(const std::string& mode, const std::string& library) {
             timed.cancelAfter = std::atof(at);
         timed.create = std::exchange(table.create_progress_dialog, timedCreate);
         timed.update = std::exchange(table.update_progress_dialog, timedUpdate);
+        timed.remove = std::exchange(table.delete_progress_dialog, timedDelete);
         const auto start = Clock::now();
         timed.clicked = start;
         reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
@@ -349,16 +381,48 @@ int balanceReport(const std::string& mode, const std::string& library) {
         };
         const double window = since(start, timed.made);
         if (timed.cancelled) {
-            // Stopped: how long the report took to end after the window said so.
-            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f stopped_seconds=%.6f\n",
+            // Stopped: how long the window took to go after it said so, and the report to end.
+            std::printf("rows=%lld window_seconds=%.6f cancelled_at=%.6f closed_seconds=%.6f "
+                        "stopped_seconds=%.6f\n",
                         groupItemRows < 0 ? 0 : groupItemRows, window,
-                        since(start, timed.cancelled), since(*timed.cancelled, end));
+                        since(start, timed.cancelled), since(*timed.cancelled, timed.closed),
+                        since(*timed.cancelled, end));
             return 0;
         }
         if (groupItemRows < 0)
             throw std::runtime_error("the report by groups reached no window");
         std::printf("rows=%lld sections=%lld seconds=%.6f window_seconds=%.6f\n", groupItemRows,
                     groupSections, seconds, window);
+        return 0;
+    }
+    if (mode == "balance.sample") {
+        // The fixed assets by groups over the current year, from the click to the page on the
+        // screen in the real report window, as the accounting form shows it.
+        if (!shown.shown())
+            throw std::runtime_error("balance.sample needs TAVELON_BENCH_WINDOW=1 and a display");
+        shownReport =
+            shown.function<decltype(&::report_dialog_html_file)>("report_dialog_html_file");
+        table.report_dialog_html_file = countAndShowGroupPage;
+        const std::time_t now = std::time(nullptr);
+        const int year = std::localtime(&now)->tm_year + 1900;
+        reports.setFrom(kestrel::TDateTime::fromDate(year, 1, 1));
+        reports.setTo(kestrel::TDateTime::fromDate(year, 12, 31));
+        const auto clicked = Clock::now();
+        ReportWindowWatch watch(clicked, true);
+        // As the form's button runs it: the fixed assets, by groups, with depreciation.
+        const std::string category = "Środki trwałe";
+        accounting::runReport(
+            reports,
+            accounting::chooseReport(false, 0, true, true, accounting::reportTitle({}, category)),
+            category);
+        if (watch.firstPage < 0)
+            throw std::runtime_error("the report window showed no page");
+        // When the page was made and handed to the report window, when that window opened, and
+        // when its page was on the screen.
+        std::printf("rows=%lld page_seconds=%.6f window_seconds=%.6f first_page_seconds=%.6f\n",
+                    groupItemRows,
+                    pageHanded ? std::chrono::duration<double>(*pageHanded - clicked).count() : -1,
+                    watch.opened, watch.firstPage);
         return 0;
     }
     if (mode == "balance.shown" && !shown.shown())
@@ -403,7 +467,7 @@ int balanceReport(const std::string& mode, const std::string& library) {
 
 int run(const std::string& mode, const std::string& library) {
     if (mode == "balance.report" || mode == "balance.shown" || mode == "balance.statement" ||
-        mode == "balance.history" || mode == "balance.groups")
+        mode == "balance.history" || mode == "balance.groups" || mode == "balance.sample")
         return balanceReport(mode, library);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
@@ -459,6 +523,7 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
                      "depreciation.set_history|balance.report|balance.groups|balance.shown|"
+                     "balance.sample|"
                      "balance.statement|"
                      "balance.history "
                      "<libtavelon_ui.so>\n";

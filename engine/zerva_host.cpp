@@ -1,5 +1,7 @@
 #include "engine/zerva_host.h"
 
+#include <algorithm>
+
 namespace zerva::host {
 
 namespace {
@@ -234,15 +236,26 @@ std::optional<std::string> Context::compileFile(const std::filesystem::path& pat
 }
 
 RunResult Context::run() {
+    return run(nullptr);
+}
+
+RunResult Context::run(const std::function<void(std::string_view)>& write) {
     RunResult result;
     const zerva_result* r = f_.interprete(context_);
     if (!r)
         return result;
     result.status = r->status;
-    if (r->text)
-        result.text = r->text;
     if (r->status != ZERVA_OK)
         result.error = errorText();
+    else if (r->text && write) {
+        constexpr std::size_t block = 1 << 20;
+        for (std::string_view text(r->text); !text.empty();
+             text.remove_prefix(std::min(block, text.size())))
+            write(text.substr(0, std::min(block, text.size())));
+        return result;
+    }
+    if (r->text)
+        result.text = r->text;
     return result;
 }
 

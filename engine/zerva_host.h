@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerva::host {
@@ -140,6 +141,9 @@ public:
     std::optional<std::string> compileString(const std::string& text);
     std::optional<std::string> compileFile(const std::filesystem::path& path);
     RunResult run();
+    // The same, the result's text handed to write in blocks from where the engine holds it,
+    // never copied whole; the result's own text is then nothing.
+    RunResult run(const std::function<void(std::string_view)>& write);
 
 private:
     std::string errorText() const;

@@ -128,6 +128,31 @@ std::string repairedUtf8(std::string_view text) {
     return out;
 }
 
+std::string Utf8RepairStream::feed(std::string_view piece) {
+    held_.append(piece);
+    // A lead byte among the last three whose character needs more bytes than follow it: no
+    // character before it reaches past it, as it is no continuation byte.
+    std::size_t cut = held_.size();
+    for (std::size_t back = 1; back <= 3 && back <= held_.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(held_[held_.size() - back]);
+        if (byte >= 0x80 && byte < 0xC0)
+            continue;
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back)
+            cut = held_.size() - back;
+        break;
+    }
+    std::string out = repairedUtf8(std::string_view(held_).substr(0, cut));
+    held_.erase(0, cut);
+    return out;
+}
+
+std::string Utf8RepairStream::finish() {
+    std::string out = repairedUtf8(held_);
+    held_.clear();
+    return out;
+}
+
 void appendUtf8(std::string& text, char32_t c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
         text += '?';

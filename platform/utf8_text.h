@@ -28,6 +28,19 @@ std::size_t characterCount(std::string_view text);
 // The text with "?" in place of every byte that is not part of a well-formed character.
 std::string repairedUtf8(std::string_view text);
 
+// repairedUtf8 over a text that comes in pieces, giving what the whole text would give: a
+// character split between two pieces is held back until the next one ends it.
+class Utf8RepairStream {
+public:
+    // The piece repaired, up to a character that the next piece may end.
+    std::string feed(std::string_view piece);
+    // What was held back, at the text's end.
+    std::string finish();
+
+private:
+    std::string held_;
+};
+
 // Appends the character's UTF-8; "?" for one that UTF-8 cannot carry (a surrogate or a code
 // point above U+10FFFF).
 void appendUtf8(std::string& text, char32_t codePoint);

@@ -70,11 +70,13 @@ public:
         }
         platform::dispatch::Task<Result>& task = *started;
         while (!task.waitFor(kWaitStep)) {
-            if (!stopped_ && !ask())
-                stop = true;
-            // Again at every step: the work may have begun a statement since the last one.
+            // A step after the stop the work has not ended by itself (it ends its loops
+            // between blocks of rows): its statement is cancelled, again at every step, as the
+            // work may have begun another since the last one.
             if (stop)
-                canceller_.cancel();
+                cancelStatement();
+            else if (!stopped_ && !ask())
+                stop = true;
         }
         if (stop) {
             try {
@@ -89,12 +91,21 @@ public:
 
 private:
     // Asks the window for its cancel at the pace of every progress window; false once
-    // cancelled.
+    // cancelled, and the window is then gone at once: the user sees the stop while the work's
+    // last block of rows is still on its way, and what it brings is dropped.
     bool ask();
+    bool stopWhen(bool answered);
+    // Asks the server to cancel the statement running now, from a thread of its own: the
+    // server answers a cancel only once it has started a process for it, which the window
+    // thread would wait for. One request at a time; the run's end waits for the last, so that
+    // it never reaches a later statement of the connection.
+    void cancelStatement();
     std::string message() const;
 
-    assets::ScopedProgressDialog progress_;
+    std::optional<assets::ScopedProgressDialog> progress_;
     odbc::RunningCanceller canceller_;
+    // Waited for when the run goes.
+    platform::dispatch::Task<void> cancelling_;
     std::string title_;
     int count_ = -1;
     int row_ = 0;

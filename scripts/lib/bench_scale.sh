@@ -113,8 +113,8 @@ for n in $sizes; do
             balance.groups "$n" "$groups" "$fixed" "$(figure sections "$out")" \
             "$(calc "$(cat "$files/peak") / 1024")" "$(figure window_seconds "$out")"
         # "Anuluj" at a moment of the same report: at its first statements, halfway through its
-        # rows, and near its end; how long the report takes to stop after the window said so
-        # (goal <= 0.1 s).
+        # rows, and near its end; how long the window takes to go after it said so (goal <=
+        # 0.1 s), and the report to end (its statement cancelled on the server).
         for at in 0.05 "$(calc "$groups / 2")" "$(calc "$groups * 0.8")"; do
             out=$(TAVELON_BENCH_CANCEL_SECONDS=$at "$depr_bench" balance.groups "$depr_library")
             stopped=$(figure stopped_seconds "$out")
@@ -122,9 +122,10 @@ for n in $sizes; do
                 printf '%-22s %9s  the report ended before %s s\n' balance.cancel "$n" "$at"
                 continue
             fi
-            printf '%-22s %9s  cancelled at %7.3f s  stopped %.3f s after (goal <= 0.1 s: %s)\n' \
-                balance.cancel "$n" "$(figure cancelled_at "$out")" "$stopped" \
-                "$(verdict "$stopped" 0.1)"
+            closed=$(figure closed_seconds "$out")
+            printf '%-22s %9s  cancelled at %7.3f s  window gone %.3f s after (goal <= 0.1 s: %s)  report ended %.3f s after\n' \
+                balance.cancel "$n" "$(figure cancelled_at "$out")" "$closed" \
+                "$(verdict "$closed" 0.1)" "$stopped"
         done
         out=$(peak "$files/peak" "$root/scripts/lib/gui_display" 1280x800 \
             env TAVELON_BENCH_WINDOW=1 "$depr_bench" balance.shown "$depr_library")

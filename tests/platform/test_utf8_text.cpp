@@ -103,6 +103,31 @@ TEST(Utf8Validator, RepairReplacesEachByteOfNoCharacterAndKeepsTheRest) {
     }
 }
 
+// A text repaired as it comes in pieces gives what the whole gives, wherever the pieces end:
+// inside a character, between a lead byte and a character after it, in bytes of none.
+TEST(Utf8Validator, ARepairInPiecesGivesTheWholesRepair) {
+    const std::string texts[] = {
+        "Zażółć gęślą jaźń € \xF0\x9F\x98\x80.",
+        "a\xED\xA0\x80"
+        "b\xE0\x80\x80\xF4\x90\x80\x80.",
+        "\xC5\xC5\x82\x80\xBFz\xE2\x82",
+        "ab\xC5",
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t first = 0; first <= text.size(); ++first) {
+            for (std::size_t second = first; second <= text.size(); ++second) {
+                SCOPED_TRACE(std::to_string(first) + " " + std::to_string(second));
+                Utf8RepairStream stream;
+                std::string out = stream.feed(text.substr(0, first));
+                out += stream.feed(text.substr(first, second - first));
+                out += stream.feed(text.substr(second));
+                out += stream.finish();
+                EXPECT_EQ(out, repairedUtf8(text));
+            }
+        }
+    }
+}
+
 // Malformed text counts as it is shown once repaired: one character for every stray byte. The
 // program's entry limits and the library's column widths both count this way.
 TEST(Utf8Validator, CharacterCountIsTheCountOfTheRepairedText) {

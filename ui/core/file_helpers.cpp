@@ -1,6 +1,7 @@
 #include "ui/core/file_helpers.h"
 
 #include "platform/paths.h"
+#include "platform/prompter.h"
 #include "platform/replacing_file.h"
 #include "ui/core/database.h"
 #include "ui/core/text_helpers.h"
@@ -134,14 +135,25 @@ wxString writeFailureReason(int error) {
     }
 }
 
+namespace {
+
+// Told in a box at once: the log shows its messages only at the window's next idle turn.
+void tellTempFileFailed(const wxString& reason) {
+    platform::Prompter::current().message(
+        platform::MessageKind::Error, "Tavelon",
+        wxString::Format(_("The temporary file cannot be made: %s."), reason).utf8_string());
+}
+
+} // namespace
+
 wxString tempFileName(const wxString& name) {
     try {
         return fromUtf8((platform::runtimeFolder() / name.utf8_string()).string());
     } catch (const platform::PrivateFolderError& e) {
-        wxLogError(_("The temporary file cannot be made: %s."), privateFolderProblem(e));
+        tellTempFileFailed(privateFolderProblem(e));
         return wxString();
     } catch (const std::exception& e) {
-        wxLogError("%s", fromUtf8(e.what()));
+        tellTempFileFailed(fromUtf8(e.what()));
         return wxString();
     }
 }

@@ -36,7 +36,7 @@ bool writeFile(const wxString& path, const wxString& text);
 wxString writeFailureReason(int error);
 
 // A file of this name in the user's private temporary folder; the file is not created. Empty,
-// with the reason logged, when that folder cannot be made safely.
+// with the reason told through the prompter, when that folder cannot be made safely.
 wxString tempFileName(const wxString& name);
 
 // Why a private folder of the program cannot be used, as the user reads it inside a sentence:

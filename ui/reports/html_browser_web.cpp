@@ -6,6 +6,7 @@
 #include "platform/wx/window_bound.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/pdf_printout.h"
+#include "ui/reports/pdf_rewrite.h"
 #include "ui/reports/print_fit.h"
 #include "ui/reports/printed_table_columns.h"
 #include "ui/reports/web_page_pdf.h"
@@ -331,11 +332,17 @@ void HtmlBrowser_web::writeNextPage(std::shared_ptr<PagesJob> job) {
         // Every page at the turn and scale of the first, which the rest of the table follows.
         if (job->next == 0)
             fitShownPage(job->paper, job->fit);
+        // The engine's file is written anew, far smaller, and goes at once: the files of
+        // every page are kept until the print is done.
+        const std::filesystem::path written = job->folder->path() / "page.pdf";
         const std::filesystem::path file =
             job->folder->path() / ("page-" + std::to_string(job->next) + ".pdf");
-        writeWebViewPdf(*d_->webView, wxString::FromUTF8(file.string()), job->paper,
-                        platform::boundTo(this, [this, job, file](bool written) {
-                            if (!written || !job->chain->append(file.string())) {
+        writeWebViewPdf(*d_->webView, wxString::FromUTF8(written.string()), job->paper,
+                        platform::boundTo(this, [this, job, written, file](bool done) {
+                            const bool kept = done && rewritePdf(written.string(), file.string());
+                            std::error_code ignored;
+                            std::filesystem::remove(written, ignored);
+                            if (!kept || !job->chain->append(file.string())) {
                                 job->progress.reset();
                                 job->restore();
                                 tellPageNotPrepared();

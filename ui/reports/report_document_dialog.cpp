@@ -15,6 +15,7 @@
 #include "ui/reports/report_style.h"
 #include "ui/reports/report_style_dialog.h"
 #include "ui/reports/scripted_report.h"
+#include "ui/reports/spooled_page.h"
 #include "ui/widgets/button.h"
 
 #include <wx/button.h>
@@ -502,13 +503,22 @@ void ReportDialog::ImplementationWIP::settingsClicked(wxCommandEvent&) {
 bool ReportDialog::generateReport(const wxString& script, const wxString& dataSource,
                                   const std::vector<ReportConstant>& constants,
                                   const std::vector<ReportArrayConstant>& arrayConstants) {
-    const std::optional<wxString> page =
-        runReportScript(script, dataSource, constants, arrayConstants,
-                        platform::ProgressSink::current(), platform::programFolder());
-    if (!page)
+    // The page goes into a file a block at a time, never whole in the program's text.
+    SpooledPage file;
+    if (file.failed()) {
+        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file.error()));
         return false;
-    setPage(*page);
-    return true;
+    }
+    if (!writeReportScript(script, dataSource, constants, arrayConstants,
+                           platform::ProgressSink::current(), platform::programFolder(),
+                           [&file](std::string_view bytes) { file.write(bytes); }))
+        return false;
+    if (file.failed()) {
+        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file.error()));
+        return false;
+    }
+    // The window reads it by a descriptor of its own: the file goes with the window.
+    return setPageFile(wxString::FromUTF8(file.path()));
 }
 
 bool ReportDialog::prepareSqlReport(const wxString& sql, const wxString& dataSource,

@@ -2,6 +2,7 @@
 
 #include "engine/zerva_host.h"
 #include "platform/polish_number.h"
+#include "platform/utf8_text.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/html_escape.h"
 #include "ui/core/query.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string_view>
 
 namespace tavelon::ui {
 
@@ -138,11 +141,17 @@ wxString recordValueText(const wxVariant& value, FieldType type) {
 
 } // namespace
 
-std::optional<wxString> runReportScript(const wxString& script, const wxString& dataSource,
-                                        const std::vector<ReportConstant>& constants,
-                                        const std::vector<ReportArrayConstant>& arrayConstants,
-                                        platform::ProgressSink& progress,
-                                        const std::filesystem::path& libraryFolder) {
+namespace {
+
+// Runs the script as runReportScript says; with write, the page goes there in blocks from the
+// engine's own text (which the engine's interface gives whole), the result's text then
+// nothing. Nothing, after logging why, where the run gave no page.
+std::optional<zerva::host::RunResult>
+runScript(const wxString& script, const wxString& dataSource,
+          const std::vector<ReportConstant>& constants,
+          const std::vector<ReportArrayConstant>& arrayConstants, platform::ProgressSink& progress,
+          const std::filesystem::path& libraryFolder,
+          const std::function<void(std::string_view)>& write) {
     if (runningGeneration) {
         wxLogError("%s", _("Another report is being generated."));
         return std::nullopt;
@@ -189,13 +198,42 @@ std::optional<wxString> runReportScript(const wxString& script, const wxString& 
         wxLogError(_("Zerva engine compilation error:\n%s"), fromEngine(*error));
         return std::nullopt;
     }
-    const zerva::host::RunResult result = context.run();
+    zerva::host::RunResult result = context.run(write);
     if (!result.ok()) {
         // A page cut short by an error must not pass for the report.
         wxLogError(_("Zerva engine run-time error:\n%s"), fromEngine(result.error));
         return std::nullopt;
     }
-    return fromEngine(result.text.value_or(""));
+    return result;
+}
+
+} // namespace
+
+std::optional<wxString> runReportScript(const wxString& script, const wxString& dataSource,
+                                        const std::vector<ReportConstant>& constants,
+                                        const std::vector<ReportArrayConstant>& arrayConstants,
+                                        platform::ProgressSink& progress,
+                                        const std::filesystem::path& libraryFolder) {
+    const std::optional<zerva::host::RunResult> result =
+        runScript(script, dataSource, constants, arrayConstants, progress, libraryFolder, nullptr);
+    if (!result)
+        return std::nullopt;
+    return fromEngine(result->text.value_or(""));
+}
+
+bool writeReportScript(const wxString& script, const wxString& dataSource,
+                       const std::vector<ReportConstant>& constants,
+                       const std::vector<ReportArrayConstant>& arrayConstants,
+                       platform::ProgressSink& progress, const std::filesystem::path& libraryFolder,
+                       const std::function<void(std::string_view)>& output) {
+    platform::Utf8RepairStream repair;
+    const std::function<void(std::string_view)> write = [&](std::string_view bytes) {
+        output(repair.feed(bytes));
+    };
+    if (!runScript(script, dataSource, constants, arrayConstants, progress, libraryFolder, write))
+        return false;
+    output(repair.finish());
+    return true;
 }
 
 std::optional<wxString> sqlReportScriptFrom(const wxString& templatePath,

@@ -10,8 +10,10 @@
 #include <wx/string.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace tavelon::ui {
@@ -30,6 +32,15 @@ std::optional<wxString> runReportScript(const wxString& script, const wxString& 
                                         const std::vector<ReportArrayConstant>& arrayConstants,
                                         platform::ProgressSink& progress,
                                         const std::filesystem::path& libraryFolder);
+
+// As runReportScript, the page handed to write in blocks of its UTF-8, byte for byte that of
+// the page runReportScript gives, never copied whole or as wide text; false, after logging
+// why, where runReportScript gives nothing (write then got nothing).
+bool writeReportScript(const wxString& script, const wxString& dataSource,
+                       const std::vector<ReportConstant>& constants,
+                       const std::vector<ReportArrayConstant>& arrayConstants,
+                       platform::ProgressSink& progress, const std::filesystem::path& libraryFolder,
+                       const std::function<void(std::string_view)>& write);
 
 // The variables through which the SQL list report gets its statement and title: never pasted
 // into the template's code.

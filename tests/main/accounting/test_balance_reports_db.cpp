@@ -45,8 +45,9 @@ std::vector<std::string> messages;
 std::vector<std::string> pages;
 int updatesBeforeAbort = -1;
 int created = 0, deleted = 0;
-// What a test does at each progress step, with the position.
+// What a test does at each progress step, with the position, and as the window goes.
 std::function<void(int)> onUpdate;
+std::function<void()> onDelete;
 
 void createProgress(const char*, const char*, int maximum) {
     ++created;
@@ -67,6 +68,8 @@ int updateProgress(int position, const char* message) {
 void deleteProgress() {
     ++deleted;
     calls.push_back("delete");
+    if (onDelete)
+        onDelete();
 }
 void showPage(const char* page, int) {
     pages.emplace_back(page);
@@ -154,6 +157,7 @@ protected:
         updatesBeforeAbort = -1;
         created = deleted = 0;
         onUpdate = nullptr;
+        onDelete = nullptr;
     }
 
     void SetUp() override {
@@ -539,6 +543,29 @@ TEST_F(BalanceFigures, TheWindowAnswersWhileAStatementWaitsAndItsCancelReachesTh
     EXPECT_EQ(pages.size(), 1u);
     EXPECT_TRUE(prompter_.calls().empty());
     EXPECT_EQ(reportBackend(), backend) << "a cancel needs no new connection";
+}
+
+// "Anuluj" while the statement waits on the server: the window goes at once, before the
+// cancel has reached the statement (the server takes a while to answer one), and the report
+// ends only once it has, so that no later statement of the connection meets the cancel.
+TEST_F(BalanceFigures, TheWindowGoesAtTheCancelBeforeTheStatementEnds) {
+    manyItems(50);
+    const std::string backend = reportBackend();
+    TableHeld held(connect(), "Tavelon");
+    onUpdate = [&](int) {
+        if (waitsForALock(backend))
+            updatesBeforeAbort = 0;
+    };
+    std::optional<bool> waitingAsTheWindowWent;
+    onDelete = [&] { waitingAsTheWindowWent = waitsForALock(backend); };
+    reports_->simpleReport("Raport", "Wydział", "\"Wydzial\"", false, "", kFull);
+    ASSERT_TRUE(waitingAsTheWindowWent.has_value());
+    EXPECT_TRUE(*waitingAsTheWindowWent) << "the window went only once the statement had ended";
+    EXPECT_FALSE(waitsForALock(backend)) << "the report ended before its statement";
+    EXPECT_FALSE(held.gaveUp());
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(deleted, created);
+    EXPECT_TRUE(prompter_.calls().empty());
 }
 
 // The server ends the report's session while its statement waits, and again the session its

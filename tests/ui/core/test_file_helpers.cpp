@@ -1,5 +1,6 @@
 // Whole files, lines, and the folders of the program, its resources and its temporary files.
 #include "platform/paths.h"
+#include "platform/prompter.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/session_folder.h"
@@ -185,14 +186,19 @@ TEST_F(TempFileName, AFolderThatIsNotSafeGivesNoNameAndSaysWhy) {
     fs::create_directory_symlink(base_ / "elsewhere", base_ / "tavelon");
     const tavelon::test::PolishCatalogue polish;
     ASSERT_TRUE(polish.loaded());
+    // Said in a box through the prompter at once, nothing left in the log for later.
     LogCapture log;
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
     EXPECT_EQ(tempFileName("x.txt"), "");
-    ASSERT_EQ(log.records().size(), 1u);
-    EXPECT_EQ(log.records()[0].second,
-              wxString::FromUTF8("Nie można utworzyć pliku tymczasowego: nie można użyć "
-                                 "prywatnego folderu programu (" +
-                                 (base_ / "tavelon").string() +
-                                 " jest dowiązaniem symbolicznym, a nie folderem)."));
+    EXPECT_TRUE(log.records().empty());
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.calls()[0].kind, tavelon::platform::MessageKind::Error);
+    EXPECT_EQ(prompter.calls()[0].text,
+              "Nie można utworzyć pliku tymczasowego: nie można użyć prywatnego folderu "
+              "programu (" +
+                  (base_ / "tavelon").string() +
+                  " jest dowiązaniem symbolicznym, a nie folderem).");
 }
 
 // Started through a link, a relative path after a change of folder, or a name that PATH also

@@ -4,6 +4,7 @@
 // page; a report of many thousand rows shown by pages in bounded memory, saved and printed whole.
 #include "bench/peak_rss.h"
 #include "main/accounting/balance_reports.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/wx/dialog_base.h"
 #include "platform/wx/modal_focus.h"
@@ -37,6 +38,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -773,4 +775,56 @@ TEST_F(ReportHtmlInHost, AReportOfManyPagesIsSavedAndPrintedWhole) {
         << paper.back();
     for (const std::string& page : paper)
         EXPECT_NE(page.find("Wartość"), std::string::npos) << page;
+}
+
+// A report of many pages printed whole: the files its pages wait in for the printer take about
+// the room of the printout itself, not the web engine's own files of each page, ten times as
+// large, which a report of thousands of pages would pile up in the runtime folder (a part of
+// memory on most desktops). Nothing stays there after the print.
+TEST_F(ReportHtmlInHost, AReportPrintedWholeWaitsInLittleRoom) {
+    TemporaryFolder folder("tavelon-report-room");
+    const fs::path file = folder / "raport.html";
+    const fs::path pdf = folder / "wydruk.pdf";
+    constexpr int rowCount = 6000;
+    writeRows(file, rowCount, "");
+    const fs::path runtime = tavelon::platform::runtimeFolder();
+    const auto used = [&] {
+        std::uintmax_t sum = 0;
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(runtime, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            if (it->is_regular_file(ignored) && it->path().extension() == ".pdf")
+                sum += it->file_size(ignored);
+        return sum;
+    };
+    std::uintmax_t peak = 0;
+    wxTimer sampler;
+    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { peak = std::max(peak, used()); });
+
+    std::size_t pages = 0;
+    bool printed = false;
+    ExpectedModals answers;
+    answers.add([&](wxDialog* window) {
+        return whenRunning(window, [&](wxDialog* dialog) {
+            EXPECT_TRUE(waitFor([&] { return pagesCounted(dialog, pages); }, 60000));
+            sampler.Start(20);
+            printed = printThroughButton(dialog, answers, pdf, std::chrono::seconds(600));
+            sampler.Stop();
+            clickButton(dialog->FindWindow(closeId));
+        });
+    });
+    start();
+    bound<decltype(report_dialog_html_file)>("report_dialog_html_file")(file.c_str(), 1);
+    stop();
+    ASSERT_TRUE(printed);
+    EXPECT_GT(pages, 10u);
+    std::string text;
+    for (const std::string& page : tavelon::test::pdfPages(pdf))
+        text += page;
+    EXPECT_EQ(rowNumbers(text), everyRow(rowCount));
+    // The engine's file of the page being written, beside the others' kept ones.
+    EXPECT_LT(peak, 2 * fs::file_size(pdf) + (1u << 20))
+        << "the pages waited in " << (peak >> 10) << " KB for a printout of "
+        << (fs::file_size(pdf) >> 10) << " KB";
+    EXPECT_EQ(used(), 0u);
 }
