@@ -1,15 +1,16 @@
 // Linked beside the program's own main into tavelon_start_bench: the program starts exactly as
 // bin/tavelon starts, and this watcher, made before main runs, notes the moments a user sees.
 // The login window on the screen, answered as offered (the user it names, on to the password
-// and OK), and the register's first rows on the screen, after which the register is closed and
-// the program ends as its user ends it. Prints three lines:
+// and OK), and the register's rows on the screen, after which the register is closed and
+// the program ends as its user ends it. Prints four lines:
 //   path=start.login  from the launch to the login window on the screen
 //   path=start.rows   from the login's answer to the register's first rows on the screen
+//   path=start.whole  from the login's answer to the whole register read behind them
 //   path=start        both together (the time the login window waited for its answer left out)
 // with the round trips and bytes the bench's relay counted in each (bench/proxy_count.h). The
 // launch is the moment in TAVELON_BENCH_LAUNCHED (seconds since the epoch, taken by the shell
 // that started the program), else the moment this watcher was made. Any other window shown
-// modally, or no rows within a minute, fails the run.
+// modally, or no whole register within a minute, fails the run.
 
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
@@ -82,7 +83,7 @@ tavelon::kestrel::TDbEditorForm* registerWithRows() {
     if (!form->IsShownOnScreen() || !tavelon::platform::framedCorner(*form))
         return nullptr;
     tavelon::kestrel::TDataSet* rows = form->dataSource().DataSet();
-    if (!rows || !rows->Active() || form->producer().state() != 0)
+    if (!rows || !rows->Active() || rows->RecordCount() <= 0)
         return nullptr;
     return form;
 }
@@ -161,15 +162,22 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         polls_.emplace_back(std::make_unique<Poll>([this, deadline] {
             if (std::chrono::steady_clock::now() > deadline) {
-                fail("no rows within " + std::to_string(kPatience.count()) + " s of the login");
+                fail("the register not read within " + std::to_string(kPatience.count()) +
+                     " s of the login");
                 closeRegister();
                 return true;
             }
             tavelon::kestrel::TDbEditorForm* form = registerWithRows();
             if (!form)
                 return false;
-            const Mark rows = Mark::now();
-            print(form->dataSource().DataSet()->RecordCount(), rows);
+            if (!firstRows_) {
+                firstRows_ = Mark::now();
+                firstCount_ = form->dataSource().DataSet()->RecordCount();
+            }
+            // The rest of the register is read behind the rows shown.
+            if (form->producer().state() != 0)
+                return false;
+            print(form->dataSource().DataSet()->RecordCount(), Mark::now());
             done_ = failure_.empty();
             form->Close();
             return true;
@@ -218,17 +226,22 @@ private:
         std::cout << text << std::endl;
     }
 
-    void print(long long rows, const Mark& shown) const {
+    void print(long long rows, const Mark& whole) const {
+        const Mark& shown = *firstRows_;
         line("start.login", login_.at - launch_.at, launch_, login_, -1);
-        line("start.rows", shown.at - answered_.at, answered_, shown, rows);
+        line("start.rows", shown.at - answered_.at, answered_, shown, firstCount_);
+        line("start.whole", whole.at - answered_.at, answered_, whole, rows);
         // The whole start less the login window's wait for its answer; the relay counted
         // nothing in that wait, so the counts run from the launch to the rows.
-        line("start", (login_.at - launch_.at) + (shown.at - answered_.at), launch_, shown, rows);
+        line("start", (login_.at - launch_.at) + (shown.at - answered_.at), launch_, shown,
+             firstCount_);
     }
 
     Mark launch_;
     Mark login_;
     Mark answered_;
+    std::optional<Mark> firstRows_;
+    long long firstCount_ = 0;
     bool loginShown_ = false;
     bool done_ = false;
     std::string failure_;

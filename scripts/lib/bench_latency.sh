@@ -153,7 +153,7 @@ bulk() {
     echo "path=$name $out began=$began ended=$EPOCHREALTIME"
 }
 
-paths_one="start.login start.rows start view.program view.library settings.open
+paths_one="start.login start.rows start.whole start view.program view.library settings.open
     settings.ok_unchanged settings.ok_one_change relocation.open relocation.ok history.first
     history.again"
 paths_bulk="register.read depreciation export.text stocktaking.send"
@@ -230,6 +230,8 @@ for path in $paths_one $paths_bulk; do
                     goal="launch to login window (goal <= 2 s: $(verdict "$seconds" 2))"
                 elif [ "$path" = start.rows ]; then
                     goal="login to first rows"
+                elif [ "$path" = start.whole ]; then
+                    goal="login to the whole register read"
                 else
                     goal="goal <= 20 round trips: $(verdict "$trips" 20), <= 1 s: $(verdict "$seconds" 1)"
                 fi
