@@ -118,8 +118,10 @@ echo "bench: latency run, $assets assets, $saved_views saved views, TLS (sslmode
 # the program keeps between starts (the window's place, the instance lock, the debug log). The
 # launch is taken by the shell that starts it, after the display is up.
 program_home=$work/program-home
-mkdir -p -m 700 "$program_home/config" "$program_home/state" "$program_home/runtime"
+mkdir -m 700 "$program_home"
+mkdir "$program_home/config" "$program_home/state" "$program_home/runtime"
 start_program() {
+    # shellcheck disable=SC2016 # the launch is taken by the inner shell, not this one
     office env HOME="$program_home" XDG_CONFIG_HOME="$program_home/config" \
         XDG_STATE_HOME="$program_home/state" XDG_RUNTIME_DIR="$program_home/runtime" \
         "$root/scripts/lib/gui_display" 1280x800 \
