@@ -2,7 +2,7 @@
 // the program's own classes without windows, on the data source TAVELON (through the bench's
 // delaying relay, which counts the round trips). Each run prints one line per path:
 // "path=<name> seconds=… round_trips=… connections=…"; what is made before a path's clock
-// starts is said beside each.
+// starts is said beside each. The start is the program's own (start_watch.cpp).
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/ipropertiesdialog.h"
 #include "Kestrel/KestrelBase/itabledefinition.h"
@@ -90,41 +90,6 @@ void connectProgram(IDatabase& database) {
 long long rowsShown(ProgramView& view) {
     kestrel::TDataSet* rows = view.source().DataSet();
     return rows ? rows->RecordCount() : 0;
-}
-
-// The start, as far as it goes without windows: the program's connection, the settings and
-// table definitions its main module reads, the dialog library's connection, and the register's
-// view with its saved view looked up, to its first rows attached. Left out: the windows, the
-// translations, the login's reading of the users and the access manager's objects.
-void start() {
-    std::optional<Timed> timed(std::in_place, "start");
-    IDatabase program;
-    connectProgram(program);
-    kestrel::ITableIni settings(&program, "_SETTINGS");
-    settings.ReadBool("Other", "DetailedLog", false);
-    settings.ReadBool("Reports", "SysPrintDialog", true);
-    settings.ReadBool("Other", "CaseSensitiveFilters", false);
-    settings.ReadString("SqlServer", "DateFormat", "");
-    ITableDefinition assets(nullptr);
-    assets.setTableName(kRegister);
-    settings.ReadBool("Other", "SortedLookups", false);
-    ITableDefinition stocktakes(nullptr);
-    stocktakes.setTableName("Spisy");
-    ITableDefinition committees(nullptr);
-    committees.setTableName("Komisje");
-    settings.ReadBool("Other", "CheckUpdates", true);
-    ui::Database library(kDataSource);
-    if (!library.connect("", ""))
-        throw std::runtime_error("the library did not connect");
-    ProgramView view(assets);
-    kestrel::IViewManager views;
-    view.producer().disableUpdating();
-    views.registerProducer(&view.producer());
-    view.producer().enableUpdating();
-    view.finish([&] {
-        timed->print(rowsShown(view));
-        timed.reset();
-    });
 }
 
 // The register's view of every column saved under a name: the program's view manager writing
@@ -373,7 +338,6 @@ struct Path {
 };
 
 const Path kPaths[] = {
-    {"start", start},
     {"view.program", saveProgramView},
     {"view.library", saveLibraryView},
     {"settings", settingsOk},

@@ -132,9 +132,11 @@ void TASTableColumnDef::GetLookupList(TStringList* list, const std::string& suff
     if (LookupTable.empty() || !database)
         return;
 
+    // Every value goes into the list: the table is read whole as the statement runs, with no
+    // cursor on the server to close afterwards.
     std::unique_ptr<TmQuery> query;
     if (lookupTableSuffixField_.empty()) {
-        query = database->openQuery(tableStatement(LookupTable));
+        query = database->openRowQuery(tableStatement(LookupTable));
     } else {
         if (suffix.empty())
             return;
@@ -145,13 +147,13 @@ void TASTableColumnDef::GetLookupList(TStringList* list, const std::string& suff
         // and the table is there.
         const std::string table = LookupTable + "_" + changed;
         if (platform::isSafeName(table) && tableExists(*database, table))
-            query = database->openQuery(tableStatement(table));
+            query = database->openRowQuery(tableStatement(table));
         else
             KESTREL_LOG("No lookup table " + table);
         if (!query) {
             if (lookupFallbackTable_.empty())
                 return;
-            query = database->openQuery(tableStatement(lookupFallbackTable_));
+            query = database->openRowQuery(tableStatement(lookupFallbackTable_));
         }
     }
     if (!query)

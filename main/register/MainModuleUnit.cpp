@@ -130,6 +130,9 @@ TMainModule::TMainModule(TComponent* owner)
     IDbEditorDialog::setPageHeaderAddOn(", " + reportSignature());
 
     Settings = std::make_unique<ITableIni>(IDatabase::global(), "_SETTINGS");
+    // The keys the module reads as it is made come from one read of the table, not a round
+    // trip each; later reads ask the table again.
+    Settings->setLocalCached(true);
     // Support may ask for the detailed log through the settings as through the environment.
     if (Settings->ReadBool("Other", "DetailedLog", false))
         setDebugItemLines(true);
@@ -148,6 +151,7 @@ TMainModule::TMainModule(TComponent* owner)
     KESTREL_LOG("Creating TavelonDef");
     TavelonDef = newDefinition(*this, "Tavelon");
     TavelonDef->setSortedLookups(Settings->ReadBool("Other", "SortedLookups", false));
+    Settings->setLocalCached(false);
 
     KESTREL_LOG("Creating TavelonDb");
     TavelonDb = newRecordWindow(*this, TavelonDef);

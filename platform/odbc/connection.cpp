@@ -102,14 +102,18 @@ void Connection::keepBackslashesLiteral() {
     // every session turns it on, and one where it stays off is not used.
     std::vector<Diagnostic> why;
     try {
-        // One row, read whole as it runs: no cursor on the server to close afterwards.
+        // One row, read whole as it runs: no cursor on the server to close afterwards. The
+        // session's schema comes in the same round trip, for the catalogue reads to come.
         Statement statement(*this);
         statement.setWholeResult(true);
         statement.executeDirect(
-            "SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false)");
+            "SELECT pg_catalog.set_config('standard_conforming_strings', 'on', false), "
+            "current_schema()");
         const ResultSet rs = statement.fetchAll();
-        if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on")
+        if (rs.rowCount() == 1 && rs.at(0, 0).toString() == "on") {
+            schema_ = rs.at(0, 1).toString();
             return;
+        }
     } catch (const Error& e) {
         why = e.records();
     }

@@ -67,6 +67,11 @@ std::string dataSourceName(std::string_view connectionString) {
 bool isPlainRead(std::string_view sql) {
     const std::string text = lowered(sql);
     const std::size_t first = text.find_first_not_of(" \t\r\n(");
+    // A plan asked for runs nothing of its statement, whatever that statement would do; only
+    // EXPLAIN ANALYZE runs it.
+    if (first != std::string::npos && text.compare(first, 7, "explain") == 0 &&
+        (first + 7 == text.size() || !isWordChar(text[first + 7])))
+        return !hasWord(text, "analyze") && !hasWord(text, "analyse");
     if (first == std::string::npos || text.compare(first, 6, "select") != 0 ||
         (first + 6 < text.size() && isWordChar(text[first + 6])))
         return false;

@@ -156,7 +156,8 @@ std::string connectionAttribute(std::string_view connectionString, std::string_v
 std::string dataSourceName(std::string_view connectionString);
 
 // Whether a statement only reads, so that it may run again on a new connection: a SELECT that
-// neither locks rows, writes into a table nor moves a sequence.
+// neither locks rows, writes into a table nor moves a sequence, or a plan asked for without
+// running its statement (EXPLAIN without ANALYZE).
 bool isPlainRead(std::string_view sql);
 
 } // namespace tavelon::odbc

@@ -8,6 +8,8 @@
 # runs: needs psql_db, calc, figure, median, verdict, $bench, $build, $work, $root, $sockets,
 # $port and $latencies.
 # TAVELON_BENCH_VIEWS=N gives the register N saved views first (none unless set).
+# TAVELON_BENCH_PATHS chooses among the runs: start view.program view.library settings
+# relocation history register.read depreciation export.text stocktaking.send (all unless set).
 # TAVELON_BENCH_STATEMENTS=1 also logs every statement of the office role (log_statement=all)
 # and prints, after the table, the statements of each path's first run
 # (latency_statements.py).
@@ -15,6 +17,9 @@
 assets=${TAVELON_BENCH_ASSETS:-10000}
 latency_runs=${TAVELON_BENCH_RUNS:-3}
 latency_bench=$build/bin/tavelon_latency_bench
+start_bench=$build/bin/tavelon_start_bench
+wanted_paths=" ${TAVELON_BENCH_PATHS:-start view.program view.library settings relocation history register.read depreciation export.text stocktaking.send} "
+wanted() { [[ $wanted_paths == *" $1 "* ]]; }
 depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
 files=$work/files
@@ -90,6 +95,10 @@ fi
 
 # Every one-at-a-time path reads and writes the same rows of settings and views in every run.
 psql_db -c "DELETE FROM \"_VIEWS\"" >/dev/null
+# The program's start checks for updates over the Internet when the setting asks for it; the
+# bench times what the start asks of its server.
+psql_db -c "UPDATE \"_SETTINGS\" SET \"Value\" = '0' WHERE \"Section\" = 'Other'
+            AND \"Key\" = 'CheckUpdates'" >/dev/null
 # TAVELON_BENCH_VIEWS=N: the register has N saved views, each of every column as the
 # program's view manager saves one (the first saved by it, the rest its copies under other
 # names), as a workstation where users saved many.
@@ -104,7 +113,22 @@ fi
 echo "bench: latency run, $assets assets, $saved_views saved views, TLS (sslmode=require) and scram-sha-256 through the" \
     "bench's relay, $latency_runs runs of each path per round-trip time, medians"
 
-declare -A lat_seconds=() lat_trips=() lat_connections=()
+# The program's own start (tavelon_start_bench: bin/tavelon's main and a watcher that answers
+# the login) on a display of its own with a window manager, with folders of its own for what
+# the program keeps between starts (the window's place, the instance lock, the debug log). The
+# launch is taken by the shell that starts it, after the display is up.
+program_home=$work/program-home
+mkdir -m 700 "$program_home"
+mkdir "$program_home/config" "$program_home/state" "$program_home/runtime"
+start_program() {
+    # shellcheck disable=SC2016 # the launch is taken by the inner shell, not this one
+    office env HOME="$program_home" XDG_CONFIG_HOME="$program_home/config" \
+        XDG_STATE_HOME="$program_home/state" XDG_RUNTIME_DIR="$program_home/runtime" \
+        "$root/scripts/lib/gui_display" 1280x800 \
+        bash -c 'TAVELON_BENCH_LAUNCHED=$EPOCHREALTIME exec "$@"' start "$start_bench"
+}
+
+declare -A lat_seconds=() lat_trips=() lat_connections=() lat_down=()
 # keep_lines <ms> <output>: the figures of each "path=" line of a run.
 keep_lines() {
     local ms=$1 line path
@@ -115,6 +139,7 @@ keep_lines() {
         lat_seconds[$path@$ms]+="$(figure seconds "$line") "
         lat_trips[$path@$ms]+="$(figure round_trips "$line") "
         lat_connections[$path@$ms]+="$(figure connections "$line") "
+        lat_down[$path@$ms]+="$(figure bytes_down "$line") "
     done <<<"$2"
 }
 # bulk <path name> <wanted rows> <command…>: one run of a bulk mode, named as a path.
@@ -130,8 +155,9 @@ bulk() {
     echo "path=$name $out began=$began ended=$EPOCHREALTIME"
 }
 
-paths_one="start view.program view.library settings.open settings.ok_unchanged
-    settings.ok_one_change relocation.open relocation.ok history.first history.again"
+paths_one="start.login start.rows start.whole start view.program view.library settings.open
+    settings.ok_unchanged settings.ok_one_change relocation.open relocation.ok history.first
+    history.again"
 paths_bulk="register.read depreciation export.text stocktaking.send"
 IFS=, read -r -a latency_list <<<"$latencies"
 for ms in "${latency_list[@]}"; do
@@ -142,19 +168,35 @@ for ms in "${latency_list[@]}"; do
         # relocation's refresh rightly reads the register again).
         fill_scale "$assets"
         # Each run's output taken apart only once it ended well: a failed run stops the bench.
-        for path in start view.program view.library settings relocation history register.read; do
+        if wanted start; then
+            out=$(start_program)
+            shown=$(figure rows "$(grep '^path=start ' <<<"$out")")
+            if [ "${shown:-0}" -le 0 ]; then
+                echo "bench: the program's start showed no rows" >&2
+                exit 1
+            fi
+            keep_lines "$ms" "$out"
+        fi
+        for path in view.program view.library settings relocation history register.read; do
+            wanted "$path" || continue
             out=$(office "$latency_bench" "$path")
             keep_lines "$ms" "$out"
         done
         # The month's run books the month due on the register as filled: the relocation above
         # left an asset's new version unconfirmed.
-        fill_scale "$assets"
-        out=$(bulk depreciation "$assets" "$depr_bench" depreciation.run "$depr_library")
-        keep_lines "$ms" "$out"
-        out=$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")
-        keep_lines "$ms" "$out"
-        out=$(bulk stocktaking.send "$assets" "$bench" stocktaking.send "$files/items.txt")
-        keep_lines "$ms" "$out"
+        if wanted depreciation; then
+            fill_scale "$assets"
+            out=$(bulk depreciation "$assets" "$depr_bench" depreciation.run "$depr_library")
+            keep_lines "$ms" "$out"
+        fi
+        if wanted export.text; then
+            out=$(bulk export.text "$assets" "$bench" export.text "$files/ours.txt")
+            keep_lines "$ms" "$out"
+        fi
+        if wanted stocktaking.send; then
+            out=$(bulk stocktaking.send "$assets" "$bench" stocktaking.send "$files/items.txt")
+            keep_lines "$ms" "$out"
+        fi
     done
 done
 
@@ -162,12 +204,16 @@ done
 # most 20 round trips and 1 s, the start to the register's first rows at most 3 s, a bulk path
 # within 1.5 times its time at 0 ms.
 echo
-printf '%-24s %8s %11s %9s %12s  %s\n' path rtt_ms round_trips seconds connections goal
+printf '%-24s %8s %11s %9s %12s %10s  %s\n' path rtt_ms round_trips seconds connections \
+    kb_down goal
 for path in $paths_one $paths_bulk; do
     for ms in "${latency_list[@]}"; do
+        # A path left out by TAVELON_BENCH_PATHS has no line.
+        [ -n "${lat_seconds[$path@$ms]:-}" ] || continue
         seconds=$(median "${lat_seconds[$path@$ms]:-}")
         trips=$(median "${lat_trips[$path@$ms]:-}")
         connections=$(median "${lat_connections[$path@$ms]:-}")
+        kb_down=$(calc "sprintf(\"%.1f\", $(median "${lat_down[$path@$ms]:-}") / 1024)")
         goal=""
         if [ "$ms" = 20 ]; then
             case " $paths_bulk " in
@@ -181,15 +227,21 @@ for path in $paths_one $paths_bulk; do
                 ;;
             *)
                 if [ "$path" = start ]; then
-                    goal="first rows (goal <= 3 s: $(verdict "$seconds" 3))"
+                    goal="launch to first rows (goal <= 3 s: $(verdict "$seconds" 3), <= 60 round trips: $(verdict "$trips" 60))"
+                elif [ "$path" = start.login ]; then
+                    goal="launch to login window (goal <= 2 s: $(verdict "$seconds" 2))"
+                elif [ "$path" = start.rows ]; then
+                    goal="login to first rows"
+                elif [ "$path" = start.whole ]; then
+                    goal="login to the whole register read"
                 else
                     goal="goal <= 20 round trips: $(verdict "$trips" 20), <= 1 s: $(verdict "$seconds" 1)"
                 fi
                 ;;
             esac
         fi
-        printf '%-24s %8s %11s %9.3f %12s  %s\n' "$path" "$ms" "$trips" "$seconds" \
-            "$connections" "$goal"
+        printf '%-24s %8s %11s %9.3f %12s %10s  %s\n' "$path" "$ms" "$trips" "$seconds" \
+            "$connections" "$kb_down" "$goal"
     done
 done
 if [ "${TAVELON_BENCH_STATEMENTS:-0}" = 1 ]; then

@@ -226,6 +226,13 @@ TEST(PlainRead, OnlyASelectThatChangesNothingMayRunAgain) {
         {"WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", false},
         {"SELECTED", false},
         {"", false},
+        // A plan runs nothing, whatever its statement; EXPLAIN ANALYZE runs it.
+        {"EXPLAIN DECLARE p CURSOR FOR SELECT * FROM t", true},
+        {"explain UPDATE t SET a = 1", true},
+        {"EXPLAIN ANALYZE UPDATE t SET a = 1", false},
+        {"EXPLAIN (ANALYZE, BUFFERS) SELECT nextval('s')", false},
+        {"explain analyse SELECT * FROM t FOR UPDATE", false},
+        {"EXPLAINED", false},
     };
     for (const ReadCase& c : cases)
         EXPECT_EQ(odbc::isPlainRead(c.sql), c.read) << c.sql;

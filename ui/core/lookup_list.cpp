@@ -12,8 +12,10 @@ namespace tavelon::ui {
 
 namespace {
 
+// Every row goes into the list: read whole as the statement runs, with no cursor on the server
+// to close afterwards.
 Query openTable(Database& database, const wxString& table) {
-    return database.openQuery("SELECT * FROM " + Literal(table));
+    return database.openRowQuery("SELECT * FROM " + Literal(table));
 }
 
 // A name built from a column's value becomes a table name only when it is a plain name of a

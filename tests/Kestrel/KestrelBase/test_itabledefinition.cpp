@@ -8,6 +8,7 @@
 #include "log_text.h"
 #include "platform/prompter.h"
 #include "program_database_fixture.h"
+#include "read_witness.h"
 #include "tavelon/test/database_fixture.h"
 #include "tavelon/test/test_paths.h"
 
@@ -349,6 +350,36 @@ TEST_F(TableDefinitionTest, LookupListOfOneSuffixedTable) {
     grupa.GetLookupList(&list, "");
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(log.countStarting("Query failed"), 1);
+}
+
+// A lookup list takes every row of its table: read whole as the statement runs, one round trip,
+// where a cursor of the driver's on the server would take a second to close.
+TEST_F(TableDefinitionTest, ALookupListIsReadWholeWithoutACursor) {
+    ITableDefinition definition(nullptr);
+    definition.setTableName("Srodki");
+    struct Case {
+        const char* column;
+        const char* suffix;
+        const char* table;
+        Lines values;
+    };
+    const Case cases[] = {
+        {"Grupa", "", "Grupy", {"Gr. 1", "B", "Brak"}},
+        {"Rodzaj", "Gr. 1", "L_Gr__1", {"Stół", "krzesło", "Biurko", "Ława"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const tavelon::test::ReadWitness witness(db(), c.table);
+        database_->openQuery("SELECT set_config('tavelon.read_by', 'nothing read', false)");
+        TStringList list;
+        column(definition, c.column).GetLookupList(&list, c.suffix);
+        EXPECT_EQ(linesOf(list), c.values);
+        auto asked = database_->openQuery(tavelon::test::ReadWitness::question());
+        ASSERT_TRUE(asked && !asked->Eof());
+        const std::string sent = asked->Fields(0).AsString();
+        EXPECT_NE(sent.find(c.table), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("declare"), std::string::npos) << sent;
+    }
 }
 
 TEST_F(TableDefinitionTest, FullLookupListIsTheUnionOverAllSuffixes) {

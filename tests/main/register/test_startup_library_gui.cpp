@@ -281,6 +281,23 @@ int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
     return count;
 }
 
+// How many times the statement was sent as it stands.
+int timesSent(const std::vector<RoundTripRelay::Trip>& trips, const std::string& sql) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        count += static_cast<int>(std::count(trip.begin(), trip.end(), sql));
+    return count;
+}
+
+// How many statements read one key of the settings table.
+int settingsKeyReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (const std::string& statement : trip)
+            count += statement.rfind("SELECT * FROM \"_SETTINGS\" WHERE", 0) == 0 ? 1 : 0;
+    return count;
+}
+
 // The statements sent more than once, the driver's cursor names left out, but for those every
 // connection sends as it opens (its settings, the driver's own questions and the liveness
 // question before a write).
@@ -392,6 +409,15 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     EXPECT_EQ(cursorReads(many), 1) << RoundTripRelay::describe(many);
     // Beyond what each connection asks as it opens, no question is asked twice.
     EXPECT_EQ(repeated(many), std::vector<std::string>{}) << RoundTripRelay::describe(many);
+    // A start that writes nothing asks no liveness question (the register's plan is a read),
+    // and a connection learns its schema with its own settings, not by a question of its own.
+    EXPECT_EQ(timesSent(many, "SELECT 1"), 0) << RoundTripRelay::describe(many);
+    EXPECT_EQ(timesSent(many, "SELECT current_schema()"), 0) << RoundTripRelay::describe(many);
+    // The main module's settings come from one read of the table; the keys read one at a time
+    // are the update check's, read once the register is open, and the library's first
+    // administrator's password.
+    EXPECT_EQ(timesSent(many, "SELECT * FROM \"_SETTINGS\""), 1) << RoundTripRelay::describe(many);
+    EXPECT_EQ(settingsKeyReads(many), 2) << RoundTripRelay::describe(many);
 }
 
 // A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user

@@ -1,4 +1,5 @@
 // Lookup lists of the library's table columns on the real server.
+#include "tests/Kestrel/KestrelBase/read_witness.h"
 #include "tests/ui/core/description_fixture.h"
 #include "ui/core/table_definition.h"
 
@@ -86,6 +87,35 @@ TEST_F(LibraryLookupList, ASelectGivesValuesAndLabelsCaseSensitivelyAndUnsorted)
 
 // Suffix tables, the fallback and hostile suffixes read alike in both editions
 // (test_lookup_list_editions_db.cpp); the lookup field is the library's own.
+// A lookup table's every row goes into the list: read whole as it runs, one round trip, where a
+// cursor of the driver's on the server would take a second to close.
+TEST_F(LibraryLookupList, ALookupTableIsReadWholeWithoutACursor) {
+    struct Case {
+        const char* column;
+        const char* suffix;
+        const char* table;
+        Strings values;
+    };
+    const Case cases[] = {
+        {"Grupa", "", "Grupy", {"Gr. 1", "B", "Brak"}},
+        {"Miejsce", "Nie ma", "MiejscaInne", {"magazyn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const tavelon::test::ReadWitness witness(db(), c.table);
+        database().openQuery("SELECT set_config('tavelon.read_by', 'nothing read', false)");
+        wxArrayString values, labels;
+        column(c.column).GetLookupList(values, labels, wxString::FromUTF8(c.suffix));
+        EXPECT_EQ(strings(values), c.values);
+        Query asked =
+            database().openQuery(wxString::FromUTF8(tavelon::test::ReadWitness::question()));
+        ASSERT_TRUE(asked.next());
+        const std::string sent = asked[1].MakeString().utf8_string();
+        EXPECT_NE(sent.find(c.table), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("declare"), std::string::npos) << sent;
+    }
+}
+
 TEST_F(LibraryLookupList, TheLookupFieldPicksAnotherColumnOfTheTable) {
     TableColumnDef floors(column("Miejsce"));
     floors.setLookupField(1);
