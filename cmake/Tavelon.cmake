@@ -431,6 +431,7 @@ function(tavelon_add_tests name)
     if(T_TIMEOUT)
         set(timeout ${T_TIMEOUT})
     endif()
+    tavelon_sanitized_timeout(timeout)
     if(T_PROCESSORS)
         set(processors ${T_PROCESSORS})
     endif()
@@ -452,6 +453,14 @@ function(tavelon_add_tests name)
                                 "${T_COST}")
     endforeach()
 endfunction()
+
+# A run's limits catch a hang, not a slow run: instrumented code runs two to three times slower,
+# so a sanitized build's runs get three times the time.
+macro(tavelon_sanitized_timeout variable)
+    if(TAVELON_SANITIZE)
+        math(EXPR ${variable} "${${variable}} * 3")
+    endif()
+endmacro()
 
 # The properties every test program's run has: its labels, CTest's time-out a minute beyond the
 # runner's own (which ends the program first and says where it was), its weight and lock.
@@ -477,6 +486,7 @@ function(tavelon_add_test_on_screen name size)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 240)
     endif()
+    tavelon_sanitized_timeout(T_TIMEOUT)
     if(NOT T_PROCESSORS)
         set(T_PROCESSORS 1)
     endif()
