@@ -14,7 +14,10 @@ ReportRun::ReportRun(const assets::DialogLibraryFunctions& library,
     ask();
 }
 
-ReportRun::~ReportRun() = default;
+// The progress window's last count reads the run's texts, so it goes before they do.
+ReportRun::~ReportRun() {
+    progress_.reset();
+}
 
 std::string ReportRun::message() const {
     std::string text = "Tworzenie raportu bilansowego";
