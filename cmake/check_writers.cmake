@@ -11,8 +11,9 @@ if(NOT ROOT)
 endif()
 # <file>|<what each of its writing lines holds>: the writer itself, the debug log, the receive
 # journal (opened once, new, appended record by record), the single-instance lock (no content),
-# the ports (devices), the scripts' append (adds where the file stands) and the report page in
-# its scratch folder (new, in the runtime folder).
+# the ports (devices), the scripts' append (adds where the file stands), the report page in
+# its scratch folder (new, in the runtime folder) and a scripted report's spool (a file with no
+# name in the runtime folder, gone with its descriptor).
 set(allowed
     "platform/replacing_file.cpp|.*"
     "Kestrel/KestrelBase/idebug.cpp|O_NOFOLLOW"
@@ -20,7 +21,8 @@ set(allowed
     "platform/instance_lock.cpp|O_NOFOLLOW"
     "ui/ports/communicator.cpp|isCom"
     "engine/ext_file.cpp|O_CREAT \\| O_APPEND,|\\(flags & O_CREAT\\)"
-    "main/accounting/report_page.cpp|O_EXCL")
+    "main/accounting/report_page.cpp|O_EXCL"
+    "ui/reports/spooled_page.cpp|O_TMPFILE")
 set(writing
     "(^|[^A-Za-z_:])(std::)?o?fstream[ \t]*[({a-z_]"
     "fopen[ \t]*\\([^;]*\"[^\"]*[wa+][^\"]*\""
