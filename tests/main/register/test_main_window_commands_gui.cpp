@@ -38,6 +38,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -576,7 +577,11 @@ protected:
             if (grid.IsInSelection(row, 0))
                 selected += (selected.empty() ? "" : ",") + std::to_string(row);
         const wxWindow* focus = wxWindow::FindFocus();
-        const bool inGrid = focus && (focus == &grid || focus->GetParent() == &grid);
+        // The keys reach the grid only once the server gives them to its window too: the
+        // toolkit's focus alone stands while a closed box's keyboard has not come back.
+        auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&grid));
+        const bool inGrid = focus && (focus == &grid || focus->GetParent() == &grid) && window &&
+                            window->IsActive();
         return "cursor=" + std::to_string(grid.GetGridCursorRow()) +
                " selected=" + (selected.empty() ? "none" : selected) +
                " current=" + std::to_string(module_->TavelonDb->query()->RecNo()) +
