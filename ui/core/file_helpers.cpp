@@ -135,13 +135,15 @@ wxString writeFailureReason(int error) {
     }
 }
 
+void tellFileError(const wxString& text) {
+    platform::Prompter::current().message(platform::MessageKind::Error, "Tavelon",
+                                          text.utf8_string());
+}
+
 namespace {
 
-// Told in a box at once: the log shows its messages only at the window's next idle turn.
 void tellTempFileFailed(const wxString& reason) {
-    platform::Prompter::current().message(
-        platform::MessageKind::Error, "Tavelon",
-        wxString::Format(_("The temporary file cannot be made: %s."), reason).utf8_string());
+    tellFileError(wxString::Format(_("The temporary file cannot be made: %s."), reason));
 }
 
 } // namespace

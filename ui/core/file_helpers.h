@@ -35,6 +35,10 @@ bool writeFile(const wxString& path, const wxString& text);
 // on the disk, no right to write there, the folder gone, ...
 wxString writeFailureReason(int error);
 
+// A file's failure the user must know of, told in a box at once through the prompter: the log
+// would show it only at the window's next idle turn.
+void tellFileError(const wxString& text);
+
 // A file of this name in the user's private temporary folder; the file is not created. Empty,
 // with the reason told through the prompter, when that folder cannot be made safely.
 wxString tempFileName(const wxString& name);

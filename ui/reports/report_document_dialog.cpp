@@ -256,7 +256,7 @@ void ReportDialog::setPageBytes(std::string html) {
 bool ReportDialog::setPageFile(const wxString& path) {
     auto bytes = std::make_unique<ReportFileBytes>(path.utf8_string());
     if (bytes->failed()) {
-        wxLogError(_("Error opening file \"%s\"."), path);
+        tellFileError(wxString::Format(_("Error opening file \"%s\"."), path));
         return false;
     }
     d_->setReport(std::move(bytes));
@@ -448,7 +448,8 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
     updatePages();
     platform::ReplacingFile file(toUtf8(path));
     if (file.failed()) {
-        wxLogError(_("Cannot create the file \"%s\": %s"), path, writeFailureReason(file.error()));
+        tellFileError(wxString::Format(_("Cannot create the file \"%s\": %s"), path,
+                                       writeFailureReason(file.error())));
         return;
     }
     std::string after;
@@ -479,7 +480,8 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
         report->stream(fit, [&file](std::string_view block) { return file.write(block); }) &&
         file.write(after) && file.commit();
     if (!written) {
-        wxLogError(_("Error writing file \"%s\": %s."), path, writeFailureReason(file.error()));
+        tellFileError(wxString::Format(_("Error writing file \"%s\": %s."), path,
+                                       writeFailureReason(file.error())));
         return;
     }
     rememberReportFolder(std::filesystem::path(path.utf8_string()).parent_path());
@@ -506,7 +508,8 @@ bool ReportDialog::generateReport(const wxString& script, const wxString& dataSo
     // The page goes into a file a block at a time, never whole in the program's text.
     SpooledPage file;
     if (file.failed()) {
-        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file.error()));
+        tellFileError(wxString::Format(_("The temporary file cannot be made: %s."),
+                                       writeFailureReason(file.error())));
         return false;
     }
     if (!writeReportScript(script, dataSource, constants, arrayConstants,
@@ -514,7 +517,8 @@ bool ReportDialog::generateReport(const wxString& script, const wxString& dataSo
                            [&file](std::string_view bytes) { file.write(bytes); }))
         return false;
     if (file.failed()) {
-        wxLogError(_("The temporary file cannot be made: %s."), writeFailureReason(file.error()));
+        tellFileError(wxString::Format(_("The temporary file cannot be made: %s."),
+                                       writeFailureReason(file.error())));
         return false;
     }
     // The window reads it by a descriptor of its own: the file goes with the window.

@@ -290,6 +290,30 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     }
 }
 
+// A save that fails is told in a box while the click is handled (through the prompter), not
+// left in the log for the window's next idle turn; nothing is written.
+TEST(ReportWindow, ASaveThatFailsIsToldAtOnce) {
+    Window window;
+    window->setPage(u8("<html><body>Zażółć</body></html>"));
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
+    // A folder where no file can be made, not even by the superuser.
+    const std::filesystem::path path = "/proc/tavelon-raport.html";
+    {
+        ExpectedModals answers;
+        answers.add(saveAs(path));
+        window.click(ReportDialog::saveId);
+    }
+    std::vector<std::string> told;
+    for (const auto& call : prompter.calls())
+        if (call.kind == tavelon::platform::MessageKind::Error)
+            told.push_back(call.text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Cannot create the file \"" + path.string() + "\""), std::string::npos)
+        << told[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // A name typed without an extension is saved as an internet page, as desktop file dialogs
 // save it, and the question before replacing a file names the file that would be replaced; a
 // name the user gave with an extension is kept.
