@@ -423,13 +423,14 @@ int balanceReport(const std::string& mode, const std::string& library, const std
         const std::uintmax_t leftBytes = bench::ReportPrintWatch::folderBytes(runtime, &left);
         std::printf("rows=%lld sections=%lld made_seconds=%.6f pages=%ld prepared_seconds=%.6f "
                     "printed_seconds=%.6f rss_before_bytes=%lld rss_peak_growth_bytes=%lld "
-                    "web_peak_bytes=%lld runtime_peak_bytes=%ju runtime_left_files=%ld "
+                    "web_peak_bytes=%lld runtime_before_bytes=%ju runtime_peak_bytes=%ju "
+                    "runtime_left_files=%ld "
                     "runtime_left_bytes=%ju pdf_bytes=%ju\n",
                     groupItemRows, groupSections,
                     pageHanded ? std::chrono::duration<double>(*pageHanded - start).count() : -1,
                     watch.pages, watch.dialogSeconds, watch.printedSeconds, watch.rssBefore,
-                    watch.rssPeakGrowth, watch.webPeak, watch.runtimePeak, left, leftBytes,
-                    std::filesystem::file_size(pdf));
+                    watch.rssPeakGrowth, watch.webPeak, watch.runtimeBefore, watch.runtimePeak,
+                    left, leftBytes, std::filesystem::file_size(pdf));
         return 0;
     }
     if (mode == "balance.shown" && !shown.shown())

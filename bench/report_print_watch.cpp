@@ -119,6 +119,7 @@ void ReportPrintWatch::step() {
             if (!resetPeakRss())
                 failure = "the peak memory cannot be started over";
             rssBefore = rssBytes();
+            runtimeBefore = runtimePeak = folderBytes(runtime_);
             for (const std::string& child : childProcesses())
                 std::ofstream(child + "/clear_refs") << "5" << std::flush;
             start_ = std::chrono::steady_clock::now();

@@ -34,6 +34,8 @@ public:
     long long rssPeakGrowth = 0;
     // The web engine's processes: their peaks over the print, summed.
     long long webPeak = 0;
+    // The runtime folder at the click (the report's own page file) and at its fullest after.
+    std::uintmax_t runtimeBefore = 0;
     std::uintmax_t runtimePeak = 0;
     // A message box the print gave instead of the file.
     std::string failure;

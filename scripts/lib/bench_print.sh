@@ -42,11 +42,12 @@ printf '%-22s %9s  pages %s  sheets %s  prepared %.1f s  printed %.1f s (%.2f s 
     balance.printed "$n" "$pages" "$sheets" "$(figure prepared_seconds "$out")" "$printed" \
     "$(calc "$printed / $pages")" "$printed_rows" "$fixed" "$distinct_ids" \
     "$(if [ "$printed_rows" = "$fixed" ] && [ "$distinct_ids" = "$fixed" ]; then echo whole; else echo NOT WHOLE; fi)"
-printf '%-22s %9s  memory +%.0f MB over %.0f MB  web engine peak %.0f MB  runtime folder peak %.1f MB, left %s files %s B  PDF %.1f MB\n' \
+printf '%-22s %9s  memory +%.0f MB over %.0f MB  web engine peak %.0f MB  runtime folder +%.1f MB over %.1f MB (the page file), left %s files %s B  PDF %.1f MB\n' \
     balance.printed "$n" "$(calc "$(figure rss_peak_growth_bytes "$out") / 1048576")" \
     "$(calc "$(figure rss_before_bytes "$out") / 1048576")" \
     "$(calc "$(figure web_peak_bytes "$out") / 1048576")" \
-    "$(calc "$(figure runtime_peak_bytes "$out") / 1048576")" \
+    "$(calc "($(figure runtime_peak_bytes "$out") - $(figure runtime_before_bytes "$out")) / 1048576")" \
+    "$(calc "$(figure runtime_before_bytes "$out") / 1048576")" \
     "$(figure runtime_left_files "$out")" "$(figure runtime_left_bytes "$out")" \
     "$(calc "$(figure pdf_bytes "$out") / 1048576")"
 find "$runtime" -type f -printf '  left in the runtime folder: %P (%s B)\n'
