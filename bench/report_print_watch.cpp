@@ -3,9 +3,7 @@
 #include "bench/peak_rss.h"
 #include "bench/report_window.h"
 
-#include <glib.h>
-#include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
+#include "tavelon/test/print_dialog.h"
 
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
@@ -144,31 +142,17 @@ void ReportPrintWatch::step() {
     busy_ = false;
 }
 
-// As the user answers it: the file printer chosen, with the file's name and PDF, then Print.
+// As the user answers it: the file printer chosen with the file, then Print.
 void ReportPrintWatch::answerPrintDialog() {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        if (!GTK_IS_PRINT_UNIX_DIALOG(item->data) ||
-            !gtk_widget_get_visible(GTK_WIDGET(item->data)))
-            continue;
-        auto* dialog = GTK_PRINT_UNIX_DIALOG(item->data);
-        gchar* uri = g_filename_to_uri(pdf_.c_str(), nullptr, nullptr);
-        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
-        const char* chosen = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
-        if (printer && gtk_printer_is_virtual(printer) && chosen && std::string(chosen) == uri) {
-            dialogSeconds = now();
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-        } else {
-            gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-            gtk_print_unix_dialog_set_settings(dialog, settings);
-        }
-        g_object_unref(settings);
-        g_free(uri);
+    GtkPrintUnixDialog* dialog = test::shownPrintDialog();
+    if (!dialog)
+        return;
+    if (test::printsToFile(dialog, pdf_)) {
+        dialogSeconds = now();
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    } else {
+        test::nameFilePrinter(dialog, pdf_);
     }
-    g_list_free(windows);
 }
 
 void ReportPrintWatch::finish() {
