@@ -92,7 +92,7 @@ int ReportPrintWatch::Enter(wxDialog* dialog) {
         return wxID_NONE;
     }
     // A message box stops the print: told, and answered so that the run ends.
-    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         failure = box->GetMessage().utf8_string();
         return wxID_OK;
     }
