@@ -233,7 +233,7 @@ function (minWidth, heightToWidth) {
         var first = 0;
         while (first < rows.length && rows[first].parentNode !== tail)
             ++first;
-        if (fixed && tail.tagName === 'TBODY' && rows.length - first > 2 * ahead) {
+        if (fixed && tail && tail.tagName === 'TBODY' && rows.length - first > 2 * ahead) {
             waiting = document.createDocumentFragment();
             placed = first + ahead;
             for (var node = rows[placed]; node;) {
@@ -250,7 +250,7 @@ function (minWidth, heightToWidth) {
                 move(waiting.firstChild, body);
         }
         rows.forEach(function (row, i) {
-            // The row below is in place too: the last row of a table may end differently.
+            // The row below is in place too: a body's last row may end differently.
             if (waiting && i + 1 >= placed && placed < rows.length) {
                 var next = Math.min(rows.length, i + ahead);
                 place(next < rows.length ? rows[next] : null);
