@@ -8,11 +8,14 @@
 #include "bench/main_window.h"
 #include "bench/peak_rss.h"
 #include "bench/proxy_count.h"
+#include "bench/report_print_watch.h"
+#include "bench/report_window.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/calcs_dialog_rules.h"
 #include "main/accounting/depreciation_run.h"
 #include "main/register/headless_context.h"
 #include "platform/dynamic_library.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <wx/app.h>
@@ -139,7 +142,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override {
         // The report window, not a progress window before it.
-        if (!dialog_ && find<wxWebView>(dialog)) {
+        if (!dialog_ && bench::findControl<wxWebView>(dialog)) {
             dialog_ = dialog;
             opened = now();
             timer_.Start(5);
@@ -154,50 +157,17 @@ protected:
     }
 
 private:
-    enum { closeId = 6004, lastId = 6008, pageFieldId = 6009 };
     static constexpr double giveUpSeconds = 900;
 
-    template <class Control>
-    static Control* find(wxWindow* window) {
-        if (auto* control = dynamic_cast<Control*>(window))
-            return control;
-        for (wxWindow* child : window->GetChildren())
-            if (Control* control = find<Control>(child))
-                return control;
-        return nullptr;
-    }
     double now() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
     // The text the web view shows once it has loaded; empty before.
     std::string shownText() const {
-        auto* view = find<wxWebView>(dialog_);
+        auto* view = bench::findControl<wxWebView>(dialog_);
         wxString text;
         if (!view || view->IsBusy() ||
             !view->RunScript("document.body ? document.body.textContent : ''", &text))
             return {};
         return text.utf8_string();
-    }
-    // The page count once the rest of the report has been read: "z 12", not "z 12…".
-    long finalCount() const {
-        std::vector<wxWindow*> windows{dialog_};
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            for (wxWindow* child : windows[i]->GetChildren())
-                windows.push_back(child);
-            auto* label = dynamic_cast<wxStaticText*>(windows[i]);
-            if (!label || !label->IsShown())
-                continue;
-            const wxString text = label->GetLabel();
-            long count = 0;
-            if (text.AfterFirst(' ').ToLong(&count) && count > 0)
-                return count;
-        }
-        return 0;
-    }
-    void click(int id) {
-        if (wxWindow* button = dialog_->FindWindow(id)) {
-            wxCommandEvent event(wxEVT_BUTTON, id);
-            event.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(event);
-        }
     }
     void step() {
         if (busy_ || !dialog_)
@@ -205,32 +175,32 @@ private:
         busy_ = true;
         if (std::getenv("TAVELON_BENCH_TRACE") && now() > traced_ + 1) {
             traced_ = now();
-            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(bench::pageFieldId));
             std::fprintf(stderr, "%.1f s: first %.1f counted %.1f pages %ld field %s text %zu\n",
-                         now(), firstPage, counted, finalCount(),
+                         now(), firstPage, counted, bench::finalPageCount(*dialog_),
                          field ? field->GetValue().utf8_string().c_str() : "-", shownText().size());
         }
         if (now() > giveUpSeconds) {
             std::fprintf(stderr, "the report window gave no last page in %.0f s\n", now());
-            click(closeId);
+            bench::clickButton(*dialog_, bench::closeId);
         } else if (firstPage < 0) {
             if (!shownText().empty()) {
                 firstPage = now();
                 if (firstPageOnly_)
-                    click(closeId);
+                    bench::clickButton(*dialog_, bench::closeId);
             }
         } else if (counted < 0) {
-            if ((pages = finalCount()) > 0) {
+            if ((pages = bench::finalPageCount(*dialog_)) > 0) {
                 counted = now();
                 countedText_ = shownText();
-                click(lastId);
+                bench::clickButton(*dialog_, bench::lastId);
             }
         } else if (lastPage < 0) {
-            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(pageFieldId));
+            auto* field = dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(bench::pageFieldId));
             if (field && field->GetValue() == wxString::Format("%ld", pages) &&
                 !shownText().empty() && shownText() != countedText_) {
                 lastPage = now();
-                click(closeId);
+                bench::clickButton(*dialog_, bench::closeId);
             }
         }
         busy_ = false;
@@ -338,8 +308,12 @@ void countAndShowGroupPage(const char* path, int systemPrintDialog) {
     countGroupPage(path, systemPrintDialog);
     shownReport(path, systemPrintDialog);
 }
+// The same with the print dialog, through which the user prints to a file.
+void countAndShowGroupPageAsking(const char* path, int) {
+    countAndShowGroupPage(path, 1);
+}
 
-int balanceReport(const std::string& mode, const std::string& library) {
+int balanceReport(const std::string& mode, const std::string& library, const std::string& pdf) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
     database.connect();
@@ -425,6 +399,40 @@ int balanceReport(const std::string& mode, const std::string& library) {
                     watch.opened, watch.firstPage);
         return 0;
     }
+    if (mode == "balance.printed") {
+        // The report by groups of the fixed assets, as balance.groups makes it, opened in the
+        // real report window as the button opens it and printed whole through its Print into
+        // the PDF file, the print dialog answered as the user answers it.
+        if (!shown.shown() || pdf.empty())
+            throw std::runtime_error("balance.printed needs TAVELON_BENCH_WINDOW=1, a display "
+                                     "and the PDF file's path");
+        shownReport =
+            shown.function<decltype(&::report_dialog_html_file)>("report_dialog_html_file");
+        table.report_dialog_html_file = countAndShowGroupPageAsking;
+        const std::filesystem::path runtime = platform::runtimeFolder();
+        bench::ReportPrintWatch watch(pdf, runtime);
+        const auto start = Clock::now();
+        reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
+                             accounting::rcValue | accounting::rcGus | accounting::rcDepreciation |
+                                 accounting::rcRate | accounting::roGrandTotal);
+        if (!watch.failure.empty())
+            throw std::runtime_error("the print failed: " + watch.failure);
+        if (watch.printedSeconds < 0)
+            throw std::runtime_error("the report window printed no file");
+        long left = 0;
+        const std::uintmax_t leftBytes = bench::ReportPrintWatch::folderBytes(runtime, &left);
+        std::printf("rows=%lld sections=%lld made_seconds=%.6f pages=%ld prepared_seconds=%.6f "
+                    "printed_seconds=%.6f rss_before_bytes=%lld rss_peak_growth_bytes=%lld "
+                    "web_peak_bytes=%lld runtime_before_bytes=%ju runtime_peak_bytes=%ju "
+                    "runtime_left_files=%ld "
+                    "runtime_left_bytes=%ju pdf_bytes=%ju\n",
+                    groupItemRows, groupSections,
+                    pageHanded ? std::chrono::duration<double>(*pageHanded - start).count() : -1,
+                    watch.pages, watch.dialogSeconds, watch.printedSeconds, watch.rssBefore,
+                    watch.rssPeakGrowth, watch.webPeak, watch.runtimeBefore, watch.runtimePeak,
+                    left, leftBytes, std::filesystem::file_size(pdf));
+        return 0;
+    }
     if (mode == "balance.shown" && !shown.shown())
         throw std::runtime_error("balance.shown needs TAVELON_BENCH_WINDOW=1 and a display");
     const long long rssBefore = peakRssBytes();
@@ -465,10 +473,11 @@ int balanceReport(const std::string& mode, const std::string& library) {
     return 0;
 }
 
-int run(const std::string& mode, const std::string& library) {
+int run(const std::string& mode, const std::string& library, const std::string& pdf) {
     if (mode == "balance.report" || mode == "balance.shown" || mode == "balance.statement" ||
-        mode == "balance.history" || mode == "balance.groups" || mode == "balance.sample")
-        return balanceReport(mode, library);
+        mode == "balance.history" || mode == "balance.groups" || mode == "balance.sample" ||
+        mode == "balance.printed")
+        return balanceReport(mode, library, pdf);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
     kestrel::IDatabase database;
@@ -520,17 +529,16 @@ int run(const std::string& mode, const std::string& library) {
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
-    if (argc != 3) {
+    if (argc != 3 && !(argc == 4 && std::string_view(argv[1]) == "balance.printed")) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
                      "depreciation.set_history|balance.report|balance.groups|balance.shown|"
-                     "balance.sample|"
-                     "balance.statement|"
-                     "balance.history "
-                     "<libtavelon_ui.so>\n";
+                     "balance.sample|balance.statement|balance.history <libtavelon_ui.so>\n"
+                     "       tavelon_depreciation_bench balance.printed <libtavelon_ui.so> "
+                     "<file.pdf>\n";
         return 2;
     }
     try {
-        const int status = run(argv[1], argv[2]);
+        const int status = run(argv[1], argv[2], argc == 4 ? argv[3] : "");
         if (status == 2)
             std::cerr << "unknown mode " << argv[1] << '\n';
         return status;

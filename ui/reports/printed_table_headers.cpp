@@ -169,6 +169,7 @@ function (minWidth, heightToWidth) {
         }
         if (own || model)
             addStyle(table, 'table-layout: fixed; width: ' + tableWidth + 'px');
+        return own || model;
     }
 
     // withHead: the new part starts with a copy of the table's header rows; a part that
@@ -205,7 +206,7 @@ function (minWidth, heightToWidth) {
         moveTo(top(table));
         if (bottom(table) <= pageTop + pageHeight)
             return;
-        fixColumns(table);
+        var fixed = fixColumns(table);
         // The rows after the repeated header rows, in the order they are shown: those of the
         // bodies and of any later thead, which heads a later part of the table.
         var rows = [];
@@ -223,7 +224,38 @@ function (minWidth, heightToWidth) {
         function caption(row) { return row.cells.length === 1 && row.cells[0].colSpan > 1; }
         var part = table;
         var partStart = 0;
+        // Every split lays out anew what follows it, which made a table of many pages cost the
+        // square of its rows. In a table whose columns are fixed a row's place depends only on
+        // the rows above it, so the rows of its last body past the next page or two wait
+        // outside the document and join that body as they are reached, in their order.
+        var waiting = null, placed = rows.length, ahead = 64;
+        var tail = rows.length ? rows[rows.length - 1].parentNode : null;
+        var first = 0;
+        while (first < rows.length && rows[first].parentNode !== tail)
+            ++first;
+        if (fixed && tail && tail.tagName === 'TBODY' && rows.length - first > 2 * ahead) {
+            waiting = document.createDocumentFragment();
+            placed = first + ahead;
+            for (var node = rows[placed]; node;) {
+                var following = node.nextSibling;
+                move(node, waiting);
+                node = following;
+            }
+        }
+        // The waiting nodes before the row given (all of them without one) after the last row
+        // placed, wherever its body has gone.
+        function place(upTo) {
+            var body = rows[placed - 1].parentNode;
+            while (waiting.firstChild && waiting.firstChild !== upTo)
+                move(waiting.firstChild, body);
+        }
         rows.forEach(function (row, i) {
+            // The row below is in place too: a body's last row may end differently.
+            if (waiting && i + 1 >= placed && placed < rows.length) {
+                var next = Math.min(rows.length, i + ahead);
+                place(next < rows.length ? rows[next] : null);
+                placed = next;
+            }
             if (bottom(row) > pageTop + pageHeight) {
                 if (i > partStart) {
                     // A page never ends on header rows: they, and the caption above them, go
@@ -247,6 +279,8 @@ function (minWidth, heightToWidth) {
                 // A row taller than a page is left for the engine to cut.
             }
         });
+        if (waiting)
+            place(null);
         if (table.tFoot && part !== table)
             move(table.tFoot, part);
     });

@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 #include "tavelon/test/file_text.h"
+#include "tavelon/test/print_dialog.h"
 #include "tavelon/test/window_controls.h"
 #include "ui/reports/html_browser_web.h"
 
@@ -97,33 +98,18 @@ private:
     // First names the file printer and the file in the dialog's settings, which selects the
     // printer with them; once both hold, prints. A dialog that never gets there is cancelled.
     void look() {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* item = windows; item; item = item->next) {
-            if (!GTK_IS_PRINT_UNIX_DIALOG(item->data) ||
-                !gtk_widget_get_visible(GTK_WIDGET(item->data)))
-                continue;
-            auto* dialog = GTK_PRINT_UNIX_DIALOG(item->data);
-            gchar* uri = g_filename_to_uri(pdf_.c_str(), nullptr, nullptr);
-            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-            GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
-            const char* chosen = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
-            if (printer && gtk_printer_is_virtual(printer) && chosen &&
-                std::string(chosen) == uri) {
-                answered_ = true;
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-            } else if (++looks_ > 400) {
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-            } else if (!named_) {
-                named_ = true;
-                gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-                gtk_print_unix_dialog_set_settings(dialog, settings);
-            }
-            g_object_unref(settings);
-            g_free(uri);
+        GtkPrintUnixDialog* dialog = shownPrintDialog();
+        if (!dialog)
+            return;
+        if (printsToFile(dialog, pdf_)) {
+            answered_ = true;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        } else if (++looks_ > 400) {
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        } else if (!named_) {
+            named_ = true;
+            nameFilePrinter(dialog, pdf_);
         }
-        g_list_free(windows);
     }
 
     std::filesystem::path pdf_;

@@ -612,6 +612,12 @@ TEST(HtmlBrowserWeb, RepeatsTheTableHeaderOnEveryPrintedPage) {
          3},
         // The header row would fit at the foot of the first page, its first row would not.
         {"beginning at the foot of a page", 30, "<div style=\"height: 263mm\">Wstęp</div>", 2, 2},
+        // A table of header rows alone runs past the end of the first page: nothing to split
+        // there, and the table after it is split as any other.
+        {"after a table of header rows alone", 100,
+         "<div style=\"height: 200mm\"></div><table><thead><tr><th style=\"height: "
+         "100mm\">Wstęp</th></tr></thead></table>",
+         2, 3},
     };
     TemporaryFolder folder("tavelon-print");
     BrowserFrame frame;
