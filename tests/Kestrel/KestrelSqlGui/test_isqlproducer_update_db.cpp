@@ -25,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::kestrel;
@@ -207,10 +209,29 @@ TEST_F(ProducerUpdateTest, NestedHoldsRunOneStatementAtTheLastEnable) {
 
 TEST_F(ProducerUpdateTest, UpdatesDuringASlowStatementAttachOnlyTheNewest) {
     LogMark log;
-    producer_->AdditionalFilter = "\"ID\" = (SELECT 1 FROM pg_sleep(0.3))";
+    // The first statement waits on a lock this test holds, so that the next two updates surely
+    // come while it runs (a timed sleep could end first, or not yet have begun, on a slow
+    // machine).
+    db().execute("SELECT pg_advisory_lock(4712)");
+    bool held = true;
+    const auto release = [&] {
+        if (std::exchange(held, false))
+            db().execute("SELECT pg_advisory_unlock(4712)");
+    };
+    const std::unique_ptr<bool, std::function<void(bool*)>> releasedAtEnd(
+        &held, [&](bool*) { release(); });
+    producer_->AdditionalFilter = "\"ID\" = (SELECT 1 FROM pg_advisory_xact_lock_shared(4712))";
     const std::string first = producer_->generateSelectCommand();
     producer_->Update();
-    untilOpening();
+    ASSERT_TRUE(queue_.pumpUntil(
+        [&] {
+            return scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                          "current_database() AND pid <> pg_backend_pid() AND wait_event_type = "
+                          "'Lock' AND wait_event = 'advisory'") == "1";
+        },
+        30s))
+        << "the first statement never ran";
+    EXPECT_EQ(producer_->state(), 1);
     producer_->AdditionalFilter = "\"ID\" <= 2";
     const std::string second = producer_->generateSelectCommand();
     producer_->Update();
@@ -219,6 +240,7 @@ TEST_F(ProducerUpdateTest, UpdatesDuringASlowStatementAttachOnlyTheNewest) {
     const std::string third = producer_->generateSelectCommand();
     producer_->Update();
     EXPECT_EQ(producer_->state(), 2);
+    release();
     finishRun();
 
     EXPECT_EQ(log.countStarting("Opening query " + first), 1);
