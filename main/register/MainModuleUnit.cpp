@@ -151,6 +151,7 @@ TMainModule::TMainModule(TComponent* owner)
     KESTREL_LOG("Creating TavelonDef");
     TavelonDef = newDefinition(*this, "Tavelon");
     TavelonDef->setSortedLookups(Settings->ReadBool("Other", "SortedLookups", false));
+    CheckUpdatesAtStart = Settings->ReadBool("Other", "CheckUpdates", true);
     Settings->setLocalCached(false);
 
     KESTREL_LOG("Creating TavelonDb");

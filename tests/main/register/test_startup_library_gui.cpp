@@ -390,6 +390,8 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
         StartupOptions options;
         options.arguments = {"tavelon", "--z-biblioteka"};
         options.windowStateFile = config / "main_window";
+        // As bin/tavelon starts: the accounting dialog made before the login.
+        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         EXPECT_EQ(runTavelon(options), 0);
         processPending();
         EXPECT_TRUE(driver.ran) << "the main window never showed its rows";
@@ -413,11 +415,10 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     // and a connection learns its schema with its own settings, not by a question of its own.
     EXPECT_EQ(timesSent(many, "SELECT 1"), 0) << RoundTripRelay::describe(many);
     EXPECT_EQ(timesSent(many, "SELECT current_schema()"), 0) << RoundTripRelay::describe(many);
-    // The main module's settings come from one read of the table; the keys read one at a time
-    // are the update check's, read once the register is open, and the library's first
-    // administrator's password.
+    // The main module's settings, the update check's among them, come from one read of the
+    // table; the one key read alone is the library's first administrator's password.
     EXPECT_EQ(timesSent(many, "SELECT * FROM \"_SETTINGS\""), 1) << RoundTripRelay::describe(many);
-    EXPECT_EQ(settingsKeyReads(many), 2) << RoundTripRelay::describe(many);
+    EXPECT_EQ(settingsKeyReads(many), 1) << RoundTripRelay::describe(many);
 }
 
 // A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user
