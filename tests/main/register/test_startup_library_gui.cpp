@@ -289,6 +289,15 @@ int timesSent(const std::vector<RoundTripRelay::Trip>& trips, const std::string&
     return count;
 }
 
+// How many statements are the driver's questions of the catalogue for a table's columns.
+int columnCatalogueReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    int count = 0;
+    for (const RoundTripRelay::Trip& trip : trips)
+        for (const std::string& statement : trip)
+            count += statement.find("pg_catalog.pg_attribute") != std::string::npos ? 1 : 0;
+    return count;
+}
+
 // How many statements read one key of the settings table.
 int settingsKeyReads(const std::vector<RoundTripRelay::Trip>& trips) {
     int count = 0;
@@ -419,6 +428,9 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     // table; the one key read alone is the library's first administrator's password.
     EXPECT_EQ(timesSent(many, "SELECT * FROM \"_SETTINGS\""), 1) << RoundTripRelay::describe(many);
     EXPECT_EQ(settingsKeyReads(many), 1) << RoundTripRelay::describe(many);
+    // The register's four tables (assets, history, stocktakings, committees) learn their
+    // columns from one question of the catalogue; the library asks for its users' two tables.
+    EXPECT_EQ(columnCatalogueReads(many), 3) << RoundTripRelay::describe(many);
 }
 
 // A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user
