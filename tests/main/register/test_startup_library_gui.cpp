@@ -272,13 +272,18 @@ int viewListReads(const std::vector<RoundTripRelay::Trip>& trips) {
     return count;
 }
 
-// How many reads went through a cursor of the driver's on the server.
-int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+// How many statements sent hold the text.
+int statementsWith(const std::vector<RoundTripRelay::Trip>& trips, const std::string& text) {
     int count = 0;
     for (const RoundTripRelay::Trip& trip : trips)
         for (const std::string& statement : trip)
-            count += statement.find("declare \"SQL_CUR") != std::string::npos ? 1 : 0;
+            count += statement.find(text) != std::string::npos ? 1 : 0;
     return count;
+}
+
+// How many reads went through a cursor of the driver's on the server.
+int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    return statementsWith(trips, "declare \"SQL_CUR");
 }
 
 // How many times the statement was sent as it stands.
@@ -291,11 +296,7 @@ int timesSent(const std::vector<RoundTripRelay::Trip>& trips, const std::string&
 
 // How many statements are the driver's questions of the catalogue for a table's columns.
 int columnCatalogueReads(const std::vector<RoundTripRelay::Trip>& trips) {
-    int count = 0;
-    for (const RoundTripRelay::Trip& trip : trips)
-        for (const std::string& statement : trip)
-            count += statement.find("pg_catalog.pg_attribute") != std::string::npos ? 1 : 0;
-    return count;
+    return statementsWith(trips, "pg_catalog.pg_attribute");
 }
 
 // How many statements read one key of the settings table.
