@@ -311,6 +311,30 @@ TDateTime IDatabase::serverNow() {
     return serverValue(sqlUnifier_->currTimestamp(), "IDatabase::serverNow");
 }
 
+std::vector<odbc::ColumnInfo> IDatabase::tableColumns(const std::string& table) {
+    if (!columnsAtOnce_)
+        return connection(odbc::Session::Intent::Read).read([&](odbc::Connection& c) {
+            return c.columns(table);
+        });
+    if (!everyTableColumns_)
+        everyTableColumns_ = connection(odbc::Session::Intent::Read).read([](odbc::Connection& c) {
+            return c.columnsOfEveryTable();
+        });
+    const auto found = everyTableColumns_->find(table);
+    return found == everyTableColumns_->end() ? std::vector<odbc::ColumnInfo>{} : found->second;
+}
+
+IDatabase::ColumnsAtOnce::ColumnsAtOnce(IDatabase& database)
+    : database_(database) {
+    database_.columnsAtOnce_ = true;
+}
+
+IDatabase::ColumnsAtOnce::~ColumnsAtOnce() {
+    // Read again at the next need: the tables may change after.
+    database_.columnsAtOnce_ = false;
+    database_.everyTableColumns_.reset();
+}
+
 int IDatabase::countQueryRows(const std::string& sql) {
     const std::size_t from = countableFrom(sql);
     if (from == std::string::npos) {

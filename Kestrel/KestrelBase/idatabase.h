@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,24 @@ public:
     // The rows a SELECT would return, or -1 when it cannot be counted this way.
     int countQueryRows(const std::string& sql);
 
+    // The columns of exactly this table as the catalogue lists them; none for a table it does
+    // not list. A read of the catalogue, run again on a new connection when the old one is gone.
+    std::vector<odbc::ColumnInfo> tableColumns(const std::string& table);
+
+    // While one is alive, the tables' columns asked for come from one question of the
+    // catalogue for every table, where each table costs a round trip of its own otherwise:
+    // for the making of several table definitions in a row. Not nested; the window thread's.
+    class ColumnsAtOnce {
+    public:
+        explicit ColumnsAtOnce(IDatabase& database);
+        ~ColumnsAtOnce();
+        ColumnsAtOnce(const ColumnsAtOnce&) = delete;
+        ColumnsAtOnce& operator=(const ColumnsAtOnce&) = delete;
+
+    private:
+        IDatabase& database_;
+    };
+
     // A view's own read-only connection, kept when its view closes for the next view to take
     // up: a window opened again (an asset's history) reads at once rather than connecting anew,
     // which across a network costs a handshake, TLS and a password exchange.
@@ -107,6 +126,8 @@ private:
     odbc::SessionFailure lastSession_ = odbc::SessionFailure::None;
     std::mutex sparesLock_;
     std::vector<SpareConnection> spares_;
+    bool columnsAtOnce_ = false;
+    std::optional<std::map<std::string, std::vector<odbc::ColumnInfo>>> everyTableColumns_;
 };
 
 } // namespace tavelon::kestrel

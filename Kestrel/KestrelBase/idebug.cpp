@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -265,15 +267,21 @@ void Logger::openProgramFile() {
 void Logger::append(std::string_view sourceFile, int line, std::string_view message) {
     // A line per item adds up over a long operation: the date and time are worked out once a
     // second, and the line is made where it is written.
+    // Kept in plain characters: a thread's first thread-local object with a destructor takes
+    // the dynamic loader's lock, here under the log's own, and a thread logging while another
+    // loads a library would wait for the whole load.
     thread_local std::time_t headSecond = -1;
-    thread_local std::string head;
+    thread_local std::array<char, 64> head{};
+    thread_local std::size_t headLength = 0;
     const SplitTime now = split(std::chrono::system_clock::now());
     if (now.seconds != headSecond) {
-        head.clear();
-        appendSecond(head, now.seconds);
+        std::string fresh;
+        appendSecond(fresh, now.seconds);
+        headLength = std::min(fresh.size(), head.size());
+        std::copy_n(fresh.begin(), headLength, head.begin());
         headSecond = now.seconds;
     }
-    buffer_ += head;
+    buffer_.append(head.data(), headLength);
     appendRest(buffer_, now.millis, sourceFile, line, threadDepth, message);
 }
 

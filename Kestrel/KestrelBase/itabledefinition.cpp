@@ -49,9 +49,7 @@ bool tableExists(IDatabase& database, const std::string& table) {
     try {
         // A read of the catalogue: no liveness question first, run again on a new connection
         // when the old one is gone.
-        return !database.connection(odbc::Session::Intent::Read)
-                    .read([&](odbc::Connection& c) { return c.columns(table); })
-                    .empty();
+        return !database.tableColumns(table).empty();
     } catch (const std::exception& e) {
         KESTREL_LOG("Cannot look up table " + table + ": " + e.what());
         return false;
@@ -249,10 +247,7 @@ void ITableDefinition::readDescription(IDatabase& database) {
 
     std::vector<std::string> names;
     try {
-        for (const auto& column :
-             database.connection(odbc::Session::Intent::Read).read([&](odbc::Connection& c) {
-                 return c.columns(tableName_);
-             }))
+        for (const auto& column : database.tableColumns(tableName_))
             names.push_back(column.name);
     } catch (const std::exception& e) {
         KESTREL_LOG("Cannot list the columns of " + tableName_ + ": " + e.what());

@@ -21,8 +21,8 @@
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/textctrl.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -198,12 +198,9 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     dtpTo = new wxDatePickerCtrl(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
                                  wxDefaultSize, wxDP_DROPDOWN);
     period->setKeepHeight(dtpTo, true);
-    const kestrel::TDateTime today = database_.serverDate();
-    int year = wxDateTime::Today().GetYear(), month = 0, day = 0;
-    if (today.isValid())
-        today.decodeDate(year, month, day);
-    dtpFrom->SetValue(wxDateTime(1, wxDateTime::Jan, year));
-    dtpTo->SetValue(wxDateTime(31, wxDateTime::Dec, year));
+    // The workstation's year until the first showing, which learns the server's with the month
+    // due: the form is made at the program's start, before the login, and shown later if ever.
+    setPeriodOfYear(wxDateTime::Today().GetYear());
     dtpFrom->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
     dtpTo->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { periodChanged(); });
     // A date left halfway typed is read by the picker as it leaves; order the period then.
@@ -265,6 +262,13 @@ bool CalcsDialog::Show(bool show) {
 
 void CalcsDialog::formShow() {
     updateCalculationDate();
+    // The period as the server dates it, unless it was chosen already.
+    if (!periodDated_ && serverYear_ > 0) {
+        periodDated_ = true;
+        if (dateOf(*dtpFrom) == kestrel::TDateTime::fromDate(periodYear_, 1, 1) &&
+            dateOf(*dtpTo) == kestrel::TDateTime::fromDate(periodYear_, 12, 31))
+            setPeriodOfYear(serverYear_);
+    }
     fill(*cbGroup, groupChoices());
     fill(*cbDepartment, departmentChoices(database_));
 }
@@ -274,7 +278,14 @@ void CalcsDialog::updateCalculationDate() {
     calcYear = next.year;
     calcMonth = next.month;
     lblCalcDate->SetLabel(fromUtf8(next.label));
+    serverYear_ = next.serverYear;
     btnCalculate->Enable(next.due);
+}
+
+void CalcsDialog::setPeriodOfYear(int year) {
+    periodYear_ = year;
+    dtpFrom->SetValue(wxDateTime(1, wxDateTime::Jan, year));
+    dtpTo->SetValue(wxDateTime(31, wxDateTime::Dec, year));
 }
 
 void CalcsDialog::calculateClicked() {

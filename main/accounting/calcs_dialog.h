@@ -66,6 +66,8 @@ private:
     void fitToContent() override;
     bool otherBalancesChosen() const;
     bool gusOnFor(const std::string& category) const;
+    // The report period: the whole of the year.
+    void setPeriodOfYear(int year);
 
     kestrel::IBox* main_ = nullptr;
     kestrel::IDatabase& database_;
@@ -73,6 +75,11 @@ private:
     assets::RegisterContext& context_;
     // The month's run and a report each start once at a time, and not inside each other.
     platform::ReentryGuard running_;
+    // The year the period was last set to, the server's year as the month's check last read
+    // it, and whether the period has been put to the server's year at a showing.
+    int periodYear_ = 0;
+    int serverYear_ = 0;
+    bool periodDated_ = false;
 };
 
 } // namespace tavelon::accounting

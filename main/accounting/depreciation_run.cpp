@@ -281,15 +281,9 @@ CalculationMonth monthByStatements(IDatabase& database, const TDateTime& today) 
 
 // The month due as nextCalculationMonth gives it; rows, when asked for, is then the number of
 // rows of the table, counted in the same pass.
-CalculationMonth checkedMonth(IDatabase& database, long* rows) {
+CalculationMonth monthOn(IDatabase& database, const TDateTime& today, long* rows) {
     CalculationMonth unknown;
     unknown.label = kUnknownMonth;
-    const TDateTime today = database.serverDate();
-    if (!today.isValid()) {
-        report(database.serverAway() ? database.serverAwayMessage()
-                                     : std::string("Nie udało się odczytać daty serwera."));
-        return unknown;
-    }
     // A table without one of the columns gets the statements one by one, each failure told
     // with the reason of the statement that needs the column.
     {
@@ -330,6 +324,20 @@ CalculationMonth checkedMonth(IDatabase& database, long* rows) {
     if (rows)
         *rows = static_cast<long>(query->Fields(3).AsLargeInt());
     return nextCalculationMonth(monthOf(today), lastCalculated, lastRegistered, unconfirmed);
+}
+
+CalculationMonth checkedMonth(IDatabase& database, long* rows) {
+    const TDateTime today = database.serverDate();
+    if (!today.isValid()) {
+        report(database.serverAway() ? database.serverAwayMessage()
+                                     : std::string("Nie udało się odczytać daty serwera."));
+        CalculationMonth unknown;
+        unknown.label = kUnknownMonth;
+        return unknown;
+    }
+    CalculationMonth month = monthOn(database, today, rows);
+    month.serverYear = monthOf(today).year;
+    return month;
 }
 
 } // namespace

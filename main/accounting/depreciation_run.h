@@ -25,6 +25,8 @@ struct CalculationMonth {
     std::uint16_t year = 0;
     std::uint16_t month = 0;
     std::string label;
+    // The server's year on the day the month was worked out; 0 when its date was not read.
+    int serverYear = 0;
 };
 
 inline constexpr const char* kNoItems = "Brak przedmiotów w bazie danych";

@@ -26,6 +26,7 @@
 
 #include <wx/event.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -148,9 +149,15 @@ TMainModule::TMainModule(TComponent* owner)
                        DialogLibrary.unregister_access_manager_object,
                        DialogLibrary.check_object_access);
 
+    // The four tables' columns come from one question of the catalogue, not one each.
+    std::optional<IDatabase::ColumnsAtOnce> columnsAtOnce;
+    if (IDatabase* database = IDatabase::global())
+        columnsAtOnce.emplace(*database);
+
     KESTREL_LOG("Creating TavelonDef");
     TavelonDef = newDefinition(*this, "Tavelon");
     TavelonDef->setSortedLookups(Settings->ReadBool("Other", "SortedLookups", false));
+    CheckUpdatesAtStart = Settings->ReadBool("Other", "CheckUpdates", true);
     Settings->setLocalCached(false);
 
     KESTREL_LOG("Creating TavelonDb");
@@ -200,6 +207,7 @@ TMainModule::TMainModule(TComponent* owner)
     else
         KESTREL_LOG("Column \"Nazwa Spisu\" is missing from the description of \"Komisje\"; "
                     "the committees window shows every column it has");
+    columnsAtOnce.reset();
 
     KESTREL_LOG("Creating KomisjeDb");
     KomisjeDb = newRecordWindow(*this, KomisjeDef);

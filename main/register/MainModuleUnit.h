@@ -61,6 +61,9 @@ public:
 
     kestrel::TASUserManager* UserManager = nullptr;
     std::unique_ptr<kestrel::ITableIni> Settings;
+    // Whether the start checks for updates ("Other"/"CheckUpdates"), as read with the other
+    // settings of the module's making.
+    bool CheckUpdatesAtStart = true;
     kestrel::TStringList LocationColumns;
     kestrel::ITableDefinition* TavelonDef = nullptr;
     kestrel::IDbEditorDialog* TavelonDb = nullptr;

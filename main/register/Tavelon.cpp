@@ -44,6 +44,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -233,9 +234,19 @@ int startAndRun(const StartupOptions& options) {
     if (const wxBitmap picture = loadImage("history_16.ico"); picture.IsOk())
         icon.CopyFromBitmap(picture);
 
+    // The program's own connection is made while the dialog library loads and makes its own:
+    // across a network each connection waits for its round trips, the library's load for the
+    // disk. Nothing else touches the database until the connection is waited for.
+    auto database = std::make_unique<IDatabase>(&application);
+    database->setDataBaseName("TAVELON");
+    std::future<void> connecting =
+        std::async(std::launch::async, [&connected = *database] { connected.connect(); });
+
     KESTREL_LOG("Loading " + std::string(dialogLibraryFile));
     if (!bindDialogLibrary(DialogLibrary, options.libraryFolder)) {
-        // init_wx refused: what it started is undone before the program ends.
+        // init_wx refused: what it started is undone before the program ends, once the
+        // program's connection is through, whatever its end.
+        connecting.wait();
         unbindDialogLibrary(DialogLibrary);
         return 1;
     }
@@ -245,10 +256,8 @@ int startAndRun(const StartupOptions& options) {
     ScopedPropertiesDialogFactory installedDialogs(propertiesDialogs);
 
     KESTREL_LOG("Creating and connecting Main Database");
-    auto database = std::make_unique<IDatabase>(&application);
-    database->setDataBaseName("TAVELON");
     try {
-        database->connect();
+        connecting.get();
     } catch (const ESQLerror& e) {
         // The start ends, saying why in the box the dialog library's start shows too.
         std::vector<odbc::Diagnostic> why = database->openFailure();
@@ -305,7 +314,7 @@ int startAndRun(const StartupOptions& options) {
         MainModule->CalcsDialog = calculations.get();
     }
 
-    if (MainModule->Settings->ReadBool("Other", "CheckUpdates", true)) {
+    if (MainModule->CheckUpdatesAtStart) {
         KESTREL_LOG("Checking for updates");
         DialogLibrary.check_updates();
     }

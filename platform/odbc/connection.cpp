@@ -336,6 +336,27 @@ std::vector<std::string> Connection::tables(const std::string& types) {
     return names;
 }
 
+namespace {
+
+// A row of the driver's answer to SQLColumns; readBefore counts the table's columns read so
+// far, the position when the driver's own is not the table's (see columnsOfEveryTable).
+ColumnInfo columnInfoAt(const ResultSet& rs, std::size_t r, std::size_t readBefore,
+                        bool driversPosition) {
+    ColumnInfo c;
+    c.name = rs.at(r, 3).toString();
+    c.sqlType = std::stoi(rs.at(r, 4).toString());
+    c.typeName = rs.at(r, 5).toString();
+    c.size = rs.at(r, 6).isNull() ? 0 : std::stoll(rs.at(r, 6).toString());
+    c.decimals = rs.at(r, 8).isNull() ? 0 : std::stoi(rs.at(r, 8).toString());
+    c.nullable = rs.at(r, 10).toString() != "0";
+    c.position = driversPosition && rs.columnCount() > 16 && !rs.isNull(r, 16)
+                     ? std::stoi(rs.at(r, 16).toString())
+                     : static_cast<int>(readBefore + 1);
+    return c;
+}
+
+} // namespace
+
 std::vector<ColumnInfo> Connection::columns(const std::string& table) {
     std::string schema = currentSchema();
     std::string schemaPattern = escapePattern(schema);
@@ -351,17 +372,25 @@ std::vector<ColumnInfo> Connection::columns(const std::string& table) {
             continue;
         if (!schema.empty() && rs.at(r, 1).toString() != schema)
             continue;
-        ColumnInfo c;
-        c.name = rs.at(r, 3).toString();
-        c.sqlType = std::stoi(rs.at(r, 4).toString());
-        c.typeName = rs.at(r, 5).toString();
-        c.size = rs.at(r, 6).isNull() ? 0 : std::stoll(rs.at(r, 6).toString());
-        c.decimals = rs.at(r, 8).isNull() ? 0 : std::stoi(rs.at(r, 8).toString());
-        c.nullable = rs.at(r, 10).toString() != "0";
-        c.position = rs.columnCount() > 16 && !rs.isNull(r, 16)
-                         ? std::stoi(rs.at(r, 16).toString())
-                         : static_cast<int>(result.size() + 1);
-        result.push_back(std::move(c));
+        result.push_back(columnInfoAt(rs, r, result.size(), true));
+    }
+    return result;
+}
+
+std::map<std::string, std::vector<ColumnInfo>> Connection::columnsOfEveryTable() {
+    std::string schema = currentSchema();
+    std::string schemaPattern = escapePattern(schema);
+    Statement statement(*this);
+    statement.catalogColumns(schema.empty() ? nullptr : schemaPattern.c_str(), "%");
+    ResultSet rs = statement.fetchAll();
+    std::map<std::string, std::vector<ColumnInfo>> result;
+    for (std::size_t r = 0; r < rs.rowCount(); ++r) {
+        if (!schema.empty() && rs.at(r, 1).toString() != schema)
+            continue;
+        // The PostgreSQL driver numbers the ordinal position through its whole answer: each
+        // table's own order is the order its columns come in.
+        std::vector<ColumnInfo>& table = result[rs.at(r, 2).toString()];
+        table.push_back(columnInfoAt(rs, r, table.size(), false));
     }
     return result;
 }

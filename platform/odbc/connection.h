@@ -7,6 +7,7 @@
 #include "platform/odbc/value.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,9 @@ public:
     // The columns of exactly this table, in the driver's order; pattern characters in the
     // name are escaped, so "A_B" never lists the columns of "AxB".
     std::vector<ColumnInfo> columns(const std::string& table);
+    // The columns of every table and view of the current schema by table, in one question of
+    // the catalogue where columns() asks one per table.
+    std::map<std::string, std::vector<ColumnInfo>> columnsOfEveryTable();
     // The schema that unqualified names resolve to; empty for servers without schemas.
     std::string currentSchema();
 

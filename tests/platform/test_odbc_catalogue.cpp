@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace tavelon::odbc;
 using tavelon::test::DatabaseTest;
@@ -69,6 +72,37 @@ TEST_F(OdbcCatalogue, ColumnDescriptionsCarryTypeAndSize) {
     EXPECT_EQ(columns[1].typeName, "numeric");
     EXPECT_EQ(columns[1].decimals, 2);
     EXPECT_EQ(columns[2].position, 3);
+}
+
+// The one question for every table answers for each table what a question of its own does:
+// names with pattern characters, other schemas' tables left out, types, sizes and positions.
+TEST_F(OdbcCatalogue, EveryTablesColumnsAtOnceAreEachTablesOwn) {
+    db().execute("CREATE TABLE \"N_A\" (\"only_in_underscore\" INTEGER)");
+    db().execute("CREATE TABLE \"NxA\" (\"only_in_x\" VARCHAR(10), \"drugi\" DATE)");
+    db().execute("CREATE TABLE \"Opis naraz\" (\"Nazwa środka\" VARCHAR(40) NOT NULL, "
+                 "\"Wartość\" NUMERIC(15,2), \"Data\" DATE)");
+    db().execute("CREATE SCHEMA \"inny\"");
+    db().execute("CREATE TABLE \"inny\".\"Obca\" (\"foreign\" INTEGER)");
+
+    const std::map<std::string, std::vector<ColumnInfo>> every = db().columnsOfEveryTable();
+    EXPECT_EQ(every.count("Obca"), 0u);
+    for (const std::string& table : db().tables()) {
+        const auto found = every.find(table);
+        ASSERT_NE(found, every.end()) << table;
+        const std::vector<ColumnInfo> own = db().columns(table);
+        ASSERT_EQ(found->second.size(), own.size()) << table;
+        for (std::size_t c = 0; c < own.size(); ++c) {
+            EXPECT_EQ(found->second[c].name, own[c].name) << table;
+            EXPECT_EQ(found->second[c].sqlType, own[c].sqlType) << table;
+            EXPECT_EQ(found->second[c].typeName, own[c].typeName) << table;
+            EXPECT_EQ(found->second[c].size, own[c].size) << table;
+            EXPECT_EQ(found->second[c].decimals, own[c].decimals) << table;
+            EXPECT_EQ(found->second[c].nullable, own[c].nullable) << table;
+            EXPECT_EQ(found->second[c].position, own[c].position) << table;
+        }
+    }
+    EXPECT_EQ(names(every.at("NxA")), (std::vector<std::string>{"only_in_x", "drugi"}));
+    EXPECT_EQ(every.at("Opis naraz").at(2).position, 3);
 }
 
 } // namespace

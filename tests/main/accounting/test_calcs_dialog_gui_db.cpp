@@ -200,11 +200,11 @@ TEST_F(CalcsDialogForm, BuiltAsTheAccountingFormWithItsChoices) {
     EXPECT_TRUE(form->cbDeprKind->IsEnabled());
     EXPECT_EQ(items(*form->cbCategory).back(), "inne bilanse");
     EXPECT_EQ(form->cbCategory->GetSelection(), 0);
+    form->Show();
+    // The period is the server's year, as the first showing learns it.
     const auto [year, month] = serverMonth(0);
     EXPECT_EQ(shownDate(*form->dtpFrom), std::to_string(year) + "-01-01");
     EXPECT_EQ(shownDate(*form->dtpTo), std::to_string(year) + "-12-31");
-
-    form->Show();
     EXPECT_EQ(utf8(form->lblCalcDate->GetLabel()), dueLabel(-1));
     EXPECT_TRUE(form->btnCalculate->IsEnabled());
     EXPECT_EQ(form->calcMonth, serverMonth(-1).second);

@@ -272,13 +272,18 @@ int viewListReads(const std::vector<RoundTripRelay::Trip>& trips) {
     return count;
 }
 
-// How many reads went through a cursor of the driver's on the server.
-int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+// How many statements sent hold the text.
+int statementsWith(const std::vector<RoundTripRelay::Trip>& trips, const std::string& text) {
     int count = 0;
     for (const RoundTripRelay::Trip& trip : trips)
         for (const std::string& statement : trip)
-            count += statement.find("declare \"SQL_CUR") != std::string::npos ? 1 : 0;
+            count += statement.find(text) != std::string::npos ? 1 : 0;
     return count;
+}
+
+// How many reads went through a cursor of the driver's on the server.
+int cursorReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    return statementsWith(trips, "declare \"SQL_CUR");
 }
 
 // How many times the statement was sent as it stands.
@@ -287,6 +292,11 @@ int timesSent(const std::vector<RoundTripRelay::Trip>& trips, const std::string&
     for (const RoundTripRelay::Trip& trip : trips)
         count += static_cast<int>(std::count(trip.begin(), trip.end(), sql));
     return count;
+}
+
+// How many statements are the driver's questions of the catalogue for a table's columns.
+int columnCatalogueReads(const std::vector<RoundTripRelay::Trip>& trips) {
+    return statementsWith(trips, "pg_catalog.pg_attribute");
 }
 
 // How many statements read one key of the settings table.
@@ -390,6 +400,8 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
         StartupOptions options;
         options.arguments = {"tavelon", "--z-biblioteka"};
         options.windowStateFile = config / "main_window";
+        // As bin/tavelon starts: the accounting dialog made before the login.
+        options.accountingDialog = tavelon::accounting::calcsDialogFactory();
         EXPECT_EQ(runTavelon(options), 0);
         processPending();
         EXPECT_TRUE(driver.ran) << "the main window never showed its rows";
@@ -413,11 +425,13 @@ TEST_F(StartWithBuiltLibrary, TheStartCostsTheSameWithManySavedViewsAsWithNone) 
     // and a connection learns its schema with its own settings, not by a question of its own.
     EXPECT_EQ(timesSent(many, "SELECT 1"), 0) << RoundTripRelay::describe(many);
     EXPECT_EQ(timesSent(many, "SELECT current_schema()"), 0) << RoundTripRelay::describe(many);
-    // The main module's settings come from one read of the table; the keys read one at a time
-    // are the update check's, read once the register is open, and the library's first
-    // administrator's password.
+    // The main module's settings, the update check's among them, come from one read of the
+    // table; the one key read alone is the library's first administrator's password.
     EXPECT_EQ(timesSent(many, "SELECT * FROM \"_SETTINGS\""), 1) << RoundTripRelay::describe(many);
-    EXPECT_EQ(settingsKeyReads(many), 2) << RoundTripRelay::describe(many);
+    EXPECT_EQ(settingsKeyReads(many), 1) << RoundTripRelay::describe(many);
+    // The register's four tables (assets, history, stocktakings, committees) learn their
+    // columns from one question of the catalogue; the library asks for its users' two tables.
+    EXPECT_EQ(columnCatalogueReads(many), 3) << RoundTripRelay::describe(many);
 }
 
 // A logout or a shutdown (SIGTERM) while an export runs: the export is cancelled as its user
