@@ -10,6 +10,8 @@ target_link_libraries(tavelon_wx INTERFACE ${wxWidgets_LIBRARIES})
 # tavelon_add_wx_pch(<name> [<header>…])
 # One precompiled wxWidgets header, made with the compile options of the calling folder, for the
 # targets that include wxWidgets to reuse (tavelon_use_wx); the headers given are added to it.
+# <wx/wxprec.h> alone holds only <wx/defs.h> here: it takes the toolkit's headers only with
+# WX_PRECOMP, which only the Windows compilers set.
 function(tavelon_add_wx_pch name)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp
          CONTENT "// anchors a shared precompiled header\n")
@@ -17,7 +19,9 @@ function(tavelon_add_wx_pch name)
     target_link_libraries(${name} PUBLIC tavelon_wx)
     target_precompile_headers(${name} PRIVATE <wx/wxprec.h> <string> <vector> <memory> ${ARGN})
 endfunction()
-tavelon_add_wx_pch(tavelon_wx_pch)
+# The window libraries' units all parse the toolkit's common window headers: loading them costs
+# a unit less than parsing them again.
+tavelon_add_wx_pch(tavelon_wx_pch <wx/wx.h>)
 
 # Links a target to wxWidgets and reuses the shared precompiled header: the one made at the
 # level of optimisation of the caller's folder (TAVELON_WX_PCH, set by the tests' folder), as a
