@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
-#include <wx/msgdlg.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
 
 #include <cstddef>
 #include <functional>
@@ -27,9 +25,7 @@ namespace tavelon::test {
 
 class ExpectedModals : public ModalQueue {
 public:
-    ~ExpectedModals() override {
-        EXPECT_EQ(stepsLeft(), 0u) << stepsLeft() << " expected window(s) did not open";
-    }
+    ~ExpectedModals() override;
     // The next window, of any kind.
     using ModalQueue::add;
     // The next window, which must be a Window; another kind fails the test and is cancelled.
@@ -49,17 +45,11 @@ public:
     std::size_t waiting() const { return stepsLeft(); }
 
 protected:
-    int unexpected(wxDialog* dialog) override {
-        ADD_FAILURE() << "an unexpected window opened: \"" << dialog->GetTitle() << "\"";
-        return wxID_CANCEL;
-    }
+    int unexpected(wxDialog* dialog) override;
 };
 
 // Runs the action on the window once its modal loop runs.
-inline int whenRunning(wxDialog* dialog, std::function<void(wxDialog*)> action) {
-    dialog->CallAfter([dialog, action] { action(dialog); });
-    return wxID_NONE;
-}
+int whenRunning(wxDialog* dialog, std::function<void(wxDialog*)> action);
 
 // Answers every message box with OK and records its text; runs every other modal window and
 // hands it, once on screen, to the next scripted step, or cancels it there when no step is left.
@@ -69,10 +59,7 @@ class ModalScript : public ModalQueue {
 public:
     using Step = std::function<void(wxDialog*)>;
 
-    void add(Step step) {
-        ModalQueue::add(
-            [this, step = std::move(step)](wxDialog* dialog) { return run(dialog, step); });
-    }
+    void add(Step step);
 
     std::vector<wxString> boxes;
     // The program's own message boxes, where it has them: the text one shows (none for any
@@ -87,107 +74,13 @@ public:
     bool timedOut = false;
 
 protected:
-    std::optional<int> answerOutside(wxDialog* dialog) override {
-        if (programBoxText) {
-            if (std::optional<wxString> text = programBoxText(*dialog)) {
-                boxes.push_back(*text);
-                if (boxesShown > 0)
-                    --boxesShown;
-                return showBox(dialog);
-            }
-        }
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            boxes.push_back(box->GetMessage());
-            if (boxesShown <= 0)
-                return wxID_OK;
-            --boxesShown;
-            return showBox(dialog);
-        }
-        return std::nullopt;
-    }
-    int unexpected(wxDialog* dialog) override { return run(dialog, {}); }
-    void ended(wxDialog* dialog) override {
-        if (!timers_.empty() && timers_.back().first == dialog) {
-            timers_.back().second->Stop();
-            timers_.pop_back();
-        }
-    }
+    std::optional<int> answerOutside(wxDialog* dialog) override;
+    int unexpected(wxDialog* dialog) override;
+    void ended(wxDialog* dialog) override;
 
 private:
-    int run(wxDialog* dialog, Step step) {
-        ++windows;
-        auto timer = std::make_shared<wxTimer>();
-        // The time for the window to come on screen; once the step has begun, it takes as long
-        // as it takes (it may run windows and boxes of its own). A step begins from a loop that
-        // turns, never inside a yield (the window's own first layout yields while on screen), and
-        // only once the window is modal and on top: enabled, and its loop the innermost, with no
-        // box of its own over it (the window manager's grab leaves it enabled). A step that began
-        // too early, or that ended the window from inside its box's loop, would leave it open.
-        const wxLongLong end = wxGetLocalTimeMillis() + 30000;
-        wxWeakRef<wxDialog> target(dialog);
-        auto acted = std::make_shared<bool>(false);
-        wxTimer* own = timer.get();
-        timer->Bind(wxEVT_TIMER, [this, own, end, target, acted, step](wxTimerEvent&) {
-            if (!target) {
-                own->Stop();
-                return;
-            }
-            if (*acted) {
-                // Ended by the step or the program: the loop may still be unwinding, and a
-                // second end would be the toolkit's "EndModal called twice".
-                if (!target->IsModal())
-                    own->Stop();
-            } else if (target->IsShownOnScreen() && target->IsModal() && target->IsEnabled() &&
-                       innermost(target.get()) && loopTurnsFreely()) {
-                *acted = true;
-                if (step)
-                    step(target.get());
-                else if (target->IsModal())
-                    target->EndModal(wxID_CANCEL);
-            } else if (wxGetLocalTimeMillis() > end && innermost(target.get())) {
-                timedOut = true;
-                own->Stop();
-                if (target->IsModal())
-                    target->EndModal(wxID_CANCEL);
-            }
-        });
-        timer->Start(30);
-        timers_.emplace_back(dialog, timer);
-        return wxID_NONE;
-    }
-
-    int showBox(wxDialog* box) {
-        auto timer = std::make_shared<wxTimer>();
-        wxWeakRef<wxDialog> target(box);
-        const wxLongLong shownBy = wxGetLocalTimeMillis() + 30000;
-        auto seen = std::make_shared<wxLongLong>(0);
-        wxTimer* own = timer.get();
-        timer->Bind(wxEVT_TIMER, [this, own, target, shownBy, seen](wxTimerEvent&) {
-            if (!target) {
-                own->Stop();
-                return;
-            }
-            const wxLongLong now = wxGetLocalTimeMillis();
-            if (*seen == 0 && target->IsShownOnScreen())
-                *seen = now;
-            // A box is closed only from its own loop (see run).
-            if (!innermost(target.get()))
-                return;
-            if ((*seen != 0 && now - *seen > 300) || now > shownBy) {
-                if (*seen == 0)
-                    timedOut = true;
-                own->Stop();
-                if (target->IsModal() && answerProgramBox && programBoxText &&
-                    programBoxText(*target))
-                    answerProgramBox(*target);
-                if (target->IsModal())
-                    target->EndModal(wxID_OK);
-            }
-        });
-        timer->Start(30);
-        timers_.emplace_back(box, timer);
-        return wxID_NONE;
-    }
+    int run(wxDialog* dialog, Step step);
+    int showBox(wxDialog* box);
 
     // The timer of each window the script runs, innermost last.
     std::vector<std::pair<wxDialog*, std::shared_ptr<wxTimer>>> timers_;

@@ -5,26 +5,21 @@
 // the toolkit sends), acting on a modal window once it is on screen, and turning the event loop
 // until something happened or a deadline passed.
 
+#include "tavelon/test/function_ref.h"
 #include "tavelon/test/loop_turning.h"
 #include "tavelon/test/window_stacking.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/event.h>
-#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cstddef>
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,171 +63,52 @@ T* modalWindow() {
 }
 
 // The button's click, as the toolkit sends it.
-inline void clickButton(wxWindow* button) {
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
+void clickButton(wxWindow* button);
 
 // The click of the button with that id below the window.
-inline void clickButton(wxWindow* window, int id) {
-    ASSERT_NE(window, nullptr);
-    wxWindow* button = window->FindWindow(id);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    clickButton(button);
-}
+void clickButton(wxWindow* window, int id);
 
 // The click of a tool of the tool bar, as the toolkit sends it.
-inline void clickTool(wxWindow* toolBar, int id) {
-    ASSERT_NE(toolBar, nullptr);
-    wxCommandEvent event(wxEVT_TOOL, id);
-    event.SetEventObject(toolBar);
-    toolBar->ProcessWindowEvent(event);
-}
+void clickTool(wxWindow* toolBar, int id);
 
 // A key as the toolkit first reports it to the window holding the focus.
-inline void pressKey(wxWindow& window, int key) {
-    wxKeyEvent event(wxEVT_CHAR_HOOK);
-    event.m_keyCode = key;
-    event.SetEventObject(&window);
-    window.GetEventHandler()->ProcessEvent(event);
-}
+void pressKey(wxWindow& window, int key);
 
 // Runs what the program queued (posted calls, windows to destroy) without waiting for input.
-inline void processPending(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
+void processPending(int rounds = 5);
 
 // Turns the event loop, idle processing included, until the condition holds or the time is up.
 // The default time is long, for a machine busy with other work: it is only waited out when the
 // condition never holds, which fails the test anyway.
-inline bool waitFor(const std::function<bool()>& condition, long milliseconds = 20000) {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    while (!condition()) {
-        if (wxGetLocalTimeMillis() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-    return true;
-}
+bool waitFor(FunctionRef<bool()> condition, long milliseconds = 20000);
 
 // Turns the event loop for a while, so that whatever events are due have been handled.
-inline void settle(long milliseconds = 300) {
-    waitFor([] { return false; }, milliseconds);
-}
+void settle(long milliseconds = 300);
 
 // Whether the condition still holds after the event loop has turned for that long, asked at
 // every turn: for a check that something does not happen (no second message, no focus taken
 // away, no window), never to wait for something that does.
-inline bool keepsHolding(const std::function<bool()>& condition, long milliseconds) {
-    return !waitFor([&] { return !condition(); }, milliseconds);
-}
+bool keepsHolding(FunctionRef<bool()> condition, long milliseconds);
 
 // Whether the X server holds the client area the toolkit believes a top-level window has: as
 // wide, and as high or, for a frame's menu and tool bars, somewhat higher.
-inline bool agreesWithServer(wxWindow& window) {
-    auto* top = dynamic_cast<wxTopLevelWindow*>(&window);
-    if (!top || top->GetTitle().empty())
-        return true;
-    const std::vector<wxSize> sizes = serverSizes(top->GetTitle());
-    if (sizes.empty())
-        return true;
-    const wxSize client = top->GetClientSize();
-    const int bars = dynamic_cast<wxDialog*>(top) ? 0 : 120;
-    return std::any_of(sizes.begin(), sizes.end(), [&](const wxSize& size) {
-        return size.x == client.x && size.y >= client.y && size.y <= client.y + bars;
-    });
-}
+bool agreesWithServer(wxWindow& window);
 
 // Turns the event loop until the window is on the screen and the window manager has done with
 // it: sized beyond a bare frame, its place and size unchanged over 0.3 s, and that size the one
 // the server holds. A newly started window manager frames and places a window some time after
 // the toolkit shows it. A failure says what the toolkit and the server held when it gave up.
-inline ::testing::AssertionResult waitUntilPlaced(wxWindow& window, long milliseconds = 20000) {
-    wxRect last;
-    wxLongLong since = 0;
-    const bool placed = waitFor(
-        [&] {
-            const wxRect now = window.GetScreenRect();
-            const wxLongLong time = wxGetLocalTimeMillis();
-            // A window still the size of its bare frame is not yet sized by its program.
-            constexpr int kBareFrame = 40;
-            if (!window.IsShownOnScreen() || now != last || now.width <= kBareFrame ||
-                now.height <= kBareFrame) {
-                last = now;
-                since = time;
-                return false;
-            }
-            if (time - since < 300)
-                return false;
-            // The toolkit may hold a size the window manager has not given (a bare frame just
-            // after showing, or before the frame's measure is known): what the server holds
-            // decides. A window without a manager or of a title it cannot find is not checked.
-            if (!agreesWithServer(window)) {
-                since = time;
-                return false;
-            }
-            return true;
-        },
-        milliseconds);
-    if (placed)
-        return ::testing::AssertionSuccess();
-    // What each side held when the wait gave up, so that a failure says which never settled.
-    const auto text = [](const wxRect& r) {
-        return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-               std::to_string(r.x) + "+" + std::to_string(r.y);
-    };
-    ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "not placed within " << milliseconds << " ms: shown " << window.IsShownOnScreen()
-            << ", the toolkit's frame " << text(window.GetScreenRect()) << " client "
-            << window.GetClientSize().x << "x" << window.GetClientSize().y;
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(&window)) {
-        failure << ", the server's client areas of \"" << top->GetTitle().utf8_string() << "\":";
-        for (const wxRect& held : serverRects(top->GetTitle()))
-            failure << " " << text(held);
-    }
-    return failure;
-}
+::testing::AssertionResult waitUntilPlaced(wxWindow& window, long milliseconds = 20000);
 
 // Whether a window's frame (shown) stands centred over another's (under), as placed: off by at
 // most a title bar's height, the frame the toolkit knew when it placed the window.
-inline ::testing::AssertionResult centredOver(const wxRect& shown, const wxRect& under) {
-    constexpr int kSlack = 40;
-    const wxPoint off = wxPoint(shown.x + shown.width / 2, shown.y + shown.height / 2) -
-                        wxPoint(under.x + under.width / 2, under.y + under.height / 2);
-    if (std::abs(off.x) <= kSlack && std::abs(off.y) <= kSlack)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " over "
-           << under.x << "," << under.y << " " << under.width << "x" << under.height
-           << ": its centre off by " << off.x << "," << off.y;
-}
+::testing::AssertionResult centredOver(const wxRect& shown, const wxRect& under);
 
 // Where the user sees a top-level window once the window manager has placed it: its frame as
 // the X server holds it. The toolkit may keep a place it was never given (a configure event
 // handled before the window manager framed the window); it is used only when the server holds
 // no window of that title.
-inline wxRect placedRect(wxTopLevelWindow& window) {
-    waitUntilPlaced(window);
-    const std::vector<wxRect> held = serverRects(window.GetTitle(), true);
-    if (held.empty())
-        return window.GetScreenRect();
-    // Of several windows of one title, the one nearest to what the toolkit believes.
-    const wxRect believed = window.GetScreenRect();
-    const auto distance = [&](const wxRect& rect) {
-        return std::abs(rect.x - believed.x) + std::abs(rect.y - believed.y) +
-               std::abs(rect.width - believed.width) + std::abs(rect.height - believed.height);
-    };
-    return *std::min_element(held.begin(), held.end(), [&](const wxRect& a, const wxRect& b) {
-        return distance(a) < distance(b);
-    });
-}
+wxRect placedRect(wxTopLevelWindow& window);
 
 // Acting on a modal window once it is shown: a timer, ticking in whatever loop runs, looks for
 // the window (by default the modal top-level window of type T) and, while it is modal, runs the
@@ -324,29 +200,10 @@ class WhenReady : public wxTimer {
 public:
     WhenReady(std::function<bool()> ready, std::function<void()> step,
               std::chrono::milliseconds timeout, std::function<void()> giveUp = {},
-              int interval = 30)
-        : ready_(std::move(ready))
-        , step_(std::move(step))
-        , giveUp_(std::move(giveUp))
-        , deadline_(std::chrono::steady_clock::now() + timeout) {
-        Start(interval);
-    }
-    ~WhenReady() override { Stop(); }
+              int interval = 30);
+    ~WhenReady() override;
 
-    void Notify() override {
-        if (std::chrono::steady_clock::now() > deadline_) {
-            timedOut = true;
-            Stop();
-            if (giveUp_)
-                giveUp_();
-            return;
-        }
-        if (!loopTurnsFreely() || !ready_())
-            return;
-        Stop();
-        ran = true;
-        step_();
-    }
+    void Notify() override;
 
     bool ran = false;
     bool timedOut = false;
@@ -363,13 +220,10 @@ private:
 // drivers above cannot find.
 class Watch : public wxTimer {
 public:
-    explicit Watch(std::function<void()> look, int interval = 50)
-        : look_(std::move(look)) {
-        Start(interval);
-    }
-    ~Watch() override { Stop(); }
+    explicit Watch(std::function<void()> look, int interval = 50);
+    ~Watch() override;
 
-    void Notify() override { look_(); }
+    void Notify() override;
 
 private:
     std::function<void()> look_;
@@ -377,12 +231,7 @@ private:
 
 // Runs the dialog modally; once it is in its loop, the step runs there. A dialog still open after
 // the step, or at the deadline, ends with the ending given.
-inline int runModal(wxDialog& dialog, const std::function<void()>& step,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(15),
-                    int ending = wxID_ABORT) {
-    WhenShown<wxDialog> driver({[&step](wxDialog&) { step(); }}, timeout, ending,
-                               [&dialog] { return &dialog; });
-    return dialog.ShowModal();
-}
+int runModal(wxDialog& dialog, FunctionRef<void()> step,
+             std::chrono::milliseconds timeout = std::chrono::seconds(15), int ending = wxID_ABORT);
 
 } // namespace tavelon::test

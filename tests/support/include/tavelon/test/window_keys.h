@@ -11,11 +11,10 @@
 
 #include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/toplevel.h>
-#include <wx/uiaction.h>
 
 #include <cctype>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -23,38 +22,12 @@ namespace tavelon::test {
 
 // Types the key once the window manager has made the window active; empty when it was typed,
 // else why not.
-inline std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000,
-                           int modifiers = wxMOD_NONE) {
-    const std::string title = window.GetTitle().utf8_string();
-    // Active for the window manager, and the keyboard's focus come in: the window manager names
-    // the window it activates a moment before the server moves the focus to it.
-    const auto active = [&] {
-        if (!window.IsActive())
-            return false;
-        const std::string id = activeWindowId();
-        return !id.empty() && windowTitle(id) == title;
-    };
-    if (!waitFor(active, waitMilliseconds))
-        return "not the active window (\"" + activeTitle() + "\" is)";
-    wxUIActionSimulator().Char(key, modifiers);
-    return {};
-}
+std::string typeKey(wxTopLevelWindow& window, int key, long waitMilliseconds = 10000,
+                    int modifiers = wxMOD_NONE);
 
 // Types the key into the dialog; empty when the dialog closed on it (left its modal loop, or
 // was hidden when shown without one), else what is wrong. A dialog the key left open stays.
-inline std::string keyClosingFault(wxDialog& dialog, int key, const std::string& keyName) {
-    const bool modal = dialog.IsModal();
-    if (const std::string fault = typeKey(dialog, key); !fault.empty())
-        return keyName + " not typed: " + fault;
-    if (waitFor([&] { return modal ? !dialog.IsModal() : !dialog.IsShown(); }, 10000))
-        return {};
-    const wxWindow* focus = wxWindow::FindFocus();
-    return keyName + " leaves it open (the focus in " +
-           (focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() + " '" +
-                        focus->GetLabel().utf8_string() + "'"
-                  : std::string("no window of the program")) +
-           ")";
-}
+std::string keyClosingFault(wxDialog& dialog, int key, const std::string& keyName);
 
 // The releases of keys the toolkit has handed on since this watch began. A key typed through the
 // X server has been handled, with everything its press did at once, when its release comes in:
@@ -67,35 +40,16 @@ public:
     KeyReleases(const KeyReleases&) = delete;
     KeyReleases& operator=(const KeyReleases&) = delete;
 
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_KEY_UP)
-            ++counts_[code(static_cast<wxKeyEvent&>(event).GetKeyCode())];
-        return Event_Skip;
-    }
+    int FilterEvent(wxEvent& event) override;
 
     // How often the key (a letter in either case, or a WXK_ code) has been released.
-    int of(int key) const {
-        const auto found = counts_.find(code(key));
-        return found == counts_.end() ? 0 : found->second;
-    }
+    int of(int key) const;
 
     // Types as the step does, then turns the event loop until the release of the last key it
     // types (the modifier, for a key with one) has come in. A failure names the key and the
     // window that held the keyboard.
-    ::testing::AssertionResult typed(const std::function<void()>& typing, int lastKey,
-                                     long milliseconds = 20000) {
-        const int before = of(lastKey);
-        typing();
-        if (waitFor([&] { return of(lastKey) > before; }, milliseconds))
-            return ::testing::AssertionSuccess();
-        const wxWindow* focus = wxWindow::FindFocus();
-        return ::testing::AssertionFailure()
-               << "the release of key " << lastKey << " never came in within " << milliseconds
-               << " ms (the focus in "
-               << (focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string()
-                         : std::string("no window of the program"))
-               << ")";
-    }
+    ::testing::AssertionResult typed(FunctionRef<void()> typing, int lastKey,
+                                     long milliseconds = 20000);
 
 private:
     // The toolkit names a letter's key in capitals.
