@@ -42,15 +42,6 @@ std::vector<std::string> childProcesses() {
     return children;
 }
 
-long long statusKb(const std::string& process, const std::string& key) {
-    std::ifstream status(process + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stoll(line.substr(key.size() + 1));
-    return 0;
-}
-
 } // namespace
 
 ReportPrintWatch::ReportPrintWatch(std::filesystem::path pdf, std::filesystem::path runtime)
@@ -119,7 +110,7 @@ void ReportPrintWatch::step() {
             rssBefore = rssBytes();
             runtimeBefore = runtimePeak = folderBytes(runtime_);
             for (const std::string& child : childProcesses())
-                std::ofstream(child + "/clear_refs") << "5" << std::flush;
+                resetPeakRss(child);
             start_ = std::chrono::steady_clock::now();
             clickButton(*dialog_, printId);
         }
@@ -160,7 +151,7 @@ void ReportPrintWatch::finish() {
     runtimePeak = std::max(runtimePeak, folderBytes(runtime_));
     rssPeakGrowth = peakRssBytes() - rssBefore;
     for (const std::string& child : childProcesses())
-        webPeak += statusKb(child, "VmHWM") * 1024;
+        webPeak += processStatusBytes(child, "VmHWM").value_or(0);
     clickButton(*dialog_, closeId);
 }
 
