@@ -224,6 +224,26 @@ TEST_P(ServerRestart, AReadMeetingTheRestartRunsOnceMoreOnTheNewSession) {
     EXPECT_NE(rows->front(), before);
 }
 
+// The register's tables learn their columns from one catalogue read at the start: that read,
+// after a restart or meeting its session's end, comes whole from the new session.
+TEST_P(ServerRestart, TheColumnsOfEveryTableReadAtOnceComeAfterARestart) {
+    if (GetParam() != "program")
+        GTEST_SKIP() << "the program's start reads every table's columns at once";
+    const auto names = [this] {
+        tavelon::kestrel::IDatabase::ColumnsAtOnce atOnce(program_->database());
+        std::vector<std::string> out;
+        for (const auto& column : program_->database().tableColumns("Teksty"))
+            out.push_back(column.name);
+        return out;
+    };
+    restartServer();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Nr", "Tekst"}));
+    const std::string before = backend();
+    terminate(before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Nr", "Tekst"}));
+    EXPECT_NE(backend(), before);
+}
+
 TEST_P(ServerRestart, AWriteCutOffIsReportedAsTheLostConnectionAndNotRepeated) {
     // The session ends while the write runs.
     EXPECT_FALSE(edition().exec("INSERT INTO \"Teksty\" SELECT 1, 'utracony' FROM (SELECT "
