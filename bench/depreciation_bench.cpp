@@ -8,7 +8,7 @@
 #include "bench/main_window.h"
 #include "bench/peak_rss.h"
 #include "bench/proxy_count.h"
-#include "bench/report_print_watch.h"
+#include "bench/report_output_watch.h"
 #include "bench/report_window.h"
 #include "main/accounting/balance_reports.h"
 #include "main/accounting/calcs_dialog_rules.h"
@@ -313,7 +313,7 @@ void countAndShowGroupPageAsking(const char* path, int) {
     countAndShowGroupPage(path, 1);
 }
 
-int balanceReport(const std::string& mode, const std::string& library, const std::string& pdf) {
+int balanceReport(const std::string& mode, const std::string& library, const std::string& out) {
     kestrel::IDatabase database;
     database.setDataBaseName("TAVELON");
     database.connect();
@@ -399,38 +399,42 @@ int balanceReport(const std::string& mode, const std::string& library, const std
                     watch.opened, watch.firstPage);
         return 0;
     }
-    if (mode == "balance.printed") {
+    if (mode == "balance.printed" || mode == "balance.saved") {
         // The report by groups of the fixed assets, as balance.groups makes it, opened in the
         // real report window as the button opens it and printed whole through its Print into
-        // the PDF file, the print dialog answered as the user answers it.
-        if (!shown.shown() || pdf.empty())
-            throw std::runtime_error("balance.printed needs TAVELON_BENCH_WINDOW=1, a display "
-                                     "and the PDF file's path");
+        // the PDF file (saved through its Save into the HTML file), the print dialog (the file
+        // chooser) answered as the user answers it.
+        if (!shown.shown() || out.empty())
+            throw std::runtime_error(mode + " needs TAVELON_BENCH_WINDOW=1, a display and the "
+                                            "file's path");
         shownReport =
             shown.function<decltype(&::report_dialog_html_file)>("report_dialog_html_file");
         table.report_dialog_html_file = countAndShowGroupPageAsking;
         const std::filesystem::path runtime = platform::runtimeFolder();
-        bench::ReportPrintWatch watch(pdf, runtime);
+        bench::ReportOutputWatch watch(mode == "balance.printed"
+                                           ? bench::ReportOutputWatch::Output::printed
+                                           : bench::ReportOutputWatch::Output::saved,
+                                       out, runtime);
         const auto start = Clock::now();
         reports.groupsReport("tavelon według grup", false, "\"Kategoria\"='tavelon'",
                              accounting::rcValue | accounting::rcGus | accounting::rcDepreciation |
                                  accounting::rcRate | accounting::roGrandTotal);
         if (!watch.failure.empty())
-            throw std::runtime_error("the print failed: " + watch.failure);
-        if (watch.printedSeconds < 0)
-            throw std::runtime_error("the report window printed no file");
+            throw std::runtime_error("no file: " + watch.failure);
+        if (watch.fileSeconds < 0)
+            throw std::runtime_error("the report window wrote no file");
         long left = 0;
-        const std::uintmax_t leftBytes = bench::ReportPrintWatch::folderBytes(runtime, &left);
-        std::printf("rows=%lld sections=%lld made_seconds=%.6f pages=%ld prepared_seconds=%.6f "
-                    "printed_seconds=%.6f rss_before_bytes=%lld rss_peak_growth_bytes=%lld "
+        const std::uintmax_t leftBytes = bench::ReportOutputWatch::folderBytes(runtime, &left);
+        std::printf("rows=%lld sections=%lld made_seconds=%.6f pages=%ld dialog_seconds=%.6f "
+                    "file_seconds=%.6f rss_before_bytes=%lld rss_peak_growth_bytes=%lld "
                     "web_peak_bytes=%lld runtime_before_bytes=%ju runtime_peak_bytes=%ju "
                     "runtime_left_files=%ld "
-                    "runtime_left_bytes=%ju pdf_bytes=%ju\n",
+                    "runtime_left_bytes=%ju file_bytes=%ju\n",
                     groupItemRows, groupSections,
                     pageHanded ? std::chrono::duration<double>(*pageHanded - start).count() : -1,
-                    watch.pages, watch.dialogSeconds, watch.printedSeconds, watch.rssBefore,
+                    watch.pages, watch.dialogSeconds, watch.fileSeconds, watch.rssBefore,
                     watch.rssPeakGrowth, watch.webPeak, watch.runtimeBefore, watch.runtimePeak,
-                    left, leftBytes, std::filesystem::file_size(pdf));
+                    left, leftBytes, std::filesystem::file_size(out));
         return 0;
     }
     if (mode == "balance.shown" && !shown.shown())
@@ -473,11 +477,11 @@ int balanceReport(const std::string& mode, const std::string& library, const std
     return 0;
 }
 
-int run(const std::string& mode, const std::string& library, const std::string& pdf) {
+int run(const std::string& mode, const std::string& library, const std::string& out) {
     if (mode == "balance.report" || mode == "balance.shown" || mode == "balance.statement" ||
         mode == "balance.history" || mode == "balance.groups" || mode == "balance.sample" ||
-        mode == "balance.printed")
-        return balanceReport(mode, library, pdf);
+        mode == "balance.printed" || mode == "balance.saved")
+        return balanceReport(mode, library, out);
     platform::RecordingPrompter prompter;
     platform::ScopedPrompter prompts(prompter);
     kestrel::IDatabase database;
@@ -529,12 +533,16 @@ int run(const std::string& mode, const std::string& library, const std::string& 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::setlocale(LC_NUMERIC, "C");
-    if (argc != 3 && !(argc == 4 && std::string_view(argv[1]) == "balance.printed")) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    const bool toFile = mode == "balance.printed" || mode == "balance.saved";
+    if (argc != 3 && !(argc == 4 && toFile)) {
         std::cerr << "usage: tavelon_depreciation_bench depreciation.run|depreciation.set|"
                      "depreciation.set_history|balance.report|balance.groups|balance.shown|"
                      "balance.sample|balance.statement|balance.history <libtavelon_ui.so>\n"
                      "       tavelon_depreciation_bench balance.printed <libtavelon_ui.so> "
-                     "<file.pdf>\n";
+                     "<file.pdf>\n"
+                     "       tavelon_depreciation_bench balance.saved <libtavelon_ui.so> "
+                     "<file.html>\n";
         return 2;
     }
     try {

@@ -12,7 +12,13 @@
 namespace tavelon::bench {
 
 // The report window's button and field ids.
-enum ReportWindowId { printId = 6001, closeId = 6004, lastId = 6008, pageFieldId = 6009 };
+enum ReportWindowId {
+    printId = 6001,
+    saveId = 6002,
+    closeId = 6004,
+    lastId = 6008,
+    pageFieldId = 6009
+};
 
 // The first control of the type in the window or below it; null when none is.
 template <class Control>

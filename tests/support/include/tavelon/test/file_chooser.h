@@ -3,6 +3,7 @@
 // The toolkit's file chooser answered as a user answers it: the folder chosen, the name typed,
 // then Save pressed.
 
+#include "tavelon/test/chooser_answer.h"
 #include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,9 @@ namespace tavelon::test {
 // Save it never takes fails the test instead of leaving it waiting in the chooser's loop.
 inline void saveWithChooser(wxDialog& shown, const std::filesystem::path& path) {
     auto* chooser = GTK_FILE_CHOOSER(shown.GetHandle());
-    EXPECT_TRUE(waitFor([&] { return gtk_widget_get_mapped(GTK_WIDGET(chooser)) != FALSE; }));
-    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
-    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
-    // The chooser takes the folder in a moment.
-    EXPECT_TRUE(waitFor([&] {
-        gchar* chosen = gtk_file_chooser_get_filename(chooser);
-        const bool there = chosen && path == chosen;
-        g_free(chosen);
-        return there;
-    }));
+    EXPECT_TRUE(waitFor([&] { return chooserShown(chooser); }));
+    nameChosenFile(chooser, path);
+    EXPECT_TRUE(waitFor([&] { return choosesFile(chooser, path); }));
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     if (!waitFor([&] { return !shown.IsModal(); })) {
         ADD_FAILURE() << "The file chooser did not take Save for " << path;

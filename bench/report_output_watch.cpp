@@ -1,11 +1,13 @@
-#include "bench/report_print_watch.h"
+#include "bench/report_output_watch.h"
 
 #include "bench/peak_rss.h"
 #include "bench/report_window.h"
 
+#include "tavelon/test/chooser_answer.h"
 #include "tavelon/test/print_dialog.h"
 
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/webview.h>
 
@@ -44,8 +46,10 @@ std::vector<std::string> childProcesses() {
 
 } // namespace
 
-ReportPrintWatch::ReportPrintWatch(std::filesystem::path pdf, std::filesystem::path runtime)
-    : pdf_(std::move(pdf))
+ReportOutputWatch::ReportOutputWatch(Output output, std::filesystem::path file,
+                                     std::filesystem::path runtime)
+    : output_(output)
+    , file_(std::move(file))
     , runtime_(std::move(runtime)) {
     // The file printer alone, as on a machine without printers: the dialog lists no others.
     g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
@@ -53,11 +57,11 @@ ReportPrintWatch::ReportPrintWatch(std::filesystem::path pdf, std::filesystem::p
     Register();
 }
 
-ReportPrintWatch::~ReportPrintWatch() {
+ReportOutputWatch::~ReportOutputWatch() {
     Unregister();
 }
 
-std::uintmax_t ReportPrintWatch::folderBytes(const std::filesystem::path& folder, long* files) {
+std::uintmax_t ReportOutputWatch::folderBytes(const std::filesystem::path& folder, long* files) {
     std::uintmax_t sum = 0;
     long count = 0;
     std::error_code ignored;
@@ -72,14 +76,19 @@ std::uintmax_t ReportPrintWatch::folderBytes(const std::filesystem::path& folder
     return sum;
 }
 
-double ReportPrintWatch::now() const {
+double ReportOutputWatch::now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-int ReportPrintWatch::Enter(wxDialog* dialog) {
+int ReportOutputWatch::Enter(wxDialog* dialog) {
     if (!dialog_ && findControl<wxWebView>(dialog)) {
         dialog_ = dialog;
         timer_.Start(50);
+        return wxID_NONE;
+    }
+    // Shown, and answered from the timer once on the screen.
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+        chooser_ = chooser;
         return wxID_NONE;
     }
     // A message box stops the print: told, and answered so that the run ends.
@@ -90,19 +99,21 @@ int ReportPrintWatch::Enter(wxDialog* dialog) {
     return wxID_NONE;
 }
 
-void ReportPrintWatch::Exit(wxDialog* dialog) {
+void ReportOutputWatch::Exit(wxDialog* dialog) {
+    if (dialog == chooser_)
+        chooser_ = nullptr;
     if (dialog == dialog_) {
         timer_.Stop();
         dialog_ = nullptr;
     }
 }
 
-void ReportPrintWatch::step() {
+void ReportOutputWatch::step() {
     if (busy_ || !dialog_)
         return;
     busy_ = true;
     if (!clicked_) {
-        // The whole report read first: the print alone is timed.
+        // The whole report read first: the print or the save alone is timed.
         if ((pages = finalPageCount(*dialog_)) > 0) {
             clicked_ = true;
             if (!resetPeakRss())
@@ -112,18 +123,24 @@ void ReportPrintWatch::step() {
             for (const std::string& child : childProcesses())
                 resetPeakRss(child);
             start_ = std::chrono::steady_clock::now();
-            clickButton(*dialog_, printId);
+            // After this turn: Save's chooser runs its own loop, in which the turns go on.
+            dialog_->CallAfter([this] {
+                if (dialog_)
+                    clickButton(*dialog_, output_ == Output::printed ? printId : saveId);
+            });
         }
     } else {
         // The folder is walked every fifth turn: it holds a file for each page printed.
         if (++runtimeTurn_ % 5 == 0)
             runtimePeak = std::max(runtimePeak, folderBytes(runtime_));
-        if (dialogSeconds < 0)
+        if (dialogSeconds < 0 && output_ == Output::printed)
             answerPrintDialog();
+        if (dialogSeconds < 0 && output_ == Output::saved)
+            answerChooser();
         std::error_code ignored;
-        if (std::filesystem::exists(pdf_, ignored) || !failure.empty()) {
+        if (std::filesystem::exists(file_, ignored) || !failure.empty()) {
             if (failure.empty())
-                printedSeconds = now();
+                fileSeconds = now();
             finish();
         } else if (now() > giveUpSeconds) {
             failure = "no file after " + std::to_string(static_cast<long>(now())) + " s";
@@ -134,19 +151,35 @@ void ReportPrintWatch::step() {
 }
 
 // As the user answers it: the file printer chosen with the file, then Print.
-void ReportPrintWatch::answerPrintDialog() {
+void ReportOutputWatch::answerPrintDialog() {
     GtkPrintUnixDialog* dialog = test::shownPrintDialog();
     if (!dialog)
         return;
-    if (test::printsToFile(dialog, pdf_)) {
+    if (test::printsToFile(dialog, file_)) {
         dialogSeconds = now();
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     } else {
-        test::nameFilePrinter(dialog, pdf_);
+        test::nameFilePrinter(dialog, file_);
     }
 }
 
-void ReportPrintWatch::finish() {
+// As the user answers it: the folder chosen and the name typed, then Save once it has them.
+void ReportOutputWatch::answerChooser() {
+    if (!chooser_)
+        return;
+    auto* chooser = GTK_FILE_CHOOSER(chooser_->GetHandle());
+    if (!test::chooserShown(chooser))
+        return;
+    if (!chooserNamed_) {
+        test::nameChosenFile(chooser, file_);
+        chooserNamed_ = true;
+    } else if (test::choosesFile(chooser, file_)) {
+        dialogSeconds = now();
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    }
+}
+
+void ReportOutputWatch::finish() {
     timer_.Stop();
     runtimePeak = std::max(runtimePeak, folderBytes(runtime_));
     rssPeakGrowth = peakRssBytes() - rssBefore;
