@@ -3,6 +3,7 @@
 #include "platform/program_end.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavelon::platform {
 
@@ -127,6 +128,29 @@ bool ProgressScope::relay(long value, const std::string& message) {
 
 void ProgressScope::resize(int width, int height) {
     sink_.resize(width, height);
+}
+
+DeferredProgressScope::DeferredProgressScope(ProgressSink& sink, std::string title,
+                                             std::string message, long maximum, bool cancellable)
+    : sink_(sink)
+    , title_(std::move(title))
+    , message_(std::move(message))
+    , maximum_(maximum)
+    , cancellable_(cancellable)
+    , start_(sink.now()) {}
+
+bool DeferredProgressScope::update(long value) {
+    if (!scope_) {
+        // Before its window the run still stops when the program is asked to end.
+        if (cancellable_ && programEndRequested())
+            cancelled_ = true;
+        if (cancelled_ || sink_.now() - start_ < kShowAfter)
+            return !cancelled_;
+        scope_.emplace(sink_, title_, message_, maximum_, cancellable_);
+        if (counted_)
+            scope_->countWith(counted_);
+    }
+    return scope_->update(value);
 }
 
 } // namespace tavelon::platform

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tavelon::platform {
 
@@ -117,6 +118,35 @@ private:
     std::string pendingMessage_;
     bool pendingCounted_ = false;
     std::optional<long> relayed_;
+};
+
+// A run whose window comes only once it has lasted kShowAfter (by the sink's clock): a short run
+// shows nothing and has nothing to cancel, a long one (many pages, a slow disk) shows its window
+// and its Cancel from then on, as a ProgressScope would.
+class DeferredProgressScope {
+public:
+    static constexpr std::chrono::milliseconds kShowAfter{250};
+
+    DeferredProgressScope(ProgressSink& sink, std::string title, std::string message, long maximum,
+                          bool cancellable);
+
+    // The message made from the value, as ProgressScope::countWith.
+    void countWith(std::function<std::string(long)> message) { counted_ = std::move(message); }
+    // False once the run is cancelled.
+    bool update(long value);
+    bool cancelled() const { return cancelled_ || (scope_ && scope_->cancelled()); }
+    bool shown() const { return scope_.has_value(); }
+
+private:
+    ProgressSink& sink_;
+    std::string title_;
+    std::string message_;
+    long maximum_;
+    bool cancellable_;
+    std::function<std::string(long)> counted_;
+    ProgressPace::Clock::time_point start_;
+    bool cancelled_ = false;
+    std::optional<ProgressScope> scope_;
 };
 
 } // namespace tavelon::platform

@@ -1,7 +1,10 @@
 #include "platform/progress.h"
 
+#include "platform/program_end.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -240,6 +243,73 @@ TEST(ProgressScope, RelayedUpdatesAreShownAndARepeatOnlyPolls) {
     }
     EXPECT_EQ(sink.values, (std::vector<long>{1, 2, 2}));
     EXPECT_EQ(sink.polls, 2);
+}
+
+// A run shows its window only once it has lasted the moment: before, the sink hears nothing and
+// nothing cancels it but the program's end; after, it is a run like any other, its window begun
+// once with the run's title, its counted messages and its Cancel.
+TEST(DeferredProgressScope, ShowsItsWindowOnlyOnceTheRunHasLastedAMoment) {
+    const auto step = DeferredProgressScope::kShowAfter / 5;
+    {
+        SCOPED_TRACE("a run shorter than the moment");
+        RecordingSink sink;
+        {
+            DeferredProgressScope run(sink, "Zapisz raport", "Zapisywanie", 4, true);
+            for (long page = 1; page <= 4; ++page) {
+                sink.advance(step);
+                EXPECT_TRUE(run.update(page));
+            }
+            EXPECT_FALSE(run.shown());
+        }
+        EXPECT_TRUE(sink.calls.empty());
+    }
+    {
+        SCOPED_TRACE("a run longer than the moment");
+        RecordingSink sink;
+        {
+            DeferredProgressScope run(sink, "Zapisz raport", "Zapisywanie", 10, true);
+            run.countWith([](long page) { return "Strona " + std::to_string(page); });
+            for (long page = 1; page <= 10; ++page) {
+                sink.advance(step);
+                EXPECT_TRUE(run.update(page));
+            }
+            EXPECT_TRUE(run.shown());
+        }
+        ASSERT_FALSE(sink.calls.empty());
+        EXPECT_EQ(sink.calls.front(), "begin Zapisz raport|Zapisywanie|10|cancellable");
+        EXPECT_EQ(sink.calls.back(), "end");
+        // From the fifth step on: the first update once shown, then the pace, the last at once.
+        EXPECT_EQ(sink.values.front(), 5);
+        EXPECT_EQ(sink.values.back(), 10);
+        EXPECT_EQ(sink.calls[1], "update Strona 5");
+    }
+}
+
+TEST(DeferredProgressScope, ACancelInItsWindowStopsTheRunForGood) {
+    RecordingSink sink(2);
+    {
+        DeferredProgressScope run(sink, "", "", 100, true);
+        sink.advance(DeferredProgressScope::kShowAfter);
+        EXPECT_TRUE(run.update(1));
+        sink.advance(std::chrono::seconds(1));
+        EXPECT_FALSE(run.update(2));
+        EXPECT_TRUE(run.cancelled());
+        EXPECT_FALSE(run.update(3));
+    }
+    EXPECT_EQ(sink.values, (std::vector<long>{1, 2}));
+    EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), "end"), 1);
+}
+
+TEST(DeferredProgressScope, TheProgramsEndStopsARunBeforeItsWindowShows) {
+    RecordingSink sink;
+    DeferredProgressScope run(sink, "", "", 100, true);
+    EXPECT_TRUE(run.update(1));
+    requestProgramEnd();
+    const bool afterEnd = run.update(2);
+    forgetProgramEnd();
+    EXPECT_FALSE(afterEnd);
+    EXPECT_TRUE(run.cancelled());
+    EXPECT_TRUE(sink.calls.empty());
 }
 
 } // namespace

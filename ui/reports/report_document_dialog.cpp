@@ -1,6 +1,7 @@
 #include "ui/reports/report_document_dialog.h"
 
 #include "platform/paths.h"
+#include "platform/progress.h"
 #include "platform/replacing_file.h"
 #include "platform/window_state.h"
 #include "platform/wx/window_mapping.h"
@@ -476,9 +477,22 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
         after = toUtf8(frame.after);
         return toUtf8(frame.before) + toUtf8(styled.substr(at + between.length()));
     };
-    const bool written =
-        report->stream(fit, [&file](std::string_view block) { return file.write(block); }) &&
-        file.write(after) && file.commit();
+    // A long save (many pages, a slow disk) shows how far it has come and may be cancelled,
+    // which leaves the file as it was.
+    const std::size_t pages = report->pageCount();
+    platform::DeferredProgressScope progress(
+        platform::ProgressSink::current(), toUtf8(_("Save report")), toUtf8(_("Saving the report")),
+        static_cast<long>(pages), true);
+    progress.countWith(
+        [pages](long done) { return toUtf8(wxString::Format(_("Page %ld of %zu"), done, pages)); });
+    long done = 0;
+    const bool written = report->stream(fit,
+                                        [&file, &progress, &done](std::string_view block) {
+                                            return file.write(block) && progress.update(++done);
+                                        }) &&
+                         file.write(after) && file.commit();
+    if (progress.cancelled())
+        return;
     if (!written) {
         tellFileError(wxString::Format(_("Error writing file \"%s\": %s."), path,
                                        writeFailureReason(file.error())));

@@ -3,12 +3,14 @@
 // font-only mode, and every character of the page kept through them. The toolkit's own dialogs
 // (file, font, question) are answered through a modal hook without being shown.
 #include "platform/process.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
 #include "tavelon/test/file_chooser.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/modal_hook.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
+#include "tests/ui/reports/report_pages.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
 #include "ui/reports/html_browser_web.h"
@@ -288,6 +290,98 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
         answers.add([](wxDialog*) { return int(wxID_CANCEL); });
         window.click(ReportDialog::saveId);
     }
+}
+
+namespace {
+
+// The progress window of a save onto a slow disk: its clock moves a tenth of a second at each
+// look, so that the save's window comes after a few pages; its Cancel is clicked at the page
+// given (never when 0).
+class SlowSaveProgress : public tavelon::platform::ProgressSink {
+public:
+    explicit SlowSaveProgress(long cancelAt)
+        : cancelAt_(cancelAt) {}
+    void begin(const std::string& title, const std::string& message, long maximum,
+               bool cancellable) override {
+        begun.push_back(title + "|" + message + "|" + std::to_string(maximum) +
+                        (cancellable ? "|cancellable" : ""));
+    }
+    bool update(long value, const std::string& message) override {
+        values.push_back(value);
+        messages.push_back(message);
+        return cancelAt_ == 0 || value < cancelAt_;
+    }
+    void resize(int, int) override {}
+    void end() override { ++ended; }
+    tavelon::platform::ProgressPace::Clock::time_point now() const override {
+        return time += std::chrono::milliseconds(100);
+    }
+
+    std::vector<std::string> begun;
+    std::vector<long> values;
+    std::vector<std::string> messages;
+    int ended = 0;
+
+private:
+    long cancelAt_;
+    mutable tavelon::platform::ProgressPace::Clock::time_point time{};
+};
+
+} // namespace
+
+// A save that lasts shows its pages in a progress window whose Cancel leaves the file as it
+// was, no part of the new one beside it and nothing told; saved to the end, the file holds every
+// row once.
+TEST(ReportWindow, ALongSaveShowsItsPagesAndItsCancelLeavesTheFileAsItWas) {
+    TemporaryFolder folder("tavelon-report");
+    const auto path = folder / "raport.html";
+    { std::ofstream(path, std::ios::binary) << "stary raport"; }
+    constexpr int rows = 2000;
+    Window window;
+    window->setPage(tavelon::test::tablePage(rows));
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter installed(prompter);
+    prompter.script({tavelon::platform::Answer::Yes, tavelon::platform::Answer::Yes});
+    const auto save = [&](long cancelAt) {
+        SlowSaveProgress progress(cancelAt);
+        const tavelon::platform::ScopedProgressSink shown(progress);
+        ExpectedModals answers;
+        answers.add(saveAs(path));
+        window.click(ReportDialog::saveId);
+        return progress;
+    };
+
+    const SlowSaveProgress cancelled = save(4);
+    // The whole report counted first, in pages of 400 rows.
+    const std::size_t pages = window->pageCount();
+    EXPECT_EQ(pages, 5u);
+    const std::string of = " of " + std::to_string(pages);
+    EXPECT_EQ(cancelled.begun, std::vector<std::string>{"Save report|Saving the report|" +
+                                                        std::to_string(pages) + "|cancellable"});
+    ASSERT_FALSE(cancelled.values.empty());
+    EXPECT_EQ(cancelled.values.back(), 4);
+    EXPECT_EQ(cancelled.messages.back(), "Page 4" + of);
+    EXPECT_EQ(cancelled.ended, 1);
+    EXPECT_EQ(readFile(path), "stary raport");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"raport.html"});
+
+    const SlowSaveProgress whole = save(0);
+    ASSERT_FALSE(whole.values.empty());
+    EXPECT_EQ(whole.values.back(), long(pages));
+    EXPECT_EQ(whole.messages.back(), "Page " + std::to_string(pages) + of);
+    EXPECT_EQ(whole.ended, 1);
+    const std::string saved = readFile(path);
+    std::size_t found = 0;
+    for (std::size_t at = saved.find("Środek trwały "); at != std::string::npos;
+         at = saved.find("Środek trwały ", at + 1))
+        ++found;
+    EXPECT_EQ(found, std::size_t(rows));
+    EXPECT_NE(saved.find("Środek trwały 2000<"), std::string::npos);
+    // Two questions before replacing the file, no error.
+    EXPECT_EQ(questionsAsked(prompter).size(), 2u);
 }
 
 // A save that fails is told in a box while the click is handled (through the prompter), not
