@@ -16,6 +16,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/gtk/print.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/paper.h>
@@ -409,6 +410,12 @@ void HtmlBrowser_web::printPrinted(const PrintedPages& pages, bool showDialog) {
     wxPrintDialogData dialogData(pages.turned(d_->printData));
     wxPrinter printer(&dialogData);
     PdfPrintout printout(pages.pages, d_->header, wxDateTime::Now(), pages.drawingScale());
+    printout.cancelJobWith([&printer] {
+        auto* native = dynamic_cast<wxGtkPrintNativeData*>(
+            printer.GetPrintDialogData().GetPrintData().GetNativeData());
+        if (native && native->GetPrintJob())
+            gtk_print_operation_cancel(native->GetPrintJob());
+    });
     // The printer and paper chosen are kept; the turn is each page's own.
     if (printer.Print(this, &printout, showDialog))
         d_->printData = printer.GetPrintDialogData().GetPrintData();

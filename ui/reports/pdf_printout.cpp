@@ -9,8 +9,10 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tavelon::ui {
 
@@ -146,10 +148,34 @@ void PdfPrintout::drawPage(cairo_t* cairo, int page) const {
     g_object_unref(layout);
 }
 
+void PdfPrintout::OnBeginPrinting() {
+    wxPrintout::OnBeginPrinting();
+    if (IsPreview())
+        return;
+    const int count = document_->pageCount();
+    sheets_ = std::make_unique<platform::DeferredProgressScope>(
+        platform::ProgressSink::current(), _("Report").utf8_string(),
+        _("Printing the pages").utf8_string(), count, true);
+    sheets_->countWith([count](long page) {
+        return wxString::Format(_("Page %ld of %zu"), page, std::size_t(count)).utf8_string();
+    });
+}
+
+void PdfPrintout::OnEndPrinting() {
+    sheets_.reset();
+    wxPrintout::OnEndPrinting();
+}
+
 bool PdfPrintout::OnPrintPage(int page) {
     wxDC* dc = GetDC();
     if (!dc || !HasPage(page))
         return false;
+    // A cancel stops the job: nothing goes to the printer.
+    if (sheets_ && !sheets_->update(page)) {
+        if (cancelJob_)
+            cancelJob_();
+        return false;
+    }
 
     if (!IsPreview()) {
         // The printer's own context: its surface is the paper in points, so the page goes on

@@ -3,9 +3,12 @@
 // The pages of a PDF file, as the web engine laid the report out, printed and previewed through
 // the toolkit's printing with one header line above each page.
 
+#include "platform/progress.h"
+
 #include <wx/datetime.h>
 #include <wx/print.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +91,11 @@ public:
     bool HasPage(int page) override;
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
     bool OnPrintPage(int page) override;
+    void OnBeginPrinting() override;
+    void OnEndPrinting() override;
+    // How the job is stopped when the user cancels its sheets: a sheet left out alone would
+    // still send the rest as a shorter printout.
+    void cancelJobWith(std::function<void()> cancel) { cancelJob_ = std::move(cancel); }
 
 private:
     void drawPage(cairo_t* cairo, int page) const;
@@ -96,6 +104,10 @@ private:
     wxString header_;
     wxDateTime printed_;
     double scale_;
+    // The sheets on their way to the printer, which at thousands of them take minutes after the
+    // print dialog: shown, with their Cancel, once they last.
+    std::unique_ptr<platform::DeferredProgressScope> sheets_;
+    std::function<void()> cancelJob_;
 };
 
 } // namespace tavelon::ui
