@@ -83,6 +83,8 @@ double ReportOutputWatch::now() const {
 int ReportOutputWatch::Enter(wxDialog* dialog) {
     if (!dialog_ && findControl<wxWebView>(dialog)) {
         dialog_ = dialog;
+        // Until the click, the time the window has taken to read its report.
+        start_ = std::chrono::steady_clock::now();
         timer_.Start(50);
         return wxID_NONE;
     }
@@ -113,15 +115,23 @@ void ReportOutputWatch::step() {
         return;
     busy_ = true;
     if (!clicked_) {
-        // The whole report read first: the print or the save alone is timed.
-        if ((pages = finalPageCount(*dialog_)) > 0) {
+        // The whole report read first: the print or the save alone is timed. A window that
+        // never gets there, or a box it gave, ends the run.
+        if (!failure.empty()) {
+            finish();
+        } else if (now() > giveUpSeconds) {
+            failure = "the report was not read whole after " +
+                      std::to_string(static_cast<long>(now())) + " s";
+            finish();
+        } else if ((pages = finalPageCount(*dialog_)) > 0) {
             clicked_ = true;
             if (!resetPeakRss())
                 failure = "the peak memory cannot be started over";
             rssBefore = rssBytes();
             runtimeBefore = runtimePeak = folderBytes(runtime_);
             for (const std::string& child : childProcesses())
-                resetPeakRss(child);
+                if (!resetPeakRss(child))
+                    failure = "the web engine's peak memory cannot be started over";
             start_ = std::chrono::steady_clock::now();
             // After this turn: Save's chooser runs its own loop, in which the turns go on.
             dialog_->CallAfter([this] {
