@@ -265,9 +265,9 @@ void CalcsDialog::formShow() {
     // The period as the server dates it, unless it was chosen already.
     if (!periodDated_ && serverYear_ > 0) {
         periodDated_ = true;
-        if (dateOf(*dtpFrom) == kestrel::TDateTime::fromDate(periodYear_, 1, 1) &&
-            dateOf(*dtpTo) == kestrel::TDateTime::fromDate(periodYear_, 12, 31))
-            setPeriodOfYear(serverYear_);
+        if (const std::optional<int> year =
+                periodYearAtShowing(dateOf(*dtpFrom), dateOf(*dtpTo), periodYear_, serverYear_))
+            setPeriodOfYear(*year);
     }
     fill(*cbGroup, groupChoices());
     fill(*cbDepartment, departmentChoices(database_));

@@ -40,6 +40,14 @@ kestrel::TDateTime orderedPeriodEnd(const kestrel::TDateTime& from, const kestre
     return to.datePart().serial() < from.datePart().serial() ? from : to;
 }
 
+std::optional<int> periodYearAtShowing(const kestrel::TDateTime& from, const kestrel::TDateTime& to,
+                                       int openedYear, int serverYear) {
+    if (serverYear <= 0 || from.datePart() != kestrel::TDateTime::fromDate(openedYear, 1, 1) ||
+        to.datePart() != kestrel::TDateTime::fromDate(openedYear, 12, 31))
+        return std::nullopt;
+    return serverYear;
+}
+
 int valuationKind(int index) {
     switch (index) {
     case 1:

@@ -37,6 +37,12 @@ std::vector<std::string> groupChoices();
 // The last day of the period kept not before the first.
 kestrel::TDateTime orderedPeriodEnd(const kestrel::TDateTime& from, const kestrel::TDateTime& to);
 
+// At the form's first showing, the year its period moves to: the server's, when the period is
+// still the whole year the form opened with (the workstation's); none when the user chose
+// another period or the server's year is not known.
+std::optional<int> periodYearAtShowing(const kestrel::TDateTime& from, const kestrel::TDateTime& to,
+                                       int openedYear, int serverYear);
+
 // The valuation of the report for the index of "podatkowa", "bilansowa", "porównanie".
 int valuationKind(int index);
 

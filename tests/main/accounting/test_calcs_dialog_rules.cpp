@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,35 @@ TEST(CalcsDialogRules, GroupChoiceOnlyForGusCategoriesAndTheYearlyTable) {
     for (const Case& c : cases)
         EXPECT_EQ(groupChoiceEnabled(c.otherBalances, c.gusOn, c.kind), c.enabled)
             << c.otherBalances << c.gusOn << c.kind;
+}
+
+// The form opens with the workstation's year; its first showing moves the period to the
+// server's year only while it is still that whole year.
+TEST(CalcsDialogRules, TheFirstShowingTakesTheServersYearUnlessAPeriodWasChosen) {
+    struct Case {
+        const char* what;
+        TDateTime from, to;
+        int serverYear;
+        std::optional<int> moved;
+    };
+    const Case cases[] = {
+        {"the year it opened with", TDateTime::fromDate(2026, 1, 1),
+         TDateTime::fromDate(2026, 12, 31), 2027, 2027},
+        {"the same year on the server", TDateTime::fromDate(2026, 1, 1),
+         TDateTime::fromDate(2026, 12, 31), 2026, 2026},
+        {"a first day chosen", TDateTime::fromDate(2026, 3, 1), TDateTime::fromDate(2026, 12, 31),
+         2027, std::nullopt},
+        {"a last day chosen", TDateTime::fromDate(2026, 1, 1), TDateTime::fromDate(2026, 6, 30),
+         2027, std::nullopt},
+        {"another whole year chosen", TDateTime::fromDate(2025, 1, 1),
+         TDateTime::fromDate(2025, 12, 31), 2027, std::nullopt},
+        {"the server's year unknown", TDateTime::fromDate(2026, 1, 1),
+         TDateTime::fromDate(2026, 12, 31), 0, std::nullopt},
+        {"the days at an hour", TDateTime::fromDateAndTime(2026, 1, 1, 9, 30, 0),
+         TDateTime::fromDateAndTime(2026, 12, 31, 17, 0, 0), 2027, 2027},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(periodYearAtShowing(c.from, c.to, 2026, c.serverYear), c.moved) << c.what;
 }
 
 TEST(CalcsDialogRules, GroupsAreAllThenOneToNine) {
