@@ -47,6 +47,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace tavelon::assets {
 
@@ -239,8 +240,14 @@ int startAndRun(const StartupOptions& options) {
     // disk. Nothing else touches the database until the connection is waited for.
     auto database = std::make_unique<IDatabase>(&application);
     database->setDataBaseName("TAVELON");
-    std::future<void> connecting =
-        std::async(std::launch::async, [&connected = *database] { connected.connect(); });
+    const auto connect = [&connected = *database] { connected.connect(); };
+    std::future<void> connecting;
+    try {
+        connecting = std::async(std::launch::async, connect);
+    } catch (const std::system_error&) {
+        // No thread to be had: connected when waited for, as before.
+        connecting = std::async(std::launch::deferred, connect);
+    }
 
     KESTREL_LOG("Loading " + std::string(dialogLibraryFile));
     if (!bindDialogLibrary(DialogLibrary, options.libraryFolder)) {
