@@ -377,14 +377,8 @@ void report_dialog_html_file(const char* path, int showSysPrintDialog) {
     withWindows("report_dialog_html_file", [&] {
         // Read a page at a time as it is shown: the file may be larger than memory would hold
         // as text.
-        showReportPage(
-            [path](ReportDialog& dialog) {
-                if (dialog.setPageFile(fromUtf8(path)))
-                    return true;
-                flushLog();
-                return false;
-            },
-            showSysPrintDialog);
+        showReportPage([path](ReportDialog& dialog) { return dialog.setPageFile(fromUtf8(path)); },
+                       showSysPrintDialog);
     });
 }
 
