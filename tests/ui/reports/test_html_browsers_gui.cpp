@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
 #include "tavelon/test/polish_catalogue.h"
+#include "tavelon/test/recording_progress.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/write_faults.h"
@@ -550,43 +551,6 @@ TEST(HtmlBrowserWeb, PrintsToAFileThroughTheFileWriter) {
     EXPECT_EQ(names, (std::set<std::string>{"raport.pdf", "dowiązany.pdf", "kopia.pdf"}));
 }
 
-namespace {
-
-// The progress windows of a print, their Cancel clicked at the given sheet of the run that
-// sends the sheets to the printer; its clock moves a fifth of a second at each look, so that the
-// run's window comes after the first sheet.
-class SheetsCancelled : public tavelon::platform::ProgressSink {
-public:
-    explicit SheetsCancelled(long at)
-        : at_(at) {}
-    void begin(const std::string&, const std::string& message, long maximum, bool) override {
-        runs.push_back(message);
-        maxima.push_back(maximum);
-    }
-    bool update(long value, const std::string&) override {
-        if (runs.back() != "Printing the pages")
-            return true;
-        sheets.push_back(value);
-        return value < at_;
-    }
-    void resize(int, int) override {}
-    void end() override { ++ended; }
-    tavelon::platform::ProgressPace::Clock::time_point now() const override {
-        return time += std::chrono::milliseconds(200);
-    }
-
-    std::vector<std::string> runs;
-    std::vector<long> maxima;
-    std::vector<long> sheets;
-    int ended = 0;
-
-private:
-    long at_;
-    mutable tavelon::platform::ProgressPace::Clock::time_point time{};
-};
-
-} // namespace
-
 // The sheets of a long print go to the printer under a progress window whose Cancel stops the
 // job: the file printed to stays as it was, and nothing is left beside it.
 TEST(HtmlBrowserWeb, ACancelWhileTheSheetsArePrintedLeavesTheFileAsItWas) {
@@ -600,21 +564,23 @@ TEST(HtmlBrowserWeb, ACancelWhileTheSheetsArePrintedLeavesTheFileAsItWas) {
     const wxString page = tablePage(300);
     ASSERT_TRUE(showPage(*browser, page));
     printToFile(browser->printData(), pdf);
-    SheetsCancelled progress(2);
+    // The progress windows' clock moves a fifth of a second at each look, so that the sheets'
+    // window comes after the first; its Cancel clicked at the second.
+    RecordingProgress progress(std::chrono::milliseconds(200), [](const auto& run, long sheet) {
+        return run.message == "Printing the pages" && sheet >= 2;
+    });
     const tavelon::platform::ScopedProgressSink installed(progress);
     {
         const ReplaceConfirmed replace;
         ModalWatch dialogs(ModalWatch::Mode::answer);
         browser->print(page, true);
         ASSERT_TRUE(waitFor(
-            [&] { return !progress.sheets.empty() && progress.ended == int(progress.runs.size()); },
-            printMs))
-            << progress.runs.size() << " runs, " << progress.ended << " ended, "
-            << progress.sheets.size() << " sheets";
+            [&] { return progress.run("Printing the pages") && progress.allEnded(); }, printMs));
     }
-    EXPECT_EQ(progress.runs.back(), "Printing the pages");
-    EXPECT_GT(progress.maxima.back(), 2);
-    EXPECT_EQ(progress.sheets, std::vector<long>{2});
+    const RecordingProgress::Run* sheets = progress.run("Printing the pages");
+    EXPECT_EQ(sheets->title, "Report");
+    EXPECT_GT(sheets->maximum, 2);
+    EXPECT_EQ(sheets->values, std::vector<long>{2});
     EXPECT_TRUE(keepsHolding([&] { return readFile(pdf) == "wcześniejszy"; }, 1000));
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"raport.pdf"});
     EXPECT_TRUE(prompter.calls().empty());

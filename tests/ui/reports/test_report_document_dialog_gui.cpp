@@ -8,6 +8,7 @@
 #include "tavelon/test/file_chooser.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/modal_hook.h"
+#include "tavelon/test/recording_progress.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/reports/report_pages.h"
@@ -292,43 +293,6 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
     }
 }
 
-namespace {
-
-// The progress window of a save onto a slow disk: its clock moves a tenth of a second at each
-// look, so that the save's window comes after a few pages; its Cancel is clicked at the page
-// given (never when 0).
-class SlowSaveProgress : public tavelon::platform::ProgressSink {
-public:
-    explicit SlowSaveProgress(long cancelAt)
-        : cancelAt_(cancelAt) {}
-    void begin(const std::string& title, const std::string& message, long maximum,
-               bool cancellable) override {
-        begun.push_back(title + "|" + message + "|" + std::to_string(maximum) +
-                        (cancellable ? "|cancellable" : ""));
-    }
-    bool update(long value, const std::string& message) override {
-        values.push_back(value);
-        messages.push_back(message);
-        return cancelAt_ == 0 || value < cancelAt_;
-    }
-    void resize(int, int) override {}
-    void end() override { ++ended; }
-    tavelon::platform::ProgressPace::Clock::time_point now() const override {
-        return time += std::chrono::milliseconds(100);
-    }
-
-    std::vector<std::string> begun;
-    std::vector<long> values;
-    std::vector<std::string> messages;
-    int ended = 0;
-
-private:
-    long cancelAt_;
-    mutable tavelon::platform::ProgressPace::Clock::time_point time{};
-};
-
-} // namespace
-
 // A save that lasts shows its pages in a progress window whose Cancel leaves the file as it
 // was, no part of the new one beside it and nothing told; saved to the end, the file holds every
 // row once.
@@ -342,37 +306,44 @@ TEST(ReportWindow, ALongSaveShowsItsPagesAndItsCancelLeavesTheFileAsItWas) {
     tavelon::platform::RecordingPrompter prompter;
     const tavelon::platform::ScopedPrompter installed(prompter);
     prompter.script({tavelon::platform::Answer::Yes, tavelon::platform::Answer::Yes});
+    // A save onto a slow disk: the progress window's clock moves a tenth of a second at each
+    // look, so that its window comes after a few pages; Cancel clicked at the page given.
     const auto save = [&](long cancelAt) {
-        SlowSaveProgress progress(cancelAt);
+        tavelon::test::RecordingProgress progress(
+            std::chrono::milliseconds(100),
+            [cancelAt](const auto&, long page) { return cancelAt > 0 && page >= cancelAt; });
         const tavelon::platform::ScopedProgressSink shown(progress);
         ExpectedModals answers;
         answers.add(saveAs(path));
         window.click(ReportDialog::saveId);
-        return progress;
+        EXPECT_EQ(progress.runs.size(), 1u);
+        EXPECT_TRUE(progress.allEnded());
+        return progress.runs.empty() ? tavelon::test::RecordingProgress::Run{}
+                                     : progress.runs.front();
     };
 
-    const SlowSaveProgress cancelled = save(4);
+    const auto cancelled = save(4);
     // The whole report counted first, in pages of 400 rows.
     const std::size_t pages = window->pageCount();
     EXPECT_EQ(pages, 5u);
     const std::string of = " of " + std::to_string(pages);
-    EXPECT_EQ(cancelled.begun, std::vector<std::string>{"Save report|Saving the report|" +
-                                                        std::to_string(pages) + "|cancellable"});
+    EXPECT_EQ(cancelled.title, "Save report");
+    EXPECT_EQ(cancelled.message, "Saving the report");
+    EXPECT_EQ(cancelled.maximum, long(pages));
+    EXPECT_TRUE(cancelled.cancellable);
     ASSERT_FALSE(cancelled.values.empty());
     EXPECT_EQ(cancelled.values.back(), 4);
     EXPECT_EQ(cancelled.messages.back(), "Page 4" + of);
-    EXPECT_EQ(cancelled.ended, 1);
     EXPECT_EQ(readFile(path), "stary raport");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"raport.html"});
 
-    const SlowSaveProgress whole = save(0);
+    const auto whole = save(0);
     ASSERT_FALSE(whole.values.empty());
     EXPECT_EQ(whole.values.back(), long(pages));
     EXPECT_EQ(whole.messages.back(), "Page " + std::to_string(pages) + of);
-    EXPECT_EQ(whole.ended, 1);
     const std::string saved = readFile(path);
     std::size_t found = 0;
     for (std::size_t at = saved.find("Środek trwały "); at != std::string::npos;
