@@ -2,6 +2,7 @@
 #include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/replacing_file.h"
+#include "tavelon/test/file_text.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/recording_progress.h"
 #include "tavelon/test/temporary_folder.h"
@@ -556,7 +557,7 @@ TEST(HtmlBrowserWeb, PrintsToAFileThroughTheFileWriter) {
 TEST(HtmlBrowserWeb, ACancelWhileTheSheetsArePrintedLeavesTheFileAsItWas) {
     TemporaryFolder folder("tavelon-print");
     const auto pdf = folder / "raport.pdf";
-    std::ofstream(pdf) << "wcześniejszy";
+    tavelon::test::writeFile(pdf, "wcześniejszy");
     RecordingPrompter prompter;
     const ScopedPrompter prompterInstalled(prompter);
     BrowserFrame frame;

@@ -299,7 +299,7 @@ TEST(ReportWindow, AsksBeforeReplacingAFileAndWritesThePageAsADocument) {
 TEST(ReportWindow, ALongSaveShowsItsPagesAndItsCancelLeavesTheFileAsItWas) {
     TemporaryFolder folder("tavelon-report");
     const auto path = folder / "raport.html";
-    { std::ofstream(path, std::ios::binary) << "stary raport"; }
+    tavelon::test::writeFile(path, "stary raport");
     constexpr int rows = 2000;
     Window window;
     window->setPage(tavelon::test::tablePage(rows));
