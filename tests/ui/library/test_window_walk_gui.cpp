@@ -57,10 +57,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <cstddef>
 #include <functional>
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tavelon::ui;
@@ -429,6 +431,22 @@ void sendProgress(WindowWalk& walk) {
     walk.look(*shown);
 }
 
+// The report window's own progress windows, the save's and the sheets' to the printer, with the
+// catalogue's texts and the count of the million-asset report's last page.
+void reportProgress(WindowWalk& walk) {
+    for (const auto& [title, message] : {std::pair{_("Save report"), _("Saving the report")},
+                                         std::pair{_("Report"), _("Printing the pages")}}) {
+        ProgressWindow window;
+        tavelon::platform::ProgressScope run(window, title.utf8_string(), message.utf8_string(),
+                                             2251, true);
+        run.update(2250,
+                   wxString::Format(_("Page %ld of %zu"), 2250L, std::size_t(2251)).utf8_string());
+        auto* shown = tavelon::test::shownWindow<wxProgressDialog>();
+        ASSERT_NE(shown, nullptr);
+        walk.look(*shown, message.utf8_string());
+    }
+}
+
 // The table picker over every table of the schema, the asset register among them.
 void tablePicker(WindowWalk& walk) {
     TablePickerDialog dialog(nullptr, &walk.libraryDatabase(), nullptr);
@@ -529,6 +547,7 @@ const std::vector<WindowCase> windows = {
     {"ViewPanel", false, viewPanel},
     {"Communication", false, communication},
     {"SendProgress", false, sendProgress},
+    {"ReportProgress", false, reportProgress},
     {"TablePicker", false, tablePicker},
     {"TableEditor", true, tableEditor},
     {"TableHistory", true, tableHistory},
