@@ -47,7 +47,9 @@ protected:
     void SetUp() override {
         ProgramDatabaseTest::SetUp();
         db().execute("DROP TABLE IF EXISTS \"Przedmioty\", \"_PrzedmiotyD\", \"Kategorie\"");
-        db().execute("DELETE FROM \"_VIEWS\"");
+        // Emptied to new storage: rows deleted by an earlier case leave room that the vacuum may
+        // hand to this case's rows out of their order, and views are listed in the table's order.
+        db().execute("TRUNCATE \"_VIEWS\"");
         loadScript(tavelon::test::sourcePath("tests/Kestrel/KestrelSqlGui/grid_fixture.sql"));
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Przedmioty");
