@@ -196,19 +196,13 @@ function(tavelon_component target)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    # Its headers compiled alone are only parsed: neither optimised nor described for the
-    # debugger, which the check does not need and which cost as much as a tenth of it.
-    target_compile_options(${target} INTERFACE
-        "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}_verify_interface_header_sets>:-O0;-g0>")
-    if(C_LOGIC_WX_BASE)
-        # The toolkit's base part for this library's headers compiled alone (its own
-        # VERIFY_INTERFACE_HEADER_SETS target); never for a library over this one, which keeps
-        # the settings of its own kind.
-        set(alone "$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}_verify_interface_header_sets>")
-        target_include_directories(${target} SYSTEM INTERFACE
-            "$<${alone}:$<TARGET_PROPERTY:tavelon_wx_base,INTERFACE_INCLUDE_DIRECTORIES>>")
-        target_compile_definitions(${target} INTERFACE
-            "$<${alone}:$<TARGET_PROPERTY:tavelon_wx_base,INTERFACE_COMPILE_DEFINITIONS>>")
+    # The kind its headers are compiled alone as (tavelon_headers_alone).
+    if(C_LOGIC)
+        set_target_properties(${target} PROPERTIES TAVELON_KIND logic)
+    elseif(C_LOGIC_WX_BASE)
+        set_target_properties(${target} PROPERTIES TAVELON_KIND wx_base)
+    else()
+        set_target_properties(${target} PROPERTIES TAVELON_KIND windows)
     endif()
     get_target_property(type ${target} TYPE)
     cmake_path(IS_PREFIX TAVELON_UI_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_ui)
@@ -264,7 +258,132 @@ function(tavelon_header_set target)
     if(headers)
         target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
                        FILES ${headers})
+        # Compiled alone once every library is known (tavelon_headers_alone).
+        set_property(GLOBAL APPEND PROPERTY TAVELON_ALONE_TARGETS ${target})
+        set_target_properties(${target} PROPERTIES TAVELON_ALONE_HEADERS "${headers}")
     endif()
+endfunction()
+
+# The sets of headers a header compiled alone may find precompiled, for each kind of library,
+# largest first ("|" between a set's headers): a header is compiled after the first set that its
+# own includes, and those of the headers it reaches, name whole (cmake/headers_within.py).
+# Including a header sooner than the header itself would changes nothing for a header that
+# includes it anyway, so a missing include is still found. Parsing the standard library's and the
+# toolkit's headers again for each of some 450 headers was a third of the check's time; what is
+# left is mostly the templates each header's inline code uses, made again in every unit.
+set(tavelon_alone_sets_logic "string|vector|functional" "string")
+set(tavelon_alone_sets_wx_base "wx/string.h|string|vector|functional" "wx/string.h" "string")
+set(tavelon_alone_sets_windows "wx/window.h|wx/string.h|string|vector|functional" "wx/window.h"
+    "wx/string.h" "string")
+
+# The settings of a header compiled alone of the given kind, and of its precompiled header.
+function(tavelon_alone_settings target kind)
+    # Only parsed: neither optimised nor described for the debugger.
+    target_compile_options(${target} PRIVATE -O0 -g0 -pthread)
+    if(kind STREQUAL "wx_base")
+        target_link_libraries(${target} PRIVATE tavelon_wx_base)
+    elseif(kind STREQUAL "windows")
+        target_link_libraries(${target} PRIVATE tavelon_wx)
+    endif()
+endfunction()
+
+# tavelon_alone_precompiled_headers()
+# One precompiled header for each set of each kind, made once at the top of the tree (where no
+# folder's own options reach it) and built only for the headers that reuse it.
+function(tavelon_alone_precompiled_headers)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(TAVELON_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
+    foreach(kind logic wx_base windows)
+        set(index 0)
+        foreach(set IN LISTS tavelon_alone_sets_${kind})
+            set(name tavelon_alone_pch_${kind}_${index})
+            string(REPLACE "|" ";" set "${set}")
+            set(headers)
+            foreach(header IN LISTS set)
+                list(APPEND headers <${header}>)
+            endforeach()
+            file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/headers_alone/${name}.cpp
+                 CONTENT "// anchors a precompiled header of the headers compiled alone\n")
+            add_library(${name} OBJECT EXCLUDE_FROM_ALL
+                        ${CMAKE_BINARY_DIR}/headers_alone/${name}.cpp)
+            tavelon_alone_settings(${name} ${kind})
+            target_precompile_headers(${name} PRIVATE ${headers})
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endforeach()
+endfunction()
+
+# tavelon_headers_alone()
+# Each library's headers compiled alone, a unit each, with the library's usage requirements and no
+# unity batch, for the test headers_compile_alone: after the largest precompiled set of standard
+# and toolkit headers that its includes reach anyway, or after none. Called at the end of the
+# configuration, so that the tree is scanned once for each kind of library.
+function(tavelon_headers_alone)
+    get_property(targets GLOBAL PROPERTY TAVELON_ALONE_TARGETS)
+    foreach(kind logic wx_base windows)
+        set(relatives)
+        set(owners)
+        foreach(target IN LISTS targets)
+            get_target_property(target_kind ${target} TAVELON_KIND)
+            if(NOT target_kind STREQUAL kind)
+                continue()
+            endif()
+            get_target_property(headers ${target} TAVELON_ALONE_HEADERS)
+            foreach(header IN LISTS headers)
+                file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+                list(APPEND relatives ${relative})
+                set(owner_${relative} ${target})
+                set(group_${relative} none)
+            endforeach()
+            list(APPEND owners ${target})
+        endforeach()
+        if(NOT relatives)
+            continue()
+        endif()
+        set(arguments)
+        foreach(set IN LISTS tavelon_alone_sets_${kind})
+            list(APPEND arguments "--set=${set}")
+        endforeach()
+        execute_process(
+            COMMAND ${TAVELON_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/headers_within.py
+                    ${PROJECT_SOURCE_DIR} "${wxWidgets_INCLUDE_DIRS}" ${arguments} -- ${relatives}
+            OUTPUT_VARIABLE chosen COMMAND_ERROR_IS_FATAL ANY)
+        string(REPLACE "\n" ";" chosen "${chosen}")
+        foreach(line IN LISTS chosen)
+            if(line MATCHES "^([0-9]+) (.+)$")
+                set(group_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+            endif()
+        endforeach()
+        foreach(relative IN LISTS relatives)
+            set(target ${owner_${relative}})
+            set(group ${group_${relative}})
+            set(source ${CMAKE_BINARY_DIR}/headers_alone/${target}/${relative}.cpp)
+            file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${relative}\"\n")
+            list(APPEND sources_${target}_${group} ${source})
+        endforeach()
+        foreach(target IN LISTS owners)
+            set(index 0)
+            set(groups)
+            foreach(set IN LISTS tavelon_alone_sets_${kind})
+                list(APPEND groups ${index})
+                math(EXPR index "${index} + 1")
+            endforeach()
+            foreach(group IN LISTS groups ITEMS none)
+                if(NOT sources_${target}_${group})
+                    continue()
+                endif()
+                set(name ${target}_headers_alone_${group})
+                add_library(${name} OBJECT EXCLUDE_FROM_ALL ${sources_${target}_${group}})
+                target_link_libraries(${name} PRIVATE ${target})
+                tavelon_alone_settings(${name} ${kind})
+                if(NOT group STREQUAL "none")
+                    set_target_properties(${name} PROPERTIES
+                        PRECOMPILE_HEADERS_REUSE_FROM tavelon_alone_pch_${kind}_${group})
+                endif()
+                add_dependencies(headers_compile_alone ${name})
+            endforeach()
+        endforeach()
+    endforeach()
 endfunction()
 
 # Every target that target links, directly or through others, into the named variable.
