@@ -216,10 +216,9 @@ function(tavelon_component target)
 endfunction()
 
 # tavelon_header_set(<target>)
-# Declares the target's headers as its header set, so that the test build compiles each of them
-# alone, without the unity batches and precompiled headers that would hide a missing include
-# (VERIFY_INTERFACE_HEADER_SETS): the header beside each of its sources, and the headers without
-# a source of their own in the folders of its sources, which go to the first library made there.
+# Declares the target's headers as its header set, which the test build compiles one by one
+# (tavelon_headers_alone): the header beside each of its sources, and the headers without a source
+# of their own in the folders of its sources, which go to the first library made there.
 function(tavelon_header_set target)
     get_target_property(folder ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
@@ -260,7 +259,6 @@ function(tavelon_header_set target)
                        FILES ${headers})
         # Compiled alone once every library is known (tavelon_headers_alone).
         set_property(GLOBAL APPEND PROPERTY TAVELON_ALONE_TARGETS ${target})
-        set_target_properties(${target} PROPERTIES TAVELON_ALONE_HEADERS "${headers}")
     endif()
 endfunction()
 
@@ -291,12 +289,12 @@ endfunction()
 # One precompiled header for each set of each kind, made once at the top of the tree (where no
 # folder's own options reach it) and built only for the headers that reuse it.
 function(tavelon_alone_precompiled_headers)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set(TAVELON_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
     foreach(kind logic wx_base windows)
-        set(index 0)
-        foreach(set IN LISTS tavelon_alone_sets_${kind})
+        list(LENGTH tavelon_alone_sets_${kind} count)
+        math(EXPR last "${count} - 1")
+        foreach(index RANGE ${last})
             set(name tavelon_alone_pch_${kind}_${index})
+            list(GET tavelon_alone_sets_${kind} ${index} set)
             string(REPLACE "|" ";" set "${set}")
             set(headers)
             foreach(header IN LISTS set)
@@ -308,7 +306,6 @@ function(tavelon_alone_precompiled_headers)
                         ${CMAKE_BINARY_DIR}/headers_alone/${name}.cpp)
             tavelon_alone_settings(${name} ${kind})
             target_precompile_headers(${name} PRIVATE ${headers})
-            math(EXPR index "${index} + 1")
         endforeach()
     endforeach()
 endfunction()
@@ -328,7 +325,7 @@ function(tavelon_headers_alone)
             if(NOT target_kind STREQUAL kind)
                 continue()
             endif()
-            get_target_property(headers ${target} TAVELON_ALONE_HEADERS)
+            get_target_property(headers ${target} HEADER_SET)
             foreach(header IN LISTS headers)
                 file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
                 list(APPEND relatives ${relative})
@@ -345,7 +342,7 @@ function(tavelon_headers_alone)
             list(APPEND arguments "--set=${set}")
         endforeach()
         execute_process(
-            COMMAND ${TAVELON_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/headers_within.py
+            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/headers_within.py
                     ${PROJECT_SOURCE_DIR} "${wxWidgets_INCLUDE_DIRS}" ${arguments} -- ${relatives}
             OUTPUT_VARIABLE chosen COMMAND_ERROR_IS_FATAL ANY)
         string(REPLACE "\n" ";" chosen "${chosen}")
@@ -361,29 +358,32 @@ function(tavelon_headers_alone)
             file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${relative}\"\n")
             list(APPEND sources_${target}_${group} ${source})
         endforeach()
+        list(LENGTH tavelon_alone_sets_${kind} count)
+        math(EXPR last "${count} - 1")
         foreach(target IN LISTS owners)
-            set(index 0)
-            set(groups)
-            foreach(set IN LISTS tavelon_alone_sets_${kind})
-                list(APPEND groups ${index})
-                math(EXPR index "${index} + 1")
+            foreach(group RANGE ${last})
+                tavelon_alone_group(${target} ${kind} ${group} "${sources_${target}_${group}}")
             endforeach()
-            foreach(group IN LISTS groups ITEMS none)
-                if(NOT sources_${target}_${group})
-                    continue()
-                endif()
-                set(name ${target}_headers_alone_${group})
-                add_library(${name} OBJECT EXCLUDE_FROM_ALL ${sources_${target}_${group}})
-                target_link_libraries(${name} PRIVATE ${target})
-                tavelon_alone_settings(${name} ${kind})
-                if(NOT group STREQUAL "none")
-                    set_target_properties(${name} PROPERTIES
-                        PRECOMPILE_HEADERS_REUSE_FROM tavelon_alone_pch_${kind}_${group})
-                endif()
-                add_dependencies(headers_compile_alone ${name})
-            endforeach()
+            tavelon_alone_group(${target} ${kind} none "${sources_${target}_none}")
         endforeach()
     endforeach()
+endfunction()
+
+# One object library of a library's headers compiled alone after the same precompiled set (its
+# index among the kind's sets), or after none.
+function(tavelon_alone_group target kind group sources)
+    if(NOT sources)
+        return()
+    endif()
+    set(name ${target}_headers_alone_${group})
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${sources})
+    target_link_libraries(${name} PRIVATE ${target})
+    tavelon_alone_settings(${name} ${kind})
+    if(NOT group STREQUAL "none")
+        set_target_properties(${name} PROPERTIES
+            PRECOMPILE_HEADERS_REUSE_FROM tavelon_alone_pch_${kind}_${group})
+    endif()
+    add_dependencies(headers_compile_alone ${name})
 endfunction()
 
 # Every target that target links, directly or through others, into the named variable.

@@ -11,6 +11,7 @@ toolkit's) are followed too, by the names given to them. A name counts wherever 
 under a condition or not: the sets name only headers of the standard library and the toolkit,
 which the tree includes without conditions.
 """
+import functools
 import os
 import re
 import sys
@@ -27,6 +28,8 @@ def main():
     headers = rest[split + 1:]
     reached = {}
 
+    # Each file read and each name resolved once, though many headers reach them.
+    @functools.lru_cache(maxsize=None)
     def includes(path):
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
@@ -34,6 +37,7 @@ def main():
         except OSError:
             return []
 
+    @functools.lru_cache(maxsize=None)
     def resolve(kind, name, beside):
         candidates = []
         if kind == '"':
