@@ -25,12 +25,17 @@ tavelon_add_wx_pch(tavelon_wx_pch <wx/wx.h>)
 
 # Links a target to wxWidgets and reuses the shared precompiled header: the one made at the
 # level of optimisation of the caller's folder (TAVELON_WX_PCH, set by the tests' folder), as a
-# precompiled header serves only a compile at its own level.
+# precompiled header serves only a compile at its own level; a test program's holds the test
+# framework too (TAVELON_TEST_PROGRAM_WX_PCH).
 function(tavelon_use_wx target)
     target_link_libraries(${target} PUBLIC tavelon_wx)
     set(pch tavelon_wx_pch)
     if(TAVELON_WX_PCH)
         set(pch ${TAVELON_WX_PCH})
+    endif()
+    get_target_property(test_program ${target} TAVELON_TEST_PROGRAM)
+    if(test_program)
+        set(pch ${TAVELON_TEST_PROGRAM_WX_PCH})
     endif()
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
 endfunction()
@@ -531,6 +536,10 @@ function(tavelon_add_tests name)
         set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM tavelon_test_gui_pch)
     else()
         target_link_libraries(${name} PRIVATE tavelon_test_main)
+        # The test framework parsed once; a program on the toolkit takes the one made with its
+        # flags (tavelon_use_wx).
+        set_target_properties(${name} PROPERTIES TAVELON_TEST_PROGRAM ON
+            PRECOMPILE_HEADERS_REUSE_FROM tavelon_test_program_pch)
     endif()
     if("db" IN_LIST T_LABEL)
         target_link_libraries(${name} PRIVATE tavelon_test_db)
