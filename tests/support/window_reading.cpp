@@ -256,7 +256,7 @@ std::string readFile(WindowPicture& shown) {
     if (!shown.problem.empty() || shown.controls.empty())
         return {};
     const std::string file = (*shown.work / "read.png").string();
-    if (!readable(shown.image, kReadingScale)
+    if (!readable(shown.image, kWholeReadingScale)
              .SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG)) {
         shown.problem = "cannot save " + file;
         return {};
@@ -310,7 +310,7 @@ Strings readingFaults(wxTopLevelWindow& window, const std::string& name, const S
         return pictureFaults(shown, {});
     if (endOf(startReader(file, 11)) != 0)
         return {"tesseract did not read " + file};
-    return pictureFaults(shown, wordsRead(file, wxPoint(0, 0), kReadingScale));
+    return pictureFaults(shown, wordsRead(file, wxPoint(0, 0), kWholeReadingScale));
 }
 
 NoToolTips::NoToolTips() {
@@ -361,7 +361,7 @@ Strings WindowReadings::faults() {
         else
             faults = pictureFaults(reading.picture,
                                    wordsRead(batches_[reading.batch].list, wxPoint(0, 0),
-                                             kReadingScale, reading.page));
+                                             kWholeReadingScale, reading.page));
         for (const std::string& fault : faults)
             all.push_back(reading.label + ": " + fault);
     }

@@ -113,6 +113,9 @@ struct WindowPicture {
 
 // The scale at which pictures are read.
 constexpr int kReadingScale = 3;
+// The scale at which a whole window is read first; a control whose word is not found in it is
+// read again alone at kReadingScale.
+constexpr int kWholeReadingScale = 2;
 
 // The window as it stands on the screen, taken with the controls a user reads on it; saved
 // under name into the folder of pictures when one is asked for.
