@@ -405,28 +405,49 @@ std::set<std::string> packagesOfNeededLibraries(const fs::path& folder) {
         if (std::regex_match(line, m, cached) && m[2].str().find("x86-64") != std::string::npos)
             paths.emplace(m[1].str(), m[3].str());
     }
-    std::set<std::string> packages;
+    // Each library once, whichever binaries load it.
+    std::set<std::string> sonames;
     const std::regex needed("^\\s+NEEDED\\s+(\\S+)$");
-    for (const fs::path& binary : binaries) {
+    for (const fs::path& binary : binaries)
         for (const std::string& line :
              linesOf(tavelon::test::outputOf({"objdump", "-p", binary.string()}).text)) {
             std::smatch m;
-            if (!std::regex_match(line, m, needed) || own.count(m[1].str()))
-                continue;
-            const auto path = paths.find(m[1].str());
-            std::string holder;
-            if (path != paths.end()) {
-                for (const std::string& candidate :
-                     {path->second, fs::canonical(path->second).string(), "/usr" + path->second}) {
-                    const auto found = tavelon::test::outputOf({"dpkg", "-S", candidate});
-                    if (found.status == 0) {
-                        holder = found.text.substr(0, found.text.find_first_of(":,"));
-                        break;
-                    }
-                }
-            }
-            packages.insert(holder.empty() ? "?" + m[1].str() : holder);
+            if (std::regex_match(line, m, needed) && !own.count(m[1].str()))
+                sonames.insert(m[1].str());
         }
+    // A library's path as the loader's cache has it, its real file, and the same under /usr:
+    // the package database names one of them. One dpkg -S for all: each start reads the whole
+    // database.
+    std::map<std::string, std::vector<std::string>> candidates;
+    std::vector<std::string> query{"dpkg", "-S"};
+    for (const std::string& soname : sonames) {
+        const auto path = paths.find(soname);
+        if (path == paths.end())
+            continue;
+        for (const std::string& candidate :
+             {path->second, fs::canonical(path->second).string(), "/usr" + path->second}) {
+            candidates[soname].push_back(candidate);
+            query.push_back(candidate);
+        }
+    }
+    // "package[:arch][, package…]: path" for each path found; a path not found is said on the
+    // error stream.
+    std::map<std::string, std::string> holders;
+    const std::regex held("^([^:,\\s]+)[^/]*: (/\\S+)$");
+    for (const std::string& line : linesOf(tavelon::test::outputOf(query).text)) {
+        std::smatch m;
+        if (std::regex_match(line, m, held))
+            holders.emplace(m[2].str(), m[1].str());
+    }
+    std::set<std::string> packages;
+    for (const std::string& soname : sonames) {
+        std::string holder;
+        for (const std::string& candidate : candidates[soname])
+            if (const auto found = holders.find(candidate); found != holders.end()) {
+                holder = found->second;
+                break;
+            }
+        packages.insert(holder.empty() ? "?" + soname : holder);
     }
     return packages;
 }
