@@ -7,17 +7,24 @@ target_compile_definitions(tavelon_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(tavelon_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(tavelon_wx INTERFACE ${wxWidgets_LIBRARIES})
 
-# tavelon_add_wx_pch(<name> [<header>…])
-# One precompiled wxWidgets header, made with the compile options of the calling folder, for the
-# targets that include wxWidgets to reuse (tavelon_use_wx); the headers given are added to it.
-# <wx/wxprec.h> alone holds only <wx/defs.h> here: it takes the toolkit's headers only with
-# WX_PRECOMP, which only the Windows compilers set.
-function(tavelon_add_wx_pch name)
+# tavelon_add_pch(<name> <header>…)
+# One precompiled header of the headers given, made with the compile options of the calling
+# folder, for other targets to reuse (PRECOMPILE_HEADERS_REUSE_FROM).
+function(tavelon_add_pch name)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp
          CONTENT "// anchors a shared precompiled header\n")
     add_library(${name} STATIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+# tavelon_add_wx_pch(<name> [<header>…])
+# One precompiled wxWidgets header for the targets that include wxWidgets to reuse
+# (tavelon_use_wx); the headers given are added to it. <wx/wxprec.h> alone holds only
+# <wx/defs.h> here: it takes the toolkit's headers only with WX_PRECOMP, which only the Windows
+# compilers set.
+function(tavelon_add_wx_pch name)
+    tavelon_add_pch(${name} <wx/wxprec.h> <string> <vector> <memory> ${ARGN})
     target_link_libraries(${name} PUBLIC tavelon_wx)
-    target_precompile_headers(${name} PRIVATE <wx/wxprec.h> <string> <vector> <memory> ${ARGN})
 endfunction()
 # The window libraries' units all parse the toolkit's common window headers: loading them costs
 # a unit less than parsing them again.
