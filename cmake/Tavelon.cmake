@@ -279,9 +279,13 @@ endfunction()
 # own includes, and those of the headers it reaches, name whole (cmake/headers_within.py).
 # Including a header sooner than the header itself would changes nothing for a header that
 # includes it anyway, so a missing include is still found. Parsing the standard library's and the
-# toolkit's headers again for each of some 450 headers was a third of the check's time; what is
-# left is mostly the templates each header's inline code uses, made again in every unit.
-set(tavelon_alone_sets_logic "string|vector|functional" "string")
+# toolkit's headers again for each of some 450 headers was a third of the check's time. What is
+# left is mostly the templates each header's inline code uses, made again in every unit; the data
+# set's, which some 50 headers reach, are made once in a set of their own (a third off those
+# headers). The dialog base's, reached by some 30, gained nothing beside the loading of a larger
+# precompiled header on a busy machine.
+set(tavelon_alone_sets_logic "Kestrel/KestrelBase/tdataset.h|string|vector|functional"
+    "string|vector|functional" "string")
 set(tavelon_alone_sets_wx_base "wx/string.h|string|vector|functional" "wx/string.h" "string")
 set(tavelon_alone_sets_windows "wx/window.h|wx/string.h|string|vector|functional" "wx/window.h"
     "wx/string.h" "string")
@@ -290,6 +294,8 @@ set(tavelon_alone_sets_windows "wx/window.h|wx/string.h|string|vector|functional
 function(tavelon_alone_settings target kind)
     # Only parsed: neither optimised nor described for the debugger.
     target_compile_options(${target} PRIVATE -O0 -g0 -pthread)
+    # The tree's own headers in a set are found by their paths in the tree.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     if(kind STREQUAL "wx_base")
         target_link_libraries(${target} PRIVATE tavelon_wx_base)
     elseif(kind STREQUAL "windows")

@@ -7,9 +7,10 @@ headers_within.py <tree> <system include folders, ';'-separated> --set=<a|b|…>
 Prints "<k> <header>" for each header given (its path in the tree) whose includes reach every
 name of a set, k the index of the first such set, from 0. The tree's own headers are followed by
 their paths in the tree or beside the including file; the system folders' headers (the
-toolkit's) are followed too, by the names given to them. A name counts wherever it is included,
-under a condition or not: the sets name only headers of the standard library and the toolkit,
-which the tree includes without conditions.
+toolkit's) are followed too, by the names given to them. A set names a header of the standard
+library or the toolkit as it is included, and one of the tree by its path in the tree, however
+it is included. A name counts wherever it is included, under a condition or not: the sets name
+only headers that the tree includes without conditions.
 """
 import functools
 import os
@@ -63,6 +64,8 @@ def main():
             for kind, name in includes(current):
                 found.add(name)
                 target = resolve(kind, name, os.path.dirname(current))
+                if target and target.startswith(tree + os.sep):
+                    found.add(os.path.relpath(target, tree))
                 if target and target not in seen:
                     seen.add(target)
                     pending.append(target)

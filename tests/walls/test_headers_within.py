@@ -63,6 +63,19 @@ class HeadersWithin(unittest.TestCase):
             with self.subTest(header=header):
                 self.assertEqual(chosen.get(header), expected)
 
+    def test_a_set_names_a_header_of_the_tree_by_its_path(self):
+        sets = ["room/neighbour.h|string", "other/both.h|string", "string"]
+        cases = [
+            ("room/beside.h", "0"),  # included beside it, as "neighbour.h"
+            ("room/through.h", "1"),  # included by its path in the tree
+            ("room/neighbour.h", "2"),  # never before itself
+            ("room/direct.h", "2"),  # reaches the set's other headers, not its header
+        ]
+        chosen = self.chosen(sets, [header for header, _ in cases])
+        for header, expected in cases:
+            with self.subTest(header=header):
+                self.assertEqual(chosen.get(header), expected)
+
     def test_a_header_reaching_no_set_is_not_named(self):
         self.assertEqual(self.chosen(["string|functional"], ["room/direct.h"]), {})
 
