@@ -294,8 +294,6 @@ set(tavelon_alone_sets_windows "wx/window.h|wx/string.h|string|vector|functional
 function(tavelon_alone_settings target kind)
     # Only parsed: neither optimised nor described for the debugger.
     target_compile_options(${target} PRIVATE -O0 -g0 -pthread)
-    # The tree's own headers in a set are found by their paths in the tree.
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     if(kind STREQUAL "wx_base")
         target_link_libraries(${target} PRIVATE tavelon_wx_base)
     elseif(kind STREQUAL "windows")
@@ -323,6 +321,8 @@ function(tavelon_alone_precompiled_headers)
             add_library(${name} OBJECT EXCLUDE_FROM_ALL
                         ${CMAKE_BINARY_DIR}/headers_alone/${name}.cpp)
             tavelon_alone_settings(${name} ${kind})
+            # The tree's own headers in a set are found by their paths in the tree.
+            target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
             target_precompile_headers(${name} PRIVATE ${headers})
         endforeach()
     endforeach()

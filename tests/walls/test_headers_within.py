@@ -46,6 +46,13 @@ class HeadersWithin(unittest.TestCase):
             headers, check=True, capture_output=True, text=True).stdout
         return dict(reversed(line.split(" ", 1)) for line in out.splitlines())
 
+    def assertChosen(self, sets, cases):
+        """Each (header, index of its set or None) of the cases, the sets given."""
+        chosen = self.chosen(sets, [header for header, _ in cases])
+        for header, expected in cases:
+            with self.subTest(header=header):
+                self.assertEqual(chosen.get(header), expected)
+
     def test_each_header_gets_the_first_set_its_includes_reach_whole(self):
         sets = ["kit/window.h|string", "string|vector", "string"]
         cases = [
@@ -58,10 +65,7 @@ class HeadersWithin(unittest.TestCase):
             ("room/cycle_a.h", "2"),  # headers including each other end the scan
             ("room/unknown.h", None),  # an include found nowhere reaches nothing
         ]
-        chosen = self.chosen(sets, [header for header, _ in cases])
-        for header, expected in cases:
-            with self.subTest(header=header):
-                self.assertEqual(chosen.get(header), expected)
+        self.assertChosen(sets, cases)
 
     def test_a_set_names_a_header_of_the_tree_by_its_path(self):
         sets = ["room/neighbour.h|string", "other/both.h|string", "string"]
@@ -71,10 +75,7 @@ class HeadersWithin(unittest.TestCase):
             ("room/neighbour.h", "2"),  # never before itself
             ("room/direct.h", "2"),  # reaches the set's other headers, not its header
         ]
-        chosen = self.chosen(sets, [header for header, _ in cases])
-        for header, expected in cases:
-            with self.subTest(header=header):
-                self.assertEqual(chosen.get(header), expected)
+        self.assertChosen(sets, cases)
 
     def test_a_header_reaching_no_set_is_not_named(self):
         self.assertEqual(self.chosen(["string|functional"], ["room/direct.h"]), {})
