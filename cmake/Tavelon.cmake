@@ -537,7 +537,7 @@ set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 # window manager included, was measured at 0.3–1.0 cores, TAVELON_TEST_USAGE in scripts/test), so
 # that a pass at one job per core does not ask for more than the cores. COST is
 # about how long one run takes on an idle machine: the longest start first, so that a pass on a
-# fresh clone, with no times of an earlier pass, does not end waiting on one long program. Every
+# fresh clone, with no times of an earlier pass, does not end waiting on one long program. A
 # program of 20 s or more names it; one without starts last.
 function(tavelon_add_tests name)
     cmake_parse_arguments(T "" "LOCK;SHARDS;TIMEOUT;PROCESSORS;COST" "LABEL;SOURCES;LIBS;UI"
