@@ -537,8 +537,7 @@ set(TAVELON_TEST_ENVIRONMENT "TAVELON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 # window manager included, was measured at 0.3–1.0 cores, TAVELON_TEST_USAGE in scripts/test), so
 # that a pass at one job per core does not ask for more than the cores. COST is
 # about how long one run takes on an idle machine: the longest start first, so that a pass on a
-# fresh clone, with no times of an earlier pass, does not end waiting on one long program. A
-# program of 20 s or more names it; one without starts last.
+# fresh clone, with no times of an earlier pass, does not end waiting on one long program.
 function(tavelon_add_tests name)
     cmake_parse_arguments(T "" "LOCK;SHARDS;TIMEOUT;PROCESSORS;COST" "LABEL;SOURCES;LIBS;UI"
                           ${ARGN})
@@ -610,9 +609,6 @@ endmacro()
 
 # The properties every test program's run has: its labels, CTest's time-out a minute beyond the
 # runner's own (which ends the program first and says where it was), its weight and lock.
-# CTest passes over a run that needs more cores than are free and starts smaller ones, so a run of
-# two cores waited for two to come free at once, near the pass's end, and ended it alone: its cost
-# counts each of its cores, which starts it at the beginning, while the cores are free.
 function(tavelon_test_properties test labels timeout processors lock cost)
     math(EXPR limit "${timeout} + 60")
     set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT ${limit}
@@ -621,7 +617,6 @@ function(tavelon_test_properties test labels timeout processors lock cost)
         set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${lock})
     endif()
     if(cost)
-        math(EXPR cost "${cost} * ${processors}")
         set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
 endfunction()
