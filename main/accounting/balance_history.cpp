@@ -243,8 +243,16 @@ TMoney ItemHistory::monthDepreciation(Valuation valuation, Period period, int mo
 }
 
 ValueChanges ItemHistory::valueChanges(Valuation valuation, Period period, TMoney start) const {
+    // The walk starts at the version the opening value was read from: a version dated before
+    // the period but written after some dated inside it (an operation back-dated across the
+    // period's start) holds the value those were followed by, so they are no change of the
+    // period's, and the opening plus the changes is the closing value.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < byWriting_.size(); ++i)
+        if (byWriting_[i].dataDate != kNoDate && byWriting_[i].dataDate < period.from)
+            first = i + 1;
     std::vector<ValueVersion> versions;
-    for (const HistoryVersion& v : byWriting_)
+    for (const HistoryVersion& v : byWriting_.subspan(first))
         if (within(v.dataDate, period))
             versions.push_back({v.value[valuation], v.gone});
     return walkValueChanges(start, versions);

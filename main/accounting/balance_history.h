@@ -89,6 +89,8 @@ public:
     TMoney closingValue(Valuation valuation, Period period) const;
     // The accumulated depreciation last calculated for that month (1–12) inside the period.
     TMoney monthDepreciation(Valuation valuation, Period period, int month) const;
+    // The changes of the value inside the period from start (the opening value), over the
+    // versions dated in it written after the last one dated before it.
     ValueChanges valueChanges(Valuation valuation, Period period, TMoney start) const;
     DepreciationChanges depreciationChanges(Valuation valuation, Period period,
                                             TMoney depreciationStart, TMoney valueStart) const;

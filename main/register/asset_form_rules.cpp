@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace tavelon::assets {
 
@@ -110,7 +111,92 @@ bool isNumberColumn(std::string_view column) {
     return column != schema::colMethod && column != schema::colMethodBal;
 }
 
+// A date field's value as yyyymmdd; 0 when the form has no such field or leaves it empty.
+int formDay(const FormValueOf& valueOf, std::string_view column) {
+    const kestrel::TASValue* value = valueOf(column);
+    if (!value || !value->isSet())
+        return 0;
+    try {
+        return dayOf(value->asDateTime());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The form's date where the form has the field, else the stored one.
+int formOrStored(const FormValueOf& valueOf, std::string_view column, int stored) {
+    return valueOf(column) ? formDay(valueOf, column) : stored;
+}
+
 } // namespace
+
+int dayOf(const kestrel::TDateTime& date) {
+    if (!date.isValid())
+        return 0;
+    int year = 0, month = 0, day = 0;
+    date.decodeDate(year, month, day);
+    return year * 10000 + month * 100 + day;
+}
+
+std::string shownDay(int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day % 100, day / 100 % 100, day / 10000);
+    return text;
+}
+
+EarliestDate earliestDataDate(const FormValueOf& valueOf, const AssetStart& stored) {
+    const int registered = formOrStored(valueOf, schema::colRegistrationDate, stored.registered);
+    const int acquired = formOrStored(valueOf, schema::colAcquisitionDate, stored.acquired);
+    EarliestDate earliest;
+    if (registered && (!acquired || registered < acquired))
+        earliest = {registered, "data ewidencji przedmiotu"};
+    else if (acquired)
+        earliest = {acquired, "data nabycia przedmiotu"};
+    if (stored.entered > earliest.day)
+        earliest = {stored.entered, "data wpisania przedmiotu do ewidencji"};
+    return earliest;
+}
+
+kestrel::TPropertyRefusal dataDateRefusal(const FormValueOf& valueOf, const AssetStart& stored) {
+    const int data = formDay(valueOf, schema::colDataDate);
+    const EarliestDate earliest = earliestDataDate(valueOf, stored);
+    if (!data || !earliest.day || data >= earliest.day)
+        return {};
+    return {std::string(schema::colDataDate), "Data " + inQuotes(shownDay(data)) + " w polu " +
+                                                  inQuotes(schema::colDataDate) +
+                                                  " jest wcześniejsza niż " + earliest.source +
+                                                  ".\nNajwcześniejsza "
+                                                  "data, jaką dopuszcza ten przedmiot, to " +
+                                                  shownDay(earliest.day) + "."};
+}
+
+std::optional<DateQuestion> unusualDatesQuestion(const FormValueOf& valueOf, int today,
+                                                 const AssetStart& stored) {
+    std::string unit;
+    std::string text;
+    const auto note = [&](std::string_view column, const std::string& line) {
+        if (unit.empty())
+            unit = column;
+        text += line + "\n";
+    };
+    if (today)
+        for (std::string_view column :
+             {schema::colDataDate, schema::colAcquisitionDate, schema::colRegistrationDate}) {
+            const int day = formDay(valueOf, column);
+            if (day > today)
+                note(column, "Data " + inQuotes(shownDay(day)) + " w polu " + inQuotes(column) +
+                                 " jest późniejsza niż dzisiejsza (" + shownDay(today) + ").");
+        }
+    const int inUse = formDay(valueOf, schema::colInUseDate);
+    const int acquired = formOrStored(valueOf, schema::colAcquisitionDate, stored.acquired);
+    if (inUse && acquired && inUse < acquired)
+        note(schema::colInUseDate,
+             "Data " + inQuotes(shownDay(inUse)) + " w polu " + inQuotes(schema::colInUseDate) +
+                 " jest wcześniejsza niż data nabycia (" + shownDay(acquired) + ").");
+    if (unit.empty())
+        return std::nullopt;
+    return DateQuestion{unit, text + "Czy mimo to zapisać operację z tymi datami?"};
+}
 
 bool holdsNoNegative(std::string_view column) {
     static constexpr std::array<std::string_view, 16> kColumns = {

@@ -77,10 +77,9 @@ void AddUpdater::onBeforeModify(kestrel::TUpdaterResult&) {
     setColumnValue(col(schema::colDataConfirmed), confirmedDataValue(confirmationMethod()));
 }
 
-kestrel::TPropertyRefusal AddUpdater::CheckDialogValues(kestrel::IPropertiesDialog& dialog) {
-    kestrel::TPropertyRefusal refusal = ItemUpdater::CheckDialogValues(dialog);
-    if (refusal.refused() || correction() || !TableDef())
-        return refusal;
+kestrel::TPropertyRefusal AddUpdater::checkOwnValues(kestrel::IPropertiesDialog& dialog) {
+    if (correction() || !TableDef())
+        return {};
     const kestrel::IPropertiesDialogUnit* unit =
         kestrel::findByAlias(dialog.Units(), std::string(schema::colInventoryNumber));
     const std::string number = unit && unit->Val().isSet() ? unit->Val().asString() : "";

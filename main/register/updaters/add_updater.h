@@ -47,11 +47,6 @@ public:
     // "Zrodlo Finans." and "Dostawca".
     void setSourceColumnsModifyType(kestrel::TUpdaterModifyType type);
 
-    // At OK, after the item's own checks: an inventory number another item holds makes the new
-    // item a member of that item's set, refused when their depreciation parameters differ and
-    // otherwise asked about (the default answer keeps the form). Not in correction mode.
-    kestrel::TPropertyRefusal CheckDialogValues(kestrel::IPropertiesDialog& dialog) override;
-
     // The modify type of a column the dialog asks for: mtWithDialog, in correction mode
     // mtFromTable (the dialog starts from the stored row).
     kestrel::TUpdaterModifyType dialogType() const;
@@ -64,6 +59,12 @@ public:
     void presetValue(const std::string& column, const std::string& value);
 
 protected:
+    bool entersItem() const override { return true; }
+    // At OK, after the shared checks: an inventory number another item holds makes the new
+    // item a member of that item's set, refused when their depreciation parameters differ and
+    // otherwise asked about (the default answer keeps the form). Not in correction mode.
+    kestrel::TPropertyRefusal checkOwnValues(kestrel::IPropertiesDialog& dialog) override;
+
     // One run of the operation, the values of an earlier run forgotten: the type text and the
     // user name set, the row, its history version and its document written in one
     // transaction. True when recorded (the main window is refreshed); false when cancelled

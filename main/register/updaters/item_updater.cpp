@@ -2,12 +2,17 @@
 
 #include "main/register/asset_form_rules.h"
 
+#include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/idebug.h"
+#include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "main/register/operation_transaction.h"
 #include "main/register/register_context.h"
 #include "platform/item_title.h"
+#include "platform/prompter.h"
 #include "platform/schema_names.h"
+
+#include <exception>
 
 namespace tavelon::assets {
 
@@ -78,7 +83,71 @@ std::unique_ptr<kestrel::IPropertiesDialog> ItemUpdater::CreatePropDialog(bool u
 }
 
 kestrel::TPropertyRefusal ItemUpdater::CheckDialogValues(kestrel::IPropertiesDialog& dialog) {
-    return depreciationParametersRefusal(formValues(dialog), oneOffCategories());
+    const FormValueOf values = formValues(dialog);
+    if (kestrel::TPropertyRefusal refusal =
+            depreciationParametersRefusal(values, oneOffCategories());
+        refusal.refused())
+        return refusal;
+    const AssetStart stored = storedStart();
+    if (kestrel::TPropertyRefusal refusal = dataDateRefusal(values, stored); refusal.refused())
+        return refusal;
+    if (kestrel::TPropertyRefusal refusal = checkOwnValues(dialog); refusal.refused())
+        return refusal;
+    kestrel::IDatabase* database = kestrel::IDatabase::global();
+    const int today = database ? dayOf(database->serverDate()) : 0;
+    const std::optional<DateQuestion> question = unusualDatesQuestion(values, today, stored);
+    if (!question)
+        return {};
+    // Only Yes writes: Enter and a closed box go back to the form.
+    const platform::Answer answer = platform::Prompter::current().question(
+        platform::MessageKind::Question, "Tavelon", question->text,
+        platform::ButtonYes | platform::ButtonNo, platform::Answer::No);
+    if (answer == platform::Answer::Yes)
+        return {};
+    return {question->unit, ""};
+}
+
+AssetStart ItemUpdater::storedStart() {
+    AssetStart start;
+    RegisterContext* context = registerContext();
+    if (UpdateKind != kestrel::ukModify || !context)
+        return start;
+    std::string id;
+    try {
+        const std::unique_ptr<kestrel::TmQuery> row = context->openCurrentItem();
+        if (!row || row->Eof())
+            return start;
+        const auto day = [&](std::string_view column) {
+            const kestrel::TField* field = row->FindField(std::string(column));
+            return field && !field->IsNull() ? dayOf(field->AsDateTime()) : 0;
+        };
+        start.registered = day(schema::colRegistrationDate);
+        start.acquired = day(schema::colAcquisitionDate);
+        id = std::to_string(row->FieldByName(std::string(schema::colItemId)).AsLargeInt());
+    } catch (const std::exception& e) {
+        // Not known, not bounded: the operation is refused no more than before.
+        KESTREL_LOG(std::string("The item's dates cannot be read: ") + e.what());
+        return start;
+    }
+    kestrel::IDatabase* database = kestrel::IDatabase::global();
+    if (entersItem() || !database)
+        return start;
+    std::string entering;
+    for (std::string_view type :
+         {schema::opPurchase, schema::opOpeningBalance, schema::opTakeOver, schema::opBorrowing})
+        entering += (entering.empty() ? "" : ",") + kestrel::sqlLiteral(std::string(type));
+    const std::unique_ptr<kestrel::TmQuery> first = database->openRowQuery(
+        "SELECT MIN(" + kestrel::Literal(std::string(schema::colDataDate)) + ") FROM " +
+        kestrel::Literal("Historia") + " WHERE " +
+        kestrel::Literal(std::string(schema::colItemId)) + "=" + id + " AND " +
+        kestrel::Literal(std::string(schema::colOperationType)) + " IN (" + entering + ")");
+    try {
+        if (first && !first->Eof() && first->FieldCount() > 0 && !first->Fields(0).IsNull())
+            start.entered = dayOf(first->Fields(0).AsDateTime());
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("The item's entry cannot be read: ") + e.what());
+    }
+    return start;
 }
 
 FormValueOf formValues(kestrel::IPropertiesDialog& dialog) {

@@ -63,10 +63,22 @@ public:
     // The form of an asset: amounts, rates and coefficients take no negative value, whatever
     // the column descriptions say.
     std::unique_ptr<kestrel::IPropertiesDialog> CreatePropDialog(bool useCurrentValues) override;
-    // At OK: the parameters the chosen depreciation methods need (asset_form_rules).
+    // At OK: the parameters the chosen depreciation methods need and a "Data Danych" within
+    // the asset's life (asset_form_rules), then the operation's own checks, then the question
+    // about unusual dates (a date after today, a use begun before the purchase), whose No
+    // goes back to the form.
     kestrel::TPropertyRefusal CheckDialogValues(kestrel::IPropertiesDialog& dialog) override;
 
+    // The stored dates that bound the item's operations: those of the row acted on (nothing
+    // for a new item) and, unless the operation is the one that takes the item in (or its
+    // correction), the date of the operation that took it into the register.
+    AssetStart storedStart();
+
 protected:
+    // Whether the operation takes the item into the register.
+    virtual bool entersItem() const { return false; }
+    // What an operation checks at OK beyond the shared rules, before any question is asked.
+    virtual kestrel::TPropertyRefusal checkOwnValues(kestrel::IPropertiesDialog&) { return {}; }
     // The categories whose items the operation writes off at once whatever method was chosen.
     virtual std::vector<std::string> oneOffCategories() const { return {}; }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tavelon::accounting;
@@ -114,8 +115,10 @@ TEST(BalanceItemHistory, FiguresFollowTheWritingOrderAndTheOpeningBalanceFallsBa
     EXPECT_EQ(item.monthDepreciation(kTax, year, 1), zl(1000));
     EXPECT_EQ(item.monthDepreciation(kTax, year, 2), zl(2000));
     EXPECT_EQ(item.monthDepreciation(kTax, year, 3), zl(0));
+    // The last version, dated before the period, was written after the one dated inside it:
+    // the walk starts there, and opening plus changes is the closing value.
     const ValueChanges changes = item.valueChanges(kTax, year, zl(100000));
-    EXPECT_EQ(changes.increase, zl(20000));
+    EXPECT_EQ(changes.increase, zl(0));
     EXPECT_EQ(changes.decrease, zl(0));
 
     // Without a version before the period the first opening-balance document inside it counts;
@@ -133,6 +136,29 @@ TEST(BalanceItemHistory, FiguresFollowTheWritingOrderAndTheOpeningBalanceFallsBa
     EXPECT_EQ(ItemHistory(left).openingValue(kTax, year), zl(0));
     EXPECT_EQ(ItemHistory(left).openingDepreciation(kTax, year), zl(0));
     EXPECT_EQ(ItemHistory({}).closingValue(kTax, year), zl(0));
+}
+
+// December closed in January: a relocation dated in January is written, then a value change
+// dated in December (the month last depreciated). The new year opens at the new value with no
+// change of its own, and the old year holds the change: each year opening plus changes is its
+// closing value, and one year's closing is the next one's opening.
+TEST(BalanceItemHistory, AChangeBackDatedAcrossTheYearsStartBelongsToTheYearItIsDatedIn) {
+    const std::vector<HistoryVersion> versions = {
+        version(20250301, 100, 20250301, kNoDate, 100000, 0),
+        version(20260120, 100, 20260115, kNoDate, 100000, 0),
+        version(20260125, 100, 20251231, kNoDate, 150000, 0),
+    };
+    const ItemHistory item(versions);
+    for (const auto& [year, opening, increase, closing] :
+         {std::tuple{Period{20250101, 20251231}, 0, 150000, 150000},
+          std::tuple{Period{20260101, 20261231}, 150000, 0, 150000}}) {
+        SCOPED_TRACE(year.from);
+        EXPECT_EQ(item.openingValue(kTax, year), zl(opening));
+        const ValueChanges changes = item.valueChanges(kTax, year, zl(opening));
+        EXPECT_EQ(changes.increase, zl(increase));
+        EXPECT_EQ(changes.decrease, zl(0));
+        EXPECT_EQ(item.closingValue(kTax, year), zl(closing));
+    }
 }
 
 // ---- the walks ----

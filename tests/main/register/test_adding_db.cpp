@@ -28,6 +28,7 @@
 
 using namespace tavelon::kestrel;
 using namespace tavelon::assets;
+using tavelon::platform::Answer;
 using tavelon::test::FakeDialogFactory;
 using tavelon::test::FakePropertiesDialog;
 using tavelon::test::Press;
@@ -334,6 +335,54 @@ TEST_F(Adding, EachOperationWritesOneRowAndOneHistoryVersionWithItsDocument) {
                   "true");
     }
     EXPECT_EQ(context_->refreshes, 4);
+}
+
+// A purchase dated after today whose use begins before it: one question; "Nie" goes back to
+// the form at "Data Danych" and, the form then left, nothing is written; "Tak" writes it as
+// typed. Dated before its own purchase date, it is refused.
+TEST_F(Adding, AFuturePurchaseIsAskedAndNoWritesNothing) {
+    const std::string later = value("SELECT (CURRENT_DATE + 180)::text");
+    const std::string earlier = value("SELECT (CURRENT_DATE - 17)::text");
+    const Fields future = {{"ID Przedmiotu", "1"},       {"Kategoria", "tavelon"},
+                           {"Data Danych", later},       {"Data Nabycia", later},
+                           {"Data Rozp Uzytk", earlier}, {"Wartosc Poczatkowa", "10"},
+                           {"Wartosc Pocz. Bil.", "10"}};
+    NewItemUpdater op(nullptr, false);
+    prompter_.script({Answer::No});
+    dialogs_.script({entered(future)});
+    EXPECT_FALSE(op.perform());
+    EXPECT_TRUE(dialogs_.scriptDone());
+    // Shown once, asked, shown again and left.
+    EXPECT_EQ(dialogs_.shown.size(), 2u);
+    const auto calls = prompter_.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].isQuestion);
+    EXPECT_EQ(calls[0].answer, Answer::No);
+    for (const char* said : {"w polu „Data Danych” jest późniejsza niż dzisiejsza",
+                             "w polu „Data Nabycia” jest późniejsza niż dzisiejsza",
+                             "w polu „Data Rozp Uzytk” jest wcześniejsza niż data nabycia"})
+        EXPECT_NE(calls[0].text.find(said), std::string::npos) << calls[0].text;
+    EXPECT_EQ(count("Tavelon"), "0");
+    EXPECT_EQ(count("Historia"), "0");
+    EXPECT_EQ(count("_DOCUMENT_LOCKS"), "0");
+    EXPECT_EQ(context_->refreshes, 0);
+
+    prompter_.clear();
+    prompter_.script({Answer::Yes});
+    dialogs_.script({entered(future)});
+    EXPECT_TRUE(op.perform());
+    EXPECT_EQ(value("SELECT \"Data Nabycia\"::text FROM \"Historia\""), later);
+    EXPECT_EQ(count("Tavelon"), "1");
+
+    prompter_.clear();
+    dialogs_.script({entered(basic(2) + Fields{{"Data Nabycia", "2024-04-01"},
+                                               {"Wartosc Poczatkowa", "10"},
+                                               {"Wartosc Pocz. Bil.", "10"}})});
+    EXPECT_FALSE(op.perform());
+    EXPECT_EQ(shown(), Lines{"Data „15.03.2024” w polu „Data Danych” jest wcześniejsza niż data "
+                             "nabycia przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten "
+                             "przedmiot, to 01.04.2024."});
+    EXPECT_EQ(count("Tavelon"), "1");
 }
 
 TEST_F(Adding, ADuplicateIdWritesNothingAndUsesNoNumber) {

@@ -1,6 +1,7 @@
 // What the asset forms refuse at OK, without a window or a server: the parameters a chosen
 // depreciation method needs, amounts that cannot be negative, and a new item joining the set
-// of an inventory number another item holds.
+// of an inventory number another item holds; an operation dated before the asset existed, and
+// the dates the user is asked about.
 
 #include "main/register/asset_form_rules.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace tavelon::assets;
 using tavelon::kestrel::TASValue;
@@ -26,6 +28,12 @@ public:
     }
     Form& text(const std::string& column, const std::string& value) {
         slot(column).setString(value);
+        return *this;
+    }
+    // A date given as yyyymmdd.
+    Form& date(const std::string& column, int day) {
+        slot(column).setDate(
+            tavelon::kestrel::TDateTime::fromDate(day / 10000, day / 100 % 100, day % 100));
         return *this;
     }
     Form& empty(const std::string& column) {
@@ -191,4 +199,132 @@ TEST(InventoryNumberSet, ANewItemJoinsASetOnlyWithItsParameters) {
               "Numer inwentarzowy „ST-1” ma już przedmiot „Agregat” (ID 42) i 2 inne.\nPrzedmioty "
               "o jednym numerze tworzą zestaw.\nCzy wrócić do formularza, aby poprawić numer?\n"
               "(„Nie” dodaje nowy przedmiot do tego zestawu.)");
+}
+
+// "Data Danych" before the asset's life is refused at its field, naming the earliest date the
+// asset allows: the earlier of its registration and its purchase (as the form holds them, else
+// as stored), and never before the operation that took it into the register; a date on or
+// after it passes.
+TEST(AssetLifeDates, AnOperationDatedBeforeTheAssetIsRefusedNamingTheEarliestDate) {
+    struct Case {
+        const char* what;
+        Form form;
+        AssetStart stored;
+        std::string message; // "" when the form passes
+    };
+    const std::string liquidated = "Data „01.01.2000” w polu „Data Danych” jest wcześniejsza niż ";
+    const Case cases[] = {
+        {"before the stored purchase",
+         Form().date("Data Danych", 20000101),
+         {0, 20240301, 0},
+         liquidated + "data nabycia przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten "
+                      "przedmiot, to 01.03.2024."},
+        {"on the purchase day", Form().date("Data Danych", 20240301), {0, 20240301, 0}, ""},
+        {"between registration and purchase: the earlier counts",
+         Form().date("Data Danych", 20240215),
+         {20240201, 20240301, 0},
+         ""},
+        {"before the registration, earlier than the purchase",
+         Form().date("Data Danych", 20000101),
+         {20240201, 20240301, 0},
+         liquidated + "data ewidencji przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten "
+                      "przedmiot, to 01.02.2024."},
+        {"the form's purchase date over the stored one",
+         Form().date("Data Danych", 20240101).date("Data Nabycia", 20240310),
+         {0, 20230101, 0},
+         "Data „01.01.2024” w polu „Data Danych” jest wcześniejsza niż data nabycia "
+         "przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten przedmiot, to 10.03.2024."},
+        {"no dates stored: its entry",
+         Form().date("Data Danych", 20000101),
+         {0, 0, 20240102},
+         liquidated + "data wpisania przedmiotu do ewidencji.\nNajwcześniejsza data, jaką "
+                      "dopuszcza ten przedmiot, to 02.01.2024."},
+        {"bought before its entry at the opening balance: the entry counts",
+         Form().date("Data Danych", 20230601),
+         {0, 20220301, 20240102},
+         "Data „01.06.2023” w polu „Data Danych” jest wcześniejsza niż data wpisania "
+         "przedmiotu do ewidencji.\nNajwcześniejsza data, jaką dopuszcza ten przedmiot, to "
+         "02.01.2024."},
+        {"entered before its purchase date: the purchase counts",
+         Form().date("Data Danych", 20240201),
+         {0, 20240301, 20240102},
+         "Data „01.02.2024” w polu „Data Danych” jest wcześniejsza niż data nabycia "
+         "przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten przedmiot, to 01.03.2024."},
+        {"a new item without dates", Form().date("Data Danych", 20000101), {}, ""},
+        {"no data date in the form", Form().date("Data Nabycia", 20240301), {0, 20250101, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPropertyRefusal refusal = dataDateRefusal(c.form.valueOf(), c.stored);
+        EXPECT_EQ(refusal.message, c.message);
+        EXPECT_EQ(refusal.unit, c.message.empty() ? "" : "Data Danych");
+    }
+}
+
+// A date after today in "Data Danych", "Data Nabycia" or "Data Ewidencji", and a use begun
+// before the purchase, are asked about in one question that goes back to the first of them.
+TEST(AssetLifeDates, FutureDatesAndAUseBeforeThePurchaseAreAskedInOneQuestion) {
+    constexpr int today = 20261218;
+    struct Case {
+        const char* what;
+        Form form;
+        AssetStart stored;
+        std::string unit; // "" when nothing is asked
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"the purchase of the observation",
+         Form()
+             .date("Data Danych", 20270615)
+             .date("Data Nabycia", 20270615)
+             .date("Data Rozp Uzytk", 20261201),
+         {},
+         "Data Danych",
+         {"Data „15.06.2027” w polu „Data Danych” jest późniejsza niż dzisiejsza (18.12.2026).",
+          "Data „15.06.2027” w polu „Data Nabycia” jest późniejsza niż dzisiejsza (18.12.2026).",
+          "Data „01.12.2026” w polu „Data Rozp Uzytk” jest wcześniejsza niż data nabycia "
+          "(15.06.2027)."}},
+        {"today and earlier pass",
+         Form()
+             .date("Data Danych", today)
+             .date("Data Nabycia", 20261201)
+             .date("Data Rozp Uzytk", 20261201),
+         {},
+         "",
+         {}},
+        {"an operation dated tomorrow",
+         Form().date("Data Danych", 20261219),
+         {0, 20240301, 0},
+         "Data Danych",
+         {"Data „19.12.2026” w polu „Data Danych” jest późniejsza niż dzisiejsza (18.12.2026)."}},
+        {"a future registration alone",
+         Form().date("Data Ewidencji", 20270101),
+         {},
+         "Data Ewidencji",
+         {"Data „01.01.2027” w polu „Data Ewidencji” jest późniejsza niż dzisiejsza "
+          "(18.12.2026)."}},
+        {"use before the stored purchase",
+         Form().date("Data Rozp Uzytk", 20240201),
+         {0, 20240301, 0},
+         "Data Rozp Uzytk",
+         {"Data „01.02.2024” w polu „Data Rozp Uzytk” jest wcześniejsza niż data nabycia "
+          "(01.03.2024)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<DateQuestion> asked =
+            unusualDatesQuestion(c.form.valueOf(), today, c.stored);
+        if (c.unit.empty()) {
+            EXPECT_FALSE(asked) << asked->text;
+            continue;
+        }
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->unit, c.unit);
+        std::string text;
+        for (const std::string& line : c.lines)
+            text += line + "\n";
+        EXPECT_EQ(asked->text, text + "Czy mimo to zapisać operację z tymi datami?");
+    }
+    // Without today's date nothing is compared with it.
+    EXPECT_FALSE(unusualDatesQuestion(Form().date("Data Danych", 20990101).valueOf(), 0, {}));
 }

@@ -184,6 +184,83 @@ TEST_F(EditOperations, EachStateRefusesTheOperationsItShouldAndNoOther) {
     EXPECT_EQ(context_->refreshes, successes);
 }
 
+// Every operation whose form holds "Data Danych", and its correction, on an item bought
+// 01.03.2024: dated 01.01.2000 it is refused at that field with the earliest date the item
+// allows, dated after today it is asked about and the default answer goes back to the form;
+// either way nothing is written once the form is left. Dated on the purchase day, though before
+// the item's last operation, it is written.
+TEST_F(EditOperations, EveryOperationIsDatedWithinTheItemsLife) {
+    setting("Calculations", "ValChangeOnlyAfterCalc", "0");
+    const std::string refusal =
+        "Data „01.01.2000” w polu „Data Danych” jest wcześniejsza niż data nabycia "
+        "przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten przedmiot, to 01.03.2024.";
+    const std::string tomorrow = rows("SELECT (CURRENT_DATE + 1)::text").at(0).at(0);
+    int id = 0;
+    int dated = 0;
+    for (const auto& [name, perform] : operations()) {
+        // Confirming and marking as an error show no form.
+        if (name == "ConfirmUpdater" || name == "ErrorUpdater")
+            continue;
+        for (const bool correction : {false, true}) {
+            for (const std::string& date : {std::string("2000-01-01"), tomorrow}) {
+                SCOPED_TRACE(name + (correction ? " (correction) " : " ") + date);
+                itemIn(++id, "nie wyróżniony",
+                       name == "ReturnUpdater"     ? "użyczony od k."
+                       : name == "TakeBackUpdater" ? "użyczony k."
+                                                   : "",
+                       "tak");
+                exec("UPDATE \"Tavelon\" SET \"Data Nabycia\"='2024-03-01' WHERE "
+                     "\"ID Przedmiotu\"=" +
+                     std::to_string(id));
+                const Rows before =
+                    rows("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + std::to_string(id));
+                prompter_.clear();
+                bool hasDate = false;
+                dialogs_.script({[&](FakePropertiesDialog& d) {
+                    hasDate = d.hasField("Data Danych");
+                    if (hasDate)
+                        d.type("Data Danych", date);
+                    return hasDate ? Press::Ok : Press::Cancel;
+                }});
+                EXPECT_FALSE(perform(correction));
+                EXPECT_TRUE(dialogs_.scriptDone());
+                EXPECT_EQ(history(id), Rows{{"0"}});
+                EXPECT_EQ(
+                    rows("SELECT * FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=" + std::to_string(id)),
+                    before);
+                if (!hasDate)
+                    continue;
+                ++dated;
+                const auto calls = prompter_.calls();
+                ASSERT_EQ(calls.size(), 1u) << calls.back().text;
+                if (date == tomorrow) {
+                    EXPECT_TRUE(calls[0].isQuestion);
+                    EXPECT_NE(calls[0].text.find("jest późniejsza niż dzisiejsza"),
+                              std::string::npos)
+                        << calls[0].text;
+                } else {
+                    EXPECT_EQ(calls[0].text, refusal);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(dated, 2 * 2 * 11);
+
+    // Back-dated within the item's life: written.
+    itemIn(++id, "nie wyróżniony", "", "tak");
+    exec("UPDATE \"Tavelon\" SET \"Data Nabycia\"='2024-03-01', \"Data Danych\"='2024-06-01' "
+         "WHERE \"ID Przedmiotu\"=" +
+         std::to_string(id));
+    dialogs_.script({[](FakePropertiesDialog& d) {
+        d.type("Data Danych", "2024-03-01");
+        return Press::Ok;
+    }});
+    EXPECT_TRUE(operations().at("PlaceUpdater")(false));
+    EXPECT_EQ(rows("SELECT \"Data Danych\"::text FROM \"Historia\" WHERE \"ID Przedmiotu\"=" +
+                   std::to_string(id)),
+              Rows{{"2024-03-01"}});
+}
+
 TEST_F(EditOperations, ACorrectionSkipsTheCheckExceptForConfirmingAndMarking) {
     setting("Calculations", "ValChangeOnlyAfterCalc", "0");
     int id = 100;

@@ -206,6 +206,10 @@ TEST_F(MainWindowCommands, APurchaseAndALocationChangeThroughTheButtons) {
                                                     enter(form, "ID Przedmiotu", "1001");
                                                     enter(form, "Nazwa", "Regał magazynowy");
                                                     enter(form, "Kategoria", "Środki trwałe");
+                                                    // Dated before today: the purchase and
+                                                    // registration dates with it.
+                                                    enter(form, "Data Nabycia", "2024-03-15");
+                                                    enter(form, "Data Ewidencji", "2024-03-15");
                                                     enter(form, "Data Danych", "2024-03-15");
                                                     enter(form, "Wartosc Poczatkowa", "1234,56");
                                                     enter(form, "Wartosc Pocz. Bil.", "1234,56");

@@ -360,6 +360,34 @@ TEST_F(ValueOperations, ALiquidationRecordsItsBasis) {
     EXPECT_EQ(context_->refreshes, 1);
 }
 
+// The car bought 01.03.2024 liquidated with the date 01.01.2000: refused at "Data Danych",
+// naming the purchase date, and nothing written when the form is then left; corrected in the
+// same form to a date within its life, it is liquidated.
+TEST_F(ValueOperations, ALiquidationDatedBeforeThePurchaseIsRefusedAndWritesNothing) {
+    item(7, ",\"Ozn Inwent\",\"Data Nabycia\",\"Wartosc Poczatkowa\",\"Typ Operacji\"",
+         ",'ST-007','2024-03-01',164000,'zakup'");
+    const Rows before = values("Tavelon", 7);
+    const std::string refusal =
+        "Data „01.01.2000” w polu „Data Danych” jest wcześniejsza niż data nabycia "
+        "przedmiotu.\nNajwcześniejsza data, jaką dopuszcza ten przedmiot, to 01.03.2024.";
+    dialogs_.script({dated("2000-01-01")});
+    EXPECT_FALSE(TrashUpdater(nullptr, false).perform());
+    EXPECT_TRUE(dialogs_.scriptDone());
+    EXPECT_EQ(shown(), Lines{refusal});
+    expectNothingStored(7, before);
+    EXPECT_EQ(rows("SELECT \"Status\", \"Data Danych\"::text FROM \"Tavelon\""),
+              (Rows{{"nie wyróżniony", "2024-02-01"}}));
+    EXPECT_EQ(context_->refreshes, 0);
+
+    prompter_.clear();
+    Lines asked;
+    dialogs_.script({dated("2000-01-01"), dated("2024-03-01"), fields(asked)});
+    EXPECT_TRUE(TrashUpdater(nullptr, false).perform());
+    EXPECT_EQ(shown(), (Lines{refusal, "Przedmiot został zlikwidowany."}));
+    EXPECT_EQ(rows("SELECT \"Status\", \"Data Danych\"::text FROM \"Historia\""),
+              (Rows{{"zlikwidowany", "2024-03-01"}}));
+}
+
 TEST_F(ValueOperations, ADepreciationDateCheckThatFailsUndoesTheRun) {
     setting("Calculations", "ValChangeOnlyAfterCalc", "1");
     // The last depreciation run was in January; the operation is dated in March.
