@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include <wx/cmndata.h>
 #include <wx/gtk/print.h>
 
@@ -22,6 +24,36 @@ void printIntoDocumentsFolder(wxPrintData& data) {
     // A folder's path, which the file printer puts its file name after.
     gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_DIR,
                            documentsFolder().c_str());
+}
+
+void HtmlBrowser::setPrintedFileKind(platform::FileKind kind) {
+    printIntoFolderOf(printSettings(), kind);
+}
+
+void printIntoFolderOf(wxPrintData& data, platform::FileKind kind) {
+    printIntoDocumentsFolder(data);
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    if (!native || !native->GetPrintConfig())
+        return;
+    GtkPrintSettings* settings = native->GetPrintConfig();
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR,
+                           platform::chooserFolder(kind, documentsFolder()).c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME,
+                           platform::suggestedFileName(kind).c_str());
+    // A whole file name chosen for another output would take the place of both.
+    gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    gtk_print_settings_set(settings, kPrintedFileKindKey,
+                           std::to_string(static_cast<int>(kind)).c_str());
+}
+
+std::optional<platform::FileKind> printedFileKind(const char* noted) {
+    if (!noted)
+        return std::nullopt;
+    const std::string text(noted);
+    for (platform::FileKind kind : {platform::FileKind::Report, platform::FileKind::Label})
+        if (text == std::to_string(static_cast<int>(kind)))
+            return kind;
+    return std::nullopt;
 }
 
 } // namespace tavelon::ui

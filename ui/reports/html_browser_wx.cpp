@@ -191,6 +191,10 @@ wxHtmlEasyPrinting* HtmlBrowser_wx::printing() const {
     return d_->printing;
 }
 
+wxPrintData& HtmlBrowser_wx::printSettings() {
+    return *d_->printing->GetPrintData();
+}
+
 void HtmlBrowser_wx::setPage(const wxString& html) {
     d_->htmlWindow->SetPage(html);
 }
