@@ -22,7 +22,7 @@ TEST(RowChanges, EachChangeIsOneLineInTheFormUsersRead) {
     const std::string text = changedMeanwhileText("Nagłówek.", changes);
     EXPECT_EQ(text.rfind("Nagłówek.\n\n", 0), 0u) << text;
     for (const char* line :
-         {"\nBudynek: „B1” → „B7”\n", "\nUmorzenie Narast: „1 234,50” → „100 000,00”\n",
+         {"\nBudynek: „B1” → „B7”\n", "\nUmorzenie Narast: „1\u00a0234,50” → „100\u00a0000,00”\n",
           "\nData Ost Obliczen: „(puste)” → „29.02.2024”\n",
           "\nPomieszczenie: „P1” → „(puste)” (zostaje Twoja wartość „P2”)\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;

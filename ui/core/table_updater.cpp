@@ -15,6 +15,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace tavelon::ui {
 
@@ -511,11 +512,24 @@ void TableUpdater::ImplementationWIP::takeNewerRow(const Query& row) {
             continue;
         platform::ColumnChange change;
         change.column = toUtf8(name);
-        if (read->second)
-            change.before = toUtf8(*read->second);
-        if (after)
-            change.after = toUtf8(*after);
         const FieldType type = typeOf(unit);
+        // An amount read as a number shows its grosze, as the column holds them.
+        const auto stored =
+            [type](const std::optional<wxString>& text) -> std::optional<std::string> {
+            if (!text)
+                return std::nullopt;
+            double amount = 0;
+            if (type == ftCurrency && text->ToCDouble(&amount)) {
+                char buffer[64];
+                const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount,
+                                                   std::chars_format::fixed, 2);
+                if (written.ec == std::errc())
+                    return std::string(buffer, written.ptr);
+            }
+            return toUtf8(*text);
+        };
+        change.before = stored(read->second);
+        change.after = stored(after);
         change.number = type == ftShort || type == ftInteger || type == ftFloat ||
                         type == ftCurrency || type == ftAutoInc;
         if (yours)

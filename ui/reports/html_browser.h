@@ -49,6 +49,8 @@ public:
     }
     // The settings its printing starts from.
     virtual wxPrintData& printSettings() = 0;
+    // The control that shows the page and scrolls it by the keys.
+    virtual wxWindow* pageWindow() const = 0;
 };
 
 // The print dialog's file printer writes into the user's documents folder, as the report's

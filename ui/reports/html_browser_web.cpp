@@ -167,6 +167,10 @@ wxWebView* HtmlBrowser_web::webView() const {
     return d_->webView;
 }
 
+wxWindow* HtmlBrowser_web::pageWindow() const {
+    return d_->webView;
+}
+
 wxPrintData& HtmlBrowser_web::printData() {
     return d_->printData;
 }

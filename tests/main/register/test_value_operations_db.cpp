@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -548,9 +549,13 @@ TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsTakenIntoTheFormAg
             << told[0];
         EXPECT_EQ(rows(booked + "\"Tavelon\"" + where), c.written);
         const Rows other = {{"12000.00", "100.00", "2024-02-29", "B1"}};
+        // Both versions are in the history: the other user's, then this one written over it.
         Rows history = other;
         history.push_back(c.written.front());
-        EXPECT_EQ(rows(booked + "\"Historia\"" + where + " ORDER BY 1 DESC, 4"), history);
+        Rows stored = rows(booked + "\"Historia\"" + where);
+        std::sort(history.begin(), history.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, history);
         EXPECT_FALSE(database_->InTransaction());
         exec("DELETE FROM \"Dokumenty\"");
     }
