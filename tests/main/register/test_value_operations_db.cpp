@@ -506,19 +506,21 @@ TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsTakenIntoTheFormAg
         std::function<bool()> perform;
         Showing enter;
         Rows written;
+        // The document's fields dialog comes after the operation's.
+        bool fieldsAsked;
     };
     const Case cases[] = {
         {"value change", [] { return ValueUpdater(nullptr, false).perform(); },
-         entering("13000", "13000"), Rows{{"13000.00", "100.00", "2024-02-29", "B1"}}},
+         entering("13000", "13000"), Rows{{"13000.00", "100.00", "2024-02-29", "B1"}}, false},
         {"partial hand-over", [] { return GivePartUpdater(nullptr, false).perform(); },
-         entering("6000", "6000"), Rows{{"6000.00", "50.00", "2024-02-29", "B1"}}},
+         entering("6000", "6000"), Rows{{"6000.00", "50.00", "2024-02-29", "B1"}}, true},
         {"relocation", [] { return PlaceUpdater(nullptr, false).perform(); },
          [](FakePropertiesDialog& d) {
              d.type("Data Danych", "2024-03-15");
              d.type("Budynek", "B2");
              return Press::Ok;
          },
-         Rows{{"12000.00", "100.00", "2024-02-29", "B2"}}},
+         Rows{{"12000.00", "100.00", "2024-02-29", "B2"}}, false},
     };
     const std::string booked = "SELECT \"Wartosc Poczatkowa\", \"Umorzenie Narast\", "
                                "\"Data Ost Obliczen\", \"Budynek\" FROM ";
@@ -538,8 +540,11 @@ TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsTakenIntoTheFormAg
                                   "INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"" + where});
                              return press;
                          },
-                         [](FakePropertiesDialog&) { return Press::Ok; }, fields(asked)});
+                         [](FakePropertiesDialog&) { return Press::Ok; }});
+        if (c.fieldsAsked)
+            dialogs_.add(fields(asked));
         EXPECT_TRUE(c.perform());
+        EXPECT_TRUE(dialogs_.scriptDone());
         const Lines told = shown();
         ASSERT_FALSE(told.empty());
         EXPECT_NE(told[0].find(kChangedMeanwhileAsked), std::string::npos) << told[0];
