@@ -27,6 +27,7 @@ void printIntoDocumentsFolder(wxPrintData& data) {
 }
 
 void HtmlBrowser::setPrintedFileKind(platform::FileKind kind) {
+    printedKind_ = kind;
     printIntoFolderOf(printSettings(), kind);
 }
 
@@ -42,18 +43,22 @@ void printIntoFolderOf(wxPrintData& data, platform::FileKind kind) {
                            platform::suggestedFileName(kind).c_str());
     // A whole file name chosen for another output would take the place of both.
     gtk_print_settings_unset(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
-    gtk_print_settings_set(settings, kPrintedFileKindKey,
-                           std::to_string(static_cast<int>(kind)).c_str());
 }
 
-std::optional<platform::FileKind> printedFileKind(const char* noted) {
-    if (!noted)
-        return std::nullopt;
-    const std::string text(noted);
-    for (platform::FileKind kind : {platform::FileKind::Report, platform::FileKind::Label})
-        if (text == std::to_string(static_cast<int>(kind)))
-            return kind;
-    return std::nullopt;
+void HtmlBrowser::keepPrintedFolder() {
+    if (!printedKind_)
+        return;
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(printSettings().GetNativeData());
+    const char* uri =
+        native && native->GetPrintConfig()
+            ? gtk_print_settings_get(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI)
+            : nullptr;
+    if (!uri || !g_str_has_prefix(uri, "file://"))
+        return;
+    if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
+        platform::rememberFolderOf(*printedKind_, path);
+        g_free(path);
+    }
 }
 
 } // namespace tavelon::ui

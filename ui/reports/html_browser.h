@@ -49,8 +49,13 @@ public:
     }
     // The settings its printing starts from.
     virtual wxPrintData& printSettings() = 0;
-    // The control that shows the page and scrolls it by the keys.
-    virtual wxWindow* pageWindow() const = 0;
+
+protected:
+    // After a print the user confirmed: a file printed to keeps its folder for the kind.
+    void keepPrintedFolder();
+
+private:
+    std::optional<platform::FileKind> printedKind_;
 };
 
 // The print dialog's file printer writes into the user's documents folder, as the report's
@@ -59,11 +64,6 @@ public:
 // (printed_file.h).
 void printIntoDocumentsFolder(wxPrintData& data);
 // The same for one kind of output: its last folder (else the documents folder) and its own file
-// name, its kind noted in the settings, so that the folder the file went to is kept for it.
+// name.
 void printIntoFolderOf(wxPrintData& data, platform::FileKind kind);
-// The kind noted in the print settings by printIntoFolderOf; none when it noted none.
-std::optional<platform::FileKind> printedFileKind(const char* noted);
-// The settings key of that note.
-inline constexpr const char* kPrintedFileKindKey = "tavelon-file-kind";
-
 } // namespace tavelon::ui

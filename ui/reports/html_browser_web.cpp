@@ -167,10 +167,6 @@ wxWebView* HtmlBrowser_web::webView() const {
     return d_->webView;
 }
 
-wxWindow* HtmlBrowser_web::pageWindow() const {
-    return d_->webView;
-}
-
 wxPrintData& HtmlBrowser_web::printData() {
     return d_->printData;
 }
@@ -421,8 +417,10 @@ void HtmlBrowser_web::printPrinted(const PrintedPages& pages, bool showDialog) {
             gtk_print_operation_cancel(native->GetPrintJob());
     });
     // The printer and paper chosen are kept; the turn is each page's own.
-    if (printer.Print(this, &printout, showDialog))
+    if (printer.Print(this, &printout, showDialog)) {
         d_->printData = printer.GetPrintDialogData().GetPrintData();
+        keepPrintedFolder();
+    }
 }
 
 } // namespace tavelon::ui

@@ -48,7 +48,6 @@ public:
     // the user's choice.
     wxPrintData& printData();
     wxPrintData& printSettings() override { return printData(); }
-    wxWindow* pageWindow() const override;
 
     static constexpr int loadBoundMs = 60000;
 

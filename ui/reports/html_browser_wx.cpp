@@ -191,10 +191,6 @@ wxHtmlEasyPrinting* HtmlBrowser_wx::printing() const {
     return d_->printing;
 }
 
-wxWindow* HtmlBrowser_wx::pageWindow() const {
-    return d_->htmlWindow;
-}
-
 wxPrintData& HtmlBrowser_wx::printSettings() {
     return *d_->printing->GetPrintData();
 }
@@ -221,7 +217,8 @@ void HtmlBrowser_wx::print(const wxString& html, bool showDialog) {
     d_->printing->setPrompt(showDialog);
     d_->printing->fit(html);
     d_->dateHeader();
-    d_->printing->PrintText(html, wxString());
+    if (d_->printing->PrintText(html, wxString()))
+        keepPrintedFolder();
 }
 
 } // namespace tavelon::ui

@@ -1,7 +1,5 @@
 #include "ui/reports/printed_file.h"
 
-#include "ui/reports/html_browser.h"
-
 #include "platform/file_descriptor.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -127,9 +125,6 @@ gboolean statusChanged(GSignalInvocationHint*, guint, const GValue* values, gpoi
             break;
         if (const int error = putInPlace(*redirect))
             tellFailure(redirect->target, error);
-        else if (const std::optional<platform::FileKind> kind = printedFileKind(
-                     gtk_print_settings_get(gtk_print_job_get_settings(job), kPrintedFileKindKey)))
-            platform::rememberFolderOf(*kind, redirect->target);
         redirect->target.clear();
         redirect->scratch->discard();
         break;

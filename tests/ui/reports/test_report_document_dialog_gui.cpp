@@ -11,7 +11,6 @@
 #include "tavelon/test/recording_progress.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
-#include "tavelon/test/window_keys.h"
 #include "tests/ui/reports/report_pages.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
@@ -512,36 +511,6 @@ private:
 // A report window opens the first time at two thirds of the work area, which shows a page
 // whole (not at 700 x 500 on a screen twice as wide), then where and as large as the user
 // left the last one.
-// The page takes the keys as the window opens: Page Down typed through the X server scrolls a
-// long report at once, no Tab first. Both display engines.
-TEST(ReportWindow, PageDownScrollsThePageFromTheStart) {
-    std::string page;
-    for (int line = 1; line <= 300; ++line)
-        page += "<p>Wiersz " + std::to_string(line) + "</p>";
-    for (const int kind : {0, 1}) {
-        SCOPED_TRACE(kind == 0 ? "web view" : "HTML window");
-        Window window(kind);
-        window->setPage(u8(page));
-        window->Show();
-        if (auto* web = dynamic_cast<HtmlBrowser_web*>(window->browser())) {
-            const auto scrolled = [web] {
-                wxString y;
-                return web->webView()->RunScript("String(window.scrollY)", &y) ? y : wxString();
-            };
-            ASSERT_TRUE(waitFor([&] { return !web->webView()->IsBusy() && scrolled() == "0"; }));
-            ASSERT_EQ(tavelon::test::typeKey(*window.dialog, WXK_PAGEDOWN), "");
-            EXPECT_TRUE(waitFor([&] { return scrolled() != "0" && !scrolled().empty(); }, 5000))
-                << "scrolled to " << scrolled();
-        } else {
-            auto* html = dynamic_cast<HtmlBrowser_wx*>(window->browser());
-            ASSERT_NE(html, nullptr);
-            ASSERT_EQ(tavelon::test::typeKey(*window.dialog, WXK_PAGEDOWN), "");
-            EXPECT_TRUE(waitFor([&] { return html->htmlWindow()->GetViewStart().y > 0; }, 5000));
-        }
-        window->Hide();
-    }
-}
-
 TEST(ReportWindow, OpensAtTwoThirdsOfTheWorkAreaThenWhereTheUserLeftIt) {
     const ConfigFolder config;
     const wxRect area = wxDisplay(0u).GetClientArea();
