@@ -9,6 +9,7 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/row_changes.h"
 #include "platform/sql_text.h"
 #include "platform/utf8_text.h"
 
@@ -22,6 +23,7 @@
 namespace tavelon::kestrel {
 
 using updater_detail::inDialog;
+using updater_detail::sameValue;
 
 namespace {
 
@@ -61,6 +63,38 @@ std::string storedRowSelect(const std::string& table, const std::string& where) 
 }
 
 } // namespace
+
+namespace updater_detail {
+
+bool sameValue(const TASValue& a, const TASValue& b, TFieldType type) {
+    if (a.isSet() != b.isSet())
+        return false;
+    if (!a.isSet())
+        return true;
+    try {
+        switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftAutoInc:
+            return a.asFloat() == b.asFloat();
+        case ftDate:
+            return a.asDateTime().datePart() == b.asDateTime().datePart();
+        case ftTime:
+            return a.asDateTime().timePart() == b.asDateTime().timePart();
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+        // Not both of the column's type: compared as texts.
+    }
+    return a.asString() == b.asString();
+}
+
+} // namespace updater_detail
 
 bool tableExists(const std::string& table) {
     IDatabase* database = IDatabase::global();
@@ -238,6 +272,7 @@ bool ITableUpdater::keyUsable(bool useCurrentValues) {
 int ITableUpdater::Execute(bool run) {
     changedMeanwhile_ = false;
     readVersion_.reset();
+    userChanged_.clear();
     if (!tableDef_)
         throw Exception("ITableUpdater::Insert: TableDef is NULL");
     if (tableDef_->tableName().empty())
@@ -284,6 +319,19 @@ int ITableUpdater::executeSteps(bool run) {
 
     const bool withDialog = UpdateKind != ukDelete && HasDialogUnits();
     for (;;) {
+        if (const int asked = askAndCheck(withDialog); asked != 0)
+            return asked;
+        if (!run)
+            return 0;
+        // A version another user committed since the dialog opened is taken into the dialog,
+        // which asks again with the user's own changes still in it.
+        if (const int written = writeChecked(); written >= 0)
+            return written;
+    }
+}
+
+int ITableUpdater::askAndCheck(bool withDialog) {
+    for (;;) {
         if (UpdateKind != ukDelete) {
             if (withDialog && !Dialog())
                 return 1;
@@ -305,9 +353,13 @@ int ITableUpdater::executeSteps(bool run) {
     // taken only for a record that passed its check, never while its dialog is open again.
     if (UpdateKind == ukInsert && !InsertAutoIncValues())
         return 2;
-    if (!run)
-        return 0;
+    return 0;
+}
 
+int ITableUpdater::writeChecked() {
+    const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
+    const bool copiesHistory =
+        UpdateKind != ukDelete && useHistory_ && tableDef_->historyTableDef() != nullptr;
     // A handler may have changed the key values since they were checked; and the history copy
     // of a new row needs its key before the row is written.
     if (changesStoredRow && !keyUsable(false))
@@ -321,8 +373,9 @@ int ITableUpdater::executeSteps(bool run) {
     }
     // The values to write were derived from the row as read before the dialog: a version
     // committed by someone else since then would be overwritten and lost.
+    askAgain_ = false;
     if (UpdateKind == ukModify && !StillAsRead())
-        return 2;
+        return askAgain_ ? -1 : 2;
     std::int64_t rows = -1;
     if (!database->execQuery(statement(), &rows))
         return 2;
@@ -421,6 +474,7 @@ bool ITableUpdater::FillKeyValues() {
 
 bool ITableUpdater::FillFieldValues() {
     readVersion_.reset();
+    readValues_.clear();
     bool reads = false;
     for (int i = 0; i < columns_->Count() && !reads; ++i)
         reads = readsStoredRow(*columns_->Items(i));
@@ -439,7 +493,7 @@ bool ITableUpdater::FillFieldValues() {
     if (!query)
         return !reads;
     if (!query->Eof()) {
-        readVersion_ = rowVersion(*query);
+        noteReadRow(*query);
     } else if (UpdateKind == ukModify) {
         // Nothing to change: said before any dialog asks for the change.
         KESTREL_LOG("The row of " + tableDef_->tableName() + " is gone");
@@ -484,12 +538,82 @@ bool ITableUpdater::StillAsRead() {
         return false;
     if (!row->Eof() && rowVersion(*row) == *readVersion_)
         return true;
+    changedMeanwhile_ = true;
+    if (!row->Eof() && UpdateKind == ukModify && HasDialogUnits()) {
+        // The user's work stays: the dialog asks again over the newer version. The row's lock
+        // is kept meanwhile, as the document number's is.
+        KESTREL_LOG("The row of " + tableDef_->tableName() +
+                    " changed after it was read: the dialog asks again over the new version");
+        takeNewerRow(*row);
+        askAgain_ = true;
+        return false;
+    }
     KESTREL_LOG("The row of " + tableDef_->tableName() +
                 (row->Eof() ? " was deleted" : " changed") +
                 " after it was read: the change is not written");
-    changedMeanwhile_ = true;
     showInfoBox(row->Eof() ? kRemovedMeanwhile : kChangedMeanwhile);
     return false;
+}
+
+void ITableUpdater::noteReadRow(const TDataSet& row) {
+    readVersion_ = rowVersion(row);
+    readValues_.clear();
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TTableUpdaterUnit* unit = columns_->Items(i);
+        const TField* field = row.FindField(unit->DisplayName());
+        if (!field)
+            continue;
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        assignFromField(readValues_[unit->DisplayName()], *field,
+                        definition ? definition->type : ftUnknown);
+    }
+}
+
+void ITableUpdater::takeNewerRow(const TDataSet& row) {
+    std::vector<platform::ColumnChange> changes;
+    // What the user changed in the dialog stays over whatever the newer version holds.
+    std::map<std::string, TASValue> yours;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        TTableUpdaterUnit* unit = columns_->Items(i);
+        if (userChanged_.count(unit->DisplayName()))
+            yours[unit->DisplayName()].Assign(unit->Value());
+        const TField* field = row.FindField(unit->DisplayName());
+        const auto read = readValues_.find(unit->DisplayName());
+        if (!field || read == readValues_.end())
+            continue;
+        const TASTableColumnDef* definition = definitionOf(*unit);
+        const TFieldType type = definition ? definition->type : ftUnknown;
+        TASValue newer;
+        assignFromField(newer, *field, type);
+        // Every column read from the row starts again from the newer version, as if the
+        // dialog had opened on it; the operation's own handlers derive theirs from it below.
+        if (readsStoredRow(*unit))
+            unit->SetValue(newer);
+        if (sameValue(read->second, newer, type))
+            continue;
+        platform::ColumnChange change;
+        change.column = unit->DisplayName();
+        change.number = definition && definition->number();
+        if (readVersion_) {
+            const auto before =
+                std::find_if(readVersion_->begin(), readVersion_->end(), [&](const auto& column) {
+                    return column.first == field->FieldName();
+                });
+            if (before != readVersion_->end())
+                change.before = before->second;
+        }
+        change.after = field->IsNull() ? std::nullopt : std::optional(field->AsString());
+        changes.push_back(std::move(change));
+    }
+    noteReadRow(row);
+    KESTREL_EMIT(fieldValuesFilled);
+    for (const auto& [name, value] : yours)
+        if (TTableUpdaterUnit* unit = findByAlias(*columns_, name))
+            unit->SetValue(value);
+    for (platform::ColumnChange& change : changes)
+        if (const auto kept = yours.find(change.column); kept != yours.end())
+            change.yours = kept->second.asString();
+    showInfoBox(platform::changedMeanwhileText(kChangedMeanwhileAsked, changes));
 }
 
 void ITableUpdater::InsertCurrDates() {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -114,10 +115,12 @@ public:
     bool VerifyValues();
     // Locks the stored row of a modification to the end of the caller's transaction and
     // compares it with the version read before the dialog; false, with the user told, when
-    // another user changed or deleted it meanwhile. True when no version was read.
+    // another user changed or deleted it meanwhile. True when no version was read. A changed
+    // row is taken as the new version: the columns the user left as read get its values, the
+    // ones the user changed keep theirs, and the user is told what the other user changed.
     bool StillAsRead();
-    // Whether the last Execute wrote nothing because another user changed or deleted the row
-    // meanwhile (the user was told which).
+    // Whether during the last Execute another user changed or deleted the row (the user was
+    // told which); a change taken into the dialog may still have been written after it.
     bool changedMeanwhile() const { return changedMeanwhile_; }
 
     // The properties dialog: built from the dialog columns, shown, its values taken back.
@@ -203,9 +206,20 @@ private:
     bool keyUsable(bool useCurrentValues);
     // Execute after its checks for programming errors.
     int executeSteps(bool run);
+    // The dialog, the values' calculation, beforeModify and the verification, until they
+    // pass: 0, or Execute's 1 or 2.
+    int askAndCheck(bool withDialog);
+    // The write with its checks: Execute's result, or -1 when another user's version was
+    // taken into the dialog, which is to ask again.
+    int writeChecked();
     // Raises platform::NumberNotWritable for a value the server cannot store.
     std::string statement();
     bool isDialogUnit(const std::string& name) const;
+    // Keeps the row's version and each column's value as read.
+    void noteReadRow(const TDataSet& row);
+    // Takes the newer stored row into the columns the user left alone and tells the user what
+    // the other user changed.
+    void takeNewerRow(const TDataSet& row);
     // New entries for a list unit, its text kept when the new list has it. Its own rules stay
     // quiet meanwhile; they run once afterwards when the text could not be kept.
     void relist(const std::string& name, const TStringList& items);
@@ -222,12 +236,22 @@ private:
     // (none for null).
     using RowVersion = std::vector<std::pair<std::string, std::optional<std::string>>>;
     std::optional<RowVersion> readVersion_;
+    // Each column's value as read with readVersion_: a column still holding it was left alone
+    // by the user, so a newer stored value may replace it.
+    std::map<std::string, TASValue> readValues_;
     bool changedMeanwhile_ = false;
+    // Set when StillAsRead took another user's version into the units: the dialog asks again.
+    bool askAgain_ = false;
+    // The columns whose value the user changed in the dialog during this Execute.
+    std::set<std::string> userChanged_;
 };
 
 // Shown when a row changed by another user since its dialog opened is not written.
 inline constexpr const char* kChangedMeanwhile =
     "Dane przedmiotu zmienił w tym czasie inny użytkownik. Zmiana nie została zapisana.";
+// The headline of the message that lists another user's changes taken into an open dialog.
+inline constexpr const char* kChangedMeanwhileAsked =
+    "Dane przedmiotu zmienił w tym czasie inny użytkownik. Zmiana nie została jeszcze zapisana.";
 // Shown when the row an operation works on was deleted by another user meanwhile.
 inline constexpr const char* kRemovedMeanwhile =
     "Przedmiotu nie ma już w ewidencji: usunął go w tym czasie inny użytkownik. Operacja nie "

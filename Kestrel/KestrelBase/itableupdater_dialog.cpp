@@ -22,6 +22,7 @@
 namespace tavelon::kestrel {
 
 using updater_detail::inDialog;
+using updater_detail::sameValue;
 
 namespace {
 
@@ -71,9 +72,20 @@ bool ITableUpdater::Dialog() {
     if (!built)
         return false;
     DialogReference reference(dialog_, built.get());
+    // What each field showed as the dialog opened: a field that comes back otherwise is the
+    // user's change, kept should another user's version have to be taken in.
+    std::vector<TASValue> shown(static_cast<std::size_t>(built->Units().Count()));
+    for (int i = 0; i < built->Units().Count(); ++i)
+        shown[static_cast<std::size_t>(i)].Assign(built->Units().Items(i)->Val());
     const bool confirmed = built->Execute();
-    if (confirmed)
+    if (confirmed) {
+        for (int i = 0; i < built->Units().Count(); ++i) {
+            const IPropertiesDialogUnit& unit = *built->Units().Items(i);
+            if (!sameValue(shown[static_cast<std::size_t>(i)], unit.Val(), unit.type))
+                userChanged_.insert(unit.DisplayName());
+        }
         GetDialogValues(built.get());
+    }
     return confirmed;
 }
 

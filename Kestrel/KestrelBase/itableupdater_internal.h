@@ -12,4 +12,8 @@ inline bool inDialog(TUpdaterModifyType type) {
     return type == mtWithDialog || type == mtFromTable;
 }
 
+// Whether two values of a column are the same value, whatever form each came in: a number read
+// as text and the number a form gave back, a date read and a date typed.
+bool sameValue(const TASValue& a, const TASValue& b, TFieldType type);
+
 } // namespace tavelon::kestrel::updater_detail

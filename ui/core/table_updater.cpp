@@ -2,6 +2,7 @@
 
 #include "platform/odbc/connection.h"
 #include "platform/prompter.h"
+#include "platform/row_changes.h"
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_unifier.h"
@@ -14,6 +15,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace tavelon::ui {
 
@@ -259,9 +261,20 @@ int TableUpdater::ImplementationWIP::updateRecord() {
         return 0;
 
     // The values to write were decided on the row as read before the dialog: a version
-    // another user committed since then would be overwritten and lost.
-    if (kind == ukModify && !stillAsRead())
-        return 2;
+    // another user committed since then would be overwritten and lost. The dialog asks again
+    // over it instead, the user's own changes kept.
+    while (kind == ukModify) {
+        const RowCheck check = stillAsRead();
+        if (check == RowCheck::AsRead)
+            break;
+        if (check != RowCheck::TakenIn)
+            return 2;
+        if (const int asked = askUntilChecked(true); asked != 0)
+            return asked;
+        buildStatement(sql, params);
+        if (sql.empty())
+            return 0;
+    }
     Database& database = tableDef->database();
     long affected = -1;
     if (!database.execQuery(sql, params, &affected))
@@ -343,13 +356,31 @@ int TableUpdater::ImplementationWIP::prepareRecord() {
     if (kind == ukDelete)
         return 0;
 
+    if (const int asked = askUntilChecked(false); asked != 0)
+        return asked;
+    // The numbers' lock holds every other writer of the table until the transaction ends:
+    // taken only for a record that passed its check, never while its dialog is open again.
+    if (kind == ukInsert && !fillAutoIncValues())
+        return 2;
+    return 0;
+}
+
+int TableUpdater::ImplementationWIP::askUntilChecked(bool again) {
     const bool withDialog = hasDialogUnits();
+    if (again && (!withDialog || !dialog))
+        return 2;
     for (;;) {
         if (withDialog) {
             if (!dialog) {
                 dialog = createPropDialog(dialogParent);
                 if (!dialog)
                     return 2;
+                if (!dialog->execute()) {
+                    dialog.reset();
+                    return 1;
+                }
+            } else if (again) {
+                again = false;
                 if (!dialog->execute()) {
                     dialog.reset();
                     return 1;
@@ -363,18 +394,13 @@ int TableUpdater::ImplementationWIP::prepareRecord() {
         if (result != 0)
             return result;
         if (!withDialog || verifyValues())
-            break;
+            return 0;
         // Rejected or not checked: the user corrects the values as they left them.
         if (!dialog->execute()) {
             dialog.reset();
             return 1;
         }
     }
-    // The numbers' lock holds every other writer of the table until the transaction ends:
-    // taken only for a record that passed its check, never while its dialog is open again.
-    if (kind == ukInsert && !fillAutoIncValues())
-        return 2;
-    return 0;
 }
 
 bool TableUpdater::ImplementationWIP::written(const TableUpdaterUnit& unit) const {
@@ -437,9 +463,9 @@ void TableUpdater::ImplementationWIP::fillFieldValues() {
     }
 }
 
-bool TableUpdater::ImplementationWIP::stillAsRead() {
+TableUpdater::ImplementationWIP::RowCheck TableUpdater::ImplementationWIP::stillAsRead() {
     if (!readVersion)
-        return true;
+        return RowCheck::AsRead;
     Database& database = tableDef->database();
     const wxString table = Literal(tableDef->tableName());
     const wxString where = keyWhere(false);
@@ -448,12 +474,74 @@ bool TableUpdater::ImplementationWIP::stillAsRead() {
                                           ? database.sqlUnifier()->lockedRows(table, where)
                                           : "SELECT * FROM " + table + " " + where);
     if (!row.isValid())
-        return false;
-    if (row.next() && rowVersion(row) == *readVersion)
-        return true;
-    wxLogError(_("The record was changed by another user while it was being edited. The change "
-                 "was not saved."));
-    return false;
+        return RowCheck::Failed;
+    const bool present = row.next();
+    if (present && rowVersion(row) == *readVersion)
+        return RowCheck::AsRead;
+    if (!present || !dialog) {
+        wxLogError(_("The record was changed by another user while it was being edited. The "
+                     "change was not saved."));
+        return RowCheck::Failed;
+    }
+    takeNewerRow(row);
+    return RowCheck::TakenIn;
+}
+
+void TableUpdater::ImplementationWIP::takeNewerRow(const Query& row) {
+    std::vector<platform::ColumnChange> changes;
+    for (TableUpdaterUnit& unit : columns) {
+        const wxString name = unit.displayName();
+        if (!row.hasColumn(name))
+            continue;
+        const wxVariant newer = row[name];
+        PropertiesDialogUnit* field = findByAlias(dialog->units(), name);
+        const bool yours = field && field->modified();
+        const auto read =
+            std::find_if(readVersion->begin(), readVersion->end(),
+                         [&](const auto& column) { return column.first.IsSameAs(name, false); });
+        const std::optional<wxString> after =
+            newer.IsNull() ? std::nullopt : std::optional(newer.MakeString());
+        const bool reads =
+            unit.modifyType() == mtFromTable || unit.modifyType() == mtDirectFromTable;
+        if (reads && !yours) {
+            unit.setValue(newer);
+            if (field)
+                field->setValue(newer);
+        }
+        if (read == readVersion->end() || read->second == after)
+            continue;
+        platform::ColumnChange change;
+        change.column = toUtf8(name);
+        const FieldType type = typeOf(unit);
+        // An amount read as a number shows its grosze, as the column holds them.
+        const auto stored =
+            [type](const std::optional<wxString>& text) -> std::optional<std::string> {
+            if (!text)
+                return std::nullopt;
+            double amount = 0;
+            if (type == ftCurrency && text->ToCDouble(&amount)) {
+                char buffer[64];
+                const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount,
+                                                   std::chars_format::fixed, 2);
+                if (written.ec == std::errc())
+                    return std::string(buffer, written.ptr);
+            }
+            return toUtf8(*text);
+        };
+        change.before = stored(read->second);
+        change.after = stored(after);
+        change.number = type == ftShort || type == ftInteger || type == ftFloat ||
+                        type == ftCurrency || type == ftAutoInc;
+        if (yours)
+            change.yours = toUtf8(field->value().MakeString());
+        changes.push_back(std::move(change));
+    }
+    readVersion = rowVersion(row);
+    platform::Prompter::current().message(
+        platform::MessageKind::Warning, std::string(),
+        platform::changedMeanwhileText("Rekord zmienił w tym czasie inny użytkownik. Zmiana nie "
+                                       "została jeszcze zapisana.",
+                                       changes));
 }
 
 void TableUpdater::ImplementationWIP::insertCurrDates() {

@@ -135,6 +135,8 @@ void LabelDialog::ImplementationWIP::printLabels(wxCommandEvent&) {
             report.setPageHeader(wxString());
             // A sheet must meet its stock: never printed at another scale.
             report.setPrintScaling(PrintScaling::none);
+            // Printed to a file: the labels' own name, never the report's file to replace.
+            report.setPrintedFileKind(platform::FileKind::Label);
             report.setPage(page);
             report.ShowModal();
         });

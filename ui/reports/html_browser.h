@@ -3,12 +3,14 @@
 // The panel in which the report window shows, previews and prints its page, over one of two
 // display engines (make_html_browser.h picks one).
 
+#include "platform/last_folders.h"
 #include "ui/reports/print_scaling.h"
 
 #include <wx/panel.h>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 class wxPrintData;
 
@@ -30,6 +32,9 @@ public:
     // How preview and print treat a page wider than the paper; the simple window lays every
     // page out to the paper's width and ignores it.
     virtual void setPrintScaling(PrintScaling) {}
+    // What the print dialog's file printer offers: the folder that kind of output went to
+    // last and the kind's own file name (a label sheet never offers a report's file).
+    void setPrintedFileKind(platform::FileKind kind);
 
     // A report of many pages, each a document of its own (the text of page n, counted from 0,
     // as page gives it), previewed or printed whole, the pages laid out one after another, and
@@ -42,6 +47,15 @@ public:
     virtual bool printPages(std::size_t, const PageText&, const std::function<void()>&, bool) {
         return false;
     }
+    // The settings its printing starts from.
+    virtual wxPrintData& printSettings() = 0;
+
+protected:
+    // After a print the user confirmed: a file printed to keeps its folder for the kind.
+    void keepPrintedFolder();
+
+private:
+    std::optional<platform::FileKind> printedKind_;
 };
 
 // The print dialog's file printer writes into the user's documents folder, as the report's
@@ -49,5 +63,7 @@ public:
 // program was started from. What it prints goes through the program's file writer
 // (printed_file.h).
 void printIntoDocumentsFolder(wxPrintData& data);
-
+// The same for one kind of output: its last folder (else the documents folder) and its own file
+// name.
+void printIntoFolderOf(wxPrintData& data, platform::FileKind kind);
 } // namespace tavelon::ui

@@ -417,8 +417,10 @@ void HtmlBrowser_web::printPrinted(const PrintedPages& pages, bool showDialog) {
             gtk_print_operation_cancel(native->GetPrintJob());
     });
     // The printer and paper chosen are kept; the turn is each page's own.
-    if (printer.Print(this, &printout, showDialog))
+    if (printer.Print(this, &printout, showDialog)) {
         d_->printData = printer.GetPrintDialogData().GetPrintData();
+        keepPrintedFolder();
+    }
 }
 
 } // namespace tavelon::ui

@@ -47,6 +47,7 @@ public:
     // Paper and printer of preview and print (A4 at first); a print through the dialog keeps
     // the user's choice.
     wxPrintData& printData();
+    wxPrintData& printSettings() override { return printData(); }
 
     static constexpr int loadBoundMs = 60000;
 

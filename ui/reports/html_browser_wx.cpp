@@ -191,6 +191,10 @@ wxHtmlEasyPrinting* HtmlBrowser_wx::printing() const {
     return d_->printing;
 }
 
+wxPrintData& HtmlBrowser_wx::printSettings() {
+    return *d_->printing->GetPrintData();
+}
+
 void HtmlBrowser_wx::setPage(const wxString& html) {
     d_->htmlWindow->SetPage(html);
 }
@@ -213,7 +217,8 @@ void HtmlBrowser_wx::print(const wxString& html, bool showDialog) {
     d_->printing->setPrompt(showDialog);
     d_->printing->fit(html);
     d_->dateHeader();
-    d_->printing->PrintText(html, wxString());
+    if (d_->printing->PrintText(html, wxString()))
+        keepPrintedFolder();
 }
 
 } // namespace tavelon::ui

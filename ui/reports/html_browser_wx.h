@@ -20,6 +20,7 @@ public:
     void setHeader(const wxString& header) override;
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
+    wxPrintData& printSettings() override;
 
     wxHtmlWindow* htmlWindow() const;
     wxHtmlEasyPrinting* printing() const;

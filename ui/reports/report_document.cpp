@@ -1,13 +1,11 @@
 #include "ui/reports/report_document.h"
 
-#include "platform/paths.h"
-#include "platform/replacing_file.h"
+#include "platform/last_folders.h"
 
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace tavelon::ui {
 
@@ -109,7 +107,9 @@ wxString completeHtmlDocument(const wxString& page) {
 
 HtmlDocumentFrame completeHtmlFrame(const wxString& head) {
     // Characters of the private use area stand for the content: no page holds them.
-    const wxString content = wxString::FromUTF8("\xee\x80\x80" "content" "\xee\x80\x80");
+    const wxString content = wxString::FromUTF8("\xee\x80\x80"
+                                                "content"
+                                                "\xee\x80\x80");
     const wxString whole = completeHtmlDocument(head + content);
     const size_t at = whole.find(content);
     if (at == wxString::npos)
@@ -150,34 +150,12 @@ std::filesystem::path documentsFolder() {
     return reportSaveFolder({}, wxStandardPaths::Get().GetDocumentsDir().utf8_string(), home);
 }
 
-namespace {
-
-std::filesystem::path reportFolderFile() {
-    return platform::userConfigFolder() / "report_folder";
-}
-
-} // namespace
-
 std::filesystem::path rememberedReportFolder() {
-    try {
-        std::ifstream in(reportFolderFile());
-        std::string line;
-        if (in && std::getline(in, line) && !line.empty() && line.front() == '/')
-            return line;
-    } catch (const std::exception&) {
-        // No configuration folder: nothing was kept.
-    }
-    return {};
+    return platform::rememberedFolder(platform::FileKind::Report);
 }
 
 void rememberReportFolder(const std::filesystem::path& folder) {
-    try {
-        platform::ReplacingFile file(reportFolderFile());
-        if (file.write(folder.string() + "\n"))
-            file.commit();
-    } catch (const std::exception&) {
-        // No configuration folder: the next save starts in the documents folder again.
-    }
+    platform::rememberFolder(platform::FileKind::Report, folder);
 }
 
 } // namespace tavelon::ui

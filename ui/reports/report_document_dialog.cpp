@@ -112,6 +112,7 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     d.header = _("page &p of &P, printed &d");
     d.browser = makeHtmlBrowser(this, browserKind);
     d.browser->setHeader(d.header);
+    d.browser->setPrintedFileKind(platform::FileKind::Report);
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(d.browser, 1, wxEXPAND);
@@ -244,6 +245,10 @@ void ReportDialog::setPageHeader(const wxString& header) {
 
 void ReportDialog::setPrintScaling(PrintScaling scaling) {
     d_->browser->setPrintScaling(scaling);
+}
+
+void ReportDialog::setPrintedFileKind(platform::FileKind kind) {
+    d_->browser->setPrintedFileKind(kind);
 }
 
 void ReportDialog::setPage(const wxString& html) {

@@ -8,6 +8,7 @@
 // the whole report with its page header, saves its bytes as an HTML file, and lets the user
 // change the style of pages that carry style markers (report_style.h).
 
+#include "platform/last_folders.h"
 #include "platform/wx/dialog_base.h"
 #include "ui/core/hidden_implementation.h"
 #include "ui/core/report_constants.h"
@@ -50,6 +51,9 @@ public:
     void setPageHeader(const wxString& header);
     // How preview and print treat a page wider than the paper (shrunk to fit at first).
     void setPrintScaling(PrintScaling scaling);
+    // The kind of output a print to a file is: its folder and file name offered (a report's
+    // unless said otherwise).
+    void setPrintedFileKind(platform::FileKind kind);
 
     // Shows the report, its first page at once. A report without style markers hides the
     // Settings button for good.

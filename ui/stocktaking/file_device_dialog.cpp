@@ -1,4 +1,6 @@
 #include "ui/stocktaking/file_device_dialog.h"
+
+#include "platform/last_folders.h"
 #include "ui/core/replace_question.h"
 #include "ui/core/wx_utf8.h"
 
@@ -8,10 +10,18 @@ namespace tavelon::ui {
 
 namespace {
 
+// Opens where the last exchange file was, else in the home folder, never in the folder the
+// program was started from.
 wxString chosenFile(wxWindow* parent, const wxString& title, long style) {
-    wxFileDialog dialog(parent, title, wxString(), wxString(), wxFileSelectorDefaultWildcardStr,
-                        style);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    const platform::FileKind kind = platform::FileKind::Stocktaking;
+    const wxString name =
+        (style & wxFD_SAVE) ? fromUtf8(platform::suggestedFileName(kind) + ".txt") : wxString();
+    wxFileDialog dialog(parent, title, fromUtf8(platform::chooserFolder(kind).string()), name,
+                        wxFileSelectorDefaultWildcardStr, style);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    platform::rememberFolderOf(kind, toUtf8(dialog.GetPath()));
+    return dialog.GetPath();
 }
 
 } // namespace

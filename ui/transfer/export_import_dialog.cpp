@@ -1,10 +1,13 @@
 #include "ui/transfer/export_import_dialog.h"
 
+#include "platform/last_folders.h"
 #include "platform/prompter.h"
+#include "platform/typed_path.h"
 #include "platform/wx/page_letters.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
+#include "ui/core/wx_utf8.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/import_choices.h"
 #include "ui/transfer/query_exporters.h"
@@ -30,16 +33,22 @@ namespace {
 
 class ToolkitFileChooser : public TransferFileChooser {
 public:
+    // Each opens where that kind of file went last, else in the home folder; an export
+    // suggests its own name.
     wxString destinationFile(wxWindow* parent) override {
-        return wxFileSelector(wxFileSelectorPromptStr, wxString(), wxString(), wxString(),
-                              _("Text files - variable field length (*.txt)|*.txt") + "|" +
-                                  _("Spreadsheet (*.xlsx)|*.xlsx"),
-                              wxFD_SAVE, parent);
+        return wxFileSelector(
+            wxFileSelectorPromptStr,
+            fromUtf8(platform::chooserFolder(platform::FileKind::Export).string()),
+            fromUtf8(platform::suggestedFileName(platform::FileKind::Export) + ".txt"), wxString(),
+            _("Text files - variable field length (*.txt)|*.txt") + "|" +
+                _("Spreadsheet (*.xlsx)|*.xlsx"),
+            wxFD_SAVE, parent);
     }
     wxString sourceFile(wxWindow* parent) override {
-        return wxFileSelector(wxFileSelectorPromptStr, wxString(), wxString(), wxString(),
-                              _("Text files - variable field length (*.txt)|*.txt"), wxFD_OPEN,
-                              parent);
+        return wxFileSelector(
+            wxFileSelectorPromptStr,
+            fromUtf8(platform::chooserFolder(platform::FileKind::Import).string()), wxString(),
+            wxString(), _("Text files - variable field length (*.txt)|*.txt"), wxFD_OPEN, parent);
     }
 };
 
@@ -266,6 +275,8 @@ void ExportImportDialog::exportButtonClicked(wxCommandEvent& event) {
     }
     if (result.outcome == RunResult::Outcome::Cancelled)
         return;
+    platform::rememberFolderOf(platform::FileKind::Export,
+                               platform::expandTypedPath(toUtf8(settings.path)));
     tellDone(exportedMessage(result.rows));
     EndModal(0);
 }
@@ -288,6 +299,8 @@ void ExportImportDialog::importButtonClicked(wxCommandEvent& event) {
         wxLog::FlushActive();
         return;
     }
+    platform::rememberFolderOf(platform::FileKind::Import,
+                               platform::expandTypedPath(toUtf8(settings.path)));
     tellDone(importedMessage(result.rows));
     EndModal(0);
 }

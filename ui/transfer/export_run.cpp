@@ -8,6 +8,7 @@
 #include "platform/odbc/statement.h"
 #include "platform/query_plan.h"
 #include "platform/text_encoding.h"
+#include "platform/typed_path.h"
 #include "ui/core/database.h"
 #include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
@@ -112,7 +113,10 @@ void exportRecords(odbc::RecordCursor& records, QueryExporter& exporter,
 
 ExportRun::ExportRun(Database& database, ExportSettings settings)
     : database_(database)
-    , settings_(std::move(settings)) {}
+    , settings_(std::move(settings)) {
+    // "~/rejestr.xlsx" as the user types it: in the home folder.
+    settings_.path = fromUtf8(platform::expandTypedPath(toUtf8(settings_.path)));
+}
 
 wxString ExportRun::statement() const {
     return settings_.wholeTable ? "SELECT * FROM " + Literal(settings_.tableName)

@@ -7,6 +7,7 @@
 #include "platform/odbc/server_columns.h"
 #include "platform/odbc/statement.h"
 #include "platform/text_encoding.h"
+#include "platform/typed_path.h"
 #include "ui/core/database.h"
 #include "ui/core/database_failure.h"
 #include "ui/core/sql_literals.h"
@@ -392,7 +393,9 @@ RunResult importRows(Database& database, const ImportSettings& settings,
 
 ImportRun::ImportRun(Database& database, ImportSettings settings)
     : database_(database)
-    , settings_(std::move(settings)) {}
+    , settings_(std::move(settings)) {
+    settings_.path = fromUtf8(platform::expandTypedPath(toUtf8(settings_.path)));
+}
 
 RunResult ImportRun::run(platform::ProgressSink& progress) {
     const platform::FreedMemoryReturn atEnd;

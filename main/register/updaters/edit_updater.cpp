@@ -382,8 +382,9 @@ void EditUpdater::tellRemoved() {
 
 int EditUpdater::runOperation(const std::function<int()>& followUp) {
     const int result = executeInTransaction(followUp);
-    if (result == 2 && changedMeanwhile()) {
-        // The user was told; the window shows the other user's version.
+    if (result != 0 && changedMeanwhile()) {
+        // The user was told; the window shows the other user's version, also after the form
+        // that asked again over it was cancelled.
         if (RegisterContext* context = registerContext())
             context->refreshItems({context->currentItemId()});
     } else if (result == 2) {

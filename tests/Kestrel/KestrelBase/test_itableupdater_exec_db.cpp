@@ -160,8 +160,9 @@ TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnBut
 }
 
 // Two users edit one record: this dialog was built from a version the other user replaced
-// while it was open, so this change is refused with nothing of it written.
-TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsNotOverwritten) {
+// while it was open. Nothing of either is lost: the dialog asks again over the newer version
+// with this user's change still in it and says what the other user changed; OK writes it.
+TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsAskedAgainOverIt) {
     auto table = definition("Rzeczy");
     std::unique_ptr<TmQuery> view =
         database_->openQuery("SELECT \"ID\", \"Kat\" FROM \"Rzeczy\" WHERE \"Kat\"='B'");
@@ -174,29 +175,55 @@ TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsNotOver
     updater.KeyDataSource = &source;
     const std::string stored =
         "SELECT \"Nazwa\", \"Uwagi\" FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"=1";
-    const std::string otherChange =
-        "UPDATE \"Rzeczy\" SET \"Uwagi\"='zmienione' WHERE \"Kat\"='B' AND \"ID\"=1";
-    const std::string putBack =
-        "UPDATE \"Rzeczy\" SET \"Uwagi\"='drugie' WHERE \"Kat\"='B' AND \"ID\"=1";
+    const std::string where = " WHERE \"Kat\"='B' AND \"ID\"=1";
+    struct Case {
+        const char* name;
+        const char* otherChange;
+        Rows written;
+        const char* told;
+    };
+    const Case cases[] = {
+        // A field this user left alone takes the other user's value.
+        {"another field", "\"Uwagi\"='zmienione'", Rows{{"Krzesło biurowe", "zmienione"}},
+         "Uwagi: „drugie” → „zmienione”"},
+        // The field both changed keeps what this user typed, and the message says so.
+        {"the same field", "\"Nazwa\"='Fotel'", Rows{{"Krzesło biurowe", "drugie"}},
+         "Nazwa: „Krzesło” → „Fotel” (zostaje Twoja wartość „Krzesło biurowe”)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        anotherUserCommits({"UPDATE \"Rzeczy\" SET \"Nazwa\"='Krzesło', "
+                            "\"Uwagi\"='drugie'" +
+                            where});
+        if (!database_->InTransaction())
+            database_->StartTransaction();
+        prompter_.clear();
+        Lines askedAgain;
+        dialogs_.script({[&](FakePropertiesDialog& d) {
+                             d.type("Nazwa", "Krzesło biurowe");
+                             anotherUserCommits(
+                                 {std::string("UPDATE \"Rzeczy\" SET ") + c.otherChange + where});
+                             return Press::Ok;
+                         },
+                         [&](FakePropertiesDialog& d) {
+                             askedAgain = {d.getValue("Nazwa"), d.getValue("Uwagi")};
+                             return Press::Ok;
+                         }});
+        EXPECT_EQ(updater.Execute(true), 0);
+        EXPECT_TRUE(updater.changedMeanwhile());
+        const Lines told = shownTexts();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(kChangedMeanwhileAsked, 0), 0u) << told[0];
+        EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+        EXPECT_EQ(askedAgain, (Lines{"Krzesło biurowe", c.written[0][1]}));
+        EXPECT_EQ(rows(stored), c.written);
+        EXPECT_EQ(rows("SELECT \"Nazwa\", \"Uwagi\" FROM \"RzeczyH\""), c.written);
+        database_->Rollback();
+        database_->execQuery("DELETE FROM \"RzeczyH\"");
+    }
 
-    dialogs_.script({[&](FakePropertiesDialog& d) {
-        d.type("Nazwa", "Krzesło biurowe");
-        anotherUserCommits({otherChange});
-        return Press::Ok;
-    }});
-    LogMark mark;
-    EXPECT_EQ(updater.Execute(true), 2);
-    EXPECT_TRUE(updater.changedMeanwhile());
-    EXPECT_EQ(shownTexts(), Lines{kChangedMeanwhile});
-    EXPECT_FALSE(ran(mark, "UPDATE \"Rzeczy\" SET \"Kat\""));
-    EXPECT_TRUE(ran(mark, "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='B' AND \"ID\"='1' FOR UPDATE"));
-    EXPECT_EQ(rows(stored), (Rows{{"Krzesło", "zmienione"}}));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"RzeczyH\""), Rows{{"0"}});
-    // The lock is the transaction's: the other user waits for nothing once it ends.
-    database_->Rollback();
-    anotherUserCommits({putBack});
-
-    // Without a change meanwhile the same edit is written.
+    // Without a change meanwhile the same edit is written at once.
+    anotherUserCommits({"UPDATE \"Rzeczy\" SET \"Nazwa\"='Krzesło', \"Uwagi\"='drugie'" + where});
     database_->StartTransaction();
     prompter_.clear();
     dialogs_.script({[&](FakePropertiesDialog& d) {
@@ -207,6 +234,37 @@ TEST_F(UpdaterExecuteTest, ARowChangedByAnotherUserWhileTheDialogIsOpenIsNotOver
     EXPECT_FALSE(updater.changedMeanwhile());
     EXPECT_EQ(rows(stored), (Rows{{"Krzesło biurowe", "drugie"}}));
     EXPECT_TRUE(shownTexts().empty());
+}
+
+// The row deleted by another user while the dialog is open: nothing to ask again over, the
+// user is told and nothing is written.
+TEST_F(UpdaterExecuteTest, ARowDeletedByAnotherUserWhileTheDialogIsOpenIsNotWritten) {
+    auto table = definition("Rzeczy");
+    std::unique_ptr<TmQuery> view =
+        database_->openQuery("SELECT \"ID\", \"Kat\" FROM \"Rzeczy\" WHERE \"Kat\"='B'");
+    ASSERT_NE(view, nullptr);
+    TDataSource source;
+    source.setDataSet(view.get());
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.UpdateKind = ukModify;
+    updater.KeyDataSource = &source;
+    const std::string where = " WHERE \"Kat\"='B' AND \"ID\"=1";
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+        d.type("Nazwa", "Krzesło biurowe");
+        anotherUserCommits({"DELETE FROM \"Rzeczy\"" + where});
+        return Press::Ok;
+    }});
+    EXPECT_EQ(updater.Execute(true), 2);
+    EXPECT_TRUE(updater.changedMeanwhile());
+    EXPECT_EQ(shownTexts(), Lines{kRemovedMeanwhile});
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"RzeczyH\""), Rows{{"0"}});
+    database_->Rollback();
+    // The fixture's row back for the other tests.
+    anotherUserCommits({"INSERT INTO \"Rzeczy\" VALUES ('B', 'Krzesło', 1, 2, 20.00, "
+                        "'2024-02-29', '23:59:59', 'drugie', NULL)"});
+    database_->StartTransaction();
 }
 
 TEST_F(UpdaterExecuteTest, ModifyWithoutDialogWritesDatesAndTimesBackAsTheyWereRead) {

@@ -502,6 +502,62 @@ TEST_F(EditOperations, ALocationChangeIsADocumentOnlyWhenAWatchedColumnChanged) 
     }
 }
 
+// Two workstations relocate one desk. While this user's form is open with the room typed, the
+// other user moves the desk to another building and renames it. This user's OK loses nothing:
+// the form asks again over the other user's version, its message naming what changed, the
+// typed room still in its field; OK then writes the room over that version, and the building
+// and name the other user gave stay.
+TEST_F(EditOperations, AConflictKeepsTheTypedRoomAndTheOtherUsersChange) {
+    itemIn(1, "nie wyróżniony", "", "tak");
+    const std::string where = " WHERE \"ID Przedmiotu\"=1";
+    exec("UPDATE \"Tavelon\" SET \"Pomieszczenie\"='P1', \"Nazwa\"='Biurko'" + where);
+    ASSERT_TRUE(context_->select("1"));
+    std::string buildingShown;
+    std::string roomShown;
+    int showings = 0;
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+                         ++showings;
+                         confirmDialog(d);
+                         d.type("Pomieszczenie", "P2");
+                         anotherUserCommits({"UPDATE \"Tavelon\" SET \"Budynek\"='B7', "
+                                             "\"Nazwa\"='Biurko dębowe'" +
+                                                 where,
+                                             "INSERT INTO \"Historia\" SELECT * FROM "
+                                             "\"Tavelon\"" +
+                                                 where});
+                         return Press::Ok;
+                     },
+                     [&](FakePropertiesDialog& d) {
+                         ++showings;
+                         buildingShown = d.getValue("Budynek");
+                         roomShown = d.getValue("Pomieszczenie");
+                         return Press::Ok;
+                     }});
+    PlaceUpdater op(nullptr, false);
+    EXPECT_TRUE(op.perform());
+    EXPECT_EQ(showings, 2);
+    EXPECT_EQ(buildingShown, "B7");
+    EXPECT_EQ(roomShown, "P2");
+    const Lines told = shown();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(kChangedMeanwhileAsked), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Budynek: „B1” → „B7”"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Nazwa: „Biurko” → „Biurko dębowe”"), std::string::npos) << told[0];
+    // The room is this user's change alone: nothing of the other user's to tell about it.
+    EXPECT_EQ(told[0].find("Pomieszczenie"), std::string::npos) << told[0];
+    const std::string columns = "SELECT \"Budynek\", \"Pomieszczenie\", \"Nazwa\", "
+                                "\"Typ Operacji\" FROM ";
+    EXPECT_EQ(rows(columns + "\"Tavelon\"" + where),
+              (Rows{{"B7", "P2", "Biurko dębowe", "zmiana lokalizacji"}}));
+    // Both versions are documents of the history, the other user's first.
+    EXPECT_EQ(rows(columns + "\"Historia\"" + where + " ORDER BY \"Pomieszczenie\""),
+              (Rows{{"B7", "P1", "Biurko dębowe", "zakup"},
+                    {"B7", "P2", "Biurko dębowe", "zmiana lokalizacji"}}));
+    // The watched building is as the newer version had it: no hand-over document.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM \"Dokumenty\""), Rows{{"0"}});
+    EXPECT_FALSE(database_->InTransaction());
+}
+
 TEST_F(EditOperations, APreviousLocationThatCannotBeStoredUndoesTheChange) {
     exec("CREATE FUNCTION odmowa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
          "RAISE EXCEPTION 'dokumenty zablokowane'; END $$");

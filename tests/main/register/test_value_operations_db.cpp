@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -523,26 +524,31 @@ TEST_F(ValueOperations, AnOperationWithoutADocumentAsksNoFields) {
 
 // --- Another user's change while the dialog is open ---
 
-// Another user books February for the item while the operation's dialog is open. The values
-// the dialog was built from are gone: the operation writes nothing, says so, and the window
-// shows the other user's version; that version and its history stay whole.
-TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsNeverOverwritten) {
+// Another user books February for the item while the operation's dialog is open. Nothing of
+// either user is lost: the form asks again over the other user's version with what this user
+// typed still in it, the operation's amounts are derived from that version (a partial
+// hand-over scales the new accumulation, not the one read first), and OK writes them over it.
+TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsTakenIntoTheFormAgain) {
     struct Case {
         const char* name;
         std::function<bool()> perform;
         Showing enter;
+        Rows written;
+        // The document's fields dialog comes after the operation's.
+        bool fieldsAsked;
     };
     const Case cases[] = {
         {"value change", [] { return ValueUpdater(nullptr, false).perform(); },
-         entering("13000", "13000")},
+         entering("13000", "13000"), Rows{{"13000.00", "100.00", "2024-02-29", "B1"}}, false},
         {"partial hand-over", [] { return GivePartUpdater(nullptr, false).perform(); },
-         entering("6000", "6000")},
+         entering("6000", "6000"), Rows{{"6000.00", "50.00", "2024-02-29", "B1"}}, true},
         {"relocation", [] { return PlaceUpdater(nullptr, false).perform(); },
          [](FakePropertiesDialog& d) {
              d.type("Data Danych", "2024-03-15");
              d.type("Budynek", "B2");
              return Press::Ok;
-         }},
+         },
+         Rows{{"12000.00", "100.00", "2024-02-29", "B2"}}, false},
     };
     const std::string booked = "SELECT \"Wartosc Poczatkowa\", \"Umorzenie Narast\", "
                                "\"Data Ost Obliczen\", \"Budynek\" FROM ";
@@ -552,25 +558,61 @@ TEST_F(ValueOperations, AChangeCommittedWhileTheDialogIsOpenIsNeverOverwritten) 
         valued(++id, "12000", "0", "12000", "0");
         const std::string where = " WHERE \"ID Przedmiotu\"=" + std::to_string(id);
         prompter_.clear();
-        context_->refreshes = 0;
+        Lines asked;
         dialogs_.script({[&](FakePropertiesDialog& d) {
-            const Press press = c.enter(d);
-            anotherUserCommits({"UPDATE \"Tavelon\" SET \"Umorzenie Narast\"=100, "
-                                "\"Data Ost Obliczen\"='2024-02-29'" +
-                                    where,
-                                "INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"" + where});
-            return press;
-        }});
-        EXPECT_FALSE(c.perform());
-        EXPECT_EQ(shown(), Lines{kChangedMeanwhile});
-        EXPECT_EQ(context_->refreshes, 1);
+                             const Press press = c.enter(d);
+                             anotherUserCommits(
+                                 {"UPDATE \"Tavelon\" SET \"Umorzenie Narast\"=100, "
+                                  "\"Data Ost Obliczen\"='2024-02-29'" +
+                                      where,
+                                  "INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"" + where});
+                             return press;
+                         },
+                         [](FakePropertiesDialog&) { return Press::Ok; }});
+        if (c.fieldsAsked)
+            dialogs_.add(fields(asked));
+        EXPECT_TRUE(c.perform());
+        EXPECT_TRUE(dialogs_.scriptDone());
+        const Lines told = shown();
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].find(kChangedMeanwhileAsked), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("Umorzenie Narast: „0,00” → „100,00”"), std::string::npos)
+            << told[0];
+        EXPECT_NE(told[0].find("Data Ost Obliczen: „(puste)” → „29.02.2024”"), std::string::npos)
+            << told[0];
+        EXPECT_EQ(rows(booked + "\"Tavelon\"" + where), c.written);
         const Rows other = {{"12000.00", "100.00", "2024-02-29", "B1"}};
-        EXPECT_EQ(rows(booked + "\"Tavelon\"" + where), other);
-        EXPECT_EQ(rows(booked + "\"Historia\"" + where), other);
-        EXPECT_EQ(count("Dokumenty"), Rows{{"0"}});
-        EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+        // Both versions are in the history: the other user's, then this one written over it.
+        Rows history = other;
+        history.push_back(c.written.front());
+        Rows stored = rows(booked + "\"Historia\"" + where);
+        std::sort(history.begin(), history.end());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, history);
         EXPECT_FALSE(database_->InTransaction());
+        exec("DELETE FROM \"Dokumenty\"");
     }
+}
+
+// The form asked again after another user's change and then cancelled: nothing of this user's
+// is written, the other user's version stays whole and the window shows it.
+TEST_F(ValueOperations, ACancelOfTheFormAskedAgainLeavesTheOtherUsersVersion) {
+    valued(1, "12000", "0", "12000", "0");
+    const std::string where = " WHERE \"ID Przedmiotu\"=1";
+    context_->refreshes = 0;
+    dialogs_.script({[&](FakePropertiesDialog& d) {
+                         const Press press = entering("6000", "6000")(d);
+                         anotherUserCommits(
+                             {"UPDATE \"Tavelon\" SET \"Umorzenie Narast\"=100" + where});
+                         return press;
+                     },
+                     [](FakePropertiesDialog&) { return Press::Cancel; }});
+    EXPECT_FALSE(GivePartUpdater(nullptr, false).perform());
+    EXPECT_EQ(values("Tavelon", 1), (Rows{{"12000.00", "100.00", "12000.00", "0.00", "zakup"}}));
+    EXPECT_EQ(count("Historia"), Rows{{"0"}});
+    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+    EXPECT_EQ(context_->refreshes, 1);
+    EXPECT_FALSE(database_->InTransaction());
 }
 
 } // namespace

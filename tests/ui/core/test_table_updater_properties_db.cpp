@@ -4,6 +4,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
+#include "platform/prompter.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
 #include "tests/ui/core/statement_log.h"
@@ -204,8 +205,9 @@ TEST_F(UpdaterDialog, AModificationShowsTheCurrentRowAndWritesOnlyTheChangedFiel
 }
 
 // Two users edit one record: this dialog was built from a version the other user replaced
-// while it was open, so this change is refused and the other one stays.
-TEST_F(UpdaterDialog, ARecordChangedByAnotherUserWhileItsDialogIsOpenIsNotOverwritten) {
+// while it was open. Nothing of either is lost: the dialog asks again over the newer version
+// with this user's change still in it, says what the other user changed, and OK writes it.
+TEST_F(UpdaterDialog, ARecordChangedByAnotherUserWhileItsDialogIsOpenIsAskedAgainOverIt) {
     db().execute("INSERT INTO \"S\" (\"ID\", \"Rodzaj\", \"Opis\", \"Pow\") "
                  "VALUES (1, 'Lokal', 'stary', 10)");
     statements();
@@ -222,9 +224,46 @@ TEST_F(UpdaterDialog, ARecordChangedByAnotherUserWhileItsDialogIsOpenIsNotOverwr
         auto rs = db().query("SELECT \"Opis\", \"Pow\" FROM \"S\"");
         return rs.at(0, 0).toString() + " " + rs.at(0, 1).toString();
     };
+    tavelon::platform::RecordingPrompter prompter;
+    tavelon::platform::ScopedPrompter prompts(prompter);
 
     dialogs_.then([&](FakePropertiesDialog& dialog) {
         other->execute("UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1");
+        dialog.type("Opis", wxVariant(wxString("nowy")));
+        return true;
+    });
+    dialogs_.thenOk();
+    {
+        LogCapture log;
+        ASSERT_EQ(updater.execute(), 0) << database().lastError();
+        EXPECT_EQ(errors(log), Strings{});
+    }
+    ASSERT_EQ(dialogs_.record.shown.size(), 2u);
+    // The other user's amount and this user's description, still marked as changed.
+    EXPECT_EQ(dialogs_.record.shown[1].fields, (Strings{"Rodzaj=Lokal", "Opis=nowy*", "Pow=20"}));
+    const auto calls = prompter.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].text.find("Rekord zmienił w tym czasie inny użytkownik."), std::string::npos)
+        << calls[0].text;
+    EXPECT_NE(calls[0].text.find("Pow: „10,00” → „20,00”"), std::string::npos) << calls[0].text;
+    EXPECT_EQ(calls[0].text.find("Opis:"), std::string::npos) << calls[0].text;
+    EXPECT_EQ(statements(), (Strings{"UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1",
+                                     "UPDATE \"S\" SET \"Opis\"='nowy' WHERE \"ID\"=1"}));
+    EXPECT_EQ(stored(), "nowy 20.00");
+
+    // Cancelled when asked again: nothing of this user's is written, the other's stays.
+    dialogs_.then([&](FakePropertiesDialog& dialog) {
+        other->execute("UPDATE \"S\" SET \"Pow\"=30 WHERE \"ID\"=1");
+        dialog.type("Opis", wxVariant(wxString("inny")));
+        return true;
+    });
+    dialogs_.thenCancel();
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_EQ(stored(), "nowy 30.00");
+
+    // A record deleted meanwhile cannot be asked about again: refused, nothing written.
+    dialogs_.then([&](FakePropertiesDialog& dialog) {
+        other->execute("DELETE FROM \"S\" WHERE \"ID\"=1");
         dialog.type("Opis", wxVariant(wxString("nowy")));
         return true;
     });
@@ -234,18 +273,7 @@ TEST_F(UpdaterDialog, ARecordChangedByAnotherUserWhileItsDialogIsOpenIsNotOverwr
         EXPECT_EQ(errors(log), (Strings{"The record was changed by another user while it was "
                                         "being edited. The change was not saved."}));
     }
-    EXPECT_EQ(statements(), (Strings{"UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1"}));
-    EXPECT_EQ(stored(), "stary 20.00");
-
-    // Without a change meanwhile the same edit is written, and the row's lock goes with the
-    // transaction.
-    dialogs_.then([](FakePropertiesDialog& dialog) {
-        dialog.type("Opis", wxVariant(wxString("nowy")));
-        return true;
-    });
-    ASSERT_EQ(updater.execute(), 0) << database().lastError();
-    EXPECT_EQ(stored(), "nowy 20.00");
-    other->execute("UPDATE \"S\" SET \"Pow\"=30 WHERE \"ID\"=1");
+    EXPECT_EQ(rowCount(), 0u);
 }
 
 TEST_F(UpdaterDialog, EnablingAndRequirementFollowTheControllingFieldExactly) {

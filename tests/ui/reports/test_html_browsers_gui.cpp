@@ -1,3 +1,4 @@
+#include "platform/last_folders.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
@@ -1104,6 +1105,51 @@ TEST(HtmlBrowsers, ThePrintDialogsFileGoesToTheDocumentsFolderElseHome) {
         ADD_FAILURE() << "printed into the folder the test started from";
         std::filesystem::remove(here);
     }
+}
+
+// Printed to a file, each kind of output offers its own name in the folder that kind went to
+// last: a label sheet never offers the report's file to replace. The folder the file went to
+// is kept for its kind.
+TEST(HtmlBrowsers, EachKindPrintedToAFileOffersItsOwnNameInItsOwnFolder) {
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+    const wxString filePrinter = wxString::FromUTF8(g_dgettext("gtk30", "Print to File"));
+    TemporaryFolder folder("tavelon-print");
+    const std::filesystem::path home = folder / "dom";
+    const std::filesystem::path labels = folder / "etykiety";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(labels);
+    std::filesystem::create_directories(folder / "config");
+    const ScopedVariable config("XDG_CONFIG_HOME", (folder / "config").string());
+    const ScopedVariable homeVariable("HOME", home.string());
+    tavelon::platform::rememberFolder(tavelon::platform::FileKind::Label, labels);
+
+    BrowserFrame frame;
+    auto* web = new HtmlBrowser_web(frame.panel());
+    frame.hold(web);
+    ASSERT_TRUE(showPage(*web, longTablePage()));
+    struct Case {
+        tavelon::platform::FileKind kind;
+        std::filesystem::path written;
+    };
+    const Case cases[] = {
+        {tavelon::platform::FileKind::Report, home / "raport.pdf"},
+        {tavelon::platform::FileKind::Label, labels / "etykiety.pdf"},
+        // The report's name again, after the label's print: each keeps its own.
+        {tavelon::platform::FileKind::Report, home / "raport.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.string());
+        std::filesystem::remove(c.written);
+        web->setPrintedFileKind(c.kind);
+        web->printData().SetPrinterName(filePrinter);
+        ModalWatch dialogs(ModalWatch::Mode::answer);
+        web->print(longTablePage(), true);
+        EXPECT_TRUE(fileWritten(c.written));
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "output.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(labels / "raport.pdf"));
+    EXPECT_EQ(tavelon::platform::rememberedFolder(tavelon::platform::FileKind::Report), home);
+    EXPECT_EQ(tavelon::platform::rememberedFolder(tavelon::platform::FileKind::Label), labels);
 }
 
 TEST(HtmlBrowserWeb, PreviewShowsEveryPageOfThePdf) {

@@ -1,6 +1,7 @@
 // Export and import runs on the real server: a table through a text file and back, the file's
 // bytes, every failure that must leave the table whole and report no success, and a spreadsheet
 // read back by a spreadsheet reader of its own (openpyxl).
+#include "tavelon/test/environment_variable.h"
 #include "tavelon/test/every_update.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/log_capture.h"
@@ -124,6 +125,32 @@ TEST_F(ExportImportTest, TheTextFileIsWindows1250WithCrLfAndItsOwnEscapes) {
         "2,\\x4eULL,NULL,NULL,NULL,NULL,NULL\r\n"
         "3,\\u0416\\x2c przecinek; \x9crednik,,-0.01,1965-06-15,23:59:59,-1\r\n";
     EXPECT_EQ(bytes, expected);
+}
+
+// A path typed as the program's own messages write paths: "~/x.csv" is the file in the home
+// folder, for the export and for the import that reads it back.
+TEST_F(ExportImportTest, APathTypedWithATildeIsInTheHomeFolder) {
+    const std::filesystem::path home = folder_.path() / "dom";
+    std::filesystem::create_directories(home);
+    const tavelon::test::EnvironmentVariable homeVariable("HOME", home.string());
+    const RunResult exported = exportTable("~/x.csv", ',', true);
+    ASSERT_TRUE(exported.done()) << exported.error;
+    EXPECT_EQ(exported.rows, 3);
+    ASSERT_TRUE(std::filesystem::exists(home / "x.csv"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "~"));
+    const std::string script = R"(
+import sys, csv
+with open(sys.argv[1], newline="", encoding="cp1250") as f:
+    for row in csv.reader(f, strict=True):
+        print(row[0], row[1], row[3])
+)";
+    EXPECT_EQ(runPython(script, (home / "x.csv").string()),
+              "id nazwa kwota\n1 Łódź 1234.50\n2 \\x4eULL NULL\n3 \\u0416\\x2c przecinek; "
+              "średnik -0.01\n");
+    db().execute("DELETE FROM kopia");
+    const RunResult imported = importInto("kopia", "~/x.csv", ',', true, false);
+    ASSERT_TRUE(imported.done()) << imported.error;
+    EXPECT_EQ(tableLines("kopia"), tableLines("wymiana"));
 }
 
 TEST_F(ExportImportTest, TheCurrentViewIsExportedThroughItsOwnStatement) {
