@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelSqlGui/ASMessageBoxPrompter.h"
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/ASRestrictedStringEdit.h"
+#include "Kestrel/KestrelSqlGui/ASToolbarButton.h"
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +61,12 @@ void typeInto(Form& form, const std::string& name, const std::string& text) {
         edit.WriteText(wxString(c));
 }
 
-// Pasted whole into the emptied field.
+// Pasted whole into the emptied field, once the focus has come to it as the user's click gives it.
 void pasteInto(Form& form, const std::string& name, const std::string& text) {
     wxTextCtrl& edit = editOf(form, name);
     edit.SetFocus();
+    EXPECT_TRUE(waitFor([&] { return wxWindow::FindFocus() == &edit; })) << name;
+    processPending();
     edit.SelectAll();
     edit.Clear();
     edit.WriteText(wxString::FromUTF8(text));
@@ -290,30 +294,39 @@ TEST_F(TypedFieldsTest, ANegativeAmountShowsExactlyOneBox) {
     TASMessageBoxPrompter boxes;
     tavelon::platform::ScopedPrompter prompts(boxes);
     std::vector<std::string> shown;
-    bool secondBox = false;
     std::string focused;
     std::string keyFault;
-    auto readAndClose = [&](TASMessageBoxForm& box) {
-        EXPECT_TRUE(waitUntilPlaced(box));
-        shown.push_back(box.Label->GetLabelText().utf8_string());
-        // What the box's taking the focus posted runs while it is up, as it does for the user.
-        processPending();
-        box.EndModal(wxID_OK);
-    };
+    // Every box is read once it is active and closed a tick later, so that what its taking the
+    // focus posted runs while it is up, as while the user reads it; a box over it is read and
+    // closed first.
+    std::map<TASMessageBoxForm*, int> ticks;
+    Watch reader([&] {
+        std::vector<TASMessageBoxForm*> up;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<TASMessageBoxForm*>(window); box && box->IsModal())
+                up.push_back(box);
+        for (TASMessageBoxForm* box : up) {
+            if (up.size() > 1 && box == up.front())
+                continue; // the one below waits for the one over it
+            if (!box->IsActive())
+                continue;
+            if (ticks[box]++ == 0) {
+                shown.push_back(box->Label->GetLabelText().utf8_string());
+                continue;
+            }
+            ticks.erase(box);
+            box->EndModal(wxID_OK);
+        }
+    });
     WhenShown<Form> driver(
         {[&](Form& form) {
             EXPECT_TRUE(waitUntilPlaced(form));
             fillValid(form);
             typeInto(form, "Wartosc Poczatkowa", "-10");
-            {
-                WhenShown<TASMessageBoxForm> first({readAndClose}, std::chrono::seconds(20),
-                                                   wxID_ABORT);
-                keyFault = typeKey(form, 'o', 10000, wxMOD_ALT);
-                waitFor([&] { return first.stepsRun() == 1 && !modalWindow<TASMessageBoxForm>(); });
-            }
-            WhenShown<TASMessageBoxForm> second({readAndClose}, std::chrono::seconds(20),
-                                                wxID_ABORT);
-            secondBox = !keepsHolding([&] { return second.stepsRun() == 0; }, 1500);
+            keyFault = typeKey(form, 'o', 10000, wxMOD_ALT);
+            waitFor([&] { return !shown.empty() && !modalWindow<TASMessageBoxForm>(); });
+            // A second box would come while the first was up; none may come after either.
+            keepsHolding([&] { return !modalWindow<TASMessageBoxForm>(); }, 500);
             waitFor([&] { return focusedField(form) == "Wartosc Poczatkowa"; });
             focused = focusedField(form);
             form.EndModal(wxID_CANCEL);
@@ -322,7 +335,6 @@ TEST_F(TypedFieldsTest, ANegativeAmountShowsExactlyOneBox) {
     NewItemUpdater purchase(nullptr, false);
     EXPECT_FALSE(purchase.perform());
     EXPECT_EQ(keyFault, "");
-    EXPECT_FALSE(secondBox);
     EXPECT_EQ(shown,
               std::vector<std::string>{"Wartość w polu „Wartosc Poczatkowa” nie może być ujemna."});
     EXPECT_EQ(focused, "Wartosc Poczatkowa");
