@@ -533,7 +533,8 @@ void TPropertiesDialogForm::showRows(int rows) {
     // shrink the window to its title bar.
     const wxSize area = panelArea_->GetSize();
     const int border = area.y - panelArea_->GetClientSize().y;
-    const int strips = std::max(0, client.y - area.y);
+    // The status line at least: a client not yet as tall as it leaves the area no height.
+    const int strips = std::max(status_->GetSize().y, client.y - area.y);
     const int height = std::min(screen, strips + border + wanted);
     SetMinClientSize(wxSize(GetMinClientSize().x, height));
     SetClientSize(client.x, height);

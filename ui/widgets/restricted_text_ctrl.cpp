@@ -34,7 +34,7 @@ void RestrictedTextCtrl::onKeyDown(wxKeyEvent& event) {
     remember();
 }
 
-int RestrictedTextCtrl::maxCharacters() const {
+int RestrictedTextCtrl::maxCharacters() {
     const auto* validator = dynamic_cast<const TextValidatorExt*>(GetValidator());
     return validator ? validator->restrictions().maxLength() : 0;
 }

@@ -32,7 +32,7 @@ private:
     void onKeyDown(wxKeyEvent& event);
     void onText(wxCommandEvent& event);
     void remember();
-    int maxCharacters() const;
+    int maxCharacters();
 
     // The text and selection before the edit under way.
     wxString saved_;
