@@ -65,6 +65,35 @@ void appendVisibleControls(std::string& out, std::string_view text, LineBreaks b
     out.append(text, plain, text.size() - plain);
 }
 
+std::string singleLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // the LF after it makes the one space
+        if (byte == '\t' || byte == '\n' || byte == '\r') {
+            out += ' ';
+        } else if (byte < 0x20 || byte == 0x7F) {
+            continue;
+        } else if (isC1Lead(text, i)) {
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool holdsControls(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F || isC1Lead(text, i))
+            return true;
+    }
+    return false;
+}
+
 std::string visibleControls(std::string_view text, LineBreaks breaks) {
     std::string out;
     out.reserve(text.size());

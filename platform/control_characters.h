@@ -22,4 +22,12 @@ std::string visibleControls(std::string_view text, LineBreaks breaks = LineBreak
 void appendVisibleControls(std::string& out, std::string_view text,
                            LineBreaks breaks = LineBreaks::Escaped);
 
+// A text for a field of one line: each tab and each line break (CR LF, CR or LF) becomes one
+// space, and every other control character (C0, DEL, C1) is left out, so that no stored value
+// holds a character the grid, a spreadsheet or an exported line would break on.
+std::string singleLine(std::string_view text);
+
+// Whether the text holds a control character (C0, DEL or C1), a tab or a line break included.
+bool holdsControls(std::string_view text);
+
 } // namespace tavelon::platform

@@ -31,6 +31,9 @@ public:
     // A list field shows Items in a drop-down list, whatever its type.
     void setList(bool list) { list_ = list; }
     bool isList() const { return list_; }
+    // The dictionary (lookup table) the list is read from, named when a value not in it is
+    // refused; "" when the list has none.
+    std::string ListSource;
 
     // Each with the unit's name. valueChanged: the field's content changed. chooseClicked: the
     // choose button was pressed (the button exists only when this signal has a handler when

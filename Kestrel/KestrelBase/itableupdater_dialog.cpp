@@ -120,6 +120,7 @@ std::unique_ptr<IPropertiesDialog> ITableUpdater::CreatePropDialog(bool useCurre
             unit->chooseClicked.connect(this, &ITableUpdater::ChooseDialog);
         if (!du->LookupTable.empty()) {
             unit->setList(true);
+            unit->ListSource = du->LookupTable;
             std::string suffix;
             if (!du->lookupTableSuffixField().empty()) {
                 const TTableUpdaterUnit* suffixColumn =

@@ -88,12 +88,18 @@ void TASDialogForm::fitToContent() {
         if (button->IsShown())
             barLength += button->GetSize().y;
     wxSize content(barColumnWidth_, barLength);
+    // Strips along the top or the bottom (a status line) take their height from the rest.
+    int strips = 0;
+    for (wxWindow* child : GetChildren())
+        if (child != buttonBar_ && child->IsShown() &&
+            (aligned_.align(child) == alTop || aligned_.align(child) == alBottom))
+            strips += child->GetSize().y;
     for (wxWindow* child : GetChildren()) {
         if (child == buttonBar_ || !child->IsShown() || child->IsTopLevel())
             continue;
         const wxSize least = child->GetEffectiveMinSize();
         content.x = std::max(content.x, barColumnWidth_ + least.x);
-        content.y = std::max(content.y, least.y);
+        content.y = std::max(content.y, least.y + (aligned_.align(child) == alClient ? strips : 0));
     }
     const wxSize frame = GetSize() - GetClientSize();
     const wxRect area = wxDisplay(this).GetClientArea();

@@ -2,10 +2,14 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/typed_edit.h"
+#include "platform/wx/field_note.h"
 
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
+
+#include <algorithm>
 
 namespace tavelon::kestrel {
 
@@ -51,15 +55,37 @@ void TASGuardedEdit::onText(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    if (fits(now, false)) {
+    // One line, within the length: a paste's tabs and line breaks become spaces, and what
+    // would pass the length is left out, the user told in the form's status line.
+    const int most = maxCharacters();
+    const platform::TypedEdit fitted =
+        platform::fitTypedEdit(savedText_, static_cast<std::size_t>(std::max(0L, savedStart_)),
+                               static_cast<std::size_t>(std::max(0L, savedLength_)), now, most);
+    const std::string note = platform::typedEditNote(fitted, most);
+    if (fitted.text != savedText_ && fits(fitted.text, false)) {
+        if (fitted.text != now) {
+            ChangeValue(wxString::FromUTF8(fitted.text));
+            const auto caret = static_cast<long>(fitted.caret);
+            SetSelection(caret, caret);
+            CallAfter([this, expected = fitted.text, caret] {
+                if (text() == expected)
+                    SetSelection(caret, caret);
+            });
+        }
         // A paste without a key comes back to this text when refused.
-        const std::size_t caret = caretAfterEdit(savedText_, savedStart_, now);
-        remember(now, static_cast<long>(caret), 0);
+        const std::size_t caret =
+            fitted.text != now ? fitted.caret : caretAfterEdit(savedText_, savedStart_, now);
+        remember(fitted.text, static_cast<long>(caret), 0);
+        if (!note.empty())
+            platform::noteOnField(*this, note);
         event.Skip();
         return;
     }
     // Refused: nobody hears of the change.
-    wxBell();
+    if (note.empty())
+        wxBell();
+    else
+        platform::noteOnField(*this, note);
     ChangeValue(wxString::FromUTF8(savedText_));
     restoreSelection();
     // The toolkit moves the caret once more after this event; put it back after that.
@@ -93,6 +119,10 @@ void TASGuardedEdit::onKillFocus(wxFocusEvent& event) {
 
 void TASGuardedEdit::refuseLeaving(wxWindow* to) {
     if (IsBeingDeleted() || !IsShownOnScreen() || fits(text(), true))
+        return;
+    // Left for the form's own check (OK, Enter on the last field): its box names the field and
+    // the reason, and sends the focus back; one refusal is one box.
+    if (platform::formCheckingValues(*this))
         return;
     // The focus left the window (hidden, closed, another program) or is back here: no field
     // of the form was moved to.

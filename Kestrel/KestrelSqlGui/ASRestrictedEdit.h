@@ -4,7 +4,8 @@
 // result the rules refuse is undone with a beep (the text and caret of before come back, no
 // second change event), and the complete value is checked when the focus leaves: a refused one
 // gets "Wpisana wartość jest nieprawidłowa." (with the reason where the rule gives one) and the
-// focus back.
+// focus back. A pasted tab or line break becomes a space, and what would pass the edit's length
+// is left out; the form's status line says so (platform/wx/field_note.h).
 
 #include <wx/textctrl.h>
 
@@ -33,6 +34,8 @@ protected:
     virtual bool fits(const std::string& text, bool complete) const = 0;
     // The focus left with a complete text that fits.
     virtual void leftAccepted() {}
+    // The most characters the edit holds; 0 for no limit.
+    virtual int maxCharacters() const { return 0; }
     // Why the complete text is refused, to follow "Wpisana wartość jest nieprawidłowa: "; ""
     // when the rule gives no reason.
     virtual std::string refusalReason(const std::string& /*text*/) const { return {}; }

@@ -17,6 +17,9 @@ public:
 
     bool FitRestrictions(const std::string& text, bool complete) const override;
 
+protected:
+    int maxCharacters() const override { return restrictions_.maxLength(); }
+
 private:
     TASStringRestrictions restrictions_;
 };

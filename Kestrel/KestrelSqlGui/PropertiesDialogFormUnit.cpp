@@ -376,8 +376,18 @@ IPropertiesDialogListPanel::IPropertiesDialogListPanel(wxWindow* parent,
     placeControl();
     fill(unit.Items);
     editor_->valueChanged.connect(this, &IPropertiesDialogListPanel::comboChanged);
-    if (unit.Val().isSet())
-        editor_->SetItemIndex(comboEntryIndex(editor_->Items(), unit.Val().asString()));
+    if (unit.Val().isSet()) {
+        const std::string value = unit.Val().asString();
+        const int index = comboEntryIndex(editor_->Items(), value);
+        if (index >= 0 || value.empty())
+            editor_->SetItemIndex(index);
+        else
+            editor_->SetText(value);
+    }
+}
+
+std::string IPropertiesDialogListPanel::text() const {
+    return editor_->text();
 }
 
 void IPropertiesDialogListPanel::fill(const TStringList& items) {
@@ -460,6 +470,11 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
     SetAlign(&ButtonBar(), alRight);
     panelArea_ = new IVGridAligner(this);
     SetAlign(panelArea_, alClient);
+    // Two lines, so that the longest note shows whole in the form's width.
+    status_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE, "fieldNote");
+    status_->SetSize(GetClientSize().x, 2 * status_->GetCharHeight() + 6);
+    SetAlign(status_, alBottom);
     okButton_ =
         ButtonBar().AddButton("&OK", true, loadGlyph("kestrel/ok_32.bmp"), mrOk, "", nullptr);
     cancelButton_ = ButtonBar().AddButton("&Anuluj", true, loadGlyph("kestrel/cancel_32.bmp"),
@@ -481,7 +496,29 @@ TPropertiesDialogForm::TPropertiesDialogForm(wxWindow* owner)
             row = row->GetParent();
         if (row)
             scrollToField(*row);
+        if (row != notedRow_ && !status_->GetLabel().empty()) {
+            notedRow_ = nullptr;
+            status_->SetLabel(wxString());
+        }
     });
+}
+
+void TPropertiesDialogForm::noteField(wxWindow& field, const std::string& note) {
+    wxWindow* row = &field;
+    while (row && row->GetParent() != panelArea_)
+        row = row->GetParent();
+    const auto* panel = dynamic_cast<IPropertiesDialogPanel*>(row);
+    notedRow_ = row;
+    status_->SetLabel(wxString::FromUTF8(
+        (panel ? "Pole „" + panel->caption() + "” " : std::string("To pole ")) + note));
+    status_->Wrap(std::max(1, status_->GetSize().x - 4));
+}
+
+std::string TPropertiesDialogForm::note() const {
+    std::string shown = status_->GetLabel().utf8_string();
+    // The wrapping's line ends stand where spaces were.
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    return shown;
 }
 
 void TPropertiesDialogForm::showRows(int rows) {
@@ -496,7 +533,8 @@ void TPropertiesDialogForm::showRows(int rows) {
     // shrink the window to its title bar.
     const wxSize area = panelArea_->GetSize();
     const int border = area.y - panelArea_->GetClientSize().y;
-    const int strips = std::max(0, client.y - area.y);
+    // The status line at least: a client not yet as tall as it leaves the area no height.
+    const int strips = std::max(status_->GetSize().y, client.y - area.y);
     const int height = std::min(screen, strips + border + wanted);
     SetMinClientSize(wxSize(GetMinClientSize().x, height));
     SetClientSize(client.x, height);

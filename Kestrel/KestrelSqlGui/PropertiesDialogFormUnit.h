@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/ipropertiesdialog.h"
 #include "Kestrel/KestrelSqlGui/ASDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/propertiesdialoglogic.h"
+#include "platform/wx/field_note.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -154,7 +155,8 @@ private:
 };
 
 // The unit's entries, and "<nowa wartość>" last when its newValueClicked had a handler when
-// the panel was made. Every change of the combo box's value emits the unit's valueChanged,
+// the panel was made. A value the unit opens with that the list does not hold is shown as it
+// is, never emptied. Every change of the combo box's value emits the unit's valueChanged,
 // choosing "<nowa wartość>" its newValueClicked first.
 class IPropertiesDialogListPanel : public IPropertiesDialogPanel {
 public:
@@ -169,6 +171,9 @@ public:
     void fill(const TStringList& items);
     wxWindow* control() const override;
     TPropertyPanelKind kind() const override { return TPropertyPanelKind::List; }
+    // What the field shows, in the list or not.
+    std::string text() const override;
+    std::string shownText() const override { return text(); }
     int itemIndex() const override;
     std::string entry(int index) const override;
 
@@ -187,9 +192,16 @@ wxColour propertyColour(TPropertyColour colour);
 // 420 wide, sizeable; the button bar at the right with "&OK" and "&Anuluj"; Enter moves to the
 // next field that takes a value (past the choose buttons, which Tab reaches) and, coming round
 // to the first panel, closes as OK; Escape closes as Cancel.
-class TPropertiesDialogForm : public TASDialogForm {
+// Under the fields a status line tells what a field did with what was typed (cut to its
+// length, a pasted text made one line) until the focus goes to another field.
+class TPropertiesDialogForm : public TASDialogForm, public platform::FieldForm {
 public:
     explicit TPropertiesDialogForm(wxWindow* owner);
+
+    void noteField(wxWindow& field, const std::string& note) override;
+    bool checkingValues() const override { return checking_; }
+    // The status line's text, "" without a note.
+    std::string note() const;
 
     IGridAligner& panelArea() const { return *panelArea_; }
     TASToolbarButton& okButton() const { return *okButton_; }
@@ -222,6 +234,9 @@ private:
     void fitPanelsNow();
 
     IGridAligner* panelArea_;
+    wxStaticText* status_;
+    // The row whose field gave the note shown.
+    wxWindow* notedRow_ = nullptr;
     TASToolbarButton* okButton_;
     TASToolbarButton* cancelButton_;
     int rows_ = 0;

@@ -76,6 +76,15 @@ std::string TRestrictedComboBox::text() const {
     return GetValue().utf8_string();
 }
 
+void TRestrictedComboBox::SetText(const std::string& text) {
+    {
+        Quiet quiet(quiet_);
+        SetSelection(wxNOT_FOUND);
+        ChangeValue(wxString::FromUTF8(text));
+    }
+    emitValueChanged();
+}
+
 void TRestrictedComboBox::onChar(wxKeyEvent& event) {
     event.Skip();
     typed_ = true;

@@ -30,6 +30,9 @@ public:
     virtual void SetItemIndex(int index);
 
     std::string text() const;
+    // Puts a text in as it is, in the list or not (a value the field opens with), and reports
+    // valueChanged.
+    void SetText(const std::string& text);
 
     signal valueChanged;
 

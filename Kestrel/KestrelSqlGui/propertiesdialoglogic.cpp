@@ -1,6 +1,7 @@
 #include "propertiesdialoglogic.h"
 
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
+#include "platform/control_characters.h"
 #include "platform/polish_date.h"
 
 #include <algorithm>
@@ -107,6 +108,17 @@ int propertyRowHeight(int tallestControl) {
     return std::max(kPropertyRowHeight, tallestControl + 2 * kGap);
 }
 
+std::string notInListRefusal(const IPropertiesDialogUnit& unit, const std::string& typed) {
+    std::string text = "„" + typed + "” nie ma na liście pola „" + unit.DisplayName() +
+                       "”: wybierz wartość z listy";
+    if (unit.ListSource.empty())
+        return text + ".";
+    text += " lub dopisz ją do słownika „" + unit.ListSource + "”";
+    if (unit.newValueClicked.size() > 0)
+        return text + " (na końcu listy „" + kNewValueEntry + "”).";
+    return text + " (Ustawienia, „Edycja tabel pomocniczych”).";
+}
+
 TPropertyRefusal
 collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
                       const std::function<const IPropertyField*(int index)>& fieldOf) {
@@ -119,7 +131,8 @@ collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
         const TPropertyRefusal missing{name, "Musisz wypełnić pole " + name};
         switch (field->kind()) {
         case TPropertyPanelKind::String: {
-            const std::string text = field->text();
+            // The edit makes a paste one line; whatever came past it is made one here.
+            const std::string text = platform::singleLine(field->text());
             if (unit.required && field->enabled() && text.empty())
                 return missing;
             unit.Val().setString(text);
@@ -142,6 +155,18 @@ collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,
         }
         case TPropertyPanelKind::List: {
             const int index = field->itemIndex();
+            if (index < 0) {
+                // A text the list does not hold is never stored as empty: the value the
+                // field opened with stays as it is, anything else typed is refused.
+                const std::string typed = field->text();
+                const bool opened = unit.Val().isSet() && unit.Val().asString() == typed;
+                if (!typed.empty() && field->enabled() && !opened)
+                    return {name, notInListRefusal(unit, typed)};
+                if (!typed.empty() && opened) {
+                    unit.Val().setString(typed);
+                    break;
+                }
+            }
             if (unit.required && field->enabled() && index < 0)
                 return missing;
             unit.Val().setString(index < 0 ? std::string() : field->entry(index));

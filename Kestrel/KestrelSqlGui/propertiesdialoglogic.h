@@ -68,7 +68,8 @@ public:
     virtual std::string text() const = 0;
     // The restrictions a number edit holds (whole numbers with no decimals).
     virtual const TASNumberRestrictions& numberRestrictions() const = 0;
-    // A list panel's selection: the entry the text equals, "" with -1 for none.
+    // A list panel's selection: the entry the text equals, "" with -1 for none; its text() is
+    // what the field shows, in the list or not.
     virtual int itemIndex() const = 0;
     virtual std::string entry(int index) const = 0;
     // A date or time panel's value.
@@ -80,10 +81,15 @@ public:
     virtual std::string shownText() const { return text(); }
 };
 
+// Why a list field may not keep a text its list does not hold: the text, the field, and where
+// the value is added to the list's dictionary.
+std::string notInListRefusal(const IPropertiesDialogUnit& unit, const std::string& typed);
+
 // The pass at OK, unit by unit in order, over the units that have a field: each value goes into
 // its unit's Val (an empty number leaves it unset). It stops at the first required, enabled
-// field left empty ("Musisz wypełnić pole " + name), number that breaks its restrictions or
-// date that does not exist, and returns that unit and why, having written the units before it;
+// field left empty ("Musisz wypełnić pole " + name), number that breaks its restrictions, list
+// field holding a text its list does not (other than the value it opened with) or date that
+// does not exist, and returns that unit and why, having written the units before it;
 // no refusal when every field was taken.
 TPropertyRefusal
 collectPropertyValues(TtASCollection<IPropertiesDialogUnit>& units,

@@ -1,5 +1,6 @@
 #include "ui/widgets/properties_dialog_panel.h"
 
+#include "platform/control_characters.h"
 #include "platform/polish_date.h"
 #include "platform/wx/date_picker_text.h"
 #include "ui/core/picture_file.h"
@@ -117,7 +118,9 @@ bool PropertiesDialogStringPanel::isEmpty() const {
     return text_->GetValue().empty();
 }
 wxVariant PropertiesDialogStringPanel::value() const {
-    return textVariant(text_->GetValue());
+    // The entry makes a paste one line; whatever came past it is made one here.
+    return textVariant(
+        wxString::FromUTF8(platform::singleLine(platform::toUtf8(text_->GetValue()))));
 }
 RestrictedTextCtrl* PropertiesDialogStringPanel::typedControl() const {
     return text_;

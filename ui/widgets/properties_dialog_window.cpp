@@ -17,6 +17,8 @@
 #include <wx/translation.h>
 #include <wx/validate.h>
 
+#include <algorithm>
+
 namespace tavelon::ui {
 
 namespace {
@@ -81,10 +83,28 @@ PropertiesDialogWindow::PropertiesDialogWindow(wxWindow* parent)
     buttons->AddStretchSpacer(1);
     buttons->Add(cancel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 30);
     buttons->AddStretchSpacer(1);
-    SetSizer(main);
+    auto* form = new wxBoxSizer(wxVERTICAL);
+    form->Add(main, 1, wxEXPAND);
+    // Two lines, so that the longest note shows whole in the form's width.
+    status_ = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE, "fieldNote");
+    status_->SetMinSize(wxSize(-1, 2 * status_->GetCharHeight() + 6));
+    form->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    SetSizer(form);
     SetWindowStyle(GetWindowStyle() | wxSUNKEN_BORDER);
     // The check runs while the form is open, so a refusal keeps every entry as it is.
     ok_->Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onOk, this);
+    // The note stays while its row has the focus.
+    scrolled_->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        const wxWindow* row = event.GetWindow();
+        while (row && row->GetParent() != scrolled_)
+            row = row->GetParent();
+        if (row != notedRow_ && !status_->GetLabel().empty()) {
+            notedRow_ = nullptr;
+            status_->SetLabel(wxString());
+        }
+    });
     Bind(wxEVT_BUTTON, &PropertiesDialogWindow::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_CHAR_HOOK, &PropertiesDialogWindow::onCharHook, this);
 }
@@ -189,9 +209,11 @@ bool PropertiesDialogWindow::execute() {
     // The buttons are never cut by a short form, and a long one scrolls within the screen.
     const int frame = GetSize().GetHeight() - GetClientSize().GetHeight();
     const int available = wxDisplay(this).GetClientArea().GetHeight() - frame;
-    SetClientSize(
-        GetClientSize().GetWidth(),
-        formClientHeight(rowsHeight(rows, heights), buttons_->CalcMin().GetHeight(), available));
+    const int status = status_->GetMinSize().GetHeight();
+    SetClientSize(GetClientSize().GetWidth(),
+                  formClientHeight(rowsHeight(rows, heights), buttons_->CalcMin().GetHeight(),
+                                   available - status) +
+                      status);
 
     created_ = true;
     dialogCreated.emit();
@@ -261,8 +283,32 @@ void PropertiesDialogWindow::onCancel(wxCommandEvent& event) {
 void PropertiesDialogWindow::onOk(wxCommandEvent&) {
     if (!IsModal())
         return;
-    if (takeValues())
+    checking_ = true;
+    const bool taken = takeValues();
+    checking_ = false;
+    if (taken)
         EndModal(wxID_OK);
+}
+
+void PropertiesDialogWindow::noteField(wxWindow& field, const std::string& note) {
+    const PropertiesDialogPanel* row = nullptr;
+    for (const wxWindow* at = &field; at && !row; at = at->GetParent())
+        for (const PropertiesDialogPanel* panel : panels_)
+            if (panel == at)
+                row = panel;
+    notedRow_ = row;
+    const wxString text = row ? wxString::Format(wxString::FromUTF8("Pole „%s” "),
+                                                 translatedLabel(row->unit().displayName()))
+                              : wxString::FromUTF8("To pole ");
+    status_->SetLabel(text + wxString::FromUTF8(note));
+    status_->Wrap(std::max(1, status_->GetSize().GetWidth() - 4));
+}
+
+wxString PropertiesDialogWindow::note() const {
+    wxString shown = status_->GetLabel();
+    // The wrapping's line ends stand where spaces were.
+    shown.Replace("\n", " ");
+    return shown;
 }
 
 PropertiesDialogPanel* PropertiesDialogWindow::panelOf(const wxString& name) const {

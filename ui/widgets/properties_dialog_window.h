@@ -2,26 +2,38 @@
 
 // The property form as a window: one row per unit in a scrolled area, OK and Cancel at the
 // right. Required rows are cyan, rows the user changed green, disabled rows grey. OK stays in
-// the form while a required row is empty or a row holds a value its entry refuses.
+// the form while a required row is empty or a row holds a value its entry refuses. Under the
+// rows a status line tells what an entry did with what was typed (cut to its length, a pasted
+// text made one line) until the focus goes to another row.
 
 #include "platform/wx/dialog_base.h"
+#include "platform/wx/field_note.h"
 #include "ui/core/properties_dialog.h"
 
+#include <string>
 #include <vector>
 
 class wxBoxSizer;
 class wxCommandEvent;
 class wxScrolledWindow;
+class wxStaticText;
 
 namespace tavelon::ui {
 
 class Button;
 class PropertiesDialogPanel;
 
-class PropertiesDialogWindow : public platform::DialogBase, public PropertiesDialog {
+class PropertiesDialogWindow : public platform::DialogBase,
+                               public PropertiesDialog,
+                               public platform::FieldForm {
 public:
     explicit PropertiesDialogWindow(wxWindow* parent);
     ~PropertiesDialogWindow() override;
+
+    void noteField(wxWindow& field, const std::string& note) override;
+    bool checkingValues() const override { return checking_; }
+    // The status line's text, "" without a note.
+    wxString note() const;
 
     // Replaces the units by copies of the given ones.
     void setUnits(const std::vector<PropertiesDialogUnit>& units);
@@ -69,6 +81,10 @@ private:
     // What the rows showed once the form was built, and whether the question is up.
     std::vector<wxString> opened_;
     bool asking_ = false;
+    bool checking_ = false;
+    wxStaticText* status_;
+    // The row whose entry gave the note shown.
+    const PropertiesDialogPanel* notedRow_ = nullptr;
     wxScrolledWindow* scrolled_;
     wxBoxSizer* rows_;
     wxBoxSizer* buttons_;

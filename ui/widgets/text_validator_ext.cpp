@@ -1,5 +1,7 @@
 #include "ui/widgets/text_validator_ext.h"
 
+#include "platform/typed_edit.h"
+#include "platform/wx/field_note.h"
 #include "ui/widgets/text_check.h"
 
 #include <wx/textentry.h>
@@ -68,6 +70,15 @@ void TextValidatorExt::OnChar(wxKeyEvent& event) {
     if (!entry || textKeyAccepted(restrictions(), entry->GetValue(), event.GetUnicodeKey())) {
         // The base filter sees the key next, for any style beyond the character classes.
         event.Skip();
+        return;
+    }
+    // A key past the length is told, not only rung: the user may not be looking.
+    const StringRestrictions limits = restrictions();
+    if (GetWindow() && limits.maxLength() > 0 &&
+        static_cast<long long>(entry->GetValue().length()) >= limits.maxLength()) {
+        platform::TypedEdit cut;
+        cut.cut = true;
+        platform::noteOnField(*GetWindow(), platform::typedEditNote(cut, limits.maxLength()));
         return;
     }
     if (!wxValidator::IsSilent())

@@ -344,4 +344,66 @@ TEST_F(PropertyPass, AnEmptyListSelectionIsAnEmptyText) {
     EXPECT_EQ(units.Units().Items(0)->Val().asString(), "");
 }
 
+// A text the list does not hold is refused naming the field and its dictionary, never taken
+// as an empty value; the value the field opened with stays as the row holds it.
+TEST_F(PropertyPass, AListFieldNeverTakesATypedTextItsListLacksAsEmpty) {
+    struct Case {
+        const char* what;
+        const char* opened; // nullptr: the unit starts unset
+        bool offersNewValue;
+        bool enabled;
+        const char* refusal;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"typed, a dictionary edited in the settings", nullptr, false, true,
+         "„Piwnica” nie ma na liście pola „Budynek”: wybierz wartość z listy lub dopisz ją do "
+         "słownika „Budynki” (Ustawienia, „Edycja tabel pomocniczych”).",
+         nullptr},
+        {"typed, the list offers a new value", "Biurowiec", true, true,
+         "„Piwnica” nie ma na liście pola „Budynek”: wybierz wartość z listy lub dopisz ją do "
+         "słownika „Budynki” (na końcu listy „<nowa wartość>”).",
+         nullptr},
+        {"the value the row holds", "Piwnica", false, true, "", "Piwnica"},
+        {"the row's value in a disabled field", "Piwnica", false, false, "", "Piwnica"},
+    };
+    struct NewValue {
+        void added(std::string) {}
+    } listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitOwner owner;
+        IPropertiesDialogUnit& unit = owner.add("Budynek", ftString);
+        unit.setList(true);
+        unit.ListSource = "Budynki";
+        if (c.offersNewValue)
+            unit.newValueClicked.connect(&listener, &NewValue::added);
+        if (c.opened)
+            unit.Val().setString(c.opened);
+        Field field;
+        field.fieldKind = TPropertyPanelKind::List;
+        field.entries = {"Biurowiec", "Magazyn centralny"};
+        field.shown = "Piwnica";
+        field.on = c.enabled;
+        const TPropertyRefusal refusal =
+            collectPropertyValues(owner.Units(), [&](int) { return &field; });
+        EXPECT_EQ(refusal.message, c.refusal);
+        if (c.stored) {
+            EXPECT_EQ(unit.Val().asString(), c.stored);
+        } else {
+            EXPECT_EQ(refusal.unit, "Budynek");
+            // Nothing taken: the unit keeps what it opened with.
+            EXPECT_EQ(unit.Val().asString(), c.opened ? c.opened : "");
+        }
+    }
+}
+
+// A string that reaches the pass with a tab or a line break is taken as one line.
+TEST_F(PropertyPass, AStringFieldIsTakenAsOneLine) {
+    units.add("Nazwa", ftString);
+    field(0, TPropertyPanelKind::String).shown = "Biurko\tdębowe\r\nnowe\x07";
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(units.Units().Items(0)->Val().asString(), "Biurko dębowe nowe");
+}
+
 } // namespace

@@ -81,6 +81,7 @@ private:
 
 TEST_F(Form, WithoutUnitsItHoldsThreeEmptyRowsOrItsButtonsAndOkAcceptsAtOnce) {
     int clientHeight = 0;
+    int statusHeight = 0;
     int buttonsHeight = 0;
     bool createdWhileShown = false;
     EXPECT_TRUE(run([&] {
@@ -88,10 +89,12 @@ TEST_F(Form, WithoutUnitsItHoldsThreeEmptyRowsOrItsButtonsAndOkAcceptsAtOnce) {
         buttonsHeight = dialog->FindWindow(wxID_OK)->GetBestSize().y +
                         dialog->FindWindow(wxID_CANCEL)->GetBestSize().y;
         createdWhileShown = dialog->created();
+        statusHeight = wxWindow::FindWindowByName("fieldNote", dialog)->GetSize().y;
         ok();
     }));
-    // Three empty rows of 30, or the button column where that is taller.
-    EXPECT_EQ(clientHeight, std::max(90, buttonsHeight));
+    // Three empty rows of 30, or the button column where that is taller; the status line below.
+    EXPECT_GT(statusHeight, 0);
+    EXPECT_EQ(clientHeight, std::max(90, buttonsHeight) + statusHeight);
     EXPECT_TRUE(createdWhileShown);
     EXPECT_FALSE(dialog->created());
     EXPECT_TRUE(log.errors.empty());
@@ -115,6 +118,7 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
         int clientHeight = 0;
         int rowHeight = 0;
         int buttonsHeight = 0;
+        int statusHeight = 0;
         std::size_t panels = 0;
         bool scrollBar = false;
         std::vector<int> widths;
@@ -126,6 +130,7 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
             buttonsHeight = dialog->FindWindow(wxID_OK)->GetBestSize().y +
                             dialog->FindWindow(wxID_CANCEL)->GetBestSize().y;
             panels = dialog->panels().size();
+            statusHeight = wxWindow::FindWindowByName("fieldNote", dialog)->GetSize().y;
             const wxScrolledWindow* scrolled = dialog->scrolledWindow();
             scrollBar = scrolled->GetVirtualSize().GetHeight() > scrolled->GetClientSize().y;
             for (PropertiesDialogPanel* panel : dialog->panels())
@@ -133,9 +138,10 @@ TEST_F(Form, TwoUnitsShowThreeRowsTwelveShowTenAndScroll) {
             cancel();
         });
         EXPECT_EQ(panels, static_cast<std::size_t>(c.strings));
-        // A short form is as tall as its button column, never cutting the buttons.
-        EXPECT_EQ(clientHeight, std::max(c.rows * rowHeight, buttonsHeight));
-        EXPECT_GE(clientHeight, buttonsHeight);
+        // A short form is as tall as its button column, never cutting the buttons; the status
+        // line below.
+        EXPECT_EQ(clientHeight, std::max(c.rows * rowHeight, buttonsHeight) + statusHeight);
+        EXPECT_GE(clientHeight, buttonsHeight + statusHeight);
         EXPECT_EQ(scrollBar, c.scrolls);
         for (int width : widths) {
             EXPECT_GE(width, 180);
