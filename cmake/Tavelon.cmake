@@ -599,6 +599,18 @@ function(tavelon_add_tests name)
     endforeach()
 endfunction()
 
+# A test program run as on an office's machine whose C library has no Polish locale: LOCPATH
+# names a folder holding only C.utf8, so pl_PL.UTF-8 cannot be set whatever this machine has.
+function(tavelon_without_polish_locale test)
+    set(folder ${CMAKE_BINARY_DIR}/tests/no_polish_locale)
+    file(MAKE_DIRECTORY ${folder})
+    if(EXISTS /usr/lib/locale/C.utf8 AND NOT EXISTS ${folder}/C.utf8)
+        file(CREATE_LINK /usr/lib/locale/C.utf8 ${folder}/C.utf8 SYMBOLIC)
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LOCPATH=${folder}"
+                 "LANG=pl_PL.UTF-8")
+endfunction()
+
 # A run's limits catch a hang, not a slow run: instrumented code runs two to three times slower,
 # so a sanitized build's runs get three times the time.
 macro(tavelon_sanitized_timeout variable)

@@ -10,7 +10,7 @@ if(NOT ROOT)
 endif()
 # <file>|<what each of its focus lines holds>: a tool bar's letter moving among its buttons and a
 # rebuilt button keeping the focus; a refused field taking the focus back (the property forms,
-# the guarded and restricted entries, the filter); Enter moving to the next row; a click on a
+# the guarded and restricted entries, the filter, the accounting form's period); Enter moving to the next row; a click on a
 # list's item handing the name to the edit line; the grid taking the keys after an operation; the
 # login's next step; the host's window given its focus back after the library's window; the
 # toolkit's progress window, which is no dialog on the base.
@@ -23,6 +23,7 @@ set(allowed
     "ui/widgets/properties_dialog_window.cpp|->SetFocus\\(\\)"
     "ui/widgets/restricted_text_ctrl.cpp|^SetFocus\\(\\)"
     "ui/grids/filter_dialog.cpp|^field->SetFocus\\(\\)"
+    "main/accounting/calcs_dialog.cpp|^picker->SetFocus\\(\\)"
     "ui/users/login_dialog.cpp|^first->SetFocus\\(\\)"
     "ui/core/host_window.cpp|^(focus|window)->SetFocus\\(\\)"
     "ui/core/progress.cpp|^dialog_->SetFocus\\(\\)")

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 namespace tavelon::platform {
 
@@ -58,6 +59,12 @@ int daysInMonth(int year, int month) {
         return 0;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+std::string polishDateText(const CalendarDate& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
+    return text;
 }
 
 std::optional<CalendarDate> readPolishDate(std::string_view text) {

@@ -20,6 +20,9 @@ struct CalendarDate {
 // The days of a month (1 to 12) in a year of the Gregorian calendar.
 int daysInMonth(int year, int month);
 
+// "dd.mm.yyyy" of a date: the one form both editions show, whatever locales the machine has.
+std::string polishDateText(const CalendarDate& date);
+
 // The date of a text "d.m.yyyy" (one or two digits for day and month, four for the year, blanks
 // around ignored); nullopt for any other text and for a day or month that does not exist.
 std::optional<CalendarDate> readPolishDate(std::string_view text);

@@ -9,12 +9,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,59 @@ mode_t newFileMode() {
         if (line.rfind("Umask:", 0) == 0)
             return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     return 0644;
+}
+
+// The mode a file made with 0666 in a folder with a default access list gets: the umask does not
+// apply there, and the list's owner, mask (else group) and others entries are cut to 0666. So
+// the group write a shared folder gives its new files is not lost to the umask, as `touch`
+// keeps it. Nothing for a folder without a default list.
+std::optional<mode_t> modeUnderDefaultAcl(const std::filesystem::path& folder) {
+    std::array<char, 4096> bytes{};
+    const ssize_t length =
+        ::getxattr(folder.c_str(), "system.posix_acl_default", bytes.data(), bytes.size());
+    constexpr std::size_t kHeader = 4, kEntry = 8;
+    if (length < static_cast<ssize_t>(kHeader + kEntry))
+        return std::nullopt;
+    std::optional<mode_t> owner, group, mask, others;
+    for (std::size_t at = kHeader; at + kEntry <= static_cast<std::size_t>(length); at += kEntry) {
+        std::uint16_t tag = 0, permissions = 0;
+        std::memcpy(&tag, bytes.data() + at, sizeof tag);
+        std::memcpy(&permissions, bytes.data() + at + 2, sizeof permissions);
+        const mode_t bits = permissions & 07;
+        switch (tag) {
+        case 0x01:
+            owner = bits;
+            break;
+        case 0x04:
+            group = bits;
+            break;
+        case 0x10:
+            mask = bits;
+            break;
+        case 0x20:
+            others = bits;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!owner || !group || !others)
+        return std::nullopt;
+    return ((*owner << 6) | (mask.value_or(*group) << 3) | *others) & 0666;
+}
+
+// Whether a sticky folder (/tmp, a shared drop folder) keeps the user from replacing another
+// user's file there: only the file's owner, the folder's owner or the superuser may.
+bool othersFileInStickyFolder(const std::filesystem::path& file, const struct stat& status) {
+    const uid_t user = ::geteuid();
+    if (user == 0 || status.st_uid == user)
+        return false;
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct stat folderStatus {};
+    return ::stat(folder.c_str(), &folderStatus) == 0 && (folderStatus.st_mode & S_ISVTX) != 0 &&
+           folderStatus.st_uid != user;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -212,6 +268,10 @@ std::string writeFailureText(int error) {
         return "the file is write-protected";
     case kHardLinked:
         return "the file has other names (hard links)";
+    case kOwnersFolder:
+        return "only the file's owner may replace it in this sticky folder";
+    case kNoFile:
+        return "the name is a named pipe or socket, not a file";
     default:
         return std::strerror(error);
     }
@@ -312,10 +372,18 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, Access access)
             error_ = kHardLinked;
             return;
         }
+        if (othersFileInStickyFolder(target_, existing)) {
+            error_ = kOwnersFolder;
+            return;
+        }
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) {
             error_ = EISDIR;
+            return;
+        }
+        if (S_ISFIFO(existing.st_mode) || S_ISSOCK(existing.st_mode)) {
+            error_ = kNoFile;
             return;
         }
         direct_ = true;
@@ -443,7 +511,9 @@ bool ReplacingFile::keepEarlierAttributes() {
         if (access_ != Access::ownerOnly)
             mode = before.st_mode & 07777;
     } else if (access_ == Access::asBefore) {
-        mode = newFileMode();
+        const std::filesystem::path folder =
+            target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
+        mode = modeUnderDefaultAcl(folder).value_or(newFileMode());
     }
     if (::fchmod(fd_.get(), mode) != 0 && !notKeptHere(errno)) {
         fail(errnoOr(EIO));

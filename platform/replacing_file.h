@@ -20,6 +20,8 @@ namespace tavelon::platform {
 // The writer's own reasons, beside the system's (errno values, all positive).
 inline constexpr int kWriteProtected = -1; // the file gives the user no right to write it
 inline constexpr int kHardLinked = -2;     // the file has other names, which would split off
+inline constexpr int kOwnersFolder = -3;   // a sticky folder lets only the file's owner replace it
+inline constexpr int kNoFile = -4;         // the name is a named pipe or socket, not a file
 
 class ReplacingFile {
 public:
@@ -34,10 +36,12 @@ public:
 
     // Makes the temporary file, first removing what killed writers left in the folder. A target
     // that is a symbolic link is written where the link leads (made there when it dangles), the
-    // link kept; one that exists and is no regular file (a device, a pipe) is written directly,
-    // as it cannot be replaced. A file the user may not write (kWriteProtected), one with other
-    // names (kHardLinked) or a temporary file that cannot be made (the folder refuses a new
-    // name) leaves the file failed, error() saying why: it is never written in place instead.
+    // link kept; a device that exists is written directly, as it cannot be replaced, and a named
+    // pipe or socket is refused (kNoFile: opening a pipe waits for a reader). A file the user
+    // may not write (kWriteProtected), one with other names (kHardLinked), another user's file
+    // in a sticky folder (kOwnersFolder) or a temporary file that cannot be made (the folder
+    // refuses a new name) leaves the file failed, error() saying why: it is never written in
+    // place instead.
     explicit ReplacingFile(std::filesystem::path target, Access access = Access::asBefore);
     // Discards what was not committed.
     ~ReplacingFile();

@@ -11,6 +11,7 @@
 #include "Kestrel/KestrelSqlGui/restrictedinput.h"
 #include "platform/polish_date.h"
 #include "platform/window_size.h"
+#include "platform/wx/date_picker.h"
 #include "platform/wx/date_picker_text.h"
 #include "platform/wx/window_fit.h"
 
@@ -208,8 +209,8 @@ const TASNumberRestrictions& IPropertiesDialogNumberPanel::numberRestrictions() 
 IPropertiesDialogDatePanel::IPropertiesDialogDatePanel(wxWindow* parent,
                                                        IPropertiesDialogUnit& unit)
     : IPropertiesDialogPanel(parent, unit) {
-    editor_ = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                   wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    editor_ = new platform::DatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                       wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     placeControl();
     if (unit.Val().isSet()) {
         try {

@@ -11,6 +11,7 @@
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
 #include "platform/window_size.h"
+#include "platform/wx/date_picker.h"
 #include "platform/wx/owner_window.h"
 
 #include <wx/display.h>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tavelon::kestrel {
@@ -56,6 +59,30 @@ TFilterDialogForm::TFilterDialogForm(wxWindow* owner)
     box->setFixedHeight(buttons, 50);
     auto* row = new IHBox(buttons);
     ok_ = bitButton(row, "&OK", "kestrel/ok_16.bmp", mrOk);
+    // A ticked date bound whose text names no date is refused with the reason, never read as
+    // the date the picker showed before (bound after the button's own, so it comes first).
+    ok_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        for (IFilterUnit* panel : panelsOf(*panelArea_)) {
+            const auto* dates = dynamic_cast<const IFilterDateUnit*>(panel);
+            if (!dates || dates->kind() != TFilterPanelKind::Date)
+                continue;
+            for (const auto& [ticked, picker] :
+                 {std::pair{dates->fromChecked(), &dates->fromPicker()},
+                  std::pair{dates->toChecked(), &dates->toPicker()}}) {
+                const std::string reason = platform::datePickerRefusal(*picker);
+                if (!ticked || reason.empty())
+                    continue;
+                platform::Prompter::current().message(
+                    platform::MessageKind::Warning, "Filtry",
+                    "Data „" +
+                        static_cast<const platform::DatePicker*>(picker)->text().utf8_string() +
+                        "” w polu „" + panel->captionLabel().GetLabel().utf8_string() + "” " +
+                        reason + ".");
+                return;
+            }
+        }
+        event.Skip();
+    });
     clear_ = bitButton(row, "&Wyczyść", "kestrel/del_16.bmp", mrAbort);
     cancel_ = bitButton(row, "&Anuluj", "kestrel/cancel_16.bmp", mrCancel);
     // Escape is "Anuluj", as in every dialog.

@@ -3,6 +3,7 @@
 #include "Kestrel/KestrelSqlGui/ASNumberEdit.h"
 #include "Kestrel/KestrelSqlGui/filterpanellayout.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
+#include "platform/wx/date_picker.h"
 #include "platform/wx/window_fit.h"
 #include "platform/wx/wx_utf8.h"
 
@@ -202,8 +203,8 @@ void IFilterDateUnit::build(bool times) {
     auto picker = [this, times]() -> wxWindow* {
         if (times)
             return new wxTimePickerCtrl(this, wxID_ANY);
-        return new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                    wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+        return new platform::DatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                        wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
     };
     fromCheck_ = new wxCheckBox(
         this, wxID_ANY,

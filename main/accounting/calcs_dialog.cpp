@@ -9,7 +9,9 @@
 #include "main/accounting/depreciation_run.h"
 #include "main/register/balance_valuation.h"
 #include "platform/memory_return.h"
+#include "platform/prompter.h"
 #include "platform/schema_names.h"
+#include "platform/wx/date_picker.h"
 #include "platform/wx/date_picker_text.h"
 #include "platform/wx/wx_utf8.h"
 
@@ -191,12 +193,12 @@ CalcsDialog::CalcsDialog(wxWindow* owner, kestrel::IDatabase& database,
     auto* period = new IHBox(reports);
     period->DisableAlign();
     label(*period, "Od (włącznie):");
-    dtpFrom = new wxDatePickerCtrl(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                   wxDefaultSize, wxDP_DROPDOWN);
+    dtpFrom = new platform::DatePicker(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                       wxDefaultSize, wxDP_DROPDOWN);
     period->setKeepHeight(dtpFrom, true);
     label(*period, "Do (włącznie):");
-    dtpTo = new wxDatePickerCtrl(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                 wxDefaultSize, wxDP_DROPDOWN);
+    dtpTo = new platform::DatePicker(period, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                     wxDefaultSize, wxDP_DROPDOWN);
     period->setKeepHeight(dtpTo, true);
     // The workstation's year until the first showing, which learns the server's with the month
     // due: the form is made at the program's start, before the login, and shown later if ever.
@@ -336,6 +338,18 @@ void CalcsDialog::generateReportClicked() {
     const platform::FreedMemoryReturn atEnd;
     if (cbCategory->GetSelection() == wxNOT_FOUND || cbReportKind->GetSelection() == wxNOT_FOUND)
         return;
+    // A period typed and not readable is refused, never reported over the dates shown before.
+    for (auto* picker : {dtpFrom, dtpTo}) {
+        const std::string reason = platform::datePickerRefusal(*picker);
+        if (reason.empty())
+            continue;
+        platform::Prompter::current().message(
+            platform::MessageKind::Warning, kFormCaption,
+            "Data „" + static_cast<platform::DatePicker*>(picker)->text().utf8_string() +
+                "” w polu „" + (picker == dtpFrom ? "Od" : "Do") + "” " + reason + ".");
+        picker->SetFocus();
+        return;
+    }
     kestrel::ITableDefinition& definition = context_.tavelonDef();
     BalanceReports reports(
         context_.settings(), library_, *database_.sqlUnifier(),

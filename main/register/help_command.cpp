@@ -1,10 +1,12 @@
 #include "help_command.h"
 
 #include "Kestrel/KestrelBase/idebug.h"
+#include "platform/dispatch.h"
 #include "platform/process.h"
 #include "platform/prompter.h"
 
 #include <system_error>
+#include <thread>
 
 namespace tavelon::assets {
 
@@ -26,7 +28,7 @@ std::string viewerFailedText(const std::filesystem::path& manual) {
            std::string(kDesktopOpener) + ").\nPodręcznik: " + manual.string();
 }
 
-bool openManual(const std::filesystem::path& programFolder, std::chrono::milliseconds watch) {
+bool openManual(const std::filesystem::path& programFolder) {
     const std::filesystem::path manual = programFolder / kManualFile;
     std::error_code error;
     if (!std::filesystem::is_regular_file(manual, error)) {
@@ -44,13 +46,17 @@ bool openManual(const std::filesystem::path& programFolder, std::chrono::millise
         return false;
     }
     KESTREL_LOG("Opening the manual " + manual.string() + " with " + opener->string());
-    const std::optional<int> status = started.waitFor(watch);
-    if (status && *status != 0) {
-        KESTREL_LOG("The manual's viewer ended with " + std::to_string(*status));
-        tell(viewerFailedText(manual));
-        return false;
-    }
-    started.detach();
+    // Watched to its end off the window thread: xdg-open may look for a viewer for seconds, and
+    // waits while a viewer it ran itself shows the manual.
+    std::thread([started = std::move(started), manual]() mutable {
+        const int status = started.wait();
+        if (status == 0)
+            return;
+        platform::MainThread::current().post([manual, status] {
+            KESTREL_LOG("The manual's viewer ended with " + std::to_string(status));
+            tell(viewerFailedText(manual));
+        });
+    }).detach();
     return true;
 }
 

@@ -102,6 +102,11 @@ void TMainModule::FormKeyDown(wxKeyEvent& event) {
         return;
     }
     if (!ScannerCapturing) {
+        // F1 opens the manual, as "Pomoc" does, wherever the focus is in the main window.
+        if (event.GetKeyCode() == WXK_F1 && !event.HasAnyModifiers()) {
+            HelpButtonClick(nullptr);
+            return;
+        }
         event.Skip();
         return;
     }

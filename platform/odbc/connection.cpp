@@ -62,8 +62,12 @@ void Connection::connect(const std::string& connectionString) {
         throw Error(kPasswordOpenToOthersState, 0,
                     "the data source file " + exposed->string() +
                         " holds the password and other users can read it");
-    std::string in = connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
-                                                                     : connectionString;
+    // The driver's logs off whatever its configuration says (Debian's odbcinst.ini turns the
+    // communication log on): they would write every statement into a file others may read in
+    // /tmp. The last value of a key is the one the driver takes.
+    std::string in = (connectionString.find('=') == std::string::npos ? "DSN=" + connectionString
+                                                                      : connectionString) +
+                     ";CommLog=0;Debug=0";
     check(SQLSetConnectAttr(link_->dbc, SQL_ATTR_LOGIN_TIMEOUT,
                             reinterpret_cast<SQLPOINTER>(loginTimeoutSeconds), 0),
           SQL_HANDLE_DBC, link_->dbc, "SQLSetConnectAttr(SQL_ATTR_LOGIN_TIMEOUT)");

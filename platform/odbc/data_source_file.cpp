@@ -73,6 +73,33 @@ bool sameNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// Whether an entry of a data source gives the driver a password: its own keys, and a password
+// among the client library's options the driver passes on (pqopt = "password=…").
+bool carriesPassword(const std::string& key, const std::string& value) {
+    if (value.empty())
+        return false;
+    if (sameNoCase(key, "Password") || sameNoCase(key, "PWD"))
+        return true;
+    if (!sameNoCase(key, "pqopt"))
+        return false;
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (std::size_t at = lower.find("password"); at != std::string::npos;
+         at = lower.find("password", at + 1)) {
+        // A keyword of its own ("passwordx" or "my_password" are none), its value after "=".
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(lower[at - 1])) &&
+            lower[at - 1] != '{' && lower[at - 1] != ';')
+            continue;
+        std::size_t after = at + 8;
+        while (after < lower.size() && std::isspace(static_cast<unsigned char>(lower[after])))
+            ++after;
+        if (after < lower.size() && lower[after] == '=')
+            return true;
+    }
+    return false;
+}
+
 enum class Entry { Missing, WithoutPassword, WithPassword };
 
 // What the file says of the data source, read as the driver manager reads its files.
@@ -96,8 +123,7 @@ Entry entryIn(const std::filesystem::path& file, const std::string& dataSource) 
         if (!inside || equals == std::string::npos)
             continue;
         const std::string key = trimmed(std::string_view(text).substr(0, equals));
-        if ((sameNoCase(key, "Password") || sameNoCase(key, "PWD")) &&
-            !trimmed(std::string_view(text).substr(equals + 1)).empty())
+        if (carriesPassword(key, trimmed(std::string_view(text).substr(equals + 1))))
             found = Entry::WithPassword;
     }
     return found;

@@ -346,3 +346,29 @@ TEST(PasswordFiles, APasswordFileTheClientIgnoredIsNamedAsTheReason) {
 }
 
 } // namespace
+
+// Every entry the driver takes a password from counts, a password among the client library's
+// options included; entries that only name one do not.
+TEST(PasswordFiles, EveryEntryThatCarriesAPasswordCounts) {
+    tavelon::test::TemporaryFolder folder("tavelon-secrets");
+    const auto file = folder / "odbc.ini";
+    const EnvironmentVariable odbcIni("ODBCINI", file.string());
+    struct Case {
+        const char* entry;
+        bool refused;
+    };
+    for (const Case& c :
+         {Case{"Password = tajne", true}, Case{"PWD=tajne", true},
+          Case{"pqopt = password=tajne", true},
+          Case{"pqopt = sslmode=verify-full  PASSWORD = 'ta jne'", true},
+          Case{"pqopt = {password=tajne}", true},
+          Case{"pqopt = sslmode=require passfile=/home/k/.pgpass", false},
+          Case{"pqopt = application_name=my_password_tool", false}, Case{"Password =", false},
+          Case{"ConnSettings = SET search_path=public", false}}) {
+        SCOPED_TRACE(c.entry);
+        std::ofstream(file) << "[Biuro]\nDriver = /nowhere/psqlodbcw.so\nServername = serwer\n"
+                            << c.entry << "\n";
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        EXPECT_EQ(tavelon::odbc::passwordOpenToOthers("Biuro").has_value(), c.refused);
+    }
+}

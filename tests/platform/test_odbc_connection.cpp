@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <thread>
+#include <unistd.h>
 
 using namespace tavelon::odbc;
 using tavelon::test::DatabaseTest;
@@ -332,6 +337,29 @@ TEST_F(OdbcConnection, DataSourceNameAloneConnects) {
     EXPECT_EQ(bare.query("SELECT 1+1").at(0, 0).integer(), 2);
     bare.disconnect();
     EXPECT_FALSE(bare.connected());
+}
+
+// The driver's communication log, which Debian's odbcinst.ini turns on, stays off for the
+// program's connections whatever their configuration says: it would leave every statement in a
+// file of /tmp that others may read.
+TEST_F(OdbcConnection, TheDriversCommunicationLogStaysOff) {
+    const std::string ending = std::to_string(::getpid()) + ".log";
+    const auto logs = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+            const std::string name = entry.path().filename().string();
+            if ((name.starts_with("psqlodbc_") || name.starts_with("mylog_")) &&
+                name.ends_with(ending))
+                found.push_back(name);
+        }
+        return found;
+    };
+    ASSERT_EQ(logs(), std::vector<std::string>{});
+    Connection logged(environment());
+    logged.connect("DSN=TAVELON;CommLog=1;Debug=1");
+    EXPECT_EQ(logged.query("SELECT 'tajne'").at(0, 0).text(), "tajne");
+    logged.disconnect();
+    EXPECT_EQ(logs(), std::vector<std::string>{});
 }
 
 TEST_F(OdbcConnection, UnknownDataSourceFailsWithDriverManagerState) {

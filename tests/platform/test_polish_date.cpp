@@ -10,6 +10,7 @@
 using tavelon::platform::CalendarDate;
 using tavelon::platform::daysInMonth;
 using tavelon::platform::polishDateRefusal;
+using tavelon::platform::polishDateText;
 using tavelon::platform::readPolishDate;
 
 TEST(PolishDate, ReadsOnlyDatesThatExist) {
@@ -43,4 +44,14 @@ TEST(PolishDate, ReadsOnlyDatesThatExist) {
     EXPECT_EQ(daysInMonth(2024, 2), 29);
     EXPECT_EQ(daysInMonth(2100, 2), 28);
     EXPECT_EQ(daysInMonth(2026, 13), 0);
+}
+
+TEST(PolishDate, ShowsDayMonthAndFourDigitYearThatReadBack) {
+    const CalendarDate dates[] = {{2026, 12, 18}, {2026, 1, 1}, {2024, 2, 29}, {987, 6, 5}};
+    const char* shown[] = {"18.12.2026", "01.01.2026", "29.02.2024", "05.06.0987"};
+    for (std::size_t i = 0; i < std::size(dates); ++i) {
+        SCOPED_TRACE(shown[i]);
+        EXPECT_EQ(polishDateText(dates[i]), shown[i]);
+        EXPECT_EQ(readPolishDate(polishDateText(dates[i])), dates[i]);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -481,3 +482,123 @@ TEST(ReplacingFile, AWriteProtectedOrHardLinkedFileIsRefusedAndKept) {
 }
 
 } // namespace
+
+namespace {
+
+// The entries of a kernel access list: tag and permissions, ids left aside.
+std::vector<std::pair<unsigned, unsigned>> aclEntries(const std::string& acl) {
+    std::vector<std::pair<unsigned, unsigned>> entries;
+    for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+        std::uint16_t tag = 0, permissions = 0;
+        std::memcpy(&tag, acl.data() + at, 2);
+        std::memcpy(&permissions, acl.data() + at + 2, 2);
+        entries.emplace_back(tag, permissions);
+    }
+    return entries;
+}
+
+// The umask for the life of a case.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask)
+        : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+} // namespace
+
+// A shared folder whose default access list gives a group write (setfacl -d -m g:…:rw): a new
+// file written there gets what the folder gives, as `touch` makes it, the umask not cutting the
+// group's write from the list's mask.
+TEST(ReplacingFile, ANewFileInAFolderWithADefaultAccessListGetsWhatTheFolderGives) {
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    const fs::path shared = folder / "wspólny";
+    fs::create_directory(shared);
+    std::string defaults;
+    const auto add = [&](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+        for (const auto& part : {std::string(reinterpret_cast<const char*>(&tag), 2),
+                                 std::string(reinterpret_cast<const char*>(&permissions), 2),
+                                 std::string(reinterpret_cast<const char*>(&id), 4)})
+            defaults += part;
+    };
+    const std::uint32_t version = 2;
+    defaults.append(reinterpret_cast<const char*>(&version), 4);
+    add(0x01, 7, 0xffffffff);
+    add(0x04, 5, 0xffffffff);
+    add(0x08, 6, 47001);
+    add(0x10, 7, 0xffffffff);
+    add(0x20, 5, 0xffffffff);
+    ASSERT_EQ(
+        ::setxattr(shared.c_str(), "system.posix_acl_default", defaults.data(), defaults.size(), 0),
+        0)
+        << std::strerror(errno);
+    const ScopedUmask umask(022);
+    {
+        const int fd = ::open((shared / "touched").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    replaceWith(shared / "zestawienie.csv", "nowy");
+
+    const std::string touched = attributeOf(shared / "touched", "system.posix_acl_access");
+    const std::string written = attributeOf(shared / "zestawienie.csv", "system.posix_acl_access");
+    ASSERT_FALSE(touched.empty());
+    EXPECT_EQ(aclEntries(written), aclEntries(touched));
+    // The mask lets the group write: rw-.
+    EXPECT_EQ(aclEntries(written).at(3), (std::pair<unsigned, unsigned>{0x10, 6}));
+    EXPECT_EQ(modeOf(shared / "zestawienie.csv"), modeOf(shared / "touched"));
+    // Without a default list the umask applies as before.
+    replaceWith(folder / "własny.csv", "n");
+    EXPECT_EQ(modeOf(folder / "własny.csv"), 0644u);
+}
+
+// A named pipe or a socket under the chosen name is refused at once, with its own reason: a pipe
+// would keep the writer waiting in open() for a reader that never comes.
+TEST(ReplacingFile, ANamedPipeIsRefusedAtOnce) {
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    const fs::path pipe = folder / "potok.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ReplacingFile file(pipe);
+    EXPECT_EQ(file.error(), tavelon::platform::kNoFile);
+    EXPECT_FALSE(file.write("x"));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(tavelon::platform::writeFailureText(tavelon::platform::kNoFile),
+              "the name is a named pipe or socket, not a file");
+}
+
+// Another user's file in a sticky folder, however writable, may be replaced only by its owner:
+// refused before anything is written, for that reason, not as a folder without the right.
+TEST(ReplacingFile, AnotherUsersFileInAStickyFolderIsRefusedByTheOwnerRule) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of two other users are made by the superuser";
+    tavelon::test::TemporaryFolder folder("tavelon-replacing");
+    const fs::path drop = folder / "wymiana";
+    fs::create_directory(drop);
+    ASSERT_EQ(::chmod(drop.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    const fs::path file = drop / "zestawienie.csv";
+    writeEarlier(file);
+    ASSERT_EQ(::chown(file.c_str(), 1, 1), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    const int refusal = asNobody([&] {
+        ReplacingFile replacing(file);
+        return replacing.error() == tavelon::platform::kOwnersFolder ? 0 : 1;
+    });
+    EXPECT_EQ(refusal, 0);
+    EXPECT_EQ(bytesOf(file), kEarlier);
+    // The owner's own file there is replaced as anywhere.
+    const fs::path own = drop / "własny.csv";
+    writeEarlier(own);
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(asNobody([&] {
+                  ReplacingFile replacing(own);
+                  return replacing.write("mój") && replacing.commit() ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(bytesOf(own), "mój");
+}

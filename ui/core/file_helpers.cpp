@@ -111,6 +111,11 @@ wxString writeFailureReason(int error) {
     case platform::kHardLinked:
         return _("the file has other names (hard links), which a new file would not share; the "
                  "earlier file is kept");
+    case platform::kOwnersFolder:
+        return _("the file belongs to another user, and in this folder (sticky bit) only the "
+                 "file's owner may replace it");
+    case platform::kNoFile:
+        return _("the name belongs to a named pipe or socket, not a file");
     case ENOSPC:
     case EDQUOT:
         return _("there is no room left on the disk");

@@ -1,5 +1,6 @@
 #include "ui/grids/filter_dialog.h"
 
+#include "platform/wx/date_picker.h"
 #include "ui/core/picture_file.h"
 #include "ui/grids/filter.h"
 #include "ui/grids/filter_units.h"
@@ -14,6 +15,8 @@
 #include <wx/translation.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace tavelon::ui {
 
@@ -188,6 +191,24 @@ void FilterDialog::onSize(wxSizeEvent&) {
 void FilterDialog::onOk(wxCommandEvent&) {
     if (!IsModal())
         return;
+    // A ticked date bound whose text names no date is refused with the reason, never read as
+    // the date the picker showed before.
+    for (FilterUnit* panel : panels_) {
+        const auto* dates = dynamic_cast<const FilterDateUnit*>(panel);
+        if (!dates)
+            continue;
+        for (const auto& [ticked, field] : {std::pair{dates->fromChecked(), dates->fromPicker()},
+                                            std::pair{dates->toChecked(), dates->toPicker()}}) {
+            const std::string reason = platform::datePickerRefusal(*field);
+            if (!ticked || reason.empty())
+                continue;
+            wxLogError(wxGetTranslation("The date %s in the field %s %s."),
+                       static_cast<const platform::DatePicker*>(field)->text(),
+                       wxGetTranslation(panel->unitId()), wxString::FromUTF8(reason));
+            field->SetFocus();
+            return;
+        }
+    }
     if (producer_) {
         if (const FilterPanel* refused = firstRefusedPanel(*producer_, readings(panels_))) {
             wxLogError("%s", wxGetTranslation("Entered value is incorrect."));

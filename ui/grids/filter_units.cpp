@@ -1,5 +1,6 @@
 #include "ui/grids/filter_units.h"
 
+#include "platform/wx/date_picker.h"
 #include "ui/widgets/number_validator.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/time_picker.h"
@@ -221,8 +222,8 @@ namespace {
 // Without wxDP_ALLOWNONE the picker would show, and give, today for a bound left empty.
 wxDatePickerCtrl* datePicker(wxWindow* parent) {
     auto* picker =
-        new wxDatePickerCtrl(parent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
-                             wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE);
+        new platform::DatePicker(parent, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
+                                 wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE);
     picker->SetValue(wxDefaultDateTime);
     return picker;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/control_characters.h"
 #include "platform/polish_date.h"
+#include "platform/wx/date_picker.h"
 #include "platform/wx/date_picker_text.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
@@ -154,9 +155,9 @@ wxString PropertiesDialogNumberPanel::refusal() const {
 PropertiesDialogDatePanel::PropertiesDialogDatePanel(wxWindow* parent, PropertiesDialogUnit& unit)
     : PropertiesDialogPanel(parent, unit)
     // Without wxDP_ALLOWNONE the picker would show, and give, today for a field left empty.
-    , picker_(new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                                   wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE,
-                                   wxDefaultValidator, "datectrl")) {
+    , picker_(new platform::DatePicker(
+          this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+          wxDP_DROPDOWN | wxDP_SHOWCENTURY | wxDP_ALLOWNONE, wxDefaultValidator, "datectrl")) {
     picker_->SetValue(wxDefaultDateTime);
     placeControl(picker_);
     picker_->Bind(wxEVT_DATE_CHANGED, &PropertiesDialogDatePanel::onDateChanged, this);

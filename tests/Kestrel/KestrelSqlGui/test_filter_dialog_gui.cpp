@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "platform/prompter.h"
+#include "platform/wx/date_picker_text.h"
 #include "tavelon/test/window_controls.h"
 #include "units.h"
 
@@ -281,6 +282,30 @@ TEST_F(FilterDialogTest, ABadNumberKeepsTheFormOpenAndEveryUnitUnchanged) {
     EXPECT_EQ(messages(), Lines{"Nieprawidłowy format liczby: Kwota"});
     EXPECT_EQ(settings(0).ListSelected().Count(), 0);
     EXPECT_FALSE(settings(1).FromChecked);
+    EXPECT_EQ(producer.generateWhereParams(), "");
+}
+
+// A ticked date bound whose text names no date keeps the form open with the reason: the date the
+// picker showed before is never taken in its place. An unticked one is not read at all.
+TEST_F(FilterDialogTest, AnUnreadableTickedDateKeepsTheFormOpenWithTheReason) {
+    Driver driver(
+        {[&](TFilterDialogForm& form) {
+             auto& dates = panelNamed<IFilterDateUnit>(form, "Data");
+             dates.setDateFrom(TDateTime::fromDate(2024, 2, 1));
+             dates.setFromChecked(true);
+             tavelon::platform::datePickerText(dates.fromPicker())->ChangeValue("31.02.2024");
+             tavelon::platform::datePickerText(dates.toPicker())->ChangeValue("xx");
+             clickButton(&form.okButton());
+         },
+         [&](TFilterDialogForm& form) { clickButton(&form.cancelButton()); }},
+        std::chrono::seconds(10), wxID_CANCEL);
+    bool result = true;
+    EXPECT_NO_THROW(result = dialog.Execute());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(driver.stepsRun(), 2u);
+    EXPECT_EQ(messages(),
+              Lines{"Data „31.02.2024” w polu „Data” nie istnieje: luty 2024 ma 29 dni."});
+    EXPECT_FALSE(settings(2).FromChecked);
     EXPECT_EQ(producer.generateWhereParams(), "");
 }
 

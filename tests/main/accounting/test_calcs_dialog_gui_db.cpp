@@ -10,6 +10,7 @@
 #include "platform/wx/date_picker_text.h"
 #include "platform/wx/polish_locale.h"
 #include "tavelon/test/own_cluster.h"
+#include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_keys.h"
@@ -30,6 +31,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -316,6 +320,80 @@ TEST_F(CalcsDialogForm, ADateTypedOverItsSelectionIsKeptWhole) {
         EXPECT_EQ(shownDate(*form->dtpTo), c.to);
         form->Hide();
     }
+}
+
+// The C library of an office's machine without the Polish locale, for a case's life: LOCPATH
+// names a folder holding only C.utf8, and the locale the program's windows start under is C.
+class WithoutPolishLocale {
+public:
+    WithoutPolishLocale()
+        : folder_("tavelon-no-locale")
+        , saved_(std::setlocale(LC_ALL, nullptr)) {
+        std::filesystem::create_directory_symlink("/usr/lib/locale/C.utf8", folder_ / "C.utf8");
+        ::setenv("LOCPATH", folder_.path().c_str(), 1);
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    ~WithoutPolishLocale() {
+        ::unsetenv("LOCPATH");
+        std::setlocale(LC_ALL, saved_.c_str());
+    }
+    WithoutPolishLocale(const WithoutPolishLocale&) = delete;
+    WithoutPolishLocale& operator=(const WithoutPolishLocale&) = delete;
+
+private:
+    tavelon::test::TemporaryFolder folder_;
+    std::string saved_;
+};
+
+// Where the C library has no Polish locale the period still shows and reads dd.mm.yyyy: a date
+// typed into "Od" and left is kept as typed; one that names no date stays as typed, and
+// "Generuj Raport" refuses it with the reason instead of reporting the dates shown before.
+TEST_F(CalcsDialogForm, WithoutAPolishLocaleATypedPeriodIsKeptOrRefusedWithTheReason) {
+    const WithoutPolishLocale office;
+    ASSERT_EQ(std::setlocale(LC_TIME, "pl_PL.UTF-8"), nullptr);
+    wxLocale locale;
+    tavelon::platform::initPolishLocale(locale);
+    exec("INSERT INTO \"RaportyBilansowe\" VALUES ('tavelon', 'Środki trwałe')");
+    item(1, "tavelon", "A");
+    Form form = makeForm();
+    pickDate(*form->dtpFrom, 2026, 1, 1);
+    pickDate(*form->dtpTo, 2026, 12, 31);
+    form->Show();
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*form));
+    wxTextCtrl* from = tavelon::platform::datePickerText(*form->dtpFrom);
+    wxTextCtrl* to = tavelon::platform::datePickerText(*form->dtpTo);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(utf8(from->GetValue()), "01.01.2026");
+    EXPECT_EQ(utf8(to->GetValue()), "31.12.2026");
+    const auto typeIntoFrom = [&](const char* typed) {
+        from->SetFocus();
+        ASSERT_TRUE(tavelon::test::waitFor([&] { return from->HasFocus(); }));
+        wxUIActionSimulator keys;
+        keys.Char('a', wxMOD_CONTROL);
+        keys.Text(typed);
+        keys.Char(WXK_TAB);
+        ASSERT_TRUE(tavelon::test::waitFor([&] { return !from->HasFocus(); }))
+            << "the field shows " << utf8(from->GetValue());
+        tavelon::test::processPending();
+    };
+    typeIntoFrom("01.06.2026");
+    EXPECT_EQ(utf8(from->GetValue()), "01.06.2026");
+    EXPECT_EQ(shownDate(*form->dtpFrom), "2026-06-01");
+    choose(*form->cbCategory, "tavelon");
+    choose(*form->cbReportKind, "Według Grup");
+    clickButton(form->btnGenerate);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("01.06.2026 - 31.12.2026"), std::string::npos);
+    EXPECT_TRUE(messages().empty());
+
+    typeIntoFrom("31.02.2026");
+    EXPECT_EQ(utf8(from->GetValue()), "31.02.2026");
+    clickButton(form->btnGenerate);
+    EXPECT_EQ(pages.size(), 1u) << "a report over the dates shown before";
+    EXPECT_EQ(messages(),
+              Texts{"Data „31.02.2026” w polu „Od” nie istnieje: luty 2026 ma 28 dni."});
+    form->Hide();
 }
 
 TEST_F(CalcsDialogForm, EachShowingReadsTheDepartmentsAgainAndResetsBothLists) {

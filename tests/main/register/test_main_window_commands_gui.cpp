@@ -347,9 +347,13 @@ TEST_F(MainWindowCommands, PomocHandsTheManualBesideTheProgramToTheDesktopsViewe
     ::setenv("PATH", bin.path().c_str(), 1);
     click("&Pomoc");
     ::setenv("PATH", path.c_str(), 1);
-    std::ifstream in(opened, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              manual.string());
+    // The opener runs on its own: the window is not kept waiting for it.
+    const auto openedText = [&] {
+        std::ifstream in(opened, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(tavelon::test::waitFor([&] { return openedText() == manual.string(); }))
+        << openedText();
     EXPECT_EQ(shown(), Lines{});
 }
 
@@ -717,6 +721,29 @@ TEST_F(TheRowActedOn, AfterEachOperationTheGridsRowsAreOneAndTheKeysInIt) {
     }
     EXPECT_EQ(got, expected);
     module_->Settings->WriteString("Calculations", "ValChangeOnlyAfterCalc", "1");
+}
+
+// F1 typed anywhere in the register opens the manual, as "Pomoc" does.
+TEST_F(MainWindowKeys, F1OpensTheManualAsPomocDoes) {
+    TemporaryFolder bin("tavelon-viewer");
+    const std::filesystem::path opened = bin.path() / "opened";
+    {
+        std::ofstream script(bin.path() / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::filesystem::path manual =
+        std::filesystem::path(tavelon::kestrel::programFolder()) / "Tavelon.pdf";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.path().c_str(), 1);
+    EXPECT_TRUE(released_.typed([&] { keys_.Char(WXK_F1); }, WXK_F1));
+    const auto openedText = [&] {
+        std::ifstream in(opened, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(waitFor([&] { return openedText() == manual.string(); })) << openedText();
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(shown(), Lines{});
 }
 
 } // namespace

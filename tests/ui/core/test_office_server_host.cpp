@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -315,13 +316,23 @@ std::string screenWindows() {
 // README says, the password in ~/.pgpass, the CA certificate; nothing of the build's or the test
 // run's) and answers whether its login ("Witamy") came on screen: it found the data source and
 // connected.
-bool reachesItsLogin(std::string program, const Workstation& workstation) {
+bool reachesItsLogin(std::string program, const Workstation& workstation,
+                     const std::vector<std::string>& besides = {}) {
     DataSource source;
     source.port = server().port();
     workstation.writeDataSource(source);
     workstation.writePgpass(server().password());
     workstation.trustServer();
-    std::vector<std::string> environment = workstation.environment();
+    std::vector<std::string> environment;
+    for (const std::string& entry : workstation.environment()) {
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(besides.begin(), besides.end(), [&](const auto& other) {
+            return other.substr(0, other.find('=')) == name;
+        });
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), besides.begin(), besides.end());
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back(e.data());
@@ -463,16 +474,22 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
         {"env", "TAVELON_PACKAGE_FAST=1", tavelon::test::sourcePath("scripts/package").string(),
          "--built", tavelon::test::buildPath().string(), (work / "out").string()});
     ASSERT_EQ(made.status, 0) << made.text;
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(work / "out"))
-        deb = entry.path();
-    ASSERT_TRUE(
-        std::regex_match(deb.filename().string(), std::regex("tavelon_[0-9.]+_amd64\\.deb")))
-        << deb;
+    fs::path deb, serverDeb;
+    for (const auto& entry : fs::directory_iterator(work / "out")) {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name, std::regex("tavelon_[0-9.]+_amd64\\.deb")))
+            deb = entry.path();
+        else if (std::regex_match(name, std::regex("tavelon-server_[0-9.]+_all\\.deb")))
+            serverDeb = entry.path();
+        else
+            ADD_FAILURE() << "a package of no known name: " << name;
+    }
+    ASSERT_FALSE(deb.empty());
+    ASSERT_FALSE(serverDeb.empty());
 
     const std::set<std::string> depended =
         dependedPackages(tavelon::test::outputOf({"dpkg-deb", "-f", deb.string(), "Depends"}).text);
-    for (const char* needed : {"odbc-postgresql", "xdg-utils"})
+    for (const char* needed : {"odbc-postgresql", "xdg-utils", "wx3.2-i18n", "locales"})
         EXPECT_TRUE(depended.count(needed)) << needed;
     for (const std::string& name : depended) {
         EXPECT_FALSE(name.ends_with("-dev")) << name;
@@ -490,17 +507,40 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
           " ./usr/lib/tavelon/resources/Reports/", " ./usr/lib/tavelon/labels/",
           " ./usr/share/applications/tavelon.desktop\n",
           " ./usr/share/icons/hicolor/64x64/apps/tavelon.png\n",
-          " ./usr/share/tavelon/scripts/office-database\n", " ./usr/share/tavelon/db/",
           " ./usr/share/doc/tavelon/copyright\n"})
         EXPECT_NE(contents.find(file), std::string::npos) << file << "\n" << contents;
+    // The server's part is the server package's alone.
+    EXPECT_EQ(contents.find("office-database"), std::string::npos);
+    // The Polish locale the toolkit's own windows need is generated at installation.
+    EXPECT_NE(tavelon::test::outputOf({"dpkg-deb", "-I", deb.string(), "postinst"})
+                  .text.find("locale-gen"),
+              std::string::npos);
+
+    // The server's package: the script, the schema and the documents, over the PostgreSQL
+    // client alone.
+    const std::set<std::string> serverDepends = dependedPackages(
+        tavelon::test::outputOf({"dpkg-deb", "-f", serverDeb.string(), "Depends"}).text);
+    EXPECT_EQ(serverDepends, std::set<std::string>{"postgresql-client"});
+    EXPECT_EQ(tavelon::test::outputOf({"dpkg-deb", "-f", serverDeb.string(), "Architecture"}).text,
+              "all\n");
+    const std::string serverContents =
+        tavelon::test::outputOf({"dpkg-deb", "-c", serverDeb.string()}).text;
+    for (const char* file : {" ./usr/share/tavelon/scripts/office-database\n",
+                             " ./usr/share/tavelon/db/upgrade/steps.sql\n",
+                             " ./usr/share/doc/tavelon-server/copyright\n",
+                             " ./usr/share/doc/tavelon-server/installation.md\n"})
+        EXPECT_NE(serverContents.find(file), std::string::npos) << file << "\n" << serverContents;
+    EXPECT_EQ(serverContents.find("/usr/lib/tavelon"), std::string::npos);
     for (const std::string& line : linesOf(contents))
         for (const char* ending : {".h", ".a", ".o", "_tests", ".cpp"})
             EXPECT_FALSE(line.ends_with(ending)) << line;
 
-    const auto lintian =
-        tavelon::test::outputOf({"lintian", "--no-tag-display-limit", deb.string()});
-    for (const std::string& line : linesOf(lintian.text))
-        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    for (const fs::path& package : {deb, serverDeb}) {
+        const auto lintian =
+            tavelon::test::outputOf({"lintian", "--no-tag-display-limit", package.string()});
+        for (const std::string& line : linesOf(lintian.text))
+            EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    }
 
     // A root of the test's own with an empty package database, as a new workstation's.
     const fs::path root = work / "root";
@@ -511,8 +551,10 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
         std::ofstream(root / file).flush();
     const bool asRoot = ::getuid() == 0;
     if (asRoot) {
+        // Unpacked only: the root holds no shell for the maintainer script, which generates the
+        // Polish locale (scripts/test-package runs it in a whole Debian root).
         const auto installed = tavelon::test::outputOf(
-            {"dpkg", "--root=" + root.string(), "--force-depends", "-i", deb.string()});
+            {"dpkg", "--root=" + root.string(), "--force-depends", "--unpack", deb.string()});
         ASSERT_EQ(installed.status, 0) << installed.text;
     } else {
         // dpkg sets the files' owners: without root, the package is only unpacked.
@@ -523,8 +565,19 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
     for (const std::string& package : loaded)
         EXPECT_TRUE(depended.count(package)) << package << " is loaded, not depended on";
 
+    // As on an office's machine where no Polish locale was generated: the C library finds only
+    // C.utf8 (LOCPATH), LANG asks for Polish.
+    const fs::path locales = work / "locales";
+    fs::create_directories(locales);
+    fs::create_directory_symlink("/usr/lib/locale/C.utf8", locales / "C.utf8");
+    const std::string said = tavelon::test::outputOf({"env", "LOCPATH=" + locales.string(),
+                                                      "LANG=pl_PL.UTF-8", "LC_ALL=", "locale"})
+                                 .text;
+    EXPECT_NE(said.find("Cannot set LC_ALL to default locale"), std::string::npos) << said;
     const Workstation workstation;
-    EXPECT_TRUE(reachesItsLogin((root / "usr/bin/tavelon").string(), workstation));
+    EXPECT_TRUE(reachesItsLogin((root / "usr/bin/tavelon").string(), workstation,
+                                {"LOCPATH=" + locales.string(), "LANG=pl_PL.UTF-8",
+                                 "LC_ALL=", "LC_TIME=", "LC_MESSAGES="}));
 
     if (asRoot) {
         const auto removed =

@@ -1,6 +1,7 @@
 // The filter dialog run modally on a real display, driven from inside its loop: the panel grid
 // that wraps with the width, the panels' controls, and what OK, Clear and Cancel leave in the
 // producer's columns.
+#include "platform/wx/date_picker_text.h"
 #include "platform/wx/polish_locale.h"
 #include "ui/core/database.h"
 #include "ui/grids/filter_dialog.h"
@@ -441,6 +442,33 @@ TEST_F(FilterWindow, APastedTextThatIsNoNumberKeepsTheDialogOpenAndChangesNothin
     EXPECT_EQ(utf8Strings(filter("Nazwa").listSelected()), (Strings{"K*"}));
     EXPECT_TRUE(filter("Kwota").fromChecked());
     EXPECT_DOUBLE_EQ(filter("Kwota").rangeFrom(), 12);
+}
+
+// A ticked date whose text names no date keeps the dialog open with the reason, the picker's
+// earlier date never taken in its place; mended, the same OK writes it.
+TEST_F(FilterWindow, AnUnreadableTickedDateKeepsTheDialogOpenWithTheReason) {
+    add("Data", ftDate);
+    bool openAfterOk = false;
+    std::vector<wxString> errors;
+    EXPECT_TRUE(run([&] {
+        auto* dates = panel<FilterDateUnit>("Data");
+        tick(dates->fromCheck(), true);
+        dates->fromPicker()->SetValue(wxDateTime(1, wxDateTime::Feb, 2026));
+        tavelon::platform::datePickerText(*dates->fromPicker())->SetValue("31.02.2026");
+        ok();
+        waitFor([&] { return !log.errors.empty(); });
+        openAfterOk = dialog->IsModal() && dialog->IsShown();
+        errors = log.errors;
+        tavelon::platform::datePickerText(*dates->fromPicker())->SetValue("28.02.2026");
+        ok();
+    }));
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].utf8_string().find("31.02.2026"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].utf8_string().find("nie istnieje: luty 2026 ma 28 dni"), std::string::npos)
+        << errors[0];
+    EXPECT_TRUE(filter("Data").fromChecked());
+    EXPECT_EQ(filter("Data").storedDateFrom(), wxDateTime(28, wxDateTime::Feb, 2026));
 }
 
 TEST_F(FilterWindow, UnderThePolishCataloguesItSpeaksPolishAndShowsDatesDayFirst) {
