@@ -15,6 +15,7 @@
 #include "main/register/updaters/new_item_updater.h"
 #include "one_row_context.h"
 #include "platform/prompter.h"
+#include "property_form_fields.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_keys.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -36,43 +37,6 @@ namespace {
 
 using Form = TPropertiesDialogForm;
 
-IPropertiesDialogPanel& panelNamed(Form& form, const std::string& name) {
-    for (wxWindow* child : form.panelArea().GetChildren())
-        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
-            panel && panel->caption() == name)
-            return *panel;
-    throw std::runtime_error("no field " + name);
-}
-
-// Typed into the field as the user types: the edit's own checks see every character.
-void typeInto(Form& form, const std::string& name, const std::string& text) {
-    IPropertiesDialogPanel& panel = panelNamed(form, name);
-    wxTextCtrl* edit = nullptr;
-    if (auto* number = dynamic_cast<IPropertiesDialogNumberPanel*>(&panel))
-        edit = &number->editor();
-    else if (auto* string = dynamic_cast<IPropertiesDialogStringPanel*>(&panel))
-        edit = &string->editor();
-    else if (auto* date = dynamic_cast<IPropertiesDialogDatePanel*>(&panel))
-        edit = date->textPart();
-    ASSERT_NE(edit, nullptr) << name;
-    edit->SetFocus();
-    edit->SelectAll();
-    if (text.empty())
-        edit->Clear();
-    for (const char c : text)
-        edit->WriteText(wxString(c));
-}
-
-// The field holding the focus; "" when none of the form's.
-std::string focusedField(Form& form) {
-    for (wxWindow* child : form.panelArea().GetChildren())
-        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
-            for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-                if (focus == panel->control())
-                    return panel->caption();
-    return {};
-}
-
 class AssetFormsTest : public ProgramDatabaseTest {
 protected:
     void SetUp() override {
@@ -90,18 +54,6 @@ protected:
         installed_.reset();
         context_.reset();
         ProgramDatabaseTest::TearDown();
-    }
-
-    // A purchase the form accepts: every required field and the rate of the linear method.
-    static void fillValid(Form& form) {
-        typeInto(form, "ID Przedmiotu", "501");
-        panelNamed(form, "Kategoria").setValue("tavelon");
-        typeInto(form, "Ozn Inwent", "ST-501");
-        typeInto(form, "Nazwa", "Biurko");
-        typeInto(form, "Wartosc Poczatkowa", "1200");
-        typeInto(form, "Wartosc Pocz. Bil.", "1200");
-        panelNamed(form, "Metoda Naliczania").setValue("liniowa");
-        typeInto(form, "Stawka", "10");
     }
 
     std::string count() {
@@ -153,7 +105,7 @@ TEST_F(AssetFormsTest, ARefusedValueKeepsTheFormOpenWithTheReasonAndTheFocusOnIt
         std::string focused;
         std::string typed;
         WhenShown<Form> driver({[&](Form& form) {
-                                   fillValid(form);
+                                   fillValidPurchase(form);
                                    c.type(form);
                                    form.okButton().Click();
                                    open = form.IsModal() && form.IsShown();
@@ -192,7 +144,7 @@ TEST_F(AssetFormsTest, AnInventoryNumberTakenIsAskedAboutBeforeItIsSaved) {
     std::string focused;
     bool open = false;
     WhenShown<Form> driver({[&](Form& form) {
-                               fillValid(form);
+                               fillValidPurchase(form);
                                typeInto(form, "Stawka", "20");
                                typeInto(form, "Ozn Inwent", "ST-007");
                                form.okButton().Click();

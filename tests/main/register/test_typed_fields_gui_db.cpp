@@ -16,6 +16,7 @@
 #include "main/register/updaters/place_updater.h"
 #include "one_row_context.h"
 #include "platform/prompter.h"
+#include "property_form_fields.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_keys.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -36,34 +37,9 @@ namespace {
 
 using Form = TPropertiesDialogForm;
 
-IPropertiesDialogPanel& panelNamed(Form& form, const std::string& name) {
-    for (wxWindow* child : form.panelArea().GetChildren())
-        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child);
-            panel && panel->caption() == name)
-            return *panel;
-    throw std::runtime_error("no field " + name);
-}
-
-wxTextCtrl& editOf(Form& form, const std::string& name) {
-    IPropertiesDialogPanel& panel = panelNamed(form, name);
-    if (auto* number = dynamic_cast<IPropertiesDialogNumberPanel*>(&panel))
-        return number->editor();
-    return dynamic_cast<IPropertiesDialogStringPanel&>(panel).editor();
-}
-
-// Typed character by character, as the edit's checks see typing.
-void typeInto(Form& form, const std::string& name, const std::string& text) {
-    wxTextCtrl& edit = editOf(form, name);
-    edit.SetFocus();
-    edit.SelectAll();
-    edit.Clear();
-    for (const wxUniChar c : wxString::FromUTF8(text))
-        edit.WriteText(wxString(c));
-}
-
 // Pasted whole into the emptied field, once the focus has come to it as the user's click gives it.
 void pasteInto(Form& form, const std::string& name, const std::string& text) {
-    wxTextCtrl& edit = editOf(form, name);
+    wxTextCtrl& edit = *editOf(form, name);
     edit.SetFocus();
     EXPECT_TRUE(waitFor([&] { return wxWindow::FindFocus() == &edit; })) << name;
     processPending();
@@ -74,15 +50,6 @@ void pasteInto(Form& form, const std::string& name, const std::string& text) {
 
 TRestrictedComboBox& comboOf(Form& form, const std::string& name) {
     return dynamic_cast<IPropertiesDialogListPanel&>(panelNamed(form, name)).editor();
-}
-
-std::string focusedField(Form& form) {
-    for (wxWindow* child : form.panelArea().GetChildren())
-        if (auto* panel = dynamic_cast<IPropertiesDialogPanel*>(child))
-            for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
-                if (focus == panel->control())
-                    return panel->caption();
-    return {};
 }
 
 const char* const kNotListed =
@@ -110,17 +77,6 @@ protected:
         installed_.reset();
         context_.reset();
         ProgramDatabaseTest::TearDown();
-    }
-
-    static void fillValid(Form& form) {
-        typeInto(form, "ID Przedmiotu", "501");
-        panelNamed(form, "Kategoria").setValue("tavelon");
-        typeInto(form, "Ozn Inwent", "ST-501");
-        typeInto(form, "Nazwa", "Biurko");
-        typeInto(form, "Wartosc Poczatkowa", "1200");
-        typeInto(form, "Wartosc Pocz. Bil.", "1200");
-        panelNamed(form, "Metoda Naliczania").setValue("liniowa");
-        typeInto(form, "Stawka", "10");
     }
 
     std::string value(const std::string& sql) {
@@ -202,7 +158,7 @@ TEST_F(TypedFieldsTest, ABuildingTheListLacksIsRefusedInAPurchase) {
     tavelon::platform::ScopedPrompter prompts(prompter);
     std::string focused;
     WhenShown<Form> driver({[&](Form& form) {
-                               fillValid(form);
+                               fillValidPurchase(form);
                                TRestrictedComboBox& building = comboOf(form, "Budynek");
                                building.SetFocus();
                                building.WriteText("Piwnica");
@@ -255,17 +211,17 @@ TEST_F(TypedFieldsTest, APasteIsSavedAsOneLineAndALengthPassedIsTold) {
     std::string numberShown;
     std::string noteAfterMove;
     WhenShown<Form> driver({[&](Form& form) {
-                               fillValid(form);
+                               fillValidPurchase(form);
                                pasteInto(form, "Nazwa", "Biurko\tdębowe\r\nnowe");
                                processPending();
                                nameNote = form.note();
-                               nameShown = editOf(form, "Nazwa").GetValue().utf8_string();
+                               nameShown = editOf(form, "Nazwa")->GetValue().utf8_string();
                                pasteInto(form, "Ozn Inwent", std::string(300, '7'));
                                processPending();
                                numberNote = form.note();
-                               numberShown = editOf(form, "Ozn Inwent").GetValue().utf8_string();
+                               numberShown = editOf(form, "Ozn Inwent")->GetValue().utf8_string();
                                // The note is the field's: another field clears it.
-                               editOf(form, "Stawka").SetFocus();
+                               editOf(form, "Stawka")->SetFocus();
                                waitFor([&] { return form.note().empty(); });
                                noteAfterMove = form.note();
                                form.okButton().Click();
@@ -321,7 +277,7 @@ TEST_F(TypedFieldsTest, ANegativeAmountShowsExactlyOneBox) {
     WhenShown<Form> driver(
         {[&](Form& form) {
             EXPECT_TRUE(waitUntilPlaced(form));
-            fillValid(form);
+            fillValidPurchase(form);
             typeInto(form, "Wartosc Poczatkowa", "-10");
             keyFault = typeKey(form, 'o', 10000, wxMOD_ALT);
             waitFor([&] { return !shown.empty() && !modalWindow<TASMessageBoxForm>(); });
