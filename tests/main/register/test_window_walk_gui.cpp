@@ -31,6 +31,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/key_letters.h"
+#include "tavelon/test/picture_keys.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
@@ -121,6 +122,11 @@ public:
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
         for (const std::string& fault : keyLetterFaults(window))
+            faults.push_back(name + ": " + fault);
+        for (const std::string& fault : pictureKeyFaults(window, [](const wxAnyButton& button) {
+                 return dynamic_cast<tavelon::kestrel::TASToolbarButton*>(button.GetParent()) !=
+                        nullptr;
+             }))
             faults.push_back(name + ": " + fault);
         // Every button of a bar in reach: a bar that needs its arrows hides some of them.
         for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
