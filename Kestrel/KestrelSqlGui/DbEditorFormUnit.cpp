@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/picture_key.h"
 #include <wx/button.h>
 
 #include <wx/bmpbuttn.h>
@@ -81,7 +82,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     const wxSize refreshSize(std::max(21, refresh_->GetBestSize().x),
                              std::max(21, refresh_->GetBestSize().y));
     refresh_->SetMinSize(refreshSize);
-    refresh_->SetToolTip(wxString::FromUTF8("Odśwież widok"));
+    platform::givePictureKey(*refresh_, wxString::FromUTF8("Odśwież widok"), {WXK_F5, wxMOD_NONE});
     refresh_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { refreshClick(); });
 
     // How far the grid's rows are read, and a way to stop a long read: the rows read stay. The

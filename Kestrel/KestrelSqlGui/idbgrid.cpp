@@ -236,6 +236,8 @@ IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     model_.RowsAppended.connect(this, &IDbGrid::rowsAppended);
     model_.RowsRefreshed.connect(this, &IDbGrid::rowsRefreshed);
 
+    // The grid window hands its keys to the grid, where this comes before the toolkit's moves.
+    Bind(wxEVT_KEY_DOWN, &IDbGrid::onKeyDown, this);
     Bind(wxEVT_GRID_SELECT_CELL, &IDbGrid::onSelectCell, this);
     // A drag or a shifted key may highlight more rows: the highlight goes back to the cursor's
     // row once the toolkit has done with the event.
@@ -313,6 +315,7 @@ void IDbGrid::columnsRebuilt() {
         SetColSize(col, columns[col].width != 0 ? columns[col].width : measuredWidth(col));
     EndBatch();
     followDataSet();
+    makeHeldMoves();
     refreshCover();
     if (detailsShown_)
         updateDetailsView();
@@ -353,12 +356,14 @@ void IDbGrid::rowsAppended() {
     const TDataSet* data = dataSet();
     if (data && data->Active() && data->RecNo() != GetGridCursorRow())
         followDataSet();
+    makeHeldMoves();
 }
 
 void IDbGrid::rowsRefreshed() {
     // Rows changed in place: every cell shown is drawn again, the cursor on the same record.
     table_->refresh();
     followDataSet();
+    makeHeldMoves();
     if (detailsShown_)
         updateDetailsView();
     ForceRefresh();
@@ -420,6 +425,45 @@ void IDbGrid::placeOverlays() {
 void IDbGrid::onSize(wxSizeEvent& event) {
     placeOverlays();
     event.Skip();
+}
+
+void IDbGrid::onKeyDown(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    const bool move = code == WXK_UP || code == WXK_DOWN || code == WXK_PAGEUP ||
+                      code == WXK_PAGEDOWN || code == WXK_HOME || code == WXK_END ||
+                      code == WXK_NUMPAD_UP || code == WXK_NUMPAD_DOWN ||
+                      code == WXK_NUMPAD_PAGEUP || code == WXK_NUMPAD_PAGEDOWN ||
+                      code == WXK_NUMPAD_HOME || code == WXK_NUMPAD_END;
+    const ISqlProducer* producer = model_.SqlProducer();
+    const bool rowsToCome =
+        GetNumberRows() == 0 && !blank_ && producer != nullptr && producer->state() != 0;
+    if (!move || !rowsToCome) {
+        event.Skip();
+        return;
+    }
+    heldMoves_.emplace_back(code, event.GetModifiers());
+}
+
+void IDbGrid::makeHeldMoves() {
+    if (heldMoves_.empty())
+        return;
+    if (GetNumberRows() == 0) {
+        // A result without rows: nothing to move over, and nothing kept for the next one.
+        const ISqlProducer* producer = model_.SqlProducer();
+        if (producer == nullptr || producer->state() == 0)
+            heldMoves_.clear();
+        return;
+    }
+    const std::vector<std::pair<int, int>> moves = std::exchange(heldMoves_, {});
+    for (const auto& [code, modifiers] : moves) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        key.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+        key.SetAltDown((modifiers & wxMOD_ALT) != 0);
+        key.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(key);
+    }
 }
 
 void IDbGrid::onSelectCell(wxGridEvent& event) {

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class wxButton;
 class wxListCtrl;
@@ -90,6 +92,11 @@ private:
     // The row highlighted is the cursor's row and no other.
     void highlightCursorRow();
 
+    // A move typed while the first rows of a result are still being read is held, and made
+    // once they come: the user's first keys are not lost to an empty grid.
+    void onKeyDown(wxKeyEvent& event);
+    void makeHeldMoves();
+
     void onSelectCell(wxGridEvent& event);
     void onLabelLeftClick(wxGridEvent& event);
     void onCellLeftClick(wxGridEvent& event);
@@ -127,6 +134,8 @@ private:
     // The statement they were measured on.
     std::string measuredFor_;
     int widthMeasurements_ = 0;
+    // The moves held until the rows come: key code and modifiers.
+    std::vector<std::pair<int, int>> heldMoves_;
 };
 
 } // namespace tavelon::kestrel

@@ -8,6 +8,7 @@
 #include "Kestrel/KestrelSqlGui/ASSelectItemDialog.h"
 #include "Kestrel/KestrelSqlGui/iviewmanager.h"
 #include "Kestrel/KestrelSqlGui/viewpanellayout.h"
+#include "platform/wx/picture_key.h"
 
 namespace tavelon::kestrel {
 
@@ -44,7 +45,8 @@ IViewPanel::IViewPanel(wxWindow* parent)
         keysWindow_->Bind(wxEVT_CHAR_HOOK, &IViewPanel::onWindowKey, this);
     delete_ = new wxBitmapButton(this, wxID_ANY, loadImage("kestrel/trash_16.bmp"),
                                  wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-    delete_->SetToolTip(wxString::FromUTF8("Usuń wybrany widok"));
+    platform::givePictureKey(*delete_, wxString::FromUTF8("Usuń wybrany widok"),
+                             {'D', wxMOD_CONTROL});
     delete_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { delButtonClick(); });
     // As high as the tallest child wants and wide enough for the label, a usable list and the
     // two square buttons: the toolkit's list is taller than the strip the layout was drawn for.

@@ -346,6 +346,9 @@ int startAndRun(const StartupOptions& options) {
 
     mainWindow.dbGrid()->setBlank(false);
     mainWindow.sqlProducer()->enableUpdating();
+    // The keys the user types next go to the rows, not to the control the register's first
+    // showing left the focus in (the list of views, where an arrow would change the view).
+    mainWindow.keysToCurrentRow();
 
     KESTREL_LOG("Executing application event loop");
     {

@@ -45,8 +45,10 @@ void takeWidgetTips(GtkWidget* widget, std::vector<GtkWidget*>& taken) {
 } // namespace
 
 ToolTipsAway::ToolTipsAway(const wxWindow* keeping) {
+    // A hidden window shows no tips, and keeps its own for when it opens over this one (a
+    // table's history window, made with the table's window, opens modally over it).
     for (wxWindow* window : wxTopLevelWindows) {
-        if (window == keeping)
+        if (window == keeping || !window->IsShown())
             continue;
         takeTips(*window, tips_);
         if (GtkWidget* widget = window->GetHandle())

@@ -20,7 +20,7 @@ struct _GtkWidget;
 
 namespace tavelon::platform {
 
-// The tips of every top-level window but one, and of everything in them, taken away for its
+// The tips of every shown top-level window but one, and of everything in them, taken away for its
 // life and given back when it ends (to the windows still there). What a modal window, or a
 // dialog base of its own, holds while it is up.
 class ToolTipsAway {

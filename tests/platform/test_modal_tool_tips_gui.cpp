@@ -91,6 +91,35 @@ TEST(ModalToolTips, NoTipUnderAModalWindowWhileItIsUp) {
     }
 }
 
+// A window made with the one under it and opened modally over it later (a table's history
+// window, made with the table's window) shows its own tips while it is up.
+TEST(ModalToolTips, AWindowMadeBeforeAndOpenedOverAModalOneKeepsItsTips) {
+    const ModalToolTips tips;
+    wxFrame frame(nullptr, wxID_ANY, "Rejestr");
+    frame.Show();
+    wxTheApp->SetTopWindow(&frame);
+    wxDialog table(&frame, wxID_ANY, "Tabela");
+    auto* refresh = new wxButton(&table, wxID_ANY, wxString::FromUTF8("Odśwież"));
+    refresh->SetToolTip(wxString::FromUTF8("Odśwież widok (F5)"));
+    wxDialog history(&table, wxID_ANY, "Historia");
+    auto* again = new wxButton(&history, wxID_ANY, wxString::FromUTF8("Odśwież"));
+    again->SetToolTip(wxString::FromUTF8("Odśwież widok (F5)"));
+    wxString tableTip = "never looked";
+    wxString historyTip = "never looked";
+    tavelon::test::runModal(table, [&] {
+        tavelon::test::runModal(history, [&] {
+            tableTip = tipOf(*refresh);
+            historyTip = tipOf(*again);
+            history.EndModal(wxID_OK);
+        });
+        table.EndModal(wxID_OK);
+    });
+    wxTheApp->SetTopWindow(nullptr);
+    EXPECT_EQ(tableTip, "");
+    EXPECT_EQ(historyTip, wxString::FromUTF8("Odśwież widok (F5)"));
+    EXPECT_EQ(tipOf(*again), wxString::FromUTF8("Odśwież widok (F5)"));
+}
+
 // The tips the toolkit would show over the widget and everything in it.
 void widgetTips(GtkWidget* widget, std::vector<std::string>& tips) {
     if (gtk_widget_get_has_tooltip(widget)) {

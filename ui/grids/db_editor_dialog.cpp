@@ -1,5 +1,6 @@
 #include "ui/grids/db_editor_dialog.h"
 
+#include "platform/wx/picture_key.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/table_definition.h"
@@ -91,7 +92,7 @@ DbEditorDialog::DbEditorDialog(wxWindow* parent, TableDefinition& tableDef,
     refreshButton_ =
         new Button(this, idRefreshButton, wxString(), picture("refresh_16.png"),
                    Button::Alignment::PictureLeft, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    refreshButton_->SetToolTip(_("Refresh view"));
+    platform::givePictureKey(*refreshButton_, _("Refresh view"), {WXK_F5, wxMOD_NONE});
     bottomRow_->Add(refreshButton_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 12);
     bottomRow_->AddStretchSpacer();
     Database* global = Database::get();

@@ -1,6 +1,7 @@
 #include "ui/grids/view_manager_window.h"
 
 #include "platform/prompter.h"
+#include "platform/wx/picture_key.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/view_manager.h"
@@ -26,11 +27,11 @@ wxBEGIN_EVENT_TABLE(ViewPanel, wxPanel)
     box->Add(combo_, 0, wxALIGN_CENTER_VERTICAL);
     save_ = new Button(this, saveButtonId, wxString(), loadPicture("export_16.png"),
                        Button::Alignment::PictureLeft);
-    save_->SetToolTip(_("Save Current View"));
+    platform::givePictureKey(*save_, _("Save Current View"), {'S', wxMOD_CONTROL});
     box->Add(save_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
     delete_ = new Button(this, deleteButtonId, wxString(), loadPicture("trash_16.png"),
                          Button::Alignment::PictureLeft);
-    delete_->SetToolTip(_("Delete Selected View"));
+    platform::givePictureKey(*delete_, _("Delete Selected View"), {'D', wxMOD_CONTROL});
     box->Add(delete_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     // No fixed minimum: the owner's sizer asks the strip for its size each time, so that a
     // face measured again once shown still fits.

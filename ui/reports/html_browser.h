@@ -49,6 +49,8 @@ public:
     }
     // The settings its printing starts from.
     virtual wxPrintData& printSettings() = 0;
+    // The control that shows the page and scrolls it by the keys.
+    virtual wxWindow* pageWindow() const = 0;
 
 protected:
     // After a print the user confirmed: a file printed to keeps its folder for the kind.

@@ -82,6 +82,46 @@ std::shared_ptr<platform::ScratchFolder> pagesFolder() {
     return folder;
 }
 
+// The script that moves the page as the key does in a browser; empty for any other key. The
+// engine scrolls by the keys only once a click has put its own focus in the page, so the report
+// window moves the page itself, from the moment it opens.
+wxString pageKeyScript(int code, int modifiers) {
+    const bool shift = modifiers == wxMOD_SHIFT;
+    if (modifiers != wxMOD_NONE && modifiers != wxMOD_CONTROL && !(shift && code == WXK_SPACE))
+        return wxString();
+    const char* const page = "Math.max(40, window.innerHeight - 40)";
+    switch (code) {
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return wxString::Format("window.scrollBy(0, %s); 'done'", page);
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return wxString::Format("window.scrollBy(0, -%s); 'done'", page);
+    case WXK_SPACE:
+        return wxString::Format("window.scrollBy(0, %s%s); 'done'", shift ? "-" : "", page);
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return "window.scrollBy(0, 40); 'done'";
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return "window.scrollBy(0, -40); 'done'";
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return "window.scrollBy(40, 0); 'done'";
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return "window.scrollBy(-40, 0); 'done'";
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return "window.scrollTo(0, 0); 'done'";
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        return "window.scrollTo(0, document.documentElement.scrollHeight); 'done'";
+    default:
+        return wxString();
+    }
+}
+
 } // namespace
 
 struct HtmlBrowser_web::Implementation {
@@ -128,6 +168,14 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
         wxFileSystem::FileNameToURL(wxFileName::DirName(folder + "/resources")), d.unguarded);
     box->Add(d.webView, 1, wxEXPAND);
     SetSizer(box);
+    d.webView->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const wxString script = pageKeyScript(event.GetKeyCode(), event.GetModifiers());
+        if (script.empty()) {
+            event.Skip();
+            return;
+        }
+        d_->webView->RunScript(script);
+    });
     d.webView->Bind(wxEVT_WEBVIEW_ERROR, [this](wxWebViewEvent& event) {
         d_->loadFailed = true;
         event.Skip();
@@ -164,6 +212,10 @@ HtmlBrowser_web::HtmlBrowser_web(wxWindow* parent, const wxSize& size)
 HtmlBrowser_web::~HtmlBrowser_web() = default;
 
 wxWebView* HtmlBrowser_web::webView() const {
+    return d_->webView;
+}
+
+wxWindow* HtmlBrowser_web::pageWindow() const {
     return d_->webView;
 }
 

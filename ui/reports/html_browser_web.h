@@ -48,6 +48,7 @@ public:
     // the user's choice.
     wxPrintData& printData();
     wxPrintData& printSettings() override { return printData(); }
+    wxWindow* pageWindow() const override;
 
     static constexpr int loadBoundMs = 60000;
 

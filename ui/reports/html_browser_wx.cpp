@@ -191,6 +191,10 @@ wxHtmlEasyPrinting* HtmlBrowser_wx::printing() const {
     return d_->printing;
 }
 
+wxWindow* HtmlBrowser_wx::pageWindow() const {
+    return d_->htmlWindow;
+}
+
 wxPrintData& HtmlBrowser_wx::printSettings() {
     return *d_->printing->GetPrintData();
 }

@@ -21,6 +21,7 @@ public:
     void preview(const wxString& html) override;
     void print(const wxString& html, bool showDialog) override;
     wxPrintData& printSettings() override;
+    wxWindow* pageWindow() const override;
 
     wxHtmlWindow* htmlWindow() const;
     wxHtmlEasyPrinting* printing() const;

@@ -113,6 +113,8 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     d.browser = makeHtmlBrowser(this, browserKind);
     d.browser->setHeader(d.header);
     d.browser->setPrintedFileKind(platform::FileKind::Report);
+    // The page takes the keys from the start: Page Down scrolls it without a Tab first.
+    setInitialFocus(d.browser->pageWindow());
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(d.browser, 1, wxEXPAND);

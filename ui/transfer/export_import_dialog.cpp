@@ -4,6 +4,7 @@
 #include "platform/prompter.h"
 #include "platform/typed_path.h"
 #include "platform/wx/page_letters.h"
+#include "platform/wx/picture_key.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/picture_file.h"
@@ -118,6 +119,8 @@ PageControls buildPage(wxNotebook* book, const wxString& prefix, const wxString&
     fileRow->Add(c.file, 1, wxEXPAND);
     auto* fileButton = new Button(page, wxID_ANY, wxString(), loadPicture("import_16.png"));
     fileButton->SetName(prefix + "FileButton");
+    // Pressed by its key from anywhere in its page: the other page's button has the same.
+    platform::givePictureKey(*fileButton, _("Choose the file"), {'O', wxMOD_CONTROL}, page);
     c.fileButton = fileButton;
     fileRow->Add(fileButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     grid->Add(fileRow, wxGBPosition(0, 1), wxGBSpan(1, 1), wxEXPAND);

@@ -4,6 +4,7 @@
 #include "platform/polish_date.h"
 #include "platform/wx/date_picker.h"
 #include "platform/wx/date_picker_text.h"
+#include "platform/wx/picture_key.h"
 #include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/text/date_text.h"
@@ -431,6 +432,8 @@ PropertiesDialogFileNamePanel::PropertiesDialogFileNamePanel(wxWindow* parent,
     placeControl(text_);
     valueArea()->Add(browse_, 0, wxFIXED_MINSIZE);
     browse_->Bind(wxEVT_BUTTON, &PropertiesDialogFileNamePanel::onBrowse, this);
+    // Pressed by its key from its own field.
+    platform::givePictureKey(*browse_, _("Choose the file"), {'O', wxMOD_CONTROL}, this);
 }
 
 wxString PropertiesDialogFileNamePanel::valueAsString() const {

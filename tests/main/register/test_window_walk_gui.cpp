@@ -17,6 +17,7 @@
 #include "Kestrel/KestrelSqlGui/PropertiesDialogFormUnit.h"
 #include "Kestrel/KestrelSqlGui/RestrictedComboBox.h"
 #include "Kestrel/KestrelSqlGui/SelectItemFormUnit.h"
+#include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/ifilterdialog.h"
 #include "Kestrel/KestrelSqlGui/ifilterpanels.h"
 #include "Kestrel/KestrelSqlGui/igridaligner.h"
@@ -30,6 +31,7 @@
 #include "platform/wx/wx_prompter.h"
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/key_letters.h"
+#include "tavelon/test/picture_keys.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/toolkit_warnings.h"
@@ -120,6 +122,11 @@ public:
         for (const std::string& fault : faultsOf(window, true, scrollsWithArrows))
             faults.push_back(name + ": " + fault);
         for (const std::string& fault : keyLetterFaults(window))
+            faults.push_back(name + ": " + fault);
+        for (const std::string& fault : pictureKeyFaults(window, [](const wxAnyButton& button) {
+                 return dynamic_cast<tavelon::kestrel::TASToolbarButton*>(button.GetParent()) !=
+                        nullptr;
+             }))
             faults.push_back(name + ": " + fault);
         // Every button of a bar in reach: a bar that needs its arrows hides some of them.
         for (auto* bar : controlsOf<tavelon::kestrel::TASToolbar>(&window))
@@ -1368,6 +1375,53 @@ TEST_F(ProgramRun, TheFilterWindowAndASavedViewTakeTheirKeys) {
     const auto saved =
         db().query("SELECT COUNT(*) FROM \"_VIEWS\" WHERE \"Section\" LIKE '%Drukarki%'");
     EXPECT_NE(saved.at(0, 0).toString(), "0") << "the view typed was not saved" << typedName;
+}
+
+// The keys a user types the moment the login has closed and the register is active again, before
+// its rows may have come: Ctrl+Home and Down five times through the X server stand the grid, and
+// the row the operations act on, on the sixth row, as the same keys do later.
+TEST_F(ProgramRun, TheFirstKeysAfterTheLoginReachTheGrid) {
+    KeyReleases keys;
+    bool typed = false;
+    // Polled from the program's loops from the start on: typed once the login has let the
+    // register show its rows and the window manager has made the register active again.
+    WhenReady firstKeys(
+        [] {
+            TDbEditorForm* form = mainWindowForm();
+            return form && form->IsShownOnScreen() && form->IsEnabled() && !form->grid().blank() &&
+                   !tavelon::platform::innermostModalDialog() &&
+                   activeTitle() == form->GetTitle().utf8_string();
+        },
+        [&] {
+            wxUIActionSimulator keyboard;
+            keyboard.Char(WXK_HOME, wxMOD_CONTROL);
+            for (int i = 0; i < 5; ++i)
+                keyboard.Char(WXK_DOWN);
+            typed = true;
+        },
+        std::chrono::seconds(30));
+    int cursorRow = -1;
+    int recordRow = -1;
+    int downs = 0;
+    std::string focus;
+    const int code = run([&](TDbEditorForm& form) {
+        // Every key handled: the last Down's release has come in.
+        waitFor([&] { return typed && keys.of(WXK_DOWN) >= 5; });
+        processPending();
+        downs = keys.of(WXK_DOWN);
+        cursorRow = form.grid().GetGridCursorRow();
+        if (const tavelon::kestrel::TDataSet* rows = form.dataSource().DataSet())
+            recordRow = rows->RecNo();
+        if (const wxWindow* at = wxWindow::FindFocus())
+            focus = wxString(at->GetClassInfo()->GetClassName()).utf8_string();
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(ran_) << "the register never showed its rows";
+    ASSERT_TRUE(typed) << "the register never came back active after the login";
+    EXPECT_EQ(downs, 5);
+    EXPECT_EQ(cursorRow, 5) << "the focus in " << focus;
+    EXPECT_EQ(recordRow, 5);
+    EXPECT_EQ(faults, Strings{});
 }
 
 // A second start while the program runs, with another window in front: the second start still

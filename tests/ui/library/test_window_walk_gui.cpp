@@ -7,6 +7,7 @@
 // also saved there as a picture.
 #include "platform/wx/polish_locale.h"
 #include "platform/wx/wx_prompter.h"
+#include "tavelon/test/picture_keys.h"
 #include "tavelon/test/toolkit_warnings.h"
 #include "tavelon/test/window_controls.h"
 #include "tavelon/test/window_escape.h"
@@ -110,6 +111,8 @@ public:
         window.Update();
         const std::string name = GetParam().name + (state.empty() ? "" : "_" + state);
         for (const std::string& fault : faultsOf(window, GetParam().numbers))
+            faults.push_back(name + ": " + fault);
+        for (const std::string& fault : tavelon::test::pictureKeyFaults(window))
             faults.push_back(name + ": " + fault);
         std::cout << "window " << name << " " << tavelon::test::sizeOnScreen(window) << std::endl;
         readings.read(window, name, name);

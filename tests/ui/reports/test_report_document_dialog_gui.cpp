@@ -11,6 +11,7 @@
 #include "tavelon/test/recording_progress.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
+#include "tavelon/test/window_keys.h"
 #include "tests/ui/reports/report_pages.h"
 #include "tests/ui/widgets/gui_support.h"
 #include "ui/core/file_helpers.h"
@@ -507,6 +508,52 @@ private:
 };
 
 } // namespace
+
+// The page takes the keys as the window opens, run as the program runs it: Page Down typed
+// through the X server scrolls a long report at once, no Tab first. Both display engines.
+TEST(ReportWindow, PageDownScrollsThePageFromTheStart) {
+    std::string page;
+    for (int line = 1; line <= 300; ++line)
+        page += "<p>Wiersz " + std::to_string(line) + "</p>";
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "web view" : "HTML window");
+        Window window(kind);
+        window->setPage(u8(page));
+        auto* web = dynamic_cast<HtmlBrowser_web*>(window->browser());
+        auto* html = dynamic_cast<HtmlBrowser_wx*>(window->browser());
+        ASSERT_TRUE(web || html);
+        // How far the page is scrolled down, in pixels; empty while it cannot be told.
+        const auto scrolled = [&]() -> std::string {
+            if (html)
+                return std::to_string(html->htmlWindow()->GetViewStart().y);
+            wxString y;
+            return web->webView()->RunScript("String(window.scrollY)", &y) ? y.utf8_string()
+                                                                           : std::string();
+        };
+        std::string before;
+        std::string after;
+        std::string back;
+        std::string typed;
+        tavelon::test::runModal(*window.dialog, [&] {
+            // The page shown whole and at its top, as the user first sees it.
+            waitFor([&] { return (!web || !web->webView()->IsBusy()) && scrolled() == "0"; });
+            before = scrolled();
+            typed = tavelon::test::typeKey(*window.dialog, WXK_PAGEDOWN);
+            waitFor([&] { return !scrolled().empty() && scrolled() != "0"; });
+            after = scrolled();
+            // And Page Up back to the top.
+            if (!after.empty() && after != "0" &&
+                tavelon::test::typeKey(*window.dialog, WXK_PAGEUP).empty())
+                waitFor([&] { return scrolled() == "0"; });
+            back = scrolled();
+        });
+        EXPECT_EQ(before, "0");
+        EXPECT_EQ(typed, "");
+        EXPECT_NE(after, "0") << "Page Down did not scroll the page";
+        EXPECT_NE(after, "");
+        EXPECT_EQ(back, "0") << "Page Up did not scroll back";
+    }
+}
 
 // A report window opens the first time at two thirds of the work area, which shows a page
 // whole (not at 700 x 500 on a screen twice as wide), then where and as large as the user
