@@ -7,12 +7,20 @@
 #include "tavelon/test/child_process.h"
 #include "tavelon/test/eventually.h"
 #include "tavelon/test/file_text.h"
+#include "tavelon/test/screen_picture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/test_paths.h"
 #include "tavelon/test/tls_cluster.h"
+#include "tavelon/test/window_reading.h"
+#include "tavelon/test/window_stacking.h"
 #include "tests/ui/core/library_host_run.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -30,6 +38,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -66,6 +75,8 @@ class Workstation {
 public:
     explicit Workstation(bool underXdgConfigHome = false)
         : xdg_(underXdgConfigHome) {}
+
+    fs::path home() const { return home_.path(); }
 
     fs::path configFolder() const {
         return xdg_ ? home_ / "xdg-config" / "tavelon" : home_ / ".config" / "tavelon";
@@ -312,45 +323,225 @@ std::string screenWindows() {
     return out;
 }
 
-// Starts a program installed on a workstation of the office (the data source file where the
-// README says, the password in ~/.pgpass, the CA certificate; nothing of the build's or the test
-// run's) and answers whether its login ("Witamy") came on screen: it found the data source and
-// connected.
+// A program installed on a workstation of the office (the data source file where the README
+// says, the password in ~/.pgpass, the CA certificate; nothing of the build's or the test run's),
+// run in the workstation's environment with what besides names set over it, until the run ends.
+class InstalledRun {
+public:
+    InstalledRun(std::string program, const Workstation& workstation,
+                 const std::vector<std::string>& besides = {})
+        : program_(std::move(program)) {
+        DataSource source;
+        source.port = server().port();
+        workstation.writeDataSource(source);
+        workstation.writePgpass(server().password());
+        workstation.trustServer();
+        std::vector<std::string> environment;
+        for (const std::string& entry : workstation.environment()) {
+            const std::string name = entry.substr(0, entry.find('='));
+            const bool replaced =
+                std::any_of(besides.begin(), besides.end(), [&](const auto& other) {
+                    return other.substr(0, other.find('=')) == name;
+                });
+            if (!replaced)
+                environment.push_back(entry);
+        }
+        environment.insert(environment.end(), besides.begin(), besides.end());
+        std::vector<char*> envp;
+        for (auto& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {program_.data(), nullptr};
+        if (::posix_spawn(&child_, argv[0], nullptr, nullptr, argv, envp.data()) != 0)
+            child_ = 0;
+    }
+    ~InstalledRun() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            tavelon::test::endOf(child_);
+        }
+    }
+    InstalledRun(const InstalledRun&) = delete;
+    InstalledRun& operator=(const InstalledRun&) = delete;
+
+    bool started() const { return child_ > 0; }
+    bool running() const { return child_ > 0 && ::waitpid(child_, nullptr, WNOHANG) == 0; }
+    // Whether its login ("Witamy") came on screen: it found the data source and connected.
+    bool reachedItsLogin() const {
+        const bool login = tavelon::test::eventually(
+            [] { return screenWindows().find("\"Witamy\": (\"tavelon\"") != std::string::npos; },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(login) << program_ << " showed no login; it "
+                           << (running() ? "still runs" : "ended");
+        return login;
+    }
+
+private:
+    std::string program_;
+    pid_t child_ = 0;
+};
+
+// Starts the installed program and answers whether its login came on screen.
 bool reachesItsLogin(std::string program, const Workstation& workstation,
                      const std::vector<std::string>& besides = {}) {
-    DataSource source;
-    source.port = server().port();
-    workstation.writeDataSource(source);
-    workstation.writePgpass(server().password());
-    workstation.trustServer();
-    std::vector<std::string> environment;
-    for (const std::string& entry : workstation.environment()) {
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced = std::any_of(besides.begin(), besides.end(), [&](const auto& other) {
-            return other.substr(0, other.find('=')) == name;
-        });
-        if (!replaced)
-            environment.push_back(entry);
-    }
-    environment.insert(environment.end(), besides.begin(), besides.end());
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {program.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << program;
+    const InstalledRun run(std::move(program), workstation, besides);
+    if (!run.started()) {
+        ADD_FAILURE() << "cannot start the program";
         return false;
     }
-    const bool login = tavelon::test::eventually(
-        [] { return screenWindows().find("\"Witamy\": (\"tavelon\"") != std::string::npos; },
-        std::chrono::seconds(60));
-    const bool running = ::waitpid(child, nullptr, WNOHANG) == 0;
-    ::kill(child, SIGKILL);
-    tavelon::test::endOf(child);
-    EXPECT_TRUE(login) << program << " showed no login; it " << (running ? "still runs" : "ended");
-    return login;
+    return run.reachedItsLogin();
+}
+
+// The lines of a text, without their ends.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether the window whose title begins so became the active one, the one that takes the keys.
+bool becomesActive(const std::string& title) {
+    const bool active = tavelon::test::eventually(
+        [&] { return tavelon::test::activeTitle().starts_with(title); }, std::chrono::seconds(60));
+    EXPECT_TRUE(active) << "\"" << title << "\" is not the active window (\""
+                        << tavelon::test::activeTitle() << "\" is)";
+    return active;
+}
+
+// Types the key as a user does, through the X server, once the window whose title begins so is
+// the active one: into another program, whose keyboard's focus takes it.
+bool typeInto(const std::string& title, int key, int modifiers = wxMOD_NONE) {
+    if (!becomesActive(title))
+        return false;
+    wxUIActionSimulator().Char(key, modifiers);
+    return true;
+}
+
+// Clicks the left button at that point of the screen as a user does, through the X server: into
+// another program's window. The toolkit's own simulator wants a window of this process.
+bool clickAt(const wxPoint& point) {
+    const std::unique_ptr<Display, int (*)(Display*)> display(::XOpenDisplay(nullptr),
+                                                              ::XCloseDisplay);
+    if (!display)
+        return false;
+    const bool sent = ::XTestFakeMotionEvent(display.get(), -1, point.x, point.y, CurrentTime) &&
+                      ::XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime) &&
+                      ::XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
+    ::XSync(display.get(), False);
+    return sent;
+}
+
+// A word as tesseract read it, digits and signs kept, and where it stands on the screen.
+struct ShownWord {
+    std::string text;
+    wxRect box;
+};
+
+// The words of the window of that title as it stands on the screen, read from its picture
+// (saved into the folder under name); none when it is not on the screen.
+std::vector<ShownWord> wordsShownIn(const std::string& title, const fs::path& folder,
+                                    const std::string& name) {
+    const std::vector<wxRect> placed = tavelon::test::serverRects(wxString::FromUTF8(title));
+    if (placed.empty())
+        return {};
+    const wxRect area = placed.back();
+    const wxImage shown = tavelon::test::screenPart(area);
+    const int scale = tavelon::test::kReadingScale;
+    const std::string file = (folder / (name + ".png")).string();
+    if (!shown.IsOk() || !tavelon::test::savePicture(tavelon::test::readable(shown, scale), file) ||
+        tavelon::test::endOf(tavelon::test::startReader(file, 11)) != 0)
+        return {};
+    // level page block paragraph line word left top width height confidence text; readable()
+    // puts a border of 24 pixels around the scaled picture.
+    constexpr int kBorder = 24;
+    std::vector<ShownWord> words;
+    for (const std::string& line : linesOf(readFile(file.substr(0, file.size() - 4) + ".tsv"))) {
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            columns.push_back(field);
+        if (columns.size() < 12 || columns[0] != "5" || columns[11].empty())
+            continue;
+        words.push_back({columns[11], wxRect(area.x + (std::stoi(columns[6]) - kBorder) / scale,
+                                             area.y + (std::stoi(columns[7]) - kBorder) / scale,
+                                             std::max(std::stoi(columns[8]) / scale, 1),
+                                             std::max(std::stoi(columns[9]) / scale, 1))});
+    }
+    return words;
+}
+
+std::string describe(const std::vector<ShownWord>& words) {
+    std::string out;
+    for (const ShownWord& word : words)
+        out += (out.empty() ? "" : " ") + word.text;
+    return out;
+}
+
+// The text tesseract reads as one line in that part of the screen (its picture saved into the
+// folder under name): an entry read alone, which a window's whole read misses while it has the
+// keyboard's focus.
+std::string lineShownAt(const wxRect& area, const fs::path& folder, const std::string& name) {
+    const wxImage shown = tavelon::test::screenPart(area);
+    const std::string file = (folder / (name + ".png")).string();
+    if (!tavelon::test::savePicture(tavelon::test::readable(shown, tavelon::test::kReadingScale),
+                                    file))
+        return {};
+    return tavelon::test::outputOf({"env", "OMP_THREAD_LIMIT=1", "tesseract", file, "stdout", "-l",
+                                    "pol", "--psm", "7"})
+        .text;
+}
+
+// Where Księgowość shows "Od" and "Do": the entry right of each label ("Od (włącznie):"), up to
+// the next label or the window's edge.
+struct PeriodPlaces {
+    wxRect from, to;
+};
+
+std::optional<PeriodPlaces> periodPlaces(const std::vector<ShownWord>& words,
+                                         const wxRect& window) {
+    std::vector<const ShownWord*> labels;
+    for (const ShownWord& word : words)
+        if (word.text.find("cznie") != std::string::npos)
+            labels.push_back(&word);
+    if (labels.size() != 2)
+        return std::nullopt;
+    std::sort(labels.begin(), labels.end(),
+              [](const ShownWord* a, const ShownWord* b) { return a->box.x < b->box.x; });
+    const wxRect from = labels[0]->box, to = labels[1]->box;
+    // "Do", before the second label: as far before it as "Od" stands before the first.
+    int toWord = to.x - 60;
+    for (const ShownWord& word : words)
+        if (word.text == "Do" && word.box.x < to.x && word.box.x > from.GetRight())
+            toWord = word.box.x;
+    const int middle = from.y + from.height / 2;
+    constexpr int kHalfHeight = 16;
+    return PeriodPlaces{wxRect(wxPoint(from.GetRight() + 4, middle - kHalfHeight),
+                               wxPoint(toWord - 4, middle + kHalfHeight)),
+                        wxRect(wxPoint(to.GetRight() + 4, middle - kHalfHeight),
+                               wxPoint(window.GetRight() - 4, middle + kHalfHeight))};
+}
+
+bool showsDate(const std::string& read, const std::string& date) {
+    return std::regex_search(read, std::regex("(^|[^0-9])" +
+                                              std::regex_replace(date, std::regex("\\."), "\\.") +
+                                              "($|[^0-9])"));
+}
+
+bool showsSomeDate(const std::string& read) {
+    return std::regex_search(read,
+                             std::regex("(^|[^0-9])[0-3][0-9]\\.[01][0-9]\\.[0-9]{4}($|[^0-9])"));
+}
+
+// How many times the program's debug log has a box with that text.
+int boxesLogged(const fs::path& log, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : linesOf(fs::exists(log) ? readFile(log) : std::string()))
+        if (line.find("Message box [") != std::string::npos &&
+            line.find("] \"Tavelon\": " + text) != std::string::npos)
+            ++count;
+    return count;
 }
 
 TEST(OfficeServer, TheInstalledProgramStartsFromItsDesktopEntryAndReachesItsLogin) {
@@ -374,15 +565,6 @@ TEST(OfficeServer, TheInstalledProgramStartsFromItsDesktopEntryAndReachesItsLogi
 
     const Workstation workstation;
     EXPECT_TRUE(reachesItsLogin(exec[1].str(), workstation));
-}
-
-// The lines of a text, without their ends.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The package names a Depends field lists, alternatives and versions left aside.
@@ -466,9 +648,11 @@ std::set<std::string> packagesOfNeededLibraries(const fs::path& folder) {
 // The office's workstations install the package of scripts/package with the system's own tools:
 // it holds the program and all it reads, depends on exactly the libraries its binaries load, the
 // ODBC driver and the manual's opener, on nothing of a build, a test or a server; lintian finds
-// no error; dpkg installs it into a root of the test's own, the program there reaches its login,
-// and its removal takes the program and leaves the user's data source file.
-TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin) {
+// no error; dpkg installs it into a root of the test's own; the program there, on a machine with
+// no Polish locale generated and no PDF viewer, logs in, keeps a date typed into Księgowość's "Od"
+// as dd.mm.yyyy and answers "Pomoc" and F1 with a box naming the manual's place; its removal
+// takes the program and leaves the user's data source file.
+TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramWorksWithoutPolishLocaleOrViewer) {
     const tavelon::test::TemporaryFolder work("tavelon-package");
     const auto made = tavelon::test::outputOf(
         {"env", "TAVELON_PACKAGE_FAST=1", tavelon::test::sourcePath("scripts/package").string(),
@@ -574,10 +758,112 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramReachesItsLogin)
                                                       "LANG=pl_PL.UTF-8", "LC_ALL=", "locale"})
                                  .text;
     EXPECT_NE(said.find("Cannot set LC_ALL to default locale"), std::string::npos) << said;
-    const Workstation workstation;
-    EXPECT_TRUE(reachesItsLogin((root / "usr/bin/tavelon").string(), workstation,
-                                {"LOCPATH=" + locales.string(), "LANG=pl_PL.UTF-8",
-                                 "LC_ALL=", "LC_TIME=", "LC_MESSAGES="}));
+    // And no PDF viewer: the desktop's data without its applications, no association of the
+    // user's or the system's, no desktop or browser named for xdg-open (the build machine
+    // installs no viewer or browser: scripts/setup).
+    const fs::path share = work / "share";
+    fs::create_directories(share);
+    for (const auto& entry : fs::directory_iterator("/usr/share"))
+        if (entry.path().filename() != "applications")
+            fs::create_symlink(entry.path(), share / entry.path().filename());
+    fs::create_directories(work / "data-home");
+    fs::create_directories(work / "config-dirs");
+    // The data source file under XDG_CONFIG_HOME, which holds nothing else.
+    const Workstation workstation(true);
+    const InstalledRun run(
+        (root / "usr/bin/tavelon").string(), workstation,
+        {"LOCPATH=" + locales.string(), "LANG=pl_PL.UTF-8", "LC_ALL=", "LC_TIME=", "LC_MESSAGES=",
+         "XDG_DATA_DIRS=" + share.string(), "XDG_DATA_HOME=" + (work / "data-home").string(),
+         "XDG_CONFIG_DIRS=" + (work / "config-dirs").string(), "XDG_CURRENT_DESKTOP=",
+         "DESKTOP_SESSION=", "BROWSER=", "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID="});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.reachedItsLogin());
+    // The one user offered, then the password's step, which a new administrator has none of.
+    ASSERT_TRUE(typeInto("Witamy", WXK_RETURN));
+    ASSERT_TRUE(typeInto("Witamy", WXK_RETURN));
+    // "Rejestr Tavelon [Administrator] ::: PostgreSQL"
+    const std::string registerTitle = "Rejestr Tavelon";
+    ASSERT_TRUE(becomesActive(registerTitle))
+        << ::testing::PrintToString(tavelon::test::stackedTitles());
+
+    // Księgowość: a date typed into "Od" is kept and shown dd.mm.yyyy, and so is "Do".
+    const std::string accounting = "Księgowość";
+    ASSERT_TRUE(typeInto(registerTitle, 'k', wxMOD_ALT));
+    ASSERT_TRUE(becomesActive(accounting));
+    const fs::path pictures = work / "pictures";
+    fs::create_directories(pictures);
+    std::vector<ShownWord> words;
+    std::optional<PeriodPlaces> places;
+    EXPECT_TRUE(tavelon::test::eventually(
+        [&] {
+            words = wordsShownIn(accounting, pictures, "ksiegowosc");
+            const std::vector<wxRect> placed =
+                tavelon::test::serverRects(wxString::FromUTF8(accounting));
+            places = placed.empty() ? std::nullopt : periodPlaces(words, placed.back());
+            return places.has_value();
+        },
+        std::chrono::seconds(60)))
+        << "read: " << describe(words);
+    ASSERT_TRUE(places);
+    int readings = 0;
+    std::string from, to;
+    const auto read = [&] {
+        ++readings;
+        from = lineShownAt(places->from, pictures, "od-" + std::to_string(readings));
+        to = lineShownAt(places->to, pictures, "do-" + std::to_string(readings));
+        return true;
+    };
+    EXPECT_TRUE(tavelon::test::eventually(
+        [&] { return read() && showsSomeDate(from) && showsSomeDate(to); },
+        std::chrono::seconds(60)))
+        << "Od: " << from << "\nDo: " << to;
+    // Into the entry, its text chosen whole and typed over.
+    ASSERT_TRUE(clickAt(wxPoint(places->from.x + 20, places->from.y + places->from.height / 2)));
+    ASSERT_TRUE(typeInto(accounting, WXK_HOME));
+    ASSERT_TRUE(typeInto(accounting, WXK_END, wxMOD_SHIFT));
+    const std::string typed = "01.06.2026";
+    for (const char key : typed)
+        ASSERT_TRUE(typeInto(accounting, key));
+    EXPECT_TRUE(tavelon::test::eventually([&] { return read() && showsDate(from, typed); },
+                                          std::chrono::seconds(60)))
+        << "Od: " << from;
+    ASSERT_TRUE(typeInto(accounting, WXK_TAB));
+    // Left, the date stays as typed: the toolkit's own picker put its last date back at once.
+    EXPECT_TRUE(tavelon::test::keepsHolding(
+        [&] { return read() && showsDate(from, typed) && showsSomeDate(to); },
+        std::chrono::seconds(3)))
+        << "Od: " << from << "\nDo: " << to;
+    ASSERT_TRUE(typeInto(accounting, WXK_ESCAPE));
+
+    // Pomoc and F1 with no viewer: a box names the manual's place.
+    const fs::path log = workstation.home() / ".local/state/tavelon/tavelon.log";
+    const std::string manual = (root / "usr/lib/tavelon/Tavelon.pdf").string();
+    const std::string told =
+        "Nie udało się otworzyć podręcznika użytkownika: brak przeglądarki plików PDF albo nie "
+        "można jej uruchomić (polecenie xdg-open).\\nPodręcznik: " +
+        manual;
+    int boxes = 0;
+    for (const auto& [key, modifiers] :
+         {std::pair{int('p'), int(wxMOD_ALT)}, std::pair{int(WXK_F1), int(wxMOD_NONE)}}) {
+        SCOPED_TRACE(key == WXK_F1 ? "F1" : "Alt+P");
+        ASSERT_TRUE(typeInto(registerTitle, key, modifiers));
+        ++boxes;
+        ASSERT_TRUE(becomesActive("Tavelon"));
+        EXPECT_TRUE(tavelon::test::eventually([&] { return boxesLogged(log, told) == boxes; }))
+            << readFile(log);
+        EXPECT_TRUE(tavelon::test::eventually(
+            [&] {
+                words = wordsShownIn("Tavelon", pictures, "pomoc-" + std::to_string(boxes));
+                const std::string text = describe(words);
+                return text.find("podręcznika") != std::string::npos &&
+                       text.find("Tavelon.pdf") != std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << "read: " << describe(words);
+        ASSERT_TRUE(typeInto("Tavelon", WXK_RETURN));
+    }
+    EXPECT_TRUE(becomesActive(registerTitle));
+    EXPECT_TRUE(run.running());
 
     if (asRoot) {
         const auto removed =
