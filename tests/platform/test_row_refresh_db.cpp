@@ -110,6 +110,11 @@ TEST_F(StampWindow, TheHorizonWaitsForAnOpenWriter) {
 // writes, each deleted key recorded, each writer marked for readers of any login.
 class ChangeRecord : public DatabaseTest {
 protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        db().execute("DELETE FROM \"Tavelon\"");
+        db().execute("DELETE FROM \"Usuniete\"");
+    }
     void TearDown() override {
         for (const std::string& role : roles_) {
             db().execute("REASSIGN OWNED BY \"" + role + "\" TO CURRENT_USER");
