@@ -73,10 +73,14 @@ class OperationRefresh : public tavelon::test::OperationTest {
 protected:
     void SetUp() override {
         OperationTest::SetUp();
+        // A register written the day before, past every refresh's window.
+        exec("ALTER TABLE \"Tavelon\" DISABLE TRIGGER \"Tavelon_Stempel\"");
         exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\",\"Nazwa\","
-             "\"Dane Potwierdzone\",\"Data Danych\") SELECT g, 'tavelon', 'B1', 'Przedmiot ' || "
-             "g, 'tak', '2024-02-01' FROM generate_series(2, " +
+             "\"Dane Potwierdzone\",\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") "
+             "SELECT g, 'tavelon', 'B1', 'Przedmiot ' || g, 'tak', '2024-02-01', CURRENT_DATE - 1, "
+             "LOCALTIME(0) FROM generate_series(2, " +
              std::to_string(2 * kItems) + ", 2) g");
+        exec("ALTER TABLE \"Tavelon\" ENABLE TRIGGER \"Tavelon_Stempel\"");
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Tavelon");
         producer_ = std::make_unique<ISqlProducer>();
