@@ -160,11 +160,13 @@ std::string refreshStatement(const SelectText& text, const std::string& keyExpre
         return {};
     std::string last;
     if (!deletions.table.empty()) {
-        last = "(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(" +
-               quoteIdentifier(deletions.keyColumn) + " AS TEXT) AS k FROM " +
-               quoteIdentifier(deletions.table) + " WHERE " +
-               changedSinceCondition(dateColumn, timeColumn) + " LIMIT " + std::to_string(limit) +
-               ") d)";
+        // A key written again without the trigger (a restore) is no deletion: its row stays.
+        const std::string key = quoteIdentifier(deletions.keyColumn);
+        last = "(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(d." + key + " AS TEXT) AS k FROM " +
+               quoteIdentifier(deletions.table) + " d WHERE " +
+               changedSinceCondition(dateColumn, timeColumn) + " AND NOT EXISTS (SELECT 1 FROM " +
+               quoteIdentifier(text.table) + " t WHERE t." + key + "=d." + key + ") LIMIT " +
+               std::to_string(limit) + ") d)";
     } else {
         last = "(SELECT COUNT(*) FROM " + quoteIdentifier(text.table);
         if (const std::string where = text.whereOrHaving(false); !where.empty())

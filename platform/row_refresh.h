@@ -65,7 +65,8 @@ struct DeletionRecord {
 // (SelectText::rowsByKey with changedSinceCondition), in one statement with two more columns
 // after the filter's mark, the same in every row: writersHorizonExpression and, without a
 // deletion record, the number of rows of the table that pass the view's filter, counted in the
-// same snapshot; with one, the keys deleted since the same moment (at most limit of them, as
+// same snapshot; with one, the keys deleted since the same moment and not in the table again
+// (at most limit of them, as
 // texts separated by the character 31), whose window's parameters follow the rows' (refreshWindow
 // twice). It always gives one row at least: without any row read again, one row of nulls but
 // for those two. "" where rowsByKey gives "".

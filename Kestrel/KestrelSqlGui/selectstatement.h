@@ -10,10 +10,8 @@
 #include "platform/row_refresh.h"
 #include "platform/select_text.h"
 
-#include "platform/row_refresh.h"
 #include <cstddef>
 #include <optional>
-
 #include <string>
 #include <vector>
 

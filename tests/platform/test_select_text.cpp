@@ -251,9 +251,11 @@ TEST(SelectTextStatement, ARefreshCountsTheViewsRowsOrReadsTheDeletedKeys) {
         tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5, "?", {"Usuniete", "K"}),
         "SELECT f.*,s.h,s.n FROM (" + rows + ") f RIGHT JOIN (SELECT " +
             tavelon::platform::writersHorizonExpression() +
-            " AS h,(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(\"K\" AS TEXT) AS k FROM "
-            "\"Usuniete\" WHERE " +
-            tavelon::platform::changedSinceCondition("d", "t") + " LIMIT 5) d) AS n) s ON TRUE");
+            " AS h,(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(d.\"K\" AS TEXT) AS k FROM "
+            "\"Usuniete\" d WHERE " +
+            tavelon::platform::changedSinceCondition("d", "t") +
+            " AND NOT EXISTS (SELECT 1 FROM \"Ta\"\"bela\" t WHERE t.\"K\"=d.\"K\") LIMIT 5) d) "
+            "AS n) s ON TRUE");
     SelectText grouped = byExpression();
     grouped.columns = {column("A", "a"), column("S", "SUM(w)")};
     EXPECT_EQ(tavelon::platform::refreshStatement(grouped, "a", 1, "d", "t", 5), "");

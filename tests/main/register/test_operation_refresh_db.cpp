@@ -359,6 +359,19 @@ TEST_F(OperationRefresh, EveryWritersChangeReachesTheNextRefresh) {
     EXPECT_EQ(shown().RecordCount(), kItems + 1);
 }
 
+// A key recorded as deleted whose row is there again, written past the stamping trigger as a
+// restore of the table does: the row stays shown and nothing is read whole.
+TEST_F(OperationRefresh, ARowWrittenAgainPastTheDeletionRecordStays) {
+    readRegister();
+    exec("INSERT INTO \"Usuniete\" VALUES (40, CURRENT_DATE, LOCALTIME(0))");
+
+    relocate(300);
+
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{1});
+    EXPECT_EQ(cell(40, "Nazwa"), "Przedmiot 40");
+    EXPECT_EQ(shown().RecordCount(), kItems);
+}
+
 // An operation on an item another user deleted says so, writes nothing, and the item leaves
 // the register: deleted before the operation began, or while its dialog was open.
 TEST_F(OperationRefresh, AnOperationOnAnItemAnotherUserDeletedSaysSo) {
