@@ -113,7 +113,7 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         db().execute("DELETE FROM \"Tavelon\"");
-        db().execute("DELETE FROM \"Usuniete\"");
+        db().execute("DELETE FROM \"_Usuniete\"");
     }
     void TearDown() override {
         for (const std::string& role : roles_) {
@@ -224,13 +224,13 @@ TEST_F(ChangeRecord, EveryWriteIsStampedByTheServerAndEveryDeletionRecorded) {
             EXPECT_LT(std::abs(secondsSince(stamp)), 5.0) << stamp;
         }
         if (c.recorded) {
-            const std::string stamp = stampOf(db(), c.recorded, "Usuniete");
+            const std::string stamp = stampOf(db(), c.recorded, "_Usuniete");
             ASSERT_FALSE(stamp.empty()) << "the deleted key is recorded";
             EXPECT_LT(std::abs(secondsSince(stamp)), 5.0) << stamp;
         }
     }
     EXPECT_EQ(text(db(), "SELECT string_agg(CAST(\"ID Przedmiotu\" AS TEXT), ',' ORDER BY 1) "
-                         "FROM \"Usuniete\""),
+                         "FROM \"_Usuniete\""),
               "9002,9004");
     // Every row of one statement bears the same stamp.
     db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\") SELECT g, 'a' "

@@ -248,11 +248,11 @@ TEST(SelectTextStatement, ARefreshCountsTheViewsRowsOrReadsTheDeletedKeys) {
     // With a record of deleted keys: those deleted in the same window instead of the count, their
     // window's parameters after the rows'.
     EXPECT_EQ(
-        tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5, "?", {"Usuniete", "K"}),
+        tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5, "?", {"_Usuniete", "K"}),
         "SELECT f.*,s.h,s.n FROM (" + rows + ") f RIGHT JOIN (SELECT " +
             tavelon::platform::writersHorizonExpression() +
             " AS h,(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(d.\"K\" AS TEXT) AS k FROM "
-            "\"Usuniete\" d WHERE " +
+            "\"_Usuniete\" d WHERE " +
             tavelon::platform::changedSinceCondition("d", "t") +
             " AND NOT EXISTS (SELECT 1 FROM \"Ta\"\"bela\" t WHERE t.\"K\"=d.\"K\") LIMIT 5) d) "
             "AS n) s ON TRUE");

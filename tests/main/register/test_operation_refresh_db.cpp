@@ -363,7 +363,7 @@ TEST_F(OperationRefresh, EveryWritersChangeReachesTheNextRefresh) {
 // restore of the table does: the row stays shown and nothing is read whole.
 TEST_F(OperationRefresh, ARowWrittenAgainPastTheDeletionRecordStays) {
     readRegister();
-    exec("INSERT INTO \"Usuniete\" VALUES (40, CURRENT_DATE, LOCALTIME(0))");
+    exec("INSERT INTO \"_Usuniete\" VALUES (40, CURRENT_DATE, LOCALTIME(0))");
 
     relocate(300);
 
