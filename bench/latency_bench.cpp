@@ -175,7 +175,8 @@ public:
         for (const std::string& id : itemIds)
             ident.Add(id);
         shown_.producer().setChangeStamp(std::string(schema::colModificationDate),
-                                         std::string(schema::colModificationTime));
+                                         std::string(schema::colModificationTime),
+                                         std::string(schema::tableDeletedAssets));
         shown_.producer().refreshRows(ident);
     }
     const kestrel::TStringList& locationColumns() const override { return locations_; }

@@ -120,15 +120,26 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
 
 std::string writersHorizonExpression() {
     // A transaction that has only read has no transaction number: it stamps nothing before
-    // its first write, whose statement starts after this.
+    // its first write, whose statement starts after this. pg_stat_activity shows this login's
+    // sessions alone; the lock every writer of the asset table takes shows those of every login.
     return "to_char(LEAST(LOCALTIMESTAMP,(SELECT CAST(min(xact_start) AS TIMESTAMP) FROM "
-           "pg_stat_activity WHERE datname=current_database() AND backend_xid IS NOT NULL)),"
-           "'YYYY-MM-DD HH24:MI:SS.US')";
+           "pg_stat_activity WHERE datname=current_database() AND backend_xid IS NOT NULL),"
+           "(SELECT CAST(to_timestamp(" +
+           std::to_string(kWriterMarkEpoch) +
+           "+min(CAST(objid AS BIGINT))) AS TIMESTAMP) FROM pg_locks WHERE locktype='advisory' "
+           "AND classid=" +
+           std::to_string(kWriterMarkKey) +
+           " AND objsubid=2 AND database=(SELECT oid FROM pg_database WHERE "
+           "datname=current_database()))),'YYYY-MM-DD HH24:MI:SS.US')";
 }
 
-std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon) {
+std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon,
+                                       int times) {
     const std::string back = std::to_string(seconds);
-    return {back, horizon, back, horizon};
+    std::vector<std::string> params;
+    for (int i = 0; i < times; ++i)
+        params.insert(params.end(), {back, horizon, back, horizon});
+    return params;
 }
 
 std::string earlierHorizon(const std::string& a, const std::string& b) {
@@ -142,33 +153,55 @@ std::string earlierHorizon(const std::string& a, const std::string& b) {
 std::string refreshStatement(const SelectText& text, const std::string& keyExpression,
                              std::size_t keys, const std::string& dateColumn,
                              const std::string& timeColumn, std::size_t limit,
-                             const std::string& keyMark) {
+                             const std::string& keyMark, const DeletionRecord& deletions) {
     const std::string rows = text.rowsByKey(
         keyExpression, keys, changedSinceCondition(dateColumn, timeColumn), limit, keyMark);
     if (rows.empty())
         return {};
-    std::string count = "SELECT COUNT(*) FROM " + quoteIdentifier(text.table);
-    if (const std::string where = text.whereOrHaving(false); !where.empty())
-        count += " WHERE " + where;
+    std::string last;
+    if (!deletions.table.empty()) {
+        // A key written again without the trigger (a restore) is no deletion: its row stays.
+        const std::string key = quoteIdentifier(deletions.keyColumn);
+        last = "(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(d." + key + " AS TEXT) AS k FROM " +
+               quoteIdentifier(deletions.table) + " d WHERE " +
+               changedSinceCondition(dateColumn, timeColumn) + " AND NOT EXISTS (SELECT 1 FROM " +
+               quoteIdentifier(text.table) + " t WHERE t." + key + "=d." + key + ") LIMIT " +
+               std::to_string(limit) + ") d)";
+    } else {
+        last = "(SELECT COUNT(*) FROM " + quoteIdentifier(text.table);
+        if (const std::string where = text.whereOrHaving(false); !where.empty())
+            last += " WHERE " + where;
+        last += ")";
+    }
     // Joined to one row of the server's state, so that it comes even when no row does.
-    return "SELECT f.*,s.h,s.n FROM (SELECT " + writersHorizonExpression() + " AS h,(" + count +
-           ") AS n) s LEFT JOIN (" + rows + ") f ON TRUE";
+    return "SELECT f.*,s.h,s.n FROM (" + rows + ") f RIGHT JOIN (SELECT " +
+           writersHorizonExpression() + " AS h," + last + " AS n) s ON TRUE";
 }
 
-ServerState serverState(const odbc::ResultSet& fresh) {
+ServerState serverState(const odbc::ResultSet& fresh, bool deletions) {
     ServerState state;
     const std::size_t columns = fresh.columnCount();
     if (fresh.rowCount() == 0 || columns < 3)
         return state;
-    const odbc::CellView rows = fresh.cell(0, columns - 1);
+    const odbc::CellView last = fresh.cell(0, columns - 1);
     const odbc::CellView horizon = fresh.cell(0, columns - 2);
-    if (rows.isNull())
-        return state;
-    state.rows = rows.type == odbc::CellType::Integer
-                     ? rows.integer
-                     : std::strtoll(std::string(rows.text).c_str(), nullptr, 10);
     if (!horizon.isNull())
         state.horizon = std::string(horizon.text);
+    if (deletions) {
+        state.deletionsKnown = true;
+        std::string_view keys = last.isNull() ? std::string_view() : last.text;
+        while (!keys.empty()) {
+            const std::size_t end = std::min(keys.find('\x1f'), keys.size());
+            state.deleted.emplace_back(keys.substr(0, end));
+            keys.remove_prefix(std::min(end + 1, keys.size()));
+        }
+        return state;
+    }
+    if (last.isNull())
+        return state;
+    state.rows = last.type == odbc::CellType::Integer
+                     ? last.integer
+                     : std::strtoll(std::string(last.text).c_str(), nullptr, 10);
     return state;
 }
 

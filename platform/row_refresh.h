@@ -21,6 +21,16 @@ namespace tavelon::platform {
 // writer stamps a row when its statement starts, and stores the time rounded to the second.
 inline constexpr int kStampSlack = 15;
 
+// Every writer of the asset table holds, until it ends, a shared advisory lock of this first key
+// and, as second, the second of its first write counted from kWriterMarkEpoch
+// (db/045_change_record.sql).
+inline constexpr std::int64_t kWriterMarkKey = 1415936373;
+inline constexpr std::int64_t kWriterMarkEpoch = 946684800;
+
+// The days the server keeps the keys of deleted rows: a grid whose last read is older reads
+// its view whole again.
+inline constexpr int kDeletionsKeptDays = 40;
+
 // PostgreSQL's condition that picks the rows stamped at or after a moment, the stamp a date
 // column and a time-of-day column. The moment is the earlier of some seconds back on the
 // server's clock and a horizon less the slack (see below; '' for none): four parameters, the
@@ -31,33 +41,50 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
 // The moment from which a change not yet read may be stamped, as the server sees it now: the
 // start of the oldest transaction of this database that has written and not ended (a month's
 // run stamps its first rows long before it commits), or now when none has. Text of a fixed
-// form, so that two of them compare as texts. Another login's sessions are hidden from this
-// one; the workstations of an office share one login.
+// form, so that two of them compare as texts. A writer of another login is found by the lock
+// the asset table's trigger takes at its first write (kWriterMarkKey); pg_stat_activity,
+// which hides other logins' transactions, adds this login's writers of other tables.
 std::string writersHorizonExpression();
 
-// The parameters of changedSinceCondition, in order.
-std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon);
+// The parameters of changedSinceCondition, in order, as many times over as the condition stands
+// in a statement.
+std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& horizon,
+                                       int times = 1);
 
 // The earlier of two horizons; an empty one is unknown and gives way to the other.
 std::string earlierHorizon(const std::string& a, const std::string& b);
 
+// A table of the keys deleted from the table shown, stamped with the moment of their deletion
+// by the same columns as the table's rows; "" for none.
+struct DeletionRecord {
+    std::string table;
+    std::string keyColumn;
+};
+
 // The statement that reads some keys' rows again with those others changed since a moment
 // (SelectText::rowsByKey with changedSinceCondition), in one statement with two more columns
-// after the filter's mark, the same in every row: writersHorizonExpression and the number of
-// rows of the table that pass the view's filter, counted in the same snapshot. It always gives
-// one row at least: without any row read again, one row of nulls but for those two. "" where
-// rowsByKey gives "".
+// after the filter's mark, the same in every row: writersHorizonExpression and, without a
+// deletion record, the number of rows of the table that pass the view's filter, counted in the
+// same snapshot; with one, the keys deleted since the same moment and not in the table again
+// (at most limit of them, as
+// texts separated by the character 31), whose window's parameters follow the rows' (refreshWindow
+// twice). It always gives one row at least: without any row read again, one row of nulls but
+// for those two. "" where rowsByKey gives "".
 std::string refreshStatement(const SelectText& text, const std::string& keyExpression,
                              std::size_t keys, const std::string& dateColumn,
                              const std::string& timeColumn, std::size_t limit,
-                             const std::string& keyMark = "?");
+                             const std::string& keyMark = "?",
+                             const DeletionRecord& deletions = {});
 
-// What refreshStatement's last two columns tell; rows is -1 when they are missing.
+// What refreshStatement's last two columns tell; rows is -1 when they are missing or the
+// statement read deletions instead.
 struct ServerState {
     std::string horizon;
     std::int64_t rows = -1;
+    bool deletionsKnown = false;
+    std::vector<std::string> deleted;
 };
-ServerState serverState(const odbc::ResultSet& fresh);
+ServerState serverState(const odbc::ResultSet& fresh, bool deletions = false);
 
 // A column the shown rows are sorted by: its field, and whether downwards.
 struct SortField {

@@ -103,6 +103,8 @@ inline constexpr std::string_view colStatus = "Status";
 inline constexpr std::string_view colDateEntered = "Data Wprowadzenia";
 inline constexpr std::string_view colModificationDate = "Data Modyfikacji";
 inline constexpr std::string_view colModificationTime = "Czas Modyfikacji";
+// The keys of the assets deleted lately, stamped by the two columns above at the deletion.
+inline constexpr std::string_view tableDeletedAssets = "_Usuniete";
 inline constexpr std::string_view colOperationType = "Typ Operacji";
 inline constexpr std::string_view colDocumentType = "Typ Dokumentu";
 inline constexpr std::string_view colDocumentNumber = "Nr Dokumentu";

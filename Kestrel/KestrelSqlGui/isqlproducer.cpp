@@ -209,9 +209,11 @@ void ISqlProducer::UpdateStandingOn(const TStringList& ident) {
     Update();
 }
 
-void ISqlProducer::setChangeStamp(std::string dateColumn, std::string timeColumn) {
+void ISqlProducer::setChangeStamp(std::string dateColumn, std::string timeColumn,
+                                  std::string deletedKeys) {
     stampDate_ = std::move(dateColumn);
     stampTime_ = std::move(timeColumn);
+    deletedKeys_ = std::move(deletedKeys);
 }
 
 void ISqlProducer::rowsAttached() {
@@ -289,14 +291,19 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     // A screenful more than the keys at most: more rows changed are read whole again.
     const std::size_t limit = asked.size() + platform::kFirstReadRows;
     const std::string sql = withStatement([&](const SelectStatement& s) {
-        return s.refreshStatement(keyUnit.Sql, asked.size(), stampDate_, stampTime_, limit + 1);
+        return s.refreshStatement(keyUnit.Sql, asked.size(), stampDate_, stampTime_, limit + 1,
+                                  {deletedKeys_, keyColumn->DisplayName()});
     });
     if (sql.empty())
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
+    const bool deletions = !deletedKeys_.empty();
+    // Deleted keys older than the server keeps are not known: the view is read whole again.
+    if (deletions && back > (platform::kDeletionsKeptDays - 1) * 86400.0)
+        return false;
     const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + platform::kStampSlack;
-    for (const std::string& param : platform::refreshWindow(seconds, horizon_))
+    for (const std::string& param : platform::refreshWindow(seconds, horizon_, deletions ? 2 : 1))
         params.emplace_back(param);
 
     odbc::ResultSet fresh;
@@ -318,6 +325,13 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     if (fresh.rowCount() > limit)
         return false;
 
+    const platform::ServerState server = platform::serverState(fresh, deletions);
+    if (server.deleted.size() > limit)
+        return false;
+    // A key deleted and not read again leaves the rows shown.
+    for (const std::string& key : server.deleted)
+        asked.push_back(key);
+
     std::vector<platform::SortField> sort;
     for (int i = 0; i < units_->Count(); ++i)
         if (units_->Items(i)->SortType != sortNone)
@@ -334,7 +348,6 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     readAt_ = sent;
     // A transaction open while these rows were read may have ended before the server was asked
     // about it in the same statement: the earlier measure covers it.
-    const platform::ServerState server = platform::serverState(fresh);
     horizon_ = platform::earlierHorizon(server.horizon, measured_);
     measured_ = server.horizon;
     KESTREL_LOG("Rows refreshed: " + std::to_string(changes.replaced) + " replaced, " +

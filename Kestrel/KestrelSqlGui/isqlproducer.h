@@ -127,8 +127,10 @@ public:
     void refreshRows(const TStringList& keys, bool standOnFirst = false);
     // The columns that stamp a row's last change with the server's date and its time of day;
     // rows stamped shortly before the last read began (a writer stamps a row before it commits)
-    // are read again too.
-    void setChangeStamp(std::string dateColumn, std::string timeColumn);
+    // are read again too. The keys deleted since are read from deletedKeys, a table of the key
+    // column's name stamped by the same columns; "" for none, when the rows are counted instead.
+    void setChangeStamp(std::string dateColumn, std::string timeColumn,
+                        std::string deletedKeys = {});
     // Holds updates back until as many enableUpdating calls; the last one posts the statement
     // whether or not Update was called in between. Enabling more often than disabling is a
     // programming error and ends the program.
@@ -213,6 +215,7 @@ private:
     // the user was on.
     TStringList standOn_;
     std::string stampDate_;
+    std::string deletedKeys_;
     std::string stampTime_;
     // When the newest statement was posted, and when the rows shown were read (on this
     // machine's steady clock): the stamps after it, less the slack, are changes not shown.

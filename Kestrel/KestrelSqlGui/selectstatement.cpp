@@ -153,9 +153,10 @@ std::string SelectStatement::firstPage(std::size_t rows) const {
 
 std::string SelectStatement::refreshStatement(const std::string& keyExpression, std::size_t keys,
                                               const std::string& dateColumn,
-                                              const std::string& timeColumn,
-                                              std::size_t limit) const {
-    return platform::refreshStatement(text(), keyExpression, keys, dateColumn, timeColumn, limit);
+                                              const std::string& timeColumn, std::size_t limit,
+                                              const platform::DeletionRecord& deletions) const {
+    return platform::refreshStatement(text(), keyExpression, keys, dateColumn, timeColumn, limit,
+                                      "?", deletions);
 }
 
 std::optional<std::string> SelectStatement::totalsType(const TSqlUnitDef& unit) const {

@@ -7,6 +7,7 @@
 #include "Kestrel/KestrelBase/ASCollection.h"
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelSqlGui/sqlunitdef.h"
+#include "platform/row_refresh.h"
 #include "platform/select_text.h"
 
 #include <cstddef>
@@ -50,7 +51,8 @@ public:
     // The rows of some keys read again with those changed since (platform::refreshStatement).
     std::string refreshStatement(const std::string& keyExpression, std::size_t keys,
                                  const std::string& dateColumn, const std::string& timeColumn,
-                                 std::size_t limit) const;
+                                 std::size_t limit,
+                                 const platform::DeletionRecord& deletions = {}) const;
 
 private:
     // The statement over the units as they are now.

@@ -3,6 +3,10 @@
 -- charged up to December 2023; later items were bought ("zakup"), taken over from another
 -- unit ("przyjęcie") or borrowed from a contractor ("użyczenie od k.").
 
+-- Written as of the days they tell, not of this load: the server's stamp of every write of an
+-- asset (db/045_change_record.sql) is off meanwhile.
+ALTER TABLE "Tavelon" DISABLE TRIGGER "Tavelon_Stempel";
+
 INSERT INTO "Tavelon" (
     "ID Przedmiotu", "Ozn Inwent", "Nazwa", "Kategoria", "Rodzaj", "Wydzial", "Budynek",
     "Pomieszczenie", "Symbol GUS", "Konto Kosztow", "Zrodlo Finans.", "Dostawca",
@@ -256,3 +260,5 @@ WHERE t."ID Przedmiotu" = n."ID Przedmiotu";
 
 -- The first version of every item.
 INSERT INTO "Historia" SELECT * FROM "Tavelon";
+
+ALTER TABLE "Tavelon" ENABLE TRIGGER "Tavelon_Stempel";

@@ -3,6 +3,10 @@
 -- highest of that type and year in the history plus one, and the new version is copied
 -- into the history.
 
+-- Written as of the days they tell, not of this load: the server's stamp of every write of an
+-- asset (db/045_change_record.sql) is off meanwhile.
+ALTER TABLE "Tavelon" DISABLE TRIGGER "Tavelon_Stempel";
+
 -- The old network printer is liquidated.
 UPDATE "Tavelon" SET
     "Status" = 'zlikwidowany',
@@ -69,3 +73,5 @@ INSERT INTO "Dokumenty"
         (5, 'Z dnia', '15.03.2024'),
         (6, 'Przekazujący', 'Biurowiec')
     ) AS f ("ID Przedmiotu", "Key", "Value") USING ("ID Przedmiotu");
+
+ALTER TABLE "Tavelon" ENABLE TRIGGER "Tavelon_Stempel";

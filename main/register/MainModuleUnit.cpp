@@ -303,7 +303,8 @@ void TMainModule::refreshItems(const std::vector<std::string>& itemIds) {
         ident.Add(id);
     ISqlProducer* producer = TavelonDb->sqlProducer();
     producer->setChangeStamp(std::string(schema::colModificationDate),
-                             std::string(schema::colModificationTime));
+                             std::string(schema::colModificationTime),
+                             std::string(schema::tableDeletedAssets));
     producer->refreshRows(ident);
 }
 
@@ -314,7 +315,8 @@ void TMainModule::refreshMainWindowOn(const std::string& itemId) {
     ident.Add(itemId);
     ISqlProducer* producer = TavelonDb->sqlProducer();
     producer->setChangeStamp(std::string(schema::colModificationDate),
-                             std::string(schema::colModificationTime));
+                             std::string(schema::colModificationTime),
+                             std::string(schema::tableDeletedAssets));
     // The new row is put where the sort places it and becomes the current one.
     producer->refreshRows(ident, true);
 }

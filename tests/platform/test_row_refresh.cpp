@@ -250,4 +250,28 @@ TEST(RowRefreshServerState, TheLastTwoColumnsAreRead) {
     EXPECT_EQ(tavelon::platform::serverState(ResultSet({column("n", CellType::Integer)})).rows, -1);
 }
 
+TEST(RowRefreshServerState, TheDeletedKeysAreRead) {
+    const std::vector<ResultColumn> columns = {
+        column("id", CellType::Integer), column("h", CellType::Text), column("n", CellType::Text)};
+    const auto deleted = [&](std::optional<std::string> keys) {
+        std::vector<CellView> line(3);
+        if (keys) {
+            line[2].type = CellType::Text;
+            line[2].text = *keys;
+        }
+        const auto state =
+            tavelon::platform::serverState(ResultSet::fromRows(columns, {line}), true);
+        EXPECT_TRUE(state.deletionsKnown);
+        EXPECT_EQ(state.rows, -1);
+        return state.deleted;
+    };
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(deleted(std::nullopt), Keys{});
+    EXPECT_EQ(deleted("7"), Keys{"7"});
+    EXPECT_EQ(deleted("7\x1f"
+                      "9002\x1f"
+                      "a,b"),
+              (Keys{"7", "9002", "a,b"}));
+}
+
 } // namespace

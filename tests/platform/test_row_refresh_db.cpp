@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using tavelon::odbc::Value;
@@ -100,6 +104,140 @@ TEST_F(StampWindow, TheHorizonWaitsForAnOpenWriter) {
     EXPECT_EQ(horizonNow(), started);
     transaction.commit();
     EXPECT_GT(horizonNow(), started);
+}
+
+// The asset table as every writer leaves it: stamped by the server at the write whoever
+// writes, each deleted key recorded, each writer marked for readers of any login.
+class ChangeRecord : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        db().execute("DELETE FROM \"Tavelon\"");
+        db().execute("DELETE FROM \"_Usuniete\"");
+    }
+    void TearDown() override {
+        for (const std::string& role : roles_) {
+            db().execute("REASSIGN OWNED BY \"" + role + "\" TO CURRENT_USER");
+            db().execute("DROP OWNED BY \"" + role + "\"");
+            db().execute("DROP ROLE IF EXISTS \"" + role + "\"");
+        }
+        DatabaseTest::TearDown();
+    }
+
+    // A connection under a login of its own with the rights scripts/office-database gives the
+    // office's role: no superuser, nothing it may see of other logins but what every login does.
+    std::unique_ptr<tavelon::odbc::Connection> officeLogin(const std::string& name) {
+        const std::string role = name + "_" + databaseName();
+        db().execute("DROP ROLE IF EXISTS \"" + role + "\"");
+        db().execute("CREATE ROLE \"" + role +
+                     "\" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
+        roles_.push_back(role);
+        db().execute("GRANT CONNECT, TEMPORARY ON DATABASE \"" + databaseName() + "\" TO \"" +
+                     role + "\"");
+        db().execute("GRANT USAGE ON SCHEMA public TO \"" + role + "\"");
+        db().execute("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO \"" +
+                     role + "\"");
+        auto connection = std::make_unique<tavelon::odbc::Connection>(environment());
+        connection->connect(connectionString() + ";UID=" + role);
+        return connection;
+    }
+
+    std::string text(tavelon::odbc::Connection& on, const std::string& sql) {
+        return on.query(sql).at(0, 0).toString();
+    }
+    // A row's stamp in the horizon's form; "" when there is no such row.
+    std::string stampOf(tavelon::odbc::Connection& on, int id, const std::string& table) {
+        const auto rows = on.query("SELECT to_char(\"Data Modyfikacji\" + \"Czas Modyfikacji\", "
+                                   "'YYYY-MM-DD HH24:MI:SS.US') FROM \"" +
+                                       table + "\" WHERE \"ID Przedmiotu\" = ?",
+                                   {Value(std::int64_t{id})});
+        return rows.rowCount() == 0 ? std::string() : rows.at(0, 0).toString();
+    }
+    // Seconds between a stamp and the server's clock now.
+    double secondsSince(const std::string& stamp) {
+        return std::stod(text(db(), "SELECT CAST(extract(epoch FROM LOCALTIMESTAMP - CAST('" +
+                                        stamp + "' AS TIMESTAMP)) AS TEXT)"));
+    }
+
+    std::vector<std::string> roles_;
+};
+
+// Two logins of the office's role: the month's run of one holds its written rows uncommitted;
+// the other's horizon stays at the run's first write until it ends.
+TEST_F(ChangeRecord, AWriterOfAnotherLoginHoldsTheHorizonBack) {
+    const auto reader = officeLogin("tavelon_reader");
+    const auto writer = officeLogin("tavelon_writer");
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\") VALUES (1, 'a')");
+    const std::string horizon = "SELECT " + tavelon::platform::writersHorizonExpression();
+    {
+        tavelon::odbc::Transaction run(*writer);
+        writer->execute("UPDATE \"Tavelon\" SET \"Umorzenie Narast\" = 10");
+        const std::string stamp = stampOf(*writer, 1, "Tavelon");
+        ASSERT_FALSE(stamp.empty());
+        // Past the rounding of the stamp, so that the reader's now is later than it.
+        while (secondsSince(stamp) < 1.5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string seen = text(*reader, horizon);
+        EXPECT_LE(seen, stamp) << "the other login's open run is seen";
+        EXPECT_LE(secondsSince(seen) - secondsSince(stamp), 1.01) << "not before its write";
+        run.commit();
+    }
+    EXPECT_GT(text(*reader, horizon), stampOf(db(), 1, "Tavelon")) << "the run ended";
+}
+
+// Whoever writes, and whatever stamp the writer gives: the server's moment of the write, the
+// same in every row of one statement; a deleted or renumbered key is recorded with its moment.
+TEST_F(ChangeRecord, EveryWriteIsStampedByTheServerAndEveryDeletionRecorded) {
+    const auto other = officeLogin("tavelon_psql");
+    struct Case {
+        const char* what;
+        const char* sql;
+        int stamped;
+        int recorded;
+    };
+    const Case cases[] = {
+        {"an import with the file's old stamp",
+         "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\", \"Data Modyfikacji\", "
+         "\"Czas Modyfikacji\") VALUES (9002, 'a', '2001-01-01', '08:00:00'), (9004, 'a', NULL, "
+         "NULL)",
+         9002, 0},
+        {"an update without a stamp",
+         "UPDATE \"Tavelon\" SET \"Nazwa\" = 'x' WHERE "
+         "\"ID Przedmiotu\" = 9004",
+         9004, 0},
+        {"a deletion", "DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 9004", 0, 9004},
+        {"a renumbering",
+         "UPDATE \"Tavelon\" SET \"ID Przedmiotu\" = 9006 WHERE "
+         "\"ID Przedmiotu\" = 9002",
+         9006, 9002},
+        {"a deletion of a key deleted before",
+         "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\") VALUES (9004, 'a'); "
+         "DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\" = 9004",
+         0, 9004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other->execute(c.sql);
+        if (c.stamped) {
+            const std::string stamp = stampOf(db(), c.stamped, "Tavelon");
+            ASSERT_FALSE(stamp.empty());
+            EXPECT_LT(std::abs(secondsSince(stamp)), 5.0) << stamp;
+        }
+        if (c.recorded) {
+            const std::string stamp = stampOf(db(), c.recorded, "_Usuniete");
+            ASSERT_FALSE(stamp.empty()) << "the deleted key is recorded";
+            EXPECT_LT(std::abs(secondsSince(stamp)), 5.0) << stamp;
+        }
+    }
+    EXPECT_EQ(text(db(), "SELECT string_agg(CAST(\"ID Przedmiotu\" AS TEXT), ',' ORDER BY 1) "
+                         "FROM \"_Usuniete\""),
+              "9002,9004");
+    // Every row of one statement bears the same stamp.
+    db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Kategoria\") SELECT g, 'a' "
+                 "FROM generate_series(1, 2000) g");
+    EXPECT_EQ(text(db(), "SELECT COUNT(DISTINCT (\"Data Modyfikacji\", \"Czas Modyfikacji\")) "
+                         "FROM \"Tavelon\" WHERE \"ID Przedmiotu\" <= 2000"),
+              "1");
 }
 
 } // namespace

@@ -235,16 +235,27 @@ TEST(SelectTextStatement, RowsByKeyTellWhetherEachStillPassesTheFilter) {
 
 // A refresh reads the rows again with the server's state in the same statement, one row of it
 // even when no row comes: the view's rows counted under its filter, and the writers' horizon.
-TEST(SelectTextStatement, ARefreshCountsTheViewsRowsInTheSameStatement) {
+TEST(SelectTextStatement, ARefreshCountsTheViewsRowsOrReadsTheDeletedKeys) {
     SelectText text = byExpression();
     text.columns = {column("K", "\"k\"")};
     text.whereAfter = {"b=2"};
     const std::string rows =
         text.rowsByKey("\"k\"", 1, tavelon::platform::changedSinceCondition("d", "t"), 5);
     EXPECT_EQ(tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5),
-              "SELECT f.*,s.h,s.n FROM (SELECT " + tavelon::platform::writersHorizonExpression() +
-                  " AS h,(SELECT COUNT(*) FROM \"Ta\"\"bela\" WHERE b=2) AS n) s LEFT JOIN (" +
-                  rows + ") f ON TRUE");
+              "SELECT f.*,s.h,s.n FROM (" + rows + ") f RIGHT JOIN (SELECT " +
+                  tavelon::platform::writersHorizonExpression() +
+                  " AS h,(SELECT COUNT(*) FROM \"Ta\"\"bela\" WHERE b=2) AS n) s ON TRUE");
+    // With a record of deleted keys: those deleted in the same window instead of the count, their
+    // window's parameters after the rows'.
+    EXPECT_EQ(
+        tavelon::platform::refreshStatement(text, "\"k\"", 1, "d", "t", 5, "?", {"_Usuniete", "K"}),
+        "SELECT f.*,s.h,s.n FROM (" + rows + ") f RIGHT JOIN (SELECT " +
+            tavelon::platform::writersHorizonExpression() +
+            " AS h,(SELECT string_agg(k,chr(31)) FROM (SELECT CAST(d.\"K\" AS TEXT) AS k FROM "
+            "\"_Usuniete\" d WHERE " +
+            tavelon::platform::changedSinceCondition("d", "t") +
+            " AND NOT EXISTS (SELECT 1 FROM \"Ta\"\"bela\" t WHERE t.\"K\"=d.\"K\") LIMIT 5) d) "
+            "AS n) s ON TRUE");
     SelectText grouped = byExpression();
     grouped.columns = {column("A", "a"), column("S", "SUM(w)")};
     EXPECT_EQ(tavelon::platform::refreshStatement(grouped, "a", 1, "d", "t", 5), "");

@@ -19,6 +19,8 @@ namespace {
 std::string suiteDatabase;
 // The tables of the running suite that each test gets back as they were kept.
 std::vector<std::string> keptTables;
+// Their triggers, made again after their rows are back (a copy does not carry them).
+std::vector<std::string> keptTriggers;
 
 std::string quoted(const std::string& name) {
     return "\"" + name + "\"";
@@ -194,11 +196,18 @@ void DatabaseTest::keepTables(const std::vector<std::string>& tables) {
     for (const std::string& table : tables) {
         copyTable(connection, quoted(table), keptCopy(table));
         keptTables.push_back(table);
+        const auto triggers =
+            connection.query("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = "
+                             "CAST(? AS regclass) AND NOT tgisinternal ORDER BY tgname",
+                             {odbc::Value(quoted(table))});
+        for (std::size_t r = 0; r < triggers.rowCount(); ++r)
+            keptTriggers.push_back(triggers.at(r, 0).toString());
     }
 }
 
 void DatabaseTest::TearDownTestSuite() {
     keptTables.clear();
+    keptTriggers.clear();
     if (suiteDatabase.empty())
         return;
     odbc::Connection admin(environment());
@@ -211,6 +220,8 @@ void DatabaseTest::SetUp() {
     connection_ = connect();
     for (const std::string& table : keptTables)
         copyTable(*connection_, keptCopy(table), quoted(table));
+    for (const std::string& trigger : keptTriggers)
+        connection_->execute(trigger);
 }
 
 void DatabaseTest::TearDown() {

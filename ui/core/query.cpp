@@ -810,9 +810,9 @@ private:
 
 } // namespace
 
-platform::ServerState Query::serverState() const {
-    return locked(heldRows(snapshot()), platform::ServerState(), [](State& state) {
-        return state.valid ? platform::serverState(state.rows) : platform::ServerState();
+platform::ServerState Query::serverState(bool deletions) const {
+    return locked(heldRows(snapshot()), platform::ServerState(), [deletions](State& state) {
+        return state.valid ? platform::serverState(state.rows, deletions) : platform::ServerState();
     });
 }
 

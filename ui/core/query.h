@@ -117,7 +117,7 @@ public:
 
     // What a refresh statement's last columns tell of the server (platform::serverState);
     // nothing known when the result is not held in memory.
-    platform::ServerState serverState() const;
+    platform::ServerState serverState(bool deletions = false) const;
 
     // Rows an INSERT, UPDATE or DELETE touched (0 when none); -1 when unknown or not valid.
     long affectedRows() const;

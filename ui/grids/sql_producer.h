@@ -142,8 +142,10 @@ public:
     // The columns that stamp a row's last change with the server's date and its time of day,
     // for tables that have them; without them refreshRows reads the whole view again. Rows
     // stamped shortly before the last read began (a writer stamps a row before it commits)
-    // are read again too.
-    void setChangeStamp(const wxString& dateColumn, const wxString& timeColumn);
+    // are read again too. The keys deleted since are read from deletedKeys, a table of the key
+    // column's name stamped by the same columns; "" for none, when the rows are counted instead.
+    void setChangeStamp(const wxString& dateColumn, const wxString& timeColumn,
+                        const wxString& deletedKeys = {});
     // After refreshRows done in place: the row of the first key, or -1 when it is not shown.
     int refreshedKeyRow() const { return refreshedKeyRow_; }
 
@@ -240,6 +242,7 @@ private:
     WorkerSeams seams_;
     // The change stamp's columns; empty without one.
     std::string stampDate_;
+    std::string deletedKeys_;
     std::string stampTime_;
     // When the newest statement was handed over, and when the one whose rows are shown was.
     std::chrono::steady_clock::time_point postedAt_;

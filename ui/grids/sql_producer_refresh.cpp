@@ -25,9 +25,11 @@ bool wholeNumber(FieldType type) {
 
 } // namespace
 
-void SqlProducer::setChangeStamp(const wxString& dateColumn, const wxString& timeColumn) {
+void SqlProducer::setChangeStamp(const wxString& dateColumn, const wxString& timeColumn,
+                                 const wxString& deletedKeys) {
     stampDate_ = toUtf8(dateColumn);
     stampTime_ = toUtf8(timeColumn);
+    deletedKeys_ = toUtf8(deletedKeys);
 }
 
 bool SqlProducer::refreshRows(const std::vector<wxString>& keys) {
@@ -90,13 +92,18 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
     const std::size_t limit = asked.size() + platform::kFirstReadRows;
     const std::string sql = platform::refreshStatement(
         text, text.columns[static_cast<std::size_t>(keyField)].expression, asked.size(), stampDate_,
-        stampTime_, limit + 1, whole ? "CAST(? AS BIGINT)" : "?");
+        stampTime_, limit + 1, whole ? "CAST(? AS BIGINT)" : "?",
+        {deletedKeys_, toUtf8(keyColumn->displayName())});
     if (sql.empty())
         return false;
     const Clock::time_point sent = Clock::now();
     const auto back = std::chrono::duration<double>(sent - *readAt_).count();
+    const bool deletions = !deletedKeys_.empty();
+    // Deleted keys older than the server keeps are not known: the view is read whole again.
+    if (deletions && back > (platform::kDeletionsKeptDays - 1) * 86400.0)
+        return false;
     const auto seconds = static_cast<std::int64_t>(std::ceil(back)) + platform::kStampSlack;
-    for (const std::string& param : platform::refreshWindow(seconds, horizon_))
+    for (const std::string& param : platform::refreshWindow(seconds, horizon_, deletions ? 2 : 1))
         params.emplace_back(fromUtf8(param));
 
     wxString failure;
@@ -109,6 +116,13 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
         seams_.rowsReadAgain(fresh.fetchedRowCount());
     if (fresh.fetchedRowCount() > limit)
         return false;
+
+    const platform::ServerState server = fresh.serverState(deletions);
+    if (server.deleted.size() > limit)
+        return false;
+    // A key deleted and not read again leaves the rows shown.
+    for (const std::string& key : server.deleted)
+        asked.push_back(key);
 
     std::vector<platform::SortField> sort;
     for (std::size_t i = 0; i < units_.size(); ++i)
@@ -123,7 +137,6 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
     readAt_ = sent;
     // A transaction open while these rows were read may have ended before the server was asked
     // about it in the same statement: the earlier measure covers it.
-    const platform::ServerState server = fresh.serverState();
     horizon_ = platform::earlierHorizon(server.horizon, measured_);
     measured_ = server.horizon;
     // Fewer rows in the table than shown: another user removed some; the view is read again.

@@ -84,7 +84,7 @@ protected:
         if (database_->InTransaction())
             database_->Rollback();
         for (const char* table :
-             {"Tavelon", "Historia", "Dokumenty", "_DOCUMENT_LOCKS", "_TRANSLATIONS"})
+             {"Tavelon", "_Usuniete", "Historia", "Dokumenty", "_DOCUMENT_LOCKS", "_TRANSLATIONS"})
             database_->execQuery(std::string("DELETE FROM \"") + table + "\"");
         setting("Other", "Operations confirmation method", "");
         setting("Calculations", "ValChangeOnlyAfterCalc", "1");

@@ -57,7 +57,8 @@ public:
         for (const std::string& id : itemIds)
             ident.Add(id);
         producer_.setChangeStamp(std::string(tavelon::schema::colModificationDate),
-                                 std::string(tavelon::schema::colModificationTime));
+                                 std::string(tavelon::schema::colModificationTime),
+                                 std::string(tavelon::schema::tableDeletedAssets));
         producer_.refreshRows(ident);
     }
 
@@ -72,10 +73,14 @@ class OperationRefresh : public tavelon::test::OperationTest {
 protected:
     void SetUp() override {
         OperationTest::SetUp();
+        // A register written the day before, past every refresh's window.
+        exec("ALTER TABLE \"Tavelon\" DISABLE TRIGGER \"Tavelon_Stempel\"");
         exec("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\",\"Nazwa\","
-             "\"Dane Potwierdzone\",\"Data Danych\") SELECT g, 'tavelon', 'B1', 'Przedmiot ' || "
-             "g, 'tak', '2024-02-01' FROM generate_series(2, " +
+             "\"Dane Potwierdzone\",\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") "
+             "SELECT g, 'tavelon', 'B1', 'Przedmiot ' || g, 'tak', '2024-02-01', CURRENT_DATE - 1, "
+             "LOCALTIME(0) FROM generate_series(2, " +
              std::to_string(2 * kItems) + ", 2) g");
+        exec("ALTER TABLE \"Tavelon\" ENABLE TRIGGER \"Tavelon_Stempel\"");
         definition_ = std::make_unique<ITableDefinition>(nullptr);
         definition_->setTableName("Tavelon");
         producer_ = std::make_unique<ISqlProducer>();
@@ -88,7 +93,8 @@ protected:
         producer_->setDispatcher(&queue_);
         // As the main window sets them before its first read.
         producer_->setChangeStamp(std::string(tavelon::schema::colModificationDate),
-                                  std::string(tavelon::schema::colModificationTime));
+                                  std::string(tavelon::schema::colModificationTime),
+                                  std::string(tavelon::schema::tableDeletedAssets));
         producer_->setChunkSeam([this](std::size_t rows) {
             const std::lock_guard<std::mutex> hold(readsLock_);
             reads_.push_back(rows);
@@ -317,6 +323,53 @@ TEST_F(OperationRefresh, ARowAnotherUserDeletedLeavesAtTheNextRefresh) {
     EXPECT_EQ(rowOf(1200), -1);
     EXPECT_EQ(shown().RecordCount(), kItems - 2);
     EXPECT_EQ(cell(300, "Budynek"), "B2");
+}
+
+// Writers that are not the program's operations: an import that writes a row with the stamp of
+// the file it came from, psql changing a row without a stamp, a deletion balanced by the
+// insertion so that the count stays. Each reaches the next refresh, in the same one statement.
+TEST_F(OperationRefresh, EveryWritersChangeReachesTheNextRefresh) {
+    readRegister();
+    anotherUserCommits(
+        {"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=40",
+         "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\",\"Nazwa\","
+         "\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") VALUES (9002,'tavelon',"
+         "'B1','Z importu','2024-03-01','2001-01-01','08:00:00')",
+         "UPDATE \"Tavelon\" SET \"Nazwa\"='Z psql' WHERE \"ID Przedmiotu\"=1000"});
+    ASSERT_NE(rowOf(40), -1);
+
+    relocate(300);
+
+    // The operation's row, the imported one and the one psql changed; the deleted key comes
+    // with them.
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{3});
+    EXPECT_EQ(rowOf(40), -1);
+    EXPECT_EQ(cell(9002, "Nazwa"), "Z importu");
+    EXPECT_EQ(rowOf(9002), kItems - 1) << "put where the sort places it";
+    EXPECT_EQ(cell(1000, "Nazwa"), "Z psql");
+    EXPECT_EQ(cell(300, "Budynek"), "B2");
+    EXPECT_EQ(shown().RecordCount(), kItems);
+
+    // A deleted key put back later shows again.
+    anotherUserCommits({"INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Nazwa\") "
+                        "VALUES (40,'tavelon','Wrócił')"});
+    relocate(302);
+    takeReads();
+    EXPECT_EQ(cell(40, "Nazwa"), "Wrócił");
+    EXPECT_EQ(shown().RecordCount(), kItems + 1);
+}
+
+// A key recorded as deleted whose row is there again, written past the stamping trigger as a
+// restore of the table does: the row stays shown and nothing is read whole.
+TEST_F(OperationRefresh, ARowWrittenAgainPastTheDeletionRecordStays) {
+    readRegister();
+    exec("INSERT INTO \"_Usuniete\" VALUES (40, CURRENT_DATE, LOCALTIME(0))");
+
+    relocate(300);
+
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{1});
+    EXPECT_EQ(cell(40, "Nazwa"), "Przedmiot 40");
+    EXPECT_EQ(shown().RecordCount(), kItems);
 }
 
 // An operation on an item another user deleted says so, writes nothing, and the item leaves

@@ -101,6 +101,14 @@ protected:
         keepTables({"Tavelon", "Historia", "Budynki", "Pomieszczenia", "Spisy", "_TavelonD"});
     }
 
+    // Items written before the test, unstamped as a version of the program that did not stamp
+    // them left them: past the server's stamp of every write.
+    void writtenBefore(const std::string& sql) {
+        db().execute("ALTER TABLE \"Tavelon\" DISABLE TRIGGER \"Tavelon_Stempel\"");
+        db().execute(sql);
+        db().execute("ALTER TABLE \"Tavelon\" ENABLE TRIGGER \"Tavelon_Stempel\"");
+    }
+
     void SetUp() override {
         DatabaseTest::SetUp();
         if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
@@ -112,16 +120,16 @@ protected:
         db().execute(
             "INSERT INTO \"Budynki\" VALUES ('Główny', 'B1'), ('Boczny', 'B2'), ('Magazyn', '0B')");
         db().execute("INSERT INTO \"Pomieszczenia\" VALUES ('Pokój 1', 'P1'), ('Pokój 2', 'P2')");
-        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
-                     "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Typ Dokumentu\", "
-                     "\"Nr Dokumentu\", \"Zrodlo Danych\", \"Data Danych\", "
-                     "\"Dane Potwierdzone\") VALUES "
-                     "(123, '123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 5, 'Jan', "
-                     "'2024-01-02', 'tak'), "
-                     "(124, '0123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 6, 'Jan', "
-                     "'2024-01-02', 'tak'), "
-                     "(125, '012', 'tavelon', NULL, NULL, 'zakup', 'PT', 7, 'Jan', "
-                     "'2024-01-02', NULL)");
+        writtenBefore("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
+                      "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Typ Dokumentu\", "
+                      "\"Nr Dokumentu\", \"Zrodlo Danych\", \"Data Danych\", "
+                      "\"Dane Potwierdzone\") VALUES "
+                      "(123, '123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 5, 'Jan', "
+                      "'2024-01-02', 'tak'), "
+                      "(124, '0123', 'tavelon', 'Główny', 'Pokój 1', 'zakup', 'PT', 6, 'Jan', "
+                      "'2024-01-02', 'tak'), "
+                      "(125, '012', 'tavelon', NULL, NULL, 'zakup', 'PT', 7, 'Jan', "
+                      "'2024-01-02', NULL)");
         db().execute("INSERT INTO \"Historia\" SELECT * FROM \"Tavelon\"");
         database_ = std::make_unique<Database>(wxString::FromUTF8(connectionString()));
         ASSERT_TRUE(database_->connect("", "")) << database_->lastError();
@@ -556,11 +564,11 @@ protected:
 
     void SetUp() override {
         ReceiveResultsTest::SetUp();
-        db().execute("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
-                     "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Zrodlo Danych\", "
-                     "\"Data Danych\", \"Dane Potwierdzone\") SELECT g, g::text, 'tavelon', "
-                     "'Główny', 'Pokój 1', 'zakup', 'Kolektor', '2024-05-13', 'tak' FROM "
-                     "generate_series(100000, 124999) g");
+        writtenBefore("INSERT INTO \"Tavelon\" (\"ID Przedmiotu\", \"Ozn Inwent\", \"Kategoria\", "
+                      "\"Budynek\", \"Pomieszczenie\", \"Typ Operacji\", \"Zrodlo Danych\", "
+                      "\"Data Danych\", \"Dane Potwierdzone\") SELECT g, g::text, 'tavelon', "
+                      "'Główny', 'Pokój 1', 'zakup', 'Kolektor', '2024-05-13', 'tak' FROM "
+                      "generate_series(100000, 124999) g");
         for (int i = 0; i < items; ++i)
             records_.push_back({"24-05-13", "", wxString::Format("0%d", firstItem + i),
                                 i % 2 == 0 ? "B2/P2" : "B1/P1", ""});
