@@ -19,6 +19,12 @@ const std::vector<UpgradeStep>& upgradeSteps() {
          "'Tavelon_Zmiana'",
          "CREATE INDEX IF NOT EXISTS \"Tavelon_Zmiana\" ON \"Tavelon\" (\"Data Modyfikacji\", "
          "\"Czas Modyfikacji\")"},
+        // A balance report's rows come in the order of the inventory numbers.
+        {"the index Tavelon_Ozn_Inwent",
+         "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = "
+         "'Tavelon_Ozn_Inwent'",
+         "CREATE INDEX IF NOT EXISTS \"Tavelon_Ozn_Inwent\" ON \"Tavelon\" (\"Ozn Inwent\", "
+         "\"ID Przedmiotu\")"},
     };
     return steps;
 }

@@ -5,3 +5,6 @@
 
 -- The refresh after an operation finds the rows changed since its last read by it.
 CREATE INDEX IF NOT EXISTS "Tavelon_Zmiana" ON "Tavelon" ("Data Modyfikacji", "Czas Modyfikacji");
+
+-- A balance report's rows come in the order of the inventory numbers, read through a cursor.
+CREATE INDEX IF NOT EXISTS "Tavelon_Ozn_Inwent" ON "Tavelon" ("Ozn Inwent", "ID Przedmiotu");
