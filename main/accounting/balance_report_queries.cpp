@@ -134,8 +134,11 @@ std::string BalanceReports::foldedVersion() const {
     };
     const auto among = [](std::string_view name, std::initializer_list<std::string_view> values) {
         std::string list;
-        for (const std::string_view value : values)
-            list += (list.empty() ? "" : ",") + sqlLiteral(str(value));
+        for (const std::string_view value : values) {
+            if (!list.empty())
+                list += ',';
+            list += sqlLiteral(str(value));
+        }
         return column(name) + " IN (" + list + ")";
     };
     return day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
