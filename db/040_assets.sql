@@ -175,3 +175,6 @@ CREATE TABLE "_HistoriaD" (
 
 INSERT INTO "_HistoriaD"
     SELECT * FROM "_TavelonD" WHERE NOT ("Section" = '#' AND "Key" = 'HistoryTable');
+
+-- A balance report's rows come in the order of the inventory numbers, read through a cursor.
+CREATE INDEX "Tavelon_Ozn_Inwent" ON "Tavelon" ("Ozn Inwent", "ID Przedmiotu");

@@ -39,8 +39,11 @@ std::string batchHistoryCopy(std::string_view history, std::string_view assets,
         return sql + quoteIdentifier(keyColumns[0]) + " = ANY({0})";
     if (form == KeyBatchForm::SetBased) {
         sql += "(";
-        for (std::size_t k = 0; k < keyColumns.size(); ++k)
-            sql += (k ? "," : "") + quoteIdentifier(keyColumns[k]);
+        for (std::size_t k = 0; k < keyColumns.size(); ++k) {
+            if (k)
+                sql += ',';
+            sql += quoteIdentifier(keyColumns[k]);
+        }
         return sql + ") IN (SELECT * FROM {rows})";
     }
     for (std::size_t k = 0; k < keyColumns.size(); ++k)

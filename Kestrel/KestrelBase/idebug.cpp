@@ -401,13 +401,7 @@ void dropDebugLog() {
 std::string_view sourceFileName(std::string_view sourceFile) {
     // Once per line of the log: the nearest separator of either kind is searched for from the
     // end, the second only in what follows the first.
-    const auto lastOf = [](std::string_view text, char c) -> std::size_t {
-        if (text.empty())
-            return std::string_view::npos;
-        const void* found = ::memrchr(text.data(), c, text.size());
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                     : std::string_view::npos;
-    };
+    const auto lastOf = [](std::string_view text, char c) -> std::size_t { return text.rfind(c); };
     std::size_t from = 0;
     if (const std::size_t slash = lastOf(sourceFile, '/'); slash != std::string_view::npos)
         from = slash + 1;

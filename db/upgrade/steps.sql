@@ -43,3 +43,6 @@ DECLARE g record
 ; BEGIN FOR g IN SELECT pg_get_userbyid(a.grantee) AS name, bool_or(a.privilege_type IN ('INSERT', 'UPDATE', 'DELETE')) AS writes FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = CAST('"Tavelon"' AS regclass) AND a.grantee NOT IN (0, c.relowner) GROUP BY a.grantee LOOP EXECUTE format(CASE WHEN g.writes THEN 'GRANT SELECT, INSERT, UPDATE, DELETE ON "_Usuniete" TO %I' ELSE 'GRANT SELECT ON "_Usuniete" TO %I' END, g.name)
   ; END LOOP
 ; END $$;
+
+-- A balance report's rows come in the order of the inventory numbers, read through a cursor.
+CREATE INDEX IF NOT EXISTS "Tavelon_Ozn_Inwent" ON "Tavelon" ("Ozn Inwent", "ID Przedmiotu");

@@ -134,8 +134,11 @@ std::string BalanceReports::foldedVersion() const {
     };
     const auto among = [](std::string_view name, std::initializer_list<std::string_view> values) {
         std::string list;
-        for (const std::string_view value : values)
-            list += (list.empty() ? "" : ",") + sqlLiteral(str(value));
+        for (const std::string_view value : values) {
+            if (!list.empty())
+                list += ',';
+            list += sqlLiteral(str(value));
+        }
         return column(name) + " IN (" + list + ")";
     };
     return day(schema::colDataDate) + "||','||" + day(schema::colLastCalculationDate) + "||','||" +
@@ -250,8 +253,15 @@ public:
 std::string BalanceReports::sectionSelect(const std::string& columns,
                                           const std::string& condition) const {
     const std::string where = " WHERE " + itemSelection() + " AND " + condition;
+    // The same report prints its rows, and numbers them, in the same order every time: by
+    // inventory number, then the item's ID. The index of the two gives the order to a cursor
+    // without a sort, so the first rows come before the server has folded every item's history.
+    const auto order = [](const std::string& table) {
+        return " ORDER BY " + table + column(schema::colInventoryNumber) + "," + table +
+               column(schema::colItemId);
+    };
     if (!foldedHistory())
-        return "SELECT " + columns + " FROM " + Literal("Tavelon") + where;
+        return "SELECT " + columns + " FROM " + Literal("Tavelon") + where + order("");
     // Each item with its confirmed versions folded into one text, from one statement: the
     // history's index finds each item's versions. No count of the items rides along: a count
     // over the result makes the server build all of it before the first row.
@@ -260,7 +270,7 @@ std::string BalanceReports::sectionSelect(const std::string& columns,
     return "SELECT " + columns + ",(SELECT string_agg(" + foldedVersion() + ",';') FROM " +
            history + " WHERE " + history + "." + id + "=t." + id + " AND " + history + "." +
            column(schema::colDataConfirmed) + "=" + sqlLiteral(str(schema::valueYes)) + ") AS " +
-           kVersionsColumn + " FROM " + Literal("Tavelon") + " AS t" + where;
+           kVersionsColumn + " FROM " + Literal("Tavelon") + " AS t" + where + order("t.");
 }
 
 std::string BalanceReports::sectionCount(const std::string& condition) const {

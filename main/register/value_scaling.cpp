@@ -44,7 +44,8 @@ std::string plainAmountText(TMoney amount) {
     const std::int64_t count = amount.count();
     const std::uint64_t magnitude = count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
                                               : static_cast<std::uint64_t>(count);
-    std::string text = (count < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    std::string text = count < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
     const unsigned cents = static_cast<unsigned>(magnitude % 100);
     if (cents != 0) {
         text += ',';

@@ -361,7 +361,9 @@ BatchWriter::BatchWriter(Connection& connection, std::vector<std::string> column
                 [this](Expanded& out) {
                     out.sql += "unnest(";
                     for (std::size_t c = 0; c < types_.size(); ++c) {
-                        out.sql += (c ? "," : "") + arrayCast(types_[c]);
+                        if (c)
+                            out.sql += ',';
+                        out.sql += arrayCast(types_[c]);
                         out.columns.push_back(c);
                     }
                     out.sql += ')';

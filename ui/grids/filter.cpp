@@ -142,8 +142,10 @@ void rebuildDependentLists(const SqlProducer& producer, const FilterPanel& maste
 
 wxString filterNumberText(double value, int precision) {
     std::string format = "0";
-    if (precision > 0)
-        format += "." + std::string(static_cast<std::size_t>(precision), '0');
+    if (precision > 0) {
+        format += '.';
+        format.append(static_cast<std::size_t>(precision), '0');
+    }
     return fromUtf8(platform::FormatFloat(format, value));
 }
 

@@ -248,8 +248,14 @@ platform::SelectText SqlProducer::statement() const {
     if (tableDef_)
         text.table = toUtf8(tableDef_->tableName());
     text.totalsRow = totalsRow_;
-    for (const auto& [name, condition] : filters_)
-        text.whereBefore.push_back("(" + toUtf8(condition) + ")");
+    for (const auto& [name, condition] : filters_) {
+        // Appended to, not "(" + text: GCC 12 at -O3 warns of a copy beyond any object's size
+        // where a literal is put before a temporary string.
+        std::string bracketed = "(";
+        bracketed += toUtf8(condition);
+        bracketed += ')';
+        text.whereBefore.push_back(std::move(bracketed));
+    }
     const wxString label = totalsLabel();
     const std::size_t labelLength = platform::characterCount(toUtf8(label));
     text.totalsLabel = toUtf8(sqlLiteral(label));

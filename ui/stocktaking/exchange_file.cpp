@@ -263,7 +263,10 @@ bool appendItemLine(std::string& out, std::string_view code, std::string_view ma
 }
 
 ExchangeLine sectionLine(const wxString& name) {
-    return line(noSubject, {plain("[" + shown(name) + "]")});
+    std::string text = "[";
+    text += shown(name);
+    text += ']';
+    return line(noSubject, {plain(std::move(text))});
 }
 
 ExchangeLine pairLine(const wxString& section, const wxString& code, const wxString& value) {

@@ -112,8 +112,11 @@ bool readViewItems(Database& database, const wxString& viewSql, const wxString& 
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         std::string idList = "{";
-        for (std::size_t i = 0; i < distinct.size(); ++i)
-            idList += (i ? "," : "") + std::to_string(distinct[i]);
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            if (i)
+                idList += ',';
+            idList += std::to_string(distinct[i]);
+        }
         idList += "}";
         found.clear();
         const bool read =
@@ -421,9 +424,11 @@ bool readItemBase(Database& database, const wxString& viewSql, const std::vector
     // Nothing of a read that broke off is kept.
     items = items.fresh();
     wxString fieldList;
-    for (const wxString& name : sent)
-        fieldList +=
-            (fieldList.empty() ? "" : ",") + (name.empty() ? wxString("NULL") : tableColumn(name));
+    for (const wxString& name : sent) {
+        if (!fieldList.empty())
+            fieldList += ",";
+        fieldList += name.empty() ? wxString("NULL") : tableColumn(name);
+    }
     return readViewItems(database, viewSql, view, fieldList, items);
 }
 

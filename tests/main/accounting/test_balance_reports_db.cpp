@@ -26,6 +26,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tavelon::accounting;
@@ -1248,6 +1249,78 @@ TEST_F(BalanceKinds, RatesHaveTheDecimalComma) {
                 rates.push_back(row.cells[13]);
         EXPECT_EQ(rates, c.rates);
         EXPECT_EQ(pages[0].find("2.50"), std::string::npos);
+    }
+}
+
+// A report printed twice is the same document: its rows come by inventory number, items of the
+// same number or none (last) by ID, whatever order the rows were written in and wherever the
+// server keeps them after updates.
+TEST_F(BalanceKinds, TheSameReportTwiceIsTheSameDocumentInInventoryOrder) {
+    struct Asset {
+        int id;
+        std::optional<std::string> inventory;
+    };
+    std::vector<Asset> assets;
+    // Written in an order of their own, neither that of the IDs nor of the inventory numbers;
+    // three items share each number and every eleventh has none.
+    for (int i = 0; i < 30; ++i) {
+        const int id = 1 + (i * 13) % 30;
+        std::optional<std::string> inventory;
+        if (id % 11 != 0)
+            inventory = "INW/0" + std::to_string((id * 7) % 10);
+        add({id, id % 2 ? "123" : "245", "A", 10000 + id});
+        exec("UPDATE \"Tavelon\" SET \"Ozn Inwent\" = " +
+             text(inventory ? inventory->c_str() : nullptr) +
+             " WHERE \"ID Przedmiotu\" = " + std::to_string(id));
+        assets.push_back({id, inventory});
+    }
+    // Group 1 before group 2; in each, by number (none last), then by ID.
+    std::sort(assets.begin(), assets.end(), [](const Asset& a, const Asset& b) {
+        const auto key = [](const Asset& x) {
+            return std::make_tuple(x.id % 2 == 0, !x.inventory, x.inventory.value_or(""), x.id);
+        };
+        return key(a) < key(b);
+    });
+    struct Case {
+        const char* name;
+        bool folded;
+        const char* inventoryIds;
+    };
+    const Case cases[] = {{"folded, by ID", true, "0"},
+                          {"folded, by inventory number", true, "1"},
+                          {"row by row, by ID", false, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_->setFoldedHistory(c.folded);
+        settings_.values["Reports/InwentNoID"] = c.inventoryIds;
+        const auto page = [&] {
+            pages.clear();
+            reports_->groupsReport("T", false, condition(), 0x403A);
+            EXPECT_EQ(pages.size(), 1u);
+            return pages.empty() ? std::string() : pages[0];
+        };
+        const std::string first = page();
+        // The server moves each updated row to a new place.
+        exec("UPDATE \"Tavelon\" SET \"Rodzaj\" = \"Rodzaj\" WHERE \"ID Przedmiotu\" % 3 <> 1");
+        exec("UPDATE \"Tavelon\" SET \"Rodzaj\" = \"Rodzaj\" WHERE \"ID Przedmiotu\" % 4 = 0");
+        const std::string second = page();
+        EXPECT_TRUE(first == second);
+
+        std::vector<std::string> positions, identifiers, wanted, wantedPositions;
+        for (const PageRow& row : pageRows(second))
+            // Item rows, by their kind: an item without a number shows none.
+            if (row.cells.size() == 16 && row.cells[2] == "Komputer") {
+                positions.push_back(row.cells[0]);
+                identifiers.push_back(row.cells[1]);
+            }
+        for (const Asset& a : assets) {
+            // Numbered from 1 in each group's section of 15.
+            wantedPositions.push_back(std::to_string(wanted.size() % 15 + 1));
+            wanted.push_back(*c.inventoryIds == '1' ? a.inventory.value_or("")
+                                                    : std::to_string(a.id));
+        }
+        EXPECT_EQ(identifiers, wanted);
+        EXPECT_EQ(positions, wantedPositions);
     }
 }
 
