@@ -109,10 +109,11 @@ std::string keyText(const odbc::CellView& cell) {
 }
 
 std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn) {
-    const std::string since =
+    std::string since =
         "LEAST(LOCALTIMESTAMP - CAST(? AS INTEGER) * INTERVAL '1 second',CAST(NULLIF(?,'') AS "
-        "TIMESTAMP) - INTERVAL '" +
-        std::to_string(kStampSlack) + " second')";
+        "TIMESTAMP) - INTERVAL '";
+    since += std::to_string(kStampSlack);
+    since += " second')";
     // Compared as a pair, so that an index on the two columns finds the rows changed alone.
     return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
            since + " AS DATE),CAST(" + since + " AS TIME))";
