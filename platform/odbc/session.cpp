@@ -29,6 +29,24 @@ bool hasWord(const std::string& text, const std::string& word) {
     return false;
 }
 
+// The statement with its quoted texts and names blanked: a word inside them, as in
+// privilege_type = 'INSERT' or a column "Update", is no command.
+std::string withoutQuoted(std::string text) {
+    char quote = 0;
+    for (char& c : text) {
+        if (quote) {
+            // A doubled quote closes and opens again: the text stays quoted.
+            if (c == quote)
+                quote = 0;
+            c = ' ';
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::string connectionAttribute(std::string_view connectionString, std::string_view key) {
@@ -65,7 +83,7 @@ std::string dataSourceName(std::string_view connectionString) {
 }
 
 bool isPlainRead(std::string_view sql) {
-    const std::string text = lowered(sql);
+    const std::string text = withoutQuoted(lowered(sql));
     const std::size_t first = text.find_first_not_of(" \t\r\n(");
     // A plan asked for runs nothing of its statement, whatever that statement would do; only
     // EXPLAIN ANALYZE runs it.

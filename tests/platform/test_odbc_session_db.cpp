@@ -218,6 +218,11 @@ TEST(PlainRead, OnlyASelectThatChangesNothingMayRunAgain) {
         {"  select count(*) from t", true},
         {"(SELECT 1)", true},
         {"SELECT \"Formatted\" FROM t", true},
+        // Words in quoted texts and names are no commands.
+        {"SELECT 1 WHERE p NOT IN ('INSERT', 'UPDATE', 'DELETE')", true},
+        {"SELECT \"Update\", 'it''s for' FROM \"Into\"", true},
+        {"SELECT 'a''b' || nextval('s')", false},
+        {"SELECT \"x\"\"y\" FROM t FOR UPDATE", false},
         {"SELECT nextval('s')", false},
         {"SELECT * FROM t FOR UPDATE", false},
         {"SELECT * INTO copy FROM t", false},
