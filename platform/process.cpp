@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -160,14 +161,17 @@ std::optional<int> StartedProgram::waitFor(std::chrono::milliseconds limit) {
 }
 
 void StartedProgram::detach() {
+    detach({});
+}
+
+void StartedProgram::detach(std::function<void(int)> ended) {
     if (pid_ <= 0)
         return;
-    const pid_t pid = pid_;
-    pid_ = -1;
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    std::thread([program = StartedProgram(std::exchange(pid_, -1)),
+                 ended = std::move(ended)]() mutable {
+        const int status = program.wait();
+        if (ended)
+            ended(status);
     }).detach();
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     // Lets it run on; a background thread collects its end.
     void detach();
+    // The same, and ended(exit status, -1 when killed) is called on that thread once it ends.
+    void detach(std::function<void(int)> ended);
 
 private:
     pid_t pid_ = -1;

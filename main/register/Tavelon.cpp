@@ -17,6 +17,7 @@
 #include "main/register/dialog_library.h"
 #include "main/register/instance_name.h"
 #include "main/register/program_log.h"
+#include "platform/dispatch.h"
 #include "platform/instance_door.h"
 #include "platform/instance_lock.h"
 #include "platform/odbc/data_source_file.h"
@@ -44,7 +45,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -241,19 +241,29 @@ int startAndRun(const StartupOptions& options) {
     auto database = std::make_unique<IDatabase>(&application);
     database->setDataBaseName("TAVELON");
     const auto connect = [&connected = *database] { connected.connect(); };
-    std::future<void> connecting;
+    platform::dispatch::Task<void> connecting;
     try {
-        connecting = std::async(std::launch::async, connect);
+        connecting = platform::dispatch::async(connect);
     } catch (const std::system_error&) {
         // No thread to be had: connected when waited for, as before.
-        connecting = std::async(std::launch::deferred, connect);
     }
+    // Through, or made here when no thread could be had; the connection's failure is raised.
+    const auto connected = [&] {
+        if (connecting.valid())
+            connecting.get();
+        else
+            connect();
+    };
 
     KESTREL_LOG("Loading " + std::string(dialogLibraryFile));
     if (!bindDialogLibrary(DialogLibrary, options.libraryFolder)) {
         // init_wx refused: what it started is undone before the program ends, once the
         // program's connection is through, whatever its end.
-        connecting.wait();
+        try {
+            connected();
+        } catch (...) {
+            // The start ends anyway; the dialog library's box has said why.
+        }
         unbindDialogLibrary(DialogLibrary);
         return 1;
     }
@@ -264,7 +274,7 @@ int startAndRun(const StartupOptions& options) {
 
     KESTREL_LOG("Creating and connecting Main Database");
     try {
-        connecting.get();
+        connected();
     } catch (const ESQLerror& e) {
         // The start ends, saying why in the box the dialog library's start shows too.
         std::vector<odbc::Diagnostic> why = database->openFailure();

@@ -6,7 +6,6 @@
 #include "platform/prompter.h"
 
 #include <system_error>
-#include <thread>
 
 namespace tavelon::assets {
 
@@ -48,15 +47,14 @@ bool openManual(const std::filesystem::path& programFolder) {
     KESTREL_LOG("Opening the manual " + manual.string() + " with " + opener->string());
     // Watched to its end off the window thread: xdg-open may look for a viewer for seconds, and
     // waits while a viewer it ran itself shows the manual.
-    std::thread([started = std::move(started), manual]() mutable {
-        const int status = started.wait();
+    started.detach([manual](int status) {
         if (status == 0)
             return;
         platform::MainThread::current().post([manual, status] {
             KESTREL_LOG("The manual's viewer ended with " + std::to_string(status));
             tell(viewerFailedText(manual));
         });
-    }).detach();
+    });
     return true;
 }
 

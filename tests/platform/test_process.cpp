@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -121,6 +122,25 @@ TEST_F(ProcessTest, AProgramThatIgnoresItsInputDoesNotEndOurs) {
     auto started = startProgram(program, {}, std::string(1 << 20, 'x'));
     ASSERT_TRUE(started.started());
     EXPECT_EQ(started.wait(), 0);
+}
+
+// A program let run on is still heard of: its end and status reach the caller off its thread,
+// and one that was never started calls nothing.
+TEST_F(ProcessTest, AProgramLetRunOnSaysHowItEnded) {
+    const fs::path program = folder_ / "ends";
+    writeProgram(program, "#!/bin/sh\nread line\nexit 7\n");
+    std::promise<int> ended;
+    auto status = ended.get_future();
+    auto started = startProgram(program, {}, std::string("go\n"));
+    ASSERT_TRUE(started.started());
+    started.detach([&ended](int code) { ended.set_value(code); });
+    EXPECT_FALSE(started.started());
+    EXPECT_EQ(status.get(), 7);
+
+    bool called = false;
+    tavelon::platform::StartedProgram never;
+    never.detach([&called](int) { called = true; });
+    EXPECT_FALSE(called);
 }
 
 TEST_F(ProcessTest, TheProgramFolderComesBeforePath) {
