@@ -14,8 +14,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto answerWithin = std::chrono::seconds(printServiceAnswerSeconds);
-// How long libcups waits in one go before asking whether to go on.
-constexpr double quietWaitSeconds = 0.25;
 
 struct HttpClose {
     void operator()(http_t* http) const { httpClose(http); }
@@ -46,7 +44,7 @@ public:
             problem = {PrintFailure::Unreachable, {}};
             return nullptr;
         }
-        httpSetTimeout(connection->http_.get(), quietWaitSeconds, keepWaiting,
+        httpSetTimeout(connection->http_.get(), printServiceQuietWaitSeconds, keepWaiting,
                        &connection->deadline_);
         return connection;
     }
@@ -57,7 +55,7 @@ public:
     bool startCall() {
         if (gaveUp_.failure != PrintFailure::None)
             return false;
-        deadline_ = {Clock::now() + answerWithin, false};
+        deadline_ = {Clock::now() + answerWithin, false, 0};
         return true;
     }
 
@@ -68,12 +66,17 @@ public:
     // that got no answer is given up.
     PrintProblem failure() {
         if (deadline_.passed || httpError(http_.get()) != 0) {
-            gaveUp_ = {deadline_.passed ? PrintFailure::NoAnswer : PrintFailure::Unreachable, {}};
+            gaveUp_ = {deadline_.passed ? PrintFailure::NoAnswer : PrintFailure::Unreachable,
+                       {},
+                       deadline_.quietWaits};
             return gaveUp_;
         }
         const char* text = cupsLastErrorString();
-        return {PrintFailure::Refused, text ? text : ""};
+        return {PrintFailure::Refused, text ? text : "", deadline_.quietWaits};
     }
+
+    // The quiet waits of the call under way so far.
+    int quietWaits() const { return deadline_.quietWaits; }
 
     // Why the connection was given up: what every later call fails with.
     const PrintProblem& givenUp() const { return gaveUp_; }
@@ -82,12 +85,14 @@ private:
     struct Deadline {
         Clock::time_point at;
         bool passed = false;
+        int quietWaits = 0;
     };
 
     Connection() = default;
 
     static int keepWaiting(http_t*, void* data) {
         auto* deadline = static_cast<Deadline*>(data);
+        ++deadline->quietWaits;
         if (Clock::now() < deadline->at)
             return 1;
         deadline->passed = true;
@@ -235,7 +240,7 @@ std::unique_ptr<PrintDestination> CupsPrintQueue::open(const std::string& name,
                  "printer-name");
     const Ipp response(cupsDoRequest(connection->http(), request, "/"));
     if (connection->answered() && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-        problem = {PrintFailure::NoQueue, {}};
+        problem = {PrintFailure::NoQueue, {}, connection->quietWaits()};
         return nullptr;
     }
     if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {

@@ -16,6 +16,8 @@ namespace tavelon::platform {
 
 // How long one call to the print service may take before it is given up.
 constexpr int printServiceAnswerSeconds = 5;
+// How long the service is waited for in one go before the bound is looked at again.
+constexpr double printServiceQuietWaitSeconds = 0.25;
 
 // Why a call to the print service failed.
 enum class PrintFailure {
@@ -30,6 +32,9 @@ struct PrintProblem {
     PrintFailure failure = PrintFailure::None;
     // The service's own words, when it answered with an error.
     std::string serviceText;
+    // The quiet waits (printServiceQuietWaitSeconds each, or longer on a busy machine) the
+    // failing call went through without a word from the service.
+    int quietWaits = 0;
 };
 
 // One destination, open from PrintQueue::open until destroyed: destroying it closes it. After a

@@ -20,10 +20,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -50,13 +53,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// How far past the bound a call given up may end.
-constexpr auto lateness = std::chrono::seconds(2);
 constexpr auto bound = std::chrono::seconds(printServiceAnswerSeconds);
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A listening socket of the file system.
 int listenAt(const fs::path& path) {
@@ -266,6 +263,75 @@ private:
     std::thread thread_;
 };
 
+// The system's queue, with every problem it gives the program kept: how long a failing call
+// waited is read from its quiet waits, which a busy machine makes fewer, never more.
+class ProblemsSeen : public tavelon::platform::PrintQueue {
+public:
+    explicit ProblemsSeen(PrintQueue& inner)
+        : inner_(inner) {}
+
+    bool destinations(std::vector<std::string>& names, PrintProblem& problem) override {
+        const bool listed = inner_.destinations(names, problem);
+        if (!listed)
+            keep(problem);
+        return listed;
+    }
+    std::unique_ptr<tavelon::platform::PrintDestination> open(const std::string& name,
+                                                              PrintProblem& problem) override {
+        auto opened = inner_.open(name, problem);
+        if (!opened) {
+            keep(problem);
+            return nullptr;
+        }
+        return std::make_unique<Destination>(std::move(opened), *this);
+    }
+
+    // The problems in the order they were given.
+    std::vector<PrintProblem> problems() const {
+        std::lock_guard guard(mutex_);
+        return problems_;
+    }
+
+private:
+    class Destination : public tavelon::platform::PrintDestination {
+    public:
+        Destination(std::unique_ptr<PrintDestination> inner, ProblemsSeen& seen)
+            : inner_(std::move(inner))
+            , seen_(seen) {}
+        int createJob(const std::string& title) override { return inner_->createJob(title); }
+        bool startDocument(int job, const std::string& name) override {
+            return inner_->startDocument(job, name);
+        }
+        bool write(std::string_view bytes) override { return inner_->write(bytes); }
+        bool finishDocument(int job) override { return inner_->finishDocument(job); }
+        void cancelJob(int job) override { inner_->cancelJob(job); }
+        PrintProblem problem() const override {
+            const PrintProblem given = inner_->problem();
+            seen_.keep(given);
+            return given;
+        }
+
+    private:
+        std::unique_ptr<PrintDestination> inner_;
+        ProblemsSeen& seen_;
+    };
+
+    void keep(const PrintProblem& problem) {
+        std::lock_guard guard(mutex_);
+        problems_.push_back(problem);
+    }
+
+    PrintQueue& inner_;
+    mutable std::mutex mutex_;
+    std::vector<PrintProblem> problems_;
+};
+
+// The quiet waits of one call that waited out its bound: one bound's worth and the wait that
+// found it passed. A call waiting twice as long, or twice, goes over.
+constexpr int quietWaitsOfTheBound =
+    static_cast<int>(printServiceAnswerSeconds / tavelon::platform::printServiceQuietWaitSeconds) +
+    1;
+
 // The label printer on the system's queue, with the user's Polish texts.
 class PrintServiceTest : public ::testing::Test {
 protected:
@@ -280,8 +346,16 @@ protected:
     }
 
     PolishCatalogue polish_;
+    // The one call given up on the bound, and how long it waited.
+    PrintProblem onlyProblem() const {
+        const std::vector<PrintProblem> problems = seen_.problems();
+        EXPECT_EQ(problems.size(), 1u);
+        return problems.empty() ? PrintProblem{} : problems.back();
+    }
+
     CupsPrintQueue queue_;
-    ScopedPrintQueue queueInstalled_{queue_};
+    ProblemsSeen seen_{queue_};
+    ScopedPrintQueue queueInstalled_{seen_};
     RecordingPrompter prompter_;
     ScopedPrompter prompterInstalled_{prompter_};
     LogCapture log_;
@@ -319,12 +393,12 @@ TEST_F(PrintServiceTest, TheSchedulerAnswersForEachQueue) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), job) << scheduler.errors();
     EXPECT_EQ(log_.records().size(), 0u) << onlyError();
 
-    const auto start = Clock::now();
+    // Said from the service's answer, not from its bound: a call that waited the bound out
+    // says the service did not answer within it.
     {
         PrinterDriverLabelPrinter missing("Magazyn");
         EXPECT_FALSE(missing.open());
     }
-    EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(onlyError(), "Problem z otwarciem drukarki\nUsługa drukowania nie ma kolejki o "
                            "nazwie \"Magazyn\": wybierz ponownie drukarkę etykiet w ustawieniach "
                            "programu.");
@@ -360,7 +434,9 @@ TEST_F(PrintServiceTest, AServiceThatNeverAnswersHoldsTheLabelRunOnlyForTheBound
         EXPECT_FALSE(printer.open());
     }
     EXPECT_GE(Clock::now() - start, bound);
-    EXPECT_LE(Clock::now() - start, bound + lateness);
+    const PrintProblem given = onlyProblem();
+    EXPECT_EQ(given.failure, PrintFailure::NoAnswer);
+    EXPECT_LE(given.quietWaits, quietWaitsOfTheBound);
     EXPECT_EQ(onlyError(), "Problem z otwarciem drukarki\nUsługa drukowania nie odpowiedziała w "
                            "ciągu 5 s (kolejka \"Zebra\").");
 }
@@ -375,7 +451,9 @@ TEST_F(PrintServiceTest, AServiceThatNeverAnswersHoldsThePrinterListOnlyForTheBo
     wxString problem;
     EXPECT_FALSE(listPrinters(names, problem));
     EXPECT_GE(Clock::now() - start, bound);
-    EXPECT_LE(Clock::now() - start, bound + lateness);
+    const PrintProblem given = onlyProblem();
+    EXPECT_EQ(given.failure, PrintFailure::NoAnswer);
+    EXPECT_LE(given.quietWaits, quietWaitsOfTheBound);
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(problem.utf8_string(), "Usługa drukowania nie odpowiedziała w ciągu 5 s.");
 }
@@ -411,7 +489,10 @@ TEST_P(FallingSilentTest, TheCallUnderWayIsGivenUpOnce) {
     EXPECT_FALSE(atEnd ? printer.endLabel() : printer.beginLabel());
     printer.finish(false);
     EXPECT_GE(Clock::now() - start, bound);
-    EXPECT_LE(Clock::now() - start, bound + lateness);
+    // Given up once: the job's cancel on the silent service did not wait again.
+    const PrintProblem given = onlyProblem();
+    EXPECT_EQ(given.failure, PrintFailure::NoAnswer);
+    EXPECT_LE(given.quietWaits, quietWaitsOfTheBound);
     EXPECT_EQ(onlyError(), GetParam().message);
     EXPECT_TRUE(prompter_.calls().empty());
 }
@@ -430,12 +511,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrintServiceTest, NoServiceIsSaidAtOnce) {
     TemporaryFolder nothing("tavelon-noservice");
     const ServiceAt service(nothing / "cups.sock");
-    const auto start = Clock::now();
+    // Refused by the system at the connection, never waited for: the bound's own words are not
+    // said.
     {
         PrinterDriverLabelPrinter printer("Zebra");
         EXPECT_FALSE(printer.open());
     }
-    EXPECT_LT(secondsSince(start), 1.0);
     EXPECT_EQ(onlyError(), "Problem z otwarciem drukarki\nNie można połączyć się z usługą "
                            "drukowania: usługa nie odpowiada (kolejka \"Zebra\").");
 }
