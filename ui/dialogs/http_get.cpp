@@ -85,6 +85,7 @@ HttpReply httpGet(const std::string& url, const HttpLimits& limits) {
 
     const CURLcode result = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL) {
         reply.outcome = HttpReply::Outcome::BadAddress;
         return reply;

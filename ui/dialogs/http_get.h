@@ -25,6 +25,8 @@ struct HttpReply {
     Outcome outcome = Outcome::NoReply;
     long status = 0;
     std::string body;
+    // No reply because a time-out of the limits ran out.
+    bool timedOut = false;
 };
 
 HttpReply httpGet(const std::string& url, const HttpLimits& limits = {});

@@ -521,19 +521,24 @@ TEST_F(ProducerUpdateTest, DestroyingTheProducerMidStatementCancelsItAndReturnsA
     producer_->Update();
     finishRun();
     const TDataSet* before = source_.DataSet();
-    producer_->AdditionalFilter = kSleepFilter;
+    // A sleep that counts itself when it runs to its end: a statement cancelled never does.
+    db().execute("DROP SEQUENCE IF EXISTS \"Przespane\"");
+    db().execute("CREATE SEQUENCE \"Przespane\"");
+    db().execute("CREATE OR REPLACE FUNCTION sleep_to_end(seconds DOUBLE PRECISION) RETURNS "
+                 "BOOLEAN LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(seconds); PERFORM "
+                 "nextval('\"Przespane\"'); RETURN true; END $$");
+    producer_->AdditionalFilter = "\"ID\" = (SELECT 1 WHERE sleep_to_end(60))";
     producer_->Update();
     untilOpening();
     ASSERT_TRUE(serverShows([&] { return sleeping() == 1; }));
 
     recorder_->clear();
     LogMark log;
-    const auto start = std::chrono::steady_clock::now();
     {
+        // Against a hang only: a destructor that waited for the statement would wait a minute.
         Watchdog dog(30s, "destroying the producer");
         producer_.reset();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(recorder_->events, Events{"OnDestroy"});
     // In this order: the start, the signal, the abandoned statement, the end.
     std::vector<std::string> steps;
@@ -553,7 +558,9 @@ TEST_F(ProducerUpdateTest, DestroyingTheProducerMidStatementCancelsItAndReturnsA
     // The rows shown stay readable.
     EXPECT_EQ(source_.DataSet(), before);
     EXPECT_EQ(ids().size(), 9u);
+    // Cancelled on the server, not left to run: its sleep ends and never comes to its end.
     EXPECT_TRUE(serverShows([&] { return sleeping() == 0; }));
+    EXPECT_EQ(scalar("SELECT count(*) FROM \"Przespane\" WHERE is_called"), "0");
 }
 
 // Destroys the producer from one of its listeners, as closing a window from a handler does.

@@ -386,15 +386,25 @@ public:
         lastMessage = dialog()->GetMessage();
         return going;
     }
+    // The run's clock: a microsecond further at each reading, so that the pace is judged by the
+    // run's own time and not by how busy the machine is.
+    tavelon::platform::ProgressPace::Clock::time_point now() const override {
+        return tavelon::platform::ProgressPace::Clock::time_point() +
+               std::chrono::microseconds(++readings);
+    }
+    // The seconds the run's clock has gone.
+    double seconds() const { return static_cast<double>(readings) / 1e6; }
+
     int lastValue = -1;
     wxString lastMessage;
     // The updates the pace let through to the window.
     int shown = 0;
+    mutable long readings = 0;
 };
 
 // A run that updates its window a million times in a tight loop: the window shows at most
-// ten updates a second of the run, each painted at most twice, and it ends on the last value and
-// message, though that value came between two paints and is not the bar's maximum.
+// ten updates a second of the run's clock, each painted at most twice, and it ends on the last
+// value and message, though that value came between two paints and is not the bar's maximum.
 TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast) {
     HostFrame host;
     WatchedProgressWindow window;
@@ -424,17 +434,18 @@ TEST(ProgressWindowPace, AMillionUpdatesPaintAboutTenTimesASecondAndShowTheLast)
         paints = 0;
         run.countWith([](long row) { return "lp: " + std::to_string(row); });
         window.shown = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = window.seconds();
         for (long row = 1; row <= kUpdates; ++row)
             ASSERT_TRUE(run.update(row));
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = window.seconds() - start;
         paintsInLoop = paints;
         shownInLoop = window.shown;
     }
     // The count sees the window's paints: the first and the last update's at least.
     EXPECT_GT(paints, 0);
     // The first update shown at once, then one for each full tenth of a second.
-    EXPECT_GE(shownInLoop, 1);
+    EXPECT_GE(shownInLoop, static_cast<int>(10 * seconds))
+        << shownInLoop << " updates shown in " << seconds << " s";
     EXPECT_LE(shownInLoop, 1 + static_cast<int>(10 * seconds))
         << shownInLoop << " updates shown in " << seconds << " s";
     // Each shown update paints the toolkit's dialog at most twice (its own paint, and again

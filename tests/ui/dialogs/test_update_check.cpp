@@ -1,5 +1,7 @@
 #include "ui/dialogs/update_check.h"
 
+#include "ui/dialogs/http_get.h"
+
 #include "platform/prompter.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "tests/ui/dialogs/http_test_server.h"
@@ -167,15 +169,21 @@ TEST(UpdatesChecker, ARefusedConnectionIsTheStreamError) {
                                                      requestFor(page, "abc") + "."});
 }
 
+// The server outlives any wait but the total time-out's: connected at once, the request ends
+// only by that time-out, never by the server closing.
 TEST(UpdatesChecker, AServerThatNeverAnswersEndsInTheTotalTimeOut) {
-    HttpTestServer server({200, "", true});
     HttpLimits limits;
-    limits.connectTimeout = 300ms;
+    limits.connectTimeout = 60s;
     limits.totalTimeout = 500ms;
-    const auto start = std::chrono::steady_clock::now();
+    {
+        const HttpTestServer silent({200, "", true}, 120s);
+        const HttpReply reply = httpGet(silent.page(), limits);
+        EXPECT_EQ(reply.outcome, HttpReply::Outcome::NoReply);
+        EXPECT_TRUE(reply.timedOut);
+        EXPECT_EQ(silent.requestLines().size(), 1u);
+    }
+    HttpTestServer server({200, "", true}, 120s);
     const Shown shown = runCheck(server.page(), "abc", limits);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 5s);
     EXPECT_EQ(server.requestLines().size(), 1u);
     EXPECT_TRUE(shown.boxes.empty());
     EXPECT_EQ(shown.errors, std::vector<std::string>{"Error creating input stream for " +

@@ -462,21 +462,28 @@ TEST_F(ProducerRun, DestroyingDuringARunCancelsItAndJoinsTheWorker) {
     runToEnd();
     const std::size_t threads = threadsOfThisProcess();
     recorder().seen.clear();
-    view(5, 60);
+    // A sleep that counts itself when it runs to its end: a statement cancelled never does.
+    db().execute("CREATE SEQUENCE \"Przespane\"");
+    db().execute("CREATE FUNCTION sleep_to_end(seconds DOUBLE PRECISION) RETURNS BOOLEAN "
+                 "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(seconds); PERFORM "
+                 "nextval('\"Przespane\"'); RETURN true; END $$");
+    view(5);
+    producer().setFilter("delay", "(SELECT sleep_to_end(60))");
     producer().update();
     ASSERT_TRUE(pumpUntil([&] { return recorder().seen.size() == 3; }));
-    ASSERT_TRUE(serverRuns("pg_sleep(60)"));
+    ASSERT_TRUE(serverSleeps("sleep_to_end(60)"));
     recorder().seen.clear();
-    const auto start = std::chrono::steady_clock::now();
     Seen* recorded = &recorder().seen;
     destroyProducer();
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, 1s);
     EXPECT_TRUE(holdsWhilePumping([&] { return *recorded == Seen{"destroyed 1"}; }, 200ms));
     EXPECT_EQ(*recorded, (Seen{"destroyed 1"}));
     EXPECT_EQ(threadsOfThisProcess(), threads);
-    // The statement is no longer running on the server, and the connection still works.
-    EXPECT_FALSE(runningNow("pg_sleep(60)"));
+    // Cancelled, not waited for: the statement is no longer running on the server, and its
+    // sleep never came to its end.
+    EXPECT_FALSE(runningNow("sleep_to_end(60)"));
+    EXPECT_EQ(db().query("SELECT count(*) FROM \"Przespane\" WHERE is_called").at(0, 0).toString(),
+              "0");
+    // The connection still works.
     EXPECT_EQ(database().countTableRows("Liczby"), 5);
 }
 
