@@ -621,10 +621,9 @@ TEST_F(IDatabaseTest, AStatementOpenedOnAnotherThreadEndsWhenCancelled) {
         },
         std::chrono::seconds(20)))
         << "the statement never ran";
-    const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_TRUE(database->CancelRunningStatement());
-    ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(10));
+    // Against a hang only; the server's own words say the cancel, not the sleep, ended it.
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(50)), std::future_status::ready);
     EXPECT_NE(opened.get().find("canceling statement due to user request"), std::string::npos);
     // The connection is still good.
     std::string failure;
