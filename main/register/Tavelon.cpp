@@ -134,8 +134,9 @@ public:
         window_.SetSize(normal_);
         platform::waitUntilMapped(window_, std::chrono::seconds(1));
         // A busy machine may map the window only after its place was asked, and the manager puts
-        // it where it chooses: asked again until the window stands there.
-        platform::moveUntilFramedAt(window_, normal_.GetPosition(), std::chrono::seconds(2));
+        // it where it chooses, and the toolkit may have sized it by a guess of the frame: asked
+        // again until the frame stands there at its size.
+        platform::placeUntilFramedAt(window_, normal_, std::chrono::seconds(2));
         // A place reported before the toolkit knows the frame's size is the inside's corner:
         // kept, it would move the window down by its title bar at every start.
         platform::waitUntilReportedAt(window_, normal_);
@@ -175,13 +176,10 @@ private:
         });
     }
 
-    // The frame's place as the server holds it: the toolkit may report the inside's corner,
-    // taken from a size change handled before it knew the frame. Not framed yet, the window is
-    // where it was put.
-    wxRect shownRect() const {
-        const std::optional<wxPoint> corner = platform::framedCorner(window_);
-        return {corner.value_or(normal_.GetPosition()), window_.GetSize()};
-    }
+    // The frame as the server holds it: the toolkit may report the inside's corner, or a size
+    // reckoned by a guess of the frame, taken from a change handled before it knew the frame.
+    // Not framed yet, the window is where and as large as it was put.
+    wxRect shownRect() const { return platform::framedRect(window_).value_or(normal_); }
 
     wxTopLevelWindow& window_;
     wxWeakRef<wxTopLevelWindow> alive_;

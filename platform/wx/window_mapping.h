@@ -24,12 +24,18 @@ bool waitUntilMapped(wxTopLevelWindow& window,
 bool waitUntilReportedAt(wxTopLevelWindow& window, const wxRect& asked,
                          std::chrono::milliseconds limit = std::chrono::seconds(1));
 
-// Asks the window manager to put the window's frame at corner until the X server holds it there,
-// at most for the limit; false when the limit came first. Past the toolkit, which sends nothing
-// when it believes the window is there already: a window mapped only after its place was asked
-// (on a busy machine) stands where the manager put it.
-bool moveUntilFramedAt(wxTopLevelWindow& window, const wxPoint& corner,
-                       std::chrono::milliseconds limit);
+// Asks the window manager to put the window's frame at the rectangle until the X server holds
+// it there, at most for the limit; false when the limit came first. Past the toolkit, which sends
+// nothing when it believes the window is there already: a window mapped only after its place
+// was asked (on a busy machine) stands where the manager put it, and one sized before the manager
+// said how large its frame is was sized by the toolkit's guess of it. The inside is sized from the
+// decorations the server holds.
+bool placeUntilFramedAt(wxTopLevelWindow& window, const wxRect& frame,
+                        std::chrono::milliseconds limit);
+
+// The window's frame, as the X server holds it now; none while the window is not on the screen
+// or not framed yet.
+std::optional<wxRect> framedRect(wxTopLevelWindow& window);
 
 // Where the window manager has put the window's frame, as the X server holds it now; none while
 // the window is not on the screen or not framed yet. The toolkit's own place may be the inside's
