@@ -28,6 +28,8 @@
 
 namespace tavelon::kestrel {
 
+class IDatabase;
+
 enum TUpdateKind : std::uint8_t { ukModify = 0, ukInsert = 1, ukDelete = 2 };
 
 // How a column gets the value that is written.
@@ -212,6 +214,13 @@ private:
     // The write with its checks: Execute's result, or -1 when another user's version was
     // taken into the dialog, which is to ask again.
     int writeChecked();
+    // A lock another user may hold, taken with the wait shown on the current progress sink;
+    // a cancelled wait is told to the user and remembered (waitCancelled_).
+    enum class LockTaken { yes, cancelled, failed };
+    LockTaken takeLock(IDatabase& database, const std::string& statement, const std::string& held);
+    // The row to change or delete locked to the end of the transaction, waiting for another
+    // user's operation on it: 0, or Execute's 1 (the wait cancelled) or 2.
+    int waitForStoredRow(IDatabase& database);
     // Raises platform::NumberNotWritable for a value the server cannot store.
     std::string statement();
     bool isDialogUnit(const std::string& name) const;
@@ -242,6 +251,8 @@ private:
     bool changedMeanwhile_ = false;
     // Set when StillAsRead took another user's version into the units: the dialog asks again.
     bool askAgain_ = false;
+    // Set when the user cancelled the wait for another user's lock.
+    bool waitCancelled_ = false;
     // The columns whose value the user changed in the dialog during this Execute.
     std::set<std::string> userChanged_;
 };

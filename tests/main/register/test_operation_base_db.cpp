@@ -13,6 +13,7 @@
 #include "main/register/updaters/edit_updater.h"
 #include "one_row_context.h"
 #include "operation_fixture.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
@@ -127,6 +128,68 @@ TEST_F(OperationBase, AnsweredNoEndsCancelledAfterEveryHandlerAndLeavesNothing) 
     EXPECT_EQ(count("Historia"), Rows{{"0"}});
     EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
     EXPECT_EQ(numberForAnotherUser("MT", 2024), 1);
+}
+
+// --- Another user's operation on the same item ---
+
+// The progress window as a wait drives it: each window's title and message; asked at every
+// update and poll whether to go on.
+class WaitWindow : public tavelon::platform::ProgressSink {
+public:
+    void begin(const std::string& title, const std::string& message, long, bool) override {
+        windows.push_back(title + ": " + message);
+    }
+    bool update(long, const std::string&) override { return poll(); }
+    bool poll() override { return answer ? answer() : true; }
+    void resize(int, int) override {}
+    void end() override { ++ended; }
+
+    Lines windows;
+    int ended = 0;
+    std::function<bool()> answer;
+};
+
+// Another user's uncommitted change holds the item's row: the operation's write waits for it
+// on the screen, and its Cancel ends the wait on the server with nothing stored.
+TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
+    item(1);
+    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
+    std::unique_ptr<tavelon::odbc::Connection> other = connect();
+    other->setAutoCommit(false);
+    other->execute("UPDATE \"Tavelon\" SET \"Budynek\"='B9' WHERE \"ID Przedmiotu\"=1");
+    std::unique_ptr<tavelon::odbc::Connection> observer = connect();
+    const auto waiting = [&] {
+        return observer
+                   ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
+                   .at(0, 0)
+                   .toString() != "0";
+    };
+    WaitWindow window;
+    bool sawWaiting = false;
+    window.answer = [&] {
+        sawWaiting = sawWaiting || waiting();
+        return !sawWaiting;
+    };
+    const tavelon::platform::ScopedProgressSink shownOn(window);
+    dialogs_.script({dated("2024-03-15", &events_)});
+    Relocation op(false, events_);
+    EXPECT_EQ(op.runOperation(), 1);
+    EXPECT_TRUE(sawWaiting) << "cancelled before the write waited on the server";
+    ASSERT_EQ(window.windows.size(), 1u);
+    EXPECT_EQ(window.windows[0].rfind("Zmień Lokalizację: Oczekiwanie na innego użytkownika, "
+                                      "który używa tego rekordu.",
+                                      0),
+              0u)
+        << window.windows[0];
+    EXPECT_EQ(window.ended, 1);
+    EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa tego rekordu. Nic nie zostało "
+                             "zapisane."});
+    EXPECT_FALSE(waiting());
+    EXPECT_FALSE(database_->InTransaction());
+    EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
+    EXPECT_EQ(count("Historia"), Rows{{"0"}});
+    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+    other->rollback();
 }
 
 TEST_F(OperationBase, CorrectionAsksWithItsPrefix) {
