@@ -239,7 +239,8 @@ IDatabase::LockResult IDatabase::takeLock(const platform::LockWait& wait,
                                           platform::ProgressSink& sink) {
     lastFailure_.clear();
     lastSession_ = odbc::SessionFailure::None;
-    KESTREL_LOG("Taking a lock: " + platform::statementForLog(wait.statement));
+    // Logged as every statement is, though it runs through the wait.
+    KESTREL_LOG("Executing query " + platform::statementForLog(wait.statement));
     try {
         const platform::LockOutcome outcome = platform::takeLock(
             [this](const platform::ConnectionWork& work) {
@@ -256,7 +257,7 @@ IDatabase::LockResult IDatabase::takeLock(const platform::LockWait& wait,
         noteFailure(e);
         return LockResult::failed;
     }
-    KESTREL_LOG("Lock taken.");
+    KESTREL_LOG("Query successful.");
     return LockResult::taken;
 }
 

@@ -375,24 +375,7 @@ ITableUpdater::LockTaken ITableUpdater::takeLock(IDatabase& database, const std:
     return LockTaken::failed;
 }
 
-int ITableUpdater::waitForStoredRow(IDatabase& database) {
-    const ISqlUnifier* dialect = database.sqlUnifier();
-    if (!database.InTransaction() || !dialect)
-        return 0;
-    // Another user's operation on the row holds this one up until it ends: the wait is shown
-    // with its Cancel before the row is read again under its lock.
-    switch (takeLock(database, dialect->lockedRows(tableDef_->tableName(), KeyWhereClause(false)),
-                     "tego rekordu")) {
-    case LockTaken::yes:
-        return 0;
-    case LockTaken::cancelled:
-        return 1;
-    case LockTaken::failed:
-        break;
-    }
-    showInfoBox("Nie udało się zablokować rekordu tabeli " + tableDef_->tableName() + ".");
-    return 2;
-}
+
 
 int ITableUpdater::writeChecked() {
     const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
@@ -412,11 +395,9 @@ int ITableUpdater::writeChecked() {
     // The values to write were derived from the row as read before the dialog: a version
     // committed by someone else since then would be overwritten and lost.
     askAgain_ = false;
-    if (changesStoredRow)
-        if (const int waited = waitForStoredRow(*database); waited != 0)
-            return waited;
+    waitCancelled_ = false;
     if (UpdateKind == ukModify && !StillAsRead())
-        return askAgain_ ? -1 : 2;
+        return askAgain_ ? -1 : waitCancelled_ ? 1 : 2;
     std::int64_t rows = -1;
     if (!database->execQuery(statement(), &rows))
         return 2;
@@ -571,7 +552,12 @@ bool ITableUpdater::StillAsRead() {
         KESTREL_LOG("ITableUpdater::StillAsRead: no transaction holds the row's lock");
     const ISqlUnifier* dialect = database->sqlUnifier();
     const std::string where = KeyWhereClause(false);
-    // Waits for another writer of the row, then keeps it locked until the transaction ends.
+    // Another user's operation on the row holds this one up until it ends: the wait is shown
+    // with its Cancel; the row is then read under its lock, kept until the transaction ends.
+    if (dialect && database->InTransaction() &&
+        takeLock(*database, dialect->lockedRows(tableDef_->tableName(), where), "tego rekordu") !=
+            LockTaken::yes)
+        return false;
     std::unique_ptr<TmQuery> row =
         database->openRowQuery(dialect ? dialect->lockedRows(tableDef_->tableName(), where)
                                        : storedRowSelect(tableDef_->tableName(), where));

@@ -117,7 +117,8 @@ public:
     bool VerifyValues();
     // Locks the stored row of a modification to the end of the caller's transaction and
     // compares it with the version read before the dialog; false, with the user told, when
-    // another user changed or deleted it meanwhile. True when no version was read. A changed
+    // another user changed or deleted it meanwhile, or when the user cancelled the wait for
+    // another user's lock on it (waitCancelled_). True when no version was read. A changed
     // row is taken as the new version: the columns the user left as read get its values, the
     // ones the user changed keep theirs, and the user is told what the other user changed.
     bool StillAsRead();
@@ -218,9 +219,6 @@ private:
     // a cancelled wait is told to the user and remembered (waitCancelled_).
     enum class LockTaken { yes, cancelled, failed };
     LockTaken takeLock(IDatabase& database, const std::string& statement, const std::string& held);
-    // The row to change or delete locked to the end of the transaction, waiting for another
-    // user's operation on it: 0, or Execute's 1 (the wait cancelled) or 2.
-    int waitForStoredRow(IDatabase& database);
     // Raises platform::NumberNotWritable for a value the server cannot store.
     std::string statement();
     bool isDialogUnit(const std::string& name) const;

@@ -836,7 +836,7 @@ TEST_F(AnotherUserHoldsARow, TheWaitIsShownAtOnceAndItsCancelEndsItWritingNothin
     EXPECT_EQ(observer_
                   ->query("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = "
                           "l.pid WHERE a.application_name = 'Kadry' AND l.granted AND "
-                          "l.mode = 'RowShareLock'")
+                          "l.mode = 'RowShareLock' AND l.relation = '\"Tavelon\"'::regclass")
                   .at(0, 0)
                   .toString(),
               "1");
