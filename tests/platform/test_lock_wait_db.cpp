@@ -63,6 +63,8 @@ protected:
     void anotherUserHoldsARow() {
         other_ = connect();
         other_->execute("SET application_name = 'Kadry'");
+        // A wait that never answered still ends, and fails, once the server ends this session.
+        other_->execute("SET idle_in_transaction_session_timeout = '60s'");
         otherLogin_ = other_->query("SELECT current_user").at(0, 0).toString();
         other_->setAutoCommit(false);
         other_->execute("SELECT 1 FROM \"Pozycje \"\"A\"\"\" WHERE n = 1 FOR UPDATE");

@@ -148,6 +148,9 @@ TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnBut
     EXPECT_EQ(shownValues, (Lines{"A", "Stół", "1", "100,5", "2024-01-02", "08:30:00", ""}));
     EXPECT_EQ(statements(mark),
               (Lines{"SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1'",
+                     // The row's lock, taken through the wait another user's lock would show,
+                     // then the row read again under it.
+                     "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1' FOR UPDATE",
                      "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1' FOR UPDATE",
                      "UPDATE \"Rzeczy\" SET \"Kat\"='A',\"Nazwa\"='Stół dębowy',\"ID\"=1,"
                      "\"Wartosc\"=100.5,\"Dodano\"='20240102',\"Godz\"='08:30:00',\"Uwagi\"='' "

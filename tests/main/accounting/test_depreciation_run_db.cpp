@@ -780,6 +780,9 @@ protected:
         backend_ = scalar("SELECT pg_backend_pid()");
         other_ = connect();
         other_->execute("SET application_name = 'Kadry'");
+        // A run that never answered while it waited still ends, and fails, once the server
+        // ends the other session.
+        other_->execute("SET idle_in_transaction_session_timeout = '60s'");
         otherLogin_ = other_->query("SELECT current_user").at(0, 0).toString();
         other_->setAutoCommit(false);
         other_->execute("SELECT 1 FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=3 FOR UPDATE");

@@ -155,6 +155,9 @@ TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
     item(1);
     const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
     std::unique_ptr<tavelon::odbc::Connection> other = connect();
+    // A write that never answered while it waited still ends, and fails, once the server ends
+    // the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
     other->setAutoCommit(false);
     other->execute("UPDATE \"Tavelon\" SET \"Budynek\"='B9' WHERE \"ID Przedmiotu\"=1");
     std::unique_ptr<tavelon::odbc::Connection> observer = connect();

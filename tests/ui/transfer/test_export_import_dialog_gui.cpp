@@ -226,6 +226,9 @@ TEST_F(ExportImportDialogTest, AnImportWaitingForAnotherUserIsShownAndCancelled)
     const std::string backend = pid[1u].MakeString().utf8_string();
     auto other = connect();
     other->execute("SET application_name = 'Kadry'");
+    // An import that never answered while it waited still ends, and fails, once the server
+    // ends the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
     const std::string login = other->query("SELECT current_user").at(0, 0).toString();
     other->setAutoCommit(false);
     other->execute("LOCK TABLE wymiana IN SHARE MODE");
