@@ -375,8 +375,6 @@ ITableUpdater::LockTaken ITableUpdater::takeLock(IDatabase& database, const std:
     return LockTaken::failed;
 }
 
-
-
 int ITableUpdater::writeChecked() {
     const bool changesStoredRow = UpdateKind == ukModify || UpdateKind == ukDelete;
     const bool copiesHistory =

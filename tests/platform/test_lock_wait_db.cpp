@@ -74,9 +74,7 @@ protected:
         return takeLock([this](const ConnectionWork& work) { work(db()); },
                         {statement, "Pozycje \"A\"", "Zakup", "tabeli pozycji"}, window_);
     }
-    std::string count(const std::string& sql) {
-        return observer_->query(sql).at(0, 0).toString();
-    }
+    std::string count(const std::string& sql) { return observer_->query(sql).at(0, 0).toString(); }
     bool waiting() {
         return count("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend_) !=
                "0";
@@ -152,8 +150,8 @@ TEST_F(LockWaitDb, AnotherFailureIsRaisedAndTheTransactionGoesOn) {
         const char* statement;
         const char* state;
     };
-    for (const Case& c : {Case{"LOCK TABLE \"Nie ma\" IN EXCLUSIVE MODE", "42P01"},
-                          Case{"SELECT 1/0", "22012"}}) {
+    for (const Case& c :
+         {Case{"LOCK TABLE \"Nie ma\" IN EXCLUSIVE MODE", "42P01"}, Case{"SELECT 1/0", "22012"}}) {
         SCOPED_TRACE(c.statement);
         try {
             take(c.statement);

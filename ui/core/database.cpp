@@ -346,7 +346,7 @@ bool Database::useConnection(const std::function<void(odbc::Connection&)>& work)
 }
 
 Database::LockResult Database::takeLock(const platform::LockWait& wait,
-                                       platform::ProgressSink& sink) {
+                                        platform::ProgressSink& sink) {
     try {
         const platform::LockOutcome outcome = platform::takeLock(
             [this](const platform::ConnectionWork& work) {

@@ -258,11 +258,10 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     const bool lockable =
         database.sqlUnifier() && database.sqlUnifier()->dialect() == SqlUnifier::PostgreSql;
     switch (!lockable ? Database::LockResult::taken
-                      : database.takeLock(
-                            {toUtf8("LOCK TABLE " + table + " IN ROW EXCLUSIVE MODE"),
-                             toUtf8(settings.tableName), toUtf8(_("Importing data")),
-                             "tabeli " + toUtf8(settings.tableName)},
-                            progress)) {
+                      : database.takeLock({toUtf8("LOCK TABLE " + table + " IN ROW EXCLUSIVE MODE"),
+                                           toUtf8(settings.tableName), toUtf8(_("Importing data")),
+                                           "tabeli " + toUtf8(settings.tableName)},
+                                          progress)) {
     case Database::LockResult::taken:
         break;
     case Database::LockResult::cancelled: {

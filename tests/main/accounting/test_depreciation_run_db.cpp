@@ -824,8 +824,9 @@ TEST_F(AnotherUserHoldsARow, TheWaitIsShownAtOnceAndItsCancelEndsItWritingNothin
     EXPECT_EQ(progress.windows[0].first, "Wyliczanie amortyzacji");
     EXPECT_EQ(progress.windows[0].second,
               "Oczekiwanie na innego użytkownika, który używa tabeli środków.\nUżytkownik: " +
-                  otherLogin_ + " (Kadry).\nAnuluj przerywa oczekiwanie; nic nie zostanie "
-                                "zapisane.");
+                  otherLogin_ +
+                  " (Kadry).\nAnuluj przerywa oczekiwanie; nic nie zostanie "
+                  "zapisane.");
     EXPECT_EQ(progress.created, 1) << "the run went on after the cancel";
     EXPECT_EQ(progress.deleted, progress.created);
     EXPECT_EQ(messages(), (Lines{"Przerwano: inny użytkownik używa tabeli środków. Nic nie "
