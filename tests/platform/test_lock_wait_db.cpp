@@ -5,6 +5,7 @@
 #include "platform/lock_wait.h"
 #include "platform/odbc/connection.h"
 #include "tavelon/test/database_fixture.h"
+#include "tavelon/test/waiting_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,6 @@ namespace odbc = tavelon::odbc;
 using tavelon::test::DatabaseTest;
 
 namespace {
-
-// The progress window as the wait drives it; its answer is asked at every update and poll.
-class WaitWindow : public ProgressSink {
-public:
-    void begin(const std::string& title, const std::string& message, long, bool c) override {
-        titles.push_back(title);
-        messages.push_back(message);
-        cancellable = c;
-    }
-    bool update(long, const std::string&) override { return poll(); }
-    bool poll() override { return answer ? answer() : true; }
-    void resize(int, int) override {}
-    void end() override { ++ended; }
-
-    std::vector<std::string> titles, messages;
-    bool cancellable = false;
-    int ended = 0;
-    std::function<bool()> answer;
-};
 
 class LockWaitDb : public DatabaseTest {
 protected:
@@ -86,7 +68,7 @@ protected:
     }
 
     static constexpr const char* kExclusive = "LOCK TABLE \"Pozycje \"\"A\"\"\" IN EXCLUSIVE MODE";
-    WaitWindow window_;
+    tavelon::test::WaitingWindow window_;
     std::string backend_;
     std::string otherLogin_;
     std::unique_ptr<odbc::Connection> other_;
@@ -95,7 +77,7 @@ protected:
 
 TEST_F(LockWaitDb, AFreeLockIsTakenWithoutAWindowAndHeldToTheTransactionsEnd) {
     EXPECT_EQ(take(kExclusive), LockOutcome::taken);
-    EXPECT_TRUE(window_.titles.empty());
+    EXPECT_TRUE(window_.shown.empty());
     EXPECT_EQ(tableLocks(), "1");
     EXPECT_EQ(db().query("SHOW lock_timeout").at(0, 0).toString(), "7s");
     db().commit();
@@ -107,18 +89,19 @@ TEST_F(LockWaitDb, AHeldLockIsShownAtOnceAndItsCancelLeavesTheTransactionAsItWas
     db().execute("INSERT INTO \"Pozycje \"\"A\"\"\" VALUES (3)");
     anotherUserHoldsARow();
     bool sawWaiting = false;
-    window_.answer = [&] {
+    window_.goesOn = [&] {
         sawWaiting = sawWaiting || waiting();
         return !sawWaiting;
     };
     EXPECT_EQ(take(kExclusive), LockOutcome::cancelled);
     EXPECT_TRUE(sawWaiting) << "cancelled before the statement waited on the server";
-    ASSERT_EQ(window_.titles, std::vector<std::string>{"Zakup"});
-    EXPECT_EQ(window_.messages[0],
+    ASSERT_EQ(window_.shown.size(), 1u);
+    EXPECT_EQ(window_.shown[0].title, "Zakup");
+    EXPECT_EQ(window_.shown[0].message,
               "Oczekiwanie na innego użytkownika, który używa tabeli pozycji.\nUżytkownik: " +
                   otherLogin_ +
                   " (Kadry).\nAnuluj przerywa oczekiwanie; nic nie zostanie zapisane.");
-    EXPECT_TRUE(window_.cancellable);
+    EXPECT_TRUE(window_.shown[0].cancellable);
     EXPECT_EQ(window_.ended, 1);
     EXPECT_FALSE(waiting());
     EXPECT_EQ(tableLocks(), "0");
@@ -130,7 +113,7 @@ TEST_F(LockWaitDb, AHeldLockIsShownAtOnceAndItsCancelLeavesTheTransactionAsItWas
 TEST_F(LockWaitDb, TheLockIsTakenOnceTheOtherUserEndsAndTheWindowGoes) {
     anotherUserHoldsARow();
     bool sawWaiting = false;
-    window_.answer = [&] {
+    window_.goesOn = [&] {
         if (!sawWaiting && waiting()) {
             sawWaiting = true;
             other_->commit();
@@ -139,7 +122,7 @@ TEST_F(LockWaitDb, TheLockIsTakenOnceTheOtherUserEndsAndTheWindowGoes) {
     };
     EXPECT_EQ(take(kExclusive), LockOutcome::taken);
     EXPECT_TRUE(sawWaiting);
-    EXPECT_EQ(window_.titles.size(), 1u);
+    EXPECT_EQ(window_.shown.size(), 1u);
     EXPECT_EQ(window_.ended, 1);
     EXPECT_EQ(tableLocks(), "1");
     EXPECT_EQ(db().query("SHOW lock_timeout").at(0, 0).toString(), "7s");
@@ -163,7 +146,7 @@ TEST_F(LockWaitDb, AnotherFailureIsRaisedAndTheTransactionGoesOn) {
                   "2");
         EXPECT_EQ(db().query("SHOW lock_timeout").at(0, 0).toString(), "7s");
     }
-    EXPECT_TRUE(window_.titles.empty());
+    EXPECT_TRUE(window_.shown.empty());
 }
 
 } // namespace

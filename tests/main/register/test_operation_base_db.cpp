@@ -15,6 +15,7 @@
 #include "operation_fixture.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "tavelon/test/waiting_window.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -132,23 +133,6 @@ TEST_F(OperationBase, AnsweredNoEndsCancelledAfterEveryHandlerAndLeavesNothing) 
 
 // --- Another user's operation on the same item ---
 
-// The progress window as a wait drives it: each window's title and message; asked at every
-// update and poll whether to go on.
-class WaitWindow : public tavelon::platform::ProgressSink {
-public:
-    void begin(const std::string& title, const std::string& message, long, bool) override {
-        windows.push_back(title + ": " + message);
-    }
-    bool update(long, const std::string&) override { return poll(); }
-    bool poll() override { return answer ? answer() : true; }
-    void resize(int, int) override {}
-    void end() override { ++ended; }
-
-    Lines windows;
-    int ended = 0;
-    std::function<bool()> answer;
-};
-
 // Another user's uncommitted change holds the item's row: the operation's write waits for it
 // on the screen, and its Cancel ends the wait on the server with nothing stored.
 TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
@@ -167,9 +151,9 @@ TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
                    .at(0, 0)
                    .toString() != "0";
     };
-    WaitWindow window;
+    tavelon::test::WaitingWindow window;
     bool sawWaiting = false;
-    window.answer = [&] {
+    window.goesOn = [&] {
         sawWaiting = sawWaiting || waiting();
         return !sawWaiting;
     };
@@ -178,12 +162,12 @@ TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
     Relocation op(false, events_);
     EXPECT_EQ(op.runOperation(), 1);
     EXPECT_TRUE(sawWaiting) << "cancelled before the write waited on the server";
-    ASSERT_EQ(window.windows.size(), 1u);
-    EXPECT_EQ(window.windows[0].rfind("Zmień Lokalizację: Oczekiwanie na innego użytkownika, "
-                                      "który używa tego rekordu.",
-                                      0),
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
+    EXPECT_EQ(window.shown[0].message.rfind(
+                  "Oczekiwanie na innego użytkownika, który używa tego rekordu.", 0),
               0u)
-        << window.windows[0];
+        << window.shown[0].message;
     EXPECT_EQ(window.ended, 1);
     EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa tego rekordu. Nic nie zostało "
                              "zapisane."});
