@@ -235,6 +235,32 @@ bool IDatabase::execQuery(const std::string& sql, std::int64_t* rowsAffected) {
     return true;
 }
 
+IDatabase::LockResult IDatabase::takeLock(const platform::LockWait& wait,
+                                          platform::ProgressSink& sink) {
+    lastFailure_.clear();
+    lastSession_ = odbc::SessionFailure::None;
+    // Logged as every statement is, though it runs through the wait.
+    KESTREL_LOG("Executing query " + platform::statementForLog(wait.statement));
+    try {
+        const platform::LockOutcome outcome = platform::takeLock(
+            [this](const platform::ConnectionWork& work) {
+                const odbc::Session::Use use = session().use();
+                work(use.connection());
+            },
+            wait, sink);
+        if (outcome == platform::LockOutcome::cancelled) {
+            KESTREL_LOG("The wait for another user's lock was cancelled");
+            return LockResult::cancelled;
+        }
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("Query failed: ") + e.what());
+        noteFailure(e);
+        return LockResult::failed;
+    }
+    KESTREL_LOG("Query successful.");
+    return LockResult::taken;
+}
+
 namespace {
 
 std::string awayMessage(odbc::SessionFailure session, const std::string& dataSource,

@@ -6,6 +6,8 @@
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "Kestrel/KestrelBase/modbc.h"
 #include "Kestrel/KestrelBase/tdatetime.h"
+#include "platform/lock_wait.h"
+#include "platform/progress.h"
 
 #include <cstdint>
 #include <exception>
@@ -59,6 +61,13 @@ public:
     // without touching any row. rowsAffected, when given, receives the rows it touched (0 for
     // none, -1 when it failed or the driver does not tell).
     bool execQuery(const std::string& sql, std::int64_t* rowsAffected = nullptr);
+
+    // Runs a statement that takes a lock another user may hold, in the open transaction: a
+    // wait is shown on sink at once, with the holders' names and a Cancel that ends it on the
+    // server (platform/lock_wait.h). failed: the statement failed, its reason kept as the last
+    // failure; cancelled: nothing of it stays, and the caller rolls back.
+    enum class LockResult { taken, cancelled, failed };
+    LockResult takeLock(const platform::LockWait& wait, platform::ProgressSink& sink);
 
     // The driver's message when the last statement run by openQuery or execQuery failed; ""
     // when it succeeded. Lets a caller several steps up say why a write was refused.

@@ -9,6 +9,8 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/itranslation.h"
 #include "Kestrel/KestrelBase/texception.h"
+#include "platform/lock_wait.h"
+#include "platform/progress.h"
 #include "platform/row_changes.h"
 #include "platform/sql_text.h"
 #include "platform/utf8_text.h"
@@ -352,8 +354,25 @@ int ITableUpdater::askAndCheck(bool withDialog) {
     // The numbers' lock holds every other writer of the table until the transaction ends:
     // taken only for a record that passed its check, never while its dialog is open again.
     if (UpdateKind == ukInsert && !InsertAutoIncValues())
-        return 2;
+        return waitCancelled_ ? 1 : 2;
     return 0;
+}
+
+ITableUpdater::LockTaken ITableUpdater::takeLock(IDatabase& database, const std::string& statement,
+                                                 const std::string& held) {
+    waitCancelled_ = false;
+    switch (database.takeLock({statement, tableDef_->tableName(), caption_, held},
+                              platform::ProgressSink::current())) {
+    case IDatabase::LockResult::taken:
+        return LockTaken::yes;
+    case IDatabase::LockResult::cancelled:
+        waitCancelled_ = true;
+        showInfoBox(platform::lockWaitCancelled(held));
+        return LockTaken::cancelled;
+    case IDatabase::LockResult::failed:
+        break;
+    }
+    return LockTaken::failed;
 }
 
 int ITableUpdater::writeChecked() {
@@ -374,8 +393,9 @@ int ITableUpdater::writeChecked() {
     // The values to write were derived from the row as read before the dialog: a version
     // committed by someone else since then would be overwritten and lost.
     askAgain_ = false;
+    waitCancelled_ = false;
     if (UpdateKind == ukModify && !StillAsRead())
-        return askAgain_ ? -1 : 2;
+        return askAgain_ ? -1 : waitCancelled_ ? 1 : 2;
     std::int64_t rows = -1;
     if (!database->execQuery(statement(), &rows))
         return 2;
@@ -530,7 +550,12 @@ bool ITableUpdater::StillAsRead() {
         KESTREL_LOG("ITableUpdater::StillAsRead: no transaction holds the row's lock");
     const ISqlUnifier* dialect = database->sqlUnifier();
     const std::string where = KeyWhereClause(false);
-    // Waits for another writer of the row, then keeps it locked until the transaction ends.
+    // Another user's operation on the row holds this one up until it ends: the wait is shown
+    // with its Cancel; the row is then read under its lock, kept until the transaction ends.
+    if (dialect && database->InTransaction() &&
+        takeLock(*database, dialect->lockedRows(tableDef_->tableName(), where), "tego rekordu") !=
+            LockTaken::yes)
+        return false;
     std::unique_ptr<TmQuery> row =
         database->openRowQuery(dialect ? dialect->lockedRows(tableDef_->tableName(), where)
                                        : storedRowSelect(tableDef_->tableName(), where));
@@ -670,8 +695,10 @@ bool ITableUpdater::InsertAutoIncValues() {
             if (lock.empty()) {
                 KESTREL_LOG("No table lock statement for this server: numbers of " + table +
                             " are taken without one");
-            } else if (!database->execQuery(lock)) {
-                showInfoBox(failure);
+            } else if (const LockTaken taken = takeLock(*database, lock, "tabeli " + table);
+                       taken != LockTaken::yes) {
+                if (taken == LockTaken::failed)
+                    showInfoBox(failure);
                 return false;
             }
             locked = true;

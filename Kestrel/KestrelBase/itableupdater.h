@@ -28,6 +28,8 @@
 
 namespace tavelon::kestrel {
 
+class IDatabase;
+
 enum TUpdateKind : std::uint8_t { ukModify = 0, ukInsert = 1, ukDelete = 2 };
 
 // How a column gets the value that is written.
@@ -115,7 +117,8 @@ public:
     bool VerifyValues();
     // Locks the stored row of a modification to the end of the caller's transaction and
     // compares it with the version read before the dialog; false, with the user told, when
-    // another user changed or deleted it meanwhile. True when no version was read. A changed
+    // another user changed or deleted it meanwhile, or when the user cancelled the wait for
+    // another user's lock on it (waitCancelled_). True when no version was read. A changed
     // row is taken as the new version: the columns the user left as read get its values, the
     // ones the user changed keep theirs, and the user is told what the other user changed.
     bool StillAsRead();
@@ -212,6 +215,10 @@ private:
     // The write with its checks: Execute's result, or -1 when another user's version was
     // taken into the dialog, which is to ask again.
     int writeChecked();
+    // A lock another user may hold, taken with the wait shown on the current progress sink;
+    // a cancelled wait is told to the user and remembered (waitCancelled_).
+    enum class LockTaken { yes, cancelled, failed };
+    LockTaken takeLock(IDatabase& database, const std::string& statement, const std::string& held);
     // Raises platform::NumberNotWritable for a value the server cannot store.
     std::string statement();
     bool isDialogUnit(const std::string& name) const;
@@ -242,6 +249,8 @@ private:
     bool changedMeanwhile_ = false;
     // Set when StillAsRead took another user's version into the units: the dialog asks again.
     bool askAgain_ = false;
+    // Set when the user cancelled the wait for another user's lock.
+    bool waitCancelled_ = false;
     // The columns whose value the user changed in the dialog during this Execute.
     std::set<std::string> userChanged_;
 };

@@ -9,6 +9,7 @@
 #include "main/register/balance_valuation.h"
 #include "main/register/months.h"
 #include "main/register/operation_transaction.h"
+#include "platform/lock_wait.h"
 #include "platform/memory_return.h"
 #include "platform/odbc/session.h"
 #include "platform/prompter.h"
@@ -33,6 +34,9 @@ using kestrel::TDateTime;
 using kestrel::TmQuery;
 
 constexpr const char* kWriteFailed = "Nie udało się zapisać amortyzacji.";
+constexpr const char* kRunTitle = "Wyliczanie amortyzacji";
+// What the run's lock holds, as its wait names it.
+constexpr const char* kAssetTable = "tabeli środków";
 
 std::string name(std::string_view column) {
     return std::string(column);
@@ -365,10 +369,21 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         assets::OperationTransaction transaction;
         // Writers and a second run wait here until this transaction ends; the month is then
         // worked out again, since another user may have booked it after it was offered.
+        // Another user's operation holds them up in turn: that wait is shown with its Cancel.
         const std::string lock = database_.sqlUnifier()->lockTable("Tavelon");
-        if (!lock.empty() && !database_.execQuery(lock)) {
-            reportRunFailure(database_, "Nie udało się zablokować tabeli Tavelon.");
-            return RunResult::Failed;
+        if (!lock.empty()) {
+            assets::LibraryProgress waitShown(library_);
+            switch (database_.takeLock({lock, "Tavelon", kRunTitle, kAssetTable}, waitShown)) {
+            case IDatabase::LockResult::taken:
+                break;
+            case IDatabase::LockResult::cancelled:
+                transaction.rollback();
+                kestrel::showInfoBox(platform::lockWaitCancelled(kAssetTable));
+                return RunResult::Cancelled;
+            case IDatabase::LockResult::failed:
+                reportRunFailure(database_, "Nie udało się zablokować tabeli Tavelon.");
+                return RunResult::Failed;
+            }
         }
         // The table's rows are counted in the same pass: with the lock held, they are the rows
         // the run reads.
@@ -430,7 +445,7 @@ RunResult DepreciationRun::run(std::uint16_t year, std::uint16_t month) {
         bool writeFailed = false;
         std::string reason;
         {
-            assets::ScopedProgressDialog progress(library_, "Wyliczanie amortyzacji", total);
+            assets::ScopedProgressDialog progress(library_, kRunTitle, total);
             progress.countWith([](long position) {
                 return "Wyliczanie amortyzacji (" + std::to_string(position) + ") ...";
             });

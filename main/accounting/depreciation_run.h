@@ -51,9 +51,10 @@ CalculationMonth nextCalculationMonth(kestrel::IDatabase& database);
 kestrel::TDateTime bookingDate(int year, int month, int day);
 
 enum class RunResult {
-    Done,     // committed
-    Failed,   // rolled back: refused item, abort, failed statement
-    Outdated, // the month offered is no longer due: nothing written, the reason shown
+    Done,      // committed
+    Failed,    // rolled back: refused item, abort, failed statement
+    Outdated,  // the month offered is no longer due: nothing written, the reason shown
+    Cancelled, // the user ended the wait for another user's lock: nothing written, said so
 };
 
 class DepreciationRun {

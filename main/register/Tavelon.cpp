@@ -266,6 +266,10 @@ int startAndRun(const StartupOptions& options) {
         return 1;
     }
 
+    // The program's waits and runs show the library's one progress window.
+    LibraryProgress libraryProgress(DialogLibrary);
+    platform::ScopedProgressSink installedProgress(libraryProgress);
+
     // The table updater's input dialogs are the windows of the framework.
     IPropertiesDialogWxFactory propertiesDialogs;
     ScopedPropertiesDialogFactory installedDialogs(propertiesDialogs);

@@ -11,6 +11,7 @@
 #include "ui/core/text_helpers.h"
 #include "ui/core/wx_utf8.h"
 
+#include <exception>
 #include <wx/log.h>
 
 #include <atomic>
@@ -342,6 +343,34 @@ bool Database::useConnection(const std::function<void(odbc::Connection&)>& work)
     }
     session.failure = odbc::SessionFailure::None;
     return true;
+}
+
+Database::LockResult Database::takeLock(const platform::LockWait& wait,
+                                        platform::ProgressSink& sink) {
+    try {
+        const platform::LockOutcome outcome = platform::takeLock(
+            [this](const platform::ConnectionWork& work) {
+                // The failure is kept in the history by useConnection, and passed on here for
+                // the wait to tell a lock not had from the rest.
+                std::exception_ptr failure;
+                const bool ran = useConnection([&](odbc::Connection& connection) {
+                    try {
+                        work(connection);
+                    } catch (const odbc::Error&) {
+                        failure = std::current_exception();
+                        throw;
+                    }
+                });
+                if (failure)
+                    std::rethrow_exception(failure);
+                if (!ran)
+                    throw odbc::connectionGone();
+            },
+            wait, sink);
+        return outcome == platform::LockOutcome::taken ? LockResult::taken : LockResult::cancelled;
+    } catch (const odbc::Error&) {
+        return LockResult::failed;
+    }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/lock_wait.h"
 #include "platform/odbc/odbc_error.h"
+#include "platform/progress.h"
 #include "ui/core/field_type.h"
 #include "ui/core/global_object.h"
 #include "ui/core/hidden_implementation.h"
@@ -175,6 +177,13 @@ public:
     // when given (-1 when the driver gives none).
     bool execQuery(const wxString& sql, const std::vector<QueryParam>& params = {},
                    long* affectedRows = nullptr);
+
+    // Runs a statement that takes a lock another user may hold, in the open transaction: a
+    // wait is shown on sink at once, with the holders' names and a Cancel that ends it on the
+    // server (platform/lock_wait.h). failed: the statement failed, its reason in the error
+    // history; cancelled: nothing of it stays, and the caller rolls back.
+    enum class LockResult { taken, cancelled, failed };
+    LockResult takeLock(const platform::LockWait& wait, platform::ProgressSink& sink);
 
     // The tables of the current schema in catalogue order, views left out; names beginning
     // with "_" (the program's service tables) only when asked for.

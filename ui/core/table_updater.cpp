@@ -1,6 +1,8 @@
 #include "ui/core/table_updater.h"
 
+#include "platform/lock_wait.h"
 #include "platform/odbc/connection.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
 #include "platform/row_changes.h"
 #include "platform/sql_text.h"
@@ -267,6 +269,8 @@ int TableUpdater::ImplementationWIP::updateRecord() {
         const RowCheck check = stillAsRead();
         if (check == RowCheck::AsRead)
             break;
+        if (check == RowCheck::Cancelled)
+            return 1;
         if (check != RowCheck::TakenIn)
             return 2;
         if (const int asked = askUntilChecked(true); asked != 0)
@@ -361,7 +365,7 @@ int TableUpdater::ImplementationWIP::prepareRecord() {
     // The numbers' lock holds every other writer of the table until the transaction ends:
     // taken only for a record that passed its check, never while its dialog is open again.
     if (kind == ukInsert && !fillAutoIncValues())
-        return 2;
+        return waitCancelled ? 1 : 2;
     return 0;
 }
 
@@ -463,13 +467,41 @@ void TableUpdater::ImplementationWIP::fillFieldValues() {
     }
 }
 
+TableUpdater::ImplementationWIP::Locked
+TableUpdater::ImplementationWIP::takeLock(const wxString& statement, const std::string& held) {
+    waitCancelled = false;
+    switch (tableDef->database().takeLock(
+        {toUtf8(statement), toUtf8(tableDef->tableName()), toUtf8(dialogCaption()), held},
+        platform::ProgressSink::current())) {
+    case Database::LockResult::taken:
+        return Locked::yes;
+    case Database::LockResult::cancelled:
+        waitCancelled = true;
+        platform::Prompter::current().message(platform::MessageKind::Information, std::string(),
+                                              platform::lockWaitCancelled(held));
+        return Locked::cancelled;
+    case Database::LockResult::failed:
+        break;
+    }
+    return Locked::failed;
+}
+
 TableUpdater::ImplementationWIP::RowCheck TableUpdater::ImplementationWIP::stillAsRead() {
     if (!readVersion)
         return RowCheck::AsRead;
     Database& database = tableDef->database();
     const wxString table = Literal(tableDef->tableName());
     const wxString where = keyWhere(false);
-    // Waits for another writer of the row, then keeps it locked until the transaction ends.
+    // Another writer of the row holds this one up until it ends: the wait is shown with its
+    // Cancel; the row is then read under its lock, kept until the transaction ends.
+    if (database.sqlUnifier()) {
+        const Locked locked =
+            takeLock(database.sqlUnifier()->lockedRows(table, where), "tego rekordu");
+        if (locked == Locked::cancelled)
+            return RowCheck::Cancelled;
+        if (locked == Locked::failed)
+            return RowCheck::Failed;
+    }
     Query row = database.openRowQuery(database.sqlUnifier()
                                           ? database.sqlUnifier()->lockedRows(table, where)
                                           : "SELECT * FROM " + table + " " + where);
@@ -566,7 +598,8 @@ bool TableUpdater::ImplementationWIP::fillAutoIncValues() {
         // Held until the transaction ends, so that two users never take the same number.
         if (!locked) {
             const wxString lock = numberingLock(dialect, tableDef->tableName());
-            if (!lock.empty() && !database.execQuery(lock))
+            if (!lock.empty() &&
+                takeLock(lock, "tabeli " + toUtf8(tableDef->tableName())) != Locked::yes)
                 return false;
             locked = true;
         }

@@ -37,13 +37,18 @@ public:
     std::vector<platform::KeyConstant> keyConstants(bool useValues) const;
     bool fillKeyValues();
     void fillFieldValues();
-    enum class RowCheck { AsRead, TakenIn, Failed };
+    enum class RowCheck { AsRead, TakenIn, Failed, Cancelled };
     // Locks the stored row of a modification to the end of the transaction and compares it
     // with the version fillFieldValues read (AsRead also when none was read). A row another
     // user changed meanwhile is taken into the open dialog (TakenIn): the fields the user left
     // alone get its values, the user is told what changed. Failed, with the user told, when
     // the row is gone or there is no dialog to ask again.
     RowCheck stillAsRead();
+    // A lock another user may hold, taken with the wait shown on the current progress sink; a
+    // cancelled wait is told to the user and remembered in waitCancelled.
+    enum class Locked { yes, cancelled, failed };
+    Locked takeLock(const wxString& statement, const std::string& held);
+    bool waitCancelled = false;
     void takeNewerRow(const Query& row);
     // The dialog (again, when it has run and another user's version was taken in), the
     // dates, beforeModify and the outside check until they pass: 0, 1 cancelled, 2 failed.

@@ -1,3 +1,4 @@
+#include "platform/lock_wait.h"
 #include "platform/memory_return.h"
 #include "platform/odbc/batch_writer.h"
 #include "platform/odbc/chunk_writer.h"
@@ -6,6 +7,7 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/odbc/server_columns.h"
 #include "platform/odbc/statement.h"
+#include "platform/prompter.h"
 #include "platform/text_encoding.h"
 #include "platform/typed_path.h"
 #include "ui/core/database.h"
@@ -251,6 +253,32 @@ RunResult importRows(Database& database, const ImportSettings& settings,
     if (!database.beginTransaction())
         return failure(wxString::Format(_("The import could not begin a transaction.\n%s"),
                                         database.lastError()));
+    // Another user's writes or run on the table hold the import up until they end: the lock
+    // every insert and delete takes anyway is taken first, its wait shown with its Cancel.
+    const bool lockable =
+        database.sqlUnifier() && database.sqlUnifier()->dialect() == SqlUnifier::PostgreSql;
+    switch (!lockable ? Database::LockResult::taken
+                      : database.takeLock({toUtf8("LOCK TABLE " + table + " IN ROW EXCLUSIVE MODE"),
+                                           toUtf8(settings.tableName), toUtf8(_("Importing data")),
+                                           "tabeli " + toUtf8(settings.tableName)},
+                                          progress)) {
+    case Database::LockResult::taken:
+        break;
+    case Database::LockResult::cancelled: {
+        database.rollbackTransaction();
+        platform::Prompter::current().message(
+            platform::MessageKind::Information, std::string(),
+            platform::lockWaitCancelled("tabeli " + toUtf8(settings.tableName)));
+        RunResult cancelled;
+        cancelled.outcome = RunResult::Outcome::Cancelled;
+        return cancelled;
+    }
+    case Database::LockResult::failed: {
+        const wxString error = queryError("LOCK TABLE " + table, database);
+        database.rollbackTransaction();
+        return failure(error);
+    }
+    }
     if (settings.replace && !database.execQuery("DELETE FROM " + table)) {
         const wxString error =
             wxString::Format(_("The rows of the table \"%s\" could not be deleted.\n%s"),

@@ -5,7 +5,9 @@
 #include "Kestrel/KestrelBase/idatabase.h"
 #include "Kestrel/KestrelBase/itableupdater.h"
 #include "Kestrel/KestrelBase/tsysutils.h"
+#include "platform/progress.h"
 #include "tavelon/test/test_paths.h"
+#include "tavelon/test/waiting_window.h"
 #include "updater_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,9 @@ TEST_F(UpdaterExecuteTest, ModifyReadsTheStoredRowShowsItAndWritesEveryColumnBut
     EXPECT_EQ(shownValues, (Lines{"A", "Stół", "1", "100,5", "2024-01-02", "08:30:00", ""}));
     EXPECT_EQ(statements(mark),
               (Lines{"SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1'",
+                     // The row's lock, taken through the wait another user's lock would show,
+                     // then the row read again under it.
+                     "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1' FOR UPDATE",
                      "SELECT * FROM \"Rzeczy\" WHERE \"Kat\"='A' AND \"ID\"='1' FOR UPDATE",
                      "UPDATE \"Rzeczy\" SET \"Kat\"='A',\"Nazwa\"='Stół dębowy',\"ID\"=1,"
                      "\"Wartosc\"=100.5,\"Dodano\"='20240102',\"Godz\"='08:30:00',\"Uwagi\"='' "
@@ -798,6 +803,53 @@ TEST_F(UpdaterExecuteTest, ATableWithoutKeyIsRefusedWhereTheRowMustBeFound) {
         }
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM \"BezKlucza\""), Rows{{"1"}});
+}
+
+// Another user's unfinished write holds the table whose numbers are taken: the wait is on the
+// progress window at once, and its Cancel ends it with no number taken and nothing written.
+TEST_F(UpdaterExecuteTest, AWaitForTheNumbersLockIsShownAndItsCancelWritesNothing) {
+    auto table = definition("Puste");
+    ITableUpdater updater(nullptr);
+    updater.SetTableDef(table.get());
+    updater.setCaption("Nowy rekord");
+    updater.setColumnModifyType("Nazwa", mtDirectValue);
+    updater.setColumnValue("Nazwa", "pierwszy");
+    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
+    auto other = connect();
+    // A write that never answered while it waited still ends, and fails, once the server ends
+    // the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
+    other->setAutoCommit(false);
+    other->execute("INSERT INTO \"Puste\" (\"ID\", \"Nazwa\") VALUES (7, 'cudzy')");
+    auto observer = connect();
+    tavelon::test::WaitingWindow window;
+    bool sawWaiting = false;
+    window.goesOn = [&] {
+        sawWaiting = sawWaiting || observer->query("SELECT count(*) FROM pg_locks WHERE NOT "
+                                                   "granted AND pid = " +
+                                                   backend)
+                                           .at(0, 0)
+                                           .toString() != "0";
+        return !sawWaiting;
+    };
+    const tavelon::platform::ScopedProgressSink shownOn(window);
+
+    LogMark mark;
+    EXPECT_EQ(updater.Execute(true), 1);
+    EXPECT_TRUE(sawWaiting) << "cancelled before the lock waited on the server";
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].title, "Nowy rekord");
+    EXPECT_EQ(window.shown[0].message.rfind(
+                  "Oczekiwanie na innego użytkownika, który używa tabeli Puste.", 0),
+              0u)
+        << window.shown[0].message;
+    EXPECT_EQ(window.ended, 1);
+    EXPECT_EQ(statements(mark), Lines{"LOCK TABLE \"Puste\" IN EXCLUSIVE MODE"});
+    const auto calls = prompter_.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text,
+              "Przerwano: inny użytkownik używa tabeli Puste. Nic nie zostało zapisane.");
+    other->rollback();
 }
 
 TEST_F(UpdaterExecuteTest, NumbersAreTakenOnlyInsideTheCallersTransaction) {

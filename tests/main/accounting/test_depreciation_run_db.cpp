@@ -13,6 +13,7 @@
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/test_paths.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
+#include "tests/main/accounting/table_held.h"
 #include "tests/main/register/one_row_context.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,23 @@ struct ProgressRecord {
     // Taken once as the run reaches this position.
     int stepAt = 0;
     std::function<void()> step;
+    // Each window's title and first message, in order.
+    std::vector<std::pair<std::string, std::string>> windows;
+    // Asked at every update of a window whose first message says it waits: 0 cancels.
+    std::function<int()> whileWaiting;
 };
 ProgressRecord progress;
 
-void createProgress(const char*, const char*, int maximum) {
+void createProgress(const char* title, const char* message, int maximum) {
     ++progress.created;
     progress.maximum = maximum;
+    progress.windows.emplace_back(title, message);
 }
 void sizeProgress(int, int) {}
 int updateProgress(int position, const char* text) {
+    if (progress.whileWaiting && !progress.windows.empty() &&
+        progress.windows.back().second.rfind("Oczekiwanie na innego użytkownika", 0) == 0)
+        return progress.whileWaiting();
     ++progress.updates;
     progress.last = position;
     if (text && *text)
@@ -759,6 +768,116 @@ TEST_F(DepreciationRunDb, ARunWaitsForAnotherWriterAndSeesWhatItBooked) {
     EXPECT_TRUE(sawWaiting) << "the run never waited for the other user's lock";
     EXPECT_EQ(messages(), (Lines{"Data naliczania: 12.2025"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+}
+
+// Another user holds a row of the register in an open transaction: the run's lock waits for it,
+// and that wait is on the screen at once, naming the other user, with a Cancel.
+class AnotherUserHoldsARow : public DepreciationRunDb {
+protected:
+    void SetUp() override {
+        DepreciationRunDb::SetUp();
+        workedItems();
+        backend_ = scalar("SELECT pg_backend_pid()");
+        other_ = connect();
+        other_->execute("SET application_name = 'Kadry'");
+        // A run that never answered while it waited still ends, and fails, once the server
+        // ends the other session.
+        other_->execute("SET idle_in_transaction_session_timeout = '60s'");
+        otherLogin_ = other_->query("SELECT current_user").at(0, 0).toString();
+        other_->setAutoCommit(false);
+        other_->execute("SELECT 1 FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=3 FOR UPDATE");
+        observer_ = connect();
+    }
+    void TearDown() override {
+        if (other_)
+            other_->rollback();
+        DepreciationRunDb::TearDown();
+    }
+    // Our session waits for a lock now, as the server shows it to another session.
+    bool waiting() { return tavelon::test::waitsForALock(*observer_, backend_); }
+    std::string state() {
+        return observer_->query("SELECT state FROM pg_stat_activity WHERE pid = " + backend_)
+            .at(0, 0)
+            .toString();
+    }
+
+    std::string backend_;
+    std::string otherLogin_;
+    std::unique_ptr<tavelon::odbc::Connection> other_;
+    std::unique_ptr<tavelon::odbc::Connection> observer_;
+};
+
+TEST_F(AnotherUserHoldsARow, TheWaitIsShownAtOnceAndItsCancelEndsItWritingNothing) {
+    const CalculationMonth offered = nextCalculationMonth(*database_);
+    ASSERT_TRUE(offered.due);
+    const Rows before = rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\"");
+    bool sawWaiting = false;
+    // Cancel is pressed once the server shows the run's statement waiting for the lock.
+    progress.whileWaiting = [&] {
+        sawWaiting = sawWaiting || waiting();
+        return sawWaiting ? 0 : 1;
+    };
+    DepreciationRun run(*database_, table_, *context_);
+    EXPECT_EQ(run.run(offered.year, offered.month), RunResult::Cancelled);
+    EXPECT_TRUE(sawWaiting);
+    ASSERT_FALSE(progress.windows.empty());
+    EXPECT_EQ(progress.windows[0].first, "Wyliczanie amortyzacji");
+    EXPECT_EQ(progress.windows[0].second,
+              "Oczekiwanie na innego użytkownika, który używa tabeli środków.\nUżytkownik: " +
+                  otherLogin_ +
+                  " (Kadry).\nAnuluj przerywa oczekiwanie; nic nie zostanie "
+                  "zapisane.");
+    EXPECT_EQ(progress.created, 1) << "the run went on after the cancel";
+    EXPECT_EQ(progress.deleted, progress.created);
+    EXPECT_EQ(messages(), (Lines{"Przerwano: inny użytkownik używa tabeli środków. Nic nie "
+                                 "zostało zapisane."}));
+    // Nothing booked, no wait of ours left on the server, no transaction left open.
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(state(), "idle");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "0");
+    EXPECT_EQ(rows("SELECT * FROM \"Tavelon\" ORDER BY \"ID Przedmiotu\""), before);
+    // The other user's transaction was never touched: its row is still held.
+    EXPECT_EQ(observer_
+                  ->query("SELECT COUNT(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = "
+                          "l.pid WHERE a.application_name = 'Kadry' AND l.granted AND "
+                          "l.mode = 'RowShareLock' AND l.relation = '\"Tavelon\"'::regclass")
+                  .at(0, 0)
+                  .toString(),
+              "1");
+}
+
+TEST_F(AnotherUserHoldsARow, TheRunGoesOnOnceTheOtherUserCommitsAndBooksTheMonth) {
+    const CalculationMonth offered = nextCalculationMonth(*database_);
+    ASSERT_TRUE(offered.due);
+    bool sawWaiting = false;
+    // The other user ends the transaction once the run is seen waiting for it.
+    progress.whileWaiting = [&] {
+        if (!sawWaiting && waiting()) {
+            sawWaiting = true;
+            other_->commit();
+        }
+        return 1;
+    };
+    DepreciationRun run(*database_, table_, *context_);
+    EXPECT_EQ(run.run(offered.year, offered.month), RunResult::Done);
+    EXPECT_TRUE(sawWaiting);
+    ASSERT_EQ(progress.windows.size(), 2u);
+    EXPECT_EQ(progress.windows[0].second.rfind("Oczekiwanie na innego użytkownika", 0), 0u);
+    EXPECT_EQ(progress.windows[1].first, "Wyliczanie amortyzacji");
+    EXPECT_EQ(progress.deleted, 2);
+    EXPECT_EQ(messages(), (Lines{kRunDone}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"Historia\""), "7");
+    EXPECT_EQ(rowsInHistory(), "7");
+}
+
+// A lock free at once, or let go within the first try, shows no window at all.
+TEST_F(DepreciationRunDb, ARunWithTheTableFreeShowsNoWaiting) {
+    workedItems();
+    const CalculationMonth offered = nextCalculationMonth(*database_);
+    DepreciationRun run(*database_, table_, *context_);
+    EXPECT_EQ(run.run(offered.year, offered.month), RunResult::Done);
+    ASSERT_EQ(progress.windows.size(), 1u);
+    EXPECT_EQ(progress.windows[0].first, "Wyliczanie amortyzacji");
 }
 
 TEST_F(DepreciationRunDb, TwoRunsStartedAtOnceBookTheMonthOnce) {

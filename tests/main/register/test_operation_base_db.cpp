@@ -13,7 +13,9 @@
 #include "main/register/updaters/edit_updater.h"
 #include "one_row_context.h"
 #include "operation_fixture.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
+#include "tavelon/test/waiting_window.h"
 #include "tests/Kestrel/KestrelBase/fake_properties_dialog.h"
 #include "tests/Kestrel/KestrelBase/log_text.h"
 #include "tests/Kestrel/KestrelBase/program_database_fixture.h"
@@ -127,6 +129,54 @@ TEST_F(OperationBase, AnsweredNoEndsCancelledAfterEveryHandlerAndLeavesNothing) 
     EXPECT_EQ(count("Historia"), Rows{{"0"}});
     EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
     EXPECT_EQ(numberForAnotherUser("MT", 2024), 1);
+}
+
+// --- Another user's operation on the same item ---
+
+// Another user's uncommitted change holds the item's row: the operation's write waits for it
+// on the screen, and its Cancel ends the wait on the server with nothing stored.
+TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
+    item(1);
+    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
+    std::unique_ptr<tavelon::odbc::Connection> other = connect();
+    // A write that never answered while it waited still ends, and fails, once the server ends
+    // the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
+    other->setAutoCommit(false);
+    other->execute("UPDATE \"Tavelon\" SET \"Budynek\"='B9' WHERE \"ID Przedmiotu\"=1");
+    std::unique_ptr<tavelon::odbc::Connection> observer = connect();
+    const auto waiting = [&] {
+        return observer
+                   ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
+                   .at(0, 0)
+                   .toString() != "0";
+    };
+    tavelon::test::WaitingWindow window;
+    bool sawWaiting = false;
+    window.goesOn = [&] {
+        sawWaiting = sawWaiting || waiting();
+        return !sawWaiting;
+    };
+    const tavelon::platform::ScopedProgressSink shownOn(window);
+    dialogs_.script({dated("2024-03-15", &events_)});
+    Relocation op(false, events_);
+    EXPECT_EQ(op.runOperation(), 1);
+    EXPECT_TRUE(sawWaiting) << "cancelled before the write waited on the server";
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
+    EXPECT_EQ(window.shown[0].message.rfind(
+                  "Oczekiwanie na innego użytkownika, który używa tego rekordu.", 0),
+              0u)
+        << window.shown[0].message;
+    EXPECT_EQ(window.ended, 1);
+    EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa tego rekordu. Nic nie zostało "
+                             "zapisane."});
+    EXPECT_FALSE(waiting());
+    EXPECT_FALSE(database_->InTransaction());
+    EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
+    EXPECT_EQ(count("Historia"), Rows{{"0"}});
+    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+    other->rollback();
 }
 
 TEST_F(OperationBase, CorrectionAsksWithItsPrefix) {

@@ -4,7 +4,9 @@
 #include "platform/odbc/odbc_error.h"
 #include "platform/paths.h"
 #include "platform/plugin_library.h"
+#include "platform/progress.h"
 #include "platform/prompter.h"
+#include "tavelon/test/waiting_window.h"
 #include "tests/ui/core/description_fixture.h"
 #include "tests/ui/core/fake_properties_dialog.h"
 #include "tests/ui/core/statement_log.h"
@@ -202,6 +204,64 @@ TEST_F(UpdaterDialog, AModificationShowsTheCurrentRowAndWritesOnlyTheChangedFiel
     EXPECT_EQ(rs.at(0, 0).toString(), "nowy");
     EXPECT_EQ(rs.at(0, 1).toString(), "12.50");
     EXPECT_EQ(rs.at(0, 2).toString(), "notatka");
+}
+
+// Another user's unfinished change holds the record: the write waits for it on the progress
+// window, which says so at once, and its Cancel ends the wait on the server, nothing written.
+TEST_F(UpdaterDialog, AWaitForAnotherUsersRecordIsShownAndItsCancelWritesNothing) {
+    db().execute("INSERT INTO \"S\" (\"ID\", \"Rodzaj\", \"Opis\", \"Pow\") "
+                 "VALUES (1, 'Lokal', 'stary', 10)");
+    TableUpdater updater(&def());
+    updater.setUpdateKind(ukModify);
+    onlyFields(updater, {"Rodzaj", "Opis", "Pow"});
+    for (const char* column : {"Rodzaj", "Opis", "Pow"})
+        updater.setColumnModifyType(column, mtFromTable);
+    updater.setKeyQuery(database().openQuery("SELECT \"ID\" FROM \"S\""));
+    updater.setTargetRow(0);
+    Query pid = database().openRowQuery("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid.next());
+    const std::string backend = pid[1u].MakeString().utf8_string();
+    auto other = connect();
+    // A write that never answered while it waited still ends, and fails, once the server ends
+    // the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
+    other->setAutoCommit(false);
+    auto observer = connect();
+    tavelon::test::WaitingWindow window;
+    bool sawWaiting = false;
+    window.goesOn = [&] {
+        sawWaiting = sawWaiting || observer->query("SELECT count(*) FROM pg_locks WHERE NOT "
+                                                   "granted AND pid = " +
+                                                   backend)
+                                           .at(0, 0)
+                                           .toString() != "0";
+        return !sawWaiting;
+    };
+    const tavelon::platform::ScopedProgressSink shownOn(window);
+    tavelon::platform::RecordingPrompter prompter;
+    tavelon::platform::ScopedPrompter prompts(prompter);
+    dialogs_.then([&](FakePropertiesDialog& dialog) {
+        other->execute("UPDATE \"S\" SET \"Pow\"=20 WHERE \"ID\"=1");
+        dialog.type("Opis", wxVariant(wxString("nowy")));
+        return true;
+    });
+
+    EXPECT_EQ(updater.execute(), 1);
+    EXPECT_TRUE(sawWaiting) << "cancelled before the write waited on the server";
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].message.rfind(
+                  "Oczekiwanie na innego użytkownika, który używa tego rekordu.", 0),
+              0u)
+        << window.shown[0].message;
+    EXPECT_EQ(window.ended, 1);
+    const auto calls = prompter.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text,
+              "Przerwano: inny użytkownik używa tego rekordu. Nic nie zostało zapisane.");
+    EXPECT_FALSE(database().inTransaction());
+    other->rollback();
+    auto rs = db().query("SELECT \"Opis\", \"Pow\" FROM \"S\"");
+    EXPECT_EQ(rs.at(0, 0).toString() + " " + rs.at(0, 1).toString(), "stary 10.00");
 }
 
 // Two users edit one record: this dialog was built from a version the other user replaced

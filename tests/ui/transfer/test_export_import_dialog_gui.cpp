@@ -1,9 +1,12 @@
 // The export and import dialog itself: its pages as built, the delimiter choice following the
-// destination picked through the file chooser, and the delimiter positions.
+// destination picked through the file chooser, the delimiter positions, and an import that
+// waits for another user's lock on the progress window until its Cancel.
+#include "platform/prompter.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
+#include "ui/core/progress.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/transfer/import_choices.h"
 
@@ -14,10 +17,17 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 using namespace tavelon::ui;
 using tavelon::test::clickButton;
@@ -41,6 +51,50 @@ private:
         return answer;
     }
     std::deque<wxString>* answers_;
+};
+
+// The library's progress window, whose Cancel the test presses as the user would once the
+// server shows the run waiting, having read what the window on the screen says.
+class CancelOnceWaiting : public tavelon::platform::ProgressSink {
+public:
+    CancelOnceWaiting(ProgressWindow& window, std::function<bool()> waiting)
+        : window_(window)
+        , waiting_(std::move(waiting)) {}
+
+    void begin(const std::string& title, const std::string& message, long maximum,
+               bool cancellable) override {
+        window_.begin(title, message, maximum, cancellable);
+    }
+    bool update(long value, const std::string& message) override {
+        press();
+        return window_.update(value, message);
+    }
+    bool poll() override {
+        press();
+        return window_.poll();
+    }
+    void resize(int width, int height) override { window_.resize(width, height); }
+    void end() override { window_.end(); }
+
+    wxString shownText;
+    bool pressed = false;
+
+private:
+    void press() {
+        wxProgressDialog* dialog = window_.dialog();
+        if (pressed || !dialog || !waiting_())
+            return;
+        pressed = true;
+        ASSERT_TRUE(tavelon::test::waitUntilPlaced(*dialog));
+        EXPECT_TRUE(dialog->IsShown());
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown())
+                shownText += text->GetLabel();
+        clickButton(dialog, wxID_CANCEL);
+    }
+
+    ProgressWindow& window_;
+    std::function<bool()> waiting_;
 };
 
 class ExportImportDialogTest : public tavelon::test::OpenLibraryDatabaseTest {
@@ -159,3 +213,54 @@ TEST_F(ExportImportDialogTest, TheNextImportOfTheTableStartsFromTheLastChoices) 
 }
 
 } // namespace
+
+// Another user's run holds the table: the import's window says at once that it waits for that
+// user, named, and its Cancel ends the wait with nothing written; the window goes.
+TEST_F(ExportImportDialogTest, AnImportWaitingForAnotherUserIsShownAndCancelled) {
+    db().execute("CREATE TABLE wymiana (n INTEGER, nazwa TEXT)");
+    tavelon::test::TemporaryFolder folder("lock-wait");
+    const std::filesystem::path source = folder.path() / "wymiana.txt";
+    std::ofstream(source) << "1\tjeden\n";
+    Query pid = database().openRowQuery("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid.next());
+    const std::string backend = pid[1u].MakeString().utf8_string();
+    auto other = connect();
+    other->execute("SET application_name = 'Kadry'");
+    // An import that never answered while it waited still ends, and fails, once the server
+    // ends the other session.
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
+    const std::string login = other->query("SELECT current_user").at(0, 0).toString();
+    other->setAutoCommit(false);
+    other->execute("LOCK TABLE wymiana IN SHARE MODE");
+    auto observer = connect();
+    const auto waiting = [&] {
+        return observer
+                   ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
+                   .at(0, 0)
+                   .toString() != "0";
+    };
+    ProgressWindow window;
+    CancelOnceWaiting pressing(window, waiting);
+    const tavelon::platform::ScopedProgressSink installed(pressing);
+    tavelon::platform::RecordingPrompter prompter;
+    const tavelon::platform::ScopedPrompter prompts(prompter);
+
+    dialog_->Show();
+    ASSERT_TRUE(tavelon::test::waitUntilPlaced(*dialog_));
+    control<wxTextCtrl>("importFile")->SetValue(wxString::FromUTF8(source.string()));
+    clickButton(dialog_->FindWindow("importButton"));
+
+    EXPECT_TRUE(pressing.pressed) << "no waiting window came";
+    EXPECT_EQ(pressing.shownText.utf8_string(),
+              "Oczekiwanie na innego użytkownika, który używa tabeli wymiana.\nUżytkownik: " +
+                  login + " (Kadry).\nAnuluj przerywa oczekiwanie; nic nie zostanie zapisane.");
+    EXPECT_EQ(window.dialog(), nullptr);
+    for (wxWindow* shown : wxTopLevelWindows)
+        EXPECT_FALSE(dynamic_cast<wxProgressDialog*>(shown) && shown->IsShown());
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.calls()[0].text,
+              "Przerwano: inny użytkownik używa tabeli wymiana. Nic nie zostało zapisane.");
+    EXPECT_FALSE(waiting());
+    other->rollback();
+    EXPECT_EQ(db().query("SELECT count(*) FROM wymiana").at(0, 0).toString(), "0");
+}
