@@ -136,6 +136,49 @@ TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
     }
 }
 
+TEST(ReportPaging, TagsAreReadInAnyCaseAndBreaksInAnyAttribute) {
+    const std::string upperRows = "<TR><TD>1</TD></TR><Tr><Td>2</tD></tR><TR><TD>3</TD></TR>";
+    const std::string thead = "<THEAD><TR><TH>Nr</TH></TR></THEAD>";
+    const std::string script = "<SCRIPT>document.write('<tr><td>x')</Script>";
+    const std::string afterBreak = "<DIV Style=\"Page-Break-After: always\"/>";
+    const std::string beforeBreak = "<h1 title=\"PAGE-BREAK-BEFORE\">C</h1>";
+    const std::string commented = "<!-- <div style=\"page-break-before: always\"> -->";
+    const struct {
+        const char* name;
+        std::string document;
+        std::size_t rows;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"upper-case tags are cut, reopened and closed as lower-case ones",
+         head + "<TABLE>" + thead + "<TBody>" + script + upperRows + "</TBody></TABLE>" +
+             "</body></html>",
+         2,
+         {head + "<TABLE>" + thead + "<TBody>" + script +
+              "<TR><TD>1</TD></TR><Tr><Td>2</tD></tR></tbody></table></body></html>",
+          head + "<TABLE>" + thead + "<TBody><TR><TD>3</TD></TR></TBody></TABLE></body></html>"}},
+        {"a break in any attribute and any case counts, a self-closed one breaks after itself, "
+         "one in a comment does not",
+         head + "<h1>A</h1>" + afterBreak + "<h1>B</h1>" + commented + "<p>1</p>" + beforeBreak +
+             "<p>2</p></body></html>",
+         0,
+         {head + "<h1>A</h1></body></html>", head + afterBreak + "</body></html>",
+          head + "<h1>B</h1>" + commented + "<p>1</p></body></html>",
+          head + beforeBreak + "<p>2</p></body></html>"}},
+        {"a void element's break ends the page after it; an unclosed one before the next block",
+         head + "<P>1<HR STYLE=\"page-break-after:always\"><P>2<BR/><P>3</body></html>",
+         0,
+         {head + "<P>1</body></html>",
+          head + "<HR STYLE=\"page-break-after:always\"></body></html>",
+          head + "<P>2<BR/><P>3</body></html>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pagesOf(c.document, {c.rows, 1 << 20}), c.pages);
+        for (std::size_t block : {1u, 5u})
+            EXPECT_EQ(pagesOf(c.document, {c.rows, 1 << 20}, block), c.pages) << block;
+    }
+}
+
 TEST(ReportPaging, TextOutsideTablesIsCutBetweenBlocksByItsBytes) {
     // Paragraphs with inline markup, and documents of many small tables one after another.
     const struct {
