@@ -90,7 +90,10 @@ public:
     ByteRange ownPart(std::size_t page) const;
 
     struct Element {
+        // Lower-case.
         std::string name;
+        // What the pager knows of the element by its name.
+        unsigned kinds = 0;
         ByteRange tag;
         // A table's header rows, repeated on each page it goes on to, put after the element at
         // headerAfter in the stack of open elements (the table, or the row group holding them).
@@ -110,13 +113,13 @@ public:
 
 private:
     void scan();
-    void openTag(const std::string& name, std::uint64_t begin, std::uint64_t end, bool selfClosed,
-                 std::string_view text);
-    void closeTag(const std::string& name, std::uint64_t begin, std::uint64_t end);
+    void openTag(std::string_view name, unsigned kinds, std::uint64_t begin, std::uint64_t end,
+                 bool selfClosed, std::string_view text);
+    void closeTag(std::string_view name, std::uint64_t begin, std::uint64_t end);
     void contentAt(std::uint64_t at);
     void popTo(std::size_t depth, std::uint64_t at);
     bool budgetReached(std::uint64_t at) const;
-    bool mayCutBefore(const std::string& name, std::uint64_t at) const;
+    bool mayCutBefore(std::string_view name, unsigned kinds, std::uint64_t at) const;
     std::size_t findOpen(std::string_view name,
                          std::initializer_list<std::string_view> bounds) const;
     Element* innermostTable();
@@ -128,6 +131,8 @@ private:
     bool finished_ = false;
     // Inside a raw text element (style, script): its name, whose closing tag ends it.
     std::string rawText_;
+    // The name of the tag being read, lower-cased.
+    std::string name_;
 
     std::vector<Element> open_;
     bool headDone_ = false;
