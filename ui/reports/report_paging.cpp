@@ -536,6 +536,7 @@ PagedReport::PagedReport(std::unique_ptr<ReportBytes> bytes, ReportPageLimits li
     , pager_(limits) {}
 
 bool PagedReport::readMore(std::size_t maxBytes, bool complete) {
+    const std::lock_guard guard(lock_);
     if (pager_.finished())
         return false;
     const std::string block = bytes_->read(pager_.length(), maxBytes);
@@ -553,11 +554,33 @@ void PagedReport::readAll() {
     }
 }
 
+bool PagedReport::finished() const {
+    const std::lock_guard guard(lock_);
+    return pager_.finished();
+}
+
+ByteRange PagedReport::head() const {
+    const std::lock_guard guard(lock_);
+    return pager_.head();
+}
+
+std::size_t PagedReport::pageCount() const {
+    const std::lock_guard guard(lock_);
+    return pager_.pageCount();
+}
+
+std::string PagedReport::pageText(std::size_t page) const {
+    const std::lock_guard guard(lock_);
+    return pager_.pageText(page, *bytes_);
+}
+
 bool PagedReport::stream(const std::function<std::string(std::string text, bool withHead)>& fit,
                          const std::function<bool(std::string_view)>& write) const {
-    if (!pager_.finished())
+    // Finished, the pager no longer changes: only the bytes' reads are held, not the writes.
+    if (!finished())
         return false;
     const auto read = [this](ByteRange range) {
+        const std::lock_guard guard(lock_);
         return bytes_->read(range.begin, static_cast<std::size_t>(range.size()));
     };
     for (std::size_t page = 0; page < pager_.pageCount(); ++page) {
@@ -569,6 +592,31 @@ bool PagedReport::stream(const std::function<std::string(std::string text, bool 
             return false;
     }
     return true;
+}
+
+PageCounting::PageCounting(PagedReport& report, std::size_t blockBytes)
+    : stop_(std::make_shared<std::atomic<bool>>(false))
+    , task_(platform::dispatch::async([&report, blockBytes, stop = stop_] {
+        while (!stop->load() && report.readMore(blockBytes)) {
+        }
+    })) {}
+
+PageCounting::~PageCounting() {
+    requestStop();
+    task_.reset();
+}
+
+void PageCounting::requestStop() {
+    stop_->store(true);
+}
+
+bool PageCounting::ended() const {
+    return !task_.valid() || task_.ready();
+}
+
+void PageCounting::wait() {
+    if (task_.valid())
+        task_.wait();
 }
 
 } // namespace tavelon::ui

@@ -11,12 +11,16 @@
 // the bytes of a page, at a page break of the document's own where it has them; a document
 // smaller than that is one page, as it was written.
 
+#include "platform/dispatch.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,7 +150,8 @@ private:
     bool afterBreak_ = false;
 };
 
-// The document in its bytes and the pager over them, read a block at a time.
+// The document in its bytes and the pager over them, read a block at a time. Safe to read from
+// one thread (a PageCounting's) while another shows its pages.
 class PagedReport {
 public:
     PagedReport(std::unique_ptr<ReportBytes> bytes, ReportPageLimits limits = {});
@@ -158,10 +163,12 @@ public:
     // Reads the whole document.
     void readAll();
 
+    // The pager itself, for a caller that alone reads the document (no PageCounting over it).
     const ReportPager& pager() const { return pager_; }
-    const ReportBytes& bytes() const { return *bytes_; }
-    std::size_t pageCount() const { return pager_.pageCount(); }
-    std::string pageText(std::size_t page) const { return pager_.pageText(page, *bytes_); }
+    bool finished() const;
+    ByteRange head() const;
+    std::size_t pageCount() const;
+    std::string pageText(std::size_t page) const;
 
     // Hands the whole document to write in blocks: the head and the pages' own parts one after
     // another, each page's part with the head before it passed through fit first (the head
@@ -171,8 +178,32 @@ public:
                 const std::function<bool(std::string_view)>& write) const;
 
 private:
+    // The pager and the bytes' reader (a file's position) are used by one thread at a time.
+    mutable std::mutex lock_;
     std::unique_ptr<ReportBytes> bytes_;
     ReportPager pager_;
+};
+
+// Reads the rest of a report on a thread of its own, a block at a time, to its end: the page
+// count grows while its first pages are shown. Stopped, the thread ends after the block it is
+// reading; destroyed, it is stopped and waited for. The report must outlive it.
+class PageCounting {
+public:
+    explicit PageCounting(PagedReport& report, std::size_t blockBytes = 256 * 1024);
+    ~PageCounting();
+    PageCounting(const PageCounting&) = delete;
+    PageCounting& operator=(const PageCounting&) = delete;
+
+    // Asks the thread to end after its block, without waiting for it.
+    void requestStop();
+    // The thread has ended: the report read whole, or stopped.
+    bool ended() const;
+    // Waits for the thread's end.
+    void wait();
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_;
+    platform::dispatch::Task<void> task_;
 };
 
 } // namespace tavelon::ui
