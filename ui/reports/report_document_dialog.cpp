@@ -278,6 +278,10 @@ bool ReportDialog::setPageFile(const wxString& path) {
     return true;
 }
 
+void ReportDialog::setPageSource(std::unique_ptr<ReportBytes> bytes) {
+    d_->setReport(std::move(bytes));
+}
+
 void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> bytes) {
     stopCounting();
     styleChanges.clear();

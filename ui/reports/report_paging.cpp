@@ -197,6 +197,7 @@ ReportFileBytes::ReportFileBytes(const std::string& path)
     : in_(path, std::ios::binary) {}
 
 std::string ReportFileBytes::read(std::uint64_t offset, std::size_t length) const {
+    const std::lock_guard guard(lock_);
     std::string out(length, '\0');
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
@@ -536,10 +537,17 @@ PagedReport::PagedReport(std::unique_ptr<ReportBytes> bytes, ReportPageLimits li
     , pager_(limits) {}
 
 bool PagedReport::readMore(std::size_t maxBytes, bool complete) {
+    const std::lock_guard reading(readLock_);
+    std::uint64_t at = 0;
+    {
+        const std::lock_guard guard(lock_);
+        if (pager_.finished())
+            return false;
+        at = pager_.length();
+    }
+    // Read with the pager free: the pages known are shown meanwhile, whatever the read waits for.
+    const std::string block = bytes_->read(at, maxBytes);
     const std::lock_guard guard(lock_);
-    if (pager_.finished())
-        return false;
-    const std::string block = bytes_->read(pager_.length(), maxBytes);
     if (block.empty()) {
         if (complete)
             pager_.finish();

@@ -40,11 +40,12 @@ struct ByteRange {
     std::uint64_t size() const { return end - begin; }
 };
 
-// The bytes of a document, read by position.
+// The bytes of a document, read by position, from any thread.
 class ReportBytes {
 public:
     virtual ~ReportBytes() = default;
     // The bytes from offset on, at most length of them; fewer at the end of what there is now.
+    // Called from two threads at once (the pages shown and the count behind them).
     virtual std::string read(std::uint64_t offset, std::size_t length) const = 0;
 };
 
@@ -67,6 +68,8 @@ public:
     std::string read(std::uint64_t offset, std::size_t length) const override;
 
 private:
+    // The stream's position is one for both threads.
+    mutable std::mutex lock_;
     mutable std::ifstream in_;
 };
 
@@ -178,8 +181,9 @@ public:
                 const std::function<bool(std::string_view)>& write) const;
 
 private:
-    // The pager and the bytes' reader (a file's position) are used by one thread at a time.
+    // The pager is used by one thread at a time, and the document read on by one.
     mutable std::mutex lock_;
+    std::mutex readLock_;
     std::unique_ptr<ReportBytes> bytes_;
     ReportPager pager_;
 };
