@@ -107,7 +107,7 @@ double pageWritten() {
         const auto written = std::filesystem::last_write_time(it->path(), error);
         if (error)
             continue;
-        const auto system = std::chrono::clock_cast<Clock>(written);
+        const auto system = std::chrono::file_clock::to_sys(written);
         newest = std::max(newest, std::chrono::duration<double>(system.time_since_epoch()).count());
     }
     return newest;
