@@ -1,6 +1,6 @@
 // Linked beside the program's own main into tavelon_report_click_bench: the program starts as
 // bin/tavelon starts, and this watcher does what a user does for the balance report: logs in
-// as offered, opens "Księgowość" once the register shows its rows, clicks "Generuj Raport" with
+// as offered, opens "Księgowość" once the register has read its rows, clicks "Generuj Raport" with
 // the form's own choices, and notes the moments the user sees. Prints one line:
 //   rows_seconds    from the click to the report's rows made (its page file written whole)
 //   window_seconds  from the click to the report window on the screen
@@ -189,7 +189,9 @@ private:
     void openForm() {
         polls_.emplace_back(std::make_unique<Poll>([this] {
             tavelon::kestrel::TDbEditorForm* form = registerWithRows();
-            if (!form)
+            // The whole register read first: its rows appended behind would share the window's
+            // thread with the report.
+            if (!form || form->producer().state() != 0)
                 return false;
             wxWindow* button = labelled(*form, wxString::FromUTF8("&Księgowość"));
             if (!button) {
@@ -209,7 +211,8 @@ private:
                     // The report window closed: the form goes, then the register.
                     if (form_)
                         form_->EndModal(wxID_CANCEL);
-                    closeRegister();
+                    // Once the form's loop has ended.
+                    wxTheApp->CallAfter([this] { closeRegister(); });
                 });
                 return true;
             }));
