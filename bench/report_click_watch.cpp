@@ -13,6 +13,7 @@
 
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
+#include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "bench/report_window.h"
 #include "main/accounting/calcs_dialog.h"
 #include "main/register/MainModuleUnit.h"
