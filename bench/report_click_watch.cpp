@@ -212,8 +212,11 @@ private:
                     // The report window closed: the form goes, then the register.
                     if (form_)
                         form_->EndModal(wxID_CANCEL);
-                    // Once the form's loop has ended.
-                    wxTheApp->CallAfter([this] { closeRegister(); });
+                    // Once the form's loop has ended; the program's end is not timed.
+                    wxTheApp->CallAfter([this] {
+                        closeRegister();
+                        wxTheApp->ExitMainLoop();
+                    });
                 });
                 return true;
             }));
