@@ -215,7 +215,17 @@ private:
                     // Once the form's loop has ended; the program's end is not timed.
                     wxTheApp->CallAfter([this] {
                         closeRegister();
-                        wxTheApp->ExitMainLoop();
+                        // The register closed from here may stay open behind the form it
+                        // came back from: the run's line is out, the process ends.
+                        const double closed = epochNow();
+                        polls_.emplace_back(std::make_unique<Poll>(
+                            [this, closed] {
+                                if (epochNow() - closed < 5)
+                                    return false;
+                                std::fflush(stdout);
+                                std::_Exit(done_ ? 0 : 1);
+                            },
+                            100));
                     });
                 });
                 return true;
