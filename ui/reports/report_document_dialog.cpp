@@ -29,6 +29,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -39,8 +40,10 @@ namespace tavelon::ui {
 
 namespace {
 
-// How much of the report one step of reading takes, between the window's events.
+// How much of the report the first page's reading takes at a time.
 constexpr std::size_t readStepBytes = 2 << 20;
+// How often the page count shown follows the count behind it.
+constexpr int countShownMilliseconds = 200;
 
 } // namespace
 
@@ -55,6 +58,8 @@ public:
     void saveClicked(wxCommandEvent&);
     void settingsClicked(wxCommandEvent&);
     void closeClicked(wxCommandEvent&) {
+        // The rest of the report is no longer read: the window's thread is not kept waiting.
+        stopCounting();
         ReportDialog* window = interfaceObject();
         if (window->IsModal())
             window->EndModal(0);
@@ -68,7 +73,11 @@ public:
     // The browser shows the document that Save writes, so a saved report looks as it did.
     void show(std::size_t page);
     void showAgain() { show(shown); }
-    void readStep();
+    // The rest of the report read on a thread of its own while the window shows its first pages.
+    void startCounting();
+    void stopCounting();
+    // The whole report read (before it is previewed, printed or saved).
+    void readWhole();
     void updatePages();
     void moveTo(std::size_t page);
     void pageTyped();
@@ -77,11 +86,11 @@ public:
 
     HtmlBrowser* browser = nullptr;
     std::unique_ptr<PagedReport> report;
+    // Declared after the report, which it reads: ended and waited for before the report goes.
+    std::unique_ptr<PageCounting> counting;
+    wxTimer countShown;
     std::size_t shown = 0;
     std::vector<PageStyleChange> styleChanges;
-    // The rest of the report is read while the window is idle: after its drawing and the web
-    // engine's messages, so that the first page is on the screen while the count still grows.
-    bool reading = false;
     bool sysPrintDialog = false;
     wxString header;
     bool columnStyles = false;
@@ -157,14 +166,8 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     });
     box->Add(d.pagesRow, 0, wxALIGN_CENTER_HORIZONTAL);
     box->Show(d.pagesRow, false);
-    Bind(wxEVT_IDLE, [&d](wxIdleEvent& event) {
-        event.Skip();
-        if (!d.reading)
-            return;
-        d.readStep();
-        if (d.reading)
-            event.RequestMore();
-    });
+    d.countShown.SetOwner(&d);
+    d.Bind(wxEVT_TIMER, [&d](wxTimerEvent&) { d.updatePages(); });
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     struct ButtonSpec {
@@ -200,8 +203,12 @@ ReportDialog::ReportDialog(wxWindow* parent, int browserKind)
     // Kept as the user leaves it, for the next report.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
-        if (event.IsShown())
+        if (event.IsShown()) {
+            // Shown again after it was closed: the count goes on.
+            d_->startCounting();
             return;
+        }
+        d_->stopCounting();
         const wxPoint corner = platform::framedCorner(*this).value_or(GetPosition());
         const wxSize size = GetSize();
         platform::writeWindowState(platform::reportWindowStateFile(),
@@ -271,8 +278,12 @@ bool ReportDialog::setPageFile(const wxString& path) {
     return true;
 }
 
+void ReportDialog::setPageSource(std::unique_ptr<ReportBytes> bytes) {
+    d_->setReport(std::move(bytes));
+}
+
 void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> bytes) {
-    reading = false;
+    stopCounting();
     styleChanges.clear();
     shown = 0;
     report = std::make_unique<PagedReport>(std::move(bytes));
@@ -298,18 +309,34 @@ void ReportDialog::ImplementationWIP::setReport(std::unique_ptr<ReportBytes> byt
         break;
     }
     updatePages();
-    reading = !report->pager().finished();
+    startCounting();
 }
 
-void ReportDialog::ImplementationWIP::readStep() {
-    if (!report || !report->readMore(readStepBytes))
-        reading = false;
+void ReportDialog::ImplementationWIP::startCounting() {
+    if (!report || report->finished() || counting)
+        return;
+    counting = std::make_unique<PageCounting>(*report);
+    countShown.Start(countShownMilliseconds);
+}
+
+void ReportDialog::ImplementationWIP::stopCounting() {
+    countShown.Stop();
+    counting.reset();
+}
+
+void ReportDialog::ImplementationWIP::readWhole() {
+    if (counting)
+        counting->wait();
+    stopCounting();
+    report->readAll();
     updatePages();
 }
 
 void ReportDialog::ImplementationWIP::updatePages() {
     const std::size_t count = report ? report->pageCount() : 0;
-    const bool complete = report && report->pager().finished();
+    const bool complete = report && report->finished();
+    if (complete && counting && counting->ended())
+        stopCounting();
     ReportDialog* window = interfaceObject();
     wxSizer* box = window->GetSizer();
     const bool many = count > 1;
@@ -383,8 +410,7 @@ wxString ReportDialog::ImplementationWIP::wholeDocument() const {
 
 void ReportDialog::ImplementationWIP::previewClicked(wxCommandEvent&) {
     // A report still being read is printed whole once it has been.
-    report->readAll();
-    updatePages();
+    readWhole();
     if (report->pageCount() == 1) {
         browser->preview(completeHtmlDocument(styledPage(0)));
         return;
@@ -397,8 +423,7 @@ void ReportDialog::ImplementationWIP::previewClicked(wxCommandEvent&) {
 }
 
 void ReportDialog::ImplementationWIP::printClicked(wxCommandEvent&) {
-    report->readAll();
-    updatePages();
+    readWhole();
     if (report->pageCount() == 1) {
         browser->print(completeHtmlDocument(styledPage(0)), sysPrintDialog);
         return;
@@ -419,7 +444,8 @@ std::size_t ReportDialog::pageCount() const {
 }
 
 bool ReportDialog::pagesComplete() const {
-    return d_->report && d_->report->pager().finished();
+    // As the window shows it: the count complete and no longer read.
+    return d_->report && d_->report->finished() && !d_->counting;
 }
 
 std::size_t ReportDialog::shownPage() const {
@@ -452,8 +478,7 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
         return;
     // A complete document in UTF-8, without a byte-order mark, that a browser shows as the
     // window did: written a page at a time, whole or not at all.
-    report->readAll();
-    updatePages();
+    readWhole();
     platform::ReplacingFile file(toUtf8(path));
     if (file.failed()) {
         tellFileError(wxString::Format(_("Cannot create the file \"%s\": %s"), path,
@@ -461,7 +486,7 @@ void ReportDialog::ImplementationWIP::saveClicked(wxCommandEvent&) {
         return;
     }
     std::string after;
-    const std::size_t headLength = report->pager().head().size();
+    const std::size_t headLength = report->head().size();
     const auto fit = [this, &after, headLength](std::string text, bool withHead) {
         if (styleChanges.empty() && !withHead)
             return text;

@@ -15,6 +15,7 @@
 #include "ui/reports/print_scaling.h"
 
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 namespace tavelon::ui {
 
 class HtmlBrowser;
+class ReportBytes;
 class Query;
 
 class ReportDialog : public platform::DialogBase {
@@ -63,6 +65,8 @@ public:
     // The report in the file (UTF-8), read as it is wanted while the window lives; false, with
     // the reason logged, when it cannot be opened.
     bool setPageFile(const wxString& path);
+    // The report in bytes of any source, read as they are wanted while the window lives.
+    void setPageSource(std::unique_ptr<ReportBytes> bytes);
     // The page shown as held: as set (the whole report when it is one page), or as the
     // Settings button rewrote it.
     wxString page() const;

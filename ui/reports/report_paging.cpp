@@ -8,69 +8,156 @@ namespace tavelon::ui {
 
 namespace {
 
+char asciiLower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Whether text is lower, any case; lower is lower-case already.
+bool equalsLower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (asciiLower(text[i]) != lower[i])
+            return false;
+    return true;
+}
+
+// Where lower (lower-case) is in text, any case; npos when it is not.
+std::size_t findLower(std::string_view text, std::string_view lower) {
+    if (lower.empty() || text.size() < lower.size())
+        return std::string_view::npos;
+    const std::size_t last = text.size() - lower.size();
+    for (std::size_t at = 0; at <= last; ++at)
+        if (asciiLower(text[at]) == lower[0] && equalsLower(text.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Elements that never have content or a closing tag.
-bool isVoid(std::string_view name) {
-    return isOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
-                          "meta", "param", "source", "track", "wbr"});
+// What the pager needs to know of an element, by its name.
+enum Kind : unsigned {
+    // Never has content or a closing tag.
+    voidElement = 1u << 0,
+    // Its content is text up to its own closing tag.
+    rawText = 1u << 1,
+    // What a document's head is made of, before its first content.
+    headPart = 1u << 2,
+    // Its opening closes a paragraph left open.
+    closesParagraph = 1u << 3,
+    // A page never starts inside it: reopened, its content would no longer read as it did.
+    keepsTogether = 1u << 4,
+    rowGroup = 1u << 5,
+};
+
+// A name of at most eight characters as one number, compared at once; 0 for a longer one.
+constexpr std::uint64_t packedName(std::string_view name) {
+    if (name.size() > 8)
+        return 0;
+    std::uint64_t packed = 0;
+    for (const char ch : name)
+        packed = (packed << 8) | static_cast<unsigned char>(ch);
+    return packed;
 }
 
-// Elements whose content is text up to their own closing tag.
-bool isRawText(std::string_view name) {
-    return isOneOf(name, {"script", "style", "title", "textarea"});
-}
+struct NamedKind {
+    std::string_view name;
+    unsigned kinds;
+    std::uint64_t packed = packedName(name);
+};
 
-// What a document's head is made of, before its first content.
-bool belongsToHead(std::string_view name) {
-    return isOneOf(name, {"html", "head", "body", "meta", "title", "style", "link", "base",
-                          "script", "noscript"});
-}
+// Every name with a kind; a name not listed has none. Looked up once a tag, a report's rows and
+// cells first.
+constexpr NamedKind namedKinds[] = {
+    {"tr", keepsTogether},
+    {"td", keepsTogether},
+    {"th", keepsTogether},
+    {"a", keepsTogether},
+    {"p", closesParagraph | keepsTogether},
+    {"br", voidElement},
+    {"dd", keepsTogether},
+    {"dl", closesParagraph | keepsTogether},
+    {"dt", keepsTogether},
+    {"h1", closesParagraph | keepsTogether},
+    {"h2", closesParagraph | keepsTogether},
+    {"h3", closesParagraph | keepsTogether},
+    {"h4", closesParagraph | keepsTogether},
+    {"h5", closesParagraph | keepsTogether},
+    {"h6", closesParagraph | keepsTogether},
+    {"hr", voidElement | closesParagraph},
+    {"li", keepsTogether},
+    {"ol", closesParagraph | keepsTogether},
+    {"ul", closesParagraph | keepsTogether},
+    {"col", voidElement},
+    {"div", closesParagraph},
+    {"img", voidElement},
+    {"nav", closesParagraph},
+    {"pre", closesParagraph | keepsTogether},
+    {"wbr", voidElement},
+    {"area", voidElement},
+    {"base", voidElement | headPart},
+    {"body", headPart},
+    {"form", closesParagraph},
+    {"head", headPart | keepsTogether},
+    {"html", headPart},
+    {"link", voidElement | headPart},
+    {"main", closesParagraph},
+    {"meta", voidElement | headPart},
+    {"aside", closesParagraph},
+    {"embed", voidElement},
+    {"input", voidElement},
+    {"param", voidElement},
+    {"style", rawText | headPart},
+    {"table", closesParagraph | keepsTogether | rowGroup},
+    {"tbody", keepsTogether | rowGroup},
+    {"tfoot", keepsTogether | rowGroup},
+    {"thead", keepsTogether | rowGroup},
+    {"title", rawText | headPart},
+    {"track", voidElement},
+    {"footer", closesParagraph},
+    {"header", closesParagraph},
+    {"option", keepsTogether},
+    {"script", rawText | headPart},
+    {"select", keepsTogether},
+    {"source", voidElement},
+    {"address", closesParagraph},
+    {"article", closesParagraph},
+    {"caption", keepsTogether},
+    {"section", closesParagraph},
+    {"colgroup", keepsTogether},
+    {"fieldset", closesParagraph},
+    {"noscript", headPart},
+    {"textarea", rawText},
+    {"blockquote", closesParagraph},
+};
 
-// Elements whose opening closes a paragraph left open.
-bool closesParagraph(std::string_view name) {
-    return isOneOf(name, {"address", "article", "aside", "blockquote", "div", "dl", "fieldset",
-                          "footer",  "form",    "h1",    "h2",         "h3",  "h4", "h5",
-                          "h6",      "header",  "hr",    "main",       "nav", "ol", "p",
-                          "pre",     "section", "table", "ul"});
-}
-
-// A page never starts inside these: reopened, their content would no longer read as it did.
-bool keepsTogether(std::string_view name) {
-    return isOneOf(name,
-                   {"tr",    "td",   "th", "thead",  "caption", "colgroup", "ul", "ol",    "dl",
-                    "li",    "dt",   "dd", "select", "option",  "pre",      "a",  "table", "tbody",
-                    "tfoot", "head", "p",  "h1",     "h2",      "h3",       "h4", "h5",    "h6"});
-}
-
-bool isRowGroup(std::string_view name) {
-    return isOneOf(name, {"table", "tbody", "thead", "tfoot"});
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
+unsigned kindsOf(std::string_view name) {
+    const std::uint64_t packed = packedName(name);
+    if (packed == 0)
+        return name == "blockquote" ? unsigned(closesParagraph) : 0u;
+    for (const NamedKind& named : namedKinds)
+        if (named.packed == packed)
+            return named.kinds;
+    return 0;
 }
 
 bool isBlank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f';
 }
 
-// The name of the tag whose text starts at from (after "<" or "</").
-std::string tagName(const std::string& text, std::size_t from) {
+// The name of the tag whose text starts at from (after "<" or "</"), as written.
+std::string_view tagName(std::string_view text, std::size_t from) {
     std::size_t end = from;
     while (end < text.size() && !isBlank(text[end]) && text[end] != '>' && text[end] != '/')
         ++end;
-    return lower(std::string_view(text).substr(from, end - from));
+    return text.substr(from, end - from);
 }
 
 // Where the tag starting at from ends (the position of its ">"), quoted values skipped; npos
 // when the text ends first.
-std::size_t tagEnd(const std::string& text, std::size_t from) {
+std::size_t tagEnd(std::string_view text, std::size_t from) {
     char quote = 0;
     for (std::size_t at = from; at < text.size(); ++at) {
         const char ch = text[at];
@@ -83,19 +170,19 @@ std::size_t tagEnd(const std::string& text, std::size_t from) {
             return at;
         }
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
 // Where "</name" starts, any case, from from on; npos when not in the text.
-std::size_t rawTextEnd(const std::string& text, std::size_t from, const std::string& name) {
-    for (std::size_t at = text.find("</", from); at != std::string::npos;
+std::size_t rawTextEnd(std::string_view text, std::size_t from, std::string_view name) {
+    for (std::size_t at = text.find("</", from); at != std::string_view::npos;
          at = text.find("</", at + 1)) {
         if (at + 2 + name.size() > text.size())
-            return std::string::npos;
-        if (lower(std::string_view(text).substr(at + 2, name.size())) == name)
+            return std::string_view::npos;
+        if (equalsLower(text.substr(at + 2, name.size()), name))
             return at;
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -110,6 +197,7 @@ ReportFileBytes::ReportFileBytes(const std::string& path)
     : in_(path, std::ios::binary) {}
 
 std::string ReportFileBytes::read(std::uint64_t offset, std::size_t length) const {
+    const std::lock_guard guard(lock_);
     std::string out(length, '\0');
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset));
@@ -212,14 +300,19 @@ void ReportPager::scan() {
             pos = pending_.size();
             break;
         }
-        const std::string name = tagName(pending_, nameAt);
+        // Lower-cased in a buffer kept from tag to tag: no string is made for a tag.
+        const std::string_view written = tagName(pending_, nameAt);
+        name_.assign(written);
+        for (char& ch : name_)
+            ch = asciiLower(ch);
+        const unsigned kinds = kindsOf(name_);
         if (closing) {
-            closeTag(name, at(lt), at(end + 1));
+            closeTag(name_, at(lt), at(end + 1));
         } else {
-            openTag(name, at(lt), at(end + 1), pending_[end - 1] == '/',
+            openTag(name_, kinds, at(lt), at(end + 1), pending_[end - 1] == '/',
                     std::string_view(pending_).substr(lt, end + 1 - lt));
-            if (isRawText(name) && pending_[end - 1] != '/')
-                rawText_ = name;
+            if ((kinds & rawText) && pending_[end - 1] != '/')
+                rawText_ = name_;
         }
         pos = end + 1;
     }
@@ -288,7 +381,7 @@ bool ReportPager::budgetReached(std::uint64_t at) const {
     return at > pageStart && (rowsOnPage_ >= limits_.rows || at - pageStart >= limits_.bytes);
 }
 
-bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const {
+bool ReportPager::mayCutBefore(std::string_view name, unsigned kinds, std::uint64_t at) const {
     if (name == "tr") {
         if (open_.empty() || !isOneOf(open_.back().name, {"table", "tbody", "tfoot"}))
             return false;
@@ -299,17 +392,17 @@ bool ReportPager::mayCutBefore(const std::string& name, std::uint64_t at) const 
         return true;
     }
     // Between blocks only: a paragraph or a line is never split.
-    if (!closesParagraph(name))
+    if (!(kinds & closesParagraph))
         return false;
     return std::none_of(open_.begin(), open_.end(),
-                        [](const Element& e) { return keepsTogether(e.name); });
+                        [](const Element& e) { return (e.kinds & keepsTogether) != 0; });
 }
 
-void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uint64_t end,
-                          bool selfClosed, std::string_view text) {
-    const bool inHead =
-        std::any_of(open_.begin(), open_.end(), [](const Element& e) { return e.name == "head"; });
-    if (!headDone_ && !inHead && !belongsToHead(name)) {
+void ReportPager::openTag(std::string_view name, unsigned kinds, std::uint64_t begin,
+                          std::uint64_t end, bool selfClosed, std::string_view text) {
+    if (!headDone_ && !(kinds & headPart) &&
+        std::none_of(open_.begin(), open_.end(),
+                     [](const Element& e) { return e.name == "head"; })) {
         headDone_ = true;
         headEnd_ = begin;
     }
@@ -317,7 +410,7 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
     // The closing tags HTML lets a page leave out.
     if (name == "tr") {
         for (std::size_t i = open_.size(); i-- > 0;)
-            if (isRowGroup(open_[i].name)) {
+            if (open_[i].kinds & rowGroup) {
                 popTo(i + 1, begin);
                 break;
             }
@@ -341,24 +434,28 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
             li != std::string::npos)
             popTo(li, begin);
     }
-    if (closesParagraph(name)) {
+    if (kinds & closesParagraph) {
         if (const std::size_t p =
                 findOpen("p", {"td", "th", "caption", "table", "html", "body", "button"});
             p != std::string::npos)
             popTo(p, begin);
     }
 
-    const std::string tag = lower(text);
-    const bool breakBefore = tag.find("page-break-before") != std::string::npos;
-    const bool breakAfter = tag.find("page-break-after") != std::string::npos;
-    if (headDone_ && budgetReached(begin) && mayCutBefore(name, begin) &&
+    // A break asked anywhere in the tag, in any case; most tags have no "-" at all.
+    bool breakBefore = false;
+    bool breakAfter = false;
+    if (text.find('-') != std::string_view::npos) {
+        breakBefore = findLower(text, "page-break-before") != std::string_view::npos;
+        breakAfter = findLower(text, "page-break-after") != std::string_view::npos;
+    }
+    if (headDone_ && budgetReached(begin) && mayCutBefore(name, kinds, begin) &&
         (!breaksSeen_ || breakBefore || afterBreak_)) {
         cuts_.push_back({begin, open_});
         rowsOnPage_ = 0;
     }
     if (headDone_ && (breakBefore || breakAfter))
         breaksSeen_ = true;
-    afterBreak_ = breakAfter && (selfClosed || isVoid(name));
+    afterBreak_ = breakAfter && (selfClosed || (kinds & voidElement));
 
     if (name == "td" || name == "th") {
         for (std::size_t i = open_.size(); i-- > 0;) {
@@ -377,15 +474,16 @@ void ReportPager::openTag(const std::string& name, std::uint64_t begin, std::uin
         if (Element* table = innermostTable())
             ++table->rows;
     }
-    if (selfClosed || isVoid(name))
+    if (selfClosed || (kinds & voidElement))
         return;
     Element element;
     element.name = name;
+    element.kinds = kinds;
     element.tag = {begin, end};
     open_.push_back(std::move(element));
 }
 
-void ReportPager::closeTag(const std::string& name, std::uint64_t, std::uint64_t end) {
+void ReportPager::closeTag(std::string_view name, std::uint64_t, std::uint64_t end) {
     const bool inTable = isOneOf(name, {"tr", "td", "th", "tbody", "thead", "tfoot", "caption"});
     const std::size_t found =
         findOpen(name, inTable ? std::initializer_list<std::string_view>{"table"}
@@ -439,9 +537,17 @@ PagedReport::PagedReport(std::unique_ptr<ReportBytes> bytes, ReportPageLimits li
     , pager_(limits) {}
 
 bool PagedReport::readMore(std::size_t maxBytes, bool complete) {
-    if (pager_.finished())
-        return false;
-    const std::string block = bytes_->read(pager_.length(), maxBytes);
+    const std::lock_guard reading(readLock_);
+    std::uint64_t at = 0;
+    {
+        const std::lock_guard guard(lock_);
+        if (pager_.finished())
+            return false;
+        at = pager_.length();
+    }
+    // Read with the pager free: the pages known are shown meanwhile, whatever the read waits for.
+    const std::string block = bytes_->read(at, maxBytes);
+    const std::lock_guard guard(lock_);
     if (block.empty()) {
         if (complete)
             pager_.finish();
@@ -456,11 +562,33 @@ void PagedReport::readAll() {
     }
 }
 
+bool PagedReport::finished() const {
+    const std::lock_guard guard(lock_);
+    return pager_.finished();
+}
+
+ByteRange PagedReport::head() const {
+    const std::lock_guard guard(lock_);
+    return pager_.head();
+}
+
+std::size_t PagedReport::pageCount() const {
+    const std::lock_guard guard(lock_);
+    return pager_.pageCount();
+}
+
+std::string PagedReport::pageText(std::size_t page) const {
+    const std::lock_guard guard(lock_);
+    return pager_.pageText(page, *bytes_);
+}
+
 bool PagedReport::stream(const std::function<std::string(std::string text, bool withHead)>& fit,
                          const std::function<bool(std::string_view)>& write) const {
-    if (!pager_.finished())
+    // Finished, the pager no longer changes: only the bytes' reads are held, not the writes.
+    if (!finished())
         return false;
     const auto read = [this](ByteRange range) {
+        const std::lock_guard guard(lock_);
         return bytes_->read(range.begin, static_cast<std::size_t>(range.size()));
     };
     for (std::size_t page = 0; page < pager_.pageCount(); ++page) {
@@ -472,6 +600,31 @@ bool PagedReport::stream(const std::function<std::string(std::string text, bool 
             return false;
     }
     return true;
+}
+
+PageCounting::PageCounting(PagedReport& report, std::size_t blockBytes)
+    : stop_(std::make_shared<std::atomic<bool>>(false))
+    , task_(platform::dispatch::async([&report, blockBytes, stop = stop_] {
+        while (!stop->load() && report.readMore(blockBytes)) {
+        }
+    })) {}
+
+PageCounting::~PageCounting() {
+    requestStop();
+    task_.reset();
+}
+
+void PageCounting::requestStop() {
+    stop_->store(true);
+}
+
+bool PageCounting::ended() const {
+    return !task_.valid() || task_.ready();
+}
+
+void PageCounting::wait() {
+    if (task_.valid())
+        task_.wait();
 }
 
 } // namespace tavelon::ui

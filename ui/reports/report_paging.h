@@ -11,12 +11,16 @@
 // the bytes of a page, at a page break of the document's own where it has them; a document
 // smaller than that is one page, as it was written.
 
+#include "platform/dispatch.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +40,12 @@ struct ByteRange {
     std::uint64_t size() const { return end - begin; }
 };
 
-// The bytes of a document, read by position.
+// The bytes of a document, read by position, from any thread.
 class ReportBytes {
 public:
     virtual ~ReportBytes() = default;
     // The bytes from offset on, at most length of them; fewer at the end of what there is now.
+    // Called from two threads at once (the pages shown and the count behind them).
     virtual std::string read(std::uint64_t offset, std::size_t length) const = 0;
 };
 
@@ -63,6 +68,8 @@ public:
     std::string read(std::uint64_t offset, std::size_t length) const override;
 
 private:
+    // The stream's position is one for both threads.
+    mutable std::mutex lock_;
     mutable std::ifstream in_;
 };
 
@@ -90,7 +97,10 @@ public:
     ByteRange ownPart(std::size_t page) const;
 
     struct Element {
+        // Lower-case.
         std::string name;
+        // What the pager knows of the element by its name.
+        unsigned kinds = 0;
         ByteRange tag;
         // A table's header rows, repeated on each page it goes on to, put after the element at
         // headerAfter in the stack of open elements (the table, or the row group holding them).
@@ -110,13 +120,13 @@ public:
 
 private:
     void scan();
-    void openTag(const std::string& name, std::uint64_t begin, std::uint64_t end, bool selfClosed,
-                 std::string_view text);
-    void closeTag(const std::string& name, std::uint64_t begin, std::uint64_t end);
+    void openTag(std::string_view name, unsigned kinds, std::uint64_t begin, std::uint64_t end,
+                 bool selfClosed, std::string_view text);
+    void closeTag(std::string_view name, std::uint64_t begin, std::uint64_t end);
     void contentAt(std::uint64_t at);
     void popTo(std::size_t depth, std::uint64_t at);
     bool budgetReached(std::uint64_t at) const;
-    bool mayCutBefore(const std::string& name, std::uint64_t at) const;
+    bool mayCutBefore(std::string_view name, unsigned kinds, std::uint64_t at) const;
     std::size_t findOpen(std::string_view name,
                          std::initializer_list<std::string_view> bounds) const;
     Element* innermostTable();
@@ -128,6 +138,8 @@ private:
     bool finished_ = false;
     // Inside a raw text element (style, script): its name, whose closing tag ends it.
     std::string rawText_;
+    // The name of the tag being read, lower-cased.
+    std::string name_;
 
     std::vector<Element> open_;
     bool headDone_ = false;
@@ -141,7 +153,8 @@ private:
     bool afterBreak_ = false;
 };
 
-// The document in its bytes and the pager over them, read a block at a time.
+// The document in its bytes and the pager over them, read a block at a time. Safe to read from
+// one thread (a PageCounting's) while another shows its pages.
 class PagedReport {
 public:
     PagedReport(std::unique_ptr<ReportBytes> bytes, ReportPageLimits limits = {});
@@ -153,10 +166,12 @@ public:
     // Reads the whole document.
     void readAll();
 
+    // The pager itself, for a caller that alone reads the document (no PageCounting over it).
     const ReportPager& pager() const { return pager_; }
-    const ReportBytes& bytes() const { return *bytes_; }
-    std::size_t pageCount() const { return pager_.pageCount(); }
-    std::string pageText(std::size_t page) const { return pager_.pageText(page, *bytes_); }
+    bool finished() const;
+    ByteRange head() const;
+    std::size_t pageCount() const;
+    std::string pageText(std::size_t page) const;
 
     // Hands the whole document to write in blocks: the head and the pages' own parts one after
     // another, each page's part with the head before it passed through fit first (the head
@@ -166,8 +181,33 @@ public:
                 const std::function<bool(std::string_view)>& write) const;
 
 private:
+    // The pager is used by one thread at a time, and the document read on by one.
+    mutable std::mutex lock_;
+    std::mutex readLock_;
     std::unique_ptr<ReportBytes> bytes_;
     ReportPager pager_;
+};
+
+// Reads the rest of a report on a thread of its own, a block at a time, to its end: the page
+// count grows while its first pages are shown. Stopped, the thread ends after the block it is
+// reading; destroyed, it is stopped and waited for. The report must outlive it.
+class PageCounting {
+public:
+    explicit PageCounting(PagedReport& report, std::size_t blockBytes = 256 * 1024);
+    ~PageCounting();
+    PageCounting(const PageCounting&) = delete;
+    PageCounting& operator=(const PageCounting&) = delete;
+
+    // Asks the thread to end after its block, without waiting for it.
+    void requestStop();
+    // The thread has ended: the report read whole, or stopped.
+    bool ended() const;
+    // Waits for the thread's end.
+    void wait();
+
+private:
+    std::shared_ptr<std::atomic<bool>> stop_;
+    platform::dispatch::Task<void> task_;
 };
 
 } // namespace tavelon::ui

@@ -18,6 +18,7 @@
 #include "ui/reports/html_browser_web.h"
 #include "ui/reports/html_browser_wx.h"
 #include "ui/reports/report_document_dialog.h"
+#include "ui/reports/report_paging.h"
 #include "ui/reports/report_style_dialog.h"
 #include "ui/widgets/button.h"
 
@@ -38,9 +39,11 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -914,4 +917,114 @@ TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
     expected.replace(expected.find(old), old.size(),
                      "font-family: Arial; font-size: 11pt; font-style: italic");
     EXPECT_EQ(text.utf8_string(), expected);
+}
+
+namespace {
+
+// A report's bytes whose first read from holdFrom on waits until let go: the count stays behind
+// it, the pages before it are read as they are wanted.
+class HeldReport : public ReportBytes {
+public:
+    HeldReport(std::string bytes, std::uint64_t holdFrom)
+        : bytes_(std::move(bytes))
+        , holdFrom_(holdFrom) {}
+    std::string read(std::uint64_t offset, std::size_t length) const override {
+        std::unique_lock guard(lock_);
+        if (!letGo_ && offset >= holdFrom_) {
+            held_ = true;
+            changed_.wait(guard, [this] { return !held_; });
+        }
+        return offset >= bytes_.size() ? std::string()
+                                       : bytes_.substr(static_cast<std::size_t>(offset), length);
+    }
+    bool held() const {
+        std::lock_guard guard(lock_);
+        return held_;
+    }
+    void letGo() {
+        std::lock_guard guard(lock_);
+        held_ = false;
+        letGo_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::string bytes_;
+    std::uint64_t holdFrom_;
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    mutable bool held_ = false;
+    bool letGo_ = false;
+};
+
+} // namespace
+
+// A report of many pages as the program shows it: its first page on the screen, and the window
+// going to the next page at once, while the count behind them is still being read (held here).
+TEST(ReportWindow, ShowsItsFirstPagesWhileTheCountGrows) {
+    std::string document = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                           "<table><thead><tr><th>Nr</th><th>Nazwa</th></tr></thead><tbody>";
+    for (int i = 1; i <= 100000; ++i)
+        document += "<tr><td>" + std::to_string(i) + "</td><td>Środek trwały nr " +
+                    std::to_string(i) + ".</td></tr>\n";
+    document += "</tbody></table></body></html>";
+    PagedReport alone(std::make_unique<ReportMemoryBytes>(document));
+    alone.readAll();
+
+    Window window(0);
+    // Read up to its first page at once (a block of 2 MB), the count held a block after.
+    auto held = std::make_unique<HeldReport>(document, 3 << 20);
+    HeldReport& bytes = *held;
+    window->setPageSource(std::move(held));
+    auto* web = dynamic_cast<HtmlBrowser_web*>(window->browser());
+    ASSERT_NE(web, nullptr);
+    const auto shows = [&](const std::string& text) {
+        wxString body;
+        return !web->webView()->IsBusy() &&
+               web->webView()->RunScript("document.body ? document.body.textContent : ''", &body) &&
+               body.utf8_string().find(text) != std::string::npos;
+    };
+    bool firstShown = false;
+    bool completeAtFirst = true;
+    bool secondShown = false;
+    std::size_t countAtSecond = 0;
+    bool completeAtSecond = true;
+    wxString labelAtSecond;
+    tavelon::test::runModal(
+        *window.dialog,
+        [&] {
+            // Whatever happens, the count is let go before the window ends and waits for it.
+            struct LetGo {
+                HeldReport& bytes;
+                ~LetGo() { bytes.letGo(); }
+            } letGo{bytes};
+            firstShown = waitFor([&] { return shows("Środek trwały nr 1."); });
+            completeAtFirst = window->pagesComplete();
+            if (!waitFor([&] { return bytes.held(); }))
+                return;
+            window.click(ReportDialog::nextId);
+            secondShown = waitFor([&] { return shows("Środek trwały nr 401."); });
+            countAtSecond = window->pageCount();
+            completeAtSecond = window->pagesComplete();
+            waitFor([&] {
+                for (wxWindow* control : window.dialog->GetChildren())
+                    if (auto* label = dynamic_cast<wxStaticText*>(control);
+                        label && label->GetLabel().StartsWith("of "))
+                        labelAtSecond = label->GetLabel();
+                return !labelAtSecond.empty();
+            });
+            bytes.letGo();
+            waitFor([&] { return window->pagesComplete(); });
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(firstShown);
+    EXPECT_FALSE(completeAtFirst);
+    EXPECT_TRUE(secondShown);
+    EXPECT_FALSE(completeAtSecond);
+    EXPECT_GT(countAtSecond, 2u);
+    EXPECT_LT(countAtSecond, alone.pageCount());
+    EXPECT_TRUE(labelAtSecond.EndsWith("so far")) << labelAtSecond;
+    EXPECT_EQ(window->shownPage(), 1u);
+    EXPECT_EQ(window->pageCount(), alone.pageCount());
+    EXPECT_TRUE(window->pagesComplete());
 }

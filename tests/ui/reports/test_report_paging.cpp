@@ -4,16 +4,22 @@
 // whatever blocks the bytes arrive in, and while a file still grows.
 #include "ui/reports/report_paging.h"
 
+#include "tavelon/test/eventually.h"
+
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+using tavelon::ui::PageCounting;
 using tavelon::ui::PagedReport;
 using tavelon::ui::ReportFileBytes;
 using tavelon::ui::ReportMemoryBytes;
@@ -136,6 +142,49 @@ TEST(ReportPaging, PagesRepeatTheHeadAndTheTablesHeaderAndCloseWhatIsOpen) {
     }
 }
 
+TEST(ReportPaging, TagsAreReadInAnyCaseAndBreaksInAnyAttribute) {
+    const std::string upperRows = "<TR><TD>1</TD></TR><Tr><Td>2</tD></tR><TR><TD>3</TD></TR>";
+    const std::string thead = "<THEAD><TR><TH>Nr</TH></TR></THEAD>";
+    const std::string script = "<SCRIPT>document.write('<tr><td>x')</Script>";
+    const std::string afterBreak = "<DIV Style=\"Page-Break-After: always\"/>";
+    const std::string beforeBreak = "<h1 title=\"PAGE-BREAK-BEFORE\">C</h1>";
+    const std::string commented = "<!-- <div style=\"page-break-before: always\"> -->";
+    const struct {
+        const char* name;
+        std::string document;
+        std::size_t rows;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"upper-case tags are cut, reopened and closed as lower-case ones",
+         head + "<TABLE>" + thead + "<TBody>" + script + upperRows + "</TBody></TABLE>" +
+             "</body></html>",
+         2,
+         {head + "<TABLE>" + thead + "<TBody>" + script +
+              "<TR><TD>1</TD></TR><Tr><Td>2</tD></tR></tbody></table></body></html>",
+          head + "<TABLE>" + thead + "<TBody><TR><TD>3</TD></TR></TBody></TABLE></body></html>"}},
+        {"a break in any attribute and any case counts, a self-closed one breaks after itself, "
+         "one in a comment does not",
+         head + "<h1>A</h1>" + afterBreak + "<h1>B</h1>" + commented + "<p>1</p>" + beforeBreak +
+             "<p>2</p></body></html>",
+         0,
+         {head + "<h1>A</h1></body></html>", head + afterBreak + "</body></html>",
+          head + "<h1>B</h1>" + commented + "<p>1</p></body></html>",
+          head + beforeBreak + "<p>2</p></body></html>"}},
+        {"a void element's break ends the page after it; an unclosed one before the next block",
+         head + "<P>1<HR STYLE=\"page-break-after:always\"><P>2<BR/><P>3</body></html>",
+         0,
+         {head + "<P>1</body></html>",
+          head + "<HR STYLE=\"page-break-after:always\"></body></html>",
+          head + "<P>2<BR/><P>3</body></html>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pagesOf(c.document, {c.rows, 1 << 20}), c.pages);
+        for (std::size_t block : {1u, 5u})
+            EXPECT_EQ(pagesOf(c.document, {c.rows, 1 << 20}, block), c.pages) << block;
+    }
+}
+
 TEST(ReportPaging, TextOutsideTablesIsCutBetweenBlocksByItsBytes) {
     // Paragraphs with inline markup, and documents of many small tables one after another.
     const struct {
@@ -224,4 +273,104 @@ TEST(ReportPaging, AFileIsPagedWhileItGrows) {
     EXPECT_EQ(report.pageText(2),
               head + "<table><tbody>" + rows(5, 6) + "</tbody></table></body></html>");
     std::filesystem::remove(path);
+}
+
+namespace {
+
+std::string longReport(int rowCount) {
+    std::string document = head + "<table><thead><tr><th>Nr</th></tr></thead><tbody>";
+    for (int i = 1; i <= rowCount; ++i)
+        document +=
+            "<tr><td align=\"right\">" + std::to_string(i) + "</td><td>Środek trwały</td></tr>\n";
+    return document + "</tbody></table></body></html>";
+}
+
+// A document's bytes whose reads are counted; the read numbered holdAt waits until let go.
+class HeldBytes : public tavelon::ui::ReportBytes {
+public:
+    HeldBytes(std::string bytes, int holdAt)
+        : bytes_(std::move(bytes))
+        , holdAt_(holdAt) {}
+    std::string read(std::uint64_t offset, std::size_t length) const override {
+        std::unique_lock guard(lock_);
+        if (++reads_ == holdAt_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(guard, [this] { return !held_; });
+        }
+        return bytes_.substr(
+            static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size())), length);
+    }
+    int reads() const {
+        std::lock_guard guard(lock_);
+        return reads_;
+    }
+    bool held() const {
+        std::lock_guard guard(lock_);
+        return held_;
+    }
+    void letGo() {
+        std::lock_guard guard(lock_);
+        held_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::string bytes_;
+    int holdAt_;
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    mutable int reads_ = 0;
+    mutable bool held_ = false;
+};
+
+} // namespace
+
+// The count read on a thread of its own while the pages are read on another is the whole
+// count, with the same pages as a report read alone.
+TEST(ReportPaging, TheCountReadOnItsOwnThreadIsTheWholeCount) {
+    const std::string document = longReport(30000);
+    PagedReport alone(std::make_unique<ReportMemoryBytes>(document), {400, 1 << 20});
+    alone.readAll();
+    ASSERT_EQ(alone.pageCount(), 75u);
+
+    PagedReport report(std::make_unique<ReportMemoryBytes>(document), {400, 1 << 20});
+    while (report.pageCount() == 0 && report.readMore(4096)) {
+    }
+    const std::string first = report.pageText(0);
+    {
+        PageCounting counting(report, 8192);
+        // The window's side: the first page and the pages known so far, while the count grows.
+        ASSERT_TRUE(tavelon::test::eventually([&] {
+            EXPECT_EQ(report.pageText(0), first);
+            const std::size_t known = report.pageCount();
+            if (known > 1) {
+                EXPECT_EQ(report.pageText(known - 1), alone.pageText(known - 1));
+            }
+            return counting.ended();
+        }));
+    }
+    ASSERT_TRUE(report.finished());
+    ASSERT_EQ(report.pageCount(), alone.pageCount());
+    for (std::size_t page = 0; page < report.pageCount(); ++page)
+        EXPECT_EQ(report.pageText(page), alone.pageText(page)) << page;
+}
+
+// Stopped, the thread ends after the block it is reading, leaving the report where it was.
+TEST(ReportPaging, AStoppedCountEndsAfterItsBlock) {
+    auto held = std::make_unique<HeldBytes>(longReport(30000), 3);
+    HeldBytes& bytes = *held;
+    PagedReport report(std::move(held), {400, 1 << 20});
+    {
+        PageCounting counting(report, 4096);
+        ASSERT_TRUE(tavelon::test::eventually([&] { return bytes.held(); }));
+        counting.requestStop();
+        EXPECT_FALSE(counting.ended());
+        bytes.letGo();
+        counting.wait();
+        EXPECT_TRUE(counting.ended());
+    }
+    EXPECT_EQ(bytes.reads(), 3);
+    EXPECT_FALSE(report.finished());
+    EXPECT_EQ(report.pager().length(), 3u * 4096);
 }
