@@ -320,6 +320,19 @@ void ResultSet::insertRow(std::size_t r, const ResultSet& from, std::size_t from
     ++rows_;
 }
 
+void ResultSet::appendRows(const ResultSet& from, std::size_t first, std::size_t count) {
+    checkColumnsOf(from);
+    if (count == 0)
+        return;
+    if (first + count > from.rows_)
+        throwNoCell(first + count - 1, 0);
+    // A column at a time: each store grows at its end only.
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        for (std::size_t i = 0; i < count; ++i)
+            append(c, rows_ + i, from.cell(first + i, c));
+    rows_ += count;
+}
+
 void ResultSet::removeRow(std::size_t r) {
     if (r >= rows_)
         throwNoCell(r, 0);

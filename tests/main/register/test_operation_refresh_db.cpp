@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -405,6 +407,122 @@ TEST_F(OperationRefresh, AnOperationOnAnItemAnotherUserDeletedSaysSo) {
         EXPECT_EQ(rowOf(id), -1);
         EXPECT_EQ(count("Historia"), (tavelon::test::Rows{{"0"}}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// What other writers leave for the refresh button, each reaching the grid in one statement of
+// the rows changed (the reads counted, a whole read being one of every row): psql changing a
+// row without its stamp, a deletion with an insertion stamped long ago so that the count
+// stays, and nothing at all.
+std::vector<std::string> firstColumn(const tavelon::test::Rows& rows) {
+    std::vector<std::string> out;
+    for (const tavelon::test::Lines& row : rows)
+        out.push_back(row.at(0));
+    return out;
+}
+
+struct ButtonCase {
+    const char* what;
+    std::vector<std::string> statements;
+    std::size_t rowsRead;
+    int shownAfter;
+};
+
+class RefreshButton : public OperationRefresh, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(RefreshButton, BringsWhatOthersWroteWithoutAWholeRead) {
+    const ButtonCase& c = GetParam();
+    readRegister();
+    shown().setRecNo(rowOf(1000));
+    anotherUserCommits(c.statements);
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{c.rowsRead});
+    EXPECT_EQ(shown().RecordCount(), c.shownAfter);
+    EXPECT_EQ(producer_->readProgress().rows, static_cast<std::size_t>(c.shownAfter));
+    // Every row as a whole read brings it, in the sort's order.
+    const std::vector<std::string> ids = column("ID Przedmiotu");
+    EXPECT_EQ(ids, firstColumn(rows("SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY \"ID "
+                                    "Przedmiotu\"")));
+    const std::vector<std::string> names = column("Nazwa");
+    EXPECT_EQ(names, firstColumn(rows("SELECT \"Nazwa\" FROM \"Tavelon\" ORDER BY \"ID "
+                                      "Przedmiotu\"")));
+    EXPECT_EQ(cell(1000, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()])
+        << "the cursor stays on its item";
+    EXPECT_TRUE(producer_->goneCurrentRow().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RefreshButton,
+    ::testing::Values(
+        ButtonCase{"nothing changed", {}, 1, kItems},
+        ButtonCase{"psql updates a row without its stamp",
+                   {"UPDATE \"Tavelon\" SET \"Nazwa\"='Z psql' WHERE \"ID Przedmiotu\"=1000"},
+                   1,
+                   kItems},
+        ButtonCase{"a deletion and an insertion stamped long ago",
+                   {"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=40",
+                    "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\","
+                    "\"Nazwa\",\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") VALUES "
+                    "(41,'tavelon','B1','Stary stempel','2024-03-01','2001-01-01','08:00:00')"},
+                   1,
+                   kItems}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+// The button reads whole what it cannot bring up to date: a view whose filter changed since
+// the last read, and more rows changed than a fiftieth of the rows shown (a screenful at
+// least). The row under the cursor that another user deleted is named.
+TEST_F(OperationRefresh, TheRefreshButtonReadsWholeWhatItCannotBringUpToDate) {
+    readRegister();
+    unit("Budynek").FilterSettings().ListSelected().Add("B1");
+    anotherUserChanges("\"Budynek\"='B7'", 40);
+    EXPECT_FALSE(producer_->refreshChanged());
+    const std::vector<std::size_t> filtered = takeReads();
+    EXPECT_EQ(std::accumulate(filtered.begin(), filtered.end(), std::size_t{0}),
+              static_cast<std::size_t>(kItems - 1));
+    EXPECT_EQ(shown().RecordCount(), kItems - 1);
+
+    anotherUserCommits({"UPDATE \"Tavelon\" SET \"Nazwa\"=\"Nazwa\" || '!' WHERE \"ID "
+                        "Przedmiotu\" <= " +
+                        std::to_string(2 * (tavelon::platform::kFirstReadRows + 1))});
+    EXPECT_FALSE(producer_->refreshChanged());
+    takeReads();
+    EXPECT_EQ(cell(2, "Nazwa"), "Przedmiot 2!");
+    EXPECT_EQ(shown().RecordCount(), kItems - 1);
+}
+
+TEST_F(OperationRefresh, TheRowUnderTheCursorAnotherUserDeletedIsNamed) {
+    readRegister();
+    const int place = rowOf(300);
+    shown().setRecNo(place);
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN (300, 40)"});
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{1});
+    EXPECT_EQ(rowOf(300), -1);
+    EXPECT_EQ(shown().RecNo(), place) << "on the item that followed";
+    EXPECT_EQ(cell(302, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()]);
+    const ISqlProducer::RowTexts gone = producer_->goneCurrentRow();
+    EXPECT_NE(std::find(gone.begin(), gone.end(),
+                        std::pair<std::string, std::string>("Nazwa", "Przedmiot 300")),
+              gone.end())
+        << ::testing::PrintToString(gone);
+
+    // A row deleted away from the cursor names nothing.
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=1200"});
+    EXPECT_TRUE(producer_->refreshChanged());
+    takeReads();
+    EXPECT_EQ(rowOf(1200), -1);
+    EXPECT_TRUE(producer_->goneCurrentRow().empty());
 }
 
 } // namespace
