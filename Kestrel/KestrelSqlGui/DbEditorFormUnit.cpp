@@ -155,8 +155,10 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     auto* clientSizer = new wxBoxSizer(wxVERTICAL);
     clientSizer->Add(grid_, 1, wxEXPAND);
     clientSizer->Add(bottomStrip_, 0, wxEXPAND);
-    // Without a size grip: the window's own border resizes it.
-    status_ = new wxStatusBar(client_, wxID_ANY, wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE);
+    // Without a size grip: the window's own border resizes it. A text too long for the window
+    // ends in an ellipsis and shows whole as the tip.
+    status_ = new wxStatusBar(client_, wxID_ANY,
+                              wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE);
     clientSizer->Add(status_, 0, wxEXPAND);
     client_->SetSizer(clientSizer);
     // Wide enough for the bar and the whole bottom strip (the lamps at its right end included),
@@ -187,10 +189,8 @@ TDbEditorForm::~TDbEditorForm() {
 void TDbEditorForm::readProgressed() {
     const TReadProgress& progress = producer_->readProgress();
     // What the last refresh said no longer holds once rows are read again.
-    if (!status_->GetStatusText().empty()) {
+    if (!status_->GetStatusText().empty())
         status_->SetStatusText(wxString());
-        status_->UnsetToolTip();
-    }
     const wxString text = wxString::FromUTF8(readProgressText(progress));
     // Laid out whenever the text changes: a label sized for the text it had before, or for none
     // when the window was first laid out, would cut the new one.
@@ -217,8 +217,6 @@ void TDbEditorForm::readProgressed() {
 void TDbEditorForm::currentRowGone() {
     const wxString text = wxString::FromUTF8(describeGoneRow(producer_->goneCurrentRow()));
     status_->SetStatusText(text);
-    // The whole text also as the tip, should the window be too narrow for it.
-    status_->SetToolTip(text);
 }
 
 void TDbEditorForm::fitBottomStrip() {

@@ -12,6 +12,9 @@
 #include "platform/row_refresh.h"
 #include "platform/schema_names.h"
 #include "tavelon/test/queue_dispatcher.h"
+#include "tavelon/test/temporary_folder.h"
+#include "ui/core/database.h"
+#include "ui/transfer/export_import.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -523,6 +527,45 @@ TEST_F(OperationRefresh, TheRowUnderTheCursorAnotherUserDeletedIsNamed) {
     takeReads();
     EXPECT_EQ(rowOf(1200), -1);
     EXPECT_TRUE(producer_->goneCurrentRow().empty());
+}
+
+// An import of the dialog library into the asset table, its rows stamped as the file had them
+// long ago: the server stamps them as written, and the refresh button brings them alone.
+TEST_F(OperationRefresh, TheRefreshButtonBringsTheRowsOfAnImport) {
+    readRegister();
+    // Two rows of the table as the library's import reads them, made of item 300's.
+    const std::string line =
+        "SELECT string_agg(CASE key WHEN 'ID Przedmiotu' THEN CAST(? AS TEXT) WHEN 'Nazwa' THEN "
+        "'Z pliku' WHEN 'Data Modyfikacji' THEN '2001-01-01' WHEN 'Czas Modyfikacji' THEN "
+        "'08:00:00' ELSE COALESCE(value,'') END, chr(9) ORDER BY n) FROM \"Tavelon\" t, "
+        "json_each_text(row_to_json(t)) WITH ORDINALITY AS c(key, value, n) WHERE "
+        "\"ID Przedmiotu\"=300";
+    std::string text;
+    for (const char* id : {"301", "1201"}) {
+        std::string sql = line;
+        sql.replace(sql.find('?'), 1, std::string("'") + id + "'");
+        text += rows(sql).at(0).at(0) + "\r\n";
+    }
+    const tavelon::test::TemporaryFolder folder("tavelon-import-refresh");
+    const std::string path = (folder.path() / "srodki.txt").string();
+    std::ofstream(path, std::ios::binary) << text;
+    {
+        tavelon::ui::Database library(wxString::FromUTF8(connectionString()));
+        ASSERT_TRUE(library.connect("", "")) << library.lastError();
+        tavelon::ui::ImportSettings settings;
+        settings.tableName = "Tavelon";
+        settings.path = wxString::FromUTF8(path);
+        tavelon::platform::SilentProgress progress;
+        ASSERT_EQ(tavelon::ui::ImportRun(library, settings).run(progress).outcome,
+                  tavelon::ui::RunResult::Outcome::Done);
+    }
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{2});
+    EXPECT_EQ(shown().RecordCount(), kItems + 2);
+    EXPECT_EQ(cell(301, "Nazwa"), "Z pliku");
+    EXPECT_EQ(rowOf(301), rowOf(300) + 1) << "put where the sort places it";
+    EXPECT_EQ(rowOf(1201), kItems + 1);
 }
 
 } // namespace
