@@ -116,9 +116,13 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
         "TIMESTAMP) - INTERVAL '";
     since += std::to_string(kStampSlack);
     since += " second')";
-    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
-    return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
-           since + " AS DATE),CAST(" + since + " AS TIME))";
+    // A later day, or the same day from the time on: each part an index on the two columns
+    // finds alone, and each estimated by its own column. Compared as a pair, the planner
+    // weighs the day alone: on a day whose run stamped every row it reads the whole table.
+    const std::string date = quoteIdentifier(dateColumn);
+    const std::string day = "CAST(" + since + " AS DATE)";
+    return "(" + date + ">" + day + " OR (" + date + "=" + day + " AND " +
+           quoteIdentifier(timeColumn) + ">=CAST(" + since + " AS TIME)))";
 }
 
 std::string writersHorizonExpression() {
@@ -141,7 +145,7 @@ std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& 
     const std::string back = std::to_string(seconds);
     std::vector<std::string> params;
     for (int i = 0; i < times; ++i)
-        params.insert(params.end(), {back, horizon, back, horizon});
+        params.insert(params.end(), {back, horizon, back, horizon, back, horizon});
     return params;
 }
 

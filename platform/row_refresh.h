@@ -34,8 +34,8 @@ inline constexpr int kDeletionsKeptDays = 40;
 
 // PostgreSQL's condition that picks the rows stamped at or after a moment, the stamp a date
 // column and a time-of-day column. The moment is the earlier of some seconds back on the
-// server's clock and a horizon less the slack (see below; '' for none): four parameters, the
-// seconds and the horizon twice (refreshWindow). Other servers have none here; their callers
+// server's clock and a horizon less the slack (see below; '' for none): six parameters, the
+// seconds and the horizon three times (refreshWindow). Other servers have none here; their callers
 // read the whole view again.
 std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn);
 

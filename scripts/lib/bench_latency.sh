@@ -182,6 +182,9 @@ for ms in "${latency_list[@]}"; do
         fi
         for path in view.program view.library settings relocation history register.read refresh; do
             wanted "$path" || continue
+            # The register's statistics as the server's autovacuum keeps them, not those of
+            # whatever it analysed before the fill.
+            [ "$path" != refresh ] || psql_db -qc 'ANALYZE "Tavelon"'
             out=$(office "$latency_bench" "$path")
             keep_lines "$ms" "$out"
         done
