@@ -14,6 +14,7 @@
 #include "main/register/register_context.h"
 #include "main/register/updaters/place_updater.h"
 #include "platform/prompter.h"
+#include "platform/row_refresh.h"
 #include "platform/schema_names.h"
 #include "ui/core/database.h"
 #include "ui/core/table_ini.h"
@@ -29,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -333,6 +335,61 @@ void registerRead() {
     timed.print(rowsShown(view));
 }
 
+// The refresh button over the register read whole: with nothing changed, one row changed and
+// a thousand rows changed by another user, each against the whole read of the same view
+// (refresh.whole), in the same process. Made before: the two connections, the register read
+// once past the slack by which a refresh reads back what was written just before its read
+// (the fill's own stamps), the other user's changes committed.
+void refreshButton() {
+    IDatabase program;
+    connectProgram(program);
+    IDatabase other;
+    other.setDataBaseName(kDataSource);
+    other.connect();
+    const std::string newest = "SELECT CASE WHEN max(\"Data Modyfikacji\" + \"Czas Modyfikacji\") "
+                               "< LOCALTIMESTAMP - INTERVAL '" +
+                               std::to_string(platform::kStampSlack + 2) +
+                               " second' THEN 1 ELSE 0 END FROM \"Tavelon\"";
+    for (;;) {
+        std::unique_ptr<kestrel::TmQuery> past = program.openQuery(newest);
+        if (past && !past->Eof() && past->Fields(0).AsString() == "1")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ProgramView view(kRegister);
+    view.producer().setChangeStamp(std::string(schema::colModificationDate),
+                                   std::string(schema::colModificationTime),
+                                   std::string(schema::tableDeletedAssets));
+    view.update();
+    {
+        const Timed timed("refresh.whole");
+        view.update();
+        timed.print(rowsShown(view));
+    }
+    const struct {
+        const char* path;
+        const char* change;
+    } steps[] = {
+        {"refresh.nothing", nullptr},
+        {"refresh.one", "UPDATE \"Tavelon\" SET \"Nazwa\"=\"Nazwa\" || '.' WHERE \"ID "
+                        "Przedmiotu\"=(SELECT min(\"ID Przedmiotu\") FROM \"Tavelon\")"},
+        {"refresh.thousand",
+         "UPDATE \"Tavelon\" SET \"Nazwa\"=\"Nazwa\" || '.' WHERE \"ID Przedmiotu\" IN "
+         "(SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY md5(CAST(\"ID Przedmiotu\" AS "
+         "TEXT)) LIMIT 1000)"},
+    };
+    for (const auto& step : steps) {
+        if (step.change && !other.execQuery(step.change))
+            throw std::runtime_error(std::string("the change was not written: ") + step.change);
+        const Timed timed(step.path);
+        const bool inPlace = view.producer().refreshChanged();
+        view.finish();
+        if (!inPlace)
+            throw std::runtime_error(std::string(step.path) + " read the register whole");
+        timed.print(rowsShown(view));
+    }
+}
+
 struct Path {
     const char* name;
     void (*run)();
@@ -345,6 +402,7 @@ const Path kPaths[] = {
     {"relocation", relocation},
     {"history", history},
     {"register.read", registerRead},
+    {"refresh", refreshButton},
 };
 
 } // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace tavelon::platform {
 
@@ -114,9 +116,13 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
         "TIMESTAMP) - INTERVAL '";
     since += std::to_string(kStampSlack);
     since += " second')";
-    // Compared as a pair, so that an index on the two columns finds the rows changed alone.
-    return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
-           since + " AS DATE),CAST(" + since + " AS TIME))";
+    // A later day, or the same day from the time on: each part an index on the two columns
+    // finds alone, and each estimated by its own column. Compared as a pair, the planner
+    // weighs the day alone: on a day whose run stamped every row it reads the whole table.
+    const std::string date = quoteIdentifier(dateColumn);
+    const std::string day = "CAST(" + since + " AS DATE)";
+    return "(" + date + ">" + day + " OR (" + date + "=" + day + " AND " +
+           quoteIdentifier(timeColumn) + ">=CAST(" + since + " AS TIME)))";
 }
 
 std::string writersHorizonExpression() {
@@ -139,7 +145,7 @@ std::vector<std::string> refreshWindow(std::int64_t seconds, const std::string& 
     const std::string back = std::to_string(seconds);
     std::vector<std::string> params;
     for (int i = 0; i < times; ++i)
-        params.insert(params.end(), {back, horizon, back, horizon});
+        params.insert(params.end(), {back, horizon, back, horizon, back, horizon});
     return params;
 }
 
@@ -206,6 +212,58 @@ ServerState serverState(const odbc::ResultSet& fresh, bool deletions) {
     return state;
 }
 
+RowPlaces::RowPlaces(std::vector<std::size_t> left, std::vector<std::size_t> putBefore,
+                     std::unordered_map<std::size_t, std::size_t> moved, std::size_t oldCount,
+                     std::size_t newCount)
+    : left_(std::move(left))
+    , putBefore_(std::move(putBefore))
+    , moved_(std::move(moved))
+    , oldCount_(oldCount)
+    , newCount_(newCount) {}
+
+std::int64_t RowPlaces::operator()(std::size_t oldRow) const {
+    if (newCount_ == 0)
+        return -1;
+    if (oldRow >= oldCount_)
+        return static_cast<std::int64_t>(newCount_ + (oldRow - oldCount_));
+    if (const auto found = moved_.find(oldRow); found != moved_.end())
+        return static_cast<std::int64_t>(found->second);
+    // The rows before it that stay, and the rows put before it.
+    const auto leftBefore = static_cast<std::size_t>(
+        std::lower_bound(left_.begin(), left_.end(), oldRow) - left_.begin());
+    const auto putBefore = static_cast<std::size_t>(
+        std::upper_bound(putBefore_.begin(), putBefore_.end(), oldRow) - putBefore_.begin());
+    const std::size_t place = oldRow - leftBefore + putBefore;
+    return static_cast<std::int64_t>(std::min(place, newCount_ - 1));
+}
+
+namespace {
+
+// Up to this many changes are made row by row, each moving the later cells once.
+constexpr std::size_t kSingleChanges = 4;
+
+int compareSortFields(const odbc::ResultSet& a, std::size_t aRow, const odbc::ResultSet& b,
+                      std::size_t bRow, const std::vector<SortField>& sort) {
+    for (const SortField& key : sort) {
+        const auto field = static_cast<std::size_t>(key.field);
+        if (const int result =
+                compareForSort(a.cell(aRow, field), b.cell(bRow, field), key.descending);
+            result != 0)
+            return result;
+    }
+    return 0;
+}
+
+// A fresh row put among the old ones: before the old row of that number.
+struct Put {
+    std::size_t before = 0;
+    std::size_t fresh = 0;
+    // The old row it replaces when it moved there, else none.
+    std::optional<std::size_t> old;
+};
+
+} // namespace
+
 RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int keyField,
                           const std::vector<std::string>& askedKeys,
                           const std::vector<SortField>& sort) {
@@ -224,39 +282,113 @@ RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int ke
     const std::unordered_set<std::string> asked(askedKeys.begin(), askedKeys.end());
     auto passes = [&](std::size_t r) { return fresh.at(r, matchColumn).toString() == "1"; };
 
-    // One pass over the shown rows: each one of a fresh or asked key is replaced or marked.
+    // One pass over the shown rows: each one of a fresh or asked key is marked replaced, moved
+    // (its sort fields changed) or gone. Nothing is changed yet.
+    const odbc::ResultSet& old = shown.rows();
+    std::vector<std::pair<std::size_t, std::size_t>> replaced;
     std::vector<std::size_t> gone;
-    const std::size_t rows = shown.rows().rowCount();
+    std::vector<Put> puts;
+    const std::size_t rows = old.rowCount();
     for (std::size_t row = 0; row < rows; ++row) {
-        const odbc::CellView cell = shown.rows().cell(row, key);
         if (freshRows.empty() && asked.empty())
             break;
-        const std::string text = keyText(cell);
+        const std::string text = keyText(old.cell(row, key));
         const auto found = freshRows.find(text);
         if (found == freshRows.end()) {
-            if (asked.count(text) > 0)
+            if (asked.count(text) > 0) {
                 gone.push_back(row);
+                changes.goneRows.push_back(row);
+            }
             continue;
         }
         placed[found->second] = 1;
-        if (passes(found->second)) {
-            shown.replaceRow(row, fresh, found->second);
-            ++changes.replaced;
-        } else {
+        if (!passes(found->second))
             gone.push_back(row);
-        }
+        else if (compareSortFields(fresh, found->second, old, row, sort) == 0)
+            replaced.emplace_back(row, found->second);
+        else
+            puts.push_back({0, found->second, row});
     }
-    for (auto row = gone.rbegin(); row != gone.rend(); ++row)
-        shown.removeRow(*row);
+    for (std::size_t r = 0; r < fresh.rowCount(); ++r)
+        if (!placed[r] && passes(r))
+            puts.push_back({0, r, std::nullopt});
+    const auto moves = static_cast<std::size_t>(std::count_if(
+        puts.begin(), puts.end(), [](const Put& put) { return put.old.has_value(); }));
+    changes.replaced = static_cast<int>(replaced.size() + moves);
     changes.removed = static_cast<int>(gone.size());
+    changes.inserted = static_cast<int>(puts.size() - moves);
 
-    for (std::size_t r = 0; r < fresh.rowCount(); ++r) {
-        if (placed[r] || !passes(r))
-            continue;
-        const std::size_t at =
-            sort.empty() ? shown.rows().rowCount() : sortedPlace(shown.rows(), fresh, r, sort);
-        shown.insertRow(at, fresh, r);
-        ++changes.inserted;
+    if (moves == 0 && replaced.size() + gone.size() + puts.size() <= kSingleChanges) {
+        for (const auto& [row, from] : replaced)
+            shown.replaceRow(row, fresh, from);
+        for (auto row = gone.rbegin(); row != gone.rend(); ++row)
+            shown.removeRow(*row);
+        for (const Put& put : puts) {
+            const odbc::ResultSet& now = shown.rows();
+            const std::size_t at =
+                sort.empty() ? now.rowCount() : sortedPlace(now, fresh, put.fresh, sort);
+            shown.insertRow(at, fresh, put.fresh);
+        }
+    } else if (!replaced.empty() || !gone.empty() || !puts.empty()) {
+        // The old rows are in the sort's order by their old values, a moved row's too: a place
+        // found among them is a place among those that stay.
+        for (Put& put : puts)
+            put.before = sort.empty() ? rows : sortedPlace(old, fresh, put.fresh, sort);
+        std::stable_sort(puts.begin(), puts.end(), [&](const Put& a, const Put& b) {
+            if (a.before != b.before)
+                return a.before < b.before;
+            return compareSortFields(fresh, a.fresh, fresh, b.fresh, sort) < 0;
+        });
+        std::vector<std::size_t> left = gone;
+        std::unordered_map<std::size_t, std::size_t> moved;
+        for (const Put& put : puts)
+            if (put.old)
+                left.push_back(*put.old);
+        std::sort(left.begin(), left.end());
+        std::unordered_map<std::size_t, std::size_t> replacedRows(replaced.begin(), replaced.end());
+
+        odbc::ResultSet built(old.columns());
+        std::size_t nextLeft = 0;
+        std::size_t nextPut = 0;
+        std::size_t row = 0;
+        // Runs of untouched old rows are copied at once.
+        auto copyUpTo = [&](std::size_t end) {
+            while (row < end) {
+                while (nextLeft < left.size() && left[nextLeft] < row)
+                    ++nextLeft;
+                if (nextLeft < left.size() && left[nextLeft] == row) {
+                    ++row;
+                    continue;
+                }
+                std::size_t stop = std::min(end, nextLeft < left.size() ? left[nextLeft] : end);
+                while (row < stop) {
+                    if (const auto found = replacedRows.find(row); found != replacedRows.end()) {
+                        built.appendRows(fresh, found->second, 1);
+                        ++row;
+                        continue;
+                    }
+                    std::size_t run = row + 1;
+                    while (run < stop && replacedRows.count(run) == 0)
+                        ++run;
+                    built.appendRows(old, row, run - row);
+                    row = run;
+                }
+            }
+        };
+        std::vector<std::size_t> putBefore;
+        putBefore.reserve(puts.size());
+        for (; nextPut < puts.size(); ++nextPut) {
+            const Put& put = puts[nextPut];
+            copyUpTo(put.before);
+            if (put.old)
+                moved.emplace(*put.old, built.rowCount());
+            built.appendRows(fresh, put.fresh, 1);
+            putBefore.push_back(put.before);
+        }
+        copyUpTo(rows);
+        const std::size_t count = built.rowCount();
+        shown.takeRows(std::move(built), RowPlaces(std::move(left), std::move(putBefore),
+                                                   std::move(moved), rows, count));
     }
 
     if (!askedKeys.empty()) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavelon::platform {
@@ -33,8 +34,8 @@ inline constexpr int kDeletionsKeptDays = 40;
 
 // PostgreSQL's condition that picks the rows stamped at or after a moment, the stamp a date
 // column and a time-of-day column. The moment is the earlier of some seconds back on the
-// server's clock and a horizon less the slack (see below; '' for none): four parameters, the
-// seconds and the horizon twice (refreshWindow). Other servers have none here; their callers
+// server's clock and a horizon less the slack (see below; '' for none): six parameters, the
+// seconds and the horizon three times (refreshWindow). Other servers have none here; their callers
 // read the whole view again.
 std::string changedSinceCondition(const std::string& dateColumn, const std::string& timeColumn);
 
@@ -99,10 +100,32 @@ struct RowChanges {
     int removed = 0;
     // The row of the first key asked for after the change, or -1 when it is not shown.
     int firstKeyRow = -1;
+    // The rows, as numbered before the change, taken out because their keys are gone from the
+    // table (not those that only left the filter), ascending.
+    std::vector<std::size_t> goneRows;
+};
+
+// Where the rows shown before a rebuild stand after it: a row kept or moved at its new place,
+// a row taken out at the place of what now follows it (the last row when nothing does).
+class RowPlaces {
+public:
+    RowPlaces() = default;
+    RowPlaces(std::vector<std::size_t> left, std::vector<std::size_t> putBefore,
+              std::unordered_map<std::size_t, std::size_t> moved, std::size_t oldCount,
+              std::size_t newCount);
+    // -1 when no row is left; an old place past the last row keeps its distance from the end.
+    std::int64_t operator()(std::size_t oldRow) const;
+
+private:
+    std::vector<std::size_t> left_;
+    std::vector<std::size_t> putBefore_;
+    std::unordered_map<std::size_t, std::size_t> moved_;
+    std::size_t oldCount_ = 0;
+    std::size_t newCount_ = 0;
 };
 
 // The rows shown, as the apply below reads and changes them; each edition keeps its own
-// current row in step with the rows put in and taken out.
+// current row in step with the rows put in and taken out, and on its record across a rebuild.
 class ShownRows {
 public:
     virtual ~ShownRows() = default;
@@ -110,6 +133,8 @@ public:
     virtual void replaceRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) = 0;
     virtual void insertRow(std::size_t row, const odbc::ResultSet& from, std::size_t fromRow) = 0;
     virtual void removeRow(std::size_t row) = 0;
+    // All rows at once, rebuilt in one pass; places says where each old row went.
+    virtual void takeRows(odbc::ResultSet rows, const RowPlaces& places) = 0;
 };
 
 // A key as a grid shows it: a whole number in digits, a text or decimal as it stands.
@@ -121,8 +146,10 @@ std::string keyText(const odbc::CellView& cell);
 // is replaced in place, or removed when it no longer passes; a shown row of a key asked for
 // that fresh lacks is removed (it is gone from the table); a row of fresh that passes and is
 // not shown is put before the first shown row the sort places after it (appended without a
-// sort; texts compared by their bytes). keyField is the key's field in both. Other columns
-// than the shown ones raise std::invalid_argument before any row is changed.
+// sort; texts compared by their bytes), and so is a replaced row whose sort fields changed. A
+// few changes are made row by row; more, or a row that moves, rebuild the rows in one pass, as
+// each single change moves every later cell. keyField is the key's field in both. Other
+// columns than the shown ones raise std::invalid_argument before any row is changed.
 RowChanges applyFreshRows(ShownRows& shown, const odbc::ResultSet& fresh, int keyField,
                           const std::vector<std::string>& askedKeys,
                           const std::vector<SortField>& sort);

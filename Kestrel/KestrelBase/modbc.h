@@ -16,6 +16,7 @@
 #include "platform/odbc/statement.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -228,6 +229,9 @@ public:
         insertResultRow(row, from, fromRow);
     }
     void removeRow(int row) { removeResultRow(row); }
+    void takeRows(odbc::ResultSet rows, const std::function<std::int64_t(int)>& place) {
+        takeResultRows(std::move(rows), place);
+    }
 
 private:
     odbc::Session::Use openConnection(odbc::Session::Intent intent);

@@ -286,6 +286,19 @@ void TDataSet::removeResultRow(int row) {
     eof_ = eof_ && row_ == RecordCount() - 1;
 }
 
+void TDataSet::takeResultRows(odbc::ResultSet rows, const std::function<std::int64_t(int)>& place) {
+    const bool wasEmpty = IsEmpty();
+    const std::int64_t current = wasEmpty ? -1 : place(row_);
+    result_ = std::move(rows);
+    if (wasEmpty || current < 0 || IsEmpty()) {
+        First();
+        return;
+    }
+    row_ = static_cast<int>(std::min<std::int64_t>(current, RecordCount() - 1));
+    eof_ = eof_ && row_ == RecordCount() - 1;
+    bof_ = bof_ && row_ == 0;
+}
+
 odbc::ResultSet TDataSet::takeResult() {
     odbc::ResultSet rows = std::move(result_);
     clearResult();

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ protected:
     void replaceResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow);
     void insertResultRow(int row, const odbc::ResultSet& from, std::size_t fromRow);
     void removeResultRow(int row);
+    // All rows rebuilt at once; the current row goes where place puts it (-1 for none).
+    void takeResultRows(odbc::ResultSet rows, const std::function<std::int64_t(int)>& place);
 
 private:
     friend class TField;

@@ -27,6 +27,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textdlg.h>
 
 #include <algorithm>
@@ -95,6 +96,8 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     stopRead_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { producer_->cancelRead(); });
     stopRead_->Hide();
     producer_->OnRowsRead.connect(this, &TDbEditorForm::readProgressed);
+    producer_->OnCurrentRowGone.connect(this, &TDbEditorForm::currentRowGone);
+    describeGoneRow = goneRowText;
 
     auto* right = new wxPanel(bottomStrip_, wxID_ANY, wxDefaultPosition, wxSize(270, stripHeight));
     auto* datePanel = new wxPanel(right, wxID_ANY, wxPoint(0, 0), wxSize(130, stripHeight));
@@ -152,6 +155,11 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
     auto* clientSizer = new wxBoxSizer(wxVERTICAL);
     clientSizer->Add(grid_, 1, wxEXPAND);
     clientSizer->Add(bottomStrip_, 0, wxEXPAND);
+    // Without a size grip: the window's own border resizes it. A text too long for the window
+    // ends in an ellipsis and shows whole as the tip.
+    status_ = new wxStatusBar(client_, wxID_ANY,
+                              wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE);
+    clientSizer->Add(status_, 0, wxEXPAND);
     client_->SetSizer(clientSizer);
     // Wide enough for the bar and the whole bottom strip (the lamps at its right end included),
     // also once the bar takes a second column.
@@ -172,6 +180,7 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
 TDbEditorForm::~TDbEditorForm() {
     KESTREL_LOG("DbEditorForm::~TDbEditorForm()");
     producer_->OnRowsRead.disconnect(this, &TDbEditorForm::readProgressed);
+    producer_->OnCurrentRowGone.disconnect(this, &TDbEditorForm::currentRowGone);
     // The grid and the view strip let go of the producer before it goes.
     grid_->setSqlProducer(nullptr);
     DestroyChildren();
@@ -179,6 +188,9 @@ TDbEditorForm::~TDbEditorForm() {
 
 void TDbEditorForm::readProgressed() {
     const TReadProgress& progress = producer_->readProgress();
+    // What the last refresh said no longer holds once rows are read again.
+    if (!status_->GetStatusText().empty())
+        status_->SetStatusText(wxString());
     const wxString text = wxString::FromUTF8(readProgressText(progress));
     // Laid out whenever the text changes: a label sized for the text it had before, or for none
     // when the window was first laid out, would cut the new one.
@@ -200,6 +212,11 @@ void TDbEditorForm::readProgressed() {
         bottomStrip_->Layout();
         fitBottomStrip();
     }
+}
+
+void TDbEditorForm::currentRowGone() {
+    const wxString text = wxString::FromUTF8(describeGoneRow(producer_->goneCurrentRow()));
+    status_->SetStatusText(text);
 }
 
 void TDbEditorForm::fitBottomStrip() {
@@ -281,11 +298,11 @@ void TDbEditorForm::refreshClick() {
     if (ViewManager.target() != nullptr) {
         const std::string view = ViewManager.target()->currentView(table);
         if (!view.empty()) {
-            ViewManager.target()->loadView(table, view);
+            ViewManager.target()->refreshView(table, view);
             return;
         }
     }
-    producer_->Update();
+    producer_->refreshChanged();
 }
 
 void TDbEditorForm::printClick() {

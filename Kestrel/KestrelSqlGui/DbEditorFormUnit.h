@@ -17,11 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class wxBitmapButton;
 class wxButton;
 class wxPanel;
 class wxStaticText;
+class wxStatusBar;
 
 namespace tavelon::kestrel {
 
@@ -58,6 +61,12 @@ public:
     // The count of rows read, and the button that stops a read under way.
     wxStaticText& countLabel() const { return *count_; }
     wxButton& stopReadButton() const { return *stopRead_; }
+    // The line under the strip that says what happened to the rows shown.
+    wxStatusBar& statusBar() const { return *status_; }
+    // Its words for the row under the cursor that a refresh took out, gone from the table
+    // (goneRowText unless replaced).
+    std::function<std::string(const std::vector<std::pair<std::string, std::string>>&)>
+        describeGoneRow;
 
     std::string pageHeaderAddOn;
     signal deleteRecordRequested;
@@ -88,6 +97,7 @@ private:
     // below that.
     void fitBottomStrip();
     void readProgressed();
+    void currentRowGone();
     void runUpdater(const char* caption, int kind, const char* failure);
     // The header file's text; none, after telling the user, when it cannot be read.
     std::optional<std::string> reportHeader();
@@ -105,6 +115,7 @@ private:
     wxStaticText* date_ = nullptr;
     wxStaticText* count_ = nullptr;
     wxButton* stopRead_ = nullptr;
+    wxStatusBar* status_ = nullptr;
     std::array<TASLed*, 3> lamps_{};
     IDbGrid* grid_ = nullptr;
 };

@@ -282,4 +282,9 @@ std::vector<std::array<std::string, 3>> TTablePrintArguments::arrayConstantTexts
     return result;
 }
 
+std::string goneRowText(const std::vector<std::pair<std::string, std::string>>&) {
+    return "Inny użytkownik usunął wiersz, na którym stał kursor; kursor stoi teraz na "
+           "sąsiednim wierszu.";
+}
+
 } // namespace tavelon::kestrel

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct tavelon_report_constant;
@@ -152,5 +153,9 @@ private:
     std::vector<tavelon_report_constant> constants_;
     std::vector<tavelon_report_array_constant> arrays_;
 };
+
+// The status bar's words when a refresh took out the row under the cursor because another
+// user deleted it: a browser of any table says it of the row; the register names its asset.
+std::string goneRowText(const std::vector<std::pair<std::string, std::string>>& row);
 
 } // namespace tavelon::kestrel

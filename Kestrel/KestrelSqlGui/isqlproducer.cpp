@@ -9,6 +9,7 @@
 #include "platform/read_progress.h"
 #include "platform/row_refresh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -45,6 +46,10 @@ public:
         query_.insertRow(static_cast<int>(row), from, fromRow);
     }
     void removeRow(std::size_t row) override { query_.removeRow(static_cast<int>(row)); }
+    void takeRows(odbc::ResultSet rows, const platform::RowPlaces& places) override {
+        query_.takeRows(std::move(rows),
+                        [&places](int row) { return places(static_cast<std::size_t>(row)); });
+    }
 
 private:
     TmQuery& query_;
@@ -240,7 +245,21 @@ void ISqlProducer::refreshRows(const TStringList& keys, bool standOnFirst) {
         Update();
 }
 
-bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst) {
+bool ISqlProducer::refreshChanged() {
+    KESTREL_LOG("ISqlProducer::refreshChanged()");
+    if (showsUnitsStatement()) {
+        const auto* shown = dynamic_cast<const TmQuery*>(dataSource_->DataSet());
+        const auto rows = static_cast<std::size_t>(std::max(0, shown->RecordCount()));
+        // Past a fiftieth of the rows the changed ones cost about what a whole read does.
+        if (refreshRowsInPlace({}, false, std::max(platform::kFirstReadRows, rows / 50)))
+            return true;
+    }
+    Update();
+    return false;
+}
+
+bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst,
+                                      std::size_t limit) {
     using Clock = std::chrono::steady_clock;
     if (disableUpdatingCount_ > 0 || state() != 0 || !dataSource_ || !tableDef_ || !readAt_ ||
         stampDate_.empty() || stampTime_.empty())
@@ -289,7 +308,8 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     if (!dialect || dialect->dialect() != ISqlUnifier::PostgreSql)
         return false;
     // A screenful more than the keys at most: more rows changed are read whole again.
-    const std::size_t limit = asked.size() + platform::kFirstReadRows;
+    if (limit == 0)
+        limit = asked.size() + platform::kFirstReadRows;
     const std::string sql = withStatement([&](const SelectStatement& s) {
         return s.refreshStatement(keyUnit.Sql, asked.size(), stampDate_, stampTime_, limit + 1,
                                   {deletedKeys_, keyColumn->DisplayName()});
@@ -336,6 +356,13 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     for (int i = 0; i < units_->Count(); ++i)
         if (units_->Items(i)->SortType != sortNone)
             sort.push_back({i, units_->Items(i)->SortType == sortDescending});
+    // The row under the cursor as the grid shows it, named should it be gone.
+    const int current = shown->RecNo();
+    RowTexts currentTexts;
+    if (current >= 0)
+        for (int f = 0; f < shown->FieldCount(); ++f)
+            currentTexts.emplace_back(shown->Fields(f).FieldName(),
+                                      shown->Fields(f).DisplayTextAt(current));
     platform::RowChanges changes;
     try {
         ShownQuery rows(*shown);
@@ -350,6 +377,10 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     // about it in the same statement: the earlier measure covers it.
     horizon_ = platform::earlierHorizon(server.horizon, measured_);
     measured_ = server.horizon;
+    const bool currentGone =
+        current >= 0 && std::binary_search(changes.goneRows.begin(), changes.goneRows.end(),
+                                           static_cast<std::size_t>(current));
+    goneCurrentRow_ = currentGone ? std::move(currentTexts) : RowTexts();
     KESTREL_LOG("Rows refreshed: " + std::to_string(changes.replaced) + " replaced, " +
                 std::to_string(changes.removed) + " removed, " + std::to_string(changes.inserted) +
                 " added");
@@ -364,6 +395,8 @@ bool ISqlProducer::refreshRowsInPlace(const TStringList& keys, bool standOnFirst
     progress_ = {TReadProgress::Complete, static_cast<std::size_t>(shown->RecordCount())};
     KESTREL_EMIT(OnRowsRead);
     KESTREL_EMIT(OnRowsRefreshed);
+    if (currentGone)
+        KESTREL_EMIT(OnCurrentRowGone);
     return true;
 }
 

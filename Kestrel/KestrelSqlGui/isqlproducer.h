@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavelon::kestrel {
@@ -125,6 +126,16 @@ public:
     // fields, no change stamp or a dialect without one here, a read that fails, or more rows
     // changed than it may read.
     void refreshRows(const TStringList& keys, bool standOnFirst = false);
+    // The refresh button: the rows changed or deleted since the last read (refreshRows without
+    // keys), at most a fiftieth of the rows shown (a screenful at least) in one statement.
+    // Update where the rows shown are not the whole result of the units' statement as it is
+    // now (a view, filter or sort changed, a read stopped or under way), or more changed. True
+    // when done in place.
+    bool refreshChanged();
+    // The row under the cursor that the last refresh took out because another user deleted it:
+    // each field's name and its text as the grid showed it; empty when none.
+    using RowTexts = std::vector<std::pair<std::string, std::string>>;
+    const RowTexts& goneCurrentRow() const { return goneCurrentRow_; }
     // The columns that stamp a row's last change with the server's date and its time of day;
     // rows stamped shortly before the last read began (a writer stamps a row before it commits)
     // are read again too. The keys deleted since are read from deletedKeys, a table of the key
@@ -172,6 +183,8 @@ public:
     signal OnRowsRead;
     // Rows of the shown result were replaced, removed or put among them (refreshRows).
     signal OnRowsRefreshed;
+    // A refresh took out the row under the cursor, gone from the table (goneCurrentRow).
+    signal OnCurrentRowGone;
 
 private:
     friend class ISqlProducerThread;
@@ -181,7 +194,8 @@ private:
 
     void internalUpdate();
     // refreshRows without the fallback: false when it could not be done.
-    bool refreshRowsInPlace(const TStringList& keys, bool standOnFirst);
+    // limit: the most rows changed it reads; 0 for a screenful more than the keys.
+    bool refreshRowsInPlace(const TStringList& keys, bool standOnFirst, std::size_t limit = 0);
     // A result of the newest statement posted was attached: changes from then on are new.
     void rowsAttached();
     void queryThreadStarted();
@@ -225,6 +239,7 @@ private:
     // next refresh, and the one last measured (platform::writersHorizonExpression); "" unknown.
     std::string horizon_;
     std::string measured_;
+    RowTexts goneCurrentRow_;
 };
 
 } // namespace tavelon::kestrel

@@ -260,7 +260,12 @@ void IViewManager::loadView(const std::string& table, const std::string& view) {
     applyView(table, view, false);
 }
 
-void IViewManager::applyView(const std::string& table, const std::string& view, bool justSaved) {
+void IViewManager::refreshView(const std::string& table, const std::string& view) {
+    applyView(table, view, false, true);
+}
+
+void IViewManager::applyView(const std::string& table, const std::string& view, bool justSaved,
+                             bool refreshed) {
     current_[table] = view;
     if (!view.empty()) {
         KESTREL_ASSERT(table != "");
@@ -295,7 +300,10 @@ void IViewManager::applyView(const std::string& table, const std::string& view, 
                 KESTREL_LOG("The rows shown are the saved view's: not read again");
             } else {
                 producer->BeforeUpdate.disconnect(this, &IViewManager::producerBeforeUpdate);
-                producer->Update();
+                if (refreshed)
+                    producer->refreshChanged();
+                else
+                    producer->Update();
                 producer->BeforeUpdate.connect(this, &IViewManager::producerBeforeUpdate);
             }
             KESTREL_LOG("View loaded");

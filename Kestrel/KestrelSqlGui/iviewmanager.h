@@ -42,6 +42,10 @@ public:
     // Makes the view current and, for a name other than "", loads it into the table's
     // producer. A view without a record leaves the producer as it is and no view current.
     virtual void loadView(const std::string& table, const std::string& view);
+    // loadView as the refresh button does it: the view's record read again (another user may
+    // have saved it anew), the rows shown brought up to date by what changed while its
+    // statement stays (ISqlProducer::refreshChanged), else read whole.
+    void refreshView(const std::string& table, const std::string& view);
     // Stores the table's producer under the name, in one transaction: false, with the old
     // record kept and the user told, when it could not be written.
     bool saveView(const std::string& table, const std::string& view);
@@ -66,7 +70,9 @@ private:
     void writeView(const std::string& section, ISqlProducer& producer);
     // loadView; just saved, the view's record is the one the save sent, and the producer's
     // rows are not read again when its statement stays what they were read by.
-    void applyView(const std::string& table, const std::string& view, bool justSaved);
+    // refreshed: the rows are brought up to date rather than read whole (refreshView).
+    void applyView(const std::string& table, const std::string& view, bool justSaved,
+                   bool refreshed = false);
     void readUnit(const std::string& section, int position, ISqlProducer& producer,
                   std::vector<std::string>& refused);
     // The sections of the views' table: read once and kept, the manager's own saves and

@@ -15,6 +15,7 @@
 #include "Kestrel/KestrelSqlGui/idbgrid.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
 #include "main/register/dialog_library.h"
+#include "main/register/gone_item_text.h"
 #include "main/register/tavelon_app.h"
 #include "main/register/updaters/add_updater.h"
 #include "main/register/updaters/borrow_updater.h"
@@ -340,7 +341,14 @@ void TMainModule::ApplicationException(TObject*, const std::exception& exception
 void TMainModule::MainFormCreated() {
     TDbEditorForm* form = TavelonDb->form();
     TavelonDb->dbGrid()->setBlank(true);
+    // The status bar names the asset another user deleted from under the cursor.
+    form->describeGoneRow = goneItemText;
     TavelonDb->sqlProducer()->disableUpdating();
+    // Changes are found by their stamps from the first read of the register on: the refresh
+    // button and the operations bring only what changed.
+    TavelonDb->sqlProducer()->setChangeStamp(std::string(schema::colModificationDate),
+                                             std::string(schema::colModificationTime),
+                                             std::string(schema::tableDeletedAssets));
     // The form sees every key before the focused control.
     form->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { FormKeyDown(event); });
     form->Bind(wxEVT_CHAR, [this](wxKeyEvent& event) { FormKeyPress(event); });

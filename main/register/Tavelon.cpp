@@ -310,11 +310,6 @@ int startAndRun(const StartupOptions& options) {
     mainWindow.Height = planned.height;
     mainWindow.Open();
     TDbEditorForm* form = mainWindow.form();
-    // Changes are found by their stamps from the first read of the register on.
-    if (ISqlProducer* producer = mainWindow.sqlProducer())
-        producer->setChangeStamp(std::string(schema::colModificationDate),
-                                 std::string(schema::colModificationTime),
-                                 std::string(schema::tableDeletedAssets));
     NormalPlace place(*form, planned);
     if (icon.IsOk())
         form->SetIcon(icon);

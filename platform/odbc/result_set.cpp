@@ -320,6 +320,42 @@ void ResultSet::insertRow(std::size_t r, const ResultSet& from, std::size_t from
     ++rows_;
 }
 
+void ResultSet::appendRows(const ResultSet& from, std::size_t first, std::size_t count) {
+    checkColumnsOf(from);
+    if (count == 0)
+        return;
+    if (first + count > from.rows_)
+        throwNoCell(first + count - 1, 0);
+    // A column at a time, each store's run copied whole: each grows at its end only.
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        Store& store = stores_[c];
+        const Store& source = from.stores_[c];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t r = rows_ + i;
+            if (r % 64 == 0)
+                store.nulls.push_back(0);
+            if (bit(source.nulls, first + i))
+                store.nulls.back() |= std::uint64_t{1} << (r % 64);
+        }
+        const CellType type = columns_[c].cellType;
+        if (keptAsBytes(type)) {
+            const std::uint64_t begin = first == 0 ? 0 : source.offsets[first - 1];
+            const std::uint64_t end = source.offsets[first + count - 1];
+            const std::uint64_t base = store.bytes.size();
+            store.bytes.append(source.bytes.data() + begin, end - begin);
+            for (std::size_t i = 0; i < count; ++i)
+                store.offsets.push_back(base + (source.offsets[first + i] - begin));
+        } else if (type == CellType::Double) {
+            store.reals.append(source.reals.data() + first, count);
+        } else {
+            store.numbers.append(source.numbers.data() + first, count);
+            if (type == CellType::Timestamp)
+                store.nanos.append(source.nanos.data() + first, count);
+        }
+    }
+    rows_ += count;
+}
+
 void ResultSet::removeRow(std::size_t r) {
     if (r >= rows_)
         throwNoCell(r, 0);

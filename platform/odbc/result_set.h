@@ -52,6 +52,10 @@ public:
     void replaceRow(std::size_t r, const ResultSet& from, std::size_t fromRow);
     void insertRow(std::size_t r, const ResultSet& from, std::size_t fromRow);
     void removeRow(std::size_t r);
+    // Appends rows first to first + count - 1 of from (of the same columns, from may have more
+    // after them): a result rebuilt in one pass where many single changes would each move the
+    // stores' later elements. Other columns raise std::invalid_argument.
+    void appendRows(const ResultSet& from, std::size_t first, std::size_t count);
 
     const std::vector<ResultColumn>& columns() const { return columns_; }
     std::size_t columnCount() const { return columns_.size(); }

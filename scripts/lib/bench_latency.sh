@@ -9,7 +9,8 @@
 # $port and $latencies.
 # TAVELON_BENCH_VIEWS=N gives the register N saved views first (none unless set).
 # TAVELON_BENCH_PATHS chooses among the runs: start view.program view.library settings
-# relocation history register.read depreciation export.text stocktaking.send (all unless set).
+# relocation history register.read refresh depreciation export.text stocktaking.send (all unless
+# set).
 # TAVELON_BENCH_STATEMENTS=1 also logs every statement of the office role (log_statement=all)
 # and prints, after the table, the statements of each path's first run
 # (latency_statements.py).
@@ -18,7 +19,7 @@ assets=${TAVELON_BENCH_ASSETS:-10000}
 latency_runs=${TAVELON_BENCH_RUNS:-3}
 latency_bench=$build/bin/tavelon_latency_bench
 start_bench=$build/bin/tavelon_start_bench
-wanted_paths=" ${TAVELON_BENCH_PATHS:-start view.program view.library settings relocation history register.read depreciation export.text stocktaking.send} "
+wanted_paths=" ${TAVELON_BENCH_PATHS:-start view.program view.library settings relocation history register.read refresh depreciation export.text stocktaking.send} "
 wanted() { [[ $wanted_paths == *" $1 "* ]]; }
 depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
@@ -159,6 +160,8 @@ paths_one="start.login start.rows start.whole start view.program view.library se
     settings.ok_unchanged settings.ok_one_change relocation.open relocation.ok history.first
     history.again"
 paths_bulk="register.read depreciation export.text stocktaking.send"
+# The refresh button's lines, each against the whole read of the same run (refresh.whole).
+paths_refresh="refresh.whole refresh.nothing refresh.one refresh.thousand"
 IFS=, read -r -a latency_list <<<"$latencies"
 for ms in "${latency_list[@]}"; do
     proxy "delay $ms" >/dev/null
@@ -177,8 +180,11 @@ for ms in "${latency_list[@]}"; do
             fi
             keep_lines "$ms" "$out"
         fi
-        for path in view.program view.library settings relocation history register.read; do
+        for path in view.program view.library settings relocation history register.read refresh; do
             wanted "$path" || continue
+            # The register's statistics as the server's autovacuum keeps them, not those of
+            # whatever it analysed before the fill.
+            [ "$path" != refresh ] || psql_db -qc 'ANALYZE "Tavelon"'
             out=$(office "$latency_bench" "$path")
             keep_lines "$ms" "$out"
         done
@@ -206,7 +212,7 @@ done
 echo
 printf '%-24s %8s %11s %9s %12s %10s  %s\n' path rtt_ms round_trips seconds connections \
     kb_down goal
-for path in $paths_one $paths_bulk; do
+for path in $paths_one $paths_bulk $paths_refresh; do
     for ms in "${latency_list[@]}"; do
         # A path left out by TAVELON_BENCH_PATHS has no line.
         [ -n "${lat_seconds[$path@$ms]:-}" ] || continue
@@ -215,7 +221,15 @@ for path in $paths_one $paths_bulk; do
         connections=$(median "${lat_connections[$path@$ms]:-}")
         kb_down=$(calc "sprintf(\"%.1f\", $(median "${lat_down[$path@$ms]:-}") / 1024)")
         goal=""
-        if [ "$ms" = 20 ]; then
+        case " $paths_refresh " in
+        *" $path "*)
+            if [ "$path" != refresh.whole ] && [ -n "${lat_seconds[refresh.whole@$ms]:-}" ]; then
+                ratio=$(calc "$seconds / $(median "${lat_seconds[refresh.whole@$ms]}")")
+                goal="to refresh.whole $(printf '%.3f' "$ratio")"
+            fi
+            ;;
+        esac
+        if [ "$ms" = 20 ] && [ -z "$goal" ]; then
             case " $paths_bulk " in
             *" $path "*)
                 if [ -n "${lat_seconds[$path@0]:-}" ]; then

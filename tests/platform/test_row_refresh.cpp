@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -101,8 +102,29 @@ public:
     }
     void insertRow(std::size_t row, const ResultSet& from, std::size_t fromRow) override {
         rows_.insertRow(row, from, fromRow);
+        if (current >= 0 && static_cast<std::int64_t>(row) <= current)
+            ++current;
     }
-    void removeRow(std::size_t row) override { rows_.removeRow(row); }
+    void removeRow(std::size_t row) override {
+        rows_.removeRow(row);
+        if (static_cast<std::int64_t>(row) < current)
+            --current;
+        current = std::min<std::int64_t>(current, static_cast<std::int64_t>(rows_.rowCount()) - 1);
+    }
+    void takeRows(ResultSet rows, const tavelon::platform::RowPlaces& places) override {
+        if (current >= 0)
+            current = places(static_cast<std::size_t>(current));
+        rows_ = std::move(rows);
+        ++rebuilds;
+    }
+    // The key of the current row, -1 for none.
+    std::int64_t currentKey() const {
+        return current < 0 ? -1 : rows_.cell(static_cast<std::size_t>(current), 0).integer;
+    }
+
+    // The row the cursor stands on, kept on its record as the grids keep it.
+    std::int64_t current = -1;
+    int rebuilds = 0;
 
     // Each row as "id:name".
     std::vector<std::string> lines() const {
@@ -180,8 +202,8 @@ TEST(RowRefreshPlacement, ANewRowGoesWhereTheSortPutsIt) {
 }
 
 // A row changed so that the filter no longer takes it leaves the view; one that still passes
-// is replaced where it stands, whatever its sort field became; an asked row the server no
-// longer has is gone; a row others changed that the view never showed and the filter refuses
+// is replaced, and goes where the sort puts it when its sort field changed; an asked row the server
+// no longer has is gone; a row others changed that the view never showed and the filter refuses
 // stays out; the row of nulls stands for no row.
 TEST(RowRefreshFilter, ARowTheFilterNoLongerTakesLeaves) {
     Shown shown(
@@ -191,7 +213,7 @@ TEST(RowRefreshFilter, ARowTheFilterNoLongerTakesLeaves) {
                                      {named(7, "Stół"), 0},
                                      {Row{}, std::nullopt}});
     const RowChanges changes = applyFreshRows(shown, fresh, 0, {"2", "4", "3"}, {{1, false}});
-    EXPECT_EQ(shown.lines(), (std::vector<std::string>{"1:Biurko", "3:Aaa"}));
+    EXPECT_EQ(shown.lines(), (std::vector<std::string>{"3:Aaa", "1:Biurko"}));
     EXPECT_EQ(changes.replaced, 1);
     EXPECT_EQ(changes.removed, 2);
     EXPECT_EQ(changes.inserted, 0);
@@ -200,8 +222,83 @@ TEST(RowRefreshFilter, ARowTheFilterNoLongerTakesLeaves) {
 
     // Nothing read again and nothing asked: the rows stay as they were.
     const RowChanges none = applyFreshRows(shown, freshOf({{Row{}, std::nullopt}}), 0, {}, {});
-    EXPECT_EQ(shown.lines(), (std::vector<std::string>{"1:Biurko", "3:Aaa"}));
+    EXPECT_EQ(shown.lines(), (std::vector<std::string>{"3:Aaa", "1:Biurko"}));
     EXPECT_EQ(none.replaced + none.removed + none.inserted, 0);
+}
+
+// A few changes are made row by row; a row that moves, or many changes, rebuild the rows in
+// one pass. Either way the rows end as the sort orders them, and the cursor stays on its
+// record, or goes to the row that followed a record gone from the table, which alone counts as
+// gone (a row that left the filter does not).
+TEST(RowRefreshRebuild, TheRowsEndSortedAndTheCursorStaysOnItsRecord) {
+    const std::vector<Row> start = {named(1, "Biurko"), named(2, "Fotel"), named(3, "Krzesło"),
+                                    named(4, "Lampa"),  named(5, "Regał"), named(6, "Szafa"),
+                                    named(7, "Tablica")};
+    using Fresh = std::vector<std::pair<Row, std::optional<int>>>;
+    const struct {
+        const char* what;
+        Fresh fresh;
+        std::vector<std::string> asked;
+        std::int64_t cursorOn;
+        std::vector<std::string> after;
+        std::int64_t cursorAfter;
+        int rebuilds;
+        std::vector<std::size_t> gone;
+    } cases[] = {
+        {"one changed, its sort field kept",
+         {{Row{3, "Krzesło", "12.00", std::nullopt}, 1}},
+         {},
+         3,
+         {"1:Biurko", "2:Fotel", "3:Krzesło", "4:Lampa", "5:Regał", "6:Szafa", "7:Tablica"},
+         3,
+         0,
+         {}},
+        {"one renamed past others, the cursor on it",
+         {{named(2, "Stół"), 1}},
+         {},
+         2,
+         {"1:Biurko", "3:Krzesło", "4:Lampa", "5:Regał", "2:Stół", "6:Szafa", "7:Tablica"},
+         2,
+         1,
+         {}},
+        {"the cursor's row deleted among many changes",
+         {{named(1, "Awizo"), 1},
+          {named(8, "Drabina"), 1},
+          {named(9, "Zegar"), 1},
+          {named(6, "Szafa"), 0},
+          {named(7, "Tablica"), 1},
+          {Row{}, std::nullopt}},
+         {"4"},
+         4,
+         {"1:Awizo", "8:Drabina", "2:Fotel", "3:Krzesło", "5:Regał", "7:Tablica", "9:Zegar"},
+         5,
+         1,
+         {3}},
+        {"the last row deleted under the cursor among many changes",
+         {{named(1, "Mata"), 1},
+          {named(2, "Okno"), 1},
+          {named(8, "Ekran"), 1},
+          {named(9, "Gablota"), 1}},
+         {"7"},
+         7,
+         {"8:Ekran", "9:Gablota", "3:Krzesło", "4:Lampa", "1:Mata", "2:Okno", "5:Regał", "6:Szafa"},
+         6,
+         1,
+         {6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown shown(shownOf(start));
+        for (std::size_t r = 0; r < start.size(); ++r)
+            if (start[r].id == c.cursorOn)
+                shown.current = static_cast<std::int64_t>(r);
+        const RowChanges changes =
+            applyFreshRows(shown, freshOf(c.fresh), 0, c.asked, {{1, false}});
+        EXPECT_EQ(shown.lines(), c.after);
+        EXPECT_EQ(shown.currentKey(), c.cursorAfter);
+        EXPECT_EQ(shown.rebuilds, c.rebuilds);
+        EXPECT_EQ(changes.goneRows, c.gone);
+    }
 }
 
 // Rows read again of other columns than the shown ones change nothing and are refused.

@@ -801,6 +801,16 @@ public:
         if (static_cast<long>(row) < next_ - 1)
             --next_;
     }
+    void takeRows(odbc::ResultSet rows, const platform::RowPlaces& places) override {
+        if (current_ >= 0)
+            current_ = places(static_cast<std::size_t>(current_));
+        // The next row to fetch, counted from 1; one past the rows stays past them.
+        if (next_ >= 1)
+            next_ = static_cast<long>(
+                        std::max<std::int64_t>(0, places(static_cast<std::size_t>(next_ - 1)))) +
+                    1;
+        rows_ = std::move(rows);
+    }
 
 private:
     odbc::ResultSet& rows_;

@@ -326,11 +326,11 @@ void DbEditorDialog::refreshButtonClick(wxCommandEvent&) {
     if (manager) {
         const wxString view = manager->currentView(producer_.get());
         if (!view.empty()) {
-            manager->setCurrentView(producer_.get(), view);
+            manager->refreshView(producer_.get(), view);
             return;
         }
     }
-    producer_->update();
+    producer_->refreshChanged();
 }
 
 void DbEditorDialog::btnHistoryClick(wxCommandEvent&) {

@@ -139,6 +139,12 @@ public:
     // stamp or a server other than PostgreSQL, a read that fails, or more rows changed than it
     // may read. True when done in place.
     bool refreshRows(const std::vector<wxString>& keys);
+    // The refresh button: the rows changed or deleted since the last read (refreshRows without
+    // keys), at most a fiftieth of the rows shown (a screenful at least) in one statement;
+    // update() where the rows shown are not the whole result of the units' statement as it is
+    // now (a view, filter or sort changed, a read stopped or under way), or more changed. True
+    // when done in place.
+    bool refreshChanged();
     // The columns that stamp a row's last change with the server's date and its time of day,
     // for tables that have them; without them refreshRows reads the whole view again. Rows
     // stamped shortly before the last read began (a writer stamps a row before it commits)
@@ -209,7 +215,8 @@ private:
     void stopWorker();
 
     // refreshRows without the fallback: false when it could not be done.
-    bool refreshRowsInPlace(const std::vector<wxString>& keys);
+    // limit: the most rows changed it reads; 0 for a screenful more than the keys.
+    bool refreshRowsInPlace(const std::vector<wxString>& keys, std::size_t limit = 0);
     // Connects this producer's two handlers to the definition's signals, or removes them.
     void setTableDefSignals(bool connected);
     SqlUnifier dialect() const;

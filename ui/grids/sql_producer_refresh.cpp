@@ -9,6 +9,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -40,10 +41,22 @@ bool SqlProducer::refreshRows(const std::vector<wxString>& keys) {
     return false;
 }
 
-bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
+bool SqlProducer::refreshChanged() {
+    refreshedKeyRow_ = -1;
+    if (showsUnitsStatement()) {
+        // Past a fiftieth of the rows the changed ones cost about what a whole read does.
+        const std::size_t rows = result_.fetchedRowCount();
+        if (refreshRowsInPlace({}, std::max(platform::kFirstReadRows, rows / 50)))
+            return true;
+    }
+    update();
+    return false;
+}
+
+bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys, std::size_t limit) {
     using Clock = std::chrono::steady_clock;
-    if (keys.empty() || !readAt_ || stampDate_.empty() || stampTime_.empty() || !tableDef_ ||
-        !showsUnitsStatement() || !result_.isFetched())
+    if ((keys.empty() && limit == 0) || !readAt_ || stampDate_.empty() || stampTime_.empty() ||
+        !tableDef_ || !showsUnitsStatement() || !result_.isFetched())
         return false;
     const SqlUnifier current = dialect();
     if (current.dialect() != SqlUnifier::PostgreSql)
@@ -89,7 +102,8 @@ bool SqlProducer::refreshRowsInPlace(const std::vector<wxString>& keys) {
 
     const platform::SelectText text = statement();
     // A screenful more than the keys at most: more rows changed are read whole again.
-    const std::size_t limit = asked.size() + platform::kFirstReadRows;
+    if (limit == 0)
+        limit = asked.size() + platform::kFirstReadRows;
     const std::string sql = platform::refreshStatement(
         text, text.columns[static_cast<std::size_t>(keyField)].expression, asked.size(), stampDate_,
         stampTime_, limit + 1, whole ? "CAST(? AS BIGINT)" : "?",

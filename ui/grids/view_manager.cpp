@@ -265,10 +265,15 @@ void ViewManager::setCurrentView(SqlProducer* producer, const wxString& name) {
     activate(producer, name, false);
 }
 
-void ViewManager::activate(SqlProducer* producer, const wxString& name, bool justSaved) {
+void ViewManager::refreshView(SqlProducer* producer, const wxString& name) {
+    activate(producer, name, false, true);
+}
+
+void ViewManager::activate(SqlProducer* producer, const wxString& name, bool justSaved,
+                           bool refreshed) {
     follow(producer);
     d_->currentViews[producer] = name;
-    if (!name.empty() && !applyView(producer, name, justSaved))
+    if (!name.empty() && !applyView(producer, name, justSaved, refreshed))
         d_->currentViews[producer] = wxString();
     // A hidden view's columns are applied, but it never becomes the active view.
     if (hidden(name))
@@ -276,7 +281,8 @@ void ViewManager::activate(SqlProducer* producer, const wxString& name, bool jus
     activeViewChanged.emit(producer);
 }
 
-bool ViewManager::applyView(SqlProducer* producer, const wxString& name, bool justSaved) {
+bool ViewManager::applyView(SqlProducer* producer, const wxString& name, bool justSaved,
+                            bool refreshed) {
     if (!d_->ini)
         return false;
     const wxString section = viewsGroup(producer) + "#" + name;
@@ -366,7 +372,9 @@ bool ViewManager::applyView(SqlProducer* producer, const wxString& name, bool ju
                    column);
     // A view saved as the grid shows it makes the statement of the rows shown: reading them
     // again would bring the same rows, the whole table across the network.
-    if (!justSaved || !producer->showsUnitsStatement())
+    if (refreshed)
+        producer->refreshChanged();
+    else if (!justSaved || !producer->showsUnitsStatement())
         producer->update();
     return true;
 }

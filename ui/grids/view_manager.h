@@ -61,6 +61,10 @@ public:
     // then emits activeViewChanged. A name without a stored view, or one the main program
     // wrote, leaves the producer's columns as they are and no view active.
     void setCurrentView(SqlProducer* producer, const wxString& name);
+    // setCurrentView as the refresh button does it: the view read again (another user may have
+    // saved it anew), the rows shown brought up to date by what changed while its statement
+    // stays (SqlProducer::refreshChanged), else read whole.
+    void refreshView(SqlProducer* producer, const wxString& name);
     // Stores the producer's columns under the name, replacing a view of that name, in one
     // transaction; then, for a visible view, emits viewsUpdated and applies it. False, with
     // the old view kept, nothing applied and the reason logged, when it cannot be stored.
@@ -90,8 +94,10 @@ private:
     // was applied.
     // setCurrentView; just saved, the view is the one the save sent, and the producer's rows
     // are not read again when its statement stays what they were read by.
-    void activate(SqlProducer* producer, const wxString& name, bool justSaved);
-    bool applyView(SqlProducer* producer, const wxString& name, bool justSaved);
+    // refreshed: the rows are brought up to date rather than read whole (refreshView).
+    void activate(SqlProducer* producer, const wxString& name, bool justSaved,
+                  bool refreshed = false);
+    bool applyView(SqlProducer* producer, const wxString& name, bool justSaved, bool refreshed);
     // Why the producer's view cannot be stored under the name; "" when it can.
     wxString storeProblem(SqlProducer* producer, const wxString& name) const;
     // A producer's entries go with it: another made at its address starts without them.

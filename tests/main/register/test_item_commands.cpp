@@ -3,6 +3,7 @@
 
 #include "Kestrel/KestrelBase/isqlunifier.h"
 #include "main/register/attachments.h"
+#include "main/register/gone_item_text.h"
 #include "main/register/item_commands.h"
 #include "main/register/register_context.h"
 #include "platform/prompter.h"
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -165,6 +167,36 @@ TEST_F(Attachments, AMissingProgramIsNotStarted) {
     std::ofstream(program_ / kAttachmentsProgram) << "#!/bin/sh\n";
     EXPECT_FALSE(openAttachments("1", "u", "sekret", program_.path()));
     EXPECT_TRUE(prompter_.calls().empty());
+}
+
+// The status bar's words for an asset another user deleted from under the cursor: named by
+// what the view shows of it.
+using GoneRow = std::vector<std::pair<std::string, std::string>>;
+
+TEST(GoneItemText, TheAssetIsNamedByWhatTheViewShowsOfIt) {
+    const std::string after = "; kursor stoi teraz na sąsiednim wierszu.";
+    const struct {
+        const char* what;
+        GoneRow row;
+        std::string said;
+    } cases[] = {
+        {"inventory number and name",
+         {{"ID Przedmiotu", "7"}, {"Ozn Inwent", "ST/7"}, {"Nazwa", "Biurko"}},
+         "Inny użytkownik usunął środek „ST/7 Biurko”" + after},
+        {"the name alone",
+         {{"Nazwa", "Biurko"}, {"Ozn Inwent", ""}},
+         "Inny użytkownik usunął środek „Biurko”" + after},
+        {"the number alone",
+         {{"ID Przedmiotu", "7"}, {"Budynek", "B1"}},
+         "Inny użytkownik usunął środek „nr 7”" + after},
+        {"nothing that names it",
+         {{"Budynek", "B1"}},
+         "Inny użytkownik usunął środek, na którym stał kursor" + after},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(goneItemText(c.row), c.said);
+    }
 }
 
 } // namespace

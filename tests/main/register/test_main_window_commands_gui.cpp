@@ -368,6 +368,43 @@ TEST_F(MainWindowCommands, TheCollectorDialogsRefreshShowsRowsWrittenMeanwhile) 
     ASSERT_TRUE(database_->execQuery("DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2001"));
 }
 
+// Another user deletes the item under the cursor; the refresh button brings only what changed
+// and the status bar names the item the cursor left, as the grid showed it.
+TEST_F(MainWindowCommands, TheStatusBarNamesTheItemAnotherUserDeletedFromUnderTheCursor) {
+    TDbEditorForm& form = *module_->TavelonDb->form();
+    // Taken anew after each refresh: a whole read puts another data set in its place.
+    auto data = [&]() -> TDataSet& { return *module_->TavelonDb->query(); };
+    const int rows = data().RecordCount();
+    anotherUserCommits({"INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Ozn Inwent\","
+                        "\"Nazwa\") VALUES (2002,'tavelon','ST/2002','Regał magazynowy')"});
+    clickButton(&form.refreshButton());
+    settle();
+    ASSERT_EQ(data().RecordCount(), rows + 1);
+    selectItem("2002");
+    const int place = data().RecNo();
+    // The item the cursor goes to: the one after, or before the last row.
+    data().setRecNo(place + 1 < data().RecordCount() ? place + 1 : place - 1);
+    const std::string neighbour = data().FieldByName("ID Przedmiotu").AsString();
+    selectItem("2002");
+    EXPECT_EQ(form.statusBar().GetStatusText(), wxString());
+
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=2002"});
+    clickButton(&form.refreshButton());
+    settle();
+
+    EXPECT_EQ(form.statusBar().GetStatusText().utf8_string(),
+              "Inny użytkownik usunął środek „ST/2002 Regał magazynowy”; kursor stoi teraz na "
+              "sąsiednim wierszu.");
+    EXPECT_TRUE(form.statusBar().IsShownOnScreen());
+    EXPECT_EQ(data().RecordCount(), rows);
+    EXPECT_EQ(data().FieldByName("ID Przedmiotu").AsString(), neighbour);
+
+    // The next read says nothing more of it.
+    clickButton(&form.refreshButton());
+    settle();
+    EXPECT_EQ(form.statusBar().GetStatusText(), wxString());
+}
+
 // What Alt and a letter of a bar button's caption do, typed on the keyboard in the register on
 // the screen as a user types them, starting with the focus in its table.
 class MainWindowKeys : public MainWindowCommands {

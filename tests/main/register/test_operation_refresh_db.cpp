@@ -12,12 +12,17 @@
 #include "platform/row_refresh.h"
 #include "platform/schema_names.h"
 #include "tavelon/test/queue_dispatcher.h"
+#include "tavelon/test/temporary_folder.h"
+#include "ui/core/database.h"
+#include "ui/transfer/export_import.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -405,6 +410,162 @@ TEST_F(OperationRefresh, AnOperationOnAnItemAnotherUserDeletedSaysSo) {
         EXPECT_EQ(rowOf(id), -1);
         EXPECT_EQ(count("Historia"), (tavelon::test::Rows{{"0"}}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// What other writers leave for the refresh button, each reaching the grid in one statement of
+// the rows changed (the reads counted, a whole read being one of every row): psql changing a
+// row without its stamp, a deletion with an insertion stamped long ago so that the count
+// stays, and nothing at all.
+std::vector<std::string> firstColumn(const tavelon::test::Rows& rows) {
+    std::vector<std::string> out;
+    for (const tavelon::test::Lines& row : rows)
+        out.push_back(row.at(0));
+    return out;
+}
+
+struct ButtonCase {
+    const char* what;
+    std::vector<std::string> statements;
+    std::size_t rowsRead;
+    int shownAfter;
+};
+
+class RefreshButton : public OperationRefresh, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(RefreshButton, BringsWhatOthersWroteWithoutAWholeRead) {
+    const ButtonCase& c = GetParam();
+    readRegister();
+    shown().setRecNo(rowOf(1000));
+    anotherUserCommits(c.statements);
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{c.rowsRead});
+    EXPECT_EQ(shown().RecordCount(), c.shownAfter);
+    EXPECT_EQ(producer_->readProgress().rows, static_cast<std::size_t>(c.shownAfter));
+    // Every row as a whole read brings it, in the sort's order.
+    const std::vector<std::string> ids = column("ID Przedmiotu");
+    EXPECT_EQ(ids, firstColumn(rows("SELECT \"ID Przedmiotu\" FROM \"Tavelon\" ORDER BY \"ID "
+                                    "Przedmiotu\"")));
+    const std::vector<std::string> names = column("Nazwa");
+    EXPECT_EQ(names, firstColumn(rows("SELECT \"Nazwa\" FROM \"Tavelon\" ORDER BY \"ID "
+                                      "Przedmiotu\"")));
+    EXPECT_EQ(cell(1000, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()])
+        << "the cursor stays on its item";
+    EXPECT_TRUE(producer_->goneCurrentRow().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RefreshButton,
+    ::testing::Values(
+        ButtonCase{"nothing changed", {}, 1, kItems},
+        ButtonCase{"psql updates a row without its stamp",
+                   {"UPDATE \"Tavelon\" SET \"Nazwa\"='Z psql' WHERE \"ID Przedmiotu\"=1000"},
+                   1,
+                   kItems},
+        ButtonCase{"a deletion and an insertion stamped long ago",
+                   {"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=40",
+                    "INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Budynek\","
+                    "\"Nazwa\",\"Data Danych\",\"Data Modyfikacji\",\"Czas Modyfikacji\") VALUES "
+                    "(41,'tavelon','B1','Stary stempel','2024-03-01','2001-01-01','08:00:00')"},
+                   1,
+                   kItems}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+// The button reads whole what it cannot bring up to date: a view whose filter changed since
+// the last read, and more rows changed than a fiftieth of the rows shown (a screenful at
+// least). The row under the cursor that another user deleted is named.
+TEST_F(OperationRefresh, TheRefreshButtonReadsWholeWhatItCannotBringUpToDate) {
+    readRegister();
+    unit("Budynek").FilterSettings().ListSelected().Add("B1");
+    anotherUserChanges("\"Budynek\"='B7'", 40);
+    EXPECT_FALSE(producer_->refreshChanged());
+    const std::vector<std::size_t> filtered = takeReads();
+    // Each chunk tells the rows read so far: the last, every row the filter takes.
+    ASSERT_FALSE(filtered.empty());
+    EXPECT_EQ(filtered.back(), static_cast<std::size_t>(kItems - 1));
+    EXPECT_EQ(shown().RecordCount(), kItems - 1);
+
+    anotherUserCommits({"UPDATE \"Tavelon\" SET \"Nazwa\"=\"Nazwa\" || '!' WHERE \"ID "
+                        "Przedmiotu\" <= " +
+                        std::to_string(2 * (tavelon::platform::kFirstReadRows + 1))});
+    EXPECT_FALSE(producer_->refreshChanged());
+    takeReads();
+    EXPECT_EQ(cell(2, "Nazwa"), "Przedmiot 2!");
+    EXPECT_EQ(shown().RecordCount(), kItems - 1);
+}
+
+TEST_F(OperationRefresh, TheRowUnderTheCursorAnotherUserDeletedIsNamed) {
+    readRegister();
+    const int place = rowOf(300);
+    shown().setRecNo(place);
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\" IN (300, 40)"});
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{1});
+    EXPECT_EQ(rowOf(300), -1);
+    EXPECT_EQ(shown().RecNo(), place - 1) << "on the item that followed, one row up";
+    EXPECT_EQ(cell(302, "ID Przedmiotu"), column("ID Przedmiotu")[shown().RecNo()]);
+    const ISqlProducer::RowTexts gone = producer_->goneCurrentRow();
+    EXPECT_NE(std::find(gone.begin(), gone.end(),
+                        std::pair<std::string, std::string>("Nazwa", "Przedmiot 300")),
+              gone.end())
+        << ::testing::PrintToString(gone);
+
+    // A row deleted away from the cursor names nothing.
+    anotherUserCommits({"DELETE FROM \"Tavelon\" WHERE \"ID Przedmiotu\"=1200"});
+    EXPECT_TRUE(producer_->refreshChanged());
+    takeReads();
+    EXPECT_EQ(rowOf(1200), -1);
+    EXPECT_TRUE(producer_->goneCurrentRow().empty());
+}
+
+// An import of the dialog library into the asset table, its rows stamped as the file had them
+// long ago: the server stamps them as written, and the refresh button brings them alone.
+TEST_F(OperationRefresh, TheRefreshButtonBringsTheRowsOfAnImport) {
+    readRegister();
+    // Two rows of the table as the library's import reads them, made of item 300's.
+    const std::string line =
+        "SELECT string_agg(CASE key WHEN 'ID Przedmiotu' THEN CAST(? AS TEXT) WHEN 'Nazwa' THEN "
+        "'Z pliku' WHEN 'Data Modyfikacji' THEN '2001-01-01' WHEN 'Czas Modyfikacji' THEN "
+        "'08:00:00' ELSE COALESCE(value,'') END, chr(9) ORDER BY n) FROM \"Tavelon\" t, "
+        "json_each_text(row_to_json(t)) WITH ORDINALITY AS c(key, value, n) WHERE "
+        "\"ID Przedmiotu\"=300";
+    std::string text;
+    for (const char* id : {"301", "1201"}) {
+        std::string sql = line;
+        sql.replace(sql.find('?'), 1, std::string("'") + id + "'");
+        text += rows(sql).at(0).at(0) + "\r\n";
+    }
+    const tavelon::test::TemporaryFolder folder("tavelon-import-refresh");
+    const std::string path = (folder.path() / "srodki.txt").string();
+    std::ofstream(path, std::ios::binary) << text;
+    {
+        tavelon::ui::Database library(wxString::FromUTF8(connectionString()));
+        ASSERT_TRUE(library.connect("", "")) << library.lastError();
+        tavelon::ui::ImportSettings settings;
+        settings.tableName = "Tavelon";
+        settings.path = wxString::FromUTF8(path);
+        tavelon::platform::SilentProgress progress;
+        ASSERT_EQ(tavelon::ui::ImportRun(library, settings).run(progress).outcome,
+                  tavelon::ui::RunResult::Outcome::Done);
+    }
+
+    EXPECT_TRUE(producer_->refreshChanged());
+    EXPECT_EQ(takeReads(), std::vector<std::size_t>{2});
+    EXPECT_EQ(shown().RecordCount(), kItems + 2);
+    EXPECT_EQ(cell(301, "Nazwa"), "Z pliku");
+    EXPECT_EQ(rowOf(301), rowOf(300) + 1) << "put where the sort places it";
+    EXPECT_EQ(rowOf(1201), kItems + 1);
 }
 
 } // namespace

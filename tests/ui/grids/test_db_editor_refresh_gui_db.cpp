@@ -295,4 +295,30 @@ TEST_F(EditorRefresh, MoreRowsChangedThanAScreenfulAreReadWholeAgain) {
     EXPECT_EQ(cell(300, "Nazwa"), "Pozycja 602");
 }
 
+// The refresh button brings what another connection stamped since the last read in one
+// statement, the grid filled again without a whole read; once the view's sort changed since,
+// it reads the view whole.
+TEST_F(EditorRefresh, TheRefreshButtonBringsOnlyTheChangedRows) {
+    open();
+    db().execute("UPDATE \"Rejestr\" SET \"Nazwa\" = 'Cudza', \"Data Modyfikacji\" = "
+                 "CURRENT_DATE, \"Czas Modyfikacji\" = LOCALTIME(0) WHERE \"ID\" = 1000");
+    int before = fills_;
+    clickButton(editor_->refreshButton());
+    ASSERT_TRUE(waitFor([&] { return fills_ > before && editor_->state() == 0; }, 30000));
+    EXPECT_EQ(readAgain_, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(wholeReads_.empty());
+    EXPECT_EQ(cell(499, "Nazwa"), "Cudza");
+    EXPECT_EQ(grid()->GetNumberRows(), kRecords);
+
+    editor_->sqlProducer()->units().front().setSortType(sortDescending);
+    readAgain_.clear();
+    before = fills_;
+    clickButton(editor_->refreshButton());
+    ASSERT_TRUE(waitFor([&] { return fills_ > before && editor_->state() == 0; }, 30000));
+    EXPECT_TRUE(readAgain_.empty());
+    ASSERT_FALSE(wholeReads_.empty());
+    EXPECT_EQ(wholeReads_.back(), static_cast<std::size_t>(kRecords));
+    EXPECT_EQ(cell(0, "ID"), "1\u00A0200");
+}
+
 } // namespace
