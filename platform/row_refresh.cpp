@@ -115,8 +115,17 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
     since += std::to_string(kStampSlack);
     since += " second')";
     // Compared as a pair, so that an index on the two columns finds the rows changed alone.
-    return "(" + quoteIdentifier(dateColumn) + "," + quoteIdentifier(timeColumn) + ") >= (CAST(" +
-           since + " AS DATE),CAST(" + since + " AS TIME))";
+    // Appended, not added to a literal: GCC 12 at -O3 sees an overlap in "(" + a temporary.
+    std::string condition = "(";
+    condition += quoteIdentifier(dateColumn);
+    condition += ',';
+    condition += quoteIdentifier(timeColumn);
+    condition += ") >= (CAST(";
+    condition += since;
+    condition += " AS DATE),CAST(";
+    condition += since;
+    condition += " AS TIME))";
+    return condition;
 }
 
 std::string writersHorizonExpression() {

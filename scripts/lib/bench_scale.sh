@@ -212,15 +212,19 @@ for n in $sizes; do
     if wanted depreciation; then
         fill_depreciation "$n"
         declare -A depr_scale=([run]="" [logged]="" [set_history]="")
+        declare -A depr_cpu=([run]="" [logged]="")
         declare -A depr_peak=([run]=0 [logged]=0)
         for _ in $(seq "$depr_runs"); do
             for mode in run logged set_history; do
                 reset_depreciation
                 case $mode in
-                run) out=$(peak "$files/peak" "$depr_bench" depreciation.run "$depr_library") ;;
+                run)
+                    out=$(/usr/bin/time -f '%M %U %S' -o "$files/usage" \
+                        "$depr_bench" depreciation.run "$depr_library")
+                    ;;
                 logged)
-                    out=$(TAVELON_DEBUG_LOG=items peak "$files/peak" "$depr_bench" \
-                        depreciation.run "$depr_library")
+                    out=$(TAVELON_DEBUG_LOG=items /usr/bin/time -f '%M %U %S' \
+                        -o "$files/usage" "$depr_bench" depreciation.run "$depr_library")
                     ;;
                 set_history)
                     out=$("$depr_bench" depreciation.set_history "$depr_library")
@@ -229,16 +233,21 @@ for n in $sizes; do
                 checked "depreciation.$mode" "$n" "$out"
                 depr_scale[$mode]+="$(figure seconds "$out") "
                 if [ "$mode" != set_history ]; then
-                    depr_peak[$mode]=$(cat "$files/peak")
+                    read -r kb user system <"$files/usage"
+                    depr_peak[$mode]=$kb
+                    depr_cpu[$mode]+="$(calc "$user + $system") "
                 fi
             done
         done
+        # On a shared machine the processor time of our process moves less than the wall time.
         depr_base=$(median "${depr_scale[set_history]}")
-        scale_line depreciation "$n" "$(median "${depr_scale[run]}")" \
-            "UPDATE + INSERT … SELECT" "$depr_base" "${depr_peak[run]}" 1.5 \
-            "$(printf '   median of %s' "$depr_runs")"
-        scale_line depreciation.logged "$n" "$(median "${depr_scale[logged]}")" \
-            "UPDATE + INSERT … SELECT" "$depr_base" "${depr_peak[logged]}" 1.6 \
-            "$(printf '   median of %s' "$depr_runs")"
+        for mode in run logged; do
+            name=depreciation goal=1.5
+            if [ "$mode" = logged ]; then name=depreciation.logged goal=1.6; fi
+            scale_line "$name" "$n" "$(median "${depr_scale[$mode]}")" \
+                "UPDATE + INSERT … SELECT" "$depr_base" "${depr_peak[$mode]}" "$goal" \
+                "$(printf '   median of %s, our processor time %.3f s' "$depr_runs" \
+                    "$(median "${depr_cpu[$mode]}")")"
+        done
     fi
 done
