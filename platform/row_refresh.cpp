@@ -119,10 +119,25 @@ std::string changedSinceCondition(const std::string& dateColumn, const std::stri
     // A later day, or the same day from the time on: each part an index on the two columns
     // finds alone, and each estimated by its own column. Compared as a pair, the planner
     // weighs the day alone: on a day whose run stamped every row it reads the whole table.
+    // Appended, not added to literals: GCC 12 at -O3 sees an overlap in "(" + a temporary.
     const std::string date = quoteIdentifier(dateColumn);
-    const std::string day = "CAST(" + since + " AS DATE)";
-    return "(" + date + ">" + day + " OR (" + date + "=" + day + " AND " +
-           quoteIdentifier(timeColumn) + ">=CAST(" + since + " AS TIME)))";
+    std::string day = "CAST(";
+    day += since;
+    day += " AS DATE)";
+    std::string condition = "(";
+    condition += date;
+    condition += '>';
+    condition += day;
+    condition += " OR (";
+    condition += date;
+    condition += '=';
+    condition += day;
+    condition += " AND ";
+    condition += quoteIdentifier(timeColumn);
+    condition += ">=CAST(";
+    condition += since;
+    condition += " AS TIME)))";
+    return condition;
 }
 
 std::string writersHorizonExpression() {

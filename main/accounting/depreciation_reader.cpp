@@ -3,6 +3,8 @@
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "main/accounting/calculations.h"
+#include "platform/odbc/record_cursor.h"
+#include "platform/odbc/statement.h"
 
 #include <algorithm>
 #include <exception>
@@ -54,12 +56,22 @@ std::unique_ptr<ChunkReader> ChunkReader::open(IDatabase& database, const std::s
         KESTREL_LOG(std::string("No second connection for the run's reads: ") + e.what());
         return nullptr;
     }
+    // The columns of the record texts; the driver's cells where the records cannot give them.
+    try {
+        odbc::Session::Use use = own.connection();
+        reader->columns_ = odbc::recordColumns(use.connection(), select);
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("The run's rows cannot be read on a second connection: ") +
+                    e.what());
+        return nullptr;
+    }
     // Counted here unless the caller counted them under the lock already.
     std::unique_ptr<TmQuery> count;
     if (knownRows < 0)
         count = own.openRowQuery("SELECT COUNT(*) FROM " + kestrel::Literal(table));
     if ((knownRows < 0 && (!count || count->Eof() || count->FieldCount() < 1)) ||
-        !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select)) {
+        !own.execQuery(std::string("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " +
+                       (reader->columns_ ? odbc::recordsSelect(select) : select))) {
         KESTREL_LOG("The run's rows cannot be read on a second connection: " + own.lastFailure());
         return nullptr;
     }
@@ -80,7 +92,22 @@ ChunkReader::~ChunkReader() {
 std::unique_ptr<TmQuery> ChunkReader::next() {
     asked_ = sizes_.current();
     sizes_.grow();
-    return database_.openQuery("FETCH FORWARD " + std::to_string(asked_) + " FROM " + kCursor);
+    const std::string fetch = "FETCH FORWARD " + std::to_string(asked_) + " FROM " + kCursor;
+    if (!columns_)
+        return database_.openQuery(fetch);
+    try {
+        odbc::Session::Use use = database_.connection();
+        odbc::Statement statement(use.connection());
+        statement.executeDirect(fetch);
+        odbc::Cursor records = statement.cursor(odbc::kLargeReadBlockRows);
+        auto rows = std::make_unique<TmQuery>();
+        rows->setRows(odbc::readRecords(records, *columns_));
+        return rows;
+    } catch (const std::exception& e) {
+        KESTREL_LOG(std::string("The run's rows cannot be read: ") + e.what());
+        database_.noteFailure(e);
+        return nullptr;
+    }
 }
 
 } // namespace tavelon::accounting

@@ -142,33 +142,37 @@ bool recordCell(std::string_view text, CellType type, CellView& cell) {
     return false;
 }
 
-std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std::string& sql,
-                                               std::size_t blockRows,
-                                               const RecordOptions& options) {
-    if (connection.dbmsName() != "PostgreSQL" || !connection.autoCommit())
+namespace {
+
+// A statement the server refuses inside a FROM (one ended by a semicolon, one that is no query)
+// is read as it is, where its own error, if any, is reported. One cancelled is not run again.
+bool refusedInFrom(const Connection& connection, const Error& error) {
+    const bool cancelled = error.sqlstate() == "57014" || error.sqlstate() == "HY008";
+    return !cancelled && !error.connectionEnded() && connection.connected();
+}
+
+void run(const RecordOptions& options, Statement& statement, const std::string& text) {
+    if (options.execute)
+        options.execute(statement, text);
+    else
+        statement.executeDirect(text);
+}
+
+} // namespace
+
+std::optional<std::vector<ResultColumn>>
+recordColumns(Connection& connection, const std::string& sql, const RecordOptions& options) {
+    if (connection.dbmsName() != "PostgreSQL")
         return std::nullopt;
-    // A statement the server refuses inside a FROM (one ended by a semicolon, one that is no
-    // query) is read as it is, where its own error, if any, is reported. One cancelled is not
-    // run again.
-    const auto refused = [&connection](const Error& error) {
-        const bool cancelled = error.sqlstate() == "57014" || error.sqlstate() == "HY008";
-        return !cancelled && !error.connectionEnded() && connection.connected();
-    };
-    const auto execute = [&options](Statement& statement, const std::string& text) {
-        if (options.execute)
-            options.execute(statement, text);
-        else
-            statement.executeDirect(text);
-    };
     std::vector<ResultColumn> columns;
     try {
         Statement statement(connection);
-        execute(statement, wrapped("SELECT *", sql, " LIMIT 0"));
+        run(options, statement, wrapped("SELECT *", sql, " LIMIT 0"));
         if (!statement.hasResultSet())
             return std::nullopt;
         columns = statement.cursor(1).columns();
     } catch (const Error& error) {
-        if (refused(error))
+        if (refusedInFrom(connection, error))
             return std::nullopt;
         throw;
     }
@@ -183,16 +187,55 @@ std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std
             return std::nullopt;
         column.cellType = wanted;
     }
+    return columns;
+}
+
+std::string recordsSelect(const std::string& sql) {
+    return wrapped("SELECT CAST(ROW(tavelon_rows.*) AS text)", sql, std::string());
+}
+
+ResultSet readRecords(Cursor& records, const std::vector<ResultColumn>& columns) {
+    if (records.columnCount() != 1)
+        throw Error("07009", 0, "a read of record texts has one column");
+    records.setBufferBytes(0, kRecordBytes);
+    std::vector<CellType> types;
+    for (const ResultColumn& column : columns)
+        types.push_back(column.cellType);
+    RecordRow row(std::move(types));
+    // The texts laid one after another, so that the rows are appended in one pass.
+    std::string texts;
+    std::vector<std::size_t> ends;
+    while (records.next()) {
+        const CellView record = records.cell(0);
+        if (record.isNull())
+            throw Error("22018", 0, "row " + std::to_string(records.row()) + " has no record");
+        texts += record.text;
+        ends.push_back(texts.size());
+    }
+    ResultSet result(columns);
+    result.appendRecords(row, texts, ends);
+    return result;
+}
+
+std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std::string& sql,
+                                               std::size_t blockRows,
+                                               const RecordOptions& options) {
+    // A refused statement would end a transaction open on the connection.
+    if (connection.dbmsName() != "PostgreSQL" || !connection.autoCommit())
+        return std::nullopt;
+    std::optional<std::vector<ResultColumn>> columns = recordColumns(connection, sql, options);
+    if (!columns)
+        return std::nullopt;
     try {
         Statement statement(connection);
-        execute(statement, wrapped("SELECT CAST(ROW(tavelon_rows.*) AS text)", sql, std::string()));
+        run(options, statement, recordsSelect(sql));
         Cursor rows = statement.cursor(blockRows);
         if (rows.columnCount() != 1)
             return std::nullopt;
         rows.setBufferBytes(0, kRecordBytes);
-        return RecordCursor(std::move(columns), std::move(rows));
+        return RecordCursor(std::move(*columns), std::move(rows));
     } catch (const Error& error) {
-        if (refused(error))
+        if (refusedInFrom(connection, error))
             return std::nullopt;
         throw;
     }

@@ -6,6 +6,7 @@
 // value it converts, and it converts one a row here.
 
 #include "platform/odbc/cursor.h"
+#include "platform/odbc/result_set.h"
 #include "platform/record_text.h"
 
 #include <cstddef>
@@ -44,6 +45,18 @@ struct RecordOptions {
 // cell's text points into text.
 bool recordCell(std::string_view text, CellType type, CellView& cell);
 
+// The columns of the statement's result with the cells its record texts give, as
+// RecordCursor::open finds them; nullopt where they would not give the driver's cells (a column
+// of a type not listed here) or the server refuses the statement inside a FROM. Runs the
+// statement once with no rows; on a connection in a transaction, a statement refused ends that
+// transaction, as any other would. A connection lost raises its Error.
+std::optional<std::vector<ResultColumn>>
+recordColumns(Connection& connection, const std::string& sql, const RecordOptions& options = {});
+
+// The statement whose rows are the record texts of the statement's rows, one text column, in
+// the same order: for a cursor declared on the server and read in chunks.
+std::string recordsSelect(const std::string& sql);
+
 // The cells of one record text at a time, for columns of the given cell types: a row read on
 // another thread than its record text was.
 class RecordRow {
@@ -62,6 +75,10 @@ private:
     platform::RecordSplitter splitter_;
     std::vector<platform::RecordField> fields_;
 };
+
+// Every row left in a cursor of record texts (recordsSelect's rows, or a FETCH of them) as the
+// cells of the columns; raises an Error for a row that is no record of the columns.
+ResultSet readRecords(Cursor& records, const std::vector<ResultColumn>& columns);
 
 class RecordCursor {
 public:

@@ -59,3 +59,30 @@ fill_scale() {
             FROM \"Tavelon\" t CROSS JOIN generate_series(1, 3) AS v" \
         -c 'VACUUM ANALYZE "Tavelon"' -c 'VACUUM ANALYZE "Historia"' -c CHECKPOINT >/dev/null
 }
+
+# The month's run's register: n assets of mixed methods with the balance valuation, registered
+# in January 2025, never calculated; the history empty.
+fill_depreciation() {
+    local n=$1
+    psql_db -q -c 'TRUNCATE "Historia"' -c 'DELETE FROM "Tavelon"' -c "
+        INSERT INTO \"Tavelon\" (\"ID Przedmiotu\",\"Kategoria\",\"Dane Potwierdzone\",
+            \"Data Ewidencji\",\"Data Rozp Uzytk\",\"Metoda Naliczania\",\"Wartosc Poczatkowa\",
+            \"Stawka\",\"Podstawa Degr\",\"Wspolczynnik Degr\",\"Kwota amortyzacji\",
+            \"Umorzenie Narast\",\"Metoda Nal. Bil.\",\"Wartosc Pocz. Bil.\",\"Stawka Bil.\",
+            \"Umorzenie Narast Bil.\")
+        SELECT i,'tavelon','tak','2025-01-10','2025-01-10',
+            (ARRAY['liniowa','degresywna','kwotowa','30%-liniowa','jednorazowa'])[1 + i % 5],
+            1000 + i % 9000, 10, 1000 + i % 9000, 2, 25, 0, 'liniowa', 1000 + i % 9000, 20, 0
+        FROM generate_series(1, $n) AS i" >/dev/null
+}
+
+# The month's run's register as fill_depreciation left it, compact, with a quiet checkpointer:
+# before every timed run, ours and the server's, so that no run pays for the ones before it.
+reset_depreciation() {
+    psql_db -c 'UPDATE "Tavelon" SET "Umorzenie Narast"=0,"Amort Za Miesiac"=NULL,
+                    "Umorz Za Miesiac"=NULL,"Data Ost Obliczen"=NULL,"Data Peln Umorz"=NULL,
+                    "Umorzenie Narast Bil."=0,"Amort Za Miesiac Bil."=NULL,
+                    "Osoba Modyfikujaca"=NULL' \
+        -c 'TRUNCATE "Historia"' -c 'VACUUM FULL "Tavelon"' -c 'ANALYZE "Tavelon"' \
+        -c CHECKPOINT >/dev/null
+}

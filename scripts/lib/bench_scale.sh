@@ -5,8 +5,11 @@
 # cluster runs: needs psql_db, elapsed, calc, figure, $bench, $build, $work and $root.
 
 sizes=${TAVELON_BENCH_SIZES:-10000 100000 1000000}
-# TAVELON_BENCH_PATHS chooses among the paths: grid balance send sendview receive transfer.
-paths=" ${TAVELON_BENCH_PATHS:-grid balance send sendview receive transfer} "
+# TAVELON_BENCH_PATHS chooses among the paths: grid balance send sendview receive transfer
+# depreciation. TAVELON_BENCH_RUNS runs the month's run and its baselines that many times,
+# interleaved, the median printed (1 unless set).
+paths=" ${TAVELON_BENCH_PATHS:-grid balance send sendview receive transfer depreciation} "
+depr_runs=${TAVELON_BENCH_RUNS:-1}
 wanted() { [[ $paths == *" $1 "* ]]; }
 depr_bench=$build/bin/tavelon_depreciation_bench
 depr_library=$build/bin/libtavelon_ui.so
@@ -201,4 +204,50 @@ for n in $sizes; do
         psql_db -q -c "DROP TABLE bench_import" >/dev/null
     fi
     rm -f "$files"/*.txt "$files"/*.csv
+
+    # The month's run over a register of mixed methods with the balance valuation (the last
+    # path of a size: it fills the register anew), as the program runs it and with every item
+    # line of the debug log written, against the server's own UPDATE plus INSERT … SELECT into
+    # "Historia" of the same rows, each from the same compact table.
+    if wanted depreciation; then
+        fill_depreciation "$n"
+        declare -A depr_scale=([run]="" [logged]="" [set_history]="")
+        declare -A depr_cpu=([run]="" [logged]="")
+        declare -A depr_peak=([run]=0 [logged]=0)
+        for _ in $(seq "$depr_runs"); do
+            for mode in run logged set_history; do
+                reset_depreciation
+                case $mode in
+                run)
+                    out=$(/usr/bin/time -f '%M %U %S' -o "$files/usage" \
+                        "$depr_bench" depreciation.run "$depr_library")
+                    ;;
+                logged)
+                    out=$(TAVELON_DEBUG_LOG=items /usr/bin/time -f '%M %U %S' \
+                        -o "$files/usage" "$depr_bench" depreciation.run "$depr_library")
+                    ;;
+                set_history)
+                    out=$("$depr_bench" depreciation.set_history "$depr_library")
+                    ;;
+                esac
+                checked "depreciation.$mode" "$n" "$out"
+                depr_scale[$mode]+="$(figure seconds "$out") "
+                if [ "$mode" != set_history ]; then
+                    read -r kb user system <"$files/usage"
+                    depr_peak[$mode]=$kb
+                    depr_cpu[$mode]+="$(calc "$user + $system") "
+                fi
+            done
+        done
+        # On a shared machine the processor time of our process moves less than the wall time.
+        depr_base=$(median "${depr_scale[set_history]}")
+        for mode in run logged; do
+            name=depreciation goal=1.5
+            if [ "$mode" = logged ]; then name=depreciation.logged goal=1.6; fi
+            scale_line "$name" "$n" "$(median "${depr_scale[$mode]}")" \
+                "UPDATE + INSERT … SELECT" "$depr_base" "${depr_peak[$mode]}" "$goal" \
+                "$(printf '   median of %s, our processor time %.3f s' "$depr_runs" \
+                    "$(median "${depr_cpu[$mode]}")")"
+        done
+    fi
 done

@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include <array>
+#include <string_view>
 
 #ifndef TAVELON_UPDATE_SERVER
 #define TAVELON_UPDATE_SERVER ""
@@ -168,9 +169,12 @@ void UpdatesChecker::checkUpdates() {
 }
 
 wxString builtInUpdatePage() {
-    const wxString server = fromUtf8(TAVELON_UPDATE_SERVER);
-    if (server.empty())
+    // Tested before it is converted: GCC at -O3 takes the conversion of an empty constant for a
+    // read of an uninitialised buffer inside the toolkit.
+    constexpr std::string_view configured = TAVELON_UPDATE_SERVER;
+    if (configured.empty())
         return wxString();
+    const wxString server = fromUtf8(configured);
     return (server.EndsWith("/") ? server.Left(server.length() - 1) : server) +
            "/check_updates.php";
 }
