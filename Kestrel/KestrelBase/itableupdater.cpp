@@ -344,9 +344,10 @@ int ITableUpdater::askAndCheck(bool withDialog) {
             }
         }
         TUpdaterResult result = 0;
+        waitCancelled_ = false;
         KESTREL_EMIT_1(beforeModify, result);
         if (result != 0)
-            return result;
+            return result == 2 && waitCancelled_ ? 1 : result;
         if (withDialog && !VerifyValues())
             continue;
         break;

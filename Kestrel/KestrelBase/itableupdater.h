@@ -188,6 +188,9 @@ public:
     // Emitted with 0 before the verification and the statement; a handler sets 1 to cancel, 2
     // for an error. Automatic numbers are taken after it, once the verification has passed.
     signal_1<TUpdaterResult&> beforeModify;
+    // A handler's wait for another user's lock was cancelled by the user, who was told so: the
+    // error the handler then sets ends the run as cancelled, with nothing more said.
+    void noteCancelledWait() { waitCancelled_ = true; }
     // Emitted after each value change in the properties dialog.
     signal_1<IPropertiesDialog*> dialogUnitValueChanged;
     // Emitted after a successful write (and history copy).

@@ -4,6 +4,8 @@
 #include "Kestrel/KestrelBase/istringutils.h"
 #include "Kestrel/KestrelBase/texception.h"
 #include "months.h"
+#include "platform/lock_wait.h"
+#include "platform/progress.h"
 #include "platform/schema_names.h"
 
 #include <exception>
@@ -72,7 +74,12 @@ DocumentLockStatements documentLockStatements(const kestrel::ISqlUnifier& dialec
     }
 }
 
-std::optional<int> nextDocumentNumber(IDatabase& database, const std::string& type, int year) {
+std::string numberingHeld(const std::string& type) {
+    return "numeracji dokumentów " + type;
+}
+
+std::optional<int> nextDocumentNumber(IDatabase& database, const std::string& type, int year,
+                                      NumberingWait* wait) {
     if (!database.InTransaction())
         throw kestrel::Exception("nextDocumentNumber: document numbers of " + type +
                                  " need the caller's transaction");
@@ -82,10 +89,24 @@ std::optional<int> nextDocumentNumber(IDatabase& database, const std::string& ty
         return std::nullopt;
     }
     const DocumentLockStatements reserve = documentLockStatements(*dialect, type, year);
-    if (!database.execQuery(reserve.create)) {
+    // Both statements wait for another user numbering the same type and year: the wait is
+    // shown, and its Cancel ends it.
+    NumberingWait shown;
+    NumberingWait& numbering = wait ? *wait : shown;
+    const auto waited = [&](const std::string& statement) {
+        const IDatabase::LockResult result =
+            database.takeLock({statement, kLockTable, numbering.title, numberingHeld(type)},
+                              platform::ProgressSink::current());
+        numbering.cancelled = result == IDatabase::LockResult::cancelled;
+        return result == IDatabase::LockResult::taken;
+    };
+    if (!waited(reserve.create)) {
         KESTREL_LOG("Could not create the document lock of " + type + " " + std::to_string(year));
         return std::nullopt;
     }
+    // Taken above; read again to see the row is there and held.
+    if (!waited(reserve.lock))
+        return std::nullopt;
     std::unique_ptr<TmQuery> lock = database.openRowQuery(reserve.lock);
     if (!lock || lock->Eof()) {
         KESTREL_LOG("Could not lock the documents of " + type + " " + std::to_string(year));
@@ -161,9 +182,16 @@ bool assignDocument(kestrel::ITableUpdater& operation, const std::string& catego
         return false;
     }
 
-    const std::optional<int> next = nextDocumentNumber(*database, documentType, dateYear(date));
+    NumberingWait wait;
+    wait.title = operation.caption();
+    const std::optional<int> next =
+        nextDocumentNumber(*database, documentType, dateYear(date), &wait);
     if (!next) {
-        kestrel::showInfoBox("Nie udało się nadać numeru dokumentu " + documentType + ".");
+        if (wait.cancelled)
+            operation.noteCancelledWait();
+        kestrel::showInfoBox(wait.cancelled
+                                 ? platform::lockWaitCancelled(numberingHeld(documentType))
+                                 : "Nie udało się nadać numeru dokumentu " + documentType + ".");
         return false;
     }
     operation.setColumnValue(kTypeColumn, documentType);

@@ -30,11 +30,22 @@ struct DocumentLockStatements {
 DocumentLockStatements documentLockStatements(const kestrel::ISqlUnifier& dialect,
                                               const std::string& type, int year);
 
+// How the wait for another user's numbering of the same type and year is shown: under the
+// operation's title; cancelled is set when the user ended the wait.
+struct NumberingWait {
+    std::string title = "Numer dokumentu";
+    bool cancelled = false;
+};
+
 // The next free number of a type in a year, the type and year held locked until the caller's
-// transaction ends; null when a statement fails (logged). Raises kestrel::Exception when the
-// database is in no transaction: a number taken outside one would not stay reserved.
+// transaction ends; null when a statement fails (logged) or the user cancelled the wait for
+// another user numbering the same type and year (wait->cancelled). Raises kestrel::Exception
+// when the database is in no transaction: a number taken outside one would not stay reserved.
 std::optional<int> nextDocumentNumber(kestrel::IDatabase& database, const std::string& type,
-                                      int year);
+                                      int year, NumberingWait* wait = nullptr);
+
+// What the numbering of a type waits for, as the wait names it.
+std::string numberingHeld(const std::string& type);
 
 // Gives the operation its document on the global database: "Typ Dokumentu" and "Nr Dokumentu"
 // set, or both cleared (written as null) when the category and operation type produce no

@@ -179,6 +179,50 @@ TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
     other->rollback();
 }
 
+// Another user's operation holds the numbering of the same document type and year until it
+// commits: the numbering waits for it on the screen, and its Cancel stores nothing.
+TEST_F(OperationBase, AWaitForAnotherUsersNumberingIsShownAndItsCancelStoresNothing) {
+    item(1);
+    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
+    std::unique_ptr<tavelon::odbc::Connection> other = connect();
+    other->execute("SET idle_in_transaction_session_timeout = '60s'");
+    other->setAutoCommit(false);
+    other->execute(
+        "INSERT INTO \"_DOCUMENT_LOCKS\" (\"Typ Dokumentu\", \"Rok\") VALUES ('MT', 2024)");
+    std::unique_ptr<tavelon::odbc::Connection> observer = connect();
+    const auto waiting = [&] {
+        return observer
+                   ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
+                   .at(0, 0)
+                   .toString() != "0";
+    };
+    tavelon::test::WaitingWindow window;
+    bool sawWaiting = false;
+    window.goesOn = [&] {
+        sawWaiting = sawWaiting || waiting();
+        return !sawWaiting;
+    };
+    const tavelon::platform::ScopedProgressSink shownOn(window);
+    dialogs_.script({dated("2024-03-15", &events_)});
+    Relocation op(false, events_);
+    EXPECT_EQ(op.runOperation(), 1);
+    EXPECT_TRUE(sawWaiting) << "cancelled before the numbering waited on the server";
+    ASSERT_EQ(window.shown.size(), 1u);
+    EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
+    EXPECT_EQ(window.shown[0].message.rfind(
+                  "Oczekiwanie na innego użytkownika, który używa numeracji dokumentów MT.", 0),
+              0u)
+        << window.shown[0].message;
+    EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa numeracji dokumentów MT. Nic nie "
+                             "zostało zapisane."});
+    EXPECT_FALSE(waiting());
+    EXPECT_FALSE(database_->InTransaction());
+    EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
+    EXPECT_EQ(count("Historia"), Rows{{"0"}});
+    other->rollback();
+    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+}
+
 TEST_F(OperationBase, CorrectionAsksWithItsPrefix) {
     item(1);
     setting("Other", "Operations confirmation method", "Confirmation dialog");
