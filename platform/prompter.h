@@ -3,6 +3,7 @@
 #include "platform/installed_service.h"
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,28 @@ std::string messageLogLine(MessageKind kind, const std::string& caption, const s
 // The line of the user's answer to a question.
 std::string answerLogLine(Answer answer);
 
+// A font as the user chooses it: its face, size in points and whether bold or italic.
+struct FontChoice {
+    std::string face;
+    int points = 0;
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const FontChoice&) const = default;
+};
+
+// The lines a debug log keeps of an input box: what was asked, then what the user gave (the
+// text typed, the entry chosen, the font) or that the box was cancelled. Control characters are
+// shown by their codes, as in a message box's line.
+std::string textBoxLogLine(const std::string& caption, const std::string& prompt);
+std::string textAnswerLogLine(const std::optional<std::string>& answer);
+std::string choiceBoxLogLine(const std::string& caption, const std::string& prompt,
+                             std::size_t choices);
+std::string choiceAnswerLogLine(const std::vector<std::string>& choices,
+                                const std::optional<std::size_t>& answer);
+std::string fontBoxLogLine(const std::string& caption, const FontChoice& current);
+std::string fontAnswerLogLine(const std::optional<FontChoice>& answer);
+
 // A long text as a box shows it: its first line as the headline, and the lines after it,
 // the blank ones that part them from it left out, as details that scroll.
 struct HeadlineAndDetails {
@@ -54,6 +77,20 @@ public:
     virtual Answer question(MessageKind kind, const std::string& caption, const std::string& text,
                             unsigned buttons, Answer defaultAnswer) = 0;
 
+    // A line of text, starting from initial: the text given, or none when cancelled. Not for
+    // secrets: what is typed goes into the debug log.
+    virtual std::optional<std::string>
+    askText(const std::string& caption, const std::string& prompt, const std::string& initial) = 0;
+    // One of the choices, initial (when given and among them) selected at first: the index of
+    // the one chosen, or none when cancelled.
+    virtual std::optional<std::size_t> askChoice(const std::string& caption,
+                                                 const std::string& prompt,
+                                                 const std::vector<std::string>& choices,
+                                                 std::optional<std::size_t> initial) = 0;
+    // A font, starting from current: the one chosen, or none when cancelled.
+    virtual std::optional<FontChoice> askFont(const std::string& caption,
+                                              const FontChoice& current) = 0;
+
     // The prompter in use: the one installed last, else one that writes to standard error and
     // takes the default answer.
     static Prompter& current();
@@ -62,14 +99,23 @@ public:
 // Installs a prompter for its life and puts the previous one back afterwards.
 using ScopedPrompter = InstalledService<Prompter>::Scope;
 
+// Writes to standard error; questions take their default answer, input boxes are cancelled.
 class ConsolePrompter : public Prompter {
 public:
     void message(MessageKind kind, const std::string& caption, const std::string& text) override;
     Answer question(MessageKind kind, const std::string& caption, const std::string& text,
                     unsigned buttons, Answer defaultAnswer) override;
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override;
+    std::optional<std::size_t> askChoice(const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>& choices,
+                                         std::optional<std::size_t> initial) override;
+    std::optional<FontChoice> askFont(const std::string& caption,
+                                      const FontChoice& current) override;
 };
 
-// Records every call and answers questions from a script (the default answer once it runs out).
+// Records every call and answers questions from a script (the default answer once it runs out),
+// input boxes from scripts of their own (cancelled once a script runs out).
 class RecordingPrompter : public Prompter {
 public:
     struct Call {
@@ -81,18 +127,48 @@ public:
         Answer answer = Answer::Ok;
     };
 
+    // An input box asked: what it showed and what the script gave.
+    struct Input {
+        enum class Kind { Text, Choice, Font } kind = Kind::Text;
+        std::string caption;
+        std::string prompt;
+        std::string initialText;
+        std::vector<std::string> choices;
+        std::optional<std::size_t> initialChoice;
+        FontChoice initialFont;
+        std::optional<std::string> text;
+        std::optional<std::size_t> choice;
+        std::optional<FontChoice> font;
+    };
+
     void message(MessageKind kind, const std::string& caption, const std::string& text) override;
     Answer question(MessageKind kind, const std::string& caption, const std::string& text,
                     unsigned buttons, Answer defaultAnswer) override;
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override;
+    std::optional<std::size_t> askChoice(const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>& choices,
+                                         std::optional<std::size_t> initial) override;
+    std::optional<FontChoice> askFont(const std::string& caption,
+                                      const FontChoice& current) override;
 
     void script(std::initializer_list<Answer> answers);
+    // The answers of the next input boxes of each kind; none cancels the box.
+    void scriptTexts(std::initializer_list<std::optional<std::string>> texts);
+    void scriptChoices(std::initializer_list<std::optional<std::size_t>> choices);
+    void scriptFonts(std::initializer_list<std::optional<FontChoice>> fonts);
     std::vector<Call> calls() const;
+    std::vector<Input> inputs() const;
     void clear();
 
 private:
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
     std::deque<Answer> answers_;
+    std::vector<Input> inputs_;
+    std::deque<std::optional<std::string>> texts_;
+    std::deque<std::optional<std::size_t>> choices_;
+    std::deque<std::optional<FontChoice>> fonts_;
 };
 
 } // namespace tavelon::platform

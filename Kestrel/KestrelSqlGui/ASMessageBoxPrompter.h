@@ -1,7 +1,8 @@
 #pragma once
 
 // The prompter the main program installs: information, warnings, errors and yes/no questions
-// in the framework's message box; questions with other buttons in the toolkit's box.
+// in the framework's message box; questions with other buttons, and the input boxes, in the
+// toolkit's.
 
 #include "platform/wx/wx_prompter.h"
 
@@ -14,6 +15,19 @@ public:
     platform::Answer question(platform::MessageKind kind, const std::string& caption,
                               const std::string& text, unsigned buttons,
                               platform::Answer defaultAnswer) override;
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override {
+        return other_.askText(caption, prompt, initial);
+    }
+    std::optional<std::size_t> askChoice(const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>& choices,
+                                         std::optional<std::size_t> initial) override {
+        return other_.askChoice(caption, prompt, choices, initial);
+    }
+    std::optional<platform::FontChoice> askFont(const std::string& caption,
+                                                const platform::FontChoice& current) override {
+        return other_.askFont(caption, current);
+    }
 
 private:
     platform::WxPrompter other_;

@@ -28,7 +28,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
 #include <typeinfo>
@@ -168,12 +167,9 @@ TDbEditorForm::TDbEditorForm(wxWindow* owner, long style)
         CallAfter([this] { fitBottomStrip(); });
     });
 
-    askPrintTitle = [this](const std::string& initial) -> std::optional<std::string> {
-        wxTextEntryDialog dialog(this, wxString::FromUTF8("Wpisz tytuł wydruku"),
-                                 wxString::FromUTF8("Wydruk Rekordu"), wxString::FromUTF8(initial));
-        if (dialog.ShowModal() != wxID_OK)
-            return std::nullopt;
-        return dialog.GetValue().utf8_string();
+    askPrintTitle = [](const std::string& initial) {
+        return platform::Prompter::current().askText("Wydruk Rekordu", "Wpisz tytuł wydruku",
+                                                     initial);
     };
 }
 

@@ -74,7 +74,7 @@ public:
     TReportDialogSql reportDialogSql = nullptr;
     TReportDialogHtml reportDialogHtml = nullptr;
     TExportImportDialog exportImportDialog = nullptr;
-    // The print title question; the toolkit's text entry unless replaced. None when cancelled.
+    // The print title question; the prompter's text box unless replaced. None when cancelled.
     std::function<std::optional<std::string>(const std::string& initial)> askPrintTitle;
 
     // The button actions.

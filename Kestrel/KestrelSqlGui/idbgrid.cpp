@@ -2,6 +2,7 @@
 
 #include "Kestrel/KestrelBase/idebug.h"
 #include "Kestrel/KestrelBase/iimagesWx.h"
+#include "platform/prompter.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -9,9 +10,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tavelon::kestrel {
@@ -29,23 +30,18 @@ bool numeric(TFieldType type) {
 
 } // namespace
 
-// The platform's text-input box.
+// The prompter's text box.
 class IDbGrid::TextInput : public ITextInput {
 public:
-    explicit TextInput(wxWindow* parent)
-        : parent_(parent) {}
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override {
-        wxTextEntryDialog dialog(parent_, wxString::FromUTF8(prompt), wxString::FromUTF8(caption),
-                                 wxString::FromUTF8(value));
-        if (dialog.ShowModal() != wxID_OK)
+        std::optional<std::string> answer =
+            platform::Prompter::current().askText(caption, prompt, value);
+        if (!answer)
             return false;
-        value = dialog.GetValue().utf8_string();
+        value = std::move(*answer);
         return true;
     }
-
-private:
-    wxWindow* parent_;
 };
 
 // The rows of the producer's current result, read where the data set keeps them.
@@ -214,7 +210,7 @@ private:
 
 IDbGrid::IDbGrid(wxWindow* parent, wxWindowID id)
     : wxGrid(parent, id)
-    , input_(std::make_unique<TextInput>(this))
+    , input_(std::make_unique<TextInput>())
     , model_(*input_)
     , table_(new IDbGridTable(*this)) {
     SetTable(table_, true);

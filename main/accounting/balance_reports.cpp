@@ -43,6 +43,19 @@ public:
                               unsigned, platform::Answer defaultAnswer) override {
         return defaultAnswer;
     }
+    std::optional<std::string> askText(const std::string&, const std::string&,
+                                       const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> askChoice(const std::string&, const std::string&,
+                                         const std::vector<std::string>&,
+                                         std::optional<std::size_t>) override {
+        return std::nullopt;
+    }
+    std::optional<platform::FontChoice> askFont(const std::string&,
+                                                const platform::FontChoice&) override {
+        return std::nullopt;
+    }
     std::string first;
 };
 

@@ -30,6 +30,22 @@ public:
         std::cerr << caption << ": " << text << '\n';
         return defaultAnswer;
     }
+    // Nobody types at a catch-up run: every input box is cancelled.
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string&) override {
+        std::cerr << caption << ": " << prompt << '\n';
+        return std::nullopt;
+    }
+    std::optional<std::size_t> askChoice(const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>&,
+                                         std::optional<std::size_t>) override {
+        std::cerr << caption << ": " << prompt << '\n';
+        return std::nullopt;
+    }
+    std::optional<platform::FontChoice> askFont(const std::string&,
+                                                const platform::FontChoice&) override {
+        return std::nullopt;
+    }
 };
 
 int catchUp(const std::string& user) {

@@ -1,16 +1,22 @@
 #include "wx_prompter.h"
 
 #include "platform/window_size.h"
+#include "platform/wx/font_choice.h"
 #include "platform/wx/owner_window.h"
 #include "platform/wx/scroll_bars.h"
 #include "platform/wx/window_fit.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/fontdlg.h>
+#include <wx/listbox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
@@ -18,6 +24,7 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavelon::platform {
@@ -198,6 +205,34 @@ void logLine(const std::string& line) {
     wxLogGeneric(wxLOG_Debug, "%s", wxString::FromUTF8(line));
 }
 
+// An input box's OK and Cancel under the same labels as a message box's, laid out again for
+// them.
+void polishButtons(wxDialog& box) {
+    if (auto* ok = dynamic_cast<wxButton*>(box.FindWindow(wxID_OK)))
+        ok->SetLabel(wxString::FromUTF8("OK"));
+    if (auto* cancel = dynamic_cast<wxButton*>(box.FindWindow(wxID_CANCEL)))
+        cancel->SetLabel(wxString::FromUTF8("Anuluj"));
+    if (wxSizer* sizer = box.GetSizer())
+        sizer->SetSizeHints(&box);
+    box.Centre(wxBOTH);
+}
+
+// The toolkit's choice of one entry, its list as tall as six entries: at the three rows the
+// toolkit gives a short list, GTK has no room to lay out the list's scroll bar.
+class ChoiceBox : public wxSingleChoiceDialog {
+public:
+    ChoiceBox(wxWindow* parent, const wxString& prompt, const wxString& caption,
+              const wxArrayString& choices)
+        : wxSingleChoiceDialog(parent, prompt, caption, choices) {
+        constexpr int kRows = 6;
+        // The toolkit makes a list box 3 to 10 rows tall for its entries.
+        const int shownRows = std::clamp(static_cast<int>(choices.size()), 3, 10);
+        const wxSize best = m_listbox->GetBestSize();
+        const int row = best.y / shownRows;
+        m_listbox->SetMinSize(wxSize(-1, std::max(best.y, row * kRows)));
+    }
+};
+
 } // namespace
 
 void WxPrompter::message(MessageKind kind, const std::string& caption, const std::string& text) {
@@ -210,6 +245,58 @@ Answer WxPrompter::question(MessageKind kind, const std::string& caption, const 
     logLine(messageLogLine(kind, caption, text));
     const Answer answer = run(kind, caption, text, buttons, defaultAnswer);
     logLine(answerLogLine(answer));
+    return answer;
+}
+
+std::optional<std::string> WxPrompter::askText(const std::string& caption,
+                                               const std::string& prompt,
+                                               const std::string& initial) {
+    logLine(textBoxLogLine(caption, prompt));
+    wxTextEntryDialog box(dialogOwnerWindow(), wxString::FromUTF8(prompt),
+                          wxString::FromUTF8(caption), wxString::FromUTF8(initial));
+    polishButtons(box);
+    std::optional<std::string> answer;
+    if (box.ShowModal() == wxID_OK)
+        answer = box.GetValue().utf8_string();
+    logLine(textAnswerLogLine(answer));
+    return answer;
+}
+
+std::optional<std::size_t> WxPrompter::askChoice(const std::string& caption,
+                                                 const std::string& prompt,
+                                                 const std::vector<std::string>& choices,
+                                                 std::optional<std::size_t> initial) {
+    logLine(choiceBoxLogLine(caption, prompt, choices.size()));
+    wxArrayString entries;
+    for (const std::string& choice : choices)
+        entries.Add(wxString::FromUTF8(choice));
+    ChoiceBox box(dialogOwnerWindow(), wxString::FromUTF8(prompt), wxString::FromUTF8(caption),
+                  entries);
+    if (initial && *initial < choices.size())
+        box.SetSelection(static_cast<int>(*initial));
+    polishButtons(box);
+    std::optional<std::size_t> answer;
+    if (box.ShowModal() == wxID_OK && box.GetSelection() >= 0 &&
+        static_cast<std::size_t>(box.GetSelection()) < choices.size())
+        answer = static_cast<std::size_t>(box.GetSelection());
+    logLine(choiceAnswerLogLine(choices, answer));
+    return answer;
+}
+
+std::optional<FontChoice> WxPrompter::askFont(const std::string& caption,
+                                              const FontChoice& current) {
+    logLine(fontBoxLogLine(caption, current));
+    wxFontData data;
+    data.SetInitialFont(fontOf(current));
+    wxFontDialog box(dialogOwnerWindow(), data);
+    box.SetTitle(wxString::FromUTF8(caption));
+    std::optional<FontChoice> answer;
+    if (box.ShowModal() == wxID_OK) {
+        const wxFont font = box.GetFontData().GetChosenFont();
+        if (font.IsOk())
+            answer = fontChoiceOf(font);
+    }
+    logLine(fontAnswerLogLine(answer));
     return answer;
 }
 

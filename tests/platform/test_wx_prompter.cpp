@@ -1,20 +1,26 @@
 #include "platform/wx/wx_prompter.h"
+#include "tavelon/test/log_capture.h"
 #include "tavelon/test/window_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choicdlg.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 // The generic box needs the base declared first.
 #include <wx/msgdlg.h>
 
 #include <wx/generic/msgdlgg.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace tavelon::platform;
 using tavelon::test::clickButton;
@@ -80,6 +86,122 @@ TEST(WxPrompter, MessageWaitsForOk) {
     prompter.message(MessageKind::Information, "Informacja", "Zapisano dokument");
     EXPECT_EQ(answerer.message, "Zapisano dokument");
     EXPECT_EQ(answerer.label, "OK");
+}
+
+// What an input box showed: its caption, its prompt, its buttons' labels and whether it was on
+// screen when answered.
+struct Shown {
+    std::string caption;
+    std::string prompt;
+    std::vector<std::string> buttons;
+    bool onScreen = false;
+};
+
+template <class Box>
+Shown shownOf(Box& box) {
+    Shown shown;
+    shown.caption = box.GetTitle().utf8_string();
+    shown.onScreen = box.IsShownOnScreen();
+    for (wxStaticText* text : tavelon::test::controlsOf<wxStaticText>(&box))
+        shown.prompt += text->GetLabel().utf8_string();
+    for (wxButton* button : tavelon::test::controlsOf<wxButton>(&box))
+        if (button->IsShown())
+            shown.buttons.push_back(button->GetLabel().utf8_string());
+    return shown;
+}
+
+// The text box shows the caption, the prompt and the text to start from under Polish buttons;
+// OK gives what was typed (an empty text too), Cancel nothing; the debug log keeps both.
+TEST(WxPrompter, AskTextShowsTheBoxAndGivesWhatWasTypedOrNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> typed; // none: Cancel
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"typed", std::string("Widok księgowej"), "Text box answered: \"Widok księgowej\""},
+        {"emptied", std::string(), "Text box answered: \"\""},
+        {"cancelled", std::nullopt, "Text box cancelled"},
+    };
+    WxPrompter prompter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown;
+        std::string initial;
+        WhenShown<wxTextEntryDialog> answer({[&](wxTextEntryDialog& box) {
+            shown = shownOf(box);
+            auto* entry = tavelon::test::controlsOf<wxTextCtrl>(&box).front();
+            initial = entry->GetValue().utf8_string();
+            if (!c.typed) {
+                clickButton(controlWithId<wxButton>(&box, wxID_CANCEL));
+                return;
+            }
+            entry->SetValue(wxString::FromUTF8(*c.typed));
+            clickButton(controlWithId<wxButton>(&box, wxID_OK));
+        }});
+        const tavelon::test::LogCapture log;
+        EXPECT_EQ(prompter.askText("Zapisz widok", "Nazwa widoku:", "Widok 1"), c.typed);
+        EXPECT_FALSE(answer.timedOut);
+        EXPECT_TRUE(shown.onScreen);
+        EXPECT_EQ(shown.caption, "Zapisz widok");
+        EXPECT_EQ(shown.prompt, "Nazwa widoku:");
+        EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Anuluj", "OK"}));
+        EXPECT_EQ(initial, "Widok 1");
+        EXPECT_TRUE(log.anyContains("Text box \"Zapisz widok\": Nazwa widoku:"));
+        EXPECT_TRUE(log.anyContains(wxString::FromUTF8(c.logged)));
+    }
+}
+
+// The choice box lists the entries with the one given selected (the first when none is) under
+// Polish buttons; OK gives the index chosen, Cancel nothing.
+TEST(WxPrompter, AskChoiceShowsTheListAndGivesTheIndexChosenOrNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> initial;
+        int preselected;
+        std::optional<std::size_t> chosen; // none: Cancel
+    };
+    const Case cases[] = {
+        {"the given entry selected, another chosen", 2, 2, 0},
+        {"none given: the first selected", std::nullopt, 0, 1},
+        {"an index past the list: the first selected", 7, 0, 2},
+        {"cancelled", 1, 1, std::nullopt},
+    };
+    const std::vector<std::string> printers{"Biuro", "Zebra ZD421", "Magazyn – parter"};
+    WxPrompter prompter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown;
+        std::vector<std::string> listed;
+        int preselected = -2;
+        int rowsShown = 0;
+        WhenShown<wxSingleChoiceDialog> answer({[&](wxSingleChoiceDialog& box) {
+            shown = shownOf(box);
+            auto* list = tavelon::test::controlsOf<wxListBox>(&box).front();
+            for (const wxString& item : list->GetStrings())
+                listed.push_back(item.utf8_string());
+            preselected = box.GetSelection();
+            rowsShown = list->GetSize().y / std::max(1, list->GetCharHeight());
+            if (!c.chosen) {
+                clickButton(controlWithId<wxButton>(&box, wxID_CANCEL));
+                return;
+            }
+            box.SetSelection(static_cast<int>(*c.chosen));
+            clickButton(controlWithId<wxButton>(&box, wxID_OK));
+        }});
+        EXPECT_EQ(prompter.askChoice("Wybierz drukarkę",
+                                     "Wybierz drukarkę dla wydruku etykiet:", printers, c.initial),
+                  c.chosen);
+        EXPECT_FALSE(answer.timedOut);
+        EXPECT_TRUE(shown.onScreen);
+        EXPECT_EQ(shown.caption, "Wybierz drukarkę");
+        EXPECT_EQ(shown.prompt, "Wybierz drukarkę dla wydruku etykiet:");
+        EXPECT_EQ(shown.buttons, (std::vector<std::string>{"Anuluj", "OK"}));
+        EXPECT_EQ(listed, printers);
+        EXPECT_EQ(preselected, c.preselected);
+        // Room for more rows than the toolkit's three, so the list's scroll bar fits.
+        EXPECT_GE(rowsShown, 5);
+    }
 }
 
 // A box belongs to the dialog that runs, so the window manager keeps that dialog above the main

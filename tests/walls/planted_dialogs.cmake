@@ -1,4 +1,4 @@
-# cmake -DWORK=<folder> -DCHECK=<check_dialogs.cmake> -P planted_dialogs.cmake
+# cmake -DWORK=<folder> -DCHECK=<check_banned.cmake> -DWALL=<wall> -P planted_dialogs.cmake
 # A tree with each form of a dialog on the toolkit's dialog itself planted in the editions'
 # folders, and dialogs on the base and mere uses of the toolkit's dialog beside them: the check
 # must fail and name every planted file, and nothing else. (No entry holds a semicolon, which

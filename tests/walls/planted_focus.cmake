@@ -1,4 +1,4 @@
-# cmake -DWORK=<folder> -DCHECK=<check_focus.cmake> -P planted_focus.cmake
+# cmake -DWORK=<folder> -DCHECK=<check_banned.cmake> -DWALL=<wall> -P planted_focus.cmake
 # A tree with focus moves planted in the editions' folders (in a dialog's constructor, in its
 # show, under the toolkit, and a new move in a file whose listed moves may stand), and the listed
 # moves, the dialog's naming of its first control and look-alikes beside them: the check must

@@ -1,4 +1,4 @@
-# cmake -DWORK=<folder> -DCHECK=<check_writers.cmake> -P planted_writers.cmake
+# cmake -DWORK=<folder> -DCHECK=<check_banned.cmake> -DWALL=<wall> -P planted_writers.cmake
 # A tree with each way of opening a file for writing planted in the product's folders, the
 # allowed places writing what they may beside them, and reads and comments that only name a
 # writer: the check must fail and name every planted file, and nothing else. (No entry holds a
@@ -6,6 +6,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/planted_tree.cmake)
 set(planted
+    "ui/grids/after.cpp|    log(\"saved\"), std::ofstream out(path)"
     "ui/transfer/csv.cpp|    std::ofstream out(path, std::ios::binary)"
     "main/register/notes.cpp|    FILE* f = std::fopen(name.c_str(), \"wb\")"
     "Kestrel/KestrelBase/ini.cpp|    FILE* f = fopen(name, \"a\")"
@@ -18,6 +19,7 @@ set(planted
     "ui/grids/temp.cpp|    wxTempFile temp(path)"
     "platform/scratch.cpp|    std::FILE* spill = std::tmpfile()")
 set(kept
+    "ui/core/notes.cpp|    note(\"no std::ofstream out(path) here\") // nor O_TRUNC"
     "platform/replacing_file.cpp|    fd = ::mkostemp(name.data(), O_CLOEXEC)"
     "Kestrel/KestrelBase/idebug.cpp|    ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)"
     "engine/ext_file.cpp|    FileDescriptor file(openBeneath(text, O_WRONLY | O_CREAT | O_APPEND, 0600))"

@@ -57,7 +57,7 @@ void DbEditorDialog::btnPrintClick(wxCommandEvent&) {
     if (recordMode) {
         const int row = gridWindow_->selectedRow();
         wxString title = recordPrintoutTitle(row);
-        // The grid's own text entry: the toolkit's prompt, or what a test put there.
+        // The grid's own text entry: the prompter's text box, or what a test put there.
         if (!gridWindow_->GetDbGrid()->textEntry().ask(_("Record Printout"),
                                                        _("Enter printout title"), title) ||
             title.empty())

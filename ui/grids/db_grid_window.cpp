@@ -1,6 +1,7 @@
 #include "ui/grids/db_grid_window.h"
 
 #include "platform/column_width.h"
+#include "platform/prompter.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/query.h"
 #include "ui/grids/sql_producer.h"
@@ -10,9 +11,10 @@
 #include <wx/intl.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -195,27 +197,21 @@ private:
     wxGridCellAttrPtr attrs_[2][2][2];
 };
 
-// The toolkit's text-entry box, centred over the grid's window, which the window manager keeps
-// it above.
-class DbGrid::DialogTextEntry : public TextEntry {
+// The prompter's text box, over the window the user works in. An empty text typed is an answer
+// too: the commands say what it means.
+class DbGrid::PromptedEntry : public TextEntry {
 public:
-    explicit DialogTextEntry(wxWindow& owner)
-        : owner_(owner) {}
-
     bool ask(const wxString& message, const wxString& caption, wxString& value) override {
-        const wxString answer =
-            wxGetTextFromUser(message, caption, value, wxGetTopLevelParent(&owner_));
-        if (answer.empty())
+        const std::optional<std::string> answer = platform::Prompter::current().askText(
+            caption.utf8_string(), message.utf8_string(), value.utf8_string());
+        if (!answer)
             return false;
-        value = answer;
+        value = wxString::FromUTF8(*answer);
         return true;
     }
-
-private:
-    wxWindow& owner_;
 };
 
-// Hands the questions to the dialogs or to the entry a test set.
+// Hands the questions to the prompter or to the entry a test set.
 class DbGrid::ForwardingEntry : public TextEntry {
 public:
     explicit ForwardingEntry(TextEntry& fallback)
@@ -232,8 +228,8 @@ private:
 
 DbGrid::DbGrid(wxWindow* parent)
     : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS)
-    , dialogEntry_(std::make_unique<DialogTextEntry>(*this))
-    , entry_(std::make_unique<ForwardingEntry>(*dialogEntry_))
+    , promptedEntry_(std::make_unique<PromptedEntry>())
+    , entry_(std::make_unique<ForwardingEntry>(*promptedEntry_))
     , commands_(*entry_)
     , table_(new DbGridTable(selection_)) {
     SetTable(table_, true, wxGridSelectColumns);

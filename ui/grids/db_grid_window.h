@@ -56,9 +56,9 @@ public:
     // The column under x of the label window; -1 near a border or past the last column.
     int columnAt(int x) const;
 
-    // Replaces the dialogs that ask for names and numbers; null puts them back.
+    // Replaces the prompter's text box that asks for names and numbers; null puts it back.
     void setTextEntry(TextEntry* entry);
-    // What asks: the dialogs, or the entry set above. Its owners ask through it too.
+    // What asks: the prompter, or the entry set above. Its owners ask through it too.
     TextEntry& textEntry();
 
     // The Return key or a double click on a cell, with rows shown.
@@ -81,7 +81,7 @@ protected:
     void DrawRowLabel(wxDC& dc, int row) override;
 
 private:
-    class DialogTextEntry;
+    class PromptedEntry;
     class ForwardingEntry;
 
     void updateColumns();
@@ -111,7 +111,7 @@ private:
     void onKeyDown(wxKeyEvent& event);
     void onColLabelMouse(wxMouseEvent& event);
 
-    std::unique_ptr<DialogTextEntry> dialogEntry_;
+    std::unique_ptr<PromptedEntry> promptedEntry_;
     std::unique_ptr<ForwardingEntry> entry_;
     DbGridCommands commands_;
     DbGridMenu menu_;

@@ -1,16 +1,18 @@
 #include "ui/reports/report_style_dialog.h"
 
+#include "platform/prompter.h"
+#include "platform/wx/font_choice.h"
 #include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 
 #include <wx/display.h>
-#include <wx/fontdlg.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavelon::ui {
 
@@ -26,24 +28,13 @@ int choiceIndex(const wxArrayString& choices, const wxString& value) {
 } // namespace
 
 PageFont pageFontOf(const wxFont& font) {
-    PageFont page;
-    page.face = font.GetFaceName();
-    page.points = font.GetPointSize();
-    page.bold = font.GetNumericWeight() >= wxFONTWEIGHT_BOLD;
-    // A slanted font counts as upright.
-    page.italic = font.GetStyle() == wxFONTSTYLE_ITALIC;
-    return page;
+    const platform::FontChoice choice = platform::fontChoiceOf(font);
+    return PageFont{wxString::FromUTF8(choice.face), choice.points, choice.bold, choice.italic};
 }
 
 wxFont fontOf(const PageFont& page) {
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    if (!page.face.empty())
-        font.SetFaceName(page.face);
-    if (page.points > 0)
-        font.SetPointSize(page.points);
-    font.SetWeight(page.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
-    font.SetStyle(page.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
-    return font;
+    return platform::fontOf(
+        platform::FontChoice{page.face.utf8_string(), page.points, page.bold, page.italic});
 }
 
 wxArrayString ReportSettingsDialog::alignChoices() {
@@ -102,16 +93,16 @@ bool ReportSettingsDialog::execute(wxString& page, bool columnStyles) {
 
 std::optional<PageStyleChange> ReportSettingsDialog::choose(const wxString& page,
                                                             bool columnStyles) {
-    chosenFont_ = wxNullFont;
+    chosenFont_.reset();
     const PageStyles styles = readPageStyles(page, columnStyles);
     initialFont_ =
         styles.font ? fontOf(*styles.font) : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 
     if (!columnStyles) {
         chosenFont_ = chooseFont();
-        if (!chosenFont_.IsOk())
+        if (!chosenFont_)
             return std::nullopt;
-        return PageStyleChange{false, {}, pageFontOf(chosenFont_)};
+        return PageStyleChange{false, {}, chosenFont_};
     }
 
     const wxArrayString aligns = alignChoices();
@@ -157,21 +148,16 @@ std::optional<PageStyleChange> ReportSettingsDialog::choose(const wxString& page
         column.wrap = choiceIndex(wraps, grid_->GetCellValue(r, wrapColumn)) == 1;
         chosen.push_back(column);
     }
-    std::optional<PageFont> font;
-    if (chosenFont_.IsOk())
-        font = pageFontOf(chosenFont_);
-    return PageStyleChange{true, chosen, font};
+    return PageStyleChange{true, chosen, chosenFont_};
 }
 
-wxFont ReportSettingsDialog::chooseFont() {
-    wxFontData data;
-    data.SetInitialFont(initialFont_);
-    wxFontDialog dialog(this, data);
-    dialog.SetTitle(wxString());
-    if (dialog.ShowModal() != wxID_OK)
-        return wxNullFont;
-    const wxFont font = dialog.GetFontData().GetChosenFont();
-    return font.IsOk() ? font : wxNullFont;
+std::optional<PageFont> ReportSettingsDialog::chooseFont() {
+    // No caption: the font chooser's own names what it asks.
+    const std::optional<platform::FontChoice> chosen =
+        platform::Prompter::current().askFont("", platform::fontChoiceOf(initialFont_));
+    if (!chosen)
+        return std::nullopt;
+    return PageFont{wxString::FromUTF8(chosen->face), chosen->points, chosen->bold, chosen->italic};
 }
 
 void ReportSettingsDialog::okClicked(wxCommandEvent&) {
@@ -183,7 +169,9 @@ void ReportSettingsDialog::cancelClicked(wxCommandEvent&) {
 }
 
 void ReportSettingsDialog::fontClicked(wxCommandEvent&) {
-    chosenFont_ = chooseFont();
+    // A font chooser cancelled keeps the font chosen before it.
+    if (std::optional<PageFont> font = chooseFont())
+        chosenFont_ = std::move(font);
 }
 
 // clang-format off

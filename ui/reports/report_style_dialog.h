@@ -42,11 +42,11 @@ private:
     void okClicked(wxCommandEvent& event);
     void cancelClicked(wxCommandEvent& event);
     void fontClicked(wxCommandEvent& event);
-    // The system font dialog from initialFont; the null font when cancelled.
-    wxFont chooseFont();
+    // The prompter's font chooser from initialFont; none when cancelled.
+    std::optional<PageFont> chooseFont();
 
     wxFont initialFont_;
-    wxFont chosenFont_;
+    std::optional<PageFont> chosenFont_;
     wxGrid* grid_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();

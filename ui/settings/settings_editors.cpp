@@ -1,5 +1,6 @@
 // The settings dialog's editors: the auxiliary tables (with changed lookup values carried into
 // the assets), the label printing settings and the collector link.
+#include "platform/prompter.h"
 #include "ui/core/properties_dialog.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"
@@ -14,13 +15,14 @@
 #include "ui/users/user_manager.h"
 
 #include <wx/checkbox.h>
-#include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 
-#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tavelon::ui {
 
@@ -35,24 +37,6 @@ struct EditorHook {
     void controlsCreated() {
         if (TableUpdater* updater = editor->tableUpdater())
             propagation->attach(*updater);
-    }
-};
-
-// The toolkit's choice of one entry, its list as tall as six printers: at the three rows the
-// toolkit gives a short list, GTK has no room to lay out the list's scroll bar.
-class PrinterChoice : public wxSingleChoiceDialog {
-public:
-    PrinterChoice(wxWindow* parent, const wxArrayString& printers)
-        : wxSingleChoiceDialog(parent, fromUtf8("Wybierz drukarkę dla wydruku etykiet:"),
-                               fromUtf8("Wybierz drukarkę"), printers) {
-        constexpr int kRows = 6;
-        // The toolkit makes a list box 3 to 10 rows tall for its entries.
-        const int shownRows = std::clamp(static_cast<int>(printers.size()), 3, 10);
-        const wxSize best = m_listbox->GetBestSize();
-        const int row = best.y / shownRows;
-        m_listbox->SetMinSize(wxSize(-1, std::max(best.y, row * kRows)));
-        GetSizer()->SetSizeHints(this);
-        Centre(wxBOTH);
     }
 };
 
@@ -219,13 +203,16 @@ void SettingsDialog::Implementation::chooseLabelPrinter() {
         wxLogError("%s", _("The list of printers cannot be read.") + "\n" + problem);
         return;
     }
-    PrinterChoice choice(dialog, printers);
-    choice.SetName("labelPrinterChoice");
-    const int current = printers.Index(values.labelPrinterName, true);
-    if (current != wxNOT_FOUND)
-        choice.SetSelection(current);
-    if (choice.ShowModal() == wxID_OK && choice.GetSelection() >= 0)
-        values.labelPrinterName = printers[choice.GetSelection()];
+    std::vector<std::string> names;
+    for (const wxString& printer : printers)
+        names.push_back(printer.utf8_string());
+    std::optional<std::size_t> current;
+    if (const int found = printers.Index(values.labelPrinterName, true); found != wxNOT_FOUND)
+        current = static_cast<std::size_t>(found);
+    const std::optional<std::size_t> chosen = platform::Prompter::current().askChoice(
+        "Wybierz drukarkę", "Wybierz drukarkę dla wydruku etykiet:", names, current);
+    if (chosen && *chosen < printers.size())
+        values.labelPrinterName = printers[*chosen];
 }
 
 } // namespace tavelon::ui

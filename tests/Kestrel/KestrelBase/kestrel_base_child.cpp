@@ -54,6 +54,21 @@ public:
         message(kind, caption, text);
         return defaultAnswer;
     }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string&) override {
+        message(MessageKind::Question, caption, prompt);
+        return std::nullopt;
+    }
+    std::optional<std::size_t> askChoice(const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>&,
+                                         std::optional<std::size_t>) override {
+        message(MessageKind::Question, caption, prompt);
+        return std::nullopt;
+    }
+    std::optional<tavelon::platform::FontChoice>
+    askFont(const std::string&, const tavelon::platform::FontChoice&) override {
+        return std::nullopt;
+    }
 };
 
 void markExit() {

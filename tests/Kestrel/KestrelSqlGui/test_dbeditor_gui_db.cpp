@@ -567,6 +567,34 @@ TEST_F(RecordBrowser, RecordPageIsEscapedAndLeavesOutMaskedColumnsAndTheTotalsOr
     b.Close();
 }
 
+// Without a question of its own the record's title is asked in the prompter's text box, from the
+// record's number; the title typed heads the page, a cancel prints nothing.
+TEST_F(RecordBrowser, TheRecordTitleIsAskedThroughThePrompter) {
+    IDbEditorDialog& b = browser(kNoViews);
+    b.Open();
+    TDbEditorForm& form = *b.form();
+    settle(form.producer());
+    TemporaryFolder folder;
+    form.reportHeaderPath = (folder / "ReportHeader.txt").string();
+    std::ofstream(form.reportHeaderPath, std::ios::binary) << "<p>Firma</p>\n";
+    selectRow(form, "2");
+    prompter_.scriptTexts({"Karta biurka", std::nullopt});
+    form.printRecord();
+    ASSERT_EQ(calls_.html.size(), 1u);
+    EXPECT_NE(calls_.html[0].first.find("<h1>Karta biurka</h1>"), std::string::npos);
+    form.printRecord();
+    EXPECT_EQ(calls_.html.size(), 1u) << "a cancelled title printed a page";
+    const auto inputs = prompter_.inputs();
+    ASSERT_EQ(inputs.size(), 2u);
+    for (const auto& input : inputs) {
+        EXPECT_EQ(input.kind, RecordingPrompter::Input::Kind::Text);
+        EXPECT_EQ(input.caption, "Wydruk Rekordu");
+        EXPECT_EQ(input.prompt, "Wpisz tytuł wydruku");
+        EXPECT_EQ(input.initialText, "Rekord Nr " + std::to_string(b.query()->RecNo() + 1));
+    }
+    b.Close();
+}
+
 TEST_F(RecordBrowser, TablePrintAndExportReceiveTheQueryAndExportRefreshes) {
     IDbEditorDialog& b = browser(kNoViews);
     IDbEditorDialog::setShowSysPrintDialog(false);

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,29 @@ TEST_F(DataGrid, TitlesToggleTheirColumnAndARightClickSelectsAnUnselectedColumnA
     send(wxEVT_GRID_LABEL_RIGHT_CLICK, -1, 0);
     EXPECT_EQ(selectedColumns(), std::vector<int>{0});
     EXPECT_EQ(grid_->popUps, 3);
+}
+
+// The grid's own questions go through the prompter's text box: renaming the clicked column asks
+// from its name, and a cancel leaves it.
+TEST_F(DataGrid, TheGridAsksForAColumnsNewNameThroughThePrompter) {
+    run();
+    send(wxEVT_GRID_CELL_RIGHT_CLICK, 3, 2);
+    const std::string before = grid_->labels.front();
+    prompter_.scriptTexts({std::nullopt, "Wartość na start"});
+    grid_->model().renameColumn();
+    EXPECT_TRUE(prompter_.calls().empty());
+    grid_->model().renameColumn();
+    finishRun();
+    const auto inputs = prompter_.inputs();
+    ASSERT_EQ(inputs.size(), 2u);
+    for (const auto& input : inputs) {
+        EXPECT_EQ(input.kind, RecordingPrompter::Input::Kind::Text);
+        EXPECT_EQ(input.caption, "Zmień Nazwę Kolumny");
+        EXPECT_EQ(input.prompt, "Wpisz nową nazwę:");
+        EXPECT_EQ(input.initialText, before);
+    }
+    send(wxEVT_GRID_CELL_RIGHT_CLICK, 3, 2);
+    EXPECT_EQ(grid_->labels.front(), "Wartość na start");
 }
 
 TEST_F(DataGrid, TheDetailsViewStepsThroughRowsAndGoesBackToTheTable) {

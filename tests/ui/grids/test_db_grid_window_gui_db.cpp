@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -362,6 +363,50 @@ TEST_F(DbGridWindow, MenuCommandsAskAndReRunTheProducer) {
     EXPECT_EQ(grid_->GetCellBackgroundColour(1, column("nazwa")), *wxLIGHT_GREY);
     cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 1, column("nr"));
     EXPECT_TRUE(grid_->menu().IsChecked(idShowMasked));
+}
+
+// Without an entry of its own the grid asks through the prompter's text box: a name refused is
+// asked again from what was typed, an empty one or a cancel changes nothing.
+TEST_F(DbGridWindow, TheGridAsksForNamesThroughThePrompter) {
+    rows(2);
+    open();
+    grid_->setTextEntry(nullptr);
+    struct Case {
+        const char* what;
+        std::vector<std::optional<std::string>> answers;
+        std::size_t asked;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"cancelled", {std::nullopt}, 1, {"nr", "nazwa", "kwota", "data"}},
+        {"an empty name", {""}, 1, {"nr", "nazwa", "kwota", "data"}},
+        {"a name taken, then a new one", {"kwota", "Opis"}, 2, {"nr", "Opis", "kwota", "data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogCapture log;
+        prompter_.clear();
+        for (const auto& answer : c.answers)
+            prompter_.scriptTexts({answer});
+        cellEvent(wxEVT_GRID_CELL_RIGHT_CLICK, 0, column("nazwa"));
+        const int fills = fills_.count;
+        command(idRename);
+        if (c.asked > 1)
+            ASSERT_TRUE(filled(fills));
+        else
+            EXPECT_EQ(fills_.count, fills);
+        EXPECT_EQ(unitNames(), c.names);
+        const auto inputs = prompter_.inputs();
+        ASSERT_EQ(inputs.size(), c.asked);
+        for (const auto& input : inputs) {
+            EXPECT_EQ(input.kind, RecordingPrompter::Input::Kind::Text);
+            // Each time from the column's own name.
+            EXPECT_EQ(input.initialText, "nazwa");
+            const std::set<std::string> texts{input.caption, input.prompt};
+            EXPECT_EQ(texts, (std::set<std::string>{"Change Columns Name", "Enter new name:"}));
+        }
+    }
+    EXPECT_EQ(entry_.asked, 0);
 }
 
 TEST_F(DbGridWindow, AReplacedProducerNoLongerReachesTheGrid) {

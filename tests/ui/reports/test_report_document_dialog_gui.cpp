@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/progress.h"
 #include "platform/prompter.h"
+#include "platform/wx/wx_prompter.h"
 #include "tavelon/test/file_chooser.h"
 #include "tavelon/test/file_text.h"
 #include "tavelon/test/modal_hook.h"
@@ -94,6 +95,12 @@ std::vector<std::string> questionsAsked(const tavelon::platform::RecordingPrompt
     }
     return texts;
 }
+
+// The font dialog shows through the toolkit's prompter, as in the program.
+struct ToolkitPrompter {
+    tavelon::platform::WxPrompter prompter;
+    tavelon::platform::ScopedPrompter installed{prompter};
+};
 
 // The font dialog's answer: the font chosen, or cancelled when it is null. The font it started
 // from is noted.
@@ -206,6 +213,7 @@ TEST(ReportWindow, TheSettingsButtonFollowsTheFirstPagesMarkers) {
 }
 
 TEST(ReportWindow, SettingsOpensTheModeThePageCalls) {
+    const ToolkitPrompter asks;
     {
         SCOPED_TRACE("both markers: the grid of columns");
         Window window;
@@ -675,6 +683,7 @@ TEST(ReportWindow, SavesADocumentABrowserReadsAsTheWindowShowedIt) {
 }
 
 TEST(ReportWindow, SettingsKeepEveryCharacterOfThePage) {
+    const ToolkitPrompter asks;
     {
         SCOPED_TRACE("column mode, Cancel and then OK without a change");
         Window window;
@@ -768,6 +777,7 @@ TEST(ReportSettings, TheGridShowsTheColumnsAndWritesTheChoices) {
 }
 
 TEST(ReportSettings, TheFontButtonRewritesTheFontOnlyWhenAFontIsChosen) {
+    const ToolkitPrompter asks;
     struct Case {
         const char* name;
         wxFont chosen;
@@ -800,6 +810,7 @@ TEST(ReportSettings, TheFontButtonRewritesTheFontOnlyWhenAFontIsChosen) {
 }
 
 TEST(ReportSettings, FontOnlyModeStartsFromThePagesFont) {
+    const ToolkitPrompter asks;
     wxString page = u8(fontPage);
     ReportSettingsDialog settings(nullptr);
     wxFont initial;
@@ -895,6 +906,7 @@ TEST(ReportSettings, ClosingTheWindowLeavesThePage) {
 }
 
 TEST(ReportSettings, APageWithoutRulesGivesAnEmptyGridAndOnlyTheFontChanges) {
+    const ToolkitPrompter asks;
     const std::string page = "<html><body>// Column styles begin\n// Column styles end\n"
                              "<table class=\"global_font\" style=\"font-family: serif; "
                              "font-size: 12pt\"><tr><td>Ж</td></tr></table></body></html>";

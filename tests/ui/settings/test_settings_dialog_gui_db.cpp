@@ -2,6 +2,8 @@
 // table editors only with a saved OK, and the caller's refresh function is called only when the
 // caller gave one.
 #include "platform/print_queue.h"
+#include "platform/prompter.h"
+#include "platform/wx/wx_prompter.h"
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/polish_catalogue.h"
 #include "tavelon/test/window_controls.h"
@@ -17,6 +19,7 @@
 #include <wx/stattext.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,9 @@ TEST_F(SettingsDialogHandOver, TheRefreshFunctionIsCalledOnlyWhenGiven) {
 }
 
 TEST_F(SettingsDialogHandOver, ThePrinterChoiceOffersTheQueuesPrintersAndKeepsTheRecordUntilOk) {
+    // The choice shows through the toolkit's prompter, as in the program.
+    tavelon::platform::WxPrompter prompter;
+    const tavelon::platform::ScopedPrompter asks(prompter);
     struct Case {
         const char* what;
         std::vector<std::string> printers;
@@ -191,8 +197,57 @@ TEST_F(SettingsDialogHandOver, ThePrinterChoiceOffersTheQueuesPrintersAndKeepsTh
     }
 }
 
+// The choice is the prompter's: a test answers it there, and reads what it offered.
+TEST_F(SettingsDialogHandOver, ThePrinterChoiceIsAskedThroughThePrompter) {
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::optional<std::size_t> answer;
+        std::optional<std::size_t> preselected;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the stored printer preselected, another chosen", "zebra", 0, 2, "Biuro"},
+        {"a printer not among them, none preselected", "Magazyn", 1, std::nullopt, "Zebra"},
+        {"cancelled: the stored printer stays", "Zebra", std::nullopt, 1, "Zebra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("UPDATE \"_SETTINGS\" SET \"Value\" = ? WHERE \"Section\" = 'Labels' AND "
+                     "\"Key\" = 'Labels printer name'",
+                     {c.stored});
+        tavelon::platform::RecordingPrintQueue queue({"Biuro", "Zebra", "zebra"});
+        tavelon::platform::ScopedPrintQueue installed(queue);
+        tavelon::platform::RecordingPrompter prompter;
+        const tavelon::platform::ScopedPrompter asks(prompter);
+        prompter.scriptChoices({c.answer});
+        SettingsDialog dialog(nullptr, database(), nullptr);
+        const int result = runModal(dialog, [&] {
+            auto* device = dynamic_cast<wxChoice*>(dialog.FindWindow("labelDeviceChoice"));
+            ASSERT_NE(device, nullptr);
+            device->SetSelection(2);
+            clickButton(dialog.FindWindow("labelSettingsButton"));
+            clickButton(&dialog, wxID_OK);
+        });
+        EXPECT_EQ(result, wxID_OK);
+        const auto inputs = prompter.inputs();
+        ASSERT_EQ(inputs.size(), 1u);
+        EXPECT_EQ(inputs[0].kind, tavelon::platform::RecordingPrompter::Input::Kind::Choice);
+        EXPECT_EQ(inputs[0].caption, "Wybierz drukarkę");
+        EXPECT_EQ(inputs[0].prompt, "Wybierz drukarkę dla wydruku etykiet:");
+        EXPECT_EQ(inputs[0].choices, (std::vector<std::string>{"Biuro", "Zebra", "zebra"}));
+        EXPECT_EQ(inputs[0].initialChoice, c.preselected);
+        const auto rows = db().query("SELECT \"Value\" FROM \"_SETTINGS\" WHERE \"Section\" = "
+                                     "'Labels' AND \"Key\" = 'Labels printer name'");
+        EXPECT_EQ(rows.at(0, 0).toString(), c.after);
+    }
+}
+
 // A print service that cannot be asked offers no list: the user reads why instead.
 TEST_F(SettingsDialogHandOver, APrintServiceThatCannotBeAskedOffersNoListAndSaysWhy) {
+    // The choice shows through the toolkit's prompter, as in the program.
+    tavelon::platform::WxPrompter prompter;
+    const tavelon::platform::ScopedPrompter asks(prompter);
     const tavelon::test::PolishCatalogue polish;
     ASSERT_TRUE(polish.loaded());
     tavelon::platform::RecordingPrintQueue unreachable({"Zebra"}, false);

@@ -1,0 +1,15 @@
+# cmake -DROOT=<source folder> [-DWALL=<wall>] -P check_banned.cmake
+# The walls of cmake/banned.cmake over the tree: the one named, or every wall.
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+    message(FATAL_ERROR "ROOT not set")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/banned.cmake)
+if(WALL)
+    tavelon_check_wall(${WALL})
+else()
+    get_property(walls GLOBAL PROPERTY tavelon_walls)
+    foreach(wall IN LISTS walls)
+        tavelon_check_wall(${wall})
+    endforeach()
+endif()
