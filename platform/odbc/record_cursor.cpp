@@ -162,7 +162,10 @@ std::optional<RecordCursor> RecordCursor::open(Connection& connection, const std
     };
     std::vector<ResultColumn> columns;
     try {
+        // No rows: read whole as it runs, where a cursor on the server would take a second
+        // round trip to close.
         Statement statement(connection);
+        statement.setWholeResult(true);
         execute(statement, wrapped("SELECT *", sql, " LIMIT 0"));
         if (!statement.hasResultSet())
             return std::nullopt;
