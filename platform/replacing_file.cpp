@@ -26,6 +26,9 @@ namespace tavelon::platform {
 namespace {
 
 constexpr std::string_view kPartMark = ".tavelon-part-";
+// The bytes written between two starts of the disk's writeback: large enough for the disk's
+// own large writes, small enough that the final sync finds little dirty.
+constexpr off_t kWritebackBytes = off_t{1} << 20;
 constexpr std::size_t kRandomLength = 6;
 
 // The permissions the user's umask leaves a new file: the system shows the umask only in the
@@ -433,6 +436,12 @@ bool ReplacingFile::write(std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(done));
+        size_ += static_cast<off_t>(done);
+    }
+    // A device written directly is not the disk's to write back.
+    if (!direct_ && size_ - writebackFrom_ >= kWritebackBytes) {
+        ::sync_file_range(fd_.get(), writebackFrom_, size_ - writebackFrom_, SYNC_FILE_RANGE_WRITE);
+        writebackFrom_ = size_;
     }
     return true;
 }

@@ -3,9 +3,10 @@
 // A file the program writes for the user, made whole or not at all. The bytes go to a private
 // temporary file in the target's own folder (".<name>.tavelon-part-XXXXXX", mode 0600, held
 // under a lock while it is written); commit() flushes it to the disk and renames it over the
-// chosen name only then. A failure, a discard or an owner gone without a commit removes the
-// temporary file, and the file that was there before stays as it was; a killed writer leaves at
-// most its temporary file, which removeLeftTemporaries takes away later.
+// chosen name only then. The disk starts on the bytes written a megabyte at a time as they come,
+// so that the sync of commit() has little left to wait for. A failure, a discard or an owner gone
+// without a commit removes the temporary file, and the file that was there before stays as it was;
+// a killed writer leaves at most its temporary file, which removeLeftTemporaries takes away later.
 
 #include "platform/file_descriptor.h"
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace tavelon::platform {
 
@@ -64,7 +67,8 @@ public:
     // the file had failed before. Its failures count as write()'s.
     std::FILE* stream();
 
-    // Writes all the bytes; false, with the reason kept, when the system refused some.
+    // Writes all the bytes; false, with the reason kept, when the system refused some. Every
+    // megabyte written starts the disk's writeback of it (only a start: commit() makes sure).
     bool write(std::string_view bytes);
     // Records the failure of a write the caller made itself (through fd() or its own stream).
     void fail(int error);
@@ -91,6 +95,9 @@ private:
     FileDescriptor fd_{-1};
     std::FILE* stream_ = nullptr;
     bool direct_ = false;
+    // Bytes write() has written, and those of them the disk was told to start on.
+    off_t size_ = 0;
+    off_t writebackFrom_ = 0;
     bool done_ = false;
     bool committed_ = false;
     int error_ = 0;

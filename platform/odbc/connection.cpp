@@ -277,6 +277,13 @@ ResultSet Connection::query(const std::string& sql, const std::vector<Value>& pa
     return statement.fetchAll();
 }
 
+ResultSet Connection::queryWhole(const std::string& sql, const std::vector<Value>& params) {
+    Statement statement(*this);
+    statement.setWholeResult(true);
+    statement.executeDirect(sql, params);
+    return statement.fetchAll();
+}
+
 Cursor Connection::openCursor(const std::string& sql, const std::vector<Value>& params,
                               CursorOptions options) {
     Statement statement(*this);

@@ -98,6 +98,9 @@ public:
     std::int64_t executeWhole(const std::string& sql);
     // Runs a statement and fetches its whole first result set.
     ResultSet query(const std::string& sql, const std::vector<Value>& params = {});
+    // As query, for a result of a few rows: read whole as it runs, one round trip, where a data
+    // source that reads through a server cursor would spend two (the second to close it).
+    ResultSet queryWhole(const std::string& sql, const std::vector<Value>& params = {});
     // Runs a statement and opens its result for reading in blocks.
     Cursor openCursor(const std::string& sql, const std::vector<Value>& params = {},
                       CursorOptions options = {});

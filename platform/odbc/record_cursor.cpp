@@ -166,7 +166,10 @@ recordColumns(Connection& connection, const std::string& sql, const RecordOption
         return std::nullopt;
     std::vector<ResultColumn> columns;
     try {
+        // No rows: read whole as it runs, where a cursor on the server would take a second
+        // round trip to close.
         Statement statement(connection);
+        statement.setWholeResult(true);
         run(options, statement, wrapped("SELECT *", sql, " LIMIT 0"));
         if (!statement.hasResultSet())
             return std::nullopt;

@@ -102,7 +102,8 @@ std::vector<ServerColumn> postgresColumns(Connection& connection, const std::str
         "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
         "WHERE a.attrelid = CAST(CAST(? AS text) AS pg_catalog.regclass) AND a.attnum > 0 "
         "AND NOT a.attisdropped ORDER BY a.attnum";
-    const ResultSet rows = connection.query(sql, {Value(table)});
+    // A table's columns are few: read whole, one round trip.
+    const ResultSet rows = connection.queryWhole(sql, {Value(table)});
     std::vector<ServerColumn> columns;
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
         ServerColumn column;

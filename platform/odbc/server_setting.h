@@ -8,27 +8,34 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavelon::odbc {
 
-// While it lives, the session's setting has the value given (PostgreSQL's set_config); the
-// value the session had is put back when it ends. The constructor raises odbc::Error when the
-// setting cannot be read or set. A failure to put it back is handed to the note given (the
-// session is gone with its setting then, or its next statement fails by itself).
+// While it lives, the session's settings have the values given (PostgreSQL's set_config); the
+// values the session had are put back when it ends. All are read and set in one statement and
+// put back in another, each read whole: one round trip each way, whatever their number. The
+// constructor raises odbc::Error when a setting cannot be read or set, and then sets none. A
+// failure to put them back is handed to the note given (the session is gone with its settings
+// then, or its next statement fails by itself).
 class ScopedServerSetting {
 public:
     using FailureNote = std::function<void(const Error&)>;
+    // A setting's name and the value it takes.
+    using Values = std::vector<std::pair<std::string, std::string>>;
 
     ScopedServerSetting(Connection& connection, std::string name, const std::string& value,
                         FailureNote note = {});
+    ScopedServerSetting(Connection& connection, const Values& values, FailureNote note = {});
     ~ScopedServerSetting();
     ScopedServerSetting(const ScopedServerSetting&) = delete;
     ScopedServerSetting& operator=(const ScopedServerSetting&) = delete;
 
 private:
     Connection& connection_;
-    std::string name_;
-    std::string previous_;
+    // Each setting's name and the value it had.
+    Values previous_;
     FailureNote note_;
 };
 
@@ -42,8 +49,7 @@ public:
                                const ScopedServerSetting::FailureNote& note = {});
 
 private:
-    std::optional<ScopedServerSetting> planned_;
-    std::optional<ScopedServerSetting> compiled_;
+    std::optional<ScopedServerSetting> settings_;
 };
 
 } // namespace tavelon::odbc

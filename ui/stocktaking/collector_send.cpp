@@ -188,12 +188,15 @@ bool CollectorSend::sendCommissions() {
     std::vector<Commission> commissions;
     const wxString sql = "SELECT \"Haslo\",\"Nazwa\",\"Czlonkowie\" FROM \"Komisje\" WHERE "
                          "\"Nazwa Spisu\" = ? ORDER BY \"Nazwa\"";
-    if (!sending::readRows(database_, sql, {odbc::Value(toUtf8(request_.stocktakingName))},
-                           [&](const sending::Texts& row) {
-                               wxString members = fromUtf8(row[2]);
-                               members.Replace(",", "\t");
-                               commissions.push_back({fromUtf8(row[0]), fromUtf8(row[1]), members});
-                           })) {
+    // A stocktaking's commissions are few: read whole, one round trip.
+    if (!sending::readRows(
+            database_, sql, {odbc::Value(toUtf8(request_.stocktakingName))},
+            [&](const sending::Texts& row) {
+                wxString members = fromUtf8(row[2]);
+                members.Replace(",", "\t");
+                commissions.push_back({fromUtf8(row[0]), fromUtf8(row[1]), members});
+            },
+            sending::RowsRead::whole)) {
         sending::readFailed(wxString::Format(fromUtf8("Nie można odczytać komisji spisu \"%s\"."),
                                              request_.stocktakingName),
                             database_);

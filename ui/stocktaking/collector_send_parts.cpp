@@ -17,9 +17,10 @@ void readFailed(const wxString& what, Database& database) {
 }
 
 bool readRows(Database& database, const wxString& sql, const std::vector<odbc::Value>& params,
-              const std::function<void(const Texts&)>& row) {
+              const std::function<void(const Texts&)>& row, RowsRead read) {
     return database.useConnection([&](odbc::Connection& connection) {
         odbc::Statement statement(connection);
+        statement.setWholeResult(read == RowsRead::whole);
         statement.executeDirect(toUtf8(sql), params);
         if (!statement.hasResultSet())
             throw odbc::Error("24000", 0, "the statement gives no rows");

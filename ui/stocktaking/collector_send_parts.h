@@ -31,11 +31,17 @@ void readFailed(const wxString& what, Database& database);
 // The cells of a row in UTF-8, as the server writes them.
 using Texts = std::vector<std::string>;
 
+// How readRows takes a result from the server.
+enum class RowsRead {
+    inBlocks, // through the driver's cursor, a block at a time: a result of any size
+    whole,    // whole as the statement runs, one round trip: a list of at most some thousands
+};
+
 // Runs the statement and hands every row to the function as the texts of its cells (the
 // server's text form; NULL gives ""); false when it failed (the reason is in the database's
 // error history).
 bool readRows(Database& database, const wxString& sql, const std::vector<odbc::Value>& params,
-              const std::function<void(const Texts&)>& row);
+              const std::function<void(const Texts&)>& row, RowsRead read = RowsRead::inBlocks);
 
 } // namespace sending
 

@@ -43,7 +43,6 @@ bool ExchangeFileOutput::open(const wxString& path, Creation creation) {
     path_ = path;
     failed_ = false;
     pending_.clear();
-    written_ = 0;
     struct stat existing {};
     // A file made for a vendor's library in the private folder: what stands there already was
     // not made by this output.
@@ -120,13 +119,6 @@ bool ExchangeFileOutput::writeOut(std::string_view bytes) {
     if (!file_->write(bytes)) {
         writeFailed();
         return false;
-    }
-    if (!bytes.empty()) {
-        // The disk starts on these bytes now, so that the sync of close() has little left to
-        // wait for; only a start, which close() still makes sure of (a failure shows there).
-        ::sync_file_range(file_->fd(), written_, static_cast<off_t>(bytes.size()),
-                          SYNC_FILE_RANGE_WRITE);
-        written_ += static_cast<off_t>(bytes.size());
     }
     return true;
 }

@@ -64,8 +64,6 @@ private:
     std::unique_ptr<platform::ReplacingFile> file_;
     bool failed_ = false;
     std::string pending_;
-    // Bytes of the file written so far.
-    off_t written_ = 0;
 };
 
 // The whole file into bytes; false with "Problem z otwarciem pliku" or "Problem z odczytem

@@ -25,6 +25,7 @@ namespace {
 // How the driver writes true and false as text, read through it.
 DriverBooleans driverBooleans(odbc::Connection& connection) {
     odbc::Statement statement(connection);
+    statement.setWholeResult(true);
     statement.executeDirect("SELECT TRUE, FALSE");
     odbc::Cursor cursor = statement.cursor(1);
     cursor.setCellType(0, odbc::CellType::Text);
@@ -38,8 +39,11 @@ DriverBooleans driverBooleans(odbc::Connection& connection) {
 
 ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
                   const std::vector<wxString>& sent) {
+    // Each of these reads a row or none: read whole as it runs, one round trip, where the
+    // driver's cursor on the server would take a second to close.
     const auto firstCell = [&](const wxString& sql, const std::vector<odbc::Value>& params) {
         odbc::Statement statement(connection);
+        statement.setWholeResult(true);
         statement.executeDirect(toUtf8(sql), params);
         if (!statement.hasResultSet())
             throw odbc::Error("24000", 0, "the statement gives no rows");
@@ -54,6 +58,7 @@ ViewPlan viewPlan(odbc::Connection& connection, const wxString& view,
         bool wholeItems = false;
         {
             odbc::Statement statement(connection);
+            statement.setWholeResult(true);
             statement.executeDirect(toUtf8("SELECT * FROM (" + view + ") AS v LIMIT 0"));
             if (!statement.hasResultSet())
                 return {};

@@ -60,10 +60,14 @@ bool readLocationColumns(Database& database, const TableDefinition& assets,
             const wxString value = columns[column.lookupField()].displayName();
             const wxString sql = "SELECT " + Literal(code) + "," + Literal(value) + " FROM " +
                                  Literal(location.lookupTable);
-            if (!readRows(database, sql, {}, [&](const Texts& row) {
-                    location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
-                    location.codeOf.emplace(row[1], row[0]);
-                })) {
+            // A lookup table's list is short: read whole, one round trip.
+            if (!readRows(
+                    database, sql, {},
+                    [&](const Texts& row) {
+                        location.locations.emplace_back(fromUtf8(row[0]), fromUtf8(row[1]));
+                        location.codeOf.emplace(row[1], row[0]);
+                    },
+                    RowsRead::whole)) {
                 readFailed(
                     wxString::Format(fromUtf8("Nie można odczytać tabeli pomocniczej \"%s\"."),
                                      location.lookupTable),

@@ -8,6 +8,7 @@
 #include "tavelon/test/log_capture.h"
 #include "tavelon/test/own_cluster.h"
 #include "tavelon/test/temporary_folder.h"
+#include "tests/Kestrel/KestrelBase/read_witness.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
 #include "ui/stocktaking/cpt8000_device.h"
@@ -571,6 +572,24 @@ TEST_F(CollectorSendTest, TheLocationListsGiveEverySectionWithItsLookupRows) {
                           "close",
                       }));
     EXPECT_EQ(sink_.shown, (Lines{done}));
+}
+
+// Across a network every round trip counts: a lookup list is read whole as its statement runs,
+// where the driver's cursor on the server would take a second round trip to close.
+TEST_F(CollectorSendTest, ALookupListIsReadWholeWithoutACursor) {
+    const tavelon::test::ReadWitness witness(db(), "Budynki");
+    for (const bool items : {false, true}) {
+        SCOPED_TRACE(items ? "the item base" : "the locations");
+        CollectorSend send(*database_, device_, sink_, request_);
+        ASSERT_TRUE(items ? send.sendItemData() : send.sendLocations());
+        EXPECT_TRUE(errors().empty());
+        std::string sent;
+        ASSERT_TRUE(database_->useConnection([&](tavelon::odbc::Connection& connection) {
+            sent = connection.query(tavelon::test::ReadWitness::question()).at(0, 0).toString();
+        }));
+        EXPECT_NE(sent.find("Budynki"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("declare"), std::string::npos) << sent;
+    }
 }
 
 TEST_F(CollectorSendTest, TheCommissionsOfTheStocktakingGoWithTheirMembersSeparatedByTabs) {
