@@ -6,7 +6,6 @@
 
 #include "platform/progress.h"
 
-#include "ui/core/access_picture.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
@@ -14,7 +13,6 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
-#include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/dialogs/about.h"
 #include "ui/dialogs/about_dialog.h"
@@ -37,6 +35,8 @@
 #include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_sql_data_provider.h"
+#include "ui/windows/access_picture.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/log.h>
 

@@ -1,7 +1,7 @@
 #include "ui/reports/report_style_dialog.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/display.h>
 #include <wx/fontdlg.h>
