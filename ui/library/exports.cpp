@@ -1,6 +1,7 @@
-// The exported functions of the library (depreciation and deprec_args_test have files of their
-// own). Exports whose dialogs are not part of the library yet answer as their dialog does when
-// cancelled: they are wired to their dialogs as those are added.
+// The exported functions of the library (depreciation and deprec_args_test have units of their
+// own: ui/core/depreciation and ui/core/depreciation_arguments). Exports whose dialogs are not
+// part of the library yet answer as their dialog does when cancelled: they are wired to their
+// dialogs as those are added.
 
 #include "ui/tavelon_ui.h"
 
