@@ -1,12 +1,16 @@
-# cmake -DROOT=<source folder> -DROOMS=<room,room,...> -P check_includes.cmake
+# cmake -DROOT=<source folder> -DROOMS=<room,room,...> -DTEXT_FLOOR=<unit,unit,...>
+#       -P check_includes.cmake
 # The walls between the rooms, read from the includes. The library: outside ui/ only the public
 # header ui/tavelon_ui.h is included; the rooms of ui/ stand in the order ROOMS gives from the
 # bottom up (the list in ui/CMakeLists.txt), and a room includes only its own headers and those
 # of the rooms below it, so that no two rooms include each other; a folder of ui/ missing from
 # the order is a break too. The program: main/register below main/accounting, the program's entry
 # (main/*.cpp) above both, and nothing outside main/ includes the program. The tests and the
-# benchmark program, which drive the insides, are left out. Every include that breaks a wall is
-# printed, and the script fails.
+# benchmark program, which drive the insides, are left out. The shared code: the rooms of
+# platform/ from the bottom up are the text floor (the units TEXT_FLOOR names, the list in
+# platform/CMakeLists.txt), odbc/, the rest of platform/ and wx/; each includes only its own and
+# lower rooms, and the text floor nothing of the project beyond itself. Every include that
+# breaks a wall is printed, and the script fails.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT not set")
@@ -14,7 +18,11 @@ endif()
 if(NOT ROOMS)
     message(FATAL_ERROR "ROOMS not set")
 endif()
+if(NOT TEXT_FLOOR)
+    message(FATAL_ERROR "TEXT_FLOOR not set")
+endif()
 string(REPLACE "," ";" ROOMS "${ROOMS}")
+string(REPLACE "," ";" TEXT_FLOOR "${TEXT_FLOOR}")
 
 function(broken relative text)
     set_property(GLOBAL APPEND PROPERTY walls_broken "${relative}: ${text}")
@@ -93,7 +101,48 @@ foreach(folder Kestrel engine platform ui)
     check_no_includes(${folder} main "")
 endforeach()
 
+# The shared code's rooms: 0 the text floor, 1 odbc/, 2 the rest of platform/, 3 wx/.
+function(platform_level relative out)
+    cmake_path(GET relative STEM LAST_ONLY unit)
+    cmake_path(GET relative PARENT_PATH folder)
+    if(folder STREQUAL "platform" AND unit IN_LIST TEXT_FLOOR)
+        set(level 0)
+    elseif(relative MATCHES "^platform/odbc/")
+        set(level 1)
+    elseif(relative MATCHES "^platform/wx/")
+        set(level 3)
+    else()
+        set(level 2)
+    endif()
+    set(${out} ${level} PARENT_SCOPE)
+endfunction()
+file(GLOB_RECURSE sources ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h)
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${ROOT} ${source})
+    cmake_path(GET relative PARENT_PATH folder)
+    platform_level(${relative} level)
+    file(STRINGS ${source} lines
+         REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<(platform|Kestrel|engine|main|ui)/)")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" header
+               "${line}")
+        # A bare name is a header beside the source.
+        if(NOT header MATCHES "/")
+            set(header ${folder}/${header})
+        endif()
+        if(header MATCHES "^platform/")
+            platform_level(${header} other_level)
+            if(other_level GREATER level)
+                broken(${relative} ${header})
+            endif()
+        elseif(level EQUAL 0 AND header MATCHES "^(Kestrel|engine|main|ui)/")
+            broken(${relative} ${header})
+        endif()
+    endforeach()
+endforeach()
+
 get_property(broken GLOBAL PROPERTY walls_broken)
+list(REMOVE_DUPLICATES broken)
 if(broken)
     list(JOIN broken "\n  " text)
     message(FATAL_ERROR "includes across the walls:\n  ${text}")

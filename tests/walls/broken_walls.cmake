@@ -1,4 +1,5 @@
-# cmake -DWORK=<folder> -DCHECK=<check_includes.cmake> -DROOMS=<room,room,...> -P broken_walls.cmake
+# cmake -DWORK=<folder> -DCHECK=<check_includes.cmake> -DROOMS=<room,room,...>
+#       -DTEXT_FLOOR=<unit,unit,...> -P broken_walls.cmake
 # A tree with one break of each wall: the check must fail and name every one, and nothing else.
 # Every room includes the room just above it (refused) and the room just below it (allowed); two
 # rooms that include each other are refused on the upward side.
@@ -51,7 +52,7 @@ foreach(entry IN LISTS breaks kept)
     list(GET parts 1 header)
     file(APPEND ${WORK}/${file} "#include \"${header}\"\n")
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -DROOMS=${ROOMS} -P ${CHECK}
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -DROOMS=${ROOMS} -DTEXT_FLOOR=${TEXT_FLOOR} -P ${CHECK}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(result EQUAL 0)
     message(FATAL_ERROR "the check passed a tree with broken walls:\n${output}")
@@ -96,7 +97,7 @@ foreach(entry IN LISTS program_breaks program_kept)
     list(GET parts 1 header)
     file(WRITE ${tree}/${file} "#include \"${header}\"\n")
 endforeach()
-execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DROOMS=${ROOMS} -P ${CHECK}
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DROOMS=${ROOMS} -DTEXT_FLOOR=${TEXT_FLOOR} -P ${CHECK}
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(result EQUAL 0)
     message(FATAL_ERROR "the check passed upward includes between the program's rooms:\n${output}")
@@ -116,4 +117,82 @@ foreach(entry IN LISTS program_kept)
         message(FATAL_ERROR "the check refused an allowed include in ${file}:\n${output}")
     endif()
 endforeach()
-message(STATUS "the check named every break of ${count} rooms and the program's, and nothing else")
+
+# The shared code's rooms: the text floor, odbc/, the rest of platform/, wx/. Each reaches up
+# once (refused), by a quoted path, a bare name beside it or angle brackets; the text floor
+# reaches no other folder of the project either. Each reaches its own and lower rooms (kept).
+string(REPLACE "," ";" floor "${TEXT_FLOOR}")
+list(LENGTH floor floor_count)
+if(floor_count LESS 2)
+    message(FATAL_ERROR "the text floor is too short to probe: ${TEXT_FLOOR}")
+endif()
+list(GET floor 0 text)
+list(GET floor 1 other_text)
+set(platform_breaks
+    "platform/${text}.cpp|platform/odbc/value.h"
+    "platform/${text}.h|platform/paths.h"
+    "platform/${other_text}.cpp|platform/wx/wx_utf8.h"
+    "platform/${other_text}.h|Kestrel/KestrelBase/tdataset.h"
+    "platform/${other_text}.h|engine/zerva.h"
+    "platform/odbc/session.cpp|platform/dispatch.h"
+    "platform/odbc/cursor.h|platform/wx/main_thread.h"
+    "platform/progress.cpp|platform/wx/loop_turning.h")
+# Written as a bare name or in angle brackets; the check names the header by its path.
+set(platform_bare_breaks
+    "platform/${text}.cpp|paths.h|platform/paths.h"
+    "platform/paths.cpp|<platform/wx/window_bound.h>|platform/wx/window_bound.h")
+set(platform_kept
+    "platform/${text}.cpp|platform/${other_text}.h"
+    "platform/odbc/record_cursor.cpp|platform/${text}.h"
+    "platform/odbc/value.cpp|value.h"
+    "platform/row_refresh.h|platform/odbc/result_set.h"
+    "platform/row_refresh.cpp|platform/${text}.h"
+    "platform/wx/main_thread.cpp|platform/dispatch.h"
+    "platform/wx/connect_failure_text.cpp|platform/odbc/session.h"
+    "platform/wx/date_picker.cpp|platform/${other_text}.h")
+set(tree ${WORK}/platform_rooms)
+foreach(entry IN LISTS platform_breaks platform_kept)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts 1 header)
+    file(APPEND ${tree}/${file} "#include \"${header}\"\n")
+endforeach()
+foreach(entry IN LISTS platform_bare_breaks)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts 1 written)
+    if(NOT written MATCHES "^<")
+        set(written "\"${written}\"")
+    endif()
+    file(APPEND ${tree}/${file} "#include ${written}\n")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${tree} -DROOMS=${ROOMS} -DTEXT_FLOOR=${TEXT_FLOOR}
+                        -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(result EQUAL 0)
+    message(FATAL_ERROR "the check passed upward includes between platform/'s rooms:\n${output}")
+endif()
+foreach(entry IN LISTS platform_breaks platform_bare_breaks)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts -1 header)
+    string(FIND "${output}" "${file}: ${header}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the check missed ${file}: ${header}:\n${output}")
+    endif()
+endforeach()
+foreach(entry IN LISTS platform_kept)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(GET parts 1 header)
+    if(NOT header MATCHES "/")
+        cmake_path(GET file PARENT_PATH folder)
+        set(header ${folder}/${header})
+    endif()
+    string(FIND "${output}" "${file}: ${header}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "the check refused an allowed include in ${file}:\n${output}")
+    endif()
+endforeach()
+message(STATUS "the check named every break of ${count} rooms, the program's and platform/'s, "
+               "and nothing else")

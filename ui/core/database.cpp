@@ -6,9 +6,11 @@
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
 #include "platform/wx/connect_failure_text.h"
+#include "ui/core/cell_values.h"
 #include "ui/core/shared_connection.h"
+#include "ui/core/sql_literals.h"
 #include "ui/core/sql_unifier.h"
-#include "ui/core/text_helpers.h"
+#include "ui/core/version.h"
 #include "ui/core/wx_utf8.h"
 
 #include <exception>
@@ -466,9 +468,10 @@ Query Database::run(const wxString& sql, const std::vector<QueryParam>& params, 
     // The result of this call; one read whole tells of a failure to read its rows.
     std::unique_ptr<odbc::RecordCursor> records;
     auto result = [&](std::unique_ptr<odbc::Statement> statement, bool valid) {
-        return fetch ? Query::fetched(this, std::move(statement), valid, valid ? failure : nullptr,
-                                      valid ? chunks : nullptr, std::move(records))
-                     : Query(this, std::move(statement), valid);
+        return fetch ? Query::fetched(d_->session, std::move(statement), valid,
+                                      valid ? failure : nullptr, valid ? chunks : nullptr,
+                                      std::move(records))
+                     : Query(d_->session, std::move(statement), valid);
     };
     // The message of this call's failure, taken before another statement adds its own: an
     // entry this call recorded, never one an earlier statement left in the history.
@@ -714,25 +717,6 @@ bool Database::dispAllErrors(void* /*statement*/) {
     if (d_->session->open())
         d_->session->reportDiagnostics(d_->session->owner->inspect().lastDiagnostics());
     return false;
-}
-
-wxString binaryString(std::string_view bytes) {
-    wxString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text += wxUniChar(static_cast<int>(static_cast<unsigned char>(byte)));
-    return text;
-}
-
-bool binaryBytes(const wxString& text, std::string& bytes) {
-    bytes.clear();
-    bytes.reserve(text.length());
-    for (wxUniChar c : text) {
-        if (c.GetValue() > 0xFF)
-            return false;
-        bytes += static_cast<char>(c.GetValue());
-    }
-    return true;
 }
 
 } // namespace tavelon::ui

@@ -3,6 +3,7 @@
 #include "platform/lock_wait.h"
 #include "platform/odbc/odbc_error.h"
 #include "platform/progress.h"
+#include "ui/core/binary_string.h"
 #include "ui/core/field_type.h"
 #include "ui/core/global_object.h"
 #include "ui/core/hidden_implementation.h"
@@ -259,10 +260,5 @@ private:
 // The number part of a server's version text: from its first decimal digit to the next blank
 // ("PostgreSQL 8.4.2 on i686" gives "8.4.2"); without a digit, the text before its first blank.
 wxString versionNumber(const wxString& versionText);
-
-// Binary data kept in a wxString: one character (U+0000 to U+00FF) per byte.
-wxString binaryString(std::string_view bytes);
-// The bytes of such a string; false when a character is above U+00FF.
-bool binaryBytes(const wxString& text, std::string& bytes);
 
 } // namespace tavelon::ui

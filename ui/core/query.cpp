@@ -7,12 +7,11 @@
 #include "platform/odbc/result_set.h"
 #include "platform/odbc/statement.h"
 #include "platform/row_refresh.h"
-#include "ui/core/database.h"
+#include "ui/core/binary_string.h"
+#include "ui/core/cell_values.h"
 #include "ui/core/shared_connection.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/wx_utf8.h"
-
-#include <wx/datetime.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +20,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tavelon::ui {
@@ -42,31 +40,6 @@ wxString cellText(std::string_view bytes) {
 }
 
 } // namespace
-
-odbc::CellType detail::cellTypeOf(FieldType type) {
-    switch (type) {
-    case ftShort:
-    case ftInteger:
-        return odbc::CellType::Integer;
-    case ftFloat:
-    case ftCurrency:
-        // Always double precision: a single-precision read turns 1234567.89 into 1234567.875.
-        return odbc::CellType::Double;
-    case ftDate:
-        return odbc::CellType::Timestamp;
-    case ftTime:
-        return odbc::CellType::Time;
-    case ftBlob:
-        return odbc::CellType::Binary;
-    case ftNone:
-    case ftString:
-    case ftFileName:
-    case ftText:
-    case ftAutoInc:
-        break;
-    }
-    return odbc::CellType::Text;
-}
 
 // The result shared by all handles of one statement. Every member is guarded by the session's
 // lock, which also serialises the calls on the statement; once the rows are held in memory
@@ -161,8 +134,6 @@ struct Query::State {
     bool gotoRow(unsigned row);
     bool prev();
     wxVariant value(unsigned column);
-    wxVariant textValue(std::string_view bytes);
-    wxDateTime dateTime(const odbc::Timestamp& stamp);
 
     const std::shared_ptr<detail::SharedConnection> session;
     std::unique_ptr<odbc::Statement> statement;
@@ -186,15 +157,8 @@ struct Query::State {
     std::vector<wxString> columnNames;
     // Each column's type once the dialect has named it; unknown names read as ftNone.
     std::vector<std::optional<FieldType>> columnTypes;
-    // The name of every value handed out: the toolkit's default name is made afresh from a
-    // character pointer for each value.
-    const wxString noName;
-    // Each text value is decoded here first: the string keeps its storage from one value to the
-    // next, and only the value's own copy is allocated.
-    wxString decoded;
-    // Local midnight of each date read so far: making a wxDateTime of a date asks the C library
-    // for the time zone, which costs more than the rest of reading the cell.
-    std::unordered_map<std::int64_t, wxLongLong> midnights;
+    // Makes the values handed out of the cells read.
+    CellValues values;
     // Takes the cells of each chunk of record texts and adds them to the rows, while the reading
     // thread waits for the next chunk from the server. Last: gone before what it works on.
     std::unique_ptr<odbc::ChunkWriter<RecordChunk>> recordCells;
@@ -480,30 +444,6 @@ bool Query::State::prev() {
     return moveToLast(row - 2);
 }
 
-wxDateTime Query::State::dateTime(const odbc::Timestamp& stamp) {
-    const odbc::Date& d = stamp.date;
-    const odbc::Time& t = stamp.time;
-    const auto day = static_cast<wxDateTime::wxDateTime_t>(d.day);
-    const auto month = static_cast<wxDateTime::Month>(d.month - 1);
-    if (t.hour != 0 || t.minute != 0 || t.second != 0)
-        return wxDateTime(day, month, d.year, static_cast<wxDateTime::wxDateTime_t>(t.hour),
-                          static_cast<wxDateTime::wxDateTime_t>(t.minute),
-                          static_cast<wxDateTime::wxDateTime_t>(t.second), 0);
-    const std::int64_t key = std::int64_t{d.year} * 10000 + d.month * 100 + d.day;
-    auto [midnight, made] = midnights.try_emplace(key);
-    if (made)
-        midnight->second = wxDateTime(day, month, d.year, 0, 0, 0, 0).GetValue();
-    return wxDateTime(midnight->second);
-}
-
-wxVariant Query::State::textValue(std::string_view bytes) {
-    assignUtf8(decoded, bytes);
-    // Nothing is dropped over its encoding: bytes that are not UTF-8 are kept one per character.
-    if (decoded.empty() && !bytes.empty())
-        decoded = binaryString(bytes);
-    return wxVariant(decoded, noName);
-}
-
 wxVariant Query::State::value(unsigned column) {
     if (column < 1 || column > columnCount || !isValid())
         return wxVariant();
@@ -530,33 +470,7 @@ wxVariant Query::State::value(unsigned column) {
         report(e);
         return wxVariant();
     }
-    // Every value is made afresh: wxVariant shares its data under a count that is not
-    // thread-safe, so a value handed out of the lock must share it with nothing.
-    switch (cell.type) {
-    case odbc::CellType::Null:
-        return wxVariant();
-    case odbc::CellType::Integer:
-        // A long holds 64 bits here: BIGINT values fit whole.
-        return wxVariant(static_cast<long>(cell.integer), noName);
-    case odbc::CellType::Double:
-        return wxVariant(cell.real, noName);
-    case odbc::CellType::Date:
-        return wxVariant(dateTime(odbc::Timestamp{cell.date, {}, 0}), noName);
-    case odbc::CellType::Timestamp:
-        return wxVariant(dateTime(cell.timestamp), noName);
-    case odbc::CellType::Time:
-        // Today at that time of day.
-        return wxVariant(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(cell.time.hour),
-                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.minute),
-                                    static_cast<wxDateTime::wxDateTime_t>(cell.time.second)),
-                         noName);
-    case odbc::CellType::Binary:
-        return wxVariant(binaryString(cell.text), noName);
-    case odbc::CellType::Decimal:
-    case odbc::CellType::Text:
-        return textValue(cell.text);
-    }
-    return wxVariant();
+    return values.value(cell);
 }
 
 Query::Query() = default;
@@ -564,21 +478,23 @@ Query::Query() = default;
 Query::Query(const Query& other)
     : state_(other.snapshot()) {}
 
-Query::Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+Query::Query(std::shared_ptr<detail::SharedConnection> session,
+             std::unique_ptr<odbc::Statement> statement, bool valid,
              std::unique_ptr<odbc::RecordCursor> records) {
-    auto session =
-        database ? database->sharedConnection() : std::make_shared<detail::SharedConnection>();
+    const bool connected = session != nullptr;
+    if (!connected)
+        session = std::make_shared<detail::SharedConnection>();
     std::lock_guard guard(session->lock);
-    auto state = std::make_shared<State>(session, std::move(statement),
-                                         valid && database != nullptr, std::move(records));
+    auto state = std::make_shared<State>(session, std::move(statement), valid && connected,
+                                         std::move(records));
     state->open();
     state_ = std::move(state);
 }
 
-Query Query::fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                     wxString* failure, const ChunkedFetch* chunks,
-                     std::unique_ptr<odbc::RecordCursor> records) {
-    Query query(database, std::move(statement), valid, std::move(records));
+Query Query::fetched(std::shared_ptr<detail::SharedConnection> session,
+                     std::unique_ptr<odbc::Statement> statement, bool valid, wxString* failure,
+                     const ChunkedFetch* chunks, std::unique_ptr<odbc::RecordCursor> records) {
+    Query query(std::move(session), std::move(statement), valid, std::move(records));
     // Read before the result is handed out; Database::run holds the lock in between.
     State& state = *query.state_;
     std::lock_guard guard(state.session->lock);

@@ -32,6 +32,10 @@ class Database;
 class Query;
 class TableDefinition;
 
+namespace detail {
+struct SharedConnection;
+} // namespace detail
+
 // How Database::fetchQuery hands over a large result while it reads it: the first rows at once,
 // the rest appended chunk by chunk to the same result.
 struct ChunkedFetch {
@@ -135,9 +139,11 @@ public:
 
 private:
     friend class Database;
-    // A new result owning the statement (also when not valid); a statement with a result set
-    // is opened for reading here.
-    Query(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
+    // A new result on the Database's shared connection, owning the statement (also when not
+    // valid; always so without a connection); a statement with a result set is opened for
+    // reading here.
+    Query(std::shared_ptr<detail::SharedConnection> session,
+          std::unique_ptr<odbc::Statement> statement, bool valid,
           std::unique_ptr<odbc::RecordCursor> records = nullptr);
     // The same, with the result read whole and the statement let go at once. A read that
     // fails gives a Query that is not valid, with the server's message in failure. With chunks,
@@ -145,8 +151,9 @@ private:
     // session's lock; a later chunk that fails keeps the rows before it, the Query staying
     // valid with the message in failure. With records, the rows come from them instead of the
     // statement, which is then null.
-    static Query fetched(Database* database, std::unique_ptr<odbc::Statement> statement, bool valid,
-                         wxString* failure, const ChunkedFetch* chunks,
+    static Query fetched(std::shared_ptr<detail::SharedConnection> session,
+                         std::unique_ptr<odbc::Statement> statement, bool valid, wxString* failure,
+                         const ChunkedFetch* chunks,
                          std::unique_ptr<odbc::RecordCursor> records = nullptr);
 
     std::shared_ptr<State> snapshot() const;

@@ -23,9 +23,6 @@ class Database;
 
 namespace detail {
 
-// How a result asks for the cells of a column of this type.
-odbc::CellType cellTypeOf(FieldType type);
-
 // What a Database shares with the results it made: the lock that serialises every call on the
 // connection and every change of a result's state, and the connection itself. Results hold it
 // by shared ownership, so a result that outlives its Database finds the connection gone

@@ -1,11 +1,11 @@
 #include "ui/dialogs/about_dialog.h"
 
-#include "ui/core/picture_file.h"
-#include "ui/core/window_helpers.h"
 #include "ui/dialogs/about.h"
 #include "ui/dialogs/about_picture.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/intl.h>
 #include <wx/panel.h>

@@ -2,9 +2,9 @@
 #include "ui/core/wx_utf8.h"
 
 #include "ui/core/file_helpers.h"
-#include "ui/core/picture_file.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/filefn.h>
 #include <wx/icon.h>

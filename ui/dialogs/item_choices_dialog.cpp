@@ -1,11 +1,11 @@
 #include "ui/dialogs/item_choices_dialog.h"
 #include "ui/core/wx_utf8.h"
 
-#include "ui/core/picture_file.h"
-#include "ui/core/window_helpers.h"
 #include "ui/dialogs/item_choices.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>

@@ -2,11 +2,11 @@
 
 #include "platform/read_progress.h"
 #include "ui/core/query.h"
-#include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/db_grid_details.h"
 #include "ui/grids/db_grid_window.h"
 #include "ui/grids/sql_producer.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -1,12 +1,12 @@
 #include "ui/grids/filter_dialog.h"
 
 #include "platform/wx/date_picker.h"
-#include "ui/core/picture_file.h"
 #include "ui/grids/filter.h"
 #include "ui/grids/filter_units.h"
 #include "ui/grids/sql_producer.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/restricted_text_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/log.h>
 #include <wx/panel.h>

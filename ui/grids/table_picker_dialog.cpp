@@ -1,11 +1,11 @@
 #include "ui/grids/table_picker_dialog.h"
 
 #include "ui/core/database.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/table_definition.h"
 #include "ui/grids/table_picker.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/imaglist.h>
 #include <wx/intl.h>

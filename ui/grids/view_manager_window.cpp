@@ -2,13 +2,13 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/picture_key.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/grids/view_manager.h"
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/select_item_dialog.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>

@@ -3,9 +3,7 @@
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/table_ini.h"
-#include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/labels/label.h"
 #include "ui/reports/report_document_dialog.h"
@@ -13,6 +11,8 @@
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/group_box.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/log.h>
 #include <wx/radiobut.h>

@@ -1,12 +1,12 @@
-// The exported functions of the library (depreciation and deprec_args_test have files of their
-// own). Exports whose dialogs are not part of the library yet answer as their dialog does when
-// cancelled: they are wired to their dialogs as those are added.
+// The exported functions of the library (depreciation and deprec_args_test have units of their
+// own: ui/core/depreciation and ui/core/depreciation_arguments). Exports whose dialogs are not
+// part of the library yet answer as their dialog does when cancelled: they are wired to their
+// dialogs as those are added.
 
 #include "ui/tavelon_ui.h"
 
 #include "platform/progress.h"
 
-#include "ui/core/access_picture.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
@@ -14,7 +14,6 @@
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"
 #include "ui/core/text_helpers.h"
-#include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/dialogs/about.h"
 #include "ui/dialogs/about_dialog.h"
@@ -37,6 +36,8 @@
 #include "ui/users/object_picture_list.h"
 #include "ui/users/user_manager.h"
 #include "ui/users/user_manager_sql_data_provider.h"
+#include "ui/windows/access_picture.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/log.h>
 

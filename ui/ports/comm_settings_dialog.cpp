@@ -1,9 +1,9 @@
 #include "ui/ports/comm_settings_dialog.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/group_box.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -6,8 +6,6 @@
 #include "platform/window_state.h"
 #include "platform/wx/window_mapping.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/picture_file.h"
-#include "ui/core/replace_question.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/reports/html_browser.h"
 #include "ui/reports/make_html_browser.h"
@@ -18,6 +16,8 @@
 #include "ui/reports/scripted_report.h"
 #include "ui/reports/spooled_page.h"
 #include "ui/widgets/button.h"
+#include "ui/windows/picture_file.h"
+#include "ui/windows/replace_question.h"
 
 #include <wx/button.h>
 #include <wx/display.h>

@@ -2,8 +2,8 @@
 
 #include "platform/prompter.h"
 #include "platform/wx/font_choice.h"
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/display.h>
 #include <wx/grid.h>

@@ -4,7 +4,6 @@
 #include "platform/wx/page_letters.h"
 #include "ui/core/file_helpers.h"
 #include "ui/core/host_window.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/unit_def.h"
@@ -15,6 +14,7 @@
 #include "ui/widgets/hot_key_ctrl.h"
 #include "ui/widgets/number_validator.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>

@@ -3,8 +3,6 @@
 #include "platform/prompter.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
-#include "ui/core/picture_file.h"
-#include "ui/core/window_helpers.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
@@ -13,6 +11,8 @@
 #include "ui/users/user_manager.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>

@@ -1,8 +1,8 @@
 #include "ui/stocktaking/file_device_dialog.h"
 
 #include "platform/last_folders.h"
-#include "ui/core/replace_question.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/windows/replace_question.h"
 
 #include <wx/filedlg.h>
 

@@ -7,7 +7,6 @@
 #include "platform/wx/picture_key.h"
 #include "platform/wx/reentry_guard.h"
 #include "ui/core/database.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/transfer/export_import.h"
 #include "ui/transfer/import_choices.h"
@@ -15,6 +14,7 @@
 #include "ui/widgets/bold_static_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

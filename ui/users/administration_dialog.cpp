@@ -2,12 +2,12 @@
 
 #include "platform/wx/page_letters.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/users/group_edit_dialog.h"
 #include "ui/users/object_picture_list.h"
 #include "ui/users/permission_choice_dialog.h"
 #include "ui/users/user_edit_dialog.h"
 #include "ui/users/user_manager_data_provider.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/button.h>
 #include <wx/imaglist.h>

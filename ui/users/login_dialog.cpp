@@ -1,9 +1,9 @@
 #include "ui/users/login_dialog.h"
 
 #include "platform/wx/combo_tab_stop.h"
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/static_bitmap_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/combobox.h>
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 #include "ui/users/object_picture_list.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/users/user_manager_data_provider.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/image.h>
 

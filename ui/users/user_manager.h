@@ -31,7 +31,7 @@ public:
 };
 
 // The window the manager's windows open over, or null once it is gone (followWindow in
-// ui/core/window_helpers.h follows one).
+// ui/windows/window_helpers.h follows one).
 using ParentWindow = std::function<wxWindow*()>;
 
 using LoginFormFactory =

@@ -1,7 +1,7 @@
 #include "ui/widgets/dialog_buttons.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>

@@ -1,6 +1,6 @@
 #include "ui/widgets/group_box.h"
 
-#include "ui/core/window_helpers.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/font.h>
 #include <wx/radiobut.h>

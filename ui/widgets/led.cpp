@@ -1,6 +1,6 @@
 #include "ui/widgets/led.h"
 
-#include "ui/core/picture_file.h"
+#include "ui/windows/picture_file.h"
 
 namespace tavelon::ui {
 

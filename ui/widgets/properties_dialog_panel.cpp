@@ -5,7 +5,6 @@
 #include "platform/wx/date_picker.h"
 #include "platform/wx/date_picker_text.h"
 #include "platform/wx/picture_key.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/text/date_text.h"
 #include "ui/text/time_text.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
 #include "ui/widgets/time_picker.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/button.h>
 #include <wx/clntdata.h>

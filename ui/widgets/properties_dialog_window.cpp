@@ -1,13 +1,13 @@
 #include "ui/widgets/properties_dialog_window.h"
 
 #include "platform/prompter.h"
-#include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/properties_colours.h"
 #include "ui/widgets/properties_dialog_panel.h"
 #include "ui/widgets/properties_dialog_rules.h"
 #include "ui/widgets/restricted_text_ctrl.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/display.h>
 #include <wx/log.h>

@@ -1,9 +1,9 @@
 #include "ui/widgets/tool_bar.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/tool_accelerators.h"
 #include "ui/widgets/tool_scroll.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/accel.h>
 #include <wx/intl.h>

@@ -1,8 +1,8 @@
 // What the exports hand back and read: bounded text copies, report constants, object pictures.
-#include "ui/core/access_picture.h"
 #include "ui/core/report_constants.h"
 #include "ui/core/text_copy.h"
 #include "ui/tavelon_ui.h"
+#include "ui/windows/access_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -17,81 +17,6 @@ using namespace tavelon::ui;
 
 namespace {
 
-std::string allBytes() {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes += static_cast<char>(b);
-    return bytes;
-}
-
-TEST(EscapeFormat, EveryByteValueRoundTripsAndNoSeparatorSurvives) {
-    const std::string bytes = allBytes() + "Zażółć gęślą jaźń" + allBytes();
-    const std::string escaped = escape_string(bytes);
-    EXPECT_EQ(escaped.find('\t'), std::string::npos);
-    EXPECT_EQ(escaped.find('\n'), std::string::npos);
-    EXPECT_EQ(escaped.find('\r'), std::string::npos);
-    EXPECT_EQ(unescape_string(escaped), bytes);
-}
-
-TEST(EscapeFormat, WrittenForms) {
-    struct Case {
-        std::string raw;
-        std::string escaped;
-    };
-    const Case cases[] = {
-        {"a\tb\nc\\d\x01", "a\\tb\\nc\\\\d\\x01"},
-        {"\r", "\\r"},
-        {"Łódź", "Łódź"},  // printable letters stay readable
-        {"\xc5", "\\xc5"}, // a lone lead byte is not a letter
-        {"\x7f\x80", "\\x7f\\x80"},
-        {"\xc2\x85", "\\xc2\\x85"}, // a control character beyond ASCII
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(escape_string(c.raw), c.escaped) << c.escaped;
-        EXPECT_EQ(unescape_string(c.escaped), c.raw) << c.escaped;
-    }
-}
-
-TEST(EscapeFormat, MalformedEscapesLoseNothing) {
-    struct Case {
-        std::string text;
-        std::string decoded;
-    };
-    const Case cases[] = {
-        {"abc\\", "abc\\"},                       // a backslash that ends the text
-        {"\\q", "\\q"},                           // unknown escape
-        {"\\x4", "\\x4"},                         // too short
-        {"\\xZZ1", "\\xZZ1"},                     // not hexadecimal
-        {"\\x 1", "\\x 1"},                       // no blank or sign inside
-        {"\\x4G", "\\x4G"},   {"\\X41", "\\X41"}, // the x is lower case
-        {"\\x4a\\x4A", "JJ"},                     // either letter case in the digits
-        {"\\\\x41", "\\x41"},                     // an escaped backslash first
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(unescape_string(c.text), c.decoded) << c.text;
-}
-
-TEST(EscapeFormat, TextAroundEscapesIsKeptAndAddedAfterWhatIsThere) {
-    struct Case {
-        std::string text;
-        std::string decoded;
-    };
-    const Case cases[] = {
-        {"Opis: żółć\\x2c gęś\\x2c łódź 7", "Opis: żółć, gęś, łódź 7"},
-        {"ab\\qcd\\n", "ab\\qcd\n"},
-        {"\\t\\t", "\t\t"},
-        {"x\\\\", "x\\"},
-        {"bez ucieczek", "bez ucieczek"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(unescape_string(c.text), c.decoded) << c.text;
-        std::string out = "pole|";
-        append_unescaped(out, c.text);
-        EXPECT_EQ(out, "pole|" + c.decoded) << c.text;
-    }
-}
-
 TEST(HtmlEscape, OnlyTheThreeMarkupCharacters) {
     EXPECT_EQ(escape_string_html("a<b & 'c' \"d\">"), "a&lt;b &amp; 'c' \"d\"&gt;");
     EXPECT_EQ(escape_string_html(wxString::FromUTF8("Łódź")), wxString::FromUTF8("Łódź"));
@@ -229,17 +154,6 @@ TEST(SqlText, NumbersThatAreNotFiniteAreRefusedWithoutAServerThatReadsThem) {
     EXPECT_EQ(asSqlConst(wxVariant(-1e300), ftFloat, "%Y%m%d"), "-1e+300");
 }
 
-TEST(SqlText, DoubleToText) {
-    EXPECT_EQ(doubleToString(0.5, 3), "0.500");
-    EXPECT_EQ(doubleToString(0.5, -1), "0.5");
-    EXPECT_EQ(doubleToString(1234567.5, -1), "1234567.5");
-    double d = 0;
-    EXPECT_TRUE(stringToDouble("12abc", d));
-    EXPECT_EQ(d, 12);
-    EXPECT_FALSE(stringToDouble("abc", d));
-    EXPECT_FALSE(stringToDouble("", d));
-}
-
 TEST(Version, PartsOrderingAndText) {
     Version v("1.9.30");
     EXPECT_EQ(v, Version("1.9.30-beta"));
@@ -257,47 +171,6 @@ TEST(Version, PartsOrderingAndText) {
     EXPECT_EQ(Version("1.9.30").compare(Version("1.9.25")), 5);
     EXPECT_LE(Version("1.9.30-a"), Version("1.9.30-b"));
     EXPECT_GE(Version("1.9.30-a"), Version("1.9.30-b"));
-}
-
-TEST(CodePages, LocalIsUtf8AndInvalidBytesBecomeQuestionMarks) {
-    EXPECT_EQ(local_to_utf8("Łódź"), "Łódź");
-    EXPECT_EQ(utf8_to_local("a\xff"
-                            "b"),
-              "a?b");
-    EXPECT_EQ(utf8_to_local("\xc5"), "?");
-    EXPECT_EQ(utf8_to_local("\xe2\x82"), "??");
-}
-
-TEST(CodePages, EightBitCodePageOfFilesAndDevices) {
-    // Windows-1250: ą is 0xB9, Ś is 0x8C, ł is 0xB3.
-    EXPECT_EQ(utf8ToCodePage("ąŚł", "CP1250"), "\xb9\x8c\xb3");
-    EXPECT_EQ(codePageToUtf8("\xb9\x8c\xb3", "CP1250"), "ąŚł");
-    // One "?" per character the code page cannot hold, whatever its length in UTF-8.
-    EXPECT_EQ(utf8ToCodePage("a中b€", "CP1250"), "a?b\x80");
-    EXPECT_EQ(utf8ToCodePage("x\xff"
-                             "y",
-                             "CP1250"),
-              "x?y");
-}
-
-TEST(Base64, StandardAlphabetPaddingAndLineBreaks) {
-    const std::string text = "Zażółć";
-    auto encoded = base64Encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(encoded, "WmHFvMOzxYLEhw==");
-    auto decoded = base64Decode(encoded);
-    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), text);
-
-    std::string bytes = allBytes();
-    encoded = base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(encoded.substr(72, 2), "\r\n");
-    decoded = base64Decode(encoded);
-    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), bytes);
-
-    // 54 bytes make exactly 72 characters: the line break follows them too.
-    std::string line(54, 'x');
-    encoded = base64Encode(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
-    EXPECT_EQ(encoded.size(), 74u);
-    EXPECT_EQ(encoded.substr(72), "\r\n");
 }
 
 // The one-pass decoding gives what the toolkit's own conversion gives, for well-formed text of

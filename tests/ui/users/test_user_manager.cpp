@@ -5,9 +5,9 @@
 
 #include "platform/prompter.h"
 #include "tavelon/test/window_controls.h"
-#include "ui/core/window_helpers.h"
 #include "ui/users/password_hash.h"
 #include "ui/users/user_manager.h"
+#include "ui/windows/window_helpers.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

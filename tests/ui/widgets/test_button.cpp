@@ -5,9 +5,9 @@
 #include "tavelon/test/window_keys.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "tests/ui/widgets/shown_frame.h"
-#include "ui/core/picture_file.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/button_faces.h"
+#include "ui/windows/picture_file.h"
 
 #include <gtest/gtest.h>
 

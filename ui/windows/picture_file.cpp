@@ -1,4 +1,4 @@
-#include "ui/core/picture_file.h"
+#include "ui/windows/picture_file.h"
 
 #include "ui/core/file_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "ui/core/window_helpers.h"
+#include "ui/windows/window_helpers.h"
 
 #include <wx/dialog.h>
 #include <wx/font.h>

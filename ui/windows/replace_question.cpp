@@ -1,4 +1,4 @@
-#include "ui/core/replace_question.h"
+#include "ui/windows/replace_question.h"
 
 #include "platform/prompter.h"
 

@@ -1,7 +1,7 @@
-#include "ui/core/access_picture.h"
+#include "ui/windows/access_picture.h"
 
-#include "ui/core/picture_file.h"
 #include "ui/core/wx_utf8.h"
+#include "ui/windows/picture_file.h"
 
 #include <wx/image.h>
 

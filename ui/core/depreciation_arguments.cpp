@@ -1,4 +1,4 @@
-#include "deprec_args_test.h"
+#include "ui/core/depreciation_arguments.h"
 
 #include "platform/prompter.h"
 #include "platform/schema_names.h"

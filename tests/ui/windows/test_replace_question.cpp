@@ -1,5 +1,5 @@
 // The question before a chosen file is written over, as the prompter receives it.
-#include "ui/core/replace_question.h"
+#include "ui/windows/replace_question.h"
 
 #include "platform/prompter.h"
 
