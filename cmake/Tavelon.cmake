@@ -177,6 +177,7 @@ endfunction()
 
 # The dialog library's folder: the object libraries made below it make up libtavelon_ui.so.
 set(TAVELON_UI_FOLDER ${PROJECT_SOURCE_DIR}/ui)
+set(TAVELON_TESTS_FOLDER ${PROJECT_SOURCE_DIR}/tests)
 
 # tavelon_component(<target> LOGIC|LOGIC_WX_BASE|WINDOWS [HIDDEN])
 # The build settings of one of Tavelon's libraries, in one line:
@@ -204,7 +205,19 @@ function(tavelon_component target)
     else()
         message(FATAL_ERROR "tavelon_component(${target}): say LOGIC, LOGIC_WX_BASE or WINDOWS")
     endif()
-    if(C_HIDDEN)
+    get_target_property(type ${target} TYPE)
+    cmake_path(IS_PREFIX TAVELON_UI_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_ui)
+    cmake_path(IS_PREFIX TAVELON_TESTS_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_tests)
+    if(TAVELON_TESTS_SHARED AND NOT in_tests)
+        set_property(GLOBAL APPEND PROPERTY TAVELON_PRODUCT_LIBRARIES ${target})
+        tavelon_shared_twin(${target})
+    endif()
+    # The dialog library's objects also make the shared twins the tests link, which must export
+    # them; the library's own exports are still only those of its map. Calls inside the library
+    # stay direct, as with hidden symbols.
+    if(C_HIDDEN AND in_ui AND TAVELON_TESTS_SHARED)
+        target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+    elseif(C_HIDDEN)
         target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -216,8 +229,6 @@ function(tavelon_component target)
     else()
         set_target_properties(${target} PROPERTIES TAVELON_KIND windows)
     endif()
-    get_target_property(type ${target} TYPE)
-    cmake_path(IS_PREFIX TAVELON_UI_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" in_ui)
     if(type STREQUAL "OBJECT_LIBRARY" AND in_ui)
         set_property(GLOBAL APPEND PROPERTY TAVELON_UI_OBJECT_LIBRARIES ${target})
     endif()
