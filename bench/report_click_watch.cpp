@@ -14,6 +14,7 @@
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "bench/program_watch.h"
 #include "bench/report_window.h"
 #include "main/accounting/calcs_dialog.h"
 #include "main/register/MainModuleUnit.h"
@@ -42,58 +43,12 @@
 
 namespace {
 
-using Clock = std::chrono::system_clock;
-
-double epochNow() {
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
-// Runs the look every interval until it answers true.
-class Poll : public wxTimer {
-public:
-    Poll(std::function<bool()> look, int interval = 5)
-        : look_(std::move(look)) {
-        Start(interval);
-    }
-    void Notify() override {
-        if (look_())
-            Stop();
-    }
-
-private:
-    std::function<bool()> look_;
-};
-
-void click(wxWindow& button) {
-    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
-    event.SetEventObject(&button);
-    button.ProcessWindowEvent(event);
-}
-
-// The control below window whose label is the text; null when none is.
-wxWindow* labelled(wxWindow& window, const wxString& label) {
-    for (wxWindow* child : window.GetChildren()) {
-        if (child->GetLabel() == label)
-            return child;
-        if (wxWindow* found = labelled(*child, label))
-            return found;
-    }
-    return nullptr;
-}
-
-tavelon::kestrel::TDbEditorForm* registerWithRows() {
-    tavelon::assets::TMainModule* module = tavelon::assets::MainModule;
-    tavelon::kestrel::IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
-    if (!window || !window->hasForm())
-        return nullptr;
-    tavelon::kestrel::TDbEditorForm* form = window->form();
-    if (!form->IsShownOnScreen() || !tavelon::platform::framedCorner(*form))
-        return nullptr;
-    tavelon::kestrel::TDataSet* rows = form->dataSource().DataSet();
-    if (!rows || !rows->Active() || rows->RecordCount() <= 0)
-        return nullptr;
-    return form;
-}
+using tavelon::bench::click;
+using tavelon::bench::collectNext;
+using tavelon::bench::epochNow;
+using tavelon::bench::labelled;
+using tavelon::bench::Poll;
+using tavelon::bench::registerWithRows;
 
 // When the newest report page file in the runtime folder was written last: the rows made.
 double pageWritten() {
@@ -175,15 +130,6 @@ private:
             openForm();
             return true;
         }));
-    }
-
-    static void collectNext(wxWindow& window, std::vector<wxWindow*>& out) {
-        for (wxWindow* child : window.GetChildren()) {
-            if (auto* button = dynamic_cast<wxBitmapButton*>(child);
-                button && button->GetId() != wxID_OK)
-                out.push_back(button);
-            collectNext(*child, out);
-        }
     }
 
     // "Księgowość" once the register shows its rows, then "Generuj Raport" once the form is up.

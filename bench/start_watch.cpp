@@ -15,6 +15,7 @@
 #include "Kestrel/KestrelSqlGui/DbEditorFormUnit.h"
 #include "Kestrel/KestrelSqlGui/idbeditordialog.h"
 #include "Kestrel/KestrelSqlGui/isqlproducer.h"
+#include "bench/program_watch.h"
 #include "bench/proxy_count.h"
 #include "main/register/MainModuleUnit.h"
 #include "platform/wx/window_mapping.h"
@@ -38,16 +39,16 @@
 
 namespace {
 
+using tavelon::bench::click;
+using tavelon::bench::collectNext;
+using tavelon::bench::epochNow;
+using tavelon::bench::Poll;
 using tavelon::bench::ProxyCount;
 using tavelon::bench::proxyCount;
+using tavelon::bench::registerWithRows;
 
 constexpr const char* kLoginTitle = "Witamy";
 constexpr std::chrono::seconds kPatience{60};
-
-double epochNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // A moment and what the relay had counted by then.
 struct Mark {
@@ -56,37 +57,6 @@ struct Mark {
 
     static Mark now() { return {epochNow(), proxyCount()}; }
 };
-
-// Runs the look every few milliseconds until it answers true.
-class Poll : public wxTimer {
-public:
-    explicit Poll(std::function<bool()> look)
-        : look_(std::move(look)) {
-        Start(5);
-    }
-    void Notify() override {
-        if (look_())
-            Stop();
-    }
-
-private:
-    std::function<bool()> look_;
-};
-
-// The register's form once it is on the screen with the rows of its first read.
-tavelon::kestrel::TDbEditorForm* registerWithRows() {
-    tavelon::assets::TMainModule* module = tavelon::assets::MainModule;
-    tavelon::kestrel::IDbEditorDialog* window = module ? module->TavelonDb : nullptr;
-    if (!window || !window->hasForm())
-        return nullptr;
-    tavelon::kestrel::TDbEditorForm* form = window->form();
-    if (!form->IsShownOnScreen() || !tavelon::platform::framedCorner(*form))
-        return nullptr;
-    tavelon::kestrel::TDataSet* rows = form->dataSource().DataSet();
-    if (!rows || !rows->Active() || rows->RecordCount() <= 0)
-        return nullptr;
-    return form;
-}
 
 class StartWatch : public wxModalDialogHook {
 public:
@@ -143,11 +113,6 @@ private:
     // The user the window names, on to the password (none on the bench's register) and OK.
     void answer(wxDialog& login) {
         answered_ = Mark::now();
-        const auto click = [](wxWindow& button) {
-            wxCommandEvent event(wxEVT_BUTTON, button.GetId());
-            event.SetEventObject(&button);
-            button.ProcessWindowEvent(event);
-        };
         std::vector<wxWindow*> next;
         collectNext(login, next);
         for (wxWindow* button : next)
@@ -182,15 +147,6 @@ private:
             form->Close();
             return true;
         }));
-    }
-
-    static void collectNext(wxWindow& window, std::vector<wxWindow*>& out) {
-        for (wxWindow* child : window.GetChildren()) {
-            if (auto* button = dynamic_cast<wxBitmapButton*>(child);
-                button && button->GetId() != wxID_OK)
-                out.push_back(button);
-            collectNext(*child, out);
-        }
     }
 
     void closeRegister() {

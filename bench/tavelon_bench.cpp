@@ -21,7 +21,7 @@
 #include "platform/sql_text.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/core/query.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_updater.h"

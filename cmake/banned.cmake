@@ -53,7 +53,7 @@ tavelon_ban(progress
     PATTERN "(^|[^A-Za-z0-9_])(wxProgressDialog|wxGenericProgressDialog)([^A-Za-z0-9_]|$)"
     INSTEAD "the progress sink (platform/progress.h)"
     FOLDERS Kestrel main ui platform engine
-    ALLOWED "ui/core/progress.h" "ui/core/progress.cpp")
+    ALLOWED "ui/windows/progress.h" "ui/windows/progress.cpp")
 
 # Work off the window thread runs as a task of the dispatch, whose result reaches the window
 # thread and whose owner waits for it. The places below start a thread of their own that is no
@@ -119,8 +119,8 @@ tavelon_ban(focus
             "ui/grids/filter_dialog.cpp|^field->SetFocus\\(\\)"
             "main/accounting/calcs_dialog.cpp|^picker->SetFocus\\(\\)"
             "ui/users/login_dialog.cpp|^first->SetFocus\\(\\)"
-            "ui/core/host_window.cpp|^(focus|window)->SetFocus\\(\\)"
-            "ui/core/progress.cpp|^dialog_->SetFocus\\(\\)")
+            "ui/windows/host_window.cpp|^(focus|window)->SetFocus\\(\\)"
+            "ui/windows/progress.cpp|^dialog_->SetFocus\\(\\)")
 
 # Every file the program or a script writes for the user goes through the one writer: a
 # temporary name beside the file, synced, renamed when whole, the earlier file's owner, group,

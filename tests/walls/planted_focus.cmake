@@ -13,7 +13,7 @@ set(planted
     "ui/grids/filter_dialog.cpp|    search_->SetFocus()"
     "main/accounting/form.cpp|    if (first) first->SetFocus()")
 set(kept
-    "ui/core/host_window.cpp|        focus->SetFocus()"
+    "ui/windows/host_window.cpp|        focus->SetFocus()"
     "Kestrel/KestrelSqlGui/ASRestrictedEdit.cpp|    SetFocus()"
     "ui/dialogs/named.cpp|    setInitialFocus(tree_)"
     "ui/widgets/keys.cpp|    button->SetFocusFromKbd()"

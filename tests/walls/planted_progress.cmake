@@ -9,8 +9,8 @@ set(planted
     "main/accounting/steps.cpp|    auto bar = std::make_unique<wxGenericProgressDialog>(title, text)"
     "platform/wx/bar.cpp|    wxProgressDialog progress(title, message)")
 set(kept
-    "ui/core/progress.cpp|class ProgressDialog : public wxProgressDialog {"
-    "ui/core/progress.h|class wxProgressDialog"
+    "ui/windows/progress.cpp|class ProgressDialog : public wxProgressDialog {"
+    "ui/windows/progress.h|class wxProgressDialog"
     "ui/grids/reading.cpp|    platform::ProgressSink::current().begin(title, message, rows, true)"
     "main/register/comment.cpp|// no wxProgressDialog here: the sink shows it")
 check_planted_tree("progress windows outside the sink's" "void f() {\n" "\;\n}\n")

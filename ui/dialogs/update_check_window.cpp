@@ -1,7 +1,7 @@
 #include "ui/dialogs/update_check_window.h"
 
 #include "ui/core/database.h"
-#include "ui/core/host_window.h"
+#include "ui/windows/host_window.h"
 #include "ui/core/wx_utf8.h"
 #include "ui/dialogs/machine_id.h"
 #include "ui/dialogs/update_check.h"

@@ -9,7 +9,7 @@
 
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/host_window.h"
+#include "ui/windows/host_window.h"
 #include "ui/core/report_constants.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/text_copy.h"

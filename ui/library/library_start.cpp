@@ -13,7 +13,7 @@
 #include "ui/core/connection_advice.h"
 #include "ui/core/database.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/core/sql_unifier.h"
 #include "ui/core/text_helpers.h"
 #include "ui/core/wx_utf8.h"

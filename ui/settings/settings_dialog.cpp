@@ -3,7 +3,7 @@
 #include "platform/polish_number.h"
 #include "platform/wx/page_letters.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/host_window.h"
+#include "ui/windows/host_window.h"
 #include "ui/core/table_definition.h"
 #include "ui/core/table_ini.h"
 #include "ui/core/unit_def.h"

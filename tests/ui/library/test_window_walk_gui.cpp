@@ -16,7 +16,7 @@
 #include "tavelon/test/window_stacking.h"
 #include "tests/ui/core/library_database_fixture.h"
 #include "ui/core/file_helpers.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/core/properties_dialog.h"
 #include "ui/core/table_definition.h"
 #include "ui/dialogs/about_dialog.h"

@@ -7,7 +7,7 @@
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/stocktaking/recording_collector.h"
 #include "ui/core/database.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/stocktaking/cpt720_device.h"
 #include "ui/stocktaking/cpt8000_device.h"
 #include "ui/stocktaking/file_device.h"

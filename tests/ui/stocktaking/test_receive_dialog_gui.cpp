@@ -9,7 +9,7 @@
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
 #include "ui/core/database.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/stocktaking/mobile_device.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "tavelon/test/temporary_folder.h"
 #include "tavelon/test/window_controls.h"
 #include "tests/ui/core/library_database_fixture.h"
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 #include "ui/transfer/export_import_dialog.h"
 #include "ui/transfer/import_choices.h"
 

@@ -1,4 +1,4 @@
-#include "ui/core/progress.h"
+#include "ui/windows/progress.h"
 
 #include "platform/wx/loop_turning.h"
 #include "ui/core/wx_utf8.h"

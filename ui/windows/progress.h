@@ -5,7 +5,7 @@
 // while the window is shown.
 
 #include "platform/progress.h"
-#include "ui/core/host_window.h"
+#include "ui/windows/host_window.h"
 
 #include <memory>
 #include <optional>

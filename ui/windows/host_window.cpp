@@ -1,4 +1,4 @@
-#include "ui/core/host_window.h"
+#include "ui/windows/host_window.h"
 
 #include "platform/wx/owner_window.h"
 

@@ -1,8 +1,8 @@
 // The library's dialogs over a host built on the toolkit: the wrapper patterns and the progress
 // dialog.
 #include "platform/progress.h"
-#include "ui/core/host_window.h"
-#include "ui/core/progress.h"
+#include "ui/windows/host_window.h"
+#include "ui/windows/progress.h"
 #include "ui/tavelon_ui.h"
 #include "ui/windows/window_helpers.h"
 
