@@ -260,9 +260,12 @@ std::string polishDisplayNumber(std::string_view storedNumber) {
         (point != std::string_view::npos && decimals.empty()))
         return std::string(storedNumber);
     // The decimals are kept as given: a format with that many.
+    // Appended, not added to a literal: GCC 12 at -O3 sees an overlap in "." + a temporary.
     std::string format = ",0";
-    if (!decimals.empty())
-        format += "." + std::string(decimals.size(), '0');
+    if (!decimals.empty()) {
+        format += '.';
+        format.append(decimals.size(), '0');
+    }
     return FormatDecimal(format, storedNumber);
 }
 

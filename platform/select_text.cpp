@@ -108,7 +108,11 @@ std::string likeAnyCondition(const std::string& expression,
     alternatives.reserve(quotedPatterns.size());
     for (const std::string& pattern : quotedPatterns)
         alternatives.push_back("(" + expression + " LIKE " + pattern + " ESCAPE '^')");
-    return "(" + join(alternatives, " OR ") + ")";
+    // Appended, not added to a literal: GCC 12 at -O3 sees an overlap in "(" + a temporary.
+    std::string condition = "(";
+    condition += join(alternatives, " OR ");
+    condition += ')';
+    return condition;
 }
 
 std::string inListCondition(const std::string& expression, const std::string& quotedList) {
