@@ -2,6 +2,7 @@
 #include "ui/stocktaking/file_device_dialog.h"
 
 #include "platform/prompter.h"
+#include "tavelon/test/file_chooser.h"
 #include "tavelon/test/modal_hook.h"
 #include "tavelon/test/polish_catalogue.h"
 
@@ -20,7 +21,7 @@ using tavelon::test::ExpectedModals;
 namespace {
 
 // The step of the next window: records what it showed ("file <title> <style>"); a file dialog is
-// always cancelled (the toolkit's dialog takes its path from the user alone).
+// always cancelled on the screen (the toolkit's dialog takes its path from the user alone).
 ExpectedModals::Step record(std::vector<wxString>& shown) {
     return [&shown](wxDialog* dialog) {
         if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
@@ -28,7 +29,8 @@ ExpectedModals::Step record(std::vector<wxString>& shown) {
                 "file %s %s%s%s", file->GetMessage(), file->HasFlag(wxFD_SAVE) ? "save" : "open",
                 file->HasFlag(wxFD_OVERWRITE_PROMPT) ? " ask" : "",
                 file->HasFlag(wxFD_FILE_MUST_EXIST) ? " existing" : ""));
-            return static_cast<int>(wxID_CANCEL);
+            return tavelon::test::whenRunning(
+                dialog, [](wxDialog* running) { tavelon::test::cancelChooser(*running); });
         }
         shown.push_back("other");
         return static_cast<int>(wxID_CANCEL);

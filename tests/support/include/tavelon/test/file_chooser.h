@@ -89,4 +89,16 @@ inline void saveWithChooser(wxDialog& shown, const std::filesystem::path& path) 
         shown.EndModal(wxID_CANCEL);
 }
 
+// Cancels the shown chooser as a user does, once it is on the screen: a chooser made and
+// destroyed without ever turning its loop leaves the toolkit work that fails in a later test.
+inline void cancelChooser(wxDialog& shown) {
+    auto* chooser = GTK_FILE_CHOOSER(shown.GetHandle());
+    EXPECT_TRUE(waitFor([&] { return chooserShown(chooser); }));
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    if (!waitFor([&] { return !shown.IsModal(); })) {
+        ADD_FAILURE() << "The file chooser did not take Cancel";
+        shown.EndModal(wxID_CANCEL);
+    }
+}
+
 } // namespace tavelon::test
