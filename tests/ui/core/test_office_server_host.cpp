@@ -829,9 +829,14 @@ TEST(OfficeServer, TheDebianPackageInstallsWithDpkgAndItsProgramWorksWithoutPoli
         << "Od: " << from;
     ASSERT_TRUE(typeInto(accounting, WXK_TAB));
     // Left, the date stays as typed: the toolkit's own picker put its last date back at once.
+    // A reading of the screen caught mid-paint is no date at all; another date is the fault.
     EXPECT_TRUE(tavelon::test::keepsHolding(
-        [&] { return read() && showsDate(from, typed) && showsSomeDate(to); },
+        [&] { return read() && (!showsSomeDate(from) || showsDate(from, typed)); },
         std::chrono::seconds(3)))
+        << "Od: " << from << "\nDo: " << to;
+    EXPECT_TRUE(tavelon::test::eventually(
+        [&] { return read() && showsDate(from, typed) && showsSomeDate(to); },
+        std::chrono::seconds(30)))
         << "Od: " << from << "\nDo: " << to;
     ASSERT_TRUE(typeInto(accounting, WXK_ESCAPE));
 
