@@ -133,17 +133,23 @@ TEST_F(OperationBase, AnsweredNoEndsCancelledAfterEveryHandlerAndLeavesNothing) 
 
 // --- Another user's operation on the same item ---
 
-// Another user's uncommitted change holds the item's row: the operation's write waits for it
-// on the screen, and its Cancel ends the wait on the server with nothing stored.
-TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
+// Another user's uncommitted work holds what the operation needs: the item's row (its write
+// waits), or the numbering of the same document type and year (its document waits). The wait is
+// on the screen, and its Cancel ends it on the server with nothing stored.
+TEST_F(OperationBase, AWaitForAnotherUsersWorkIsShownAndItsCancelStoresNothing) {
+    const struct {
+        const char* held;
+        const char* othersWrite;
+        const char* what;
+    } cases[] = {
+        {"the item's row", "UPDATE \"Tavelon\" SET \"Budynek\"='B9' WHERE \"ID Przedmiotu\"=1",
+         "tego rekordu"},
+        {"the numbering",
+         "INSERT INTO \"_DOCUMENT_LOCKS\" (\"Typ Dokumentu\", \"Rok\") VALUES ('MT', 2024)",
+         "numeracji dokumentów MT"},
+    };
     item(1);
     const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
-    std::unique_ptr<tavelon::odbc::Connection> other = connect();
-    // A write that never answered while it waited still ends, and fails, once the server ends
-    // the other session.
-    other->execute("SET idle_in_transaction_session_timeout = '60s'");
-    other->setAutoCommit(false);
-    other->execute("UPDATE \"Tavelon\" SET \"Budynek\"='B9' WHERE \"ID Przedmiotu\"=1");
     std::unique_ptr<tavelon::odbc::Connection> observer = connect();
     const auto waiting = [&] {
         return observer
@@ -151,76 +157,44 @@ TEST_F(OperationBase, AWaitForAnotherUsersRowIsShownAndItsCancelStoresNothing) {
                    .at(0, 0)
                    .toString() != "0";
     };
-    tavelon::test::WaitingWindow window;
-    bool sawWaiting = false;
-    window.goesOn = [&] {
-        sawWaiting = sawWaiting || waiting();
-        return !sawWaiting;
-    };
-    const tavelon::platform::ScopedProgressSink shownOn(window);
-    dialogs_.script({dated("2024-03-15", &events_)});
-    Relocation op(false, events_);
-    EXPECT_EQ(op.runOperation(), 1);
-    EXPECT_TRUE(sawWaiting) << "cancelled before the write waited on the server";
-    ASSERT_EQ(window.shown.size(), 1u);
-    EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
-    EXPECT_EQ(window.shown[0].message.rfind(
-                  "Oczekiwanie na innego użytkownika, który używa tego rekordu.", 0),
-              0u)
-        << window.shown[0].message;
-    EXPECT_EQ(window.ended, 1);
-    EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa tego rekordu. Nic nie zostało "
-                             "zapisane."});
-    EXPECT_FALSE(waiting());
-    EXPECT_FALSE(database_->InTransaction());
-    EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
-    EXPECT_EQ(count("Historia"), Rows{{"0"}});
-    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
-    other->rollback();
-}
-
-// Another user's operation holds the numbering of the same document type and year until it
-// commits: the numbering waits for it on the screen, and its Cancel stores nothing.
-TEST_F(OperationBase, AWaitForAnotherUsersNumberingIsShownAndItsCancelStoresNothing) {
-    item(1);
-    const std::string backend = rows("SELECT pg_backend_pid()").at(0).at(0);
-    std::unique_ptr<tavelon::odbc::Connection> other = connect();
-    other->execute("SET idle_in_transaction_session_timeout = '60s'");
-    other->setAutoCommit(false);
-    other->execute(
-        "INSERT INTO \"_DOCUMENT_LOCKS\" (\"Typ Dokumentu\", \"Rok\") VALUES ('MT', 2024)");
-    std::unique_ptr<tavelon::odbc::Connection> observer = connect();
-    const auto waiting = [&] {
-        return observer
-                   ->query("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = " + backend)
-                   .at(0, 0)
-                   .toString() != "0";
-    };
-    tavelon::test::WaitingWindow window;
-    bool sawWaiting = false;
-    window.goesOn = [&] {
-        sawWaiting = sawWaiting || waiting();
-        return !sawWaiting;
-    };
-    const tavelon::platform::ScopedProgressSink shownOn(window);
-    dialogs_.script({dated("2024-03-15", &events_)});
-    Relocation op(false, events_);
-    EXPECT_EQ(op.runOperation(), 1);
-    EXPECT_TRUE(sawWaiting) << "cancelled before the numbering waited on the server";
-    ASSERT_EQ(window.shown.size(), 1u);
-    EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
-    EXPECT_EQ(window.shown[0].message.rfind(
-                  "Oczekiwanie na innego użytkownika, który używa numeracji dokumentów MT.", 0),
-              0u)
-        << window.shown[0].message;
-    EXPECT_EQ(shown(), Lines{"Przerwano: inny użytkownik używa numeracji dokumentów MT. Nic nie "
-                             "zostało zapisane."});
-    EXPECT_FALSE(waiting());
-    EXPECT_FALSE(database_->InTransaction());
-    EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
-    EXPECT_EQ(count("Historia"), Rows{{"0"}});
-    other->rollback();
-    EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        events_.clear();
+        prompter_.clear();
+        std::unique_ptr<tavelon::odbc::Connection> other = connect();
+        // A write that never answered while it waited still ends, and fails, once the server
+        // ends the other session.
+        other->execute("SET idle_in_transaction_session_timeout = '60s'");
+        other->setAutoCommit(false);
+        other->execute(c.othersWrite);
+        tavelon::test::WaitingWindow window;
+        bool sawWaiting = false;
+        window.goesOn = [&] {
+            sawWaiting = sawWaiting || waiting();
+            return !sawWaiting;
+        };
+        const tavelon::platform::ScopedProgressSink shownOn(window);
+        dialogs_.script({dated("2024-03-15", &events_)});
+        Relocation op(false, events_);
+        EXPECT_EQ(op.runOperation(), 1);
+        EXPECT_TRUE(sawWaiting) << "cancelled before the operation waited on the server";
+        ASSERT_EQ(window.shown.size(), 1u);
+        EXPECT_EQ(window.shown[0].title, "Zmień Lokalizację");
+        EXPECT_EQ(
+            window.shown[0].message.rfind(
+                std::string("Oczekiwanie na innego użytkownika, który używa ") + c.what + ".", 0),
+            0u)
+            << window.shown[0].message;
+        EXPECT_EQ(window.ended, 1);
+        EXPECT_EQ(shown(), Lines{std::string("Przerwano: inny użytkownik używa ") + c.what +
+                                 ". Nic nie zostało zapisane."});
+        EXPECT_FALSE(waiting());
+        EXPECT_FALSE(database_->InTransaction());
+        EXPECT_EQ(rows(kItemColumns), kUnchangedItem);
+        EXPECT_EQ(count("Historia"), Rows{{"0"}});
+        other->rollback();
+        EXPECT_EQ(count("_DOCUMENT_LOCKS"), Rows{{"0"}});
+    }
 }
 
 TEST_F(OperationBase, CorrectionAsksWithItsPrefix) {
